@@ -1,0 +1,4 @@
+target_sources(OrvelCore PRIVATE
+  Enumeration.h Hashing.h
+  MeetingEvent.h MeetingEvent.cpp
+)
