@@ -1,0 +1,2 @@
+target_sources(PlatformTests PRIVATE LoginItem/XdgAutostartLoginServiceTests.cpp)
+target_link_libraries(PlatformTests PRIVATE PlatformLoginItem)
