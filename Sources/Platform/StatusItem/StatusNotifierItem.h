@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Platform/StatusItem/StatusItem.h"
+
+#include <QDBusConnection>
+
+namespace orvel {
+
+class StatusNotifierItemAdaptor;
+
+// The item as a StatusNotifierItem (org.kde.StatusNotifierItem, with the Ayatana label
+// properties) exported on a D-Bus connection and registered with the
+// org.kde.StatusNotifierWatcher that the desktop's tray runs. Every call to the watcher is
+// asynchronous, so a slow or missing tray never blocks the interface thread.
+class StatusNotifierItem final : public StatusItem {
+    Q_OBJECT
+
+public:
+    static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* watcherPath = "/StatusNotifierWatcher";
+    static constexpr const char* itemPath = "/StatusNotifierItem";
+
+    StatusNotifierItem(QString id, QDBusConnection connection, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    void install() override;
+    void remove() override;
+    [[nodiscard]] bool isInstalled() const override { return m_installed; }
+    void setAppearance(const StatusItemAppearance& appearance) override;
+    [[nodiscard]] StatusItemAppearance appearance() const override { return m_appearance; }
+    // The protocol carries the label (XAyatanaLabel); hosts that do not draw it still show the
+    // tool tip.
+    [[nodiscard]] bool showsLabel() const override { return true; }
+    [[nodiscard]] StatusItemPlacement placement() const override;
+    // Trays do not tell an item where it sits; clicks carry their position instead.
+    [[nodiscard]] std::optional<QRect> geometry() const override { return std::nullopt; }
+
+    [[nodiscard]] QString id() const { return m_id; }
+    // The bus name the item owns while installed, "org.kde.StatusNotifierItem-<pid>-<n>".
+    [[nodiscard]] QString serviceName() const { return m_serviceName; }
+    // Registers the installed item again, for a watcher that has just (re)started.
+    void registerWithWatcher();
+
+private:
+    friend class StatusNotifierItemAdaptor;
+
+    void readHostState();
+    void setHostRegistered(bool registered);
+    // Slots for the watcher's signals (QDBusConnection::connect takes slot names).
+    Q_SLOT void onHostRegistered();
+    Q_SLOT void onHostUnregistered();
+
+    QString m_id;
+    QString m_serviceName;
+    QDBusConnection m_connection;
+    StatusNotifierItemAdaptor* m_adaptor;
+    StatusItemAppearance m_appearance;
+    bool m_installed = false;
+    bool m_registered = false;
+    bool m_hostRegistered = false;
+    QString m_registrationError;
+};
+
+} // namespace orvel

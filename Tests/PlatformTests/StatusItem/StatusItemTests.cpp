@@ -1,0 +1,134 @@
+#include "Platform/StatusItem/StatusNotifierItem.h"
+#include "Platform/StatusItem/SystemStatusItem.h"
+
+#include "PrivateSessionBus.h"
+#include "TrayControl.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+// The XEmbed side replaced by an in-process item, so the switching logic runs without a display.
+struct FakeFallback {
+    bool available = false;
+    InProcessStatusItem* last = nullptr;
+    int made = 0;
+
+    SystemStatusItem::Fallback fallback() {
+        return {[this] {
+                    auto item = std::make_unique<InProcessStatusItem>(false);
+                    last = item.get();
+                    ++made;
+                    return item;
+                },
+                [this] { return available; }};
+    }
+};
+
+StatusItemAppearance labelled(const QString& label) {
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::black);
+    return StatusItemAppearance{{icon}, label, QStringLiteral("Orvel, ") + label,
+                                QStringLiteral("Orvel"), label};
+}
+
+} // namespace
+
+TEST(InProcessStatusItem, RecordsWhatItShowsAndReportsClicks) {
+    InProcessStatusItem item;
+    QSignalSpy clicks(&item, &StatusItem::activated);
+    item.install();
+    item.setAppearance(labelled(QStringLiteral("A")));
+    item.setAppearance(labelled(QStringLiteral("A")));
+    item.setAppearance(labelled(QStringLiteral("B")));
+    EXPECT_EQ(item.appearanceChanges(), 2) << "an equal appearance is not a change";
+    item.click({5, 6});
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toPoint(), QPoint(5, 6));
+}
+
+TEST(SystemStatusItem, WithoutAnyBusItFallsBackAtOnce) {
+    FakeFallback fake;
+    SystemStatusItem item(QStringLiteral("OrvelStatusItem"),
+                          QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"),
+                                                        QStringLiteral("orvel-no-bus-2")),
+                          fake.fallback());
+    item.setAppearance(labelled(QStringLiteral("x")));
+    item.install();
+    EXPECT_EQ(item.backend(), SystemStatusItem::Backend::trayIcon);
+    ASSERT_NE(fake.last, nullptr);
+    EXPECT_TRUE(fake.last->isInstalled());
+    EXPECT_EQ(fake.last->appearance(), labelled(QStringLiteral("x")));
+    EXPECT_FALSE(item.showsLabel());
+    QDBusConnection::disconnectFromBus(QStringLiteral("orvel-no-bus-2"));
+}
+
+TEST(SystemStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
+    testsupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    testsupport::TrayControl tray(bus.connection());
+    FakeFallback fake;
+    SystemStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
+    QSignalSpy capabilities(&item, &StatusItem::capabilitiesChanged);
+    QSignalSpy clicks(&item, &StatusItem::activated);
+    item.setAppearance(labelled(QStringLiteral("10dk")));
+    item.install();
+
+    // No watcher: the XEmbed stand-in takes the item, without a label.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return item.backend() == SystemStatusItem::Backend::trayIcon; }));
+    EXPECT_FALSE(item.showsLabel());
+    fake.last->click({1, 2});
+    EXPECT_EQ(clicks.size(), 1) << "clicks of the fallback are passed on";
+
+    // A tray with a watcher starts: the item moves there and carries its appearance along.
+    QProcess* firstTray = bus.startPeer(testsupport::TrayControl::program());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return item.backend() == SystemStatusItem::Backend::statusNotifier; }));
+    EXPECT_FALSE(fake.last->isInstalled()) << "the fallback item leaves the XEmbed tray";
+    EXPECT_TRUE(item.showsLabel());
+    EXPECT_EQ(capabilities.size(), 1);
+    const QString service = item.statusNotifierItem()->serviceName();
+    ASSERT_TRUE(tray.waitForItem(service));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return tray.property(service, QStringLiteral("XAyatanaLabel")).toString() ==
+               QStringLiteral("10dk");
+    }));
+
+    // The tray restarts while no XEmbed tray is there: the item stays and registers again.
+    bus.stopPeer(firstTray);
+    ASSERT_TRUE(bus.waitForName(QStringLiteral("org.kde.StatusNotifierWatcher"), false));
+    bus.startPeer(testsupport::TrayControl::program());
+    ASSERT_TRUE(tray.waitForItem(service));
+    EXPECT_EQ(item.backend(), SystemStatusItem::Backend::statusNotifier);
+    EXPECT_EQ(fake.made, 1);
+}
+
+TEST(SystemStatusItem, MovesToTheXEmbedTrayWhenTheWatcherLeavesAndOneIsThere) {
+    testsupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QProcess* trayProcess = bus.startPeer(testsupport::TrayControl::program());
+    ASSERT_TRUE(bus.waitForName(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    FakeFallback fake;
+    SystemStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
+    item.setAppearance(labelled(QStringLiteral("5dk")));
+    item.install();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return item.backend() == SystemStatusItem::Backend::statusNotifier; }));
+    EXPECT_EQ(fake.made, 0);
+
+    fake.available = true;
+    bus.stopPeer(trayProcess);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return item.backend() == SystemStatusItem::Backend::trayIcon; }));
+    EXPECT_TRUE(fake.last->isInstalled());
+    EXPECT_EQ(fake.last->appearance(), labelled(QStringLiteral("5dk")));
+
+    item.remove();
+    EXPECT_FALSE(fake.last->isInstalled());
+    EXPECT_FALSE(item.isInstalled());
+}
