@@ -1,0 +1,143 @@
+#include "OrvelCore/InterfaceLanguage.h"
+
+#include "OrvelCore/Localization.h"
+#include "Platform/UserDefaults/UserDefaults.h"
+
+#include <QDir>
+#include <QHashFunctions>
+#include <QVariantList>
+
+#include <mutex>
+
+namespace orvel {
+
+std::size_t qHash(InterfaceLanguage language, std::size_t seed) {
+    return ::qHash(rawText(language), seed);
+}
+
+QString displayName(InterfaceLanguage language) {
+    switch (language) {
+    case InterfaceLanguage::system: return localized("OrvelCore", QStringLiteral("Sistem dili"));
+    case InterfaceLanguage::turkish: return QStringLiteral("Türkçe");
+    case InterfaceLanguage::english: return QStringLiteral("English");
+    }
+    return {};
+}
+
+void apply(InterfaceLanguage language, UserDefaults& defaults) {
+    const QString key = QString::fromLatin1(Locale::appleLanguagesKey.data(),
+                                            static_cast<qsizetype>(Locale::appleLanguagesKey.size()));
+    if (language == InterfaceLanguage::system) {
+        defaults.remove(key);
+        return;
+    }
+    defaults.set(key, QVariantList{rawText(language)});
+}
+
+namespace Locale {
+
+namespace {
+
+QString sourceLocalization() { return QStringLiteral("tr"); }
+
+QString normalizedTag(QString tag) { return tag.replace(QLatin1Char('_'), QLatin1Char('-')); }
+
+std::mutex preparedMutex;
+std::optional<QStringList> preparedLanguages;
+
+} // namespace
+
+QStringList preferredLanguages(const UserDefaults* defaults) {
+    if (defaults != nullptr) {
+        const QString key = QString::fromLatin1(appleLanguagesKey.data(),
+                                                static_cast<qsizetype>(appleLanguagesKey.size()));
+        if (const auto value = defaults->object(key)) {
+            QStringList languages;
+            const QVariantList list = value->toList();
+            for (const QVariant& item : list) {
+                if (item.typeId() == QMetaType::QString && !item.toString().isEmpty()) {
+                    languages.append(item.toString());
+                }
+            }
+            if (!languages.isEmpty()) {
+                return languages;
+            }
+        }
+    }
+    return QLocale::system().uiLanguages();
+}
+
+QString defaultTranslationFolder() { return QStringLiteral(":/translations"); }
+
+QStringList shippedLocalizations(const QString& translationFolder) {
+    QStringList result{sourceLocalization()};
+    const QDir folder(translationFolder);
+    const auto files = folder.entryList({QStringLiteral("OrvelCore_*.qm")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const QString language = normalizedTag(file.mid(10, file.size() - 10 - 3));
+        if (!language.isEmpty() && !result.contains(language, Qt::CaseInsensitive)) {
+            result.append(language);
+        }
+    }
+    return result;
+}
+
+QStringList preferredLocalizations(const QStringList& localizations,
+                                   const QStringList& preferredLanguages) {
+    QStringList result;
+    const auto take = [&](const QString& localization) {
+        if (!result.contains(localization)) {
+            result.append(localization);
+        }
+    };
+    for (const QString& rawPreferred : preferredLanguages) {
+        const QString preferred = normalizedTag(rawPreferred);
+        const auto exact = std::find_if(localizations.cbegin(), localizations.cend(), [&](const QString& l) {
+            return normalizedTag(l).compare(preferred, Qt::CaseInsensitive) == 0;
+        });
+        if (exact != localizations.cend()) {
+            take(*exact);
+            continue;
+        }
+        const QLocale::Language language = QLocale(preferred).language();
+        if (language == QLocale::C || language == QLocale::AnyLanguage) {
+            continue;
+        }
+        for (const QString& localization : localizations) {
+            if (QLocale(normalizedTag(localization)).language() == language) {
+                take(localization);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+QLocale interfaceLocale(const QStringList& localizations, const QStringList& preferredLanguages) {
+    const QStringList matches = preferredLocalizations(localizations, preferredLanguages);
+    return QLocale(matches.isEmpty() ? sourceLocalization() : matches.front());
+}
+
+void prepareOrvelInterface(const UserDefaults& defaults) {
+    std::lock_guard lock(preparedMutex);
+    if (!preparedLanguages) {
+        preparedLanguages = preferredLanguages(&defaults);
+    }
+}
+
+const QLocale& orvelInterface() {
+    static const QLocale locale = [] {
+        std::optional<QStringList> prepared;
+        {
+            std::lock_guard lock(preparedMutex);
+            prepared = preparedLanguages;
+        }
+        return interfaceLocale(shippedLocalizations(),
+                               prepared ? *prepared : preferredLanguages(nullptr));
+    }();
+    return locale;
+}
+
+} // namespace Locale
+
+} // namespace orvel

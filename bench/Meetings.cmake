@@ -1,0 +1,2 @@
+add_executable(MeetingsBenchmark MeetingsBenchmark.cpp)
+target_link_libraries(MeetingsBenchmark PRIVATE OrvelCore benchmark::benchmark orvel_warnings)
