@@ -1,0 +1,142 @@
+#include "MeetingLinks/HtmlText.h"
+
+#include <algorithm>
+
+namespace orvel::htmltext {
+namespace {
+
+bool isPatternSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// The next position at or after `from` holding `character`, remembered between calls so that
+// repeated searches over a long text stay linear.
+class NextOf {
+public:
+    NextOf(QStringView text, char16_t character) : m_text(text), m_character(character) {}
+    qsizetype at(qsizetype from) {
+        if (m_cached == -1 || (m_cached >= from && m_searchedFrom <= from)) {
+            return m_cached;
+        }
+        m_searchedFrom = from;
+        m_cached = m_text.indexOf(QChar(m_character), from);
+        return m_cached;
+    }
+
+private:
+    QStringView m_text;
+    char16_t m_character;
+    qsizetype m_cached = -2;
+    qsizetype m_searchedFrom = 0;
+};
+
+struct Entity {
+    QLatin1StringView name; // after the "&"
+    QChar decoded;
+};
+
+constexpr Entity kEntities[] = {
+    {QLatin1StringView("lt;"), u'<'},    {QLatin1StringView("gt;"), u'>'},
+    {QLatin1StringView("quot;"), u'"'},  {QLatin1StringView("#39;"), u'\''},
+    {QLatin1StringView("nbsp;"), u' '},
+};
+
+// The entity after an "&" at `at` - 1, when one of the five starts at `at`.
+const Entity* entityAt(QStringView text, qsizetype at) {
+    for (const Entity& entity : kEntities) {
+        if (text.mid(at).startsWith(entity.name)) {
+            return &entity;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void hrefValues(QStringView text, const std::function<bool(const QString&)>& visit) {
+    const qsizetype length = text.size();
+    NextOf nextSingle(text, u'\'');
+    NextOf nextDouble(text, u'"');
+    qsizetype floor = 0; // the next match starts at or after the end of the previous one
+    qsizetype equals = text.indexOf(u'=');
+    while (equals >= 0) {
+        qsizetype resume = equals + 1;
+        qsizetype nameEnd = equals;
+        while (nameEnd > floor && isPatternSpace(text[nameEnd - 1])) {
+            --nameEnd;
+        }
+        if (nameEnd - 4 >= floor &&
+            text.mid(nameEnd - 4, 4).compare(QLatin1StringView("href"), Qt::CaseInsensitive) == 0) {
+            qsizetype open = equals + 1;
+            while (open < length && isPatternSpace(text[open])) {
+                ++open;
+            }
+            if (open < length && (text[open] == u'"' || text[open] == u'\'')) {
+                const qsizetype single = nextSingle.at(open + 1);
+                const qsizetype dbl = nextDouble.at(open + 1);
+                const qsizetype close =
+                    single < 0 ? dbl : (dbl < 0 ? single : std::min(single, dbl));
+                if (close > open + 1) {
+                    QString value = text.mid(open + 1, close - open - 1).toString();
+                    value.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"));
+                    if (!visit(value)) {
+                        return;
+                    }
+                    floor = close + 1;
+                    resume = close + 1;
+                }
+            }
+        }
+        equals = resume < length ? text.indexOf(u'=', resume) : -1;
+    }
+}
+
+QString strippingHTML(QStringView text) {
+    const qsizetype length = text.size();
+    QString stripped;
+    stripped.reserve(length);
+    NextOf nextOpen(text, u'<');
+    NextOf nextAmpersand(text, u'&');
+    NextOf nextClose(text, u'>');
+    qsizetype index = 0;
+    while (index < length) {
+        const qsizetype open = nextOpen.at(index);
+        const qsizetype ampersand = nextAmpersand.at(index);
+        const qsizetype stop = std::min(open < 0 ? length : open, ampersand < 0 ? length : ampersand);
+        stripped.append(text.mid(index, stop - index));
+        index = stop;
+        if (index == length) {
+            break;
+        }
+        if (text[index] == u'<') {
+            const qsizetype close = nextClose.at(index + 1);
+            if (close > index + 1) {
+                stripped.append(QLatin1Char(' '));
+                index = close + 1;
+            } else {
+                stripped.append(QLatin1Char('<'));
+                ++index;
+            }
+            continue;
+        }
+        // "&amp;" first; the "&" it leaves can start one of the other five with what follows.
+        if (text.mid(index).startsWith(QLatin1StringView("&amp;"))) {
+            index += 5;
+            if (const Entity* entity = entityAt(text, index)) {
+                stripped.append(entity->decoded);
+                index += entity->name.size();
+            } else {
+                stripped.append(QLatin1Char('&'));
+            }
+        } else if (const Entity* entity = entityAt(text, index + 1)) {
+            stripped.append(entity->decoded);
+            index += 1 + entity->name.size();
+        } else {
+            stripped.append(QLatin1Char('&'));
+            ++index;
+        }
+    }
+    return stripped;
+}
+
+} // namespace orvel::htmltext
