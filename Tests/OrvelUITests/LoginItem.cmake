@@ -1,0 +1,1 @@
+target_sources(OrvelUITests PRIVATE LoginItemTests.cpp)

@@ -1,0 +1,49 @@
+#include "UITestSupport.h"
+
+#include <QLoggingCategory>
+#include <QStringList>
+
+namespace orvel::testsupport {
+
+namespace {
+LogCapture* activeCapture = nullptr;
+} // namespace
+
+LogCapture::LogCapture(QString category) : m_category(std::move(category)) {
+    activeCapture = this;
+    m_previous = qInstallMessageHandler(&LogCapture::handler);
+    // Information messages are off by default; a capture wants every level of its category.
+    QLoggingCategory::setFilterRules(m_category + QStringLiteral(".debug=true"));
+}
+
+LogCapture::~LogCapture() {
+    qInstallMessageHandler(m_previous);
+    QLoggingCategory::setFilterRules(QString());
+    activeCapture = nullptr;
+}
+
+QList<LogCapture::Entry> LogCapture::entries() const { return m_entries; }
+
+QStringList LogCapture::messages() const {
+    QStringList messages;
+    for (const Entry& entry : m_entries) {
+        messages.append(entry.message);
+    }
+    return messages;
+}
+
+void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    LogCapture* capture = activeCapture;
+    if (capture == nullptr) {
+        return;
+    }
+    if (context.category != nullptr && capture->m_category == QLatin1String(context.category)) {
+        capture->m_entries.append({type, text});
+        return;
+    }
+    if (capture->m_previous != nullptr) {
+        capture->m_previous(type, context, text);
+    }
+}
+
+} // namespace orvel::testsupport

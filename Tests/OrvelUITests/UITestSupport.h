@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace orvel::testsupport {
+
+// Collects the log messages of one logging category while it lives (and keeps them out of the
+// test output).
+class LogCapture final {
+public:
+    struct Entry {
+        QtMsgType type;
+        QString message;
+    };
+
+    // `category` is the full category name, e.g. "com.qelvoran.Orvel.loginitem".
+    explicit LogCapture(QString category);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    [[nodiscard]] QList<Entry> entries() const;
+    [[nodiscard]] QStringList messages() const;
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text);
+
+    QString m_category;
+    QList<Entry> m_entries;
+    QtMessageHandler m_previous;
+};
+
+} // namespace orvel::testsupport
