@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+struct pa_context;
+struct pa_mainloop;
+struct pa_operation;
+
+namespace orvel::pulse {
+
+// One short-lived connection to the sound server, driven on the caller's thread by a private
+// main loop. Everything the session does shares one deadline, so a hung server costs the caller
+// at most the budget given to connect().
+class Session final {
+public:
+    // Connects to the server the environment names (PULSE_SERVER, or the user's default socket).
+    // Never starts a server. nullptr when none answers before the deadline.
+    static std::unique_ptr<Session> connect(std::chrono::milliseconds budget);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    [[nodiscard]] pa_context* context() const { return m_context; }
+
+    // Runs the main loop until `done` holds. False when the deadline passes or the connection
+    // fails first.
+    bool runUntil(const std::function<bool()>& done);
+    // Waits for `operation` (which this call releases) to complete. False on timeout or failure;
+    // a timed-out operation is cancelled so its callback cannot run later.
+    bool await(pa_operation* operation);
+
+private:
+    Session(pa_mainloop* loop, pa_context* context, std::chrono::steady_clock::time_point deadline);
+
+    pa_mainloop* m_loop;
+    pa_context* m_context;
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+} // namespace orvel::pulse

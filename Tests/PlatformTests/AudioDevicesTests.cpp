@@ -1,0 +1,106 @@
+#include "Platform/AudioDevices/InProcessAudioDevices.h"
+#include "Platform/AudioDevices/PulseAudioDevices.h"
+#include "Platform/Runtime/ManualScheduler.h"
+
+#include "TestSupport/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+using namespace orvel;
+
+namespace {
+
+// Points libpulse at a socket path in a temporary folder, so no real sound server is reached.
+class PulseWithoutServer : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QString socketPath = folder.path() + QStringLiteral("/native");
+    testsupport::EnvironmentGuard server{
+        "PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socketPath)};
+    testsupport::TemporaryHome home; // keeps libpulse away from the user's cookie and config
+};
+
+// A socket that accepts connections into its backlog but never speaks: a hung sound server.
+class SilentSocket final {
+public:
+    explicit SilentSocket(const QString& path) {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(path);
+        std::strncpy(address.sun_path, encoded.constData(), sizeof(address.sun_path) - 1);
+        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                      ::listen(m_fd, 8) == 0;
+    }
+    ~SilentSocket() { ::close(m_fd); }
+    [[nodiscard]] bool isListening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+} // namespace
+
+TEST_F(PulseWithoutServer, EveryOperationReportsUnavailable) {
+    PulseAudioDevices devices;
+    EXPECT_EQ(devices.defaultDevice(AudioScope::output), std::nullopt);
+    EXPECT_EQ(devices.defaultDevice(AudioScope::input), std::nullopt);
+    EXPECT_FALSE(devices.setDefaultDeviceMuted(AudioScope::input, true));
+    EXPECT_FALSE(devices.setDefaultDeviceVolume(AudioScope::output, 0.5));
+    EXPECT_EQ(devices.captureStreams(), std::nullopt);
+}
+
+TEST_F(PulseWithoutServer, AServerThatNeverAnswersIsGivenUpOnAtTheDeadline) {
+    SilentSocket silent(socketPath);
+    ASSERT_TRUE(silent.isListening());
+    PulseAudioDevices devices(std::chrono::milliseconds(30));
+    EXPECT_EQ(devices.defaultDevice(AudioScope::output), std::nullopt);
+    EXPECT_FALSE(devices.setDefaultDeviceMuted(AudioScope::input, false));
+    EXPECT_EQ(devices.captureStreams(), std::nullopt);
+}
+
+TEST_F(PulseWithoutServer, ChangeListenerRetriesWithGrowingPauses) {
+    ManualScheduler scheduler;
+    PulseAudioDevices devices(PulseAudioDevices::defaultBudget, &scheduler);
+    int changes = 0;
+    auto listener = devices.listenForChanges([&] { ++changes; });
+
+    // libpulse reports the failed connection from its own thread; the retry is planned on ours.
+    const auto retryPlannedAt = [&](TimeInterval deadline) {
+        return testsupport::waitUntil([&] {
+            scheduler.runPosted();
+            const auto pending = scheduler.pendingTasks();
+            return pending.size() == 1 && pending.front().deadline == deadline;
+        });
+    };
+    ASSERT_TRUE(retryPlannedAt(2));
+    scheduler.advance(2);
+    ASSERT_TRUE(retryPlannedAt(2 + 4));
+    scheduler.advance(4);
+    ASSERT_TRUE(retryPlannedAt(2 + 4 + 8));
+    EXPECT_EQ(changes, 0);
+
+    listener.reset();
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "destroying the listener cancels its retry";
+}
+
+TEST(InProcessAudioDevices, ListenersHearChangesUntilTheyAreDestroyed) {
+    InProcessAudioDevices devices;
+    int changes = 0;
+    auto listener = devices.listenForChanges([&] { ++changes; });
+    devices.setDevice(AudioScope::output, AudioDeviceState{QStringLiteral("s"), {}, false, {0.5}, false});
+    EXPECT_TRUE(devices.setDefaultDeviceVolume(AudioScope::output, 0.2));
+    EXPECT_EQ(changes, 2);
+    listener.reset();
+    EXPECT_TRUE(devices.setDefaultDeviceMuted(AudioScope::output, true));
+    EXPECT_EQ(changes, 2);
+}

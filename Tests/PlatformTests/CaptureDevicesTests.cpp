@@ -1,0 +1,125 @@
+#include "Platform/AudioDevices/InProcessAudioDevices.h"
+#include "Platform/CaptureDevices/CaptureDevices.h"
+
+#include "TestPeers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+// A process table and a device folder in a temporary folder: <root>/proc/<pid>/fd/<n> links.
+class FakeProcessTable : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString processes = root.path() + QStringLiteral("/proc");
+    QString devices = root.path() + QStringLiteral("/dev");
+
+    void holdOpen(int processID, int descriptor, const QString& target) {
+        const QString folder = QStringLiteral("%1/%2/fd").arg(processes).arg(processID);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(target, QStringLiteral("%1/%2").arg(folder).arg(descriptor)));
+    }
+    bool cameraInUse(qint64 ownProcessID) {
+        return CaptureDevices::isCameraInUseByOtherProcess({processes, devices}, ownProcessID);
+    }
+};
+
+} // namespace
+
+TEST(CaptureDevices, VideoDevicePathsAreTheNumberedNodesOfTheFolder) {
+    const struct {
+        const char* target;
+        bool isVideo;
+    } cases[] = {
+        {"/dev/video0", true},         {"/dev/video12", true},
+        {"/dev/video", false},         {"/dev/videoa", false},
+        {"/dev/video0 (deleted)", false}, {"/dev/media0", false},
+        {"/tmp/dev/video0", false},    {"/dev/snd/pcmC0D0c", false},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(CaptureDevices::isVideoDevicePath(QString::fromLatin1(testCase.target),
+                                                    QStringLiteral("/dev")),
+                  testCase.isVideo)
+            << testCase.target;
+    }
+}
+
+TEST_F(FakeProcessTable, AnotherProcessHoldingAVideoNodeMeansTheCameraIsInUse) {
+    holdOpen(100, 3, devices + QStringLiteral("/null"));
+    holdOpen(200, 7, devices + QStringLiteral("/video0"));
+    EXPECT_TRUE(cameraInUse(1));
+    EXPECT_FALSE(cameraInUse(200)) << "our own descriptors do not count";
+}
+
+TEST_F(FakeProcessTable, NoVideoNodeOpenMeansNoCamera) {
+    holdOpen(100, 0, devices + QStringLiteral("/null"));
+    holdOpen(101, 4, QStringLiteral("socket:[12345]"));
+    ASSERT_TRUE(QDir().mkpath(processes + QStringLiteral("/self/fd"))); // not a process number
+    ASSERT_TRUE(QFile::link(devices + QStringLiteral("/video0"),
+                            processes + QStringLiteral("/self/fd/3")));
+    EXPECT_FALSE(cameraInUse(1));
+}
+
+TEST_F(FakeProcessTable, AMissingProcessTableReadsAsNoCamera) {
+    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(
+        {root.path() + QStringLiteral("/missing"), devices}, 1));
+}
+
+TEST(CaptureDevicesOnProc, ARealProcessHoldingTheDeviceIsFound) {
+    QTemporaryDir root;
+    const QString devices = root.path() + QStringLiteral("/dev");
+    ASSERT_TRUE(QDir().mkpath(devices));
+    const QString node = devices + QStringLiteral("/video3");
+    QFile file(node);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const CaptureDevices::ScanRoots roots{QStringLiteral("/proc"), devices};
+
+    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(roots));
+    {
+        testpeers::TestServiceProcess holder({QStringLiteral("hold"), node});
+        ASSERT_TRUE(holder.isReady());
+        EXPECT_TRUE(CaptureDevices::isCameraInUseByOtherProcess(roots));
+    }
+    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(roots));
+
+    QFile ours(node);
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(roots))
+        << "a device this process holds is not another application's";
+}
+
+TEST(CaptureDevices, MicrophoneCaptureOfAnotherApplication) {
+    constexpr qint64 own = 500;
+    const struct {
+        const char* name;
+        std::vector<CaptureStream> streams;
+        bool inUse;
+    } cases[] = {
+        {"no streams", {}, false},
+        {"another application records", {{42, false, false}}, true},
+        {"only our own stream", {{own, false, false}}, false},
+        {"a paused stream", {{42, true, false}}, false},
+        {"a stream reading a monitor", {{42, false, true}}, false},
+        {"a stream of an unknown process", {{std::nullopt, false, false}}, true},
+        {"ours and another", {{own, false, false}, {43, false, false}}, true},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(CaptureDevices::hasForeignMicrophoneCapture(testCase.streams, own), testCase.inUse)
+            << testCase.name;
+    }
+}
+
+TEST(CaptureDevices, NoSoundServerMeansNoMicrophoneInUse) {
+    InProcessAudioDevices devices;
+    devices.setCaptureStreams(std::nullopt);
+    EXPECT_FALSE(CaptureDevices::isMicrophoneInUseByOtherProcess(devices, 1));
+    devices.setCaptureStreams(std::vector<CaptureStream>{{42, false, false}});
+    EXPECT_TRUE(CaptureDevices::isMicrophoneInUseByOtherProcess(devices, 1));
+}
