@@ -1,0 +1,188 @@
+#include "CalendarKit/CalendarStore.h"
+
+#include "OrvelCore/Logging.h"
+
+#include <QPointer>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcCalendarStore, "calendarstore")
+
+namespace {
+
+QString describe(const CalendarProviderError& error) {
+    switch (error.kind) {
+    case CalendarProviderError::Kind::notAuthorized:
+        return QStringLiteral("notAuthorized");
+    case CalendarProviderError::Kind::unavailable:
+        return QStringLiteral("unavailable");
+    case CalendarProviderError::Kind::provider:
+        break;
+    }
+    return error.message;
+}
+
+} // namespace
+
+CalendarStore::CalendarStore(std::shared_ptr<CalendarProvider> provider, Clock now,
+                             Scheduler& scheduler, TimeInterval refreshThrottle,
+                             TimeInterval lookAhead, TimeInterval lookBehind, QObject* parent)
+    : QObject(parent), m_provider(std::move(provider)), m_now(std::move(now)),
+      m_scheduler(scheduler), m_refreshThrottle(refreshThrottle), m_lookAhead(lookAhead),
+      m_lookBehind(lookBehind), m_throttle(scheduler, refreshThrottle, [this] { refresh(); }) {}
+
+CalendarStore::~CalendarStore() = default;
+
+void CalendarStore::setSelectedCalendarIDs(QSet<QString> calendarIDs) {
+    if (calendarIDs == m_selectedCalendarIDs) {
+        return;
+    }
+    m_selectedCalendarIDs = std::move(calendarIDs);
+    emit selectedCalendarIDsChanged();
+}
+
+void CalendarStore::start(TimeInterval periodicInterval) {
+    m_changeStream = m_provider->changes([this] {
+        // A pending throttled refresh will read the newer state anyway.
+        if (!m_throttle.isPending()) {
+            m_throttle.request();
+        }
+    });
+    m_periodicTask.cancel();
+    m_periodicInterval = periodicInterval;
+    scheduleNextPeriodicRefresh(++m_periodicLoop);
+}
+
+void CalendarStore::scheduleNextPeriodicRefresh(std::uint64_t loop) {
+    m_periodicTask = m_scheduler.schedule(m_periodicInterval, m_periodicInterval / 10, [this, loop] {
+        refresh([this, loop] {
+            if (loop == m_periodicLoop) {
+                scheduleNextPeriodicRefresh(loop);
+            }
+        });
+    });
+}
+
+void CalendarStore::requestRefresh() { m_throttle.request(); }
+
+void CalendarStore::refresh(std::function<void()> completion) {
+    const Date startedAt = m_now();
+    const std::uint64_t generation = ++m_startedGeneration;
+    auto provider = m_provider;
+    QPointer<CalendarStore> self(this);
+    provider->events(
+        startedAt - m_lookBehind, startedAt + m_lookAhead, m_selectedCalendarIDs,
+        [self, provider, startedAt, generation,
+         completion = std::move(completion)](std::expected<CalendarEvents, CalendarProviderError> result) {
+            if (!self) {
+                return;
+            }
+            if (!result) {
+                self->applyFailure(generation, result.error());
+                if (completion) {
+                    completion();
+                }
+                return;
+            }
+            provider->calendars([self, startedAt, generation, completion,
+                                 events = std::move(*result)](QList<CalendarInfo> calendars) mutable {
+                if (!self) {
+                    return;
+                }
+                self->applySuccess(generation, startedAt, std::move(events), std::move(calendars));
+                if (completion) {
+                    completion();
+                }
+            });
+        });
+}
+
+void CalendarStore::applySuccess(std::uint64_t generation, Date startedAt, CalendarEvents events,
+                                 QList<CalendarInfo> calendars) {
+    const auto count = events.events.size();
+    bool applied = false;
+    if (generation > m_appliedDataGeneration) {
+        m_appliedDataGeneration = generation;
+        m_snapshot.events = std::move(events.events);
+        m_snapshot.calendars = std::move(calendars);
+        m_snapshot.lastSuccessfulRefresh = startedAt;
+        applied = true;
+    }
+    if (generation > m_appliedOutcomeGeneration) {
+        m_appliedOutcomeGeneration = generation;
+        // A read that left part of the source out still says what failed.
+        m_snapshot.lastError = events.partialFailure;
+        applied = true;
+    }
+    qCDebug(lcCalendarStore).noquote() << QStringLiteral("yenilendi: %1 etkinlik").arg(count);
+    if (events.partialFailure) {
+        qCWarning(lcCalendarStore).noquote()
+            << QStringLiteral("takvimin bir kısmı okunamadı: %1").arg(describe(*events.partialFailure));
+    }
+    if (applied) {
+        emit snapshotChanged();
+    }
+}
+
+void CalendarStore::applyFailure(std::uint64_t generation, const CalendarProviderError& error) {
+    qCCritical(lcCalendarStore).noquote()
+        << QStringLiteral("yenileme başarısız: %1").arg(describe(error));
+    if (generation <= m_appliedOutcomeGeneration) {
+        return; // a later refresh has already reported
+    }
+    m_appliedOutcomeGeneration = generation;
+    m_snapshot.lastError = error;
+    emit snapshotChanged();
+}
+
+void CalendarStore::requestAccess(std::function<void(bool)> completion) {
+    QPointer<CalendarStore> self(this);
+    m_provider->requestAccess([self, completion = std::move(completion)](
+                                  std::expected<bool, QString> granted) {
+        if (!self) {
+            return;
+        }
+        if (!granted) {
+            // Counts as the latest outcome: refreshes begun before it do not clear it.
+            self->m_appliedOutcomeGeneration = ++self->m_startedGeneration;
+            self->m_snapshot.lastError = CalendarProviderError::provider(granted.error());
+            emit self->snapshotChanged();
+            if (completion) {
+                completion(false);
+            }
+            return;
+        }
+        if (!*granted) {
+            if (completion) {
+                completion(false);
+            }
+            return;
+        }
+        self->refresh([completion] {
+            if (completion) {
+                completion(true);
+            }
+        });
+    });
+}
+
+void CalendarStore::authorizationStatus(std::function<void(CalendarAuthorization)> completion) {
+    m_provider->authorizationStatus(std::move(completion));
+}
+
+std::shared_ptr<CalendarWriting> CalendarStore::writingProvider() const {
+    return std::dynamic_pointer_cast<CalendarWriting>(m_provider);
+}
+
+void CalendarStore::replaceProviderForTesting(std::shared_ptr<CalendarProvider> provider) {
+    m_provider = std::move(provider);
+}
+
+void CalendarStore::stop() {
+    m_changeStream = ChangeStream();
+    ++m_periodicLoop;
+    m_periodicTask.cancel();
+    m_throttle.cancel();
+}
+
+} // namespace orvel

@@ -1,0 +1,140 @@
+#include "CalendarKit/EventKitCalendarProvider.h"
+
+#include "CalendarKit/EventStoreMapping.h"
+#include "OrvelCore/Localization.h"
+#include "OrvelCore/Logging.h"
+#include "Platform/EventStore/ICalendarEventStore.h"
+#include "Platform/Runtime/QtScheduler.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcEventKit, "eventkit")
+
+namespace {
+
+CalendarAuthorization calendarAuthorization(EventStoreAuthorization authorization) {
+    switch (authorization) {
+    case EventStoreAuthorization::notDetermined:
+        return CalendarAuthorization::notDetermined;
+    case EventStoreAuthorization::restricted:
+        return CalendarAuthorization::restricted;
+    case EventStoreAuthorization::denied:
+        return CalendarAuthorization::denied;
+    case EventStoreAuthorization::fullAccess:
+        return CalendarAuthorization::fullAccess;
+    case EventStoreAuthorization::writeOnly:
+        return CalendarAuthorization::writeOnly;
+    }
+    return CalendarAuthorization::denied;
+}
+
+// One line for the snapshot: the first problem, and how many more there are.
+CalendarProviderError summarize(const QStringList& problems) {
+    if (problems.size() == 1) {
+        return CalendarProviderError::provider(problems.front());
+    }
+    return CalendarProviderError::provider(
+        localizedFormat("CalendarKit", QStringLiteral("%@ (ve %lld sorun daha)"),
+                        {problems.front(), static_cast<std::int64_t>(problems.size() - 1)}));
+}
+
+} // namespace
+
+EventKitCalendarProvider::EventKitCalendarProvider()
+    : EventKitCalendarProvider(std::make_shared<ICalendarEventStore>(), QtScheduler::shared()) {}
+
+EventKitCalendarProvider::EventKitCalendarProvider(std::shared_ptr<EventStore> store,
+                                                   Scheduler& scheduler)
+    : m_store(std::move(store)), m_broadcaster(std::make_shared<ChangeBroadcaster>(scheduler)),
+      m_worker(scheduler) {}
+
+EventKitCalendarProvider::~EventKitCalendarProvider() = default;
+
+void EventKitCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
+    EventStore* store = m_store.get();
+    m_worker.run<CalendarAuthorization>(
+        [store] { return calendarAuthorization(store->authorizationStatus()); },
+        std::move(completion));
+}
+
+void EventKitCalendarProvider::requestAccess(AccessCompletion completion) {
+    EventStore* store = m_store.get();
+    m_worker.run<std::expected<bool, QString>>([store] { return store->requestFullAccess(); },
+                                               std::move(completion));
+}
+
+void EventKitCalendarProvider::calendars(CalendarsCompletion completion) {
+    EventStore* store = m_store.get();
+    m_worker.run<QList<CalendarInfo>>(
+        [store] {
+            QList<CalendarInfo> calendars;
+            for (const auto& calendar : store->calendars()) {
+                calendars.append(calendarInfo(calendar));
+            }
+            return sortedByTitle(std::move(calendars));
+        },
+        std::move(completion));
+}
+
+void EventKitCalendarProvider::events(Date from, Date to, QSet<QString> calendarIDs,
+                                      EventsCompletion completion) {
+    EventStore* store = m_store.get();
+    using Result = std::expected<CalendarEvents, CalendarProviderError>;
+    m_worker.run<Result>(
+        [store, from, to, calendarIDs = std::move(calendarIDs)]() -> Result {
+            if (store->authorizationStatus() != EventStoreAuthorization::fullAccess) {
+                return std::unexpected(CalendarProviderError::notAuthorized());
+            }
+            QSet<QString> kept;
+            for (const auto& calendar : store->calendars()) {
+                if (calendarIDs.isEmpty() || calendarIDs.contains(calendar.identifier)) {
+                    kept.insert(calendar.identifier);
+                }
+            }
+            // A selection that names no existing calendar reads nothing, not everything.
+            if (kept.isEmpty()) {
+                return CalendarEvents{};
+            }
+            const EventStoreQueryResult found = store->events(from, to, kept);
+            CalendarEvents result;
+            result.events.reserve(found.events.size());
+            for (const auto& event : found.events) {
+                const QString fallbackID = eventstore::stableIdentifier(
+                    event.calendarIdentifier.value_or(QString()),
+                    eventstore::basicUtcText(event.start), event.title.value_or(QString()));
+                result.events.append(meetingEvent(event, fallbackID));
+            }
+            std::stable_sort(result.events.begin(), result.events.end(),
+                             [](const MeetingEvent& lhs, const MeetingEvent& rhs) {
+                                 return lhs.start < rhs.start;
+                             });
+            if (!found.problems.isEmpty()) {
+                result.partialFailure = summarize(found.problems);
+            }
+            return result;
+        },
+        std::move(completion));
+}
+
+void EventKitCalendarProvider::installObserverIfNeeded() {
+    const std::lock_guard lock(m_observerMutex);
+    if (m_observer) {
+        return;
+    }
+    std::weak_ptr<ChangeBroadcaster> broadcaster = m_broadcaster;
+    m_observer = m_store->observeChanges([broadcaster] {
+        if (auto alive = broadcaster.lock()) {
+            qCDebug(lcEventKit).noquote() << QStringLiteral("takvim değişikliği bildirimi");
+            alive->signal();
+        }
+    });
+}
+
+ChangeStream EventKitCalendarProvider::changes(std::function<void()> onChange) {
+    installObserverIfNeeded();
+    return m_broadcaster->open(std::move(onChange));
+}
+
+} // namespace orvel

@@ -1,0 +1,427 @@
+#include "Platform/EventStore/ICalendarEventStore.h"
+
+#include "OrvelCore/Localization.h"
+#include "Platform/EventStore/CalendarFolderWatcher.h"
+#include "Platform/EventStore/ICalendarExpansion.h"
+#include "Platform/EventStore/ICalendarWriting.h"
+#include "Platform/Runtime/QtScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
+
+#include <algorithm>
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* kModule = "EventStore";
+// One burst of file events (a synchroniser run, an editor's save) becomes one notification.
+constexpr TimeInterval kCoalescing = 0.3;
+
+void configureLibical() {
+    static std::once_flag once;
+    std::call_once(once, [] { icalerror_set_errors_are_fatal(0); });
+}
+
+EventStoreWriteError writeError(EventStoreWriteError::Kind kind, QString message = {}) {
+    return EventStoreWriteError{kind, std::move(message)};
+}
+
+} // namespace
+
+struct ICalendarEventStore::Impl {
+    struct Located {
+        ical::CalendarLocation location;
+        std::shared_ptr<ical::ParsedFile> file;
+        ical::EventGroup group;
+        ical::Occurrence occurrence;
+    };
+
+    QString root;
+    mutable std::mutex mutex;
+    ical::ParsedFileCache cache;
+    ChangeNotifier notifier;
+    std::unique_ptr<CalendarFolderWatcher> watcher;
+    QStringList watchedFolders;
+    QStringList watchedFiles;
+
+    // The calendars now in the folder; forgets parsed files that left it and renews the watch.
+    QList<ical::CalendarLocation> discover() {
+        const QList<ical::CalendarLocation> locations = ical::discoverCalendars(root);
+        QSet<QString> present;
+        for (const auto& location : locations) {
+            for (const auto& item : location.itemPaths) {
+                present.insert(item);
+            }
+        }
+        cache.keepOnly(present);
+        updateWatch(locations);
+        return locations;
+    }
+
+    QString watchableRoot() const {
+        QFileInfo folder(root);
+        while (!folder.exists() && !folder.isRoot()) {
+            folder.setFile(folder.absolutePath());
+        }
+        return folder.absoluteFilePath();
+    }
+
+    void updateWatch(const QList<ical::CalendarLocation>& locations) {
+        QStringList folders{watchableRoot()};
+        QStringList files;
+        for (const auto& location : locations) {
+            if (location.isFolder) {
+                folders.append(location.path);
+            } else if (QFileInfo(location.path).isSymLink()) {
+                // A folder watch does not see writes behind a link to a file elsewhere.
+                files.append(location.path);
+            }
+        }
+        if (folders == watchedFolders && files == watchedFiles) {
+            return;
+        }
+        watchedFolders = folders;
+        watchedFiles = files;
+        QMetaObject::invokeMethod(
+            watcher.get(),
+            [target = watcher.get(), folders, files] { target->setWatched(folders, files); },
+            Qt::QueuedConnection);
+    }
+
+    EventStoreCalendar calendarOf(const ical::CalendarLocation& location) {
+        EventStoreCalendar calendar;
+        calendar.identifier = location.identifier;
+        calendar.allowsContentModifications = location.writable;
+        if (location.isFolder) {
+            calendar.title = location.displayName.value_or(QString());
+            if (location.colorText) {
+                calendar.colorRGBA = ical::parseColor(*location.colorText);
+            }
+        } else {
+            const auto file =
+                cache.load(location.path, ical::labelOf(root, location.path));
+            if (!file->calendars.empty()) {
+                icalcomponent* vcalendar = file->calendars.front();
+                std::optional<QString> apple;
+                for (icalproperty* property =
+                         icalcomponent_get_first_property(vcalendar, ICAL_ANY_PROPERTY);
+                     property != nullptr;
+                     property = icalcomponent_get_next_property(vcalendar, ICAL_ANY_PROPERTY)) {
+                    const auto kind = icalproperty_isa(property);
+                    if (kind == ICAL_COLOR_PROPERTY && !calendar.colorRGBA) {
+                        calendar.colorRGBA =
+                            ical::parseColor(QString::fromUtf8(icalproperty_get_color(property)));
+                    } else if (kind == ICAL_X_PROPERTY) {
+                        const QByteArray name(icalproperty_get_x_name(property));
+                        const QString value =
+                            QString::fromUtf8(icalproperty_get_value_as_string(property));
+                        if (name == "X-WR-CALNAME" && calendar.title.isEmpty()) {
+                            calendar.title = value.trimmed();
+                        } else if (name == "X-APPLE-CALENDAR-COLOR" && !apple) {
+                            apple = value;
+                        }
+                    }
+                }
+                if (!calendar.colorRGBA && apple) {
+                    calendar.colorRGBA = ical::parseColor(*apple);
+                }
+            }
+        }
+        if (calendar.title.trimmed().isEmpty()) {
+            QString name = QFileInfo(location.path).fileName();
+            if (!location.isFolder && name.endsWith(QStringLiteral(".ics"), Qt::CaseInsensitive)) {
+                name.chop(4);
+            }
+            calendar.title = name;
+        }
+        return calendar;
+    }
+
+    std::optional<Located> locate(const QString& identifier,
+                                  const QList<ical::CalendarLocation>& locations) {
+        for (const auto& location : locations) {
+            for (const auto& item : location.itemPaths) {
+                auto file = cache.load(item, ical::labelOf(root, item));
+                if (file->problem) {
+                    continue;
+                }
+                for (auto& group : ical::groupEvents(*file, location.identifier)) {
+                    if (identifier != group.uid && !identifier.startsWith(group.uid)) {
+                        continue;
+                    }
+                    QStringList ignored;
+                    ical::Expander expander(0, 0, file->label, ignored);
+                    if (auto occurrence = expander.find(group, identifier)) {
+                        return Located{location, file, std::move(group), std::move(*occurrence)};
+                    }
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::expected<void, EventStoreWriteError> save(const ical::ParsedFile& file) {
+        const auto written = ical::writeAtomically(file.path, ical::serialize(file));
+        cache.forget(file.path);
+        if (!written) {
+            return std::unexpected(writeError(
+                EventStoreWriteError::Kind::failed,
+                localizedFormat(kModule, QStringLiteral("%@ yazılamadı: %@"),
+                                {file.label, written.error()})));
+        }
+        return {};
+    }
+
+    // A file is changed only when it was read whole; see the class comment.
+    static std::optional<EventStoreWriteError> refuseToChange(const ical::ParsedFile& file) {
+        if (file.problem) {
+            return writeError(EventStoreWriteError::Kind::failed, *file.problem);
+        }
+        if (file.hasUnreadableContent()) {
+            return writeError(
+                EventStoreWriteError::Kind::failed,
+                localizedFormat(kModule,
+                                QStringLiteral("%@ okunamayan satırlar içeriyor; içeriği kaybolmasın "
+                                               "diye değiştirilmedi"),
+                                {file.label}));
+        }
+        return std::nullopt;
+    }
+};
+
+ICalendarEventStore::ICalendarEventStore()
+    : ICalendarEventStore(defaultFolder(), QtScheduler::shared()) {}
+
+ICalendarEventStore::ICalendarEventStore(QString folder, Scheduler& scheduler)
+    : d(std::make_unique<Impl>()) {
+    configureLibical();
+    d->root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // The watcher may outlive this store by a moment when it is deleted later on its own
+    // thread, so it keeps the notifier's observers, not the store.
+    d->watcher = std::make_unique<CalendarFolderWatcher>(
+        scheduler, kCoalescing, [notifier = d->notifier] { notifier.notify(); });
+    d->watchedFolders = {d->watchableRoot()};
+    d->watcher->setWatched(d->watchedFolders, {});
+}
+
+ICalendarEventStore::~ICalendarEventStore() {
+    if (d->watcher && d->watcher->thread() != QThread::currentThread()) {
+        d->watcher.release()->deleteLater();
+    }
+}
+
+QString ICalendarEventStore::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Orvel/Calendars");
+}
+
+QString ICalendarEventStore::folder() const { return d->root; }
+
+EventStoreAuthorization ICalendarEventStore::authorizationStatus() const {
+    const QFileInfo folder(d->root);
+    if (!folder.exists()) {
+        return EventStoreAuthorization::notDetermined;
+    }
+    if (folder.isDir() && folder.isReadable() && folder.isExecutable()) {
+        return EventStoreAuthorization::fullAccess;
+    }
+    return EventStoreAuthorization::denied;
+}
+
+std::expected<bool, QString> ICalendarEventStore::requestFullAccess() {
+    {
+        const std::lock_guard lock(d->mutex);
+        if (!QFileInfo::exists(d->root)) {
+            if (!QDir().mkpath(d->root)) {
+                return std::unexpected(localizedFormat(
+                    kModule, QStringLiteral("Takvim klasörü oluşturulamadı: %@"), {d->root}));
+            }
+            // The calendars are the user's private data.
+            QFile::setPermissions(d->root,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        d->updateWatch({});
+    }
+    return authorizationStatus() == EventStoreAuthorization::fullAccess;
+}
+
+QList<EventStoreCalendar> ICalendarEventStore::calendars() {
+    const std::lock_guard lock(d->mutex);
+    QList<EventStoreCalendar> calendars;
+    for (const auto& location : d->discover()) {
+        calendars.append(d->calendarOf(location));
+    }
+    return calendars;
+}
+
+std::optional<EventStoreCalendar> ICalendarEventStore::defaultCalendarForNewEvents() {
+    // The first calendar, in folder order, that can take new events.
+    for (const auto& calendar : calendars()) {
+        if (calendar.allowsContentModifications) {
+            return calendar;
+        }
+    }
+    return std::nullopt;
+}
+
+EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
+                                                  const QSet<QString>& calendarIdentifiers) {
+    const std::lock_guard lock(d->mutex);
+    EventStoreQueryResult result;
+    const auto locations = d->discover();
+    const QSet<QString> addresses = ical::userAddresses(d->root);
+    std::vector<ical::Occurrence> occurrences;
+    for (const auto& location : locations) {
+        if (!calendarIdentifiers.contains(location.identifier)) {
+            continue;
+        }
+        for (const auto& item : location.itemPaths) {
+            const auto file = d->cache.load(item, ical::labelOf(d->root, item));
+            if (file->problem) {
+                result.problems.append(*file->problem);
+                continue;
+            }
+            ical::Expander expander(from.unixTime(), to.unixTime(), file->label, result.problems);
+            occurrences.clear();
+            for (const auto& group : ical::groupEvents(*file, location.identifier)) {
+                expander.expand(group, occurrences);
+            }
+            for (const auto& occurrence : occurrences) {
+                result.events.append(ical::toEvent(occurrence, location.identifier, addresses));
+            }
+        }
+    }
+    return result;
+}
+
+std::optional<EventStoreEvent> ICalendarEventStore::event(const QString& identifier) {
+    const std::lock_guard lock(d->mutex);
+    const auto located = d->locate(identifier, d->discover());
+    if (!located) {
+        return std::nullopt;
+    }
+    return ical::toEvent(located->occurrence, located->location.identifier,
+                         ical::userAddresses(d->root));
+}
+
+std::expected<std::optional<QString>, EventStoreWriteError>
+ICalendarEventStore::saveNewEvent(const EventStoreNewEvent& event) {
+    QString uid;
+    {
+        const std::lock_guard lock(d->mutex);
+        const auto locations = d->discover();
+        const auto location = std::find_if(locations.cbegin(), locations.cend(), [&](const auto& l) {
+            return l.identifier == event.calendarIdentifier;
+        });
+        if (location == locations.cend()) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+        }
+        if (!location->writable) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
+        }
+        uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ical::ComponentPtr component =
+            ical::newEvent(event, uid, QDateTime::currentDateTimeUtc());
+
+        if (location->isFolder) {
+            // A new item of its own, as synchronisers expect one event per item.
+            ical::ParsedFile item;
+            item.path = QDir(location->path).filePath(uid + QStringLiteral(".ics"));
+            item.label = ical::labelOf(d->root, item.path);
+            item.root = ical::newCalendar();
+            icalcomponent_add_component(item.root.get(), component.release());
+            item.calendars.push_back(item.root.get());
+            if (auto saved = d->save(item); !saved) {
+                return std::unexpected(saved.error());
+            }
+        } else {
+            const auto file = d->cache.load(location->path, ical::labelOf(d->root, location->path));
+            if (auto refusal = Impl::refuseToChange(*file)) {
+                return std::unexpected(*refusal);
+            }
+            if (file->calendars.empty()) {
+                file->root = ical::newCalendar();
+                file->calendars.push_back(file->root.get());
+            }
+            icalcomponent_add_component(file->calendars.front(), component.release());
+            if (auto saved = d->save(*file); !saved) {
+                return std::unexpected(saved.error());
+            }
+        }
+    }
+    d->notifier.notify();
+    return uid;
+}
+
+std::expected<void, EventStoreWriteError> ICalendarEventStore::moveEvent(const QString& identifier,
+                                                                         TimeInterval shift) {
+    {
+        const std::lock_guard lock(d->mutex);
+        const auto located = d->locate(identifier, d->discover());
+        if (!located) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+        }
+        if (!located->location.writable) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
+        }
+        if (auto refusal = Impl::refuseToChange(*located->file)) {
+            return std::unexpected(*refusal);
+        }
+        if (shift == 0) {
+            return {}; // nothing to change; the file stays as it is
+        }
+        const auto moved = ical::moveOccurrence(located->occurrence, located->group, shift,
+                                                QDateTime::currentDateTimeUtc());
+        if (!moved) {
+            d->cache.forget(located->file->path);
+            return std::unexpected(writeError(EventStoreWriteError::Kind::failed, moved.error()));
+        }
+        if (auto saved = d->save(*located->file); !saved) {
+            return std::unexpected(saved.error());
+        }
+    }
+    d->notifier.notify();
+    return {};
+}
+
+std::expected<void, EventStoreWriteError>
+ICalendarEventStore::setParticipation(const QString& identifier,
+                                      EventStoreParticipantStatus status) {
+    {
+        const std::lock_guard lock(d->mutex);
+        const auto located = d->locate(identifier, d->discover());
+        if (!located) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+        }
+        if (!located->location.writable) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
+        }
+        if (auto refusal = Impl::refuseToChange(*located->file)) {
+            return std::unexpected(*refusal);
+        }
+        const int answered = ical::setParticipation(located->group, ical::userAddresses(d->root),
+                                                    status, QDateTime::currentDateTimeUtc());
+        if (answered == 0) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notAnAttendee));
+        }
+        if (auto saved = d->save(*located->file); !saved) {
+            return std::unexpected(saved.error());
+        }
+    }
+    d->notifier.notify();
+    return {};
+}
+
+EventStoreObservation ICalendarEventStore::observeChanges(std::function<void()> handler) {
+    return d->notifier.observe(std::move(handler));
+}
+
+} // namespace orvel

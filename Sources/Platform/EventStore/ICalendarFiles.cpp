@@ -1,0 +1,289 @@
+#include "Platform/EventStore/ICalendarFiles.h"
+
+#include "OrvelCore/Localization.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvel::ical {
+
+namespace {
+
+constexpr const char* kModule = "EventStore";
+
+QString readSmallText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.read(64 * 1024)).trimmed();
+}
+
+bool writableForReplace(const QString& path) {
+    // A replace needs the file itself and its folder (for the temporary file and the rename).
+    const QFileInfo info(path);
+    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray file = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.size = status.st_size;
+    identity.modifiedNanoseconds =
+        static_cast<qint64>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    identity.changedNanoseconds =
+        static_cast<qint64>(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec;
+    return identity;
+}
+
+bool ParsedFile::hasUnreadableContent() const {
+    return root != nullptr && icalcomponent_count_errors(root.get()) > 0;
+}
+
+std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QString& label) {
+    const auto identity = identityOf(path);
+    if (identity) {
+        if (const auto cached = m_files.constFind(path);
+            cached != m_files.constEnd() && (*cached)->identity == *identity) {
+            return *cached;
+        }
+    }
+
+    auto parsed = std::make_shared<ParsedFile>();
+    parsed->path = path;
+    parsed->label = label;
+    if (!identity) {
+        parsed->problem = localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
+        m_files.remove(path);
+        return parsed;
+    }
+    parsed->identity = *identity;
+    if (identity->size > maximumFileSize) {
+        parsed->problem =
+            localizedFormat(kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"),
+                            {label, static_cast<std::int64_t>(identity->size / (1024 * 1024))});
+        m_files.insert(path, parsed);
+        return parsed;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        parsed->problem = localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
+        m_files.remove(path);
+        return parsed;
+    }
+    // Read at most one byte over the limit: the file may have grown since it was examined.
+    const QByteArray content = file.read(maximumFileSize + 1);
+    if (content.size() > maximumFileSize) {
+        parsed->problem =
+            localizedFormat(kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"),
+                            {label, static_cast<std::int64_t>(content.size() / (1024 * 1024))});
+        m_files.insert(path, parsed);
+        return parsed;
+    }
+
+    const bool blank = std::all_of(content.cbegin(), content.cend(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    if (blank) {
+        // A new, empty calendar file: no events, nothing wrong.
+        m_files.insert(path, parsed);
+        return parsed;
+    }
+    parsed->root.reset(icalparser_parse_string(content.constData()));
+    if (icalcomponent* root = parsed->root.get()) {
+        if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
+            parsed->calendars.push_back(root);
+        } else if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
+            for (icalcomponent* child =
+                     icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+                 child != nullptr;
+                 child = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
+                parsed->calendars.push_back(child);
+            }
+        }
+    }
+    if (parsed->calendars.empty()) {
+        parsed->problem = localizedFormat(
+            kModule, QStringLiteral("%@: iCalendar takvimi olarak okunamadı"), {label});
+    }
+    m_files.insert(path, parsed);
+    return parsed;
+}
+
+void ParsedFileCache::forget(const QString& path) { m_files.remove(path); }
+
+void ParsedFileCache::keepOnly(const QSet<QString>& paths) {
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        if (paths.contains(it.key())) {
+            ++it;
+        } else {
+            it = m_files.erase(it);
+        }
+    }
+}
+
+QList<CalendarLocation> discoverCalendars(const QString& root) {
+    QList<CalendarLocation> found;
+    const QDir folder(root);
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isFile()) {
+            if (!entry.fileName().endsWith(QStringLiteral(".ics"), Qt::CaseInsensitive)) {
+                continue;
+            }
+            CalendarLocation location;
+            location.identifier = entry.fileName();
+            location.path = entry.absoluteFilePath();
+            location.itemPaths = {location.path};
+            location.writable = writableForReplace(location.path);
+            found.append(location);
+            continue;
+        }
+        if (!entry.isDir()) {
+            continue;
+        }
+        const QDir items(entry.absoluteFilePath());
+        CalendarLocation location;
+        location.identifier = entry.fileName();
+        location.path = entry.absoluteFilePath();
+        location.isFolder = true;
+        for (const QFileInfo& item : items.entryInfoList({QStringLiteral("*.ics")},
+                                                         QDir::Files | QDir::Readable, QDir::Name)) {
+            location.itemPaths.append(item.absoluteFilePath());
+        }
+        const QString displayNamePath = items.filePath(QStringLiteral("displayname"));
+        const QString colorPath = items.filePath(QStringLiteral("color"));
+        if (QFileInfo::exists(displayNamePath)) {
+            location.displayName = readSmallText(displayNamePath);
+        }
+        if (QFileInfo::exists(colorPath)) {
+            location.colorText = readSmallText(colorPath);
+        }
+        if (location.itemPaths.isEmpty() && !location.displayName && !location.colorText) {
+            continue; // an unrelated folder
+        }
+        const QByteArray encoded = QFile::encodeName(location.path);
+        location.writable = ::access(encoded.constData(), W_OK | X_OK) == 0;
+        found.append(location);
+    }
+    return found;
+}
+
+QString labelOf(const QString& root, const QString& path) {
+    const QString relative = QDir(root).relativeFilePath(path);
+    return relative.startsWith(QStringLiteral("..")) ? path : relative;
+}
+
+std::optional<QList<double>> parseColor(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    if (trimmed.startsWith(QLatin1Char('#'))) {
+        QString hex = trimmed.mid(1);
+        if (hex.size() == 3) {
+            hex = QString(hex[0]).repeated(2) + QString(hex[1]).repeated(2) + QString(hex[2]).repeated(2);
+        }
+        if (hex.size() != 6 && hex.size() != 8) {
+            return std::nullopt;
+        }
+        bool ok = false;
+        const quint32 value = hex.toUInt(&ok, 16);
+        if (!ok) {
+            return std::nullopt;
+        }
+        // Calendar files put alpha last ("#RRGGBBAA").
+        const quint32 rgba = hex.size() == 6 ? (value << 8) | 0xFF : value;
+        return QList<double>{((rgba >> 24) & 0xFF) / 255.0, ((rgba >> 16) & 0xFF) / 255.0,
+                             ((rgba >> 8) & 0xFF) / 255.0, (rgba & 0xFF) / 255.0};
+    }
+    const QColor named = QColor::fromString(trimmed);
+    if (!named.isValid()) {
+        return std::nullopt;
+    }
+    return QList<double>{named.redF(), named.greenF(), named.blueF(), named.alphaF()};
+}
+
+QString comparableAddress(const QString& calendarAddress) {
+    QString address = calendarAddress.trimmed();
+    if (address.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)) {
+        address.remove(0, 7);
+    }
+    return address.toLower();
+}
+
+QSet<QString> userAddresses(const QString& root) {
+    QSet<QString> addresses;
+    QString email = qEnvironmentVariable("EMAIL").trimmed();
+    // Also accept the "Name <address>" form some set-ups use.
+    if (const auto open = email.lastIndexOf(QLatin1Char('<')); open >= 0) {
+        const auto close = email.indexOf(QLatin1Char('>'), open);
+        email = email.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
+    }
+    if (!email.isEmpty()) {
+        addresses.insert(comparableAddress(email));
+    }
+    QFile file(QDir(root).filePath(QStringLiteral("addresses")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(file.read(256 * 1024)).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const QString trimmed = line.trimmed();
+            if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'))) {
+                addresses.insert(comparableAddress(trimmed));
+            }
+        }
+    }
+    return addresses;
+}
+
+QByteArray serialize(const ParsedFile& file) {
+    QByteArray data;
+    for (icalcomponent* calendar : file.calendars) {
+        char* text = icalcomponent_as_ical_string_r(calendar);
+        if (text != nullptr) {
+            data.append(text);
+            icalmemory_free_buffer(text);
+        }
+    }
+    return data;
+}
+
+std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& data) {
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+    QSaveFile file(target.isEmpty() ? path : target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return std::unexpected(file.errorString());
+    }
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(reason);
+    }
+    if (!file.commit()) {
+        return std::unexpected(file.errorString());
+    }
+    return {};
+}
+
+} // namespace orvel::ical

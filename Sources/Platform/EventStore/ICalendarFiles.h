@@ -1,0 +1,100 @@
+#pragma once
+
+// The calendars folder on disk: which entries are calendars, parsed files kept between reads,
+// the user's own addresses and atomic writes. Internal to the iCalendar event store.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <libical/ical.h>
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvel::ical {
+
+struct ComponentDeleter {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
+
+// What identifies one version of a file: a rewrite (also an atomic replace) changes it.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedNanoseconds = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> identityOf(const QString& path);
+
+// Larger files are not read: no calendar of a person comes near this, and reading one would
+// hold the reader for long.
+inline constexpr qint64 maximumFileSize = 50LL * 1024 * 1024;
+
+struct ParsedFile {
+    QString path;
+    // The path relative to the calendars folder, used in messages.
+    QString label;
+    FileIdentity identity;
+    ComponentPtr root;
+    // The VCALENDAR components: the root itself, or each one of a file that holds several.
+    std::vector<icalcomponent*> calendars;
+    // Why the file gave no calendars (unreadable, too large, not iCalendar).
+    std::optional<QString> problem;
+
+    // libical replaced something it could not read with an error marker; writing the file back
+    // would lose that content.
+    [[nodiscard]] bool hasUnreadableContent() const;
+};
+
+// Parsed files by path; a file is parsed again only when its identity changed.
+class ParsedFileCache final {
+public:
+    std::shared_ptr<ParsedFile> load(const QString& path, const QString& label);
+    void forget(const QString& path);
+    void keepOnly(const QSet<QString>& paths);
+
+private:
+    QHash<QString, std::shared_ptr<ParsedFile>> m_files;
+};
+
+// One calendar of the folder: a *.ics file, or a sub-folder of *.ics items (the layout calendar
+// synchronisers write), with its optional "displayname" and "color" files.
+struct CalendarLocation {
+    QString identifier;
+    QString path;
+    bool isFolder = false;
+    QStringList itemPaths;
+    std::optional<QString> displayName;
+    std::optional<QString> colorText;
+    bool writable = false;
+};
+QList<CalendarLocation> discoverCalendars(const QString& root);
+
+// The label of a path inside the calendars folder.
+QString labelOf(const QString& root, const QString& path);
+
+// "#RGB", "#RRGGBB", "#RRGGBBAA" or a CSS colour name as sRGB red, green, blue, alpha in 0...1.
+std::optional<QList<double>> parseColor(const QString& text);
+
+// The user's own addresses, lower-case, from $EMAIL and the "addresses" file of the folder.
+QSet<QString> userAddresses(const QString& root);
+// The address of a calendar user ("mailto:..." in any case), lower-case, for matching.
+QString comparableAddress(const QString& calendarAddress);
+
+// The file's content in iCalendar form.
+QByteArray serialize(const ParsedFile& file);
+// Replaces the file in one step (temporary file and rename); a symbolic link keeps pointing at
+// the replaced file.
+std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& data);
+
+} // namespace orvel::ical

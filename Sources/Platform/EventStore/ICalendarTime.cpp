@@ -1,0 +1,168 @@
+#include "Platform/EventStore/ICalendarTime.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace orvel::ical {
+
+namespace {
+
+// Zone ids handed to the tzdata loader must look like ids, never like paths out of the
+// zoneinfo folder.
+bool looksLikeZoneID(const QByteArray& id) {
+    if (id.isEmpty() || id.size() > 64 || id.contains("..") || id.startsWith('/')) {
+        return false;
+    }
+    for (char c : id) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                             (c >= '0' && c <= '9') || c == '/' || c == '_' || c == '-' ||
+                             c == '+';
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+icaltimezone* builtinZone(const QByteArray& id) {
+    if (id == "UTC" || id == "Etc/UTC" || id == "GMT" || id == "Z") {
+        return icaltimezone_get_utc_timezone();
+    }
+    if (!looksLikeZoneID(id)) {
+        return nullptr;
+    }
+    return icaltimezone_get_builtin_timezone(id.constData());
+}
+
+} // namespace
+
+icaltimezone* ZoneResolver::resolve(const char* tzid) {
+    const QByteArray id(tzid);
+    if (const auto found = m_known.constFind(id); found != m_known.constEnd()) {
+        return found.value();
+    }
+    icaltimezone* zone = nullptr;
+    if (m_vcalendar != nullptr) {
+        zone = icalcomponent_get_timezone(m_vcalendar, tzid);
+    }
+    if (zone == nullptr) {
+        zone = builtinZone(id);
+    }
+    if (zone == nullptr && id.startsWith('/')) {
+        // Ids with a vendor prefix, e.g. "/freeassociation.sourceforge.net/Europe/Berlin".
+        zone = icaltimezone_get_builtin_timezone_from_tzid(tzid);
+    }
+    if (zone == nullptr) {
+        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(id);
+        if (!iana.isEmpty()) {
+            zone = builtinZone(iana);
+        }
+    }
+    m_known.insert(id, zone);
+    return zone;
+}
+
+ZonedTime withZoneOf(icalproperty* property, icaltimetype time, ZoneResolver& zones) {
+    ZonedTime result;
+    result.time = time;
+    if (icaltime_is_null_time(time) || time.is_date || icaltime_is_utc(time)) {
+        return result;
+    }
+    icalparameter* tzidParameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    if (tzidParameter == nullptr) {
+        result.time.zone = nullptr;
+        return result;
+    }
+    const char* tzid = icalparameter_get_tzid(tzidParameter);
+    if (tzid == nullptr || *tzid == '\0') {
+        return result;
+    }
+    if (icaltimezone* zone = zones.resolve(tzid)) {
+        result.time = icaltime_set_timezone(&result.time, zone);
+    } else {
+        result.time.zone = nullptr;
+        result.unknownZone = QByteArray(tzid);
+    }
+    return result;
+}
+
+ZonedTime zonedTimeOf(icalproperty* property, ZoneResolver& zones) {
+    if (property == nullptr) {
+        return {};
+    }
+    icalvalue* value = icalproperty_get_value(property);
+    if (value == nullptr) {
+        return {};
+    }
+    const icalvalue_kind kind = icalvalue_isa(value);
+    if (kind != ICAL_DATETIME_VALUE && kind != ICAL_DATE_VALUE) {
+        return {};
+    }
+    return withZoneOf(property, icalvalue_get_datetime(value), zones);
+}
+
+double localMidnight(const icaltimetype& date, int days) {
+    const QDate day = QDate(date.year, date.month, date.day).addDays(days);
+    const QDateTime midnight(day, QTime(0, 0), Qt::LocalTime);
+    if (!midnight.isValid()) {
+        // A zone whose day starts at 01:00 on a change day: the first valid local minute.
+        return static_cast<double>(QDateTime(day, QTime(1, 0), Qt::LocalTime).toSecsSinceEpoch());
+    }
+    return static_cast<double>(midnight.toSecsSinceEpoch());
+}
+
+double unixTime(const icaltimetype& time) {
+    if (time.is_date) {
+        return localMidnight(time);
+    }
+    if (time.zone == nullptr) {
+        const QDateTime local(QDate(time.year, time.month, time.day),
+                              QTime(time.hour, time.minute, time.second), Qt::LocalTime);
+        return static_cast<double>(local.toSecsSinceEpoch());
+    }
+    return static_cast<double>(icaltime_as_timet_with_zone(time, time.zone));
+}
+
+icaltimetype sameFormAs(double unix, const icaltimetype& like) {
+    const auto seconds = static_cast<time_t>(std::floor(unix));
+    if (like.is_date || like.zone == nullptr) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+        icaltimetype result = icaltime_null_time();
+        result.year = local.date().year();
+        result.month = local.date().month();
+        result.day = local.date().day();
+        result.is_date = like.is_date;
+        if (!like.is_date) {
+            result.hour = local.time().hour();
+            result.minute = local.time().minute();
+            result.second = local.time().second();
+        }
+        return result;
+    }
+    return icaltime_from_timet_with_zone(seconds, 0, like.zone);
+}
+
+QString occurrenceKey(const icaltimetype& originalStart) {
+    if (originalStart.is_date) {
+        return QString::asprintf("%04d%02d%02d", originalStart.year, originalStart.month,
+                                 originalStart.day);
+    }
+    const auto utc = QDateTime::fromSecsSinceEpoch(
+        static_cast<qint64>(std::floor(unixTime(originalStart))), QTimeZone::utc());
+    return utc.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+QString writtenForm(icalproperty* property) {
+    if (property == nullptr) {
+        return {};
+    }
+    QString form = QString::fromUtf8(icalproperty_get_value_as_string(property));
+    if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+        form.prepend(QString::fromUtf8(icalparameter_get_tzid(tzid)) + QLatin1Char(':'));
+    }
+    return form;
+}
+
+} // namespace orvel::ical
