@@ -1,0 +1,112 @@
+#include "SymbolNames.h"
+
+#include "OrvelDesign/Symbols.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+// Share of the cell's pixels that the symbol covers.
+double coverage(const QImage& image) {
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            painted += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(painted) / (image.width() * image.height());
+}
+
+QImage rendered(QStringView name, int side = 48) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    ovDrawSymbol(painter, name, QRectF(0, 0, side, side), Qt::black);
+    return image;
+}
+
+// Symbol names in the project's code: string literals on lines that hand a symbol to the design
+// system (systemImage / symbolName fields, icon buttons, direct drawing).
+QSet<QString> symbolNamesInSources() {
+    static const QRegularExpression hands(
+        QStringLiteral("systemImage|symbolName|SymbolName|ovDrawSymbol|ovSymbol|OvIconButton"));
+    static const QRegularExpression literal(
+        QStringLiteral("\"([a-z][a-z0-9]*(?:\\.[a-z0-9]+)*)\""));
+    QSet<QString> names;
+    for (const char* folder : {"Sources", "App"}) {
+        QDirIterator files(QStringLiteral(ORVEL_SOURCE_DIR "/") + QLatin1String(folder),
+                           {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                continue;
+            }
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (const QString& line : lines) {
+                if (!line.contains(hands)) {
+                    continue;
+                }
+                auto matches = literal.globalMatch(line);
+                while (matches.hasNext()) {
+                    names.insert(matches.next().captured(1));
+                }
+            }
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(Symbols, EveryNameTheInterfaceUsesHasADrawing) {
+    for (const char* name : kInterfaceSymbolNames) {
+        EXPECT_TRUE(ovHasSymbol(QString::fromLatin1(name))) << name;
+    }
+}
+
+TEST(Symbols, EveryNameInTheProjectsCodeHasADrawing) {
+    for (const QString& name : symbolNamesInSources()) {
+        EXPECT_TRUE(ovHasSymbol(name)) << name.toStdString();
+    }
+}
+
+TEST(Symbols, EveryDrawingIsVisibleAndStaysOnItsGrid) {
+    const QRectF grid(-0.5, -0.5, ovSymbolGrid + 1, ovSymbolGrid + 1);
+    for (const QString& name : ovSymbolNames()) {
+        const QPainterPath* drawing = ovSymbolPath(name);
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_TRUE(grid.contains(drawing->boundingRect())) << name.toStdString();
+        const double covered = coverage(rendered(name));
+        EXPECT_GT(covered, 0.04) << name.toStdString();
+        EXPECT_LT(covered, 0.85) << name.toStdString();
+    }
+}
+
+TEST(Symbols, VariantsDifferFromTheirBase) {
+    const char* pairs[][2] = {
+        {"bell", "bell.fill"},         {"bell", "bell.slash"},
+        {"mic.fill", "mic.slash.fill"}, {"battery.25percent", "battery.75percent"},
+        {"moon", "moon.fill"},         {"checkmark.circle", "checkmark.circle.fill"},
+        {"speaker.wave.1.fill", "speaker.wave.3.fill"},
+    };
+    for (const auto& pair : pairs) {
+        EXPECT_NE(rendered(QString::fromLatin1(pair[0])), rendered(QString::fromLatin1(pair[1])))
+            << pair[0] << " / " << pair[1];
+    }
+}
+
+TEST(Symbols, AnUnknownNameDrawsAVisiblePlaceholder) {
+    EXPECT_FALSE(ovHasSymbol(u"no.such.symbol"));
+    EXPECT_GT(coverage(rendered(u"no.such.symbol")), 0.04);
+    EXPECT_EQ(&ovSymbolDrawing(u"no.such.symbol"), &ovSymbolDrawing(u"other.missing"));
+}

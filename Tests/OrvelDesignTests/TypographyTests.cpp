@@ -1,0 +1,133 @@
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Typography.h"
+
+#include "OrvelCore/Text.h"
+
+#include <QAccessible>
+#include <QFontInfo>
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+bool hasWeight(const QFont& font) { return (font.resolveMask() & QFont::WeightResolved) != 0; }
+} // namespace
+
+TEST(Typography, ScalesHaveTheirSizesWeightsAndFaces) {
+    struct Case {
+        const char* name;
+        const QFont& font;
+        double size;
+        std::optional<QFont::Weight> weight;
+        QFont::StyleHint hint;
+    };
+    const Case cases[] = {
+        {"Display.xxl", Ov::Display::xxl(), 132, QFont::Normal, QFont::Serif},
+        {"Display.xxs", Ov::Display::xxs(), 34, QFont::Normal, QFont::Serif},
+        {"UI.title", Ov::UI::title(), 19, QFont::DemiBold, QFont::SansSerif},
+        {"UI.body", Ov::UI::body(), 14, std::nullopt, QFont::SansSerif},
+        {"UI.medium", Ov::UI::medium(), 13, QFont::Medium, QFont::SansSerif},
+        {"UI.regular", Ov::UI::regular(), 13, std::nullopt, QFont::SansSerif},
+        {"UI.control", Ov::UI::control(), 12, std::nullopt, QFont::SansSerif},
+        {"UI.captionStrong", Ov::UI::captionStrong(), 11, QFont::DemiBold, QFont::SansSerif},
+        {"UI.caption", Ov::UI::caption(), 11, std::nullopt, QFont::SansSerif},
+        {"Mono.l", Ov::Mono::l(), 16, QFont::DemiBold, QFont::Monospace},
+        {"Mono.label", Ov::Mono::label(), 9, std::nullopt, QFont::Monospace},
+    };
+    for (const Case& item : cases) {
+        EXPECT_DOUBLE_EQ(ovFontSize(item.font), item.size) << item.name;
+        EXPECT_EQ(hasWeight(item.font), item.weight.has_value()) << item.name;
+        if (item.weight) {
+            EXPECT_EQ(item.font.weight(), *item.weight) << item.name;
+        }
+        EXPECT_EQ(item.font.styleHint(), item.hint) << item.name;
+    }
+    EXPECT_EQ(Ov::Mono::label(), OvMonoLabel::baseFont(9));
+}
+
+TEST(Typography, FacesComeFromTheInstalledFamilies) {
+    // The families scripts/setup installs; a missing package shows up here, not as a fallback.
+    EXPECT_EQ(QFontInfo(Ov::Display::m()).family(), QStringLiteral("Noto Serif"));
+    EXPECT_EQ(QFontInfo(Ov::UI::body()).family(), QStringLiteral("Noto Sans"));
+    EXPECT_EQ(QFontInfo(Ov::Mono::s()).family(), QStringLiteral("Noto Sans Mono"));
+    const QFontMetricsF mono(Ov::Mono::s());
+    EXPECT_DOUBLE_EQ(mono.horizontalAdvance(QLatin1Char('i')), mono.horizontalAdvance(QLatin1Char('W')));
+}
+
+TEST(Typography, DigitsHaveOneWidthInTheInterfaceAndMonospacedFaces) {
+    for (const QFont& font : {Ov::UI::captionStrong(), Ov::Mono::xs()}) {
+        const QFontMetricsF metrics(font);
+        const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), zero) << digit;
+        }
+    }
+}
+
+TEST(Typography, DesignPointsBecomePixels) {
+    EXPECT_EQ(QFontInfo(Ov::UI::title()).pixelSize(), 19);
+    EXPECT_EQ(QFontInfo(Ov::Mono::label()).pixelSize(), 9);
+}
+
+TEST(Uppercasing, TurkishRulesAlways) {
+    EXPECT_EQ(ovUppercased(QStringLiteral("istanbul")), QStringLiteral("İSTANBUL"));
+    EXPECT_EQ(ovUppercased(QStringLiteral("ılık")), QStringLiteral("ILIK"));
+    EXPECT_EQ(ovUppercased(QStringLiteral("straße")), QStringLiteral("STRASSE"));
+}
+
+TEST(InterfaceLocale, PreferredLocalizationFollowsTheUsersLanguages) {
+    const QStringList offered{QStringLiteral("tr"), QStringLiteral("en")};
+    struct Case {
+        QStringList user;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("en-GB"), QStringLiteral("tr-TR")}, QStringLiteral("en")},
+        {{QStringLiteral("de-DE"), QStringLiteral("tr")}, QStringLiteral("tr")},
+        {{QStringLiteral("de-DE")}, QStringLiteral("tr")}, // nothing offered: development language
+        {{QStringLiteral("C")}, QStringLiteral("tr")},
+        {{}, QStringLiteral("tr")},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(ovInterfaceLocaleIdentifier(
+                      ovPreferredLocalizations(offered, item.user, QStringLiteral("tr"))),
+                  item.expected)
+            << item.user.join(QLatin1Char(',')).toStdString();
+    }
+    EXPECT_EQ(ovInterfaceLocaleIdentifier({}), QStringLiteral("tr"));
+}
+
+TEST(InterfaceLocale, UppercasingFollowsTheInterfaceLanguage) {
+    const QString english = text::uppercased(QStringLiteral("istanbul"), QLocale(QStringLiteral("en")));
+    EXPECT_EQ(english, QStringLiteral("ISTANBUL"));
+    EXPECT_EQ(ovUppercasedForInterface(QStringLiteral("istanbul")),
+              text::uppercased(QStringLiteral("istanbul"), ovInterfaceLocale()));
+    EXPECT_EQ(&ovInterfaceLocale(), &ovInterfaceLocale()); // worked out once
+}
+
+TEST(MonoLabel, UppercasesForTheInterfaceAndReadsTheSurface) {
+    // The suite runs under LANG=C.UTF-8, which offers no translation: the interface is Turkish.
+    ASSERT_EQ(ovInterfaceLocale().language(), QLocale::Turkish);
+    QWidget dark;
+    setOvSurface(&dark, OvSurfaceKind::dark);
+    auto* label = new OvMonoLabel(QStringLiteral("Sıradaki"), 9, 0.14, std::nullopt, &dark);
+    EXPECT_EQ(label->shownText(), QStringLiteral("SIRADAKİ"));
+    EXPECT_EQ(label->effectiveColor(), Ov::Ink::c400());
+    EXPECT_DOUBLE_EQ(ovFontSize(label->labelFont()), 9);
+    // Fonts keep spacing in 1/64 pixel steps.
+    EXPECT_NEAR(label->labelFont().letterSpacing(), 1.26, 1.0 / 64);
+    EXPECT_EQ(label->labelFont().letterSpacingType(), QFont::AbsoluteSpacing);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Sıradaki"));
+
+    setOvSurface(&dark, OvSurfaceKind::light);
+    EXPECT_EQ(label->effectiveColor(), Ov::Ink::c500());
+    label->setColor(Ov::Vermilion::c500());
+    EXPECT_EQ(label->effectiveColor(), Ov::Vermilion::c500());
+    EXPECT_GT(label->sizeHint().width(), 0);
+}
