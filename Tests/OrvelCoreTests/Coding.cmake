@@ -1,0 +1,1 @@
+target_sources(OrvelCoreTests PRIVATE CodingTests.cpp)
