@@ -304,7 +304,7 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
         return Occurrence{override, recurrenceID.time, unixTime(timing->start.time),
                           endOf(timing->start.time, *timing), timing->isAllDay, identifier};
     }
-    if (!masterTiming) {
+    if (!masterTiming || !repeats(group)) {
         return std::nullopt;
     }
 

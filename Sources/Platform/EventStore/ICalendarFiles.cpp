@@ -221,7 +221,8 @@ std::optional<QList<double>> parseColor(const QString& text) {
     if (!named.isValid()) {
         return std::nullopt;
     }
-    return QList<double>{named.redF(), named.greenF(), named.blueF(), named.alphaF()};
+    return QList<double>{named.red() / 255.0, named.green() / 255.0, named.blue() / 255.0,
+                         named.alpha() / 255.0};
 }
 
 QString comparableAddress(const QString& calendarAddress) {

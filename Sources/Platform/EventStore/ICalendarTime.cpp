@@ -141,7 +141,10 @@ icaltimetype sameFormAs(double unix, const icaltimetype& like) {
         }
         return result;
     }
-    return icaltime_from_timet_with_zone(seconds, 0, like.zone);
+    // icaltime_from_timet_with_zone() of this libical marks its result as UTC whatever the
+    // zone, so convert from UTC explicitly.
+    const icaltimetype utc = icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
+    return icaltime_convert_to_zone(utc, const_cast<icaltimezone*>(like.zone));
 }
 
 QString occurrenceKey(const icaltimetype& originalStart) {

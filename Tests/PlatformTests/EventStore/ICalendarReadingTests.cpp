@@ -1,0 +1,476 @@
+#include "CalendarFolderFixture.h"
+
+using namespace orvel;
+using orvel::testing::CalendarFolderTest;
+using orvel::testing::TimeZoneGuard;
+
+namespace {
+
+const QString weeklySeries = QStringLiteral(
+    "BEGIN:VEVENT\n"
+    "UID:weekly@test\n"
+    "DTSTART;TZID=Europe/Istanbul:20261201T100000\n"
+    "DTEND;TZID=Europe/Istanbul:20261201T103000\n"
+    "RRULE:FREQ=WEEKLY\n"
+    "EXDATE;TZID=Europe/Istanbul:20261208T100000\n"
+    "SUMMARY:Haftalık\n"
+    "END:VEVENT\n"
+    "BEGIN:VEVENT\n"
+    "UID:weekly@test\n"
+    "RECURRENCE-ID;TZID=Europe/Istanbul:20261215T100000\n"
+    "DTSTART;TZID=Europe/Istanbul:20261217T140000\n"
+    "DTEND;TZID=Europe/Istanbul:20261217T150000\n"
+    "SUMMARY:Haftalık (taşındı)\n"
+    "END:VEVENT\n");
+
+QString event(const QString& uid, const QString& lines) {
+    return QStringLiteral("BEGIN:VEVENT\nUID:") + uid + QLatin1Char('\n') + lines +
+           QStringLiteral("END:VEVENT\n");
+}
+
+} // namespace
+
+TEST_F(CalendarFolderTest, WeeklySeriesSkipsExcludedDateAndShowsMovedOccurrence) {
+    write(QStringLiteral("work.ics"), calendar(weeklySeries));
+
+    const auto result = query("2026-12-01T00:00:00", "2026-12-29T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 3);
+    EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join(QLatin1Char('\n')).toStdString();
+    const auto& first = result.events[0];
+    EXPECT_EQ(first.identifier, QStringLiteral("weekly@test/20261201T070000Z"));
+    EXPECT_EQ(first.start, utc("2026-12-01T07:00:00"));
+    EXPECT_EQ(first.end, utc("2026-12-01T07:30:00"));
+    EXPECT_EQ(first.title, QStringLiteral("Haftalık"));
+    EXPECT_EQ(first.calendarIdentifier, QStringLiteral("work.ics"));
+
+    const auto& moved = result.events[1];
+    EXPECT_EQ(moved.identifier, QStringLiteral("weekly@test/20261215T070000Z"));
+    EXPECT_EQ(moved.start, utc("2026-12-17T11:00:00"));
+    EXPECT_EQ(moved.end, utc("2026-12-17T12:00:00"));
+    EXPECT_EQ(moved.title, QStringLiteral("Haftalık (taşındı)"));
+
+    EXPECT_EQ(result.events[2].identifier, QStringLiteral("weekly@test/20261222T070000Z"));
+    EXPECT_FALSE(withID(result, QStringLiteral("weekly@test/20261208T070000Z")));
+}
+
+TEST_F(CalendarFolderTest, MovedOccurrenceFollowsItsNewTimeIntoAndOutOfTheWindow) {
+    write(QStringLiteral("work.ics"), calendar(weeklySeries));
+
+    // The week of 15 December holds no occurrence any more: it moved to the 17th.
+    const auto original = query("2026-12-15T00:00:00", "2026-12-16T00:00:00");
+    EXPECT_TRUE(original.events.isEmpty());
+    const auto moved = query("2026-12-17T00:00:00", "2026-12-18T00:00:00");
+    ASSERT_EQ(moved.events.size(), 1);
+    EXPECT_EQ(moved.events[0].title, QStringLiteral("Haftalık (taşındı)"));
+}
+
+TEST_F(CalendarFolderTest, SeriesWithoutEndIsExpandedOnlyInsideTheWindow) {
+    write(QStringLiteral("work.ics"),
+          calendar(event(QStringLiteral("daily@test"),
+                         QStringLiteral("DTSTART:20200106T090000Z\nDTEND:20200106T091500Z\n"
+                                        "RRULE:FREQ=DAILY\nSUMMARY:Sabah\n"))));
+
+    const auto result = query("2031-03-03T00:00:00", "2031-03-10T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 7);
+    EXPECT_EQ(result.events.front().start, utc("2031-03-03T09:00:00"));
+    EXPECT_EQ(result.events.back().start, utc("2031-03-09T09:00:00"));
+    EXPECT_TRUE(result.problems.isEmpty());
+}
+
+TEST_F(CalendarFolderTest, RuleWithAbsurdCountIsCutOffAndReported) {
+    write(QStringLiteral("work.ics"),
+          calendar(event(QStringLiteral("runaway@test"),
+                         QStringLiteral("DTSTART:20000101T000000Z\n"
+                                        "RRULE:FREQ=SECONDLY;COUNT=2000000000\nSUMMARY:Kaçak\n")) +
+                   event(QStringLiteral("counted@test"),
+                         QStringLiteral("DTSTART:20200101T090000Z\nDTEND:20200101T100000Z\n"
+                                        "RRULE:FREQ=DAILY;COUNT=999999999\nSUMMARY:Günlük\n"))));
+
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 1);
+    EXPECT_EQ(result.events[0].title, QStringLiteral("Günlük"));
+    ASSERT_EQ(result.problems.size(), 1);
+    EXPECT_TRUE(result.problems[0].contains(QStringLiteral("Kaçak")));
+    EXPECT_TRUE(result.problems[0].contains(QStringLiteral("work.ics")));
+}
+
+TEST_F(CalendarFolderTest, RepeatingEventKeepsItsLocalTimeAcrossDaylightSavingChange) {
+    write(QStringLiteral("work.ics"),
+          calendar(event(QStringLiteral("ny@test"),
+                         QStringLiteral("DTSTART;TZID=America/New_York:20261027T090000\n"
+                                        "DTEND;TZID=America/New_York:20261027T100000\n"
+                                        "RRULE:FREQ=WEEKLY;COUNT=2\n"))));
+
+    const auto result = query("2026-10-26T00:00:00", "2026-11-10T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 2);
+    EXPECT_EQ(result.events[0].start, utc("2026-10-27T13:00:00"));
+    EXPECT_EQ(result.events[1].start, utc("2026-11-03T14:00:00"));
+    EXPECT_EQ(result.events[1].end, utc("2026-11-03T15:00:00"));
+}
+
+TEST_F(CalendarFolderTest, ExtraDatesAndCancelledOccurrences) {
+    write(QStringLiteral("work.ics"),
+          calendar(event(QStringLiteral("extra@test"),
+                         QStringLiteral("DTSTART:20261201T090000Z\nDTEND:20261201T100000Z\n"
+                                        "RRULE:FREQ=DAILY;COUNT=3\n"
+                                        "RDATE:20261210T120000Z\n"
+                                        "RDATE;VALUE=PERIOD:20261211T120000Z/20261211T150000Z\n")) +
+                   event(QStringLiteral("extra@test"),
+                         QStringLiteral("RECURRENCE-ID:20261202T090000Z\nSTATUS:CANCELLED\n"
+                                        "DTSTART:20261202T090000Z\n")) +
+                   event(QStringLiteral("gone@test"),
+                         QStringLiteral("DTSTART:20261205T090000Z\nSTATUS:CANCELLED\n"))));
+
+    const auto result = query("2026-12-01T00:00:00", "2026-12-31T00:00:00");
+
+    QList<Date> starts;
+    for (const auto& found : result.events) {
+        starts.append(found.start);
+    }
+    EXPECT_EQ(starts, (QList<Date>{utc("2026-12-01T09:00:00"), utc("2026-12-03T09:00:00"),
+                                   utc("2026-12-10T12:00:00"), utc("2026-12-11T12:00:00")}));
+    ASSERT_EQ(result.events.size(), 4);
+    EXPECT_EQ(result.events[2].end, utc("2026-12-10T13:00:00"));
+    EXPECT_EQ(result.events[3].end, utc("2026-12-11T15:00:00"));
+}
+
+TEST_F(CalendarFolderTest, TimeZonesFromTheFileTheSystemAndWindowsNames) {
+    struct Case {
+        const char* start;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DTSTART;TZID=Ofis Saati:20261214T090000", "2026-12-14T04:00:00"},
+        {"DTSTART;TZID=Europe/Berlin:20261214T090000", "2026-12-14T08:00:00"},
+        {"DTSTART;TZID=W. Europe Standard Time:20261214T090000", "2026-12-14T08:00:00"},
+        {"DTSTART;TZID=/freeassociation.sourceforge.net/Asia/Tokyo:20261214T090000",
+         "2026-12-14T00:00:00"},
+        {"DTSTART:20261214T090000Z", "2026-12-14T09:00:00"},
+    };
+    const QString zone = QStringLiteral("BEGIN:VTIMEZONE\nTZID:Ofis Saati\nBEGIN:STANDARD\n"
+                                        "DTSTART:19700101T000000\nTZOFFSETFROM:+0500\n"
+                                        "TZOFFSETTO:+0500\nEND:STANDARD\nEND:VTIMEZONE\n");
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.start);
+        write(QStringLiteral("zones.ics"),
+              calendar(zone + event(QStringLiteral("z@test"),
+                                    QString::fromLatin1(testCase.start) + QLatin1Char('\n'))));
+        const auto result = query("2026-12-13T00:00:00", "2026-12-16T00:00:00");
+        ASSERT_EQ(result.events.size(), 1);
+        EXPECT_EQ(result.events[0].start, utc(testCase.expected));
+        EXPECT_EQ(result.events[0].end, result.events[0].start);
+        EXPECT_TRUE(result.problems.isEmpty());
+    }
+}
+
+TEST_F(CalendarFolderTest, AllDayEventsSpanLocalDays) {
+    const TimeZoneGuard zone("Europe/Istanbul");
+    write(QStringLiteral("days.ics"),
+          calendar(event(QStringLiteral("two-days@test"),
+                         QStringLiteral("DTSTART;VALUE=DATE:20261214\nDTEND;VALUE=DATE:20261216\n"
+                                        "SUMMARY:Konferans\n")) +
+                   event(QStringLiteral("one-day@test"),
+                         QStringLiteral("DTSTART;VALUE=DATE:20261220\nSUMMARY:Bayram\n")) +
+                   event(QStringLiteral("yearly@test"),
+                         QStringLiteral("DTSTART;VALUE=DATE:20201225\nRRULE:FREQ=YEARLY\n"
+                                        "SUMMARY:Yıllık\n"))));
+
+    const auto result = query("2026-12-01T00:00:00", "2026-12-31T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 3);
+    EXPECT_TRUE(result.events[0].isAllDay);
+    EXPECT_EQ(result.events[0].identifier, QStringLiteral("two-days@test"));
+    EXPECT_EQ(result.events[0].start, utc("2026-12-13T21:00:00"));
+    EXPECT_EQ(result.events[0].end, utc("2026-12-15T21:00:00"));
+    EXPECT_EQ(result.events[1].start, utc("2026-12-19T21:00:00"));
+    EXPECT_EQ(result.events[1].end, utc("2026-12-20T21:00:00"));
+    EXPECT_EQ(result.events[2].identifier, QStringLiteral("yearly@test/20261225"));
+    EXPECT_EQ(result.events[2].start, utc("2026-12-24T21:00:00"));
+}
+
+TEST_F(CalendarFolderTest, FloatingTimesAreLocalTimes) {
+    const TimeZoneGuard zone("Europe/Istanbul");
+    write(QStringLiteral("floating.ics"),
+          calendar(event(QStringLiteral("floating@test"),
+                         QStringLiteral("DTSTART:20261214T090000\nDTEND:20261214T100000\n"))));
+
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 1);
+    EXPECT_FALSE(result.events[0].isAllDay);
+    EXPECT_EQ(result.events[0].start, utc("2026-12-14T06:00:00"));
+    EXPECT_EQ(result.events[0].end, utc("2026-12-14T07:00:00"));
+}
+
+TEST_F(CalendarFolderTest, AttendeesWithTheirResponsesAndTheUsersOwnAddresses) {
+    write(QStringLiteral("addresses"), QStringLiteral("# iş adresim\n\n  Work@Example.org  \n"));
+    write(QStringLiteral("team.ics"),
+          calendar(event(
+              QStringLiteral("invite@test"),
+              QStringLiteral("DTSTART:20261214T090000Z\nDTEND:20261214T100000Z\nSUMMARY:Plan\n"
+                             "ORGANIZER;CN=Ayşe Demir:mailto:ayse@example.com\n"
+                             "ATTENDEE;CN=Ayşe Demir;PARTSTAT=ACCEPTED:mailto:ayse@example.com\n"
+                             "ATTENDEE;CN=Ben;PARTSTAT=TENTATIVE:MAILTO:Me@Example.com\n"
+                             "ATTENDEE;CN=\"Oda 4\";CUTYPE=ROOM;PARTSTAT=ACCEPTED:mailto:oda4@example.com\n"
+                             "ATTENDEE;PARTSTAT=DECLINED;ROLE=OPT-PARTICIPANT:mailto:can@example.com\n"
+                             "ATTENDEE:mailto:deniz@example.com\n"
+                             "ATTENDEE;PARTSTAT=DELEGATED:mailto:work@example.org\n"))));
+
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 1);
+    const auto& found = result.events[0];
+    EXPECT_EQ(found.organizerName, QStringLiteral("Ayşe Demir"));
+    using Status = EventStoreParticipantStatus;
+    using Role = EventStoreParticipantRole;
+    using Type = EventStoreParticipantType;
+    const QList<EventStoreParticipant> expected{
+        {QStringLiteral("mailto:ayse@example.com"), QStringLiteral("Ayşe Demir"), Status::accepted,
+         Role::chair, Type::person, false},
+        {QStringLiteral("mailto:Me@Example.com"), QStringLiteral("Ben"), Status::tentative,
+         Role::required, Type::person, true},
+        {QStringLiteral("mailto:oda4@example.com"), QStringLiteral("Oda 4"), Status::accepted,
+         Role::required, Type::room, false},
+        {QStringLiteral("mailto:can@example.com"), std::nullopt, Status::declined, Role::optional,
+         Type::person, false},
+        {QStringLiteral("mailto:deniz@example.com"), std::nullopt, Status::pending, Role::required,
+         Type::person, false},
+        {QStringLiteral("mailto:work@example.org"), std::nullopt, Status::delegated,
+         Role::required, Type::person, true},
+    };
+    ASSERT_EQ(found.participants.size(), expected.size());
+    for (qsizetype index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(found.participants[index], expected[index]);
+    }
+}
+
+TEST_F(CalendarFolderTest, TextFieldsAreUnescapedAndTheLinkIsKept) {
+    write(QStringLiteral("work.ics"),
+          calendar(event(QStringLiteral("texts@test"),
+                         QStringLiteral("DTSTART:20261214T090000Z\n"
+                                        "SUMMARY:Bütçe\\, plan\n"
+                                        "LOCATION:Kat 3\\; oda 2\n"
+                                        "DESCRIPTION:Gündem:\\nhttps://meet.google.com/abc-defg-hij\n"
+                                        "URL:https://example.com/toplanti\n"))));
+
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 1);
+    EXPECT_EQ(result.events[0].title, QStringLiteral("Bütçe, plan"));
+    EXPECT_EQ(result.events[0].location, QStringLiteral("Kat 3; oda 2"));
+    EXPECT_EQ(result.events[0].notes,
+              QStringLiteral("Gündem:\nhttps://meet.google.com/abc-defg-hij"));
+    EXPECT_EQ(result.events[0].url, QUrl(QStringLiteral("https://example.com/toplanti")));
+}
+
+TEST_F(CalendarFolderTest, EventsWithoutUIDGetIdentifiersThatSurviveARestart) {
+    write(QStringLiteral("work.ics"),
+          calendar(QStringLiteral("BEGIN:VEVENT\nDTSTART:20261214T090000Z\nSUMMARY:A\nEND:VEVENT\n"
+                                  "BEGIN:VEVENT\nDTSTART:20261214T090000Z\nSUMMARY:B\nEND:VEVENT\n")));
+
+    const auto first = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+    store = std::make_unique<ICalendarEventStore>(folder(), scheduler);
+    const auto second = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    ASSERT_EQ(first.events.size(), 2);
+    ASSERT_EQ(second.events.size(), 2);
+    QSet<QString> firstIDs{*first.events[0].identifier, *first.events[1].identifier};
+    QSet<QString> secondIDs{*second.events[0].identifier, *second.events[1].identifier};
+    EXPECT_EQ(firstIDs.size(), 2);
+    EXPECT_EQ(firstIDs, secondIDs);
+    EXPECT_TRUE(first.events[0].identifier->startsWith(QStringLiteral("orvel-")));
+}
+
+TEST_F(CalendarFolderTest, FileWithSeveralCalendarsAndFolderOfItems) {
+    write(QStringLiteral("merged.ics"),
+          calendar(event(QStringLiteral("a@test"), QStringLiteral("DTSTART:20261214T090000Z\n"))) +
+              calendar(event(QStringLiteral("b@test"), QStringLiteral("DTSTART:20261214T100000Z\n"))));
+    write(QStringLiteral("team/one.ics"),
+          calendar(event(QStringLiteral("c@test"), QStringLiteral("DTSTART:20261214T110000Z\n"))));
+    write(QStringLiteral("team/two.ics"),
+          calendar(event(QStringLiteral("d@test"), QStringLiteral("DTSTART:20261214T120000Z\n"))));
+
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    ASSERT_EQ(result.events.size(), 4);
+    EXPECT_EQ(result.events[0].calendarIdentifier, QStringLiteral("merged.ics"));
+    EXPECT_EQ(result.events[1].calendarIdentifier, QStringLiteral("merged.ics"));
+    EXPECT_EQ(result.events[2].calendarIdentifier, QStringLiteral("team"));
+    EXPECT_EQ(result.events[3].calendarIdentifier, QStringLiteral("team"));
+
+    const auto onlyTeam =
+        query("2026-12-14T00:00:00", "2026-12-15T00:00:00", {QStringLiteral("team")});
+    EXPECT_EQ(onlyTeam.events.size(), 2);
+}
+
+TEST_F(CalendarFolderTest, CalendarsWithTitlesAndColours) {
+    write(QStringLiteral("work.ics"),
+          calendar({}, QStringLiteral("X-WR-CALNAME:İş\nX-APPLE-CALENDAR-COLOR:#FF2968\n")));
+    write(QStringLiteral("plain.ics"), calendar({}, QStringLiteral("COLOR:tomato\n")));
+    write(QStringLiteral("empty.ics"), QString());
+    write(QStringLiteral("team/displayname"), QStringLiteral("Ekip\n"));
+    write(QStringLiteral("team/color"), QStringLiteral("#00FF0080\n"));
+    write(QStringLiteral("family/item.ics"), calendar({}));
+    write(QStringLiteral("notes/readme.txt"), QStringLiteral("not a calendar"));
+    write(QStringLiteral("todo.txt"), QStringLiteral("not a calendar"));
+    write(QStringLiteral(".hidden.ics"), calendar({}));
+
+    auto calendars = store->calendars();
+    std::sort(calendars.begin(), calendars.end(),
+              [](const auto& lhs, const auto& rhs) { return lhs.identifier < rhs.identifier; });
+
+    ASSERT_EQ(calendars.size(), 5);
+    const bool writable = true;
+    const QList<EventStoreCalendar> expected{
+        {QStringLiteral("empty.ics"), QStringLiteral("empty"), std::nullopt, std::nullopt, writable},
+        {QStringLiteral("family"), QStringLiteral("family"), std::nullopt, std::nullopt, writable},
+        {QStringLiteral("plain.ics"), QStringLiteral("plain"), std::nullopt,
+         QList<double>{1.0, 99 / 255.0, 71 / 255.0, 1.0}, writable},
+        {QStringLiteral("team"), QStringLiteral("Ekip"), std::nullopt,
+         QList<double>{0.0, 1.0, 0.0, 128 / 255.0}, writable},
+        {QStringLiteral("work.ics"), QStringLiteral("İş"), std::nullopt,
+         QList<double>{1.0, 41 / 255.0, 104 / 255.0, 1.0}, writable},
+    };
+    for (qsizetype index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(expected[index].identifier.toStdString());
+        EXPECT_EQ(calendars[index], expected[index]);
+    }
+}
+
+TEST_F(CalendarFolderTest, BadFilesAreReportedAndTheRestStillLoads) {
+    const TimeZoneGuard zone("UTC");
+    write(QStringLiteral("good.ics"),
+          calendar(event(QStringLiteral("good@test"),
+                         QStringLiteral("DTSTART:20261214T090000Z\nSUMMARY:İyi\n"))));
+    write(QStringLiteral("broken.ics"),
+          QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:x\nDTSTART:20261214T090000Z\n"));
+    write(QStringLiteral("garbage.ics"), QStringLiteral("\x01\x02 this is not a calendar"));
+    write(QStringLiteral("nostart.ics"),
+          calendar(event(QStringLiteral("nostart@test"), QStringLiteral("SUMMARY:Başsız\n")) +
+                   event(QStringLiteral("fine@test"),
+                         QStringLiteral("DTSTART:20261214T100000Z\nSUMMARY:Başlı\n"))));
+    write(QStringLiteral("mars.ics"),
+          calendar(event(QStringLiteral("mars@test"),
+                         QStringLiteral("DTSTART;TZID=Mars/Olympus:20261214T110000\n"
+                                        "SUMMARY:Mars\n"))));
+    {
+        QFile huge(path(QStringLiteral("huge.ics")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(100LL * 1024 * 1024)); // sparse: costs no disk
+    }
+
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    QStringList titles;
+    for (const auto& found : result.events) {
+        titles.append(*found.title);
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("İyi"), QStringLiteral("Başlı"),
+                                   QStringLiteral("Mars")}));
+    // A zone nobody knows: the time is read as local time, and the problem is reported.
+    ASSERT_EQ(result.events.size(), 3);
+    EXPECT_EQ(result.events[2].start, utc("2026-12-14T11:00:00"));
+
+    const QString problems = result.problems.join(QLatin1Char('\n'));
+    EXPECT_EQ(result.problems.size(), 5) << problems.toStdString();
+    for (const char* expected : {"broken.ics", "garbage.ics", "Başsız", "Mars/Olympus", "huge.ics"}) {
+        EXPECT_TRUE(problems.contains(QString::fromUtf8(expected))) << expected;
+    }
+}
+
+TEST_F(CalendarFolderTest, ReadingNeverChangesAFile) {
+    write(QStringLiteral("work.ics"), calendar(weeklySeries));
+    write(QStringLiteral("odd.ics"),
+          calendar(event(QStringLiteral("odd@test"),
+                         QStringLiteral("DTSTART:20261214T090000Z\nFOO;BAR=1:unknown line\n"))));
+    write(QStringLiteral("team/item.ics"),
+          calendar(event(QStringLiteral("item@test"), QStringLiteral("DTSTART:20261214T090000Z\n"))));
+    const QStringList files{QStringLiteral("work.ics"), QStringLiteral("odd.ics"),
+                            QStringLiteral("team/item.ics")};
+    QList<QByteArray> before;
+    QList<QDateTime> modified;
+    for (const auto& file : files) {
+        before.append(contents(file));
+        modified.append(QFileInfo(path(file)).lastModified());
+    }
+
+    (void)store->calendars();
+    (void)query("2026-12-01T00:00:00", "2026-12-31T00:00:00");
+    (void)store->event(QStringLiteral("weekly@test/20261222T070000Z"));
+
+    for (qsizetype index = 0; index < files.size(); ++index) {
+        EXPECT_EQ(contents(files[index]), before[index]);
+        EXPECT_EQ(QFileInfo(path(files[index])).lastModified(), modified[index]);
+    }
+}
+
+TEST_F(CalendarFolderTest, FindsSingleEventsOccurrencesAndOverridesByIdentifier) {
+    write(QStringLiteral("work.ics"),
+          calendar(weeklySeries +
+                   event(QStringLiteral("single@test"),
+                         QStringLiteral("DTSTART:20270105T090000Z\nDTEND:20270105T100000Z\n"))));
+
+    struct Case {
+        const char* identifier;
+        std::optional<const char*> start;
+    };
+    const Case cases[] = {
+        {"single@test", "2027-01-05T09:00:00"},
+        {"weekly@test/20270302T070000Z", "2027-03-02T07:00:00"},
+        {"weekly@test/20261215T070000Z", "2026-12-17T11:00:00"},
+        {"weekly@test/20261208T070000Z", std::nullopt}, // excluded
+        {"weekly@test/20261209T070000Z", std::nullopt}, // not a day of the rule
+        {"weekly@test", std::nullopt},
+        {"single@test/20270105T090000Z", std::nullopt},
+        {"nobody@test", std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.identifier);
+        const auto found = store->event(QString::fromLatin1(testCase.identifier));
+        ASSERT_EQ(found.has_value(), testCase.start.has_value());
+        if (found) {
+            EXPECT_EQ(found->start, utc(*testCase.start));
+            EXPECT_EQ(found->identifier, QString::fromLatin1(testCase.identifier));
+        }
+    }
+}
+
+TEST(ICalendarEventStoreAccess, FolderIsCreatedOnRequestAndPrivate) {
+    testsupport::TemporaryHome home;
+    ManualScheduler scheduler;
+    ICalendarEventStore store(ICalendarEventStore::defaultFolder(), scheduler);
+    EXPECT_EQ(store.folder(), home.dataHome() + QStringLiteral("/Orvel/Calendars"));
+    EXPECT_EQ(store.authorizationStatus(), EventStoreAuthorization::notDetermined);
+    EXPECT_TRUE(store.calendars().isEmpty());
+
+    const auto granted = store.requestFullAccess();
+
+    ASSERT_TRUE(granted.has_value());
+    EXPECT_TRUE(*granted);
+    EXPECT_EQ(store.authorizationStatus(), EventStoreAuthorization::fullAccess);
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(store.folder()) & everyone,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(ICalendarEventStoreAccess, AFileWhereTheFolderShouldBeIsNoAccess) {
+    testsupport::TemporaryHome home;
+    ManualScheduler scheduler;
+    QDir().mkpath(home.dataHome() + QStringLiteral("/Orvel"));
+    QFile blocker(ICalendarEventStore::defaultFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ICalendarEventStore store(ICalendarEventStore::defaultFolder(), scheduler);
+
+    EXPECT_EQ(store.authorizationStatus(), EventStoreAuthorization::denied);
+    const auto granted = store.requestFullAccess();
+    ASSERT_TRUE(granted.has_value());
+    EXPECT_FALSE(*granted);
+}
