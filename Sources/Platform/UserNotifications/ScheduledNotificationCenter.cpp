@@ -25,19 +25,19 @@ bool ScheduledNotificationCenter::keeps(const NotificationRequest&) { return tru
 
 void ScheduledNotificationCenter::add(
     const NotificationRequest& request,
-    std::function<void(std::optional<UserNotificationError>)> completion) {
+    std::function<void(std::expected<void, UserNotificationError>)> completion) {
     if (request.identifier.isEmpty()) {
-        completion(UserNotificationError{UserNotificationError::Code::invalidRequest,
-                                         QStringLiteral("bildirim isteğinin kimliği yok")});
+        completion(std::unexpected(UserNotificationError{
+            UserNotificationError::Code::invalidRequest, QStringLiteral("bildirim isteğinin kimliği yok")}));
         return;
     }
     if (!std::isfinite(request.timeInterval) || request.timeInterval <= 0) {
-        completion(UserNotificationError{UserNotificationError::Code::invalidRequest,
-                                         QStringLiteral("bildirim gecikmesi geçersiz")});
+        completion(std::unexpected(UserNotificationError{
+            UserNotificationError::Code::invalidRequest, QStringLiteral("bildirim gecikmesi geçersiz")}));
         return;
     }
     if (auto error = refusal(request)) {
-        completion(std::move(error));
+        completion(std::unexpected(std::move(*error)));
         return;
     }
     // A request with a pending identifier replaces it: its old timer goes with it.
@@ -49,7 +49,7 @@ void ScheduledNotificationCenter::add(
             m_scheduler.after(request.timeInterval, [this, identifier] { fire(identifier); });
         m_pending.insert_or_assign(identifier, std::move(entry));
     }
-    completion(std::nullopt);
+    completion({});
 }
 
 void ScheduledNotificationCenter::removePendingRequests(const QStringList& identifiers) {

@@ -18,7 +18,7 @@ public:
 
     void setNotificationCategories(const QList<NotificationCategory>& categories) override;
     void add(const NotificationRequest& request,
-             std::function<void(std::optional<UserNotificationError>)> completion) override;
+             std::function<void(std::expected<void, UserNotificationError>)> completion) override;
     void removePendingRequests(const QStringList& identifiers) override;
     void pendingRequests(std::function<void(QList<PendingNotificationRequest>)> completion) override;
     void setDelegate(UserNotificationCenterDelegate* delegate) override;

@@ -112,8 +112,9 @@ struct UserNotificationError {
         serviceConnectionInterrupted, // the connection to the notification service is gone
         invalidRequest,               // no identifier, or a delay that is not a positive number
     };
-    Code code;
+    Code code = Code::invalidRequest;
     QString message;
+    friend bool operator==(const UserNotificationError&, const UserNotificationError&) = default;
 };
 
 // Told how to present a notification that is due and what the user answered. Completions may
@@ -144,7 +145,7 @@ public:
     // Replaces every registered category.
     virtual void setNotificationCategories(const QList<NotificationCategory>& categories) = 0;
     virtual void add(const NotificationRequest& request,
-                     std::function<void(std::optional<UserNotificationError>)> completion) = 0;
+                     std::function<void(std::expected<void, UserNotificationError>)> completion) = 0;
     // Pending requests only; notifications already shown stay.
     virtual void removePendingRequests(const QStringList& identifiers) = 0;
     // In the order they fall due.

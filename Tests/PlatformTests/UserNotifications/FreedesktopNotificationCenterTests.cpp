@@ -56,8 +56,8 @@ protected:
     }
 
     void add(const NotificationRequest& request) {
-        center->add(request, [](std::optional<UserNotificationError> error) {
-            EXPECT_EQ(error, std::nullopt);
+        center->add(request, [](std::expected<void, UserNotificationError> outcome) {
+            EXPECT_TRUE(outcome.has_value());
         });
     }
 
@@ -240,7 +240,11 @@ TEST(FreedesktopNotificationCenterWithoutBus, RequestsAndPermissionFailWithALost
         scheduler, [] { return Date(0); });
     std::optional<UserNotificationError> error;
     center.add(meetingRequest(QStringLiteral("a"), 10),
-               [&](std::optional<UserNotificationError> answer) { error = answer; });
+               [&](std::expected<void, UserNotificationError> outcome) {
+                   if (!outcome) {
+                       error = outcome.error();
+                   }
+               });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, UserNotificationError::Code::serviceConnectionInterrupted);
 

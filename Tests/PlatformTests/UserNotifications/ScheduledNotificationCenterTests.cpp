@@ -29,9 +29,11 @@ protected:
     std::optional<UserNotificationError> add(const NotificationRequest& request) {
         std::optional<UserNotificationError> result;
         bool completed = false;
-        center.add(request, [&](std::optional<UserNotificationError> error) {
+        center.add(request, [&](std::expected<void, UserNotificationError> outcome) {
             completed = true;
-            result = std::move(error);
+            if (!outcome) {
+                result = outcome.error();
+            }
         });
         EXPECT_TRUE(completed);
         return result;
