@@ -1,0 +1,248 @@
+#include "OrvelDesign/Components/Controls.h"
+
+#include "OrvelDesign/Metrics.h"
+#include "OrvelDesign/Symbols.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+QSize ceiled(const QSizeF& size) {
+    return QSize(static_cast<int>(std::ceil(size.width())),
+                 static_cast<int>(std::ceil(size.height())));
+}
+
+// The same colour, fully transparent: blending towards it fades without darkening.
+QColor cleared(const QColor& color) {
+    QColor result = color;
+    result.setAlpha(0);
+    return result;
+}
+
+const QFont& monoMedium11() {
+    static const QFont font = ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced);
+    return font;
+}
+
+} // namespace
+
+// --- Pill ------------------------------------------------------------------------------------
+
+OvPill::OvPill(const QString& title, std::optional<QString> systemImage, Tone tone,
+               std::function<void()> action, QWidget* parent)
+    : OvComponent(parent), m_title(title), m_systemImage(std::move(systemImage)), m_tone(tone) {
+    if (m_systemImage) {
+        m_symbol = &ovSymbolDrawing(*m_systemImage);
+    }
+    m_text.prepare(m_title, Ov::UI::captionStrong());
+    // Assistive technologies read the pill's text, as they would read a plain button's label.
+    setAccessibleName(m_title);
+    setAction(std::move(action));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QColor OvPill::foreground() const {
+    const OvSurfaceKind surface = ovSurface(this);
+    switch (m_tone) {
+    case Tone::neutral:
+        return OvRole::textBody(surface);
+    case Tone::success:
+        return OvRole::success(surface);
+    case Tone::warning:
+        return OvRole::warning(surface);
+    case Tone::accent:
+    case Tone::danger:
+        break;
+    }
+    return QColor(Qt::white);
+}
+
+QColor OvPill::background(bool hovered) const {
+    const OvSurfaceKind surface = ovSurface(this);
+    switch (m_tone) {
+    case Tone::accent: {
+        const OvAccent accent = ovAccent(this);
+        return hovered ? accent.strong() : accent.color();
+    }
+    case Tone::neutral:
+        return hovered ? OvRole::fillSecondaryHover(surface) : OvRole::fillSecondary(surface);
+    case Tone::danger:
+        return hovered ? ovWithOpacity(Ov::Crimson::c600(), 0.82) : Ov::Crimson::c600();
+    case Tone::success:
+    case Tone::warning:
+        return hovered ? ovWithOpacity(foreground(), 0.40)
+                       : OvRole::statusFill(surface, foreground());
+    }
+    return {};
+}
+
+QSizeF OvPill::contentSize() const {
+    const double symbolSide = m_symbol != nullptr ? ovSymbolSide(fontSize) : 0;
+    const double width = m_text.size().width() + (m_symbol != nullptr ? symbolSide + symbolSpacing : 0);
+    return QSizeF(width, std::max(m_text.size().height(), symbolSide));
+}
+
+QSize OvPill::sizeHint() const {
+    const QSizeF content = contentSize();
+    return ceiled(QSizeF(content.width() + 2 * horizontalPadding,
+                         content.height() + 2 * verticalPadding));
+}
+
+bool OvPill::hitTest(const QPointF& point) const {
+    const QRectF bounds = rect();
+    const double radius = bounds.height() / 2;
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, radius, radius);
+    return capsule.contains(point);
+}
+
+void OvPill::paint(QPainter& painter) const {
+    const QRectF bounds = rect();
+    const double radius = std::min(Ov::Radius::pill, bounds.height() / 2);
+    const QColor fill = isButton() ? ovBlend(background(false), background(true), hoverProgress())
+                                   : background(false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(bounds, radius, radius);
+
+    const QColor ink = foreground();
+    const QSizeF content = contentSize();
+    double left = (bounds.width() - content.width()) / 2;
+    const double middle = bounds.height() / 2;
+    if (m_symbol != nullptr) {
+        const double side = ovSymbolSide(fontSize);
+        ovDrawSymbol(painter, *m_symbol, QRectF(left, middle - side / 2, side, side), ink);
+        left += side + symbolSpacing;
+    }
+    m_text.draw(painter, QPointF(left, middle - m_text.size().height() / 2), ink);
+}
+
+// --- Chip ------------------------------------------------------------------------------------
+
+OvChip::OvChip(const QString& title, bool isSelected, std::function<void()> action,
+               QWidget* parent)
+    : OvComponent(parent), m_title(title), m_selected(isSelected),
+      m_selection(new OvAnimatedValue(isSelected ? 1 : 0, this)) {
+    m_text.prepare(m_title, monoMedium11());
+    setAccessibleName(m_title);
+    setAction(std::move(action));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_selection, &OvAnimatedValue::valueChanged, this, [this] { update(); });
+}
+
+void OvChip::setSelected(bool selected) {
+    if (selected == m_selected) {
+        return;
+    }
+    m_selected = selected;
+    m_selection->animateTo(selected ? 1 : 0, OvMotion::control());
+    QAccessibleStateChangeEvent event(this, [] {
+        QAccessible::State state;
+        state.selected = true;
+        return state;
+    }());
+    QAccessible::updateAccessibility(&event);
+    update();
+}
+
+QColor OvChip::textColor() const {
+    return ovBlend(OvRole::textBody(ovSurface(this)), QColor(Qt::white), m_selection->value());
+}
+
+QColor OvChip::fillColor() const {
+    const QColor quiet = OvRole::fillQuiet(ovSurface(this));
+    const QColor unselected = ovBlend(cleared(quiet), quiet, hoverProgress());
+    return ovBlend(unselected, ovAccent(this).color(), m_selection->value());
+}
+
+QColor OvChip::borderColor() const {
+    return ovBlend(OvRole::border(ovSurface(this)), ovAccent(this).color(), m_selection->value());
+}
+
+QSize OvChip::sizeHint() const {
+    return ceiled(QSizeF(m_text.size().width() + 2 * horizontalPadding,
+                         m_text.size().height() + 2 * verticalPadding));
+}
+
+void OvChip::paint(QPainter& painter) const {
+    const QRectF bounds = rect();
+    const double radius = Ov::Radius::control;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor());
+    painter.drawRoundedRect(bounds, radius, radius);
+    // The border lies inside the edge.
+    painter.setPen(QPen(borderColor(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    m_text.draw(painter,
+                QPointF((bounds.width() - m_text.size().width()) / 2,
+                        (bounds.height() - m_text.size().height()) / 2),
+                textColor());
+}
+
+// --- Icon button -----------------------------------------------------------------------------
+
+OvIconButton::OvIconButton(const QString& systemImage, double size, double box,
+                           const QString& accessibilityTitle, std::function<void()> action,
+                           QWidget* parent)
+    : OvComponent(parent), m_systemImage(systemImage), m_symbol(&ovSymbolDrawing(systemImage)),
+      m_size(size), m_box(box) {
+    setAccessibleName(accessibilityTitle.isEmpty() ? systemImage : accessibilityTitle);
+    setAction(std::move(action));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QColor OvIconButton::symbolColor() const { return OvRole::textBody(ovSurface(this)); }
+
+QColor OvIconButton::fillColor() const {
+    const QColor hover = OvRole::fillHover(ovSurface(this));
+    return ovBlend(cleared(hover), hover, hoverProgress());
+}
+
+QSize OvIconButton::sizeHint() const { return ceiled(QSizeF(m_box, m_box)); }
+
+void OvIconButton::paint(QPainter& painter) const {
+    const QRectF square(0, 0, m_box, m_box);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor());
+    painter.drawRoundedRect(square, Ov::Radius::control, Ov::Radius::control);
+    const double side = ovSymbolSide(m_size);
+    ovDrawSymbol(painter, *m_symbol,
+                 QRectF(square.center().x() - side / 2, square.center().y() - side / 2, side, side),
+                 symbolColor());
+}
+
+// --- Key cap ---------------------------------------------------------------------------------
+
+OvKeyCap::OvKeyCap(const QString& key, QWidget* parent) : OvComponent(parent), m_key(key) {
+    m_text.prepare(m_key, monoMedium11());
+    setAccessibleName(m_key);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QColor OvKeyCap::textColor() const { return OvRole::textMuted(ovSurface(this)); }
+
+QColor OvKeyCap::fillColor() const { return OvRole::fillSecondary(ovSurface(this)); }
+
+QSize OvKeyCap::sizeHint() const {
+    return ceiled(QSizeF(m_text.size().width() + 2 * horizontalPadding,
+                         m_text.size().height() + 2 * verticalPadding));
+}
+
+void OvKeyCap::paint(QPainter& painter) const {
+    const QRectF bounds = rect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fillColor());
+    painter.drawRoundedRect(bounds, Ov::Radius::chip, Ov::Radius::chip);
+    m_text.draw(painter,
+                QPointF((bounds.width() - m_text.size().width()) / 2,
+                        (bounds.height() - m_text.size().height()) / 2),
+                textColor());
+}
+
+} // namespace orvel

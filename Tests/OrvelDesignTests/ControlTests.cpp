@@ -1,0 +1,218 @@
+#include "ComponentSupport.h"
+
+#include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Symbols.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QFontMetricsF>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+using Tone = OvPill::Tone;
+
+struct Surfaces {
+    QWidget light;
+    QWidget dark;
+    Surfaces() {
+        setOvSurface(&light, OvSurfaceKind::light);
+        setOvSurface(&dark, OvSurfaceKind::dark);
+    }
+    QWidget* on(OvSurfaceKind surface) {
+        return surface == OvSurfaceKind::light ? &light : &dark;
+    }
+};
+
+QColor at(const QColor& color, double opacity) { return ovWithOpacity(color, opacity); }
+QColor whiteAt(double opacity) { return at(QColor(Qt::white), opacity); }
+
+} // namespace
+
+TEST(Pill, ClickReachesTheActionExactlyOnce) {
+    int clicks = 0;
+    OvPill pill(QStringLiteral("Katıl"), QStringLiteral("video.fill"), Tone::accent,
+                [&clicks] { ++clicks; });
+    pill.resize(pill.sizeHint());
+    pill.show();
+    QTest::mouseClick(&pill, Qt::LeftButton, {}, pill.rect().center());
+    EXPECT_EQ(clicks, 1);
+    // A press that is released outside the capsule is no click.
+    QTest::mousePress(&pill, Qt::LeftButton, {}, pill.rect().center());
+    QTest::mouseRelease(&pill, Qt::LeftButton, {}, QPoint(pill.width() + 20, 2));
+    EXPECT_EQ(clicks, 1);
+    // The corners outside the capsule do not take clicks.
+    QTest::mouseClick(&pill, Qt::LeftButton, {}, QPoint(1, 0)); // (0, 0) would mean the centre
+    EXPECT_EQ(clicks, 1);
+    pill.setFocus();
+    QTest::keyClick(&pill, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(accessible(&pill)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(&pill)->text(QAccessible::Name), QStringLiteral("Katıl"));
+    accessible(&pill)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST(Pill, WithoutAnActionIsALabelThatIgnoresPointerAndClicks) {
+    OvPill pill(QStringLiteral("Silindi"), std::nullopt, Tone::success, nullptr);
+    pill.resize(pill.sizeHint());
+    pill.show();
+    EXPECT_FALSE(pill.isButton());
+    EXPECT_EQ(accessible(&pill)->role(), QAccessible::StaticText);
+    EXPECT_FALSE(accessible(&pill)->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(pill.focusPolicy(), Qt::NoFocus);
+    hover(&pill, true);
+    EXPECT_FALSE(pill.isHovered());
+    EXPECT_EQ(pill.hoverProgress(), 0);
+    QTest::mouseClick(&pill, Qt::LeftButton, {}, pill.rect().center()); // nothing to call
+}
+
+TEST(Pill, HoverChangesStateAndAnimatesTheBackground) {
+    OvPill pill(QStringLiteral("Tamam"), std::nullopt, Tone::danger, [] {});
+    hover(&pill, true);
+    EXPECT_TRUE(pill.isHovered());
+    EXPECT_EQ(pill.hoverAnimation().animation(), OvMotion::control());
+    settleHover(&pill);
+    EXPECT_EQ(pill.hoverProgress(), 1);
+    hover(&pill, false);
+    EXPECT_FALSE(pill.isHovered());
+    settleHover(&pill);
+    EXPECT_EQ(pill.hoverProgress(), 0);
+}
+
+TEST(Pill, ToneColoursOnLightAndDarkSurfaces) {
+    Surfaces surfaces;
+    struct Case {
+        Tone tone;
+        OvSurfaceKind surface;
+        QColor foreground;
+        QColor rest;
+        QColor hovered;
+    };
+    const OvAccent accent = OvAccent::defaultAccent();
+    const Case cases[] = {
+        {Tone::accent, OvSurfaceKind::light, Qt::white, accent.color(), accent.strong()},
+        {Tone::neutral, OvSurfaceKind::light, Ov::Ink::c700(), Ov::Paper::c200(), Ov::Paper::c300()},
+        {Tone::neutral, OvSurfaceKind::dark, Ov::Ink::c100(), whiteAt(0.08), whiteAt(0.14)},
+        {Tone::danger, OvSurfaceKind::light, Qt::white, Ov::Crimson::c600(), at(Ov::Crimson::c600(), 0.82)},
+        {Tone::danger, OvSurfaceKind::dark, Qt::white, Ov::Crimson::c600(), at(Ov::Crimson::c600(), 0.82)},
+        {Tone::success, OvSurfaceKind::light, Ov::Moss::c600(), at(Ov::Moss::c600(), 0.16), at(Ov::Moss::c600(), 0.40)},
+        {Tone::success, OvSurfaceKind::dark, OvOn::green(), at(OvOn::green(), 0.26), at(OvOn::green(), 0.40)},
+        {Tone::warning, OvSurfaceKind::light, Ov::Amber::c600(), at(Ov::Amber::c600(), 0.16), at(Ov::Amber::c600(), 0.40)},
+        {Tone::warning, OvSurfaceKind::dark, OvOn::amber(), at(OvOn::amber(), 0.26), at(OvOn::amber(), 0.40)},
+    };
+    for (const Case& item : cases) {
+        OvPill pill(QStringLiteral("x"), std::nullopt, item.tone, [] {}, surfaces.on(item.surface));
+        const int tone = static_cast<int>(item.tone);
+        EXPECT_EQ(pill.foreground(), item.foreground) << tone;
+        EXPECT_EQ(pill.background(false), item.rest) << tone;
+        EXPECT_EQ(pill.background(true), item.hovered) << tone;
+    }
+}
+
+TEST(Pill, HoveredAccentDarkensTheAccentInForce) {
+    QWidget panel;
+    const OvAccent cobalt(Ov::Cobalt::raw600());
+    setOvAccent(&panel, cobalt);
+    OvPill pill(QStringLiteral("Katıl"), std::nullopt, Tone::accent, [] {}, &panel);
+    EXPECT_EQ(pill.background(false), cobalt.color());
+    EXPECT_EQ(pill.background(true), cobalt.strong());
+}
+
+TEST(Pill, SizeFollowsPaddingSymbolAndTitle) {
+    const QFontMetricsF metrics(Ov::UI::captionStrong());
+    const double titleWidth = metrics.horizontalAdvance(QStringLiteral("Katıl"));
+    OvPill withSymbol(QStringLiteral("Katıl"), QStringLiteral("video.fill"), Tone::accent, [] {});
+    OvPill plain(QStringLiteral("Katıl"), std::nullopt, Tone::accent, [] {});
+    EXPECT_DOUBLE_EQ(plain.contentSize().width(), titleWidth); // no leading gap
+    EXPECT_DOUBLE_EQ(withSymbol.contentSize().width(), titleWidth + ovSymbolSide(11) + 5);
+    EXPECT_EQ(plain.sizeHint().width(), static_cast<int>(std::ceil(titleWidth + 24)));
+    EXPECT_EQ(plain.sizeHint().height(), static_cast<int>(std::ceil(metrics.height() + 12)));
+}
+
+TEST(Chip, SelectionColoursAndAccessibility) {
+    Surfaces surfaces;
+    int clicks = 0;
+    OvChip chip(QStringLiteral("25 dk"), false, [&clicks] { ++clicks; }, &surfaces.light);
+    EXPECT_EQ(chip.textColor(), Ov::Ink::c700());
+    EXPECT_EQ(chip.fillColor().alpha(), 0);
+    EXPECT_EQ(chip.borderColor(), Ov::Ink::c200());
+    EXPECT_FALSE(accessible(&chip)->state().selected);
+
+    hover(&chip, true);
+    settleHover(&chip);
+    EXPECT_EQ(chip.fillColor(), Ov::Paper::c200());
+
+    chip.setSelected(true);
+    EXPECT_EQ(chip.selectionAnimation().animation(), OvMotion::control());
+    chip.selectionAnimation().setCurrentTime(140);
+    EXPECT_EQ(chip.textColor(), QColor(Qt::white));
+    EXPECT_EQ(chip.fillColor(), OvAccent::defaultAccent().color());
+    EXPECT_EQ(chip.borderColor(), OvAccent::defaultAccent().color());
+    hover(&chip, false);
+    settleHover(&chip);
+    EXPECT_EQ(chip.fillColor(), OvAccent::defaultAccent().color()); // hovered or not
+    EXPECT_TRUE(accessible(&chip)->state().selected);
+
+    // An unselected chip takes clicks anywhere inside, even where its fill is clear.
+    chip.setSelected(false);
+    chip.resize(chip.sizeHint());
+    chip.show();
+    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(clicks, 1);
+
+    OvChip dark(QStringLiteral("Pano"), false, [] {}, &surfaces.dark);
+    EXPECT_EQ(dark.borderColor(), whiteAt(0.10));
+    EXPECT_EQ(dark.textColor(), Ov::Ink::c100());
+}
+
+TEST(IconButton, SquareBoxHoverFillAndAnnouncedName) {
+    Surfaces surfaces;
+    int clicks = 0;
+    OvIconButton button(QStringLiteral("xmark"), 12, 26, QStringLiteral("Kapat"),
+                        [&clicks] { ++clicks; }, &surfaces.dark);
+    EXPECT_EQ(button.sizeHint(), QSize(26, 26));
+    EXPECT_EQ(button.symbolColor(), Ov::Ink::c100());
+    EXPECT_EQ(button.fillColor().alpha(), 0);
+    hover(&button, true);
+    settleHover(&button);
+    EXPECT_EQ(button.fillColor(), whiteAt(0.10));
+    EXPECT_EQ(accessible(&button)->text(QAccessible::Name), QStringLiteral("Kapat"));
+    button.resize(button.sizeHint());
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(25, 25));
+    EXPECT_EQ(clicks, 1);
+
+    OvIconButton unnamed(QStringLiteral("gearshape"), 13, 36, QString(), [] {});
+    EXPECT_EQ(unnamed.sizeHint(), QSize(36, 36));
+    EXPECT_EQ(accessible(&unnamed)->text(QAccessible::Name), QStringLiteral("gearshape"));
+}
+
+TEST(KeyCap, ColoursSizeAndLabel) {
+    Surfaces surfaces;
+    OvKeyCap key(QStringLiteral("⏎"), &surfaces.dark);
+    EXPECT_EQ(key.textColor(), Ov::Ink::c400());
+    EXPECT_EQ(key.fillColor(), whiteAt(0.08));
+    EXPECT_FALSE(key.isButton());
+    EXPECT_EQ(accessible(&key)->text(QAccessible::Name), QStringLiteral("⏎"));
+    const QFontMetricsF metrics(ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced));
+    EXPECT_EQ(key.sizeHint(),
+              QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("⏎")) + 12)),
+                    static_cast<int>(std::ceil(metrics.height() + 4))));
+    OvKeyCap light(QStringLiteral("esc"), &surfaces.light);
+    EXPECT_EQ(light.textColor(), Ov::Ink::c500());
+    EXPECT_EQ(light.fillColor(), Ov::Paper::c200());
+}
+
+TEST(Components, FollowASurfaceChangeAbove) {
+    QWidget panel;
+    OvKeyCap key(QStringLiteral("esc"), &panel);
+    EXPECT_EQ(key.textColor(), Ov::Ink::c500());
+    setOvSurface(&panel, OvSurfaceKind::dark);
+    EXPECT_EQ(key.textColor(), Ov::Ink::c400());
+}

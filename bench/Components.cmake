@@ -1,0 +1,2 @@
+add_executable(ComponentsBenchmark ComponentsBenchmark.cpp)
+target_link_libraries(ComponentsBenchmark PRIVATE OrvelDesign benchmark::benchmark orvel_warnings)
