@@ -4,6 +4,7 @@
 #include "OrvelCore/Text.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QUuid>
 
 #include <algorithm>
@@ -91,7 +92,13 @@ CalendarInfo calendarInfo(const EventStoreCalendar& calendar) {
 }
 
 QList<CalendarInfo> sortedByTitle(QList<CalendarInfo> calendars) {
-    QCollator collator;
+    // The C locale collates by code point and ignores the options, so it stands in for no
+    // language in particular here.
+    QLocale locale;
+    if (locale.language() == QLocale::C) {
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(calendars.begin(), calendars.end(),

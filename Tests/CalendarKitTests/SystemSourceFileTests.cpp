@@ -1,0 +1,173 @@
+// The system source and the calendar store over real iCalendar files in a temporary home.
+
+#include "CalendarKit/CalendarStore.h"
+#include "CalendarKit/EventKitCalendarProvider.h"
+#include "CalendarTestSupport.h"
+#include "Platform/EventStore/ICalendarEventStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <ctime>
+
+using namespace orvel;
+using orvel::testing::awaitResult;
+using orvel::testing::utc;
+
+namespace {
+
+QString vcalendar(const QString& body) {
+    return QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Test//EN\n") + body +
+           QStringLiteral("END:VCALENDAR\n");
+}
+
+const QString team = QStringLiteral(
+    "X-WR-CALNAME:Ekip\n"
+    "BEGIN:VTIMEZONE\nTZID:Ofis\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+    "TZOFFSETFROM:+0300\nTZOFFSETTO:+0300\nEND:STANDARD\nEND:VTIMEZONE\n"
+    "BEGIN:VEVENT\nUID:sync@team\nDTSTART;TZID=Ofis:20261207T100000\n"
+    "DTEND;TZID=Ofis:20261207T101500\nRRULE:FREQ=WEEKLY;BYDAY=MO\n"
+    "EXDATE;TZID=Ofis:20261214T100000\nSUMMARY:  Haftalık eşgüdüm \n"
+    "ORGANIZER;CN=Ayşe Demir:mailto:ayse@example.com\n"
+    "ATTENDEE;CN=Ayşe Demir;PARTSTAT=ACCEPTED:mailto:ayse@example.com\n"
+    "ATTENDEE;PARTSTAT=TENTATIVE:mailto:me@example.com\n"
+    "ATTENDEE;CN=Salon;CUTYPE=ROOM;PARTSTAT=ACCEPTED:mailto:salon@example.com\n"
+    "END:VEVENT\n"
+    "BEGIN:VEVENT\nUID:sync@team\nRECURRENCE-ID;TZID=Ofis:20261221T100000\n"
+    "DTSTART;TZID=Ofis:20261222T160000\nDTEND;TZID=Ofis:20261222T163000\n"
+    "SUMMARY:Haftalık eşgüdüm (salı)\nEND:VEVENT\n"
+    "BEGIN:VEVENT\nUID:offsite@team\nDTSTART;VALUE=DATE:20261216\nSUMMARY:Dış toplantı\n"
+    "END:VEVENT\n"
+    "BEGIN:VEVENT\nUID:lunch@team\nDTSTART:20261216T120000\nDTEND:20261216T130000\n"
+    "SUMMARY:Öğle\nEND:VEVENT\n");
+
+// Time zone of the process for the test's lifetime.
+struct LocalZone {
+    explicit LocalZone(const char* zone) : guard("TZ", QByteArray(zone)) { ::tzset(); }
+    ~LocalZone() { ::tzset(); }
+    testsupport::EnvironmentGuard guard;
+};
+
+class SystemSourceOnFiles : public ::testing::Test {
+protected:
+    SystemSourceOnFiles() {
+        QDir().mkpath(ICalendarEventStore::defaultFolder());
+        write(QStringLiteral("team.ics"), vcalendar(team));
+    }
+
+    void write(const QString& name, const QString& body) {
+        QFile file(QDir(ICalendarEventStore::defaultFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QString(body).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
+    }
+
+    std::expected<CalendarEvents, CalendarProviderError> events(Date from, Date to) {
+        return awaitResult<std::expected<CalendarEvents, CalendarProviderError>>(
+            scheduler, [&](auto done) { provider->events(from, to, {}, done); });
+    }
+
+    testsupport::TemporaryHome home;
+    LocalZone zone{"Europe/Istanbul"};
+    testsupport::EnvironmentGuard email{"EMAIL", QByteArray("Ben <me@example.com>")};
+    ManualScheduler scheduler;
+    std::shared_ptr<EventKitCalendarProvider> provider = std::make_shared<EventKitCalendarProvider>(
+        std::make_shared<ICalendarEventStore>(ICalendarEventStore::defaultFolder(), scheduler),
+        scheduler);
+};
+
+} // namespace
+
+TEST_F(SystemSourceOnFiles, MeetingsOfAMonthAsTheSharedModelsRecords) {
+    const auto result = events(utc("2026-12-01T00:00:00"), utc("2027-01-01T00:00:00"));
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->partialFailure);
+    struct Expected {
+        const char* id;
+        const char* start;
+        const char* end;
+        bool isAllDay;
+    };
+    const Expected expected[] = {
+        {"sync@team/20261207T070000Z", "2026-12-07T07:00:00", "2026-12-07T07:15:00", false},
+        {"offsite@team", "2026-12-15T21:00:00", "2026-12-16T21:00:00", true},
+        {"lunch@team", "2026-12-16T09:00:00", "2026-12-16T10:00:00", false},
+        {"sync@team/20261221T070000Z", "2026-12-22T13:00:00", "2026-12-22T13:30:00", false},
+        {"sync@team/20261228T070000Z", "2026-12-28T07:00:00", "2026-12-28T07:15:00", false},
+    };
+    ASSERT_EQ(result->events.size(), std::ssize(expected));
+    for (std::size_t index = 0; index < std::size(expected); ++index) {
+        const MeetingEvent& meeting = result->events[static_cast<qsizetype>(index)];
+        SCOPED_TRACE(expected[index].id);
+        EXPECT_EQ(meeting.id, QString::fromLatin1(expected[index].id));
+        EXPECT_EQ(meeting.start, utc(expected[index].start));
+        EXPECT_EQ(meeting.end, utc(expected[index].end));
+        EXPECT_EQ(meeting.isAllDay, expected[index].isAllDay);
+        EXPECT_EQ(meeting.calendarID, QStringLiteral("team.ics"));
+    }
+
+    const MeetingEvent& first = result->events[0];
+    EXPECT_EQ(first.title, QStringLiteral("Haftalık eşgüdüm"));
+    EXPECT_EQ(first.organizerName, QStringLiteral("Ayşe Demir"));
+    EXPECT_EQ(first.selfStatus, ParticipantStatus::tentative);
+    EXPECT_EQ(first.attendees,
+              (QList<MeetingAttendee>{
+                  {QStringLiteral("ayse@example.com"), QStringLiteral("Ayşe Demir"),
+                   ParticipantStatus::accepted, true, false},
+                  {QStringLiteral("me@example.com"), QStringLiteral("me"),
+                   ParticipantStatus::tentative, false, true}}));
+    EXPECT_EQ(result->events[3].title, QStringLiteral("Haftalık eşgüdüm (salı)"));
+}
+
+TEST_F(SystemSourceOnFiles, StoreShowsWhatLoadedAndSaysWhichFileFailed) {
+    write(QStringLiteral("broken.ics"), QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VEVENT\n"));
+    Date clock = utc("2026-12-16T08:00:00");
+    CalendarStore store(provider, [&] { return clock; }, scheduler, 2, 604'800, 7'200);
+
+    bool finished = false;
+    store.refresh([&] { finished = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return finished;
+    }));
+
+    const CalendarSnapshot& snapshot = store.snapshot();
+    EXPECT_EQ(snapshot.events.size(), 3); // offsite, lunch and the moved weekly meeting
+    EXPECT_EQ(snapshot.lastSuccessfulRefresh, clock);
+    ASSERT_TRUE(snapshot.lastError);
+    EXPECT_TRUE(snapshot.lastError->message.contains(QStringLiteral("broken.ics")));
+    EXPECT_EQ(snapshot.freshness(clock), DataFreshness::fresh);
+    QStringList titles;
+    for (const auto& calendar : snapshot.calendars) {
+        titles.append(calendar.title);
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("broken"), QStringLiteral("Ekip")}));
+}
+
+TEST_F(SystemSourceOnFiles, QuickMeetingIsWrittenAndReadBackAfterTheChangeSignal) {
+    Date clock = utc("2026-12-16T08:00:00");
+    CalendarStore store(provider, [&] { return clock; }, scheduler, 2, 604'800, 7'200);
+    store.start(180);
+    const auto writer = store.writingProvider();
+    ASSERT_NE(writer, nullptr);
+
+    const auto created = awaitResult<std::expected<QString, CalendarWriteError>>(
+        scheduler, [&](auto done) {
+            writer->createEvent(QStringLiteral("Hızlı toplantı"), utc("2026-12-16T09:00:00"),
+                                utc("2026-12-16T09:15:00"), std::nullopt, std::nullopt,
+                                std::nullopt, done);
+        });
+    ASSERT_TRUE(created.has_value()) << created.error().message.toStdString();
+    // The write signals a change; the store reads again after its throttle.
+    scheduler.advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        for (const auto& event : store.snapshot().events) {
+            if (event.id == *created) {
+                return true;
+            }
+        }
+        return false;
+    }));
+}
