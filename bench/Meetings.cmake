@@ -1,2 +1,2 @@
-add_executable(MeetingsBenchmark MeetingsBenchmark.cpp)
+add_executable(MeetingsBenchmark MeetingsBenchmark.cpp SampleMeetings.h)
 target_link_libraries(MeetingsBenchmark PRIVATE OrvelCore benchmark::benchmark orvel_warnings)

@@ -2,54 +2,23 @@
 // (start, id); the selection should cost at most twice the sort.
 
 #include "OrvelCore/EventFilter.h"
+#include "SampleMeetings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QList>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 using namespace orvel;
 
 namespace {
 
-constexpr int eventCount = 10000;
-const Date weekStart(800000000);
-
-// A calendar week of meetings on five-minute slots (so many share a start), some all-day,
-// declined or copied from a second calendar.
-QList<MeetingEvent> sampleEvents() {
-    std::mt19937 random(20260302);
-    std::uniform_int_distribution<int> slot(0, 7 * 24 * 12);
-    std::uniform_int_distribution<int> length(1, 12);
-    std::uniform_int_distribution<int> percent(0, 99);
-    QList<MeetingEvent> events;
-    events.reserve(eventCount);
-    while (events.size() < eventCount) {
-        const int index = static_cast<int>(events.size());
-        const Date start = weekStart + slot(random) * 300.0;
-        const Date end = start + length(random) * 300.0;
-        MeetingEvent event(QStringLiteral("evt-%1-%2").arg(random() % 100000).arg(index),
-                           QStringLiteral("Toplantı %1").arg(index % 700), start, end,
-                           percent(random) < 3, QStringLiteral("calendar-%1").arg(index % 4),
-                           std::nullopt, std::nullopt, std::nullopt,
-                           percent(random) < 5 ? ParticipantStatus::declined
-                                               : ParticipantStatus::accepted,
-                           std::nullopt, std::int64_t{3});
-        events.append(event);
-        if (percent(random) < 5 && events.size() < eventCount) {
-            event.id += QStringLiteral("-copy");
-            event.calendarID = QStringLiteral("calendar-shared");
-            events.append(event);
-        }
-    }
-    return events;
-}
+using benchsupport::weekStart;
 
 const QList<MeetingEvent>& events() {
-    static const QList<MeetingEvent> value = sampleEvents();
+    static const QList<MeetingEvent> value = benchsupport::sampleMeetings(10000);
     return value;
 }
 

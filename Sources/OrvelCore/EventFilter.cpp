@@ -2,6 +2,7 @@
 
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/Internal/EventIdentity.h"
+#include "OrvelCore/TextSets.h"
 #include "OrvelCore/Text.h"
 
 #include <algorithm>
@@ -10,17 +11,6 @@
 namespace orvel {
 
 namespace {
-
-bool containsCanonically(const QSet<QString>& set, const QString& value) {
-    if (set.isEmpty()) {
-        return false;
-    }
-    if (set.contains(value)) {
-        return true;
-    }
-    return std::any_of(set.cbegin(), set.cend(),
-                       [&](const QString& member) { return text::canonicallyEqual(member, value); });
-}
 
 // Admitted by the filter and not ended at `now`; a meeting whose end is `now` has ended.
 bool isCandidate(const MeetingEvent& event, Date now, const EventFilter& filter) {
@@ -88,7 +78,7 @@ const EventFilter& EventFilter::defaultValue() {
 }
 
 bool EventFilter::admits(const MeetingEvent& event) const {
-    if (containsCanonically(excludedCalendarIDs, event.calendarID)) {
+    if (text::setCanonicallyContains(excludedCalendarIDs, event.calendarID)) {
         return false;
     }
     if (excludesAllDay && event.isAllDay) {
@@ -107,21 +97,14 @@ bool EventFilter::admits(const MeetingEvent& event) const {
 bool operator==(const EventFilter& lhs, const EventFilter& rhs) {
     if (lhs.excludesAllDay != rhs.excludesAllDay || lhs.excludesDeclined != rhs.excludesDeclined ||
         lhs.excludesSoloEvents != rhs.excludesSoloEvents ||
-        !(lhs.minimumDuration == rhs.minimumDuration) ||
-        lhs.excludedCalendarIDs.size() != rhs.excludedCalendarIDs.size()) {
+        !(lhs.minimumDuration == rhs.minimumDuration)) {
         return false;
     }
-    return std::all_of(lhs.excludedCalendarIDs.cbegin(), lhs.excludedCalendarIDs.cend(),
-                       [&](const QString& id) { return containsCanonically(rhs.excludedCalendarIDs, id); });
+    return text::setsCanonicallyEqual(lhs.excludedCalendarIDs, rhs.excludedCalendarIDs);
 }
 
 std::size_t qHash(const EventFilter& filter, std::size_t seed) {
-    // Order-independent, like the set's equality.
-    std::size_t setHash = 0;
-    for (const auto& id : filter.excludedCalendarIDs) {
-        setHash += text::canonicalHash(id);
-    }
-    seed = hashing::combine(seed, setHash);
+    seed = text::canonicalSetHash(filter.excludedCalendarIDs, seed);
     seed = hashing::plain(seed, filter.excludesAllDay);
     seed = hashing::plain(seed, filter.excludesDeclined);
     seed = hashing::plain(seed, filter.excludesSoloEvents);

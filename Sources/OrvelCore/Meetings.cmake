@@ -3,6 +3,7 @@ target_sources(OrvelCore PRIVATE
   MeetingEvent.h MeetingEvent.cpp
   EventFilter.h EventFilter.cpp
   Internal/EventIdentity.h Internal/EventIdentity.cpp
+  Internal/TextLookup.h Internal/TextLookup.cpp
   Countdown.h Countdown.cpp
   CountdownTicker.h CountdownTicker.cpp
   MenuBarText.h MenuBarText.cpp

@@ -245,22 +245,26 @@ TEST(MeetingSelection, UpcomingRespectsLimit) {
 }
 
 TEST(MeetingSelection, DropDuplicatesKeepsTheSelectionsSurvivorInCallerOrder) {
+    // Ordered by start, equal starts in the caller's order.
     const QList<MeetingEvent> events = {
-        meeting("z-late", "2026-03-02T16:00:00", "2026-03-02T17:00:00", "Later"),
-        meeting("b-2", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "Plan"),
-        meeting("a-1", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "plan "),
         meeting("c-3", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "Other"),
+        meeting("b-2", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "Plan"),
+        meeting("b-2-short", "2026-03-02T14:00:00", "2026-03-02T14:30:00", "Plan"),
+        meeting("a-1", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "plan "),
+        meeting("z-late", "2026-03-02T16:00:00", "2026-03-02T17:00:00", "Later"),
+        meeting("y-late", "2026-03-02T16:00:00", "2026-03-02T17:00:00", "LATER"),
     };
     std::vector<const MeetingEvent*> pointers;
     for (const auto& event : events) {
         pointers.push_back(&event);
     }
-    detail::dropDuplicateMeetings(pointers);
+    detail::dropDuplicatesOrderedByStart(pointers);
     QStringList kept;
     for (const auto* event : pointers) {
         kept.append(event->id);
     }
-    EXPECT_EQ(kept, (QStringList{QStringLiteral("z-late"), QStringLiteral("a-1"), QStringLiteral("c-3")}));
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("c-3"), QStringLiteral("b-2-short"), QStringLiteral("a-1"),
+                                 QStringLiteral("y-late")}));
 }
 
 TEST(MeetingSelection, LargeStartGroupsDeduplicate) {

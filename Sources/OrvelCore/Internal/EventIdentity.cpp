@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <unordered_set>
 
 namespace orvel::detail {
@@ -57,7 +59,7 @@ struct IdentityHash {
 };
 
 // Duplicates share their start, so only meetings of one start group need comparing; most groups
-// hold one meeting and never compute an identity.
+// hold one meeting. Titles are worked out only for meetings that also share their end.
 void dropRepeatsInGroup(std::vector<const MeetingEvent*>::const_iterator first,
                         std::vector<const MeetingEvent*>::const_iterator last,
                         std::vector<const MeetingEvent*>& kept) {
@@ -68,12 +70,32 @@ void dropRepeatsInGroup(std::vector<const MeetingEvent*>::const_iterator first,
     }
     constexpr std::ptrdiff_t linearLimit = 16;
     if (count <= linearLimit) {
-        std::vector<EventIdentity> seen;
+        struct Seen {
+            const MeetingEvent* event;
+            std::optional<EventIdentity> identity;
+        };
+        std::vector<Seen> seen;
         seen.reserve(static_cast<std::size_t>(count));
         for (auto it = first; it != last; ++it) {
-            EventIdentity identity(**it);
-            if (std::find(seen.begin(), seen.end(), identity) == seen.end()) {
-                seen.push_back(std::move(identity));
+            std::optional<EventIdentity> identity;
+            bool repeated = false;
+            for (auto& earlier : seen) {
+                if (!sameInstant(earlier.event->end, (*it)->end)) {
+                    continue;
+                }
+                if (!earlier.identity) {
+                    earlier.identity.emplace(*earlier.event);
+                }
+                if (!identity) {
+                    identity.emplace(**it);
+                }
+                if (*identity == *earlier.identity) {
+                    repeated = true;
+                    break;
+                }
+            }
+            if (!repeated) {
+                seen.push_back({*it, std::move(identity)});
                 kept.push_back(*it);
             }
         }
@@ -87,36 +109,53 @@ void dropRepeatsInGroup(std::vector<const MeetingEvent*>::const_iterator first,
     }
 }
 
+template <typename Visit>
+void forEachStartGroup(const std::vector<const MeetingEvent*>& meetings, Visit visit) {
+    auto groupStart = meetings.cbegin();
+    while (groupStart != meetings.cend()) {
+        auto groupEnd = groupStart + 1;
+        while (groupEnd != meetings.cend() && sameInstant((*groupEnd)->start, (*groupStart)->start)) {
+            ++groupEnd;
+        }
+        visit(groupStart, groupEnd);
+        groupStart = groupEnd;
+    }
+}
+
 } // namespace
 
 void dropRepeatedIdentities(std::vector<const MeetingEvent*>& sortedMeetings) {
     std::vector<const MeetingEvent*> kept;
     kept.reserve(sortedMeetings.size());
-    auto groupStart = sortedMeetings.cbegin();
-    while (groupStart != sortedMeetings.cend()) {
-        auto groupEnd = groupStart + 1;
-        while (groupEnd != sortedMeetings.cend() &&
-               sameInstant((*groupEnd)->start, (*groupStart)->start)) {
-            ++groupEnd;
-        }
-        dropRepeatsInGroup(groupStart, groupEnd, kept);
-        groupStart = groupEnd;
-    }
+    forEachStartGroup(sortedMeetings, [&](auto first, auto last) { dropRepeatsInGroup(first, last, kept); });
     sortedMeetings.swap(kept);
 }
 
-void dropDuplicateMeetings(std::vector<const MeetingEvent*>& meetings) {
-    if (meetings.size() < 2) {
-        return;
-    }
-    std::vector<const MeetingEvent*> ranked = meetings;
-    sortByStartThenID(ranked);
-    dropRepeatedIdentities(ranked);
-    if (ranked.size() == meetings.size()) {
-        return;
-    }
-    const std::unordered_set<const MeetingEvent*> survivors(ranked.begin(), ranked.end());
-    std::erase_if(meetings, [&](const MeetingEvent* meeting) { return !survivors.contains(meeting); });
+void dropDuplicatesOrderedByStart(std::vector<const MeetingEvent*>& meetings) {
+    std::vector<const MeetingEvent*> kept;
+    kept.reserve(meetings.size());
+    std::vector<const MeetingEvent*> ranked;
+    std::vector<const MeetingEvent*> survivors;
+    forEachStartGroup(meetings, [&](auto first, auto last) {
+        if (last - first == 1) {
+            kept.push_back(*first);
+            return;
+        }
+        // The survivor of a group of duplicates is decided in (start, id) order; the caller's
+        // order is kept for the survivors.
+        ranked.assign(first, last);
+        sortByStartThenID(ranked);
+        survivors.clear();
+        dropRepeatsInGroup(ranked.cbegin(), ranked.cend(), survivors);
+        if (survivors.size() == ranked.size()) {
+            kept.insert(kept.end(), first, last);
+            return;
+        }
+        const std::unordered_set<const MeetingEvent*> survivorSet(survivors.begin(), survivors.end());
+        std::copy_if(first, last, std::back_inserter(kept),
+                     [&](const MeetingEvent* event) { return survivorSet.contains(event); });
+    });
+    meetings.swap(kept);
 }
 
 } // namespace orvel::detail

@@ -41,9 +41,9 @@ void sortByStartThenID(std::vector<const MeetingEvent*>& meetings);
 // already has. Survivors keep their order.
 void dropRepeatedIdentities(std::vector<const MeetingEvent*>& sortedMeetings);
 
-// For a list in any order: of each group of duplicates, keeps the meeting the selection keeps
-// (the earliest by start, then id, then input order) and removes the others. Survivors keep their
-// order.
-void dropDuplicateMeetings(std::vector<const MeetingEvent*>& meetings);
+// For a list stably ordered by start (instantBefore): of each group of duplicates, keeps the
+// meeting the selection keeps (the smallest id, then the earliest in the list) and removes the
+// others. Survivors keep their order.
+void dropDuplicatesOrderedByStart(std::vector<const MeetingEvent*>& meetings);
 
 } // namespace orvel::detail

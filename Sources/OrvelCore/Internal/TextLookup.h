@@ -1,0 +1,21 @@
+#pragma once
+
+// Internal to OrvelCore: maps keyed by meeting ids, whose keys compare by canonical equivalence
+// like every text of the shared model (sets of texts: OrvelCore/TextSets.h). The fast path is the
+// plain hash lookup; only a miss walks the (small) map.
+
+#include "OrvelCore/Date.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+namespace orvel::detail {
+
+[[nodiscard]] std::optional<Date> dateMapValue(const QHash<QString, Date>& map, const QString& key);
+[[nodiscard]] bool dateMapsEqual(const QHash<QString, Date>& lhs, const QHash<QString, Date>& rhs);
+[[nodiscard]] std::size_t dateMapHash(std::size_t seed, const QHash<QString, Date>& map);
+
+} // namespace orvel::detail
