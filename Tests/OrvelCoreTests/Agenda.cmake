@@ -1,0 +1,6 @@
+target_sources(OrvelCoreTests PRIVATE
+  CalendarTests.cpp
+  AttendeeSummaryTests.cpp
+  DayGroupingTests.cpp
+  DayAgendaTests.cpp
+)

@@ -1,0 +1,4 @@
+target_sources(OrvelCoreTests PRIVATE
+  AlertPlanTests.cpp
+  SuppressionTests.cpp
+)

@@ -1,0 +1,2 @@
+add_executable(AlertsBenchmark AlertsBenchmark.cpp SampleMeetings.h)
+target_link_libraries(AlertsBenchmark PRIVATE OrvelCore benchmark::benchmark orvel_warnings)
