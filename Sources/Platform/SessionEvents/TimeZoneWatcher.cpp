@@ -1,0 +1,96 @@
+#include "Platform/SessionEvents/TimeZoneWatcher.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+#include <ctime>
+
+namespace orvel {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.timedate1");
+const QString kPath = QStringLiteral("/org/freedesktop/timedate1");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+} // namespace
+
+TimeZoneWatcher::TimeZoneWatcher(QDBusConnection bus, QString localtimePath,
+                                 std::function<void()> onChange, QObject* parent)
+    : QObject(parent), m_localtimePath(std::move(localtimePath)), m_onChange(std::move(onChange)) {
+    m_zone = zoneOfLocaltime(m_localtimePath);
+    if (bus.isConnected()) {
+        bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onTimedatePropertiesChanged(QString, QVariantMap, QStringList)));
+    }
+    if (!m_localtimePath.isEmpty()) {
+        m_files = new QFileSystemWatcher(this);
+        // The file is usually replaced, not written: watching its folder sees the new link.
+        connect(m_files, &QFileSystemWatcher::fileChanged, this, &TimeZoneWatcher::onLocaltimeTouched);
+        connect(m_files, &QFileSystemWatcher::directoryChanged, this,
+                &TimeZoneWatcher::onLocaltimeTouched);
+        watchLocaltime();
+    }
+}
+
+QString TimeZoneWatcher::zoneOfLocaltime(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.symLinkTarget();
+        const QLatin1StringView marker("/zoneinfo/");
+        if (const qsizetype at = target.lastIndexOf(marker); at >= 0) {
+            return target.mid(at + marker.size());
+        }
+        return target;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QStringLiteral("sha256:") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(file.read(1 << 20), QCryptographicHash::Sha256).toHex());
+}
+
+void TimeZoneWatcher::onTimedatePropertiesChanged(const QString& interface,
+                                                  const QVariantMap& changed,
+                                                  const QStringList& invalidated) {
+    if (interface != kService) {
+        return;
+    }
+    if (const auto found = changed.constFind(QStringLiteral("Timezone")); found != changed.constEnd()) {
+        consider(found->toString());
+    } else if (invalidated.contains(QStringLiteral("Timezone"))) {
+        consider(zoneOfLocaltime(m_localtimePath));
+    }
+}
+
+void TimeZoneWatcher::onLocaltimeTouched() {
+    watchLocaltime();
+    consider(zoneOfLocaltime(m_localtimePath));
+}
+
+void TimeZoneWatcher::watchLocaltime() {
+    const QFileInfo info(m_localtimePath);
+    const QString folder = info.absolutePath();
+    if (!m_files->directories().contains(folder) && QFileInfo(folder).isDir()) {
+        m_files->addPath(folder);
+    }
+    if (!m_files->files().contains(m_localtimePath) && info.exists()) {
+        m_files->addPath(m_localtimePath);
+    }
+}
+
+void TimeZoneWatcher::consider(const QString& zone) {
+    if (zone.isEmpty() || zone == m_zone) {
+        return;
+    }
+    m_zone = zone;
+    // The C library caches the zone; later local-time conversions must see the new one.
+    ::tzset();
+    if (m_onChange) {
+        m_onChange();
+    }
+}
+
+} // namespace orvel

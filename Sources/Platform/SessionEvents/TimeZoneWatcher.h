@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QFileSystemWatcher;
+
+namespace orvel {
+
+// Tells when the system time zone changes. Two witnesses report it: timedated's Timezone
+// property on the system bus (when the zone is set through it) and the localtime file itself
+// (when it is replaced by other means). Both name the zone the same way, so one change is
+// reported once whichever of them sees it first.
+class TimeZoneWatcher final : public QObject {
+    Q_OBJECT
+public:
+    TimeZoneWatcher(QDBusConnection bus, QString localtimePath, std::function<void()> onChange,
+                    QObject* parent = nullptr);
+
+    // The zone as last seen: an IANA name, or a digest of the localtime file when it is a copy
+    // rather than a link into the zone database.
+    [[nodiscard]] const QString& currentZone() const { return m_zone; }
+
+    // The zone the localtime file at `path` stands for, in the form of currentZone().
+    [[nodiscard]] static QString zoneOfLocaltime(const QString& path);
+
+private Q_SLOTS:
+    void onTimedatePropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                     const QStringList& invalidated);
+
+private:
+    void onLocaltimeTouched();
+    void watchLocaltime();
+    void consider(const QString& zone);
+
+    QString m_localtimePath;
+    std::function<void()> m_onChange;
+    QFileSystemWatcher* m_files = nullptr;
+    QString m_zone;
+};
+
+} // namespace orvel
