@@ -23,8 +23,8 @@ class PulseWithoutServer : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     QString socketPath = folder.path() + QStringLiteral("/native");
-    testsupport::EnvironmentGuard server{
-        "PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(socketPath)};
+    testsupport::EnvironmentGuard server{"PULSE_SERVER",
+                                         QByteArray("unix:") + QFile::encodeName(socketPath)};
     testsupport::TemporaryHome home; // keeps libpulse away from the user's cookie and config
 };
 
@@ -97,7 +97,8 @@ TEST(InProcessAudioDevices, ListenersHearChangesUntilTheyAreDestroyed) {
     InProcessAudioDevices devices;
     int changes = 0;
     auto listener = devices.listenForChanges([&] { ++changes; });
-    devices.setDevice(AudioScope::output, AudioDeviceState{QStringLiteral("s"), {}, false, {0.5}, false});
+    devices.setDevice(AudioScope::output,
+                      AudioDeviceState{QStringLiteral("s"), {}, false, {0.5}, false});
     EXPECT_TRUE(devices.setDefaultDeviceVolume(AudioScope::output, 0.2));
     EXPECT_EQ(changes, 2);
     listener.reset();

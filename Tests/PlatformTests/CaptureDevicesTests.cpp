@@ -37,10 +37,9 @@ TEST(CaptureDevices, VideoDevicePathsAreTheNumberedNodesOfTheFolder) {
         const char* target;
         bool isVideo;
     } cases[] = {
-        {"/dev/video0", true},         {"/dev/video12", true},
-        {"/dev/video", false},         {"/dev/videoa", false},
-        {"/dev/video0 (deleted)", false}, {"/dev/media0", false},
-        {"/tmp/dev/video0", false},    {"/dev/snd/pcmC0D0c", false},
+        {"/dev/video0", true},      {"/dev/video12", true},           {"/dev/video", false},
+        {"/dev/videoa", false},     {"/dev/video0 (deleted)", false}, {"/dev/media0", false},
+        {"/tmp/dev/video0", false}, {"/dev/snd/pcmC0D0c", false},
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(CaptureDevices::isVideoDevicePath(QString::fromLatin1(testCase.target),
@@ -61,8 +60,8 @@ TEST_F(FakeProcessTable, NoVideoNodeOpenMeansNoCamera) {
     holdOpen(100, 0, devices + QStringLiteral("/null"));
     holdOpen(101, 4, QStringLiteral("socket:[12345]"));
     ASSERT_TRUE(QDir().mkpath(processes + QStringLiteral("/self/fd"))); // not a process number
-    ASSERT_TRUE(QFile::link(devices + QStringLiteral("/video0"),
-                            processes + QStringLiteral("/self/fd/3")));
+    ASSERT_TRUE(
+        QFile::link(devices + QStringLiteral("/video0"), processes + QStringLiteral("/self/fd/3")));
     EXPECT_FALSE(cameraInUse(1));
 }
 
@@ -111,7 +110,8 @@ TEST(CaptureDevices, MicrophoneCaptureOfAnotherApplication) {
         {"ours and another", {{own, false, false}, {43, false, false}}, true},
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(CaptureDevices::hasForeignMicrophoneCapture(testCase.streams, own), testCase.inUse)
+        EXPECT_EQ(CaptureDevices::hasForeignMicrophoneCapture(testCase.streams, own),
+                  testCase.inUse)
             << testCase.name;
     }
 }

@@ -23,8 +23,8 @@ protected:
         ASSERT_TRUE(systemBus.isRunning());
     }
     void startScreenSaver(bool active) {
-        screenSaver = std::make_unique<testpeers::TestServiceProcess>(QStringList{
-            QStringLiteral("screensaver"), sessionBus.address(), active ? "1" : "0"});
+        screenSaver = std::make_unique<testpeers::TestServiceProcess>(
+            QStringList{QStringLiteral("screensaver"), sessionBus.address(), active ? "1" : "0"});
         ASSERT_TRUE(screenSaver->isReady());
     }
     void startLogind(bool locked) {

@@ -88,8 +88,7 @@ TEST_F(SystemAudioTest, SetClampsBeforeWriting) {
     for (const auto& testCase : cases) {
         devices.setDevice(AudioScope::output, device({0.5}));
         EXPECT_TRUE(SystemVolume::set(testCase.requested, devices));
-        EXPECT_DOUBLE_EQ(devices.device(AudioScope::output)->channelVolumes.at(0),
-                         testCase.written)
+        EXPECT_DOUBLE_EQ(devices.device(AudioScope::output)->channelVolumes.at(0), testCase.written)
             << testCase.requested;
     }
 }

@@ -15,7 +15,8 @@ struct InProcessAudioDevices::Listeners {
 class InProcessAudioDevices::Listener final : public AudioDeviceChangeListener {
 public:
     Listener(std::shared_ptr<Listeners> listeners, int key)
-        : m_listeners(std::move(listeners)), m_key(key) {}
+        : m_listeners(std::move(listeners))
+        , m_key(key) {}
     ~Listener() override {
         const std::lock_guard lock(m_listeners->mutex);
         m_listeners->callbacks.erase(m_key);
@@ -26,7 +27,8 @@ private:
     int m_key;
 };
 
-InProcessAudioDevices::InProcessAudioDevices() : m_listeners(std::make_shared<Listeners>()) {}
+InProcessAudioDevices::InProcessAudioDevices()
+    : m_listeners(std::make_shared<Listeners>()) {}
 
 InProcessAudioDevices::~InProcessAudioDevices() = default;
 

@@ -89,8 +89,8 @@ std::optional<DeviceReading> readDefault(pulse::Session& session, AudioScope sco
         scope == AudioScope::output
             ? pa_context_get_sink_info_by_name(session.context(), name.constData(), onSinkInfo,
                                                &reading)
-            : pa_context_get_source_info_by_name(session.context(), name.constData(),
-                                                 onSourceInfo, &reading);
+            : pa_context_get_source_info_by_name(session.context(), name.constData(), onSourceInfo,
+                                                 &reading);
     if (!session.await(operation) || !reading.found) {
         return std::nullopt;
     }
@@ -126,7 +126,8 @@ void onSourceOutput(pa_context*, const pa_source_output_info* info, int eol, voi
         return;
     }
     auto* listing = static_cast<CaptureListing*>(userdata);
-    listing->streams.push_back(CaptureStream{processIDIn(info->proplist), info->corked != 0, false});
+    listing->streams.push_back(
+        CaptureStream{processIDIn(info->proplist), info->corked != 0, false});
     listing->sourceIndices.push_back(info->source);
 }
 
@@ -139,7 +140,8 @@ void onSourceForMonitor(pa_context*, const pa_source_info* info, int eol, void* 
 } // namespace
 
 PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds budget, Scheduler* scheduler)
-    : m_budget(budget), m_scheduler(scheduler) {}
+    : m_budget(budget)
+    , m_scheduler(scheduler) {}
 
 std::optional<AudioDeviceState> PulseAudioDevices::defaultDevice(AudioScope scope) {
     auto session = pulse::Session::connect(m_budget);
@@ -206,10 +208,10 @@ std::optional<std::vector<CaptureStream>> PulseAudioDevices::captureStreams() {
         return std::nullopt;
     }
     CaptureListing listing;
-    if (!session->await(pa_context_get_source_output_info_list(session->context(),
-                                                               onSourceOutput, &listing)) ||
-        !session->await(pa_context_get_source_info_list(session->context(), onSourceForMonitor,
-                                                        &listing))) {
+    if (!session->await(
+            pa_context_get_source_output_info_list(session->context(), onSourceOutput, &listing)) ||
+        !session->await(
+            pa_context_get_source_info_list(session->context(), onSourceForMonitor, &listing))) {
         return std::nullopt;
     }
     for (std::size_t index = 0; index < listing.streams.size(); ++index) {

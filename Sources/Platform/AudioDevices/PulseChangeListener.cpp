@@ -22,8 +22,9 @@ struct ChangeListener::Attempt {
 };
 
 ChangeListener::ChangeListener(Scheduler& scheduler, std::function<void()> onChange)
-    : m_scheduler(scheduler), m_onChange(std::move(onChange)),
-      m_shared(std::make_shared<Shared>(Shared{&scheduler, this})) {
+    : m_scheduler(scheduler)
+    , m_onChange(std::move(onChange))
+    , m_shared(std::make_shared<Shared>(Shared{&scheduler, this})) {
     connect();
 }
 
@@ -35,9 +36,8 @@ ChangeListener::~ChangeListener() {
 void ChangeListener::connect() {
     ++m_attemptNumber;
     m_loop = pa_threaded_mainloop_new();
-    m_context = m_loop != nullptr
-                    ? pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Orvel")
-                    : nullptr;
+    m_context =
+        m_loop != nullptr ? pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Orvel") : nullptr;
     if (m_context == nullptr) {
         connectionLost(m_attemptNumber);
         return;
@@ -50,12 +50,11 @@ void ChangeListener::connect() {
             const pa_context_state_t state = pa_context_get_state(context);
             const bool ready = state == PA_CONTEXT_READY;
             if (ready) {
-                pa_context_subscribe(
-                    context,
-                    static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
-                                                        PA_SUBSCRIPTION_MASK_SOURCE |
-                                                        PA_SUBSCRIPTION_MASK_SERVER),
-                    nullptr, nullptr);
+                pa_context_subscribe(context,
+                                     static_cast<pa_subscription_mask_t>(
+                                         PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                         PA_SUBSCRIPTION_MASK_SERVER),
+                                     nullptr, nullptr);
             } else if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED) {
                 return;
             }

@@ -15,7 +15,9 @@ bool isTerminal(pa_context_state_t state) {
 
 Session::Session(pa_mainloop* loop, pa_context* context,
                  std::chrono::steady_clock::time_point deadline)
-    : m_loop(loop), m_context(context), m_deadline(deadline) {}
+    : m_loop(loop)
+    , m_context(context)
+    , m_deadline(deadline) {}
 
 std::unique_ptr<Session> Session::connect(std::chrono::milliseconds budget) {
     const auto deadline = std::chrono::steady_clock::now() + budget;
@@ -38,8 +40,8 @@ std::unique_ptr<Session> Session::connect(std::chrono::milliseconds budget) {
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         return nullptr;
     }
-    const bool ready = session->runUntil(
-        [context] { return pa_context_get_state(context) == PA_CONTEXT_READY; });
+    const bool ready =
+        session->runUntil([context] { return pa_context_get_state(context) == PA_CONTEXT_READY; });
     return ready ? std::move(session) : nullptr;
 }
 
@@ -71,8 +73,8 @@ bool Session::await(pa_operation* operation) {
     if (operation == nullptr) {
         return false;
     }
-    const bool finished = runUntil(
-        [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+    const bool finished =
+        runUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
     const bool succeeded = finished && pa_operation_get_state(operation) == PA_OPERATION_DONE;
     if (!finished) {
         pa_operation_cancel(operation);

@@ -54,7 +54,9 @@ bool holdsVideoDevice(const QByteArray& descriptorFolder, QStringView deviceFold
 
 } // namespace
 
-qint64 currentProcessID() { return static_cast<qint64>(::getpid()); }
+qint64 currentProcessID() {
+    return static_cast<qint64>(::getpid());
+}
 
 bool isVideoDevicePath(QStringView target, QStringView deviceFolder) {
     const QString prefix = deviceFolder.toString() + QStringLiteral("/video");

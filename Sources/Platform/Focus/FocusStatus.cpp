@@ -18,8 +18,9 @@ const QString inhibitedProperty = QStringLiteral("Inhibited");
 } // namespace
 
 DesktopFocusStatusCenter::DesktopFocusStatusCenter(QDBusConnection bus, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)),
-      m_serviceWatcher(new QDBusServiceWatcher(notificationService, m_bus,
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_serviceWatcher(new QDBusServiceWatcher(notificationService, m_bus,
                                                QDBusServiceWatcher::WatchForOwnerChange, this)) {
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {

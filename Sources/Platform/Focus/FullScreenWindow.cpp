@@ -79,15 +79,13 @@ bool X11FullScreenProbe::isFrontmostWindowFullScreen() {
         m_connection = std::move(connection);
     }
     Connection& x = *m_connection;
-    if (x.activeWindow == XCB_NONE || x.windowState == XCB_NONE ||
-        x.fullScreenState == XCB_NONE) {
+    if (x.activeWindow == XCB_NONE || x.windowState == XCB_NONE || x.fullScreenState == XCB_NONE) {
         m_connection.reset(); // the server failed us; ask again on a new connection next time
         return false;
     }
     const ReplyPointer<xcb_get_property_reply_t> active{xcb_get_property_reply(
         x.connection,
-        xcb_get_property(x.connection, 0, x.root, x.activeWindow, XCB_ATOM_WINDOW, 0, 1),
-        nullptr)};
+        xcb_get_property(x.connection, 0, x.root, x.activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr)};
     if (!active || xcb_get_property_value_length(active.reply) < 4) {
         return false;
     }

@@ -20,7 +20,9 @@ struct ScreenLockObservers::Shared {
 
 class ScreenLockObservers::Observation final : public ScreenLockObservation {
 public:
-    Observation(std::weak_ptr<Shared> shared, int key) : m_shared(std::move(shared)), m_key(key) {}
+    Observation(std::weak_ptr<Shared> shared, int key)
+        : m_shared(std::move(shared))
+        , m_key(key) {}
     ~Observation() override {
         if (auto shared = m_shared.lock()) {
             shared->callbacks.erase(m_key);
@@ -32,9 +34,11 @@ private:
     int m_key;
 };
 
-ScreenLockObservers::ScreenLockObservers() : m_shared(std::make_shared<Shared>()) {}
+ScreenLockObservers::ScreenLockObservers()
+    : m_shared(std::make_shared<Shared>()) {}
 
-std::unique_ptr<ScreenLockObservation> ScreenLockObservers::add(std::function<void(bool)> onChange) {
+std::unique_ptr<ScreenLockObservation>
+ScreenLockObservers::add(std::function<void(bool)> onChange) {
     const int key = m_shared->nextKey++;
     m_shared->callbacks.emplace(key, std::move(onChange));
     return std::make_unique<Observation>(m_shared, key);
@@ -50,7 +54,9 @@ void ScreenLockObservers::notify(bool locked) const {
     }
 }
 
-std::size_t ScreenLockObservers::count() const { return m_shared->callbacks.size(); }
+std::size_t ScreenLockObservers::count() const {
+    return m_shared->callbacks.size();
+}
 
 // --- in process -----------------------------------------------------------------------------
 
@@ -105,10 +111,11 @@ void whenFinished(QObject* context, const QDBusConnection& bus, const QDBusMessa
 
 DesktopScreenLockSource::DesktopScreenLockSource(QDBusConnection sessionBus,
                                                  QDBusConnection systemBus, QObject* parent)
-    : QObject(parent), m_sessionBus(std::move(sessionBus)), m_systemBus(std::move(systemBus)),
-      m_screenSaverWatcher(new QDBusServiceWatcher(screenSaverService, m_sessionBus,
-                                                   QDBusServiceWatcher::WatchForUnregistration,
-                                                   this)) {
+    : QObject(parent)
+    , m_sessionBus(std::move(sessionBus))
+    , m_systemBus(std::move(systemBus))
+    , m_screenSaverWatcher(new QDBusServiceWatcher(
+          screenSaverService, m_sessionBus, QDBusServiceWatcher::WatchForUnregistration, this)) {
     connect(m_screenSaverWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this] { m_screenSaverAnswers = false; });
     m_sessionBus.connect(screenSaverService, screenSaverPath, screenSaverService,
@@ -131,20 +138,22 @@ void DesktopScreenLockSource::queryLocked(std::function<void(std::optional<bool>
     }
     const QDBusMessage call = QDBusMessage::createMethodCall(
         screenSaverService, screenSaverPath, screenSaverService, QStringLiteral("GetActive"));
-    whenFinished(this, m_sessionBus, call,
-                 [this, completion = std::move(completion)](const QDBusPendingCall& pending) mutable {
-                     const QDBusPendingReply<bool> reply = pending;
-                     m_screenSaverAnswers = !reply.isError();
-                     if (m_screenSaverAnswers) {
-                         completion(reply.value());
-                     } else {
-                         queryLogind(std::move(completion));
-                     }
-                 });
+    whenFinished(
+        this, m_sessionBus, call,
+        [this, completion = std::move(completion)](const QDBusPendingCall& pending) mutable {
+            const QDBusPendingReply<bool> reply = pending;
+            m_screenSaverAnswers = !reply.isError();
+            if (m_screenSaverAnswers) {
+                completion(reply.value());
+            } else {
+                queryLogind(std::move(completion));
+            }
+        });
 }
 
 void DesktopScreenLockSource::queryLogind(std::function<void(std::optional<bool>)> completion) {
-    withSessionPath([this, completion = std::move(completion)](std::optional<QString> path) mutable {
+    withSessionPath([this,
+                     completion = std::move(completion)](std::optional<QString> path) mutable {
         if (!path) {
             completion(std::nullopt);
             return;

@@ -45,9 +45,10 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus
                                                              Scheduler& scheduler,
                                                              std::function<Date()> now,
                                                              QObject* parent)
-    : QObject(parent), ScheduledNotificationCenter(scheduler, std::move(now)),
-      m_bus(std::move(bus)),
-      m_serviceWatcher(new QDBusServiceWatcher(QString::fromLatin1(serviceName), m_bus,
+    : QObject(parent)
+    , ScheduledNotificationCenter(scheduler, std::move(now))
+    , m_bus(std::move(bus))
+    , m_serviceWatcher(new QDBusServiceWatcher(QString::fromLatin1(serviceName), m_bus,
                                                QDBusServiceWatcher::WatchForOwnerChange, this)) {
     // Another server has other capabilities and other notification ids.
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
@@ -153,7 +154,8 @@ void FreedesktopNotificationCenter::notify(const DeliveredNotification& notifica
             actions << action.identifier << action.title;
         }
     }
-    QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(urgency(content.interruptionLevel))}};
+    QVariantMap hints{
+        {QStringLiteral("urgency"), QVariant::fromValue(urgency(content.interruptionLevel))}};
     if (options.sound && content.playsDefaultSound) {
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     } else {
@@ -210,8 +212,8 @@ void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString& acti
     if (!notification) {
         return;
     }
-    respond(*notification, actionKey == QStringLiteral("default") ? defaultActionIdentifier()
-                                                                  : actionKey);
+    respond(*notification,
+            actionKey == QStringLiteral("default") ? defaultActionIdentifier() : actionKey);
 }
 
 void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint reason) {

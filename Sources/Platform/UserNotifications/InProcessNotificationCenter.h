@@ -28,11 +28,14 @@ public:
         m_authorizationAnswer = std::move(answer);
     }
     // While set, every add fails with this error.
-    void setAddFailure(std::optional<UserNotificationError> failure) { m_addFailure = std::move(failure); }
+    void setAddFailure(std::optional<UserNotificationError> failure) {
+        m_addFailure = std::move(failure);
+    }
     // Accepts but silently drops requests once this many are pending.
     void setPendingCapacity(std::optional<std::size_t> capacity) { m_capacity = capacity; }
 
-    [[nodiscard]] const std::vector<NotificationAuthorizationOptions>& authorizationRequests() const {
+    [[nodiscard]] const std::vector<NotificationAuthorizationOptions>&
+    authorizationRequests() const {
         return m_authorizationRequests;
     }
     [[nodiscard]] const std::vector<Presentation>& presented() const { return m_presented; }

@@ -7,7 +7,8 @@ namespace orvel {
 
 ScheduledNotificationCenter::ScheduledNotificationCenter(Scheduler& scheduler,
                                                          std::function<Date()> now)
-    : m_scheduler(scheduler), m_now(std::move(now)) {}
+    : m_scheduler(scheduler)
+    , m_now(std::move(now)) {}
 
 ScheduledNotificationCenter::~ScheduledNotificationCenter() = default;
 
@@ -21,19 +22,23 @@ ScheduledNotificationCenter::refusal(const NotificationRequest&) {
     return std::nullopt;
 }
 
-bool ScheduledNotificationCenter::keeps(const NotificationRequest&) { return true; }
+bool ScheduledNotificationCenter::keeps(const NotificationRequest&) {
+    return true;
+}
 
 void ScheduledNotificationCenter::add(
     const NotificationRequest& request,
     std::function<void(std::expected<void, UserNotificationError>)> completion) {
     if (request.identifier.isEmpty()) {
-        completion(std::unexpected(UserNotificationError{
-            UserNotificationError::Code::invalidRequest, QStringLiteral("bildirim isteğinin kimliği yok")}));
+        completion(std::unexpected(
+            UserNotificationError{UserNotificationError::Code::invalidRequest,
+                                  QStringLiteral("bildirim isteğinin kimliği yok")}));
         return;
     }
     if (!std::isfinite(request.timeInterval) || request.timeInterval <= 0) {
-        completion(std::unexpected(UserNotificationError{
-            UserNotificationError::Code::invalidRequest, QStringLiteral("bildirim gecikmesi geçersiz")}));
+        completion(
+            std::unexpected(UserNotificationError{UserNotificationError::Code::invalidRequest,
+                                                  QStringLiteral("bildirim gecikmesi geçersiz")}));
         return;
     }
     if (auto error = refusal(request)) {
@@ -65,9 +70,8 @@ void ScheduledNotificationCenter::pendingRequests(
     for (const auto& [identifier, entry] : m_pending) {
         requests.append(entry.pending);
     }
-    std::stable_sort(requests.begin(), requests.end(), [](const auto& lhs, const auto& rhs) {
-        return lhs.fireDate < rhs.fireDate;
-    });
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const auto& lhs, const auto& rhs) { return lhs.fireDate < rhs.fireDate; });
     completion(std::move(requests));
 }
 
@@ -110,13 +114,12 @@ void ScheduledNotificationCenter::fire(const QString& identifier) {
         present(notification, NotificationPresentationOptions{true, true, true, false});
         return;
     }
-    m_delegate->willPresent(notification,
-                            [this, lifetime = std::weak_ptr<bool>(m_lifetime),
-                             notification](NotificationPresentationOptions options) {
-                                if (!lifetime.expired()) {
-                                    present(notification, options);
-                                }
-                            });
+    m_delegate->willPresent(notification, [this, lifetime = std::weak_ptr<bool>(m_lifetime),
+                                           notification](NotificationPresentationOptions options) {
+        if (!lifetime.expired()) {
+            present(notification, options);
+        }
+    });
 }
 
 } // namespace orvel

@@ -20,7 +20,8 @@ public:
     void add(const NotificationRequest& request,
              std::function<void(std::expected<void, UserNotificationError>)> completion) override;
     void removePendingRequests(const QStringList& identifiers) override;
-    void pendingRequests(std::function<void(QList<PendingNotificationRequest>)> completion) override;
+    void
+    pendingRequests(std::function<void(QList<PendingNotificationRequest>)> completion) override;
     void setDelegate(UserNotificationCenterDelegate* delegate) override;
 
     [[nodiscard]] const QList<NotificationCategory>& categories() const { return m_categories; }

@@ -27,7 +27,8 @@ enum class NotificationAuthorizationStatus : int {
 enum class NotificationAlertStyle : int { none = 0, banner = 1, alert = 2 };
 
 struct NotificationSettings {
-    NotificationAuthorizationStatus authorizationStatus = NotificationAuthorizationStatus::notDetermined;
+    NotificationAuthorizationStatus authorizationStatus =
+        NotificationAuthorizationStatus::notDetermined;
     NotificationAlertStyle alertStyle = NotificationAlertStyle::none;
 };
 
@@ -139,13 +140,14 @@ public:
     virtual ~UserNotificationCenter() = default;
 
     virtual void notificationSettings(std::function<void(NotificationSettings)> completion) = 0;
-    virtual void
-    requestAuthorization(NotificationAuthorizationOptions options,
-                         std::function<void(std::expected<bool, UserNotificationError>)> completion) = 0;
+    virtual void requestAuthorization(
+        NotificationAuthorizationOptions options,
+        std::function<void(std::expected<bool, UserNotificationError>)> completion) = 0;
     // Replaces every registered category.
     virtual void setNotificationCategories(const QList<NotificationCategory>& categories) = 0;
-    virtual void add(const NotificationRequest& request,
-                     std::function<void(std::expected<void, UserNotificationError>)> completion) = 0;
+    virtual void
+    add(const NotificationRequest& request,
+        std::function<void(std::expected<void, UserNotificationError>)> completion) = 0;
     // Pending requests only; notifications already shown stay.
     virtual void removePendingRequests(const QStringList& identifiers) = 0;
     // In the order they fall due.

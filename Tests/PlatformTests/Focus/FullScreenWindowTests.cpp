@@ -69,7 +69,10 @@ private:
         return result;
     }
     // A round trip: the server has applied everything sent before it returns.
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    void sync() {
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root = XCB_NONE;

@@ -30,8 +30,8 @@ QByteArray readLineUntil(QProcess& process, const std::function<bool(const QByte
 } // namespace
 
 PrivateBus::PrivateBus()
-    : m_connectionName(QStringLiteral("orvel-test-") + QUuid::createUuid().toString(QUuid::Id128)),
-      m_connection(m_connectionName) {
+    : m_connectionName(QStringLiteral("orvel-test-") + QUuid::createUuid().toString(QUuid::Id128))
+    , m_connection(m_connectionName) {
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
     m_daemon.start(QStringLiteral("dbus-daemon"),
@@ -60,13 +60,14 @@ TestServiceProcess::TestServiceProcess(const QStringList& arguments) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(ORVEL_TEST_SERVICES_PATH), arguments);
     if (m_process.waitForStarted(startBoundMilliseconds)) {
-        m_ready = readLineUntil(m_process, [](const QByteArray& line) {
-                      return line == "ready";
-                  }) == "ready";
+        m_ready = readLineUntil(m_process,
+                                [](const QByteArray& line) { return line == "ready"; }) == "ready";
     }
 }
 
-TestServiceProcess::~TestServiceProcess() { kill(); }
+TestServiceProcess::~TestServiceProcess() {
+    kill();
+}
 
 void TestServiceProcess::kill() {
     if (m_process.state() != QProcess::NotRunning) {
@@ -102,8 +103,9 @@ VirtualDisplay::~VirtualDisplay() {
 
 QDBusMessage control(const QDBusConnection& bus, const QString& service, const QString& method,
                      const QVariantList& arguments) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/orvel/TestControl"),
-                                                       QStringLiteral("org.orvel.TestControl"), method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/orvel/TestControl"),
+                                       QStringLiteral("org.orvel.TestControl"), method);
     call.setArguments(arguments);
     return bus.call(call, QDBus::Block, startBoundMilliseconds);
 }

@@ -26,8 +26,9 @@ namespace {
 
 void emitPropertiesChanged(QDBusConnection& bus, const QString& path, const QString& interface,
                            const QString& property, const QVariant& value) {
-    QDBusMessage signal = QDBusMessage::createSignal(
-        path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << interface << QVariantMap{{property, value}} << QStringList();
     bus.send(signal);
 }
@@ -54,7 +55,8 @@ class NotificationServer final : public QObject, protected QDBusContext {
 
 public:
     explicit NotificationServer(QDBusConnection bus, bool inhibited)
-        : m_bus(std::move(bus)), m_inhibited(inhibited) {}
+        : m_bus(std::move(bus))
+        , m_inhibited(inhibited) {}
 
     bool inhibited() const { return m_inhibited; }
     QJsonArray calls() const { return m_calls; }
@@ -119,7 +121,8 @@ class ScreenSaver final : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 
 public:
-    explicit ScreenSaver(bool active) : m_active(active) {}
+    explicit ScreenSaver(bool active)
+        : m_active(active) {}
     void setActive(bool active) {
         m_active = active;
         Q_EMIT ActiveChanged(active);
@@ -151,7 +154,9 @@ class LoginSession final : public QObject {
     Q_PROPERTY(bool LockedHint READ lockedHint)
 
 public:
-    LoginSession(QDBusConnection bus, bool locked) : m_bus(std::move(bus)), m_locked(locked) {}
+    LoginSession(QDBusConnection bus, bool locked)
+        : m_bus(std::move(bus))
+        , m_locked(locked) {}
     bool lockedHint() const { return m_locked; }
     void setLockedHint(bool locked) {
         m_locked = locked;
@@ -176,7 +181,8 @@ public:
 
 public Q_SLOTS:
     QString Calls() {
-        return QString::fromUtf8(QJsonDocument(notifications->calls()).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(
+            QJsonDocument(notifications->calls()).toJson(QJsonDocument::Compact));
     }
     void InvokeAction(uint id, const QString& key) { Q_EMIT notifications->ActionInvoked(id, key); }
     void Close(uint id, uint reason) { Q_EMIT notifications->NotificationClosed(id, reason); }

@@ -20,8 +20,10 @@ NotificationCategory category(bool reportsDismissal = true) {
     return NotificationCategory{
         meetingCategory,
         {NotificationAction{QStringLiteral("orvel.action.join"), QStringLiteral("Katıl"), true},
-         NotificationAction{QStringLiteral("orvel.action.snooze5"), QStringLiteral("5 dk ertele"), false},
-         NotificationAction{QStringLiteral("orvel.action.dismiss"), QStringLiteral("Kapat"), false}},
+         NotificationAction{QStringLiteral("orvel.action.snooze5"), QStringLiteral("5 dk ertele"),
+                            false},
+         NotificationAction{QStringLiteral("orvel.action.dismiss"), QStringLiteral("Kapat"),
+                            false}},
         reportsDismissal};
 }
 
@@ -77,7 +79,9 @@ protected:
         scheduler.advance(1);
         const QJsonArray calls = waitForCalls(before + 1);
         EXPECT_EQ(calls.size(), before + 1);
-        return calls.isEmpty() ? 0 : static_cast<uint>(calls.last().toObject()[QStringLiteral("id")].toInteger());
+        return calls.isEmpty()
+                   ? 0
+                   : static_cast<uint>(calls.last().toObject()[QStringLiteral("id")].toInteger());
     }
 
     void serverControl(const QString& method, const QVariantList& arguments) {
@@ -105,13 +109,14 @@ TEST_F(FreedesktopNotificationCenterTest, ADueRequestReachesTheServiceWithAction
     EXPECT_EQ(call[QStringLiteral("body")].toString(), QStringLiteral("Q&amp;A &lt;3"))
         << "the server reads markup, so the text is escaped";
     EXPECT_EQ(call[QStringLiteral("actions")].toArray().toVariantList(),
-              (QVariantList{QStringLiteral("default"), QString(), QStringLiteral("orvel.action.join"),
-                            QStringLiteral("Katıl"), QStringLiteral("orvel.action.snooze5"),
-                            QStringLiteral("5 dk ertele"), QStringLiteral("orvel.action.dismiss"),
-                            QStringLiteral("Kapat")}));
+              (QVariantList{QStringLiteral("default"), QString(),
+                            QStringLiteral("orvel.action.join"), QStringLiteral("Katıl"),
+                            QStringLiteral("orvel.action.snooze5"), QStringLiteral("5 dk ertele"),
+                            QStringLiteral("orvel.action.dismiss"), QStringLiteral("Kapat")}));
     const QJsonObject hints = call[QStringLiteral("hints")].toObject();
     EXPECT_EQ(hints[QStringLiteral("urgency")].toInt(), 2) << "time-sensitive is critical urgency";
-    EXPECT_EQ(hints[QStringLiteral("sound-name")].toString(), QStringLiteral("message-new-instant"));
+    EXPECT_EQ(hints[QStringLiteral("sound-name")].toString(),
+              QStringLiteral("message-new-instant"));
     EXPECT_FALSE(hints.contains(QStringLiteral("suppress-sound")));
     EXPECT_EQ(call[QStringLiteral("expireTimeout")].toInt(), -1);
 }
@@ -184,7 +189,8 @@ TEST_F(FreedesktopNotificationCenterTest, OnlyTheUsersDismissalIsReported) {
     ASSERT_TRUE(waitForResponses(1));
     // The dismissal was the last of our signals, so the others have been handled by now.
     ASSERT_EQ(delegate.responses.size(), 1u);
-    EXPECT_EQ(delegate.responses.at(0).notification.request.identifier, QStringLiteral("dismissed"));
+    EXPECT_EQ(delegate.responses.at(0).notification.request.identifier,
+              QStringLiteral("dismissed"));
 }
 
 TEST_F(FreedesktopNotificationCenterTest, ACategoryWithoutDismissalReportingStaysQuiet) {

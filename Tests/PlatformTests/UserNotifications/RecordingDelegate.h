@@ -25,7 +25,8 @@ public:
             completion(options);
         }
     }
-    void didReceive(const NotificationResponse& response, std::function<void()> completion) override {
+    void didReceive(const NotificationResponse& response,
+                    std::function<void()> completion) override {
         responses.push_back(response);
         completion();
     }

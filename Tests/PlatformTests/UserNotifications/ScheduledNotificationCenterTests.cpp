@@ -20,8 +20,8 @@ class ScheduledNotificationCenterTest : public ::testing::Test {
 protected:
     static constexpr double origin = 800'000'000;
     ManualScheduler scheduler;
-    InProcessNotificationCenter center{
-        scheduler, [this] { return Date(origin + scheduler.monotonicNow()); }};
+    InProcessNotificationCenter center{scheduler,
+                                       [this] { return Date(origin + scheduler.monotonicNow()); }};
     testpeers::RecordingDelegate delegate;
 
     ScheduledNotificationCenterTest() { center.setDelegate(&delegate); }
@@ -41,7 +41,8 @@ protected:
 
     QList<PendingNotificationRequest> pending() {
         QList<PendingNotificationRequest> result;
-        center.pendingRequests([&](QList<PendingNotificationRequest> requests) { result = requests; });
+        center.pendingRequests(
+            [&](QList<PendingNotificationRequest> requests) { result = requests; });
         return result;
     }
 
@@ -79,8 +80,8 @@ TEST_F(ScheduledNotificationCenterTest, PendingRequestsComeInTheOrderTheyFallDue
     add(request(QStringLiteral("late"), 300));
     add(request(QStringLiteral("early"), 10));
     add(request(QStringLiteral("middle"), 60));
-    EXPECT_EQ(pendingIdentifiers(),
-              (QStringList{QStringLiteral("early"), QStringLiteral("middle"), QStringLiteral("late")}));
+    EXPECT_EQ(pendingIdentifiers(), (QStringList{QStringLiteral("early"), QStringLiteral("middle"),
+                                                 QStringLiteral("late")}));
 }
 
 TEST_F(ScheduledNotificationCenterTest, AddingAPendingIdentifierReplacesItsTimeAndContent) {
@@ -114,10 +115,9 @@ TEST_F(ScheduledNotificationCenterTest, RemovalCancelsOnlyTheNamedRequests) {
 TEST_F(ScheduledNotificationCenterTest, MalformedRequestsAreRefusedAndNotKept) {
     const double notANumber = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    const NotificationRequest cases[] = {request(QString(), 10), request(QStringLiteral("a"), 0),
-                                         request(QStringLiteral("a"), -5),
-                                         request(QStringLiteral("a"), notANumber),
-                                         request(QStringLiteral("a"), infinity)};
+    const NotificationRequest cases[] = {
+        request(QString(), 10), request(QStringLiteral("a"), 0), request(QStringLiteral("a"), -5),
+        request(QStringLiteral("a"), notANumber), request(QStringLiteral("a"), infinity)};
     for (const auto& malformed : cases) {
         const auto error = add(malformed);
         ASSERT_TRUE(error.has_value()) << malformed.timeInterval;
@@ -143,7 +143,8 @@ TEST_F(ScheduledNotificationCenterTest, TheDelegateChoosesThePresentation) {
     scheduler.advance(1);
     ASSERT_EQ(delegate.presentations.size(), 1u);
     ASSERT_EQ(center.presented().size(), 1u);
-    EXPECT_EQ(center.presented().at(0).options, (NotificationPresentationOptions{true, false, false, false}));
+    EXPECT_EQ(center.presented().at(0).options,
+              (NotificationPresentationOptions{true, false, false, false}));
 }
 
 TEST_F(ScheduledNotificationCenterTest, APresentationAnsweredAfterTheCentreIsGoneIsDropped) {
@@ -164,7 +165,8 @@ TEST_F(ScheduledNotificationCenterTest, WithoutADelegateNotificationsAreShownInF
     add(request(QStringLiteral("a"), 1));
     scheduler.advance(1);
     ASSERT_EQ(center.presented().size(), 1u);
-    EXPECT_EQ(center.presented().at(0).options, (NotificationPresentationOptions{true, true, true, false}));
+    EXPECT_EQ(center.presented().at(0).options,
+              (NotificationPresentationOptions{true, true, true, false}));
 }
 
 TEST_F(ScheduledNotificationCenterTest, ACentreOverItsLimitDropsNewRequestsSilently) {
