@@ -1,0 +1,242 @@
+#include "NotificationsKit/NotificationReconciler.h"
+
+#include "NotificationsKit/AlertActions.h"
+#include "OrvelCore/Hashing.h"
+#include "OrvelCore/Logging.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcReconciler, "notifications")
+
+namespace {
+
+bool isOwnIdentifier(const QString& identifier) {
+    const std::string_view prefix = PlannedAlert::identifierPrefix;
+    return identifier.startsWith(
+        QLatin1StringView(prefix.data(), static_cast<qsizetype>(prefix.size())));
+}
+
+// Plain code-point order (UTF-16 code units would misorder characters beyond U+FFFF).
+bool codePointLess(const QString& lhs, const QString& rhs) {
+    const QList<uint> left = lhs.toUcs4();
+    const QList<uint> right = rhs.toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+QStringList sortedRemovals(QStringList identifiers) {
+    std::sort(identifiers.begin(), identifiers.end(), codePointLess);
+    return identifiers;
+}
+
+QSet<QString> identifiersOf(const QList<PlannedAlert>& plan) {
+    QSet<QString> identifiers;
+    identifiers.reserve(plan.size());
+    for (const PlannedAlert& alert : plan) {
+        identifiers.insert(alert.id);
+    }
+    return identifiers;
+}
+
+} // namespace
+
+std::size_t qHash(const ReconciliationOutcome& outcome, std::size_t seed) {
+    for (const PlannedAlert& alert : outcome.toAdd) {
+        seed = hashing::combine(seed, qHash(alert));
+    }
+    for (const QString& identifier : outcome.toRemove) {
+        seed = hashing::plain(seed, identifier);
+    }
+    return seed;
+}
+
+ReconciliationOutcome reconcile(const QList<PlannedAlert>& plan, const QSet<QString>& pending) {
+    const QSet<QString> planned = identifiersOf(plan);
+    ReconciliationOutcome outcome;
+    for (const PlannedAlert& alert : plan) {
+        if (!pending.contains(alert.id)) {
+            outcome.toAdd.append(alert);
+        }
+    }
+    QStringList removals;
+    for (const QString& identifier : pending) {
+        if (isOwnIdentifier(identifier) && !planned.contains(identifier)) {
+            removals.append(identifier);
+        }
+    }
+    outcome.toRemove = sortedRemovals(std::move(removals));
+    return outcome;
+}
+
+ReconciliationOutcome reconcile(const QList<PlannedAlert>& plan,
+                                const PendingNotifications& pending, Date now) {
+    const QSet<QString> planned = identifiersOf(plan);
+    ReconciliationOutcome outcome;
+    QStringList removals;
+    QSet<QString> replaced;
+    for (const PlannedAlert& alert : plan) {
+        const auto found = pending.constFind(alert.id);
+        if (found == pending.constEnd()) {
+            outcome.toAdd.append(alert);
+            continue;
+        }
+        if (!found->has_value() || replaced.contains(alert.id)) {
+            continue;
+        }
+        const Date expected =
+            std::max(alert.fireDate, now + NotificationReconciler::minimumInterval);
+        // Also true when either date is not a number: such a request is replaced as well.
+        if (!(std::abs(found->value() - expected) <= NotificationReconciler::fireDateTolerance)) {
+            outcome.toAdd.append(alert);
+            removals.append(alert.id);
+            replaced.insert(alert.id);
+        }
+    }
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        if (isOwnIdentifier(it.key()) && !planned.contains(it.key())) {
+            removals.append(it.key());
+        }
+    }
+    outcome.toRemove = sortedRemovals(std::move(removals));
+    return outcome;
+}
+
+// One apply pass in flight; kept alive by the continuations that carry it.
+struct NotificationReconciler::Pass {
+    QList<PlannedAlert> plan;
+    TextFor titleFor;
+    TextFor bodyFor;
+    ApplyCompletion completion;
+    ReconciliationOutcome outcome;
+    Date now;
+};
+
+NotificationReconciler::NotificationReconciler(NotificationSink& sink, std::function<Date()> now)
+    : m_sink(sink)
+    , m_now(std::move(now)) {}
+
+NotificationReconciler::~NotificationReconciler() = default;
+
+void NotificationReconciler::enqueue(std::function<void()> start) {
+    if (m_running) {
+        m_waiting.push_back(std::move(start));
+        return;
+    }
+    m_running = true;
+    start();
+}
+
+void NotificationReconciler::finishPass() {
+    if (m_waiting.empty()) {
+        m_running = false;
+        return;
+    }
+    auto next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    next();
+}
+
+void NotificationReconciler::apply(QList<PlannedAlert> plan, TextFor titleFor, TextFor bodyFor,
+                                   ApplyCompletion completion) {
+    auto pass = std::make_shared<Pass>(Pass{
+        std::move(plan), std::move(titleFor), std::move(bodyFor), std::move(completion), {}, {}});
+    enqueue([this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)] {
+        m_sink.pendingNotifications([this, pass, lifetime](PendingNotifications pending) {
+            if (lifetime.expired()) {
+                return;
+            }
+            pass->now = m_now();
+            pass->outcome = reconcile(pass->plan, pending, pass->now);
+            if (pass->outcome.toRemove.isEmpty()) {
+                scheduleNext(pass, 0);
+                return;
+            }
+            m_sink.cancel(pass->outcome.toRemove, [this, pass, lifetime] {
+                if (!lifetime.expired()) {
+                    scheduleNext(pass, 0);
+                }
+            });
+        });
+    });
+}
+
+void NotificationReconciler::scheduleNext(std::shared_ptr<Pass> pass, qsizetype index) {
+    if (index >= pass->outcome.toAdd.size()) {
+        verify(std::move(pass));
+        return;
+    }
+    const PlannedAlert& alert = pass->outcome.toAdd.at(index);
+    const TimeInterval delay = alert.fireDate - pass->now;
+    const TimeInterval after =
+        std::isnan(delay) ? minimumInterval : std::max(delay, minimumInterval);
+    const QString title = pass->titleFor(alert);
+    const QString body = pass->bodyFor(alert);
+    m_sink.schedule(alert.id, title, body, after, rawText(AlertCategory::meeting), alert.eventID,
+                    [this, pass, index, lifetime = std::weak_ptr<bool>(m_lifetime)](
+                        std::expected<void, UserNotificationError> outcome) {
+                        if (lifetime.expired()) {
+                            return;
+                        }
+                        if (!outcome) {
+                            pass->completion(std::unexpected(outcome.error()));
+                            if (!lifetime.expired()) {
+                                finishPass();
+                            }
+                            return;
+                        }
+                        scheduleNext(pass, index + 1);
+                    });
+}
+
+void NotificationReconciler::verify(std::shared_ptr<Pass> pass) {
+    m_sink.pendingNotifications(
+        [this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)](PendingNotifications pending) {
+            if (lifetime.expired()) {
+                return;
+            }
+            int dropped = 0;
+            for (const QString& identifier : identifiersOf(pass->plan)) {
+                if (!pending.contains(identifier)) {
+                    ++dropped;
+                }
+            }
+            if (dropped > 0) {
+                qCCritical(lcReconciler, "%d bildirim sessizce düştü — sınıra yaklaşıldı", dropped);
+            }
+            const ApplyResult result{static_cast<int>(pass->outcome.toAdd.size()),
+                                     static_cast<int>(pass->outcome.toRemove.size()), dropped};
+            pass->completion(result);
+            if (!lifetime.expired()) {
+                finishPass();
+            }
+        });
+}
+
+void NotificationReconciler::cancelAll(std::function<void()> completion) {
+    enqueue([this, completion = std::move(completion), lifetime = std::weak_ptr<bool>(m_lifetime)] {
+        m_sink.pendingNotifications([this, completion, lifetime](PendingNotifications pending) {
+            if (lifetime.expired()) {
+                return;
+            }
+            QStringList own;
+            for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+                if (isOwnIdentifier(it.key())) {
+                    own.append(it.key());
+                }
+            }
+            m_sink.cancel(own, [this, completion, lifetime] {
+                if (lifetime.expired()) {
+                    return;
+                }
+                completion();
+                if (!lifetime.expired()) {
+                    finishPass();
+                }
+            });
+        });
+    });
+}
+
+} // namespace orvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "NotificationsKit/NotificationSink.h"
+
+#include <memory>
+
+namespace orvel {
+
+// The sink over the desktop's notification centre. Beyond the three sink operations it holds
+// what only the real centre has: the permission request, the meeting category with its three
+// actions, the authorization status, the alert style, and a flag recording that the connection
+// to the notification service was lost (the takeover overlay keeps working without it).
+class UserNotificationSink final : public NotificationSink {
+public:
+    // How many pending requests the planning side may keep at once.
+    static constexpr int pendingBudget = 32;
+    // The shortest delay handed to the centre: a request that is already due shows this late.
+    static constexpr TimeInterval shortestDelay = 0.5;
+
+    // Over the session's notification centre.
+    UserNotificationSink();
+    explicit UserNotificationSink(UserNotificationCenter& center);
+    ~UserNotificationSink() override;
+
+    // True after a schedule failed because the notification service's connection was lost,
+    // false again after the next accepted schedule.
+    [[nodiscard]] bool hasLostNotificationService() const { return m_hasLostNotificationService; }
+
+    void authorizationStatus(std::function<void(NotificationAuthorization)> completion);
+    // True when notifications appear as banners that go away by themselves.
+    void usesTransientBanners(std::function<void(bool)> completion);
+    // Asks for permission to show notifications with sound; on success also registers the
+    // categories. Answers whether permission was granted; a failure is logged and reads as no.
+    void requestAuthorization(std::function<void(bool)> completion);
+    // Sets the centre's categories to exactly the meeting category.
+    void registerCategories();
+
+    void schedule(const QString& identifier, const QString& title, const QString& body,
+                  TimeInterval after, const QString& categoryIdentifier,
+                  const QString& threadIdentifier, ScheduleCompletion completion) override;
+    void cancel(const QStringList& identifiers, std::function<void()> completion) override;
+    void pendingNotifications(std::function<void(PendingNotifications)> completion) override;
+
+    // The platform's authorization status by its number; unknown numbers read as denied.
+    [[nodiscard]] static NotificationAuthorization
+    authorization(NotificationAuthorizationStatus status);
+
+private:
+    UserNotificationCenter& m_center;
+    bool m_hasLostNotificationService = false;
+    // Completions from the centre check this before touching the sink.
+    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+};
+
+} // namespace orvel

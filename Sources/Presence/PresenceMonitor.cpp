@@ -1,0 +1,138 @@
+#include "Presence/PresenceMonitor.h"
+
+#include "OrvelCore/Logging.h"
+#include "Platform/CaptureDevices/CaptureDevices.h"
+#include "Platform/Focus/FocusStatus.h"
+#include "Platform/Focus/FullScreenWindow.h"
+#include "Platform/Runtime/QtScheduler.h"
+#include "Platform/ScreenLock/ScreenLock.h"
+
+#include <QThreadPool>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcPresence, "presence")
+
+PresenceMonitor::Environment PresenceMonitor::Environment::system() {
+    return Environment{
+        &QtScheduler::shared(), &ScreenLockSource::system(), &FocusStatusCenter::system(),
+        &FullScreenProbe::system(),
+        [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }};
+}
+
+PresenceMonitor::PresenceMonitor(Probe cameraProbe, Probe microphoneProbe, Environment environment,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_cameraProbe(std::move(cameraProbe))
+    , m_microphoneProbe(std::move(microphoneProbe))
+    , m_environment(std::move(environment)) {}
+
+PresenceMonitor::~PresenceMonitor() = default;
+
+bool PresenceMonitor::systemCameraProbe() {
+    return CaptureDevices::isCameraInUseByOtherProcess();
+}
+
+bool PresenceMonitor::systemMicrophoneProbe() {
+    return CaptureDevices::isMicrophoneInUseByOtherProcess();
+}
+
+void PresenceMonitor::start() {
+    stop();
+    m_isStarted = true;
+    const int generation = m_generation;
+    probe(generation, m_pollInterval);
+
+    m_lockObservation = m_environment.screenLock->observe([this](bool locked) {
+        ++m_lockChanges;
+        setScreenLocked(locked);
+    });
+    // Without asking, a monitor started on a locked screen would believe it unlocked until the
+    // next unlock, and let takeovers through meanwhile.
+    const int changesBefore = m_lockChanges;
+    m_environment.screenLock->queryLocked(
+        [this, generation, changesBefore,
+         lifetime = std::weak_ptr<bool>(m_lifetime)](std::optional<bool> locked) {
+            if (lifetime.expired() || !m_isStarted || generation != m_generation ||
+                changesBefore != m_lockChanges || !locked) {
+                return;
+            }
+            setScreenLocked(*locked);
+        });
+}
+
+void PresenceMonitor::stop() {
+    ++m_generation;
+    m_pollTask.cancel();
+    m_lockObservation.reset();
+    m_isStarted = false;
+}
+
+void PresenceMonitor::probe(int generation, double interval) {
+    // The probes and the interval are copied, so the pass needs nothing of the monitor.
+    m_environment.runDetached([camera = m_cameraProbe, microphone = m_microphoneProbe,
+                               scheduler = m_environment.scheduler, generation, interval,
+                               lifetime = std::weak_ptr<bool>(m_lifetime), this] {
+        const bool cameraInUse = camera();
+        const bool microphoneInUse = microphone();
+        scheduler->post([=, this] {
+            if (lifetime.expired() || generation != m_generation) {
+                return;
+            }
+            publish(cameraInUse, microphoneInUse);
+            m_pollTask = m_environment.scheduler->after(
+                interval, [this, generation, interval] { probe(generation, interval); });
+        });
+    });
+}
+
+void PresenceMonitor::publish(bool camera, bool microphone) {
+    if (camera == m_isCameraInUse && microphone == m_isMicrophoneInUse) {
+        return;
+    }
+    qCInfo(lcPresence, "varlık ölçümü değişti: kamera %s mikrofon %s", camera ? "true" : "false",
+           microphone ? "true" : "false");
+    const bool wasCapturing = isCaptureActive();
+    if (camera != m_isCameraInUse) {
+        m_isCameraInUse = camera;
+        Q_EMIT isCameraInUseChanged();
+    }
+    if (microphone != m_isMicrophoneInUse) {
+        m_isMicrophoneInUse = microphone;
+        Q_EMIT isMicrophoneInUseChanged();
+    }
+    if (isCaptureActive() != wasCapturing) {
+        Q_EMIT isCaptureActiveChanged();
+    }
+}
+
+void PresenceMonitor::setScreenLocked(bool locked) {
+    m_screenLocked = locked;
+}
+
+SuppressionContext PresenceMonitor::currentContext(const QHash<QString, Date>& lastJoinedAt) const {
+    SuppressionContext context;
+    context.isCameraOrScreenInUse = m_isCameraInUse;
+    context.isFocusActive = m_environment.focus->isFocused().value_or(false);
+    context.isScreenLocked = m_screenLocked;
+    context.isFrontmostAppFullScreen =
+        m_tracksFullScreen && m_environment.fullScreen->isFrontmostWindowFullScreen();
+    context.lastJoinedAt = lastJoinedAt;
+    return context;
+}
+
+void PresenceMonitor::setTracksFullScreen(bool tracks) {
+    if (tracks != m_tracksFullScreen) {
+        m_tracksFullScreen = tracks;
+        Q_EMIT tracksFullScreenChanged();
+    }
+}
+
+void PresenceMonitor::setPollInterval(double seconds) {
+    if (seconds != m_pollInterval) {
+        m_pollInterval = seconds;
+        Q_EMIT pollIntervalChanged();
+    }
+}
+
+} // namespace orvel

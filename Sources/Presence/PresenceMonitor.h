@@ -1,0 +1,112 @@
+#pragma once
+
+#include "OrvelCore/Date.h"
+#include "OrvelCore/Suppression.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orvel {
+
+class FocusStatusCenter;
+class FullScreenProbe;
+class ScreenLockObservation;
+class ScreenLockSource;
+
+// What the user is doing right now, as far as alerts care: whether another application uses a
+// camera or a microphone, whether the screen is locked, whether Focus (do-not-disturb) is on and
+// whether a full-screen window is in front. The camera and microphone flags are kept fresh by a
+// probe pass every `pollInterval` seconds, run off the interface thread; the lock state follows
+// the desktop's lock and unlock announcements; Focus and full screen are read when a context is
+// asked for. Lives on the interface thread.
+class PresenceMonitor final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isCameraInUse READ isCameraInUse NOTIFY isCameraInUseChanged)
+    Q_PROPERTY(bool isMicrophoneInUse READ isMicrophoneInUse NOTIFY isMicrophoneInUseChanged)
+    Q_PROPERTY(bool isCaptureActive READ isCaptureActive NOTIFY isCaptureActiveChanged)
+    Q_PROPERTY(bool tracksFullScreen READ tracksFullScreen WRITE setTracksFullScreen NOTIFY
+                   tracksFullScreenChanged)
+    Q_PROPERTY(
+        double pollInterval READ pollInterval WRITE setPollInterval NOTIFY pollIntervalChanged)
+
+public:
+    // A probe answers whether another application uses the device. It may block, and is called
+    // off the interface thread.
+    using Probe = std::function<bool()>;
+
+    // The desktop services the monitor reads. `runDetached` runs work on another thread.
+    struct Environment {
+        Scheduler* scheduler = nullptr;
+        ScreenLockSource* screenLock = nullptr;
+        FocusStatusCenter* focus = nullptr;
+        FullScreenProbe* fullScreen = nullptr;
+        std::function<void(std::function<void()>)> runDetached;
+
+        // The session's services and the global thread pool.
+        static Environment system();
+    };
+
+    PresenceMonitor(Probe cameraProbe, Probe microphoneProbe,
+                    Environment environment = Environment::system(), QObject* parent = nullptr);
+    ~PresenceMonitor() override;
+
+    // The probes the application uses: a /dev/video* device held open by another process, and
+    // a recording stream of another application on the sound server.
+    static bool systemCameraProbe();
+    static bool systemMicrophoneProbe();
+
+    // Stops, then starts the probe loop (its first pass at once), follows the screen lock and
+    // asks for the lock state as it is now.
+    void start();
+    // Ends the loop and the lock observation. The flags keep their last values.
+    void stop();
+    [[nodiscard]] bool isStarted() const { return m_isStarted; }
+
+    // The situation for the suppression rules; `lastJoinedAt` is passed through unchanged.
+    [[nodiscard]] SuppressionContext currentContext(const QHash<QString, Date>& lastJoinedAt) const;
+
+    [[nodiscard]] bool isCameraInUse() const { return m_isCameraInUse; }
+    [[nodiscard]] bool isMicrophoneInUse() const { return m_isMicrophoneInUse; }
+    [[nodiscard]] bool isCaptureActive() const { return m_isCameraInUse || m_isMicrophoneInUse; }
+    [[nodiscard]] bool tracksFullScreen() const { return m_tracksFullScreen; }
+    void setTracksFullScreen(bool tracks);
+    // Seconds between two probe passes; a change applies from the next start().
+    [[nodiscard]] double pollInterval() const { return m_pollInterval; }
+    void setPollInterval(double seconds);
+
+Q_SIGNALS:
+    void isCameraInUseChanged();
+    void isMicrophoneInUseChanged();
+    void isCaptureActiveChanged();
+    void tracksFullScreenChanged();
+    void pollIntervalChanged();
+
+private:
+    void probe(int generation, double interval);
+    void publish(bool camera, bool microphone);
+    void setScreenLocked(bool locked);
+
+    Probe m_cameraProbe;
+    Probe m_microphoneProbe;
+    Environment m_environment;
+    bool m_screenLocked = false;
+    std::unique_ptr<ScreenLockObservation> m_lockObservation;
+    bool m_tracksFullScreen = true;
+    double m_pollInterval = 5;
+    bool m_isCameraInUse = false;
+    bool m_isMicrophoneInUse = false;
+    bool m_isStarted = false;
+    TaskHandle m_pollTask;
+    // Each start() begins a new generation; work of an older one is dropped when it comes back.
+    int m_generation = 0;
+    // Lock announcements seen so far: a lock query answered after one is out of date.
+    int m_lockChanges = 0;
+    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+};
+
+} // namespace orvel

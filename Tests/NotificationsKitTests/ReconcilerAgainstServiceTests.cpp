@@ -1,0 +1,220 @@
+// The sink and the reconciler against a real notification service on a private bus: what
+// reaches the service, when, and what comes back.
+
+#include "NotificationsKit/NotificationDelegate.h"
+#include "NotificationsKit/NotificationReconciler.h"
+#include "NotificationsKit/UserNotificationSink.h"
+
+#include "Platform/Runtime/ManualScheduler.h"
+#include "Platform/UserNotifications/FreedesktopNotificationCenter.h"
+
+#include "TestPeers.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+using namespace orvel;
+
+namespace {
+
+using Result = std::expected<NotificationReconciler::ApplyResult, UserNotificationError>;
+
+class ReconcilerAgainstServiceTest : public ::testing::Test {
+protected:
+    static constexpr double origin = 700'000'000;
+    testpeers::PrivateBus bus;
+    std::unique_ptr<testpeers::TestServiceProcess> service;
+    ManualScheduler scheduler;
+    std::function<Date()> now = [this] { return Date(origin + scheduler.monotonicNow()); };
+    std::unique_ptr<FreedesktopNotificationCenter> center;
+    std::unique_ptr<UserNotificationSink> sink;
+    std::unique_ptr<NotificationReconciler> reconciler;
+
+    void SetUp() override {
+        ASSERT_TRUE(bus.isRunning());
+        service = std::make_unique<testpeers::TestServiceProcess>(
+            QStringList{QStringLiteral("notifications"), bus.address()});
+        ASSERT_TRUE(service->isReady());
+        center = std::make_unique<FreedesktopNotificationCenter>(bus.connection(), scheduler, now);
+        sink = std::make_unique<UserNotificationSink>(*center);
+        sink->registerCategories();
+        reconciler = std::make_unique<NotificationReconciler>(*sink, now);
+    }
+
+    // Each version of an alert gets its own title, so the service's record tells which fired.
+    static QString titleFor(const PlannedAlert& alert) {
+        return alert.eventID + QLatin1Char('@') +
+               QString::number(alert.fireDate.secondsSinceReference, 'f', 3);
+    }
+    static QString bodyFor(const PlannedAlert&) { return QStringLiteral("Toplantı yaklaşıyor"); }
+
+    Result apply(const QList<PlannedAlert>& plan) {
+        std::optional<Result> result;
+        reconciler->apply(plan, titleFor, bodyFor, [&](Result outcome) { result = outcome; });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
+        return result.value_or(std::unexpected(UserNotificationError{}));
+    }
+    PendingNotifications pending() {
+        std::optional<PendingNotifications> answer;
+        sink->pendingNotifications([&](PendingNotifications requests) { answer = requests; });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(PendingNotifications{});
+    }
+    QStringList postedTitles(qsizetype expectedCount) {
+        QJsonArray calls;
+        testsupport::waitUntil([&] {
+            calls = testpeers::notifyCalls(bus.connection());
+            return calls.size() >= expectedCount;
+        });
+        QStringList titles;
+        for (const QJsonValue& call : calls) {
+            titles << call.toObject()[QStringLiteral("summary")].toString();
+        }
+        return titles;
+    }
+};
+
+} // namespace
+
+// Random plans (new meetings, moved and removed ones) are reconciled over and over while time
+// passes: after every pass the pending requests are exactly the plan, due exactly when the plan
+// says, and every alert whose time came was shown exactly once, in its latest version.
+TEST_F(ReconcilerAgainstServiceTest, PendingRequestsEqualThePlanAfterEveryPass) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        auto chance = [&](double probability) {
+            return std::bernoulli_distribution(probability)(random);
+        };
+        auto offset = [&] { return std::uniform_real_distribution<double>(1, 3600)(random); };
+        std::map<QString, double> model; // event id -> fire date (seconds since reference)
+        QStringList expectedTitles = postedTitles(0);
+        int nextEvent = 0;
+
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            const double nowSeconds = now().secondsSinceReference;
+            for (auto it = model.begin(); it != model.end();) {
+                if (chance(0.15)) {
+                    it = model.erase(it);
+                    continue;
+                }
+                if (chance(0.2)) {
+                    it->second = nowSeconds + offset();
+                }
+                ++it;
+            }
+            const int additions = std::uniform_int_distribution<int>(0, 4)(random);
+            for (int added = 0; added < additions && model.size() < 32; ++added) {
+                model.emplace(QStringLiteral("S%1E%2").arg(seed).arg(nextEvent++),
+                              nowSeconds + offset());
+            }
+            QList<PlannedAlert> plan;
+            for (const auto& [eventID, fireDate] : model) {
+                plan.append(PlannedAlert(eventID, AlertKind::notice, Date(fireDate)));
+            }
+            std::sort(plan.begin(), plan.end(),
+                      [](const auto& lhs, const auto& rhs) { return lhs.fireDate < rhs.fireDate; });
+
+            const Result result = apply(plan);
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(result->droppedCount, 0);
+
+            const PendingNotifications afterPass = pending();
+            ASSERT_EQ(afterPass.size(), plan.size());
+            for (const PlannedAlert& alert : plan) {
+                ASSERT_TRUE(afterPass.contains(alert.id)) << qPrintable(alert.id);
+                EXPECT_NEAR(afterPass.value(alert.id)->secondsSinceReference,
+                            alert.fireDate.secondsSinceReference, 1e-3);
+            }
+            EXPECT_EQ(apply(plan).value_or(NotificationReconciler::ApplyResult{-1, -1, -1}),
+                      (NotificationReconciler::ApplyResult{0, 0, 0}))
+                << "a second pass over the same plan changes nothing";
+
+            scheduler.advance(std::uniform_real_distribution<double>(0, 900)(random));
+            const double later = now().secondsSinceReference;
+            for (auto it = model.begin(); it != model.end();) {
+                if (it->second <= later) {
+                    expectedTitles
+                        << titleFor(PlannedAlert(it->first, AlertKind::notice, Date(it->second)));
+                    it = model.erase(it); // a notice whose time has passed leaves the plan
+                } else {
+                    ++it;
+                }
+            }
+        }
+        QStringList posted = postedTitles(expectedTitles.size());
+        posted.sort();
+        expectedTitles.sort();
+        EXPECT_EQ(posted, expectedTitles) << "every alert that fell due shown once, none else";
+        apply({});
+        EXPECT_TRUE(pending().isEmpty());
+    }
+}
+
+TEST_F(ReconcilerAgainstServiceTest, ANoticeReachesTheServiceAtItsTimeAndItsAnswerComesBack) {
+    std::vector<NotificationDelegate::Interaction> interactions;
+    int shown = 0;
+    NotificationDelegate delegate(
+        [&](const NotificationDelegate::Interaction& interaction) {
+            interactions.push_back(interaction);
+        },
+        [&] { ++shown; });
+    center->setDelegate(&delegate);
+
+    const Date start = now();
+    const PlannedAlert notice(QStringLiteral("E1"), AlertKind::notice, start + 300);
+    ASSERT_TRUE(apply({notice}).has_value());
+    scheduler.advance(299);
+    EXPECT_EQ(shown, 0);
+    scheduler.advance(1);
+    EXPECT_EQ(shown, 1);
+    QJsonArray calls;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        calls = testpeers::notifyCalls(bus.connection());
+        return calls.size() == 1;
+    }));
+    const QJsonObject call = calls.at(0).toObject();
+    EXPECT_EQ(call[QStringLiteral("summary")].toString(), titleFor(notice));
+    EXPECT_EQ(call[QStringLiteral("actions")].toArray().at(2).toString(),
+              QStringLiteral("orvel.action.join"));
+    const uint id = static_cast<uint>(call[QStringLiteral("id")].toInteger());
+
+    testpeers::control(bus.connection(), QStringLiteral("org.freedesktop.Notifications"),
+                       QStringLiteral("InvokeAction"), {id, QStringLiteral("orvel.action.join")});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interactions.size() == 1; }));
+    EXPECT_EQ(interactions.at(0),
+              (NotificationDelegate::Interaction{notice.id, QStringLiteral("orvel.action.join")}));
+    EXPECT_TRUE(pending().isEmpty());
+    center->setDelegate(nullptr);
+}
+
+TEST_F(ReconcilerAgainstServiceTest, TheUsersDismissalComesBackAsTheDismissAction) {
+    std::vector<NotificationDelegate::Interaction> interactions;
+    NotificationDelegate delegate([&](const NotificationDelegate::Interaction& interaction) {
+        interactions.push_back(interaction);
+    });
+    center->setDelegate(&delegate);
+    const PlannedAlert notice(QStringLiteral("E2"), AlertKind::notice, now() + 5);
+    ASSERT_TRUE(apply({notice}).has_value());
+    scheduler.advance(5);
+    QJsonArray calls;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        calls = testpeers::notifyCalls(bus.connection());
+        return calls.size() == 1;
+    }));
+    const uint id = static_cast<uint>(calls.at(0).toObject()[QStringLiteral("id")].toInteger());
+    testpeers::control(bus.connection(), QStringLiteral("org.freedesktop.Notifications"),
+                       QStringLiteral("Close"), {id, 2u});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interactions.size() == 1; }));
+    EXPECT_EQ(interactions.at(0),
+              (NotificationDelegate::Interaction{
+                  notice.id, UserNotificationCenter::dismissActionIdentifier()}));
+    center->setDelegate(nullptr);
+}

@@ -1,0 +1,289 @@
+#include "Presence/PresenceMonitor.h"
+
+#include "Platform/Focus/FocusStatus.h"
+#include "Platform/Focus/FullScreenWindow.h"
+#include "Platform/Runtime/ManualScheduler.h"
+#include "Platform/ScreenLock/ScreenLock.h"
+
+#include "TestSupport/TestSupport.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace orvel;
+
+namespace {
+
+// Probes whose answers the test sets, a virtual clock, in-memory desktop services, and probe
+// passes that run when the test lets them (or at once).
+class PresenceMonitorTest : public ::testing::Test {
+protected:
+    ManualScheduler scheduler;
+    InProcessScreenLockSource screenLock;
+    InProcessFocusStatusCenter focus;
+    InProcessFullScreenProbe fullScreen;
+    std::atomic<bool> camera{false};
+    std::atomic<bool> microphone{false};
+    std::atomic<int> passes{0};
+    bool holdsPasses = false;
+    std::vector<std::function<void()>> heldPasses;
+
+    PresenceMonitor::Environment environment() {
+        return {&scheduler, &screenLock, &focus, &fullScreen, [this](std::function<void()> work) {
+                    if (holdsPasses) {
+                        heldPasses.push_back(std::move(work));
+                    } else {
+                        work();
+                    }
+                }};
+    }
+    std::unique_ptr<PresenceMonitor> makeMonitor() {
+        return std::make_unique<PresenceMonitor>(
+            [this] {
+                ++passes;
+                return camera.load();
+            },
+            [this] { return microphone.load(); }, environment());
+    }
+    void runHeldPasses() {
+        auto held = std::exchange(heldPasses, {});
+        for (auto& pass : held) {
+            pass();
+        }
+        scheduler.runPosted();
+    }
+
+    std::unique_ptr<PresenceMonitor> monitor = makeMonitor();
+};
+
+struct SignalCounts {
+    int camera = 0;
+    int microphone = 0;
+    int capture = 0;
+};
+
+void countSignals(PresenceMonitor& monitor, SignalCounts& counts) {
+    QObject::connect(&monitor, &PresenceMonitor::isCameraInUseChanged, [&] { ++counts.camera; });
+    QObject::connect(&monitor, &PresenceMonitor::isMicrophoneInUseChanged,
+                     [&] { ++counts.microphone; });
+    QObject::connect(&monitor, &PresenceMonitor::isCaptureActiveChanged, [&] { ++counts.capture; });
+}
+
+} // namespace
+
+TEST_F(PresenceMonitorTest, TheFirstPassRunsAtOnceAndTheCameraAloneMeansInUse) {
+    camera = true;
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_TRUE(monitor->isCameraInUse());
+    EXPECT_FALSE(monitor->isMicrophoneInUse());
+    EXPECT_TRUE(monitor->isCaptureActive());
+    EXPECT_TRUE(monitor->currentContext({}).isCameraOrScreenInUse);
+}
+
+TEST_F(PresenceMonitorTest, AMicrophoneAloneIsCaptureButNotCameraOrScreen) {
+    microphone = true;
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_TRUE(monitor->isCaptureActive());
+    EXPECT_FALSE(monitor->currentContext({}).isCameraOrScreenInUse);
+}
+
+TEST_F(PresenceMonitorTest, ProbesEveryPollIntervalAndPublishesOnlyChanges) {
+    SignalCounts counts;
+    countSignals(*monitor, counts);
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_EQ(passes, 1);
+    ASSERT_EQ(scheduler.pendingTasks().size(), 1u);
+    EXPECT_EQ(scheduler.pendingTasks().front().deadline, 5);
+    EXPECT_EQ(scheduler.pendingTasks().front().tolerance, 0);
+    EXPECT_EQ(counts.camera + counts.microphone + counts.capture, 0)
+        << "unchanged flags stay quiet";
+
+    camera = true;
+    scheduler.advance(4.9);
+    EXPECT_FALSE(monitor->isCameraInUse());
+    scheduler.advance(0.1);
+    EXPECT_TRUE(monitor->isCameraInUse());
+    EXPECT_EQ(passes, 2);
+
+    microphone = true;
+    scheduler.advance(5);
+    EXPECT_EQ((std::array{counts.camera, counts.microphone, counts.capture}), (std::array{1, 1, 1}))
+        << "capture was already active when the microphone joined";
+    scheduler.advance(5);
+    EXPECT_EQ(passes, 4);
+    EXPECT_EQ((std::array{counts.camera, counts.microphone, counts.capture}),
+              (std::array{1, 1, 1}));
+}
+
+TEST_F(PresenceMonitorTest, ASlowPassStretchesThePeriodInsteadOfOverlapping) {
+    holdsPasses = true;
+    monitor->start();
+    scheduler.advance(60);
+    EXPECT_EQ(heldPasses.size(), 1u) << "no second pass while the first is out";
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    runHeldPasses();
+    ASSERT_EQ(scheduler.pendingTasks().size(), 1u);
+    EXPECT_EQ(scheduler.pendingTasks().front().deadline, 65);
+}
+
+TEST_F(PresenceMonitorTest, StopEndsTheLoopDropsAPassInFlightAndKeepsTheFlags) {
+    camera = true;
+    monitor->start();
+    scheduler.runPosted();
+    ASSERT_TRUE(monitor->isCameraInUse());
+
+    holdsPasses = true;
+    camera = false;
+    scheduler.advance(5);
+    monitor->stop();
+    runHeldPasses();
+    EXPECT_TRUE(monitor->isCameraInUse()) << "the result of a stopped loop is not applied";
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    scheduler.advance(60);
+    EXPECT_TRUE(heldPasses.empty());
+    EXPECT_FALSE(monitor->isStarted());
+}
+
+TEST_F(PresenceMonitorTest, StartingAgainLeavesOneLoopAndOneLockObservation) {
+    monitor->start();
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    EXPECT_EQ(screenLock.observerCount(), 1u);
+
+    monitor->stop();
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    EXPECT_EQ(screenLock.observerCount(), 1u);
+    monitor->stop();
+    EXPECT_EQ(screenLock.observerCount(), 0u);
+}
+
+TEST_F(PresenceMonitorTest, FollowsLockAndUnlockOnlyWhileStarted) {
+    monitor->start();
+    screenLock.setLocked(true);
+    EXPECT_TRUE(monitor->currentContext({}).isScreenLocked);
+    screenLock.setLocked(false);
+    EXPECT_FALSE(monitor->currentContext({}).isScreenLocked);
+
+    monitor->stop();
+    screenLock.setLocked(true);
+    EXPECT_FALSE(monitor->currentContext({}).isScreenLocked);
+}
+
+TEST_F(PresenceMonitorTest, AMonitorStartedOnALockedScreenKnowsItIsLocked) {
+    screenLock.setQueryAnswer(true);
+    monitor->start();
+    EXPECT_EQ(screenLock.queryCount(), 1);
+    EXPECT_TRUE(monitor->currentContext({}).isScreenLocked);
+}
+
+TEST_F(PresenceMonitorTest, AnAnnouncementBeatsALockAnswerThatArrivesAfterIt) {
+    screenLock.setHoldsQueries(true);
+    monitor->start();
+    screenLock.setLocked(false);
+    screenLock.answerHeldQueries(true); // asked before the unlock, so out of date
+    EXPECT_FALSE(monitor->currentContext({}).isScreenLocked);
+}
+
+TEST_F(PresenceMonitorTest, NoLockAnswerLeavesTheStateAsItWas) {
+    screenLock.setQueryAnswer(std::nullopt);
+    monitor->start();
+    EXPECT_FALSE(monitor->currentContext({}).isScreenLocked);
+}
+
+TEST_F(PresenceMonitorTest, AnAnswerForAStoppedMonitorIsIgnored) {
+    screenLock.setHoldsQueries(true);
+    monitor->start();
+    monitor->stop();
+    screenLock.answerHeldQueries(true);
+    EXPECT_FALSE(monitor->currentContext({}).isScreenLocked);
+}
+
+TEST_F(PresenceMonitorTest, FocusCountsOnlyWhenTheDesktopSaysSo) {
+    const struct {
+        std::optional<bool> focused;
+        bool active;
+    } cases[] = {{std::nullopt, false}, {false, false}, {true, true}};
+    for (const auto& testCase : cases) {
+        focus.setFocused(testCase.focused);
+        EXPECT_EQ(monitor->currentContext({}).isFocusActive, testCase.active);
+    }
+}
+
+TEST_F(PresenceMonitorTest, FullScreenIsCheckedOnlyWhenTracked) {
+    fullScreen.setFullScreen(true);
+    EXPECT_TRUE(monitor->tracksFullScreen());
+    EXPECT_TRUE(monitor->currentContext({}).isFrontmostAppFullScreen);
+    monitor->setTracksFullScreen(false);
+    EXPECT_FALSE(monitor->currentContext({}).isFrontmostAppFullScreen);
+    fullScreen.setFullScreen(false);
+    monitor->setTracksFullScreen(true);
+    EXPECT_FALSE(monitor->currentContext({}).isFrontmostAppFullScreen);
+}
+
+TEST_F(PresenceMonitorTest, LastJoinedAtComesBackUnchanged) {
+    EXPECT_TRUE(monitor->currentContext({}).lastJoinedAt.isEmpty());
+    const QHash<QString, Date> joined{{QStringLiteral("E1"), Date(100)},
+                                      {QStringLiteral("E2"), Date(-5)}};
+    EXPECT_EQ(monitor->currentContext(joined).lastJoinedAt, joined);
+}
+
+TEST_F(PresenceMonitorTest, ANewIntervalAppliesFromTheNextStart) {
+    monitor->start();
+    scheduler.runPosted();
+    monitor->setPollInterval(2);
+    scheduler.advance(5);
+    ASSERT_EQ(scheduler.pendingTasks().size(), 1u);
+    EXPECT_EQ(scheduler.pendingTasks().front().deadline, 10);
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_EQ(scheduler.pendingTasks().front().deadline, 7);
+}
+
+TEST_F(PresenceMonitorTest, APassReturningAfterTheMonitorIsGoneDoesNothing) {
+    holdsPasses = true;
+    monitor->start();
+    monitor.reset();
+    runHeldPasses();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// With the real thread pool: the probes run on another thread and their answers arrive on ours.
+TEST(PresenceMonitorThreads, ProbesRunOffTheInterfaceThread) {
+    ManualScheduler scheduler;
+    InProcessScreenLockSource screenLock;
+    InProcessFocusStatusCenter focus;
+    InProcessFullScreenProbe fullScreen;
+    QThreadPool pool;
+    std::atomic<bool> probedOnInterfaceThread{true};
+    const std::thread::id interfaceThread = std::this_thread::get_id();
+    {
+        PresenceMonitor monitor(
+            [&] {
+                probedOnInterfaceThread = std::this_thread::get_id() == interfaceThread;
+                return true;
+            },
+            [] { return false; },
+            {&scheduler, &screenLock, &focus, &fullScreen,
+             [&pool](std::function<void()> work) { pool.start(std::move(work)); }});
+        monitor.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            scheduler.runPosted();
+            return monitor.isCameraInUse();
+        }));
+        EXPECT_FALSE(probedOnInterfaceThread);
+        monitor.stop();
+    }
+    pool.waitForDone();
+}

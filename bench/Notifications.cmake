@@ -1,0 +1,3 @@
+add_executable(NotificationsBenchmark NotificationsBenchmark.cpp)
+target_link_libraries(NotificationsBenchmark PRIVATE NotificationsKit SystemAudio
+  benchmark::benchmark orvel_warnings)
