@@ -1,5 +1,7 @@
 #include "MeetingLinks/HtmlText.h"
 
+#include "MeetingLinks/CharSearch.h"
+
 #include <algorithm>
 
 namespace orvel::htmltext {
@@ -9,23 +11,26 @@ bool isPatternSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
-// The next position at or after `from` holding `character`, remembered between calls so that
-// repeated searches over a long text stay linear.
+// The next position at or after `from` holding one of two characters, remembered between calls
+// so that repeated searches over a long text stay linear.
 class NextOf {
 public:
-    NextOf(QStringView text, char16_t character) : m_text(text), m_character(character) {}
+    NextOf(QStringView text, char16_t character) : NextOf(text, character, character) {}
+    NextOf(QStringView text, char16_t character, char16_t other)
+        : m_text(text), m_character(character), m_other(other) {}
     qsizetype at(qsizetype from) {
         if (m_cached == -1 || (m_cached >= from && m_searchedFrom <= from)) {
             return m_cached;
         }
         m_searchedFrom = from;
-        m_cached = m_text.indexOf(QChar(m_character), from);
+        m_cached = charsearch::findEither(m_text, from, m_character, m_other);
         return m_cached;
     }
 
 private:
     QStringView m_text;
     char16_t m_character;
+    char16_t m_other;
     qsizetype m_cached = -2;
     qsizetype m_searchedFrom = 0;
 };
@@ -55,10 +60,9 @@ const Entity* entityAt(QStringView text, qsizetype at) {
 
 void hrefValues(QStringView text, const std::function<bool(const QString&)>& visit) {
     const qsizetype length = text.size();
-    NextOf nextSingle(text, u'\'');
-    NextOf nextDouble(text, u'"');
+    NextOf nextQuote(text, u'"', u'\'');
     qsizetype floor = 0; // the next match starts at or after the end of the previous one
-    qsizetype equals = text.indexOf(u'=');
+    qsizetype equals = charsearch::findEither(text, 0, u'=', u'=');
     while (equals >= 0) {
         qsizetype resume = equals + 1;
         qsizetype nameEnd = equals;
@@ -72,13 +76,12 @@ void hrefValues(QStringView text, const std::function<bool(const QString&)>& vis
                 ++open;
             }
             if (open < length && (text[open] == u'"' || text[open] == u'\'')) {
-                const qsizetype single = nextSingle.at(open + 1);
-                const qsizetype dbl = nextDouble.at(open + 1);
-                const qsizetype close =
-                    single < 0 ? dbl : (dbl < 0 ? single : std::min(single, dbl));
+                const qsizetype close = nextQuote.at(open + 1);
                 if (close > open + 1) {
                     QString value = text.mid(open + 1, close - open - 1).toString();
-                    value.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"));
+                    if (value.contains(u'&')) {
+                        value.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"));
+                    }
                     if (!visit(value)) {
                         return;
                     }
@@ -87,7 +90,7 @@ void hrefValues(QStringView text, const std::function<bool(const QString&)>& vis
                 }
             }
         }
-        equals = resume < length ? text.indexOf(u'=', resume) : -1;
+        equals = charsearch::findEither(text, resume, u'=', u'=');
     }
 }
 
@@ -95,14 +98,11 @@ QString strippingHTML(QStringView text) {
     const qsizetype length = text.size();
     QString stripped;
     stripped.reserve(length);
-    NextOf nextOpen(text, u'<');
-    NextOf nextAmpersand(text, u'&');
     NextOf nextClose(text, u'>');
     qsizetype index = 0;
     while (index < length) {
-        const qsizetype open = nextOpen.at(index);
-        const qsizetype ampersand = nextAmpersand.at(index);
-        const qsizetype stop = std::min(open < 0 ? length : open, ampersand < 0 ? length : ampersand);
+        const qsizetype found = charsearch::findEither(text, index, u'<', u'&');
+        const qsizetype stop = found < 0 ? length : found;
         stripped.append(text.mid(index, stop - index));
         index = stop;
         if (index == length) {

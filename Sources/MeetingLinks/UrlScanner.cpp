@@ -1,5 +1,6 @@
 #include "MeetingLinks/UrlScanner.h"
 
+#include "MeetingLinks/CharSearch.h"
 #include "MeetingLinks/MeetingProvider.h"
 
 #include <QUrl>
@@ -136,6 +137,9 @@ struct Attempt {
     qsizetype start = 0;
     qsizetype end = 0;  // of the link when found
     qsizetype skip = 0; // where scanning may resume when nothing was found
+    // Up to here only web links are looked for: the path of a scheme-less candidate that was
+    // not a link can still hold one.
+    qsizetype webLinksOnlyUntil = 0;
     QString url;
 };
 
@@ -200,8 +204,14 @@ Attempt bareLinkAt(QStringView text, qsizetype dot, qsizetype floor) {
         --start;
     }
     qsizetype hostEnd = dot;
-    while (hostEnd < text.size() &&
-           (isHostChar(text[hostEnd].unicode()) || text[hostEnd] == u'.')) {
+    bool emptyLabel = false; // two dots in a row
+    while (hostEnd < text.size()) {
+        const char16_t c = text[hostEnd].unicode();
+        if (c == u'.') {
+            emptyLabel = emptyLabel || text[hostEnd - 1] == u'.';
+        } else if (!isHostChar(c)) {
+            break;
+        }
         ++hostEnd;
     }
     attempt.skip = std::max(hostEnd, dot + 1);
@@ -216,7 +226,7 @@ Attempt bareLinkAt(QStringView text, qsizetype dot, qsizetype floor) {
         --labelsEnd;
     }
     const QStringView host = text.mid(start, labelsEnd - start);
-    if (host.contains(QLatin1StringView(".."))) {
+    if (emptyLabel || text[start] == u'.' || (dot > start && text.mid(start, dot - start).contains(u'.'))) {
         return attempt;
     }
     const bool isWww = host.startsWith(QLatin1StringView("www."), Qt::CaseInsensitive);
@@ -226,7 +236,8 @@ Attempt bareLinkAt(QStringView text, qsizetype dot, qsizetype floor) {
                           text[hostEnd] == u'#' || text[hostEnd] == u':');
     if (hasTail) {
         const qsizetype run = runEnd(text, hostEnd);
-        attempt.skip = run;
+        attempt.skip = hostEnd;
+        attempt.webLinksOnlyUntil = run;
         if (run - start > maximumLinkLength) {
             return attempt;
         }
@@ -259,13 +270,23 @@ Attempt bareLinkAt(QStringView text, qsizetype dot, qsizetype floor) {
 
 void scanLinks(QStringView text, const std::function<bool(const ScannedLink&)>& visit) {
     qsizetype floor = 0;
-    qsizetype colon = text.indexOf(u':');
-    qsizetype dot = text.indexOf(u'.');
-    while (colon >= 0 || dot >= 0) {
-        const bool atColon = colon >= 0 && (dot < 0 || colon < dot);
-        const Attempt attempt =
-            atColon ? webLinkAt(text, colon, floor) : bareLinkAt(text, dot, floor);
-        qsizetype resume = attempt.skip;
+    qsizetype webLinksOnlyUntil = 0;
+    const auto next = [&](qsizetype from) {
+        if (from < webLinksOnlyUntil) {
+            const qsizetype colon =
+                charsearch::findEither(text.first(webLinksOnlyUntil), from, u':', u':');
+            if (colon >= 0) {
+                return colon;
+            }
+            from = webLinksOnlyUntil;
+        }
+        return charsearch::findEither(text, from, u':', u'.');
+    };
+    qsizetype at = next(0);
+    while (at >= 0) {
+        const bool atColon = text[at] == u':';
+        const Attempt attempt = atColon ? webLinkAt(text, at, floor) : bareLinkAt(text, at, floor);
+        qsizetype resume = std::max(attempt.skip, at + 1);
         if (attempt.found) {
             const ScannedLink link{.start = attempt.start,
                                    .length = attempt.end - attempt.start,
@@ -274,19 +295,12 @@ void scanLinks(QStringView text, const std::function<bool(const ScannedLink&)>& 
                 return;
             }
             floor = attempt.end;
-            resume = std::max(attempt.end, (atColon ? colon : dot) + 1);
+            resume = std::max(attempt.end, at + 1);
+            webLinksOnlyUntil = 0;
+        } else if (attempt.webLinksOnlyUntil > resume) {
+            webLinksOnlyUntil = std::max(webLinksOnlyUntil, attempt.webLinksOnlyUntil);
         }
-        if (atColon) {
-            colon = text.indexOf(u':', resume);
-            if (dot >= 0 && dot < resume && attempt.found) {
-                dot = text.indexOf(u'.', resume);
-            }
-        } else {
-            dot = text.indexOf(u'.', resume);
-            if (colon >= 0 && colon < resume && attempt.found) {
-                colon = text.indexOf(u':', resume);
-            }
-        }
+        at = next(resume);
     }
 }
 

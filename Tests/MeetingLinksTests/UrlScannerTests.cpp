@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"bareMeetingSubdomain", "acme.zoom.us/j/555?pwd=1", {"https://acme.zoom.us/j/555?pwd=1"}},
         ScanCase{"bareHomePageIsNoLink", "Download from zoom.us. Thanks", {}},
         ScanCase{"bareUnknownHostIsNoLink", "example.com/path", {}},
+        ScanCase{"webLinkInsideABarePath", "example.com/r?to=https://zoom.us/j/1 www.x.io",
+                 {"https://zoom.us/j/1", "https://www.x.io"}},
         ScanCase{"emailIsNoLink", "mail bob@zoom.us/j/1 or bob@example.com", {}},
         ScanCase{"wordBeforeScheme", "xhttps://x.io/a", {}},
         ScanCase{"otherSchemes", "mailto:a@b.c tel:+1555 ftp://x.io zoommtg://zoom.us/join", {}},
