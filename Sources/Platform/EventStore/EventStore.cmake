@@ -10,6 +10,7 @@ add_library(PlatformEventStore STATIC
   EventStore/ICalendarFiles.h EventStore/ICalendarFiles.cpp
   EventStore/ICalendarTime.h EventStore/ICalendarTime.cpp
   EventStore/ICalendarExpansion.h EventStore/ICalendarExpansion.cpp
+  EventStore/ICalendarMapping.h EventStore/ICalendarMapping.cpp
   EventStore/ICalendarWriting.h EventStore/ICalendarWriting.cpp
   EventStore/CalendarFolderWatcher.h EventStore/CalendarFolderWatcher.cpp
 )

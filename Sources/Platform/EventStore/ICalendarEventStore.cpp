@@ -3,6 +3,7 @@
 #include "OrvelCore/Localization.h"
 #include "Platform/EventStore/CalendarFolderWatcher.h"
 #include "Platform/EventStore/ICalendarExpansion.h"
+#include "Platform/EventStore/ICalendarMapping.h"
 #include "Platform/EventStore/ICalendarWriting.h"
 #include "Platform/Runtime/QtScheduler.h"
 
@@ -107,7 +108,7 @@ struct ICalendarEventStore::Impl {
             }
         } else {
             const auto file =
-                cache.load(location.path, ical::labelOf(root, location.path));
+                cache.load(location.path, root);
             if (!file->calendars.empty()) {
                 icalcomponent* vcalendar = file->calendars.front();
                 std::optional<QString> apple;
@@ -149,12 +150,13 @@ struct ICalendarEventStore::Impl {
                                   const QList<ical::CalendarLocation>& locations) {
         for (const auto& location : locations) {
             for (const auto& item : location.itemPaths) {
-                auto file = cache.load(item, ical::labelOf(root, item));
+                auto file = cache.load(item, root);
                 if (file->problem) {
                     continue;
                 }
                 for (auto& group : ical::groupEvents(*file, location.identifier)) {
-                    if (identifier != group.uid && !identifier.startsWith(group.uid)) {
+                    const QString uid = group.uid();
+                    if (identifier != uid && !identifier.startsWith(uid)) {
                         continue;
                     }
                     QStringList ignored;
@@ -284,14 +286,14 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
             continue;
         }
         for (const auto& item : location.itemPaths) {
-            const auto file = d->cache.load(item, ical::labelOf(d->root, item));
+            const auto file = d->cache.load(item, d->root);
             if (file->problem) {
                 result.problems.append(*file->problem);
                 continue;
             }
             ical::Expander expander(from.unixTime(), to.unixTime(), file->label, result.problems);
             occurrences.clear();
-            for (const auto& group : ical::groupEvents(*file, location.identifier)) {
+            for (const auto& group : ical::groupsOf(*file, location.identifier)) {
                 expander.expand(group, occurrences);
             }
             for (const auto& occurrence : occurrences) {
@@ -343,7 +345,7 @@ ICalendarEventStore::saveNewEvent(const EventStoreNewEvent& event) {
                 return std::unexpected(saved.error());
             }
         } else {
-            const auto file = d->cache.load(location->path, ical::labelOf(d->root, location->path));
+            const auto file = d->cache.load(location->path, d->root);
             if (auto refusal = Impl::refuseToChange(*file)) {
                 return std::unexpected(*refusal);
             }

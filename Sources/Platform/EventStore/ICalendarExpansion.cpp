@@ -5,10 +5,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace orvel::ical {
 
@@ -19,142 +20,136 @@ constexpr double kDay = 86400;
 
 QString textOf(const char* value) { return value == nullptr ? QString() : QString::fromUtf8(value); }
 
-std::optional<QString> optionalText(const char* value) {
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(value);
-}
-
 QString dateKey(const icaltimetype& time) {
     return QString::asprintf("%04d%02d%02d", time.year, time.month, time.day);
 }
 
-EventStoreParticipantStatus statusOf(icalproperty* attendee) {
-    icalparameter* parameter = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
-    if (parameter == nullptr) {
-        return EventStoreParticipantStatus::pending; // NEEDS-ACTION is the default
+std::string_view trimmedView(const char* text) {
+    if (text == nullptr) {
+        return {};
     }
-    switch (icalparameter_get_partstat(parameter)) {
-    case ICAL_PARTSTAT_NEEDSACTION:
-        return EventStoreParticipantStatus::pending;
-    case ICAL_PARTSTAT_ACCEPTED:
-        return EventStoreParticipantStatus::accepted;
-    case ICAL_PARTSTAT_DECLINED:
-        return EventStoreParticipantStatus::declined;
-    case ICAL_PARTSTAT_TENTATIVE:
-        return EventStoreParticipantStatus::tentative;
-    case ICAL_PARTSTAT_DELEGATED:
-        return EventStoreParticipantStatus::delegated;
-    case ICAL_PARTSTAT_COMPLETED:
-        return EventStoreParticipantStatus::completed;
-    case ICAL_PARTSTAT_INPROCESS:
-        return EventStoreParticipantStatus::inProcess;
-    default:
-        return EventStoreParticipantStatus::unknown;
+    std::string_view view(text);
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!view.empty() && isSpace(view.front())) {
+        view.remove_prefix(1);
     }
-}
-
-EventStoreParticipantRole roleOf(icalproperty* attendee) {
-    icalparameter* parameter = icalproperty_get_first_parameter(attendee, ICAL_ROLE_PARAMETER);
-    if (parameter == nullptr) {
-        return EventStoreParticipantRole::required; // REQ-PARTICIPANT is the default
+    while (!view.empty() && isSpace(view.back())) {
+        view.remove_suffix(1);
     }
-    switch (icalparameter_get_role(parameter)) {
-    case ICAL_ROLE_CHAIR:
-        return EventStoreParticipantRole::chair;
-    case ICAL_ROLE_REQPARTICIPANT:
-        return EventStoreParticipantRole::required;
-    case ICAL_ROLE_OPTPARTICIPANT:
-        return EventStoreParticipantRole::optional;
-    case ICAL_ROLE_NONPARTICIPANT:
-        return EventStoreParticipantRole::nonParticipant;
-    default:
-        return EventStoreParticipantRole::unknown;
-    }
-}
-
-EventStoreParticipantType typeOf(icalproperty* attendee) {
-    icalparameter* parameter = icalproperty_get_first_parameter(attendee, ICAL_CUTYPE_PARAMETER);
-    if (parameter == nullptr) {
-        return EventStoreParticipantType::person; // INDIVIDUAL is the default
-    }
-    switch (icalparameter_get_cutype(parameter)) {
-    case ICAL_CUTYPE_INDIVIDUAL:
-        return EventStoreParticipantType::person;
-    case ICAL_CUTYPE_GROUP:
-        return EventStoreParticipantType::group;
-    case ICAL_CUTYPE_RESOURCE:
-        return EventStoreParticipantType::resource;
-    case ICAL_CUTYPE_ROOM:
-        return EventStoreParticipantType::room;
-    default:
-        return EventStoreParticipantType::unknown;
-    }
-}
-
-std::optional<QString> commonNameOf(icalproperty* property) {
-    icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_CN_PARAMETER);
-    return parameter == nullptr ? std::nullopt : optionalText(icalparameter_get_cn(parameter));
-}
-
-QString participantURL(const char* value) {
-    QString url = textOf(value).trimmed();
-    if (url.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)) {
-        url.replace(0, 7, QStringLiteral("mailto:"));
-    }
-    return url;
+    return view;
 }
 
 } // namespace
 
-bool isCancelled(icalcomponent* event) {
-    icalproperty* status = icalcomponent_get_first_property(event, ICAL_STATUS_PROPERTY);
-    return status != nullptr && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
+EventProperties indexProperties(icalcomponent* event) {
+    EventProperties found;
+    for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY);
+         property != nullptr;
+         property = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+        switch (icalproperty_isa(property)) {
+        case ICAL_UID_PROPERTY:
+            found.uid = found.uid ? found.uid : property;
+            break;
+        case ICAL_DTSTART_PROPERTY:
+            found.start = found.start ? found.start : property;
+            break;
+        case ICAL_DTEND_PROPERTY:
+            found.end = found.end ? found.end : property;
+            break;
+        case ICAL_DURATION_PROPERTY:
+            found.duration = found.duration ? found.duration : property;
+            break;
+        case ICAL_RECURRENCEID_PROPERTY:
+            found.recurrenceID = found.recurrenceID ? found.recurrenceID : property;
+            break;
+        case ICAL_STATUS_PROPERTY:
+            found.status = found.status ? found.status : property;
+            break;
+        case ICAL_SUMMARY_PROPERTY:
+            found.summary = found.summary ? found.summary : property;
+            break;
+        case ICAL_RRULE_PROPERTY:
+            found.rules.append(property);
+            break;
+        case ICAL_RDATE_PROPERTY:
+            found.extraDates.append(property);
+            break;
+        case ICAL_EXDATE_PROPERTY:
+            found.excludedDates.append(property);
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
+bool isCancelled(const EventComponent& event) {
+    return event.properties.status != nullptr &&
+           icalproperty_get_status(event.properties.status) == ICAL_STATUS_CANCELLED;
 }
 
 QString summaryOf(icalcomponent* event) { return textOf(icalcomponent_get_summary(event)); }
 
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier) {
     std::vector<EventGroup> groups;
-    QHash<QString, std::size_t> byUID;
+    std::size_t count = 0;
+    for (icalcomponent* vcalendar : file.calendars) {
+        count += static_cast<std::size_t>(
+            icalcomponent_count_components(vcalendar, ICAL_VEVENT_COMPONENT));
+    }
+    groups.reserve(count);
+    // Keyed by the UID text inside the parsed tree, which outlives this function's use of it.
+    std::unordered_map<std::string_view, std::size_t> byUID;
+    byUID.reserve(count);
     for (icalcomponent* vcalendar : file.calendars) {
         for (icalcomponent* event = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
              event != nullptr;
              event = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
-            const EventComponent component{event, vcalendar};
-            QString uid = textOf(icalcomponent_get_uid(event)).trimmed();
-            const bool isOverride =
-                icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
-            if (uid.isEmpty()) {
-                uid = eventstore::stableIdentifier(
-                    calendarIdentifier,
-                    writtenForm(icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)),
-                    summaryOf(event));
-                EventGroup group{uid, std::nullopt, {}};
+            EventComponent component{event, vcalendar, indexProperties(event)};
+            const EventProperties& properties = component.properties;
+            const std::string_view uid = trimmedView(
+                properties.uid ? icalproperty_get_uid(properties.uid) : nullptr);
+            const bool isOverride = properties.recurrenceID != nullptr;
+            if (uid.empty()) {
+                EventGroup group{{},
+                                 eventstore::stableIdentifier(calendarIdentifier,
+                                                              writtenForm(properties.start),
+                                                              summaryOf(event)),
+                                 std::nullopt,
+                                 {}};
                 if (isOverride) {
-                    group.overrides.push_back(component);
+                    group.overrides.push_back(std::move(component));
                 } else {
-                    group.master = component;
+                    group.master = std::move(component);
                 }
                 groups.push_back(std::move(group));
                 continue;
             }
-            auto found = byUID.constFind(uid);
+            auto found = byUID.find(uid);
             // A second series with a UID already taken stands on its own.
-            if (found == byUID.constEnd() || (!isOverride && groups[*found].master)) {
-                found = byUID.insert(uid, groups.size());
-                groups.push_back(EventGroup{uid, std::nullopt, {}});
+            if (found == byUID.end() || (!isOverride && groups[found->second].master)) {
+                byUID[uid] = groups.size();
+                found = byUID.find(uid);
+                groups.push_back(EventGroup{uid, {}, std::nullopt, {}});
             }
-            EventGroup& group = groups[*found];
+            EventGroup& group = groups[found->second];
             if (isOverride) {
-                group.overrides.push_back(component);
+                group.overrides.push_back(std::move(component));
             } else {
-                group.master = component;
+                group.master = std::move(component);
             }
         }
     }
     return groups;
+}
+
+const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calendarIdentifier) {
+    if (!file.groups) {
+        file.groups = std::make_shared<const std::vector<EventGroup>>(
+            groupEvents(file, calendarIdentifier));
+    }
+    return *file.groups;
 }
 
 Expander::Expander(double from, double to, QString label, QStringList& problems)
@@ -186,24 +181,22 @@ ZonedTime Expander::timeOf(icalproperty* property, icalcomponent* vcalendar) {
 
 std::optional<Expander::Timing> Expander::timingOf(const EventComponent& event,
                                                    const Timing* fallback) {
-    icalcomponent* component = event.component;
     Timing timing;
-    timing.start =
-        timeOf(icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY), event.vcalendar);
+    const EventProperties& properties = event.properties;
+    timing.start = timeOf(properties.start, event.vcalendar);
     if (icaltime_is_null_time(timing.start.time)) {
         if (fallback == nullptr) {
             return std::nullopt;
         }
         // An override may leave its start out: it then keeps the original one.
-        timing.start = timeOf(icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY),
-                              event.vcalendar);
+        timing.start = timeOf(properties.recurrenceID, event.vcalendar);
         if (icaltime_is_null_time(timing.start.time)) {
             return std::nullopt;
         }
     }
     timing.isAllDay = timing.start.time.is_date != 0;
 
-    if (icalproperty* endProperty = icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY)) {
+    if (icalproperty* endProperty = properties.end) {
         const ZonedTime end = timeOf(endProperty, event.vcalendar);
         if (!icaltime_is_null_time(end.time)) {
             if (timing.isAllDay && end.time.is_date) {
@@ -218,7 +211,7 @@ std::optional<Expander::Timing> Expander::timingOf(const EventComponent& event,
             return timing;
         }
     }
-    if (icalproperty* duration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+    if (icalproperty* duration = properties.duration) {
         const icaldurationtype value = icalproperty_get_duration(duration);
         const double seconds = std::max(0, icaldurationtype_as_int(value));
         timing.seconds = seconds;
@@ -257,14 +250,14 @@ bool Expander::repeats(const EventGroup& group) {
     if (!group.master) {
         return false;
     }
-    icalcomponent* master = group.master->component;
-    return icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY) != nullptr ||
-           icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY) != nullptr;
+    return !group.master->properties.rules.isEmpty() ||
+           !group.master->properties.extraDates.isEmpty();
 }
 
 std::optional<Occurrence> Expander::find(const EventGroup& group, const QString& identifier) {
-    if (identifier == group.uid) {
-        if (!group.master || repeats(group) || isCancelled(group.master->component)) {
+    const QString uid = group.uid();
+    if (identifier == uid) {
+        if (!group.master || repeats(group) || isCancelled(*group.master)) {
             return std::nullopt;
         }
         const auto timing = timingOf(*group.master, nullptr);
@@ -272,28 +265,26 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
             return std::nullopt;
         }
         return Occurrence{*group.master, timing->start.time, unixTime(timing->start.time),
-                          endOf(timing->start.time, *timing), timing->isAllDay, group.uid};
+                          endOf(timing->start.time, *timing), timing->isAllDay, uid};
     }
-    if (!identifier.startsWith(group.uid + QLatin1Char('/'))) {
+    if (!identifier.startsWith(uid + QLatin1Char('/'))) {
         return std::nullopt;
     }
-    const QString key = identifier.mid(group.uid.size() + 1);
+    const QString key = identifier.mid(uid.size() + 1);
 
     std::optional<Timing> masterTiming;
     if (group.master) {
-        if (isCancelled(group.master->component)) {
+        if (isCancelled(*group.master)) {
             return std::nullopt;
         }
         masterTiming = timingOf(*group.master, nullptr);
     }
     for (const EventComponent& override : group.overrides) {
-        const ZonedTime recurrenceID = timeOf(
-            icalcomponent_get_first_property(override.component, ICAL_RECURRENCEID_PROPERTY),
-            override.vcalendar);
+        const ZonedTime recurrenceID = timeOf(override.properties.recurrenceID, override.vcalendar);
         if (icaltime_is_null_time(recurrenceID.time) || occurrenceKey(recurrenceID.time) != key) {
             continue;
         }
-        if (isCancelled(override.component)) {
+        if (isCancelled(override)) {
             return std::nullopt;
         }
         const Timing fallback = masterTiming.value_or(Timing{});
@@ -340,11 +331,42 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
     return std::nullopt;
 }
 
+bool Expander::clearlyOutside(const EventProperties& properties) const {
+    // The written times read as if they were UTC are within a day of the real instants (no
+    // zone is more than 14 hours off), so two days of margin make the test safe without
+    // resolving any zone.
+    constexpr double margin = 2 * kDay;
+    if (properties.start == nullptr) {
+        return false;
+    }
+    const icaltimetype start = icalproperty_get_dtstart(properties.start);
+    if (icaltime_is_null_time(start)) {
+        return false;
+    }
+    const auto startSeconds = static_cast<double>(icaltime_as_timet(start));
+    if (startSeconds - margin >= m_to) {
+        return true;
+    }
+    double endSeconds = startSeconds + (start.is_date ? kDay : 0);
+    if (properties.end != nullptr) {
+        const icaltimetype end = icalproperty_get_dtend(properties.end);
+        if (!icaltime_is_null_time(end)) {
+            endSeconds = static_cast<double>(icaltime_as_timet(end));
+        }
+    } else if (properties.duration != nullptr) {
+        endSeconds += icaldurationtype_as_int(icalproperty_get_duration(properties.duration));
+    }
+    return std::max(startSeconds, endSeconds) + margin < m_from;
+}
+
 void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
     std::optional<Timing> masterTiming;
     if (group.master) {
-        if (isCancelled(group.master->component)) {
+        if (isCancelled(*group.master)) {
             return;
+        }
+        if (!repeats(group) && clearlyOutside(group.master->properties)) {
+            return; // most of a calendar lies far from the window
         }
         masterTiming = timingOf(*group.master, nullptr);
         if (!masterTiming) {
@@ -357,15 +379,13 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
 
     QSet<QString> overridden;
     for (const EventComponent& override : group.overrides) {
-        const ZonedTime recurrenceID = timeOf(
-            icalcomponent_get_first_property(override.component, ICAL_RECURRENCEID_PROPERTY),
-            override.vcalendar);
+        const ZonedTime recurrenceID = timeOf(override.properties.recurrenceID, override.vcalendar);
         if (icaltime_is_null_time(recurrenceID.time)) {
             continue;
         }
         const QString key = occurrenceKey(recurrenceID.time);
         overridden.insert(key);
-        if (isCancelled(override.component)) {
+        if (isCancelled(override)) {
             continue; // the occurrence was deleted
         }
         const Timing fallback = masterTiming.value_or(Timing{});
@@ -377,7 +397,7 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
         const double end = endOf(timing->start.time, *timing);
         if (overlaps(start, end)) {
             out.push_back(Occurrence{override, recurrenceID.time, start, end, timing->isAllDay,
-                                     group.uid + QLatin1Char('/') + key});
+                                     group.uid() + QLatin1Char('/') + key});
         }
     }
 
@@ -389,7 +409,7 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
         const double end = endOf(masterTiming->start.time, *masterTiming);
         if (overlaps(start, end)) {
             out.push_back(Occurrence{*group.master, masterTiming->start.time, start, end,
-                                     masterTiming->isAllDay, group.uid});
+                                     masterTiming->isAllDay, group.uid()});
         }
         return;
     }
@@ -403,9 +423,7 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
 
     QSet<QString> excludedKeys;
     QSet<QString> excludedDates;
-    for (icalproperty* exdate = icalcomponent_get_first_property(master.component, ICAL_EXDATE_PROPERTY);
-         exdate != nullptr;
-         exdate = icalcomponent_get_next_property(master.component, ICAL_EXDATE_PROPERTY)) {
+    for (icalproperty* exdate : master.properties.excludedDates) {
         const ZonedTime excluded = timeOf(exdate, master.vcalendar);
         if (icaltime_is_null_time(excluded.time)) {
             continue;
@@ -431,7 +449,7 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
         }
         emitted.insert(key);
         out.push_back(Occurrence{master, original, start, end, timing.isAllDay,
-                                 group.uid + QLatin1Char('/') + key});
+                                 group.uid() + QLatin1Char('/') + key});
     };
 
     // The first occurrence is the start itself, whether or not the rule would produce it.
@@ -439,9 +457,7 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
 
     const double longest = timing.isAllDay ? (timing.days + 1) * kDay : timing.seconds;
     const double earliestStart = m_from - longest - 1;
-    for (icalproperty* rule = icalcomponent_get_first_property(master.component, ICAL_RRULE_PROPERTY);
-         rule != nullptr;
-         rule = icalcomponent_get_next_property(master.component, ICAL_RRULE_PROPERTY)) {
+    for (icalproperty* rule : master.properties.rules) {
         const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
         if (recurrence.freq == ICAL_NO_RECURRENCE) {
             continue;
@@ -475,9 +491,7 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
         icalrecur_iterator_free(iterator);
     }
 
-    for (icalproperty* rdate = icalcomponent_get_first_property(master.component, ICAL_RDATE_PROPERTY);
-         rdate != nullptr;
-         rdate = icalcomponent_get_next_property(master.component, ICAL_RDATE_PROPERTY)) {
+    for (icalproperty* rdate : master.properties.extraDates) {
         const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
         ZoneResolver& zones = zonesFor(master.vcalendar);
         if (!icaltime_is_null_time(value.time)) {
@@ -497,49 +511,6 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
             consider(start.time, startUnix, std::max(startUnix, end));
         }
     }
-}
-
-EventStoreEvent toEvent(const Occurrence& occurrence, const QString& calendarIdentifier,
-                        const QSet<QString>& userAddresses) {
-    icalcomponent* component = occurrence.source.component;
-    EventStoreEvent event;
-    event.identifier = occurrence.identifier;
-    event.title = optionalText(icalcomponent_get_summary(component));
-    event.start = Date::fromUnix(occurrence.start);
-    event.end = Date::fromUnix(occurrence.end);
-    event.isAllDay = occurrence.isAllDay;
-    event.calendarIdentifier = calendarIdentifier;
-    event.location = optionalText(icalcomponent_get_location(component));
-    event.notes = optionalText(icalcomponent_get_description(component));
-    if (icalproperty* url = icalcomponent_get_first_property(component, ICAL_URL_PROPERTY)) {
-        const QUrl parsed(textOf(icalproperty_get_url(url)).trimmed(), QUrl::StrictMode);
-        if (parsed.isValid() && !parsed.isEmpty()) {
-            event.url = parsed;
-        }
-    }
-
-    QString organizerAddress;
-    if (icalproperty* organizer = icalcomponent_get_first_property(component, ICAL_ORGANIZER_PROPERTY)) {
-        event.organizerName = commonNameOf(organizer);
-        organizerAddress = comparableAddress(textOf(icalproperty_get_organizer(organizer)));
-    }
-
-    for (icalproperty* attendee = icalcomponent_get_first_property(component, ICAL_ATTENDEE_PROPERTY);
-         attendee != nullptr;
-         attendee = icalcomponent_get_next_property(component, ICAL_ATTENDEE_PROPERTY)) {
-        EventStoreParticipant participant;
-        participant.url = participantURL(icalproperty_get_attendee(attendee));
-        participant.name = commonNameOf(attendee);
-        participant.status = statusOf(attendee);
-        participant.type = typeOf(attendee);
-        const QString address = comparableAddress(participant.url);
-        participant.role = (!organizerAddress.isEmpty() && address == organizerAddress)
-                               ? EventStoreParticipantRole::chair
-                               : roleOf(attendee);
-        participant.isCurrentUser = !address.isEmpty() && userAddresses.contains(address);
-        event.participants.append(participant);
-    }
-    return event;
 }
 
 } // namespace orvel::ical

@@ -11,27 +11,57 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace orvel::ical {
 
+// The properties of one VEVENT that grouping and expansion look at, found in one pass (libical
+// finds a property by walking the component's list).
+struct EventProperties {
+    icalproperty* uid = nullptr;
+    icalproperty* start = nullptr;
+    icalproperty* end = nullptr;
+    icalproperty* duration = nullptr;
+    icalproperty* recurrenceID = nullptr;
+    icalproperty* status = nullptr;
+    icalproperty* summary = nullptr;
+    QVarLengthArray<icalproperty*, 1> rules;
+    QVarLengthArray<icalproperty*, 1> extraDates;
+    QVarLengthArray<icalproperty*, 2> excludedDates;
+};
+EventProperties indexProperties(icalcomponent* event);
+
 struct EventComponent {
     icalcomponent* component = nullptr;
     icalcomponent* vcalendar = nullptr;
+    EventProperties properties;
 };
 
 // The components that share one UID: the series (or single event) and its overrides.
 struct EventGroup {
-    QString uid;
+    // The UID as written (inside the parsed tree, so nothing is copied for the thousands of
+    // events a read passes over), or the identifier made for an event without one.
+    std::string_view writtenUID;
+    QString madeUID;
     std::optional<EventComponent> master;
     std::vector<EventComponent> overrides;
+
+    [[nodiscard]] QString uid() const {
+        return writtenUID.empty()
+                   ? madeUID
+                   : QString::fromUtf8(writtenUID.data(), static_cast<qsizetype>(writtenUID.size()));
+    }
 };
 
 // Groups a file's events by UID, in file order. An event without a UID gets an identifier
 // derived from its calendar, start and title.
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier);
+// The same, kept with the parsed file so that later reads of an unchanged file skip the work.
+const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calendarIdentifier);
 
 struct Occurrence {
     EventComponent source;
@@ -70,6 +100,7 @@ private:
     [[nodiscard]] double endOf(const icaltimetype& start, const Timing& timing) const;
     [[nodiscard]] bool overlaps(double start, double end) const;
     [[nodiscard]] static bool repeats(const EventGroup& group);
+    [[nodiscard]] bool clearlyOutside(const EventProperties& properties) const;
     void expandSeries(const EventGroup& group, const Timing& timing,
                       const QSet<QString>& overridden, std::vector<Occurrence>& out);
     void reportUnknownZone(const ZonedTime& time);
@@ -82,11 +113,7 @@ private:
     QSet<QByteArray> m_reportedZones;
 };
 
-// The occurrence as the store hands it out.
-EventStoreEvent toEvent(const Occurrence& occurrence, const QString& calendarIdentifier,
-                        const QSet<QString>& userAddresses);
-
-[[nodiscard]] bool isCancelled(icalcomponent* event);
+[[nodiscard]] bool isCancelled(const EventComponent& event);
 [[nodiscard]] QString summaryOf(icalcomponent* event);
 
 } // namespace orvel::ical

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ bool ParsedFile::hasUnreadableContent() const {
     return root != nullptr && icalcomponent_count_errors(root.get()) > 0;
 }
 
-std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QString& label) {
+std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QString& root) {
     const auto identity = identityOf(path);
     if (identity) {
         if (const auto cached = m_files.constFind(path);
@@ -67,9 +68,12 @@ std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QSt
         }
     }
 
+    // Let go of the old version first, so its memory serves the new one.
+    m_files.remove(path);
     auto parsed = std::make_shared<ParsedFile>();
     parsed->path = path;
-    parsed->label = label;
+    parsed->label = labelOf(root, path);
+    const QString& label = parsed->label;
     if (!identity) {
         parsed->problem = localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
         m_files.remove(path);
@@ -90,8 +94,8 @@ std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QSt
         m_files.remove(path);
         return parsed;
     }
-    // Read at most one byte over the limit: the file may have grown since it was examined.
-    const QByteArray content = file.read(maximumFileSize + 1);
+    // The file may have grown since it was examined; what matters is what was read.
+    const QByteArray content = file.readAll();
     if (content.size() > maximumFileSize) {
         parsed->problem =
             localizedFormat(kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"),
@@ -141,45 +145,93 @@ void ParsedFileCache::keepOnly(const QSet<QString>& paths) {
     }
 }
 
+namespace {
+
+struct Entry {
+    QString name;
+    bool isFile = false;
+    bool isFolder = false;
+};
+
+// The visible entries of a folder, sorted by name, links followed. Straight from readdir: a
+// folder of a thousand items is listed on every refresh.
+QList<Entry> listFolder(const QString& folder) {
+    QList<Entry> entries;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* directory = ::opendir(encoded.constData());
+    if (directory == nullptr) {
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] == '.') {
+            continue; // also "." and ".."
+        }
+        Entry found{QFile::decodeName(entry->d_name)};
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat status{};
+            const QByteArray path = encoded + '/' + entry->d_name;
+            if (::stat(path.constData(), &status) != 0) {
+                continue; // a dangling link
+            }
+            type = S_ISDIR(status.st_mode) ? DT_DIR : (S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN);
+        }
+        found.isFile = type == DT_REG;
+        found.isFolder = type == DT_DIR;
+        if (found.isFile || found.isFolder) {
+            entries.append(std::move(found));
+        }
+    }
+    ::closedir(directory);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& lhs, const Entry& rhs) { return lhs.name < rhs.name; });
+    return entries;
+}
+
+bool isCalendarFileName(const QString& name) {
+    return name.endsWith(QStringLiteral(".ics"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QList<CalendarLocation> discoverCalendars(const QString& root) {
     QList<CalendarLocation> found;
-    const QDir folder(root);
-    const QFileInfoList entries = folder.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isFile()) {
-            if (!entry.fileName().endsWith(QStringLiteral(".ics"), Qt::CaseInsensitive)) {
+    for (const Entry& entry : listFolder(root)) {
+        const QString path = root + QLatin1Char('/') + entry.name;
+        if (entry.isFile) {
+            if (!isCalendarFileName(entry.name)) {
                 continue;
             }
             CalendarLocation location;
-            location.identifier = entry.fileName();
-            location.path = entry.absoluteFilePath();
-            location.itemPaths = {location.path};
-            location.writable = writableForReplace(location.path);
+            location.identifier = entry.name;
+            location.path = path;
+            location.itemPaths = {path};
+            location.writable = writableForReplace(path);
             found.append(location);
             continue;
         }
-        if (!entry.isDir()) {
-            continue;
-        }
-        const QDir items(entry.absoluteFilePath());
         CalendarLocation location;
-        location.identifier = entry.fileName();
-        location.path = entry.absoluteFilePath();
+        location.identifier = entry.name;
+        location.path = path;
         location.isFolder = true;
-        for (const QFileInfo& item : items.entryInfoList({QStringLiteral("*.ics")},
-                                                         QDir::Files | QDir::Readable, QDir::Name)) {
-            location.itemPaths.append(item.absoluteFilePath());
+        bool hasDisplayName = false;
+        bool hasColor = false;
+        for (const Entry& item : listFolder(path)) {
+            if (item.isFile && isCalendarFileName(item.name)) {
+                location.itemPaths.append(path + QLatin1Char('/') + item.name);
+            } else if (item.isFile && item.name == QLatin1String("displayname")) {
+                hasDisplayName = true;
+            } else if (item.isFile && item.name == QLatin1String("color")) {
+                hasColor = true;
+            }
         }
-        const QString displayNamePath = items.filePath(QStringLiteral("displayname"));
-        const QString colorPath = items.filePath(QStringLiteral("color"));
-        if (QFileInfo::exists(displayNamePath)) {
-            location.displayName = readSmallText(displayNamePath);
+        if (hasDisplayName) {
+            location.displayName = readSmallText(path + QStringLiteral("/displayname"));
         }
-        if (QFileInfo::exists(colorPath)) {
-            location.colorText = readSmallText(colorPath);
+        if (hasColor) {
+            location.colorText = readSmallText(path + QStringLiteral("/color"));
         }
-        if (location.itemPaths.isEmpty() && !location.displayName && !location.colorText) {
+        if (location.itemPaths.isEmpty() && !hasDisplayName && !hasColor) {
             continue; // an unrelated folder
         }
         const QByteArray encoded = QFile::encodeName(location.path);
@@ -190,8 +242,10 @@ QList<CalendarLocation> discoverCalendars(const QString& root) {
 }
 
 QString labelOf(const QString& root, const QString& path) {
-    const QString relative = QDir(root).relativeFilePath(path);
-    return relative.startsWith(QStringLiteral("..")) ? path : relative;
+    if (path.size() > root.size() + 1 && path.startsWith(root) && path.at(root.size()) == QLatin1Char('/')) {
+        return path.mid(root.size() + 1);
+    }
+    return path;
 }
 
 std::optional<QList<double>> parseColor(const QString& text) {

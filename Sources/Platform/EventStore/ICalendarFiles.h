@@ -19,6 +19,8 @@
 
 namespace orvel::ical {
 
+struct EventGroup; // ICalendarExpansion.h
+
 struct ComponentDeleter {
     void operator()(icalcomponent* component) const { icalcomponent_free(component); }
 };
@@ -50,6 +52,8 @@ struct ParsedFile {
     std::vector<icalcomponent*> calendars;
     // Why the file gave no calendars (unreadable, too large, not iCalendar).
     std::optional<QString> problem;
+    // The file's events grouped by UID, made once on first use (groupsOf()).
+    std::shared_ptr<const std::vector<EventGroup>> groups;
 
     // libical replaced something it could not read with an error marker; writing the file back
     // would lose that content.
@@ -59,7 +63,8 @@ struct ParsedFile {
 // Parsed files by path; a file is parsed again only when its identity changed.
 class ParsedFileCache final {
 public:
-    std::shared_ptr<ParsedFile> load(const QString& path, const QString& label);
+    // `root` is the calendars folder the path lies in (for the file's label).
+    std::shared_ptr<ParsedFile> load(const QString& path, const QString& root);
     void forget(const QString& path);
     void keepOnly(const QSet<QString>& paths);
 

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <ctime>
 
 namespace orvel::ical {
 
@@ -39,9 +40,15 @@ icaltimezone* builtinZone(const QByteArray& id) {
 } // namespace
 
 icaltimezone* ZoneResolver::resolve(const char* tzid) {
+    // Most events of a calendar share one zone.
+    if (!m_lastID.isNull() && m_lastID == tzid) {
+        return m_lastZone;
+    }
     const QByteArray id(tzid);
+    m_lastID = id;
     if (const auto found = m_known.constFind(id); found != m_known.constEnd()) {
-        return found.value();
+        m_lastZone = found.value();
+        return m_lastZone;
     }
     icaltimezone* zone = nullptr;
     if (m_vcalendar != nullptr) {
@@ -61,6 +68,7 @@ icaltimezone* ZoneResolver::resolve(const char* tzid) {
         }
     }
     m_known.insert(id, zone);
+    m_lastZone = zone;
     return zone;
 }
 
@@ -152,9 +160,13 @@ QString occurrenceKey(const icaltimetype& originalStart) {
         return QString::asprintf("%04d%02d%02d", originalStart.year, originalStart.month,
                                  originalStart.day);
     }
-    const auto utc = QDateTime::fromSecsSinceEpoch(
-        static_cast<qint64>(std::floor(unixTime(originalStart))), QTimeZone::utc());
-    return utc.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const auto seconds = static_cast<time_t>(std::floor(unixTime(originalStart)));
+    tm utc{};
+    if (::gmtime_r(&seconds, &utc) == nullptr) {
+        return {};
+    }
+    return QString::asprintf("%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                             utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
 QString writtenForm(icalproperty* property) {

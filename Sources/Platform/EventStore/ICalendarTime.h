@@ -26,6 +26,8 @@ public:
 private:
     icalcomponent* m_vcalendar;
     QHash<QByteArray, icaltimezone*> m_known;
+    QByteArray m_lastID;
+    icaltimezone* m_lastZone = nullptr;
 };
 
 // A time property's value with its zone attached. `unknownZone` holds the TZID when the

@@ -136,7 +136,7 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
     ZoneResolver zones(occurrence.source.vcalendar);
     icalcomponent* source = occurrence.source.component;
     const bool isSeriesOccurrence =
-        group.master && source == group.master->component && occurrence.identifier != group.uid;
+        group.master && source == group.master->component && occurrence.identifier != group.uid();
 
     if (!isSeriesOccurrence) {
         icalproperty* start = icalcomponent_get_first_property(source, ICAL_DTSTART_PROPERTY);

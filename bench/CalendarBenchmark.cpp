@@ -1,0 +1,313 @@
+// A calendar refresh through the system source and the calendar store, over a folder of 5,000
+// events (200 of them weekly series) in the store's 7-day window, against a bare libical parse
+// of the same files. The cold refresh finds every file changed, so it reads and parses them
+// all; it runs off the main thread and should cost at most 1.5 times the bare parse. The warm
+// refresh finds nothing changed.
+
+#include "CalendarKit/CalendarStore.h"
+#include "CalendarKit/EventKitCalendarProvider.h"
+#include "Platform/EventStore/ICalendarEventStore.h"
+#include "Platform/Runtime/QtScheduler.h"
+
+#include <benchmark/benchmark.h>
+#include <libical/ical.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int kEvents = 5000;
+constexpr int kSeries = 200;
+constexpr int kFileCalendars = 4;
+constexpr int kItemsInFolder = 1000; // the rest go into the four files
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(8, 0), QTimeZone::utc());
+
+const char* const kZone = "BEGIN:VTIMEZONE\r\nTZID:Europe/Istanbul\r\nBEGIN:STANDARD\r\n"
+                          "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\n"
+                          "TZNAME:+03\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+QByteArray localStamp(const QDateTime& utc) {
+    return utc.toOffsetFromUtc(3 * 3600).toString(QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
+}
+
+QByteArray vevent(int index, bool weekly, std::mt19937& random) {
+    std::uniform_int_distribution<int> dayOffset(weekly ? -180 : -180, weekly ? 0 : 185);
+    std::uniform_int_distribution<int> hour(8, 17);
+    const QDateTime start =
+        kNow.addDays(dayOffset(random)).addSecs(static_cast<qint64>(hour(random) - 8) * 3600);
+    const QDateTime end = start.addSecs(weekly ? 1800 : 3600);
+    QByteArray text = "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(index) +
+                      "@bench.example\r\nDTSTAMP:20260101T000000Z\r\n"
+                      "DTSTART;TZID=Europe/Istanbul:" + localStamp(start) +
+                      "\r\nDTEND;TZID=Europe/Istanbul:" + localStamp(end) +
+                      "\r\nSUMMARY:Toplantı " + QByteArray::number(index) +
+                      "\r\nLOCATION:Oda " + QByteArray::number(index % 40) +
+                      "\r\nDESCRIPTION:Gündem\\nhttps://meet.google.com/abc-defg-hij\r\n"
+                      "ORGANIZER;CN=Ayşe Demir:mailto:ayse@example.com\r\n"
+                      "ATTENDEE;CN=Ayşe Demir;PARTSTAT=ACCEPTED;ROLE=CHAIR:mailto:ayse@example.com\r\n"
+                      "ATTENDEE;CN=Ben;PARTSTAT=NEEDS-ACTION:mailto:me@example.com\r\n"
+                      "ATTENDEE;CN=Can;PARTSTAT=TENTATIVE:mailto:can@example.com\r\n";
+    if (weekly) {
+        switch (index % 3) {
+        case 0:
+            text += "RRULE:FREQ=WEEKLY\r\n";
+            break;
+        case 1:
+            text += "RRULE:FREQ=WEEKLY;COUNT=60\r\n";
+            break;
+        default:
+            text += "RRULE:FREQ=WEEKLY;UNTIL=20270601T000000Z\r\n";
+            break;
+        }
+        text += "EXDATE;TZID=Europe/Istanbul:" + localStamp(start.addDays(14)) + "\r\n";
+    }
+    return text + "END:VEVENT\r\n";
+}
+
+QByteArray wrap(const QByteArray& components, const QByteArray& name = {}) {
+    QByteArray calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+    if (!name.isEmpty()) {
+        calendar += "X-WR-CALNAME:" + name + "\r\n";
+    }
+    return calendar + kZone + components + "END:VCALENDAR\r\n";
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        std::cerr << "cannot write " << path.toStdString() << '\n';
+        std::exit(1);
+    }
+}
+
+// The calendars folder, written once per run: four calendar files and a folder of 1,000 items.
+struct Fixture {
+    QTemporaryDir home;
+    QString folder;
+    QStringList files;
+
+    Fixture() {
+        folder = home.path() + QStringLiteral("/Calendars");
+        QDir().mkpath(folder + QStringLiteral("/team"));
+        std::mt19937 random(42);
+        QList<QByteArray> fileComponents(kFileCalendars);
+        for (int index = 0; index < kEvents; ++index) {
+            const bool weekly = index % (kEvents / kSeries) == 0;
+            const QByteArray event = vevent(index, weekly, random);
+            if (index % 5 == 4) {
+                const QString item =
+                    folder + QStringLiteral("/team/event-%1.ics").arg(index);
+                writeFile(item, wrap(event));
+            } else {
+                fileComponents[index % kFileCalendars] += event;
+            }
+        }
+        writeFile(folder + QStringLiteral("/team/displayname"), "Ekip");
+        for (int calendar = 0; calendar < kFileCalendars; ++calendar) {
+            writeFile(folder + QStringLiteral("/calendar-%1.ics").arg(calendar),
+                      wrap(fileComponents[calendar], "Takvim " + QByteArray::number(calendar)));
+        }
+        QDirIterator it(folder, {QStringLiteral("*.ics")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.append(it.next());
+        }
+    }
+};
+
+Scheduler& scheduler() { return QtScheduler::shared(); }
+
+Fixture& fixture() {
+    static Fixture value;
+    return value;
+}
+
+std::size_t parseAll(const QStringList& files) {
+    std::size_t components = 0;
+    for (const QString& path : files) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray content = file.readAll();
+        icalcomponent* root = icalparser_parse_string(content.constData());
+        components += icalcomponent_count_components(root, ICAL_ANY_COMPONENT);
+        icalcomponent_free(root);
+    }
+    return components;
+}
+
+void BM_BareLibicalParse(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parseAll(fixture().files));
+    }
+    state.counters["files"] = static_cast<double>(fixture().files.size());
+}
+BENCHMARK(BM_BareLibicalParse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same parse on a long-lived worker thread, where the refresh reads: a thread of its own
+// allocates from its own heap arena, which costs a little more than the main thread's.
+void BM_BareLibicalParseOnWorker(benchmark::State& state) {
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
+    for (auto _ : state) {
+        QEventLoop loop;
+        worker.start([&loop] {
+            benchmark::DoNotOptimize(parseAll(fixture().files));
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+    }
+}
+BENCHMARK(BM_BareLibicalParseOnWorker)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// One refresh of a calendar store: events in the window, then calendars, read on the source's
+// worker and delivered back on this (the interface) thread's event loop.
+void refreshOnce(CalendarStore& store) {
+    QEventLoop loop;
+    store.refresh([&] { loop.quit(); });
+    loop.exec();
+}
+
+// Gives every file a new modification time, so the store reads and parses all of them again.
+void touchAll() {
+    static long stamp = 0;
+    for (const QString& path : fixture().files) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'800'000'000 + ++stamp, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    }
+}
+
+// Every file new to the store: read, parsed, grouped and expanded, on the store's long-lived
+// worker, as after a synchroniser rewrote the whole folder.
+void BM_ColdRefresh(benchmark::State& state) {
+    const Date now = Date::fromQDateTime(kNow);
+    CalendarStore store(std::make_shared<EventKitCalendarProvider>(
+                            std::make_shared<ICalendarEventStore>(fixture().folder, scheduler()),
+                            scheduler()),
+                        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
+    refreshOnce(store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        touchAll();
+        state.ResumeTiming();
+        refreshOnce(store);
+        if (store.snapshot().lastError) {
+            state.SkipWithError(store.snapshot().lastError->message.toStdString().c_str());
+        }
+    }
+    state.counters["events"] = static_cast<double>(store.snapshot().events.size());
+}
+BENCHMARK(BM_ColdRefresh)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_WarmRefresh(benchmark::State& state) {
+    const Date now = Date::fromQDateTime(kNow);
+    CalendarStore store(std::make_shared<EventKitCalendarProvider>(
+                            std::make_shared<ICalendarEventStore>(fixture().folder, scheduler()),
+                            scheduler()),
+                        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
+    refreshOnce(store);
+    for (auto _ : state) {
+        refreshOnce(store);
+    }
+    state.counters["events"] = static_cast<double>(store.snapshot().events.size());
+}
+BENCHMARK(BM_WarmRefresh)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Prints the runs as usual, then the refreshes against the bare parse, by elapsed time and by
+// the CPU time of the whole process (the reads run on the source's worker thread; on a busy
+// machine the CPU time is the steadier measure).
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // The median of the repetitions when there are several, the one run otherwise.
+        for (const auto& run : runs) {
+            const std::string name = run.run_name.function_name;
+            const bool median =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !m_medians.contains(name))) {
+                m_times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                if (median) {
+                    m_medians.insert(name);
+                }
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* reference : {"BM_BareLibicalParse", "BM_BareLibicalParseOnWorker"}) {
+            const auto parse = m_times.find(reference);
+            if (parse == m_times.end()) {
+                continue;
+            }
+            for (const char* name : {"BM_ColdRefresh", "BM_WarmRefresh"}) {
+                const auto refresh = m_times.find(name);
+                if (refresh != m_times.end()) {
+                    GetOutputStream() << name << " / " << reference << ": elapsed "
+                                      << refresh->second.first / parse->second.first << ", CPU "
+                                      << refresh->second.second / parse->second.second << '\n';
+                }
+            }
+        }
+        GetOutputStream() << "(bar: the cold refresh at most 1.5 times the bare parse)\n";
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> m_times;
+    std::set<std::string> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv); // the folder watch needs an event dispatcher
+    qputenv("QT_LOGGING_RULES", "com.qelvoran.Orvel.*.debug=false");
+    qputenv("EMAIL", "me@example.com");
+    // Repeated and interleaved by default, so that a burst of load on a shared machine does not
+    // fall on one benchmark only; the ratios use the medians.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    const auto given = [&](const char* prefix) {
+        return std::any_of(arguments.begin() + 1, arguments.end(),
+                           [prefix](const char* argument) {
+                               return std::string_view(argument).starts_with(prefix);
+                           });
+    };
+    if (!given("--benchmark_repetitions")) {
+        arguments.push_back(repetitions.data());
+    }
+    if (!given("--benchmark_enable_random_interleaving")) {
+        arguments.push_back(interleaving.data());
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    (void)fixture();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
