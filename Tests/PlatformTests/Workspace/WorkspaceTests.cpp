@@ -261,13 +261,23 @@ TEST_F(LinuxWorkspaceTest, OpenReportsTheOpenersOutcome) {
 }
 
 TEST_F(LinuxWorkspaceTest, OpenerThatWaitsForItsApplicationCountsAsStarted) {
-    auto opener = workspace(QStringLiteral("echo started >> '%1'\nexec sleep 30\n").arg(log).toUtf8(), 3);
+    // The stand-in keeps running, as xdg-open does while it waits for the browser it started,
+    // until the test lets it go (or a bound passes, should the test fail first).
+    const QString release = tree.root() + QStringLiteral("/release");
+    auto opener = workspace(QStringLiteral("echo started >> '%1'\n"
+                                           "i=0; while [ ! -e '%2' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                           "echo done >> '%1'\n")
+                                .arg(log, release)
+                                .toUtf8(),
+                            3);
     std::optional<bool> outcome;
     opener.open(QUrl(QStringLiteral("https://a.io")), {}, [&](bool ok) { outcome = ok; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return !logged().isEmpty(); }));
     EXPECT_FALSE(outcome.has_value());
     scheduler.advance(3);
     EXPECT_EQ(outcome, true);
+    QFile(release).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return logged().size() == 2; }));
 }
 
 TEST_F(LinuxWorkspaceTest, MissingOpenerFails) {
