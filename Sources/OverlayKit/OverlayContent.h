@@ -1,0 +1,134 @@
+#pragma once
+
+#include "MeetingLinks/LinkDetection.h"
+#include "OrvelCore/Date.h"
+#include "OrvelCore/MeetingEvent.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+
+namespace orvel {
+
+// The user's answer to the takeover. What each answer does is the alert coordinator's.
+class OverlayAction {
+public:
+    enum class Kind { join, choose, snooze, dismiss, skipToday, fixCamera };
+
+    struct Join {
+        DetectedLink link;
+        friend bool operator==(const Join&, const Join&) = default;
+    };
+    // Several links: the user picks one of the join buttons.
+    struct Choose {
+        friend bool operator==(const Choose&, const Choose&) = default;
+    };
+    // Show the takeover again after this many seconds.
+    struct Snooze {
+        double seconds = 0;
+        friend bool operator==(const Snooze&, const Snooze&) = default;
+    };
+    struct Dismiss {
+        friend bool operator==(const Dismiss&, const Dismiss&) = default;
+    };
+    struct SkipToday {
+        friend bool operator==(const SkipToday&, const SkipToday&) = default;
+    };
+    struct FixCamera {
+        friend bool operator==(const FixCamera&, const FixCamera&) = default;
+    };
+    using Value = std::variant<Join, Choose, Snooze, Dismiss, SkipToday, FixCamera>;
+
+    static OverlayAction join(DetectedLink link) { return OverlayAction(Join{std::move(link)}); }
+    static OverlayAction choose() { return OverlayAction(Choose{}); }
+    static OverlayAction snooze(double seconds) { return OverlayAction(Snooze{seconds}); }
+    static OverlayAction dismiss() { return OverlayAction(Dismiss{}); }
+    static OverlayAction skipToday() { return OverlayAction(SkipToday{}); }
+    static OverlayAction fixCamera() { return OverlayAction(FixCamera{}); }
+
+    [[nodiscard]] Kind kind() const { return static_cast<Kind>(m_value.index()); }
+    [[nodiscard]] const Value& value() const { return m_value; }
+    // The link of a `join`, nullptr for every other case.
+    [[nodiscard]] const DetectedLink* joinLink() const;
+    // The interval of a `snooze`.
+    [[nodiscard]] std::optional<double> snoozeSeconds() const;
+
+    friend bool operator==(const OverlayAction&, const OverlayAction&) = default;
+
+private:
+    explicit OverlayAction(Value value) : m_value(std::move(value)) {}
+    Value m_value;
+};
+
+std::size_t qHash(const OverlayAction& action, std::size_t seed = 0);
+
+// Whether microphone, sound and camera are ready for the meeting.
+struct OverlayReadiness {
+    // Unless the microphone is known to be muted.
+    bool microphone = true;
+    // The sound output is audible.
+    bool audio = true;
+    // A camera is in use.
+    bool camera = false;
+
+    // What is assumed when nothing better is known.
+    static constexpr OverlayReadiness unknown() { return {true, true, false}; }
+
+    friend bool operator==(const OverlayReadiness&, const OverlayReadiness&) = default;
+};
+
+std::size_t qHash(const OverlayReadiness& readiness, std::size_t seed = 0);
+
+// Everything the takeover shows about one meeting, formatted once when it is shown.
+struct OverlayContent {
+    QString eventID;
+    QString title;
+    // Where the meeting stands relative to the moment the content was built.
+    QString headline;
+    QString timeRange;
+    // Time range, service and attendee count in one line.
+    QString metaLine;
+    QList<MeetingAttendee> attendees;
+    std::optional<QString> responseSummary;
+    std::optional<QString> agenda;
+    std::optional<QString> upNext;
+    Date start;
+    QList<DetectedLink> joinableLinks;
+    // Return and Space answer with it when it is a `join`.
+    OverlayAction primaryAction = OverlayAction::dismiss();
+
+    OverlayContent() = default;
+    // Fills every field from the meeting, its links (in detection order), the current time and
+    // the meeting after it. Reads the current locale and the module's string table.
+    OverlayContent(const MeetingEvent& event, const QList<DetectedLink>& links, Date now,
+                   const std::optional<MeetingEvent>& next);
+
+    friend bool operator==(const OverlayContent& lhs, const OverlayContent& rhs);
+};
+
+std::size_t qHash(const OverlayContent& content, std::size_t seed = 0);
+
+// Up to `lineLimit` usable lines of the notes, joined by line feeds: lines holding an address
+// ("://") and lines without a letter or digit are left out. None when nothing usable remains.
+[[nodiscard]] std::optional<QString> overlayAgendaExcerpt(const std::optional<QString>& notes,
+                                                          int lineLimit);
+
+// "15:30 · Sprint planlama" for the meeting after this one; none without one.
+[[nodiscard]] std::optional<QString> overlayUpNextSummary(const std::optional<MeetingEvent>& next);
+
+} // namespace orvel
+
+template <> struct std::hash<orvel::OverlayAction> {
+    std::size_t operator()(const orvel::OverlayAction& value) const { return orvel::qHash(value); }
+};
+template <> struct std::hash<orvel::OverlayReadiness> {
+    std::size_t operator()(const orvel::OverlayReadiness& value) const {
+        return orvel::qHash(value);
+    }
+};
+template <> struct std::hash<orvel::OverlayContent> {
+    std::size_t operator()(const orvel::OverlayContent& value) const { return orvel::qHash(value); }
+};

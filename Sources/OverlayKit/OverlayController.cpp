@@ -1,0 +1,112 @@
+#include "OverlayKit/OverlayController.h"
+
+#include "OrvelCore/Logging.h"
+#include "OverlayKit/OverlayPanel.h"
+#include "OverlayKit/OverlayScreens.h"
+#include "OverlayKit/OverlayView.h"
+
+#include <QScreen>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcOverlay, "overlay")
+
+OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
+                                     const OverlayScreens& screens, QObject* parent)
+    : QObject(parent), m_scheduler(scheduler), m_now(std::move(now)), m_screens(screens) {}
+
+OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
+                                     QObject* parent)
+    : OverlayController(scheduler, std::move(now), OverlayScreens::system(), parent) {}
+
+OverlayController::~OverlayController() {
+    m_keyMonitor.stop();
+    for (OverlayPanel* panel : std::as_const(m_panels)) {
+        if (OverlayView* view = viewOf(panel)) {
+            view->deactivate();
+        }
+        delete panel;
+    }
+}
+
+OverlayView* OverlayController::viewOf(const OverlayPanel* panel) const {
+    return panel != nullptr ? qobject_cast<OverlayView*>(panel->contentView()) : nullptr;
+}
+
+void OverlayController::show(const OverlayContent& content, const OverlayReadiness& readiness,
+                             ActionHandler onAction) {
+    hide();
+
+    QList<QScreen*> screens;
+    if (m_primaryScreenOnly) {
+        if (QScreen* primary = m_screens.primaryScreen()) {
+            screens.append(primary);
+        }
+    } else {
+        screens = m_screens.screens();
+    }
+
+    for (QScreen* screen : std::as_const(screens)) {
+        if (screen == nullptr) {
+            continue;
+        }
+        auto* panel = new OverlayPanel(screen);
+        panel->setContentView(new OverlayView(content, readiness, m_scrimOpacity, m_armingDelay,
+                                              onAction, m_scheduler, m_now));
+        panel->present(m_panels.isEmpty());
+        m_panels.append(panel);
+    }
+
+    if (m_panels.isEmpty()) {
+        // Nothing covers the screens, so nothing may answer for the user either.
+        qCWarning(lcOverlay, "overlay gösterilemedi: ekran yok");
+        return;
+    }
+    // Some platforms hand the keyboard to every window that appears; it belongs to the first.
+    if (m_panels.size() > 1) {
+        m_panels.constFirst()->activateWindow();
+    }
+    m_keyMonitor.start([this, primaryAction = content.primaryAction,
+                        onAction = std::move(onAction)](OverlayKey key) {
+        handleKey(key, primaryAction, onAction);
+    });
+    qCInfo(lcOverlay, "overlay gösterildi: %ld ekran", static_cast<long>(m_panels.size()));
+}
+
+void OverlayController::handleKey(OverlayKey key, const OverlayAction& primaryAction,
+                                  const ActionHandler& onAction) const {
+    if (!onAction) {
+        return;
+    }
+    switch (key) {
+    case OverlayKey::escape:
+        onAction(OverlayAction::dismiss());
+        return;
+    case OverlayKey::returnKey:
+    case OverlayKey::space: {
+        const DetectedLink* link = primaryAction.joinLink();
+        // Until the overlay has armed, a key meant for another window must not join a meeting.
+        const OverlayView* keyView = m_panels.isEmpty() ? nullptr : viewOf(m_panels.constFirst());
+        if (link != nullptr && keyView != nullptr && keyView->isArmed()) {
+            onAction(OverlayAction::join(*link));
+        }
+        return;
+    }
+    }
+}
+
+void OverlayController::hide() {
+    m_keyMonitor.stop();
+    const QList<OverlayPanel*> panels = std::exchange(m_panels, {});
+    for (OverlayPanel* panel : panels) {
+        if (OverlayView* view = viewOf(panel)) {
+            view->deactivate();
+        }
+        panel->orderOut();
+        panel->setContentView(nullptr);
+        // Later, not now: hide() may run inside a handler called from one of these widgets.
+        panel->deleteLater();
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "OrvelCore/Date.h"
+#include "OverlayKit/OverlayContent.h"
+#include "OverlayKit/OverlayKeyMonitor.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace orvel {
+
+class OverlayPanel;
+class OverlayScreens;
+class OverlayView;
+class Scheduler;
+
+// Puts the takeover on the screens: one panel per screen (or on the main screen only), each
+// hosting an overlay view, and while it is up reads Escape, Return and Space from the keyboard.
+// Every button press and key answer goes to the handler given to `show` as an OverlayAction.
+// Main thread only.
+class OverlayController final : public QObject {
+    Q_OBJECT
+public:
+    using ActionHandler = std::function<void(const OverlayAction&)>;
+
+    // `scheduler` runs each view's arming and countdown, `now` is the clock the countdown
+    // reads; `screens` are the screens to cover (the application's by default).
+    OverlayController(Scheduler& scheduler, std::function<Date()> now,
+                      const OverlayScreens& screens, QObject* parent = nullptr);
+    OverlayController(Scheduler& scheduler, std::function<Date()> now, QObject* parent = nullptr);
+    // Takes down what is shown.
+    ~OverlayController() override;
+
+    // Options read at the next `show`.
+    [[nodiscard]] double scrimOpacity() const { return m_scrimOpacity; }
+    void setScrimOpacity(double opacity) { m_scrimOpacity = opacity; }
+    [[nodiscard]] double armingDelay() const { return m_armingDelay; }
+    void setArmingDelay(double seconds) { m_armingDelay = seconds; }
+    [[nodiscard]] bool primaryScreenOnly() const { return m_primaryScreenOnly; }
+    void setPrimaryScreenOnly(bool primaryOnly) { m_primaryScreenOnly = primaryOnly; }
+
+    // Replaces whatever is shown with a fresh overlay of `content`; each view starts a new
+    // arming. Escape answers `dismiss`; Return and Space answer `join` when the primary action
+    // is a join and the overlay is armed, and nothing otherwise. When no panel could be made
+    // (no screen), nothing is shown and no key is read.
+    void show(const OverlayContent& content, const OverlayReadiness& readiness,
+              ActionHandler onAction);
+    // Stops reading keys and takes every panel off the screen; its views answer nothing more.
+    // Safe in either state, also from inside the action handler.
+    void hide();
+    [[nodiscard]] bool isVisible() const { return !m_panels.isEmpty(); }
+
+    // The panels shown, in screen order; the first takes the keyboard.
+    [[nodiscard]] const QList<OverlayPanel*>& panels() const { return m_panels; }
+    [[nodiscard]] OverlayView* viewOf(const OverlayPanel* panel) const;
+    [[nodiscard]] const OverlayKeyMonitor& keyMonitor() const { return m_keyMonitor; }
+
+private:
+    void handleKey(OverlayKey key, const OverlayAction& primaryAction,
+                   const ActionHandler& onAction) const;
+
+    Scheduler& m_scheduler;
+    std::function<Date()> m_now;
+    const OverlayScreens& m_screens;
+    QList<OverlayPanel*> m_panels;
+    OverlayKeyMonitor m_keyMonitor;
+    double m_scrimOpacity = 0.94;
+    double m_armingDelay = 1.2;
+    bool m_primaryScreenOnly = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,84 @@
+#include "OverlayKit/OverlayPanel.h"
+
+#include "OverlayKit/OverlayX11.h"
+
+#include <QScreen>
+#include <QWindow>
+
+namespace orvel {
+
+OverlayPanel::OverlayPanel(QScreen* screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::NoDropShadowWindowHint),
+      m_screen(screen) {
+    // The backdrop is drawn by the view at its own opacity; what it leaves uncovered shows the
+    // desktop beneath.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(false);
+    if (screen != nullptr) {
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    }
+}
+
+OverlayPanel::~OverlayPanel() = default;
+
+QScreen* OverlayPanel::targetScreen() const { return m_screen; }
+
+void OverlayPanel::setContentView(QWidget* view) {
+    if (m_content != nullptr && m_content != view) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = view;
+    if (view != nullptr) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->show();
+    }
+}
+
+void OverlayPanel::present(bool takesKeyboard) {
+    // Panels of the other screens come to the front without taking the keyboard from the first.
+    setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
+    prepareNativeWindow();
+    if (m_screen != nullptr) {
+        setGeometry(m_screen->geometry());
+    }
+    setWindowState(Qt::WindowFullScreen);
+    show();
+    raise();
+    if (takesKeyboard) {
+        activateWindow();
+        if (m_content != nullptr) {
+            m_content->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    }
+}
+
+void OverlayPanel::orderOut() { hide(); }
+
+void OverlayPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_content != nullptr) {
+        m_content->setGeometry(rect());
+    }
+}
+
+void OverlayPanel::prepareNativeWindow() {
+    if (isVisible()) {
+        return;
+    }
+    // The native window exists from here on, still unmapped, so its hints reach the window
+    // manager with the first map.
+    winId();
+    if (QWindow* window = windowHandle()) {
+        if (m_screen != nullptr) {
+            window->setScreen(m_screen);
+        }
+        requestOverlayWindowHints(window);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QScreen;
+
+namespace orvel {
+
+// The window of the takeover on one screen: frameless, above every other window (full-screen
+// applications included), covering the whole screen, transparent where its content is. On X11
+// the window manager is asked for _NET_WM_STATE_ABOVE and _NET_WM_STATE_FULLSCREEN, on every
+// workspace and outside the task bar and pager.
+class OverlayPanel final : public QWidget {
+    Q_OBJECT
+public:
+    // The only way to make a panel: from the screen it covers.
+    explicit OverlayPanel(QScreen* screen);
+    ~OverlayPanel() override;
+
+    [[nodiscard]] QScreen* targetScreen() const;
+
+    // Hosts `view` as the whole content (the panel takes ownership). Replacing or clearing
+    // (nullptr) the content releases the previous view.
+    void setContentView(QWidget* view);
+    [[nodiscard]] QWidget* contentView() const { return m_content; }
+
+    // Brings the panel to the front on its screen, whether or not the application is active;
+    // with `takesKeyboard` it also becomes the window that receives key presses.
+    void present(bool takesKeyboard);
+    // Takes the panel off the screen.
+    void orderOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void prepareNativeWindow();
+
+    QPointer<QScreen> m_screen;
+    QPointer<QWidget> m_content;
+};
+
+} // namespace orvel

@@ -1,0 +1,433 @@
+#include "OverlayKit/OverlayView.h"
+
+#include "OrvelCore/AttendeeSummary.h"
+#include "OrvelCore/Localization.h"
+#include "OrvelDesign/Components/AvatarStack.h"
+#include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Components/Indicators.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Typography.h"
+#include "OverlayKit/OverlayViewParts.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* module = "OverlayKit";
+
+// Insets of the front layer and the gaps between its parts, in points.
+constexpr int horizontalInset = 90;
+constexpr int topInset = 76;
+constexpr int columnSpacing = 90;
+constexpr int trailingColumnWidth = 380;
+constexpr int leadingSpacing = 22;
+constexpr int trailingSpacing = 18;
+constexpr int readinessTopPadding = 6;
+constexpr int readinessSpacing = 8;
+constexpr int actionBarTopSpacing = 28;
+constexpr int footnoteTopSpacing = 20;
+constexpr int footnoteBottomSpacing = 22;
+constexpr int actionBarSpacing = 12;
+constexpr int minimumSpacerLength = 24;
+constexpr int headerSpacing = 12;
+constexpr int avatarRowSpacing = 14;
+constexpr int rosterSpacing = 9;
+constexpr int rosterOverflowIndent = 16;
+constexpr int blockMaximumWidth = 520;
+constexpr int stackLimit = 5;
+constexpr int rosterLimit = 10;
+constexpr double pulseDiameter = 10;
+constexpr double avatarDiameter = 34;
+constexpr double titleMinimumScale = 0.45;
+
+QString text(const char* key) { return localized(module, QString::fromUtf8(key)); }
+
+int heightOf(const QWidget* widget) { return widget->sizeHint().height(); }
+
+int ceiling(double value) { return static_cast<int>(std::ceil(value)); }
+
+double sanitizedOpacity(double opacity) {
+    return std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+}
+
+} // namespace
+
+const QColor& OverlayView::ground() {
+    static const QColor color = QColor::fromRgb(11, 10, 8);
+    return color;
+}
+
+OverlayView::OverlayView(OverlayContent content, OverlayReadiness readiness, double scrimOpacity,
+                         double armingDelay, ActionHandler onAction, Scheduler& scheduler,
+                         std::function<Date()> now, QWidget* parent)
+    : QWidget(parent), m_content(std::move(content)), m_readiness(readiness),
+      m_scrimOpacity(sanitizedOpacity(scrimOpacity)), m_onAction(std::move(onAction)),
+      m_scheduler(scheduler), m_now(std::move(now)),
+      m_arming(scheduler, armingDelay, [this] { armingChanged(); }),
+      m_builtAt(scheduler.monotonicNow()) {
+    setObjectName(QStringLiteral("overlayView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setOvSurface(this, OvSurfaceKind::dark);
+    buildLeadingColumn();
+    buildTrailingColumn();
+    buildActionBar();
+    armingChanged();
+    scheduleTick();
+}
+
+OverlayView::~OverlayView() = default;
+
+void OverlayView::buildLeadingColumn() {
+    m_pulse = new OvPulseDot(pulseDiameter, std::nullopt, this);
+    m_headline = new OvMonoLabel(m_content.headline, 12, 0.14, Ov::Ink::c300(), this);
+    m_title = new OverlayTextBlock(m_content.title, Ov::Display::xl(), Ov::Paper::c100(), 3, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setMinimumScale(titleMinimumScale);
+    m_meta = new OvMonoLabel(m_content.metaLine, 12, 0.14, Ov::Ink::c400(), this);
+
+    if (!m_content.attendees.isEmpty()) {
+        const VisibleAttendees stacked = visibleAttendees(m_content.attendees, stackLimit);
+        QList<OvAvatar> avatars;
+        for (const MeetingAttendee& attendee : stacked.shown) {
+            avatars.append(ovAvatar(attendee.name, attendee.id));
+        }
+        m_avatars = new OvAvatarStack(avatars, static_cast<int>(stacked.overflow), avatarDiameter,
+                                      ground(), this);
+        if (m_content.responseSummary) {
+            m_responseSummary = new OverlayTextBlock(*m_content.responseSummary, Ov::UI::body(),
+                                                     Ov::Ink::c300(), 2, this);
+        }
+        const VisibleAttendees roster = visibleAttendees(m_content.attendees, rosterLimit);
+        for (const MeetingAttendee& attendee : roster.shown) {
+            auto* row = new OverlayAttendeeRow(attendee, this);
+            row->setObjectName(attendee.id);
+            m_rosterRows.append(row);
+        }
+        if (roster.overflow >= 1) {
+            m_rosterOverflow = new OverlayTextBlock(
+                localizedFormat(module, QStringLiteral("+%lld kişi daha"), {roster.overflow}),
+                Ov::UI::caption(), Ov::Ink::c600(), 1, this);
+        }
+    }
+    if (m_content.agenda) {
+        m_agenda = new OverlayAgendaBlock(*m_content.agenda, this);
+    }
+}
+
+void OverlayView::buildTrailingColumn() {
+    m_countdown = new OverlayCountdownLabel(Ov::Display::xxl(), Ov::Paper::c100(), this);
+    m_countdown->setText(overlayCountdownText(m_now() - m_content.start));
+    m_readyLabel = new OvMonoLabel(text("Hazır"), 12, 0.14, Ov::Ink::c400(), this);
+
+    const auto row = [this](bool ready, const char* readyTitle, const char* readySymbol,
+                            const char* offTitle, const char* offSymbol,
+                            std::function<void()> action) {
+        auto* widget = new OverlayReadinessRow(
+            text(ready ? readyTitle : offTitle),
+            QString::fromUtf8(ready ? readySymbol : offSymbol), ready,
+            ready ? std::function<void()>() : std::move(action), this);
+        m_readinessRows.append(widget);
+    };
+    row(m_readiness.microphone, "Mikrofon açık", "mic.fill", "Mikrofon kapalı", "mic.slash.fill",
+        {});
+    row(m_readiness.audio, "Ses açık", "speaker.wave.2.fill", "Ses kısık", "speaker.slash.fill",
+        {});
+    row(m_readiness.camera, "Kamera açık", "video.fill", "Kamera kapalı", "video.slash.fill",
+        [this] { emitAction(OverlayAction::fixCamera()); });
+}
+
+void OverlayView::buildActionBar() {
+    const auto joinButton = [this](const DetectedLink& link) {
+        auto* button = new OverlayButton(OverlayButton::Style::primary, joinTitle(link.provider),
+                                         [this, link] { emitAction(OverlayAction::join(link)); },
+                                         this);
+        button->setProperty("linkID", link.id());
+        m_primaryButtons.append(button);
+    };
+    switch (m_content.primaryAction.kind()) {
+    case OverlayAction::Kind::join:
+        joinButton(*m_content.primaryAction.joinLink());
+        break;
+    case OverlayAction::Kind::choose:
+        for (const DetectedLink& link : m_content.joinableLinks) {
+            joinButton(link);
+        }
+        break;
+    default:
+        break;
+    }
+    const auto secondary = [this](const char* title, OverlayAction action) {
+        m_secondaryButtons.append(new OverlayButton(OverlayButton::Style::secondary, text(title),
+                                                    [this, action] { emitAction(action); }, this));
+    };
+    secondary("2 dk ertele", OverlayAction::snooze(120));
+    secondary("5 dk ertele", OverlayAction::snooze(300));
+    secondary("Bugün bu toplantıyı atla", OverlayAction::skipToday());
+
+    if (m_content.upNext) {
+        m_upNextLabel = new OvMonoLabel(text("Sırada"), 9, 0.14, Ov::Ink::c500(), this);
+        m_upNext = new OverlayTextBlock(*m_content.upNext, Ov::UI::control(), Ov::Ink::c400(), 1,
+                                        this);
+    }
+    m_escape = new OvKeyCap(QStringLiteral("esc"), this);
+    m_footnote = new OverlayTextBlock(
+        text("Odak çalınmadı — yazmaya devam edebilirsin. Ekran paylaşırken bu ekran hiç açılmaz."),
+        Ov::UI::caption(), Ov::Ink::c600(), 0, this);
+}
+
+void OverlayView::deactivate() {
+    m_arming.cancel();
+    m_tick.cancel();
+    m_onAction = nullptr;
+}
+
+void OverlayView::emitAction(const OverlayAction& action) {
+    if (!m_onAction) {
+        return;
+    }
+    // The handler may take the overlay down (and so deactivate this view) while it runs.
+    const ActionHandler handler = m_onAction;
+    handler(action);
+}
+
+void OverlayView::armingChanged() {
+    for (OverlayButton* button : std::as_const(m_primaryButtons)) {
+        button->setArming(m_arming.isArmed(), m_arming.progress());
+    }
+    for (OverlayButton* button : std::as_const(m_secondaryButtons)) {
+        button->setArming(m_arming.isArmed(), m_arming.progress());
+    }
+}
+
+void OverlayView::scheduleTick() {
+    // Ticks fall on whole seconds from the moment the view was built.
+    const TimeInterval deadline = m_builtAt + (m_ticks + 1);
+    m_tick = m_scheduler.after(deadline - m_scheduler.monotonicNow(), [this] { tick(); });
+}
+
+void OverlayView::tick() {
+    ++m_ticks;
+    m_countdown->setText(overlayCountdownText(m_now() - m_content.start));
+    scheduleTick();
+}
+
+void OverlayView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QColor backdrop = ground();
+    backdrop.setAlphaF(static_cast<float>(m_scrimOpacity));
+    painter.fillRect(rect(), backdrop);
+}
+
+void OverlayView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+int OverlayView::actionBarHeight() const {
+    int height = heightOf(m_escape);
+    for (const OverlayButton* button : m_primaryButtons) {
+        height = std::max(height, heightOf(button));
+    }
+    for (const OverlayButton* button : m_secondaryButtons) {
+        height = std::max(height, heightOf(button));
+    }
+    if (m_upNext != nullptr) {
+        height = std::max(height, heightOf(m_upNextLabel) + 2 +
+                                      ceiling(m_upNext->naturalHeight(1e6)));
+    }
+    return height;
+}
+
+void OverlayView::relayout() {
+    const int contentWidth = std::max(0, width() - 2 * horizontalInset);
+    const int footnoteHeight = ceiling(m_footnote->prepare(contentWidth));
+    const int footnoteTop = height() - footnoteBottomSpacing - footnoteHeight;
+    m_footnote->setGeometry(horizontalInset, footnoteTop, contentWidth, footnoteHeight);
+
+    const int barHeight = actionBarHeight();
+    const int barTop = footnoteTop - footnoteTopSpacing - barHeight;
+    layOutActionBar(barTop, barHeight);
+
+    const int rowHeight = std::max(0, barTop - actionBarTopSpacing - topInset);
+    layOutLeadingColumn(topInset, rowHeight);
+    layOutTrailingColumn(topInset, rowHeight);
+}
+
+int OverlayView::layOutLeadingColumn(int top, int rowHeight) {
+    const int left = horizontalInset;
+    const int columnWidth =
+        std::max(0, width() - 2 * horizontalInset - columnSpacing - trailingColumnWidth);
+    const int blockWidth = std::min(blockMaximumWidth, columnWidth);
+
+    // Heights of everything but the title, which gets what is left (and shrinks to fit it).
+    const int headerHeight = std::max(ceiling(pulseDiameter), heightOf(m_headline));
+    const int metaHeight = heightOf(m_meta);
+    int avatarRowHeight = 0;
+    if (m_avatars != nullptr) {
+        avatarRowHeight = heightOf(m_avatars);
+        if (m_responseSummary != nullptr) {
+            const int summaryWidth =
+                std::max(0, columnWidth - m_avatars->sizeHint().width() - avatarRowSpacing);
+            avatarRowHeight =
+                std::max(avatarRowHeight, ceiling(m_responseSummary->prepare(summaryWidth)));
+        }
+    }
+    int rosterHeight = 0;
+    for (const OverlayAttendeeRow* row : std::as_const(m_rosterRows)) {
+        rosterHeight += heightOf(row) + rosterSpacing;
+    }
+    if (m_rosterOverflow != nullptr) {
+        rosterHeight += ceiling(m_rosterOverflow->prepare(blockWidth - rosterOverflowIndent));
+    } else if (!m_rosterRows.isEmpty()) {
+        rosterHeight -= rosterSpacing;
+    }
+    const int agendaHeight = m_agenda != nullptr ? ceiling(m_agenda->prepare(blockWidth)) : 0;
+
+    int itemCount = 3;
+    int fixedHeight = headerHeight + metaHeight;
+    if (m_avatars != nullptr) {
+        itemCount += 2;
+        fixedHeight += avatarRowHeight + rosterHeight;
+    }
+    if (m_agenda != nullptr) {
+        itemCount += 1;
+        fixedHeight += agendaHeight;
+    }
+    fixedHeight += leadingSpacing * (itemCount - 1);
+    const int titleHeight =
+        ceiling(m_title->prepare(columnWidth, std::max(0, rowHeight - fixedHeight)));
+    const int columnHeight = fixedHeight + titleHeight;
+
+    int y = top + std::max(0, (rowHeight - columnHeight) / 2);
+    m_leadingRect = QRect(left, y, columnWidth, columnHeight);
+
+    const QSize headline = m_headline->sizeHint();
+    m_pulse->setGeometry(left, y + (headerHeight - ceiling(pulseDiameter)) / 2,
+                         ceiling(pulseDiameter), ceiling(pulseDiameter));
+    m_headline->setGeometry(left + ceiling(pulseDiameter) + headerSpacing,
+                            y + (headerHeight - headline.height()) / 2, headline.width(),
+                            headline.height());
+    y += headerHeight + leadingSpacing;
+    m_title->setGeometry(left, y, columnWidth, titleHeight);
+    y += titleHeight + leadingSpacing;
+    m_meta->setGeometry(left, y, std::min(m_meta->sizeHint().width(), columnWidth), metaHeight);
+    y += metaHeight;
+
+    if (m_avatars != nullptr) {
+        y += leadingSpacing;
+        const QSize stack = m_avatars->sizeHint();
+        m_avatars->setGeometry(left, y + (avatarRowHeight - stack.height()) / 2, stack.width(),
+                               stack.height());
+        if (m_responseSummary != nullptr) {
+            const int summaryHeight = m_responseSummary->sizeHint().height();
+            m_responseSummary->setGeometry(
+                left + stack.width() + avatarRowSpacing, y + (avatarRowHeight - summaryHeight) / 2,
+                std::max(0, columnWidth - stack.width() - avatarRowSpacing), summaryHeight);
+        }
+        y += avatarRowHeight + leadingSpacing;
+        for (OverlayAttendeeRow* row : std::as_const(m_rosterRows)) {
+            const int rowHeightHint = heightOf(row);
+            row->setGeometry(left, y, blockWidth, rowHeightHint);
+            y += rowHeightHint + rosterSpacing;
+        }
+        if (m_rosterOverflow != nullptr) {
+            const int overflowHeight = m_rosterOverflow->sizeHint().height();
+            m_rosterOverflow->setGeometry(left + rosterOverflowIndent, y,
+                                          blockWidth - rosterOverflowIndent, overflowHeight);
+            y += overflowHeight;
+        } else if (!m_rosterRows.isEmpty()) {
+            y -= rosterSpacing;
+        }
+    }
+    if (m_agenda != nullptr) {
+        y += leadingSpacing;
+        m_agenda->setGeometry(left, y, blockWidth, agendaHeight);
+        y += agendaHeight;
+    }
+    return columnHeight;
+}
+
+int OverlayView::layOutTrailingColumn(int top, int rowHeight) {
+    const int left = width() - horizontalInset - trailingColumnWidth;
+    const QSize countdown = m_countdown->sizeHint();
+    const QSize ready = m_readyLabel->sizeHint();
+    int rowsHeight = 0;
+    for (const OverlayReadinessRow* row : std::as_const(m_readinessRows)) {
+        rowsHeight += heightOf(row) + readinessSpacing;
+    }
+    rowsHeight -= readinessSpacing;
+    const int columnHeight = countdown.height() + trailingSpacing + ready.height() +
+                             trailingSpacing + readinessTopPadding + rowsHeight;
+
+    int y = top + std::max(0, (rowHeight - columnHeight) / 2);
+    m_trailingRect = QRect(left, y, trailingColumnWidth, columnHeight);
+    // The countdown keeps its natural size even where it is wider than the column: it never
+    // wraps or truncates.
+    m_countdown->setGeometry(left, y, countdown.width(), countdown.height());
+    y += countdown.height() + trailingSpacing;
+    m_readyLabel->setGeometry(left, y, ready.width(), ready.height());
+    y += ready.height() + trailingSpacing + readinessTopPadding;
+    for (OverlayReadinessRow* row : std::as_const(m_readinessRows)) {
+        const QSize hint = row->sizeHint();
+        row->setGeometry(left, y, std::min(hint.width(), trailingColumnWidth), hint.height());
+        y += hint.height() + readinessSpacing;
+    }
+    return columnHeight;
+}
+
+void OverlayView::layOutActionBar(int top, int barHeight) {
+    const int left = horizontalInset;
+    const int right = width() - horizontalInset;
+    m_actionBarRect = QRect(left, top, std::max(0, right - left), barHeight);
+    const auto place = [top, barHeight](QWidget* widget, int x, int itemWidth) {
+        const int itemHeight = heightOf(widget);
+        widget->setGeometry(x, top + (barHeight - itemHeight) / 2, itemWidth, itemHeight);
+    };
+
+    int x = left;
+    for (OverlayButton* button : std::as_const(m_primaryButtons)) {
+        const int buttonWidth = button->sizeHint().width();
+        place(button, x, buttonWidth);
+        x += buttonWidth + actionBarSpacing;
+    }
+    for (OverlayButton* button : std::as_const(m_secondaryButtons)) {
+        const int buttonWidth = button->sizeHint().width();
+        place(button, x, buttonWidth);
+        x += buttonWidth + actionBarSpacing;
+    }
+    const int escapeWidth = m_escape->sizeHint().width();
+    const int escapeLeft = right - escapeWidth;
+    place(m_escape, escapeLeft, escapeWidth);
+
+    if (m_upNext != nullptr) {
+        // The up-next line gets what the buttons, the spacer and the key cap leave, and is cut
+        // with "…" when it needs more.
+        const int available = std::max(0, escapeLeft - actionBarSpacing - (x + minimumSpacerLength +
+                                                                          actionBarSpacing));
+        const double natural =
+            QFontMetricsF(Ov::UI::control()).horizontalAdvance(*m_content.upNext);
+        const int textWidth = std::min(available, ceiling(natural));
+        const int textHeight = ceiling(m_upNext->prepare(textWidth));
+        const QSize label = m_upNextLabel->sizeHint();
+        const int stackHeight = label.height() + 2 + textHeight;
+        const int stackRight = escapeLeft - actionBarSpacing;
+        const int stackTop = top + (barHeight - stackHeight) / 2;
+        m_upNextLabel->setGeometry(stackRight - label.width(), stackTop, label.width(),
+                                   label.height());
+        m_upNext->setGeometry(stackRight - textWidth, stackTop + label.height() + 2, textWidth,
+                              textHeight);
+    }
+}
+
+} // namespace orvel
