@@ -1,5 +1,7 @@
 #include "UITestSupport.h"
 
+#include "OrvelUI/UsageReport.h"
+
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -45,5 +47,11 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, cons
         capture->m_previous(type, context, text);
     }
 }
+
+UsageRecorder::UsageRecorder() {
+    usage::setHook([this](const QString& name) { m_events.append(name); });
+}
+
+UsageRecorder::~UsageRecorder() { usage::setHook({}); }
 
 } // namespace orvel::testsupport

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace orvel::testsupport {
@@ -30,6 +31,22 @@ private:
     QString m_category;
     QList<Entry> m_entries;
     QtMessageHandler m_previous;
+};
+
+// Records the usage events sent while it lives, by name, in order.
+class UsageRecorder final {
+public:
+    UsageRecorder();
+    ~UsageRecorder();
+    UsageRecorder(const UsageRecorder&) = delete;
+    UsageRecorder& operator=(const UsageRecorder&) = delete;
+
+    [[nodiscard]] const QStringList& events() const { return m_events; }
+    [[nodiscard]] qsizetype count(const QString& name) const { return m_events.count(name); }
+    void clear() { m_events.clear(); }
+
+private:
+    QStringList m_events;
 };
 
 } // namespace orvel::testsupport

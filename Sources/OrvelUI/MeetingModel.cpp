@@ -1,0 +1,381 @@
+#include "OrvelUI/MeetingModel.h"
+
+#include "CalendarKit/CalendarStore.h"
+#include "OrvelCore/Localization.h"
+#include "OrvelCore/Logging.h"
+#include "OrvelUI/CalendarColor.h"
+#include "OrvelUI/UsageReport.h"
+#include "Platform/Runtime/QtScheduler.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcMeetingModel, "meetingmodel")
+
+namespace {
+
+// Assigns and tells observers only when the value differs.
+template <typename T, typename Signal>
+void assign(MeetingModel* model, T& stored, T value, Signal signal) {
+    if (stored == value) {
+        return;
+    }
+    stored = std::move(value);
+    emit(model->*signal)();
+}
+
+QString describe(const CalendarWriteError& error) {
+    switch (error.kind) {
+    case CalendarWriteError::Kind::notAuthorized:
+        return QStringLiteral("notAuthorized");
+    case CalendarWriteError::Kind::eventNotFound:
+        return QStringLiteral("eventNotFound");
+    case CalendarWriteError::Kind::calendarIsReadOnly:
+        return QStringLiteral("calendarIsReadOnly");
+    case CalendarWriteError::Kind::notAnAttendee:
+        return QStringLiteral("notAnAttendee");
+    case CalendarWriteError::Kind::provider:
+        return QStringLiteral("provider(%1)").arg(error.message);
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace
+
+MeetingModel::MeetingModel(CalendarStore& store, Clock now, MeetingLauncher launcher,
+                           QObject* parent)
+    : MeetingModel(store, std::move(now), std::move(launcher), Environment{}, parent) {}
+
+MeetingModel::MeetingModel(CalendarStore& store, Clock now, MeetingLauncher launcher,
+                           Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_now(std::move(now))
+    , m_ticker(std::make_unique<CountdownTicker>(
+          environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared(), m_now))
+    , m_systemEvents(environment.sessionEvents
+                         ? std::make_unique<SystemEventObserver>(environment.sessionEvents)
+                         : std::make_unique<SystemEventObserver>())
+    , m_launcher(std::move(launcher)) {}
+
+MeetingModel::~MeetingModel() {
+    m_ticker->stop();
+    m_systemEvents->stop();
+}
+
+// MARK: inputs
+
+void MeetingModel::setFilter(EventFilter filter) {
+    assign(this, m_filter, std::move(filter), &MeetingModel::filterChanged);
+    recompute();
+}
+
+void MeetingModel::setStatusBarStyle(StatusBarStyle style) {
+    assign(this, m_statusBarStyle, std::move(style), &MeetingModel::statusBarStyleChanged);
+    recomputePresentation();
+}
+
+void MeetingModel::setImminentThreshold(TimeInterval threshold) {
+    // NaN never equals itself; compare so that an unchanged NaN does not notify.
+    if (!(m_imminentThreshold == threshold ||
+          (std::isnan(m_imminentThreshold) && std::isnan(threshold)))) {
+        m_imminentThreshold = threshold;
+        emit imminentThresholdChanged();
+    }
+    recompute();
+}
+
+void MeetingModel::setUpcomingLimit(std::int64_t limit) {
+    assign(this, m_upcomingLimit, limit, &MeetingModel::upcomingLimitChanged);
+    recompute();
+}
+
+void MeetingModel::setPrefersNativeApp(bool prefers) {
+    assign(this, m_prefersNativeApp, prefers, &MeetingModel::prefersNativeAppChanged);
+}
+
+void MeetingModel::setBrowserBundleIdentifier(std::optional<QString> identifier) {
+    assign(this, m_browserBundleIdentifier, std::move(identifier),
+           &MeetingModel::browserBundleIdentifierChanged);
+}
+
+void MeetingModel::setOnEventsChanged(std::function<void()> onEventsChanged) {
+    m_onEventsChanged = std::move(onEventsChanged);
+}
+
+// MARK: recompute
+
+void MeetingModel::recompute() {
+    const Date t = m_now();
+    // A copy: a callback below may lead to a new snapshot being published.
+    const CalendarSnapshot snapshot = m_store.snapshot();
+    const QList<MeetingEvent>& events = snapshot.events;
+
+    assign(this, m_nextMeeting, selectNextMeeting(events, t, m_filter, m_preferredEventID),
+           &MeetingModel::nextMeetingChanged);
+    assign(this, m_upcoming, upcomingMeetings(events, t, m_filter, m_upcomingLimit),
+           &MeetingModel::upcomingChanged);
+    assign(this, m_conflicts, concurrentMeetings(events, t, m_filter),
+           &MeetingModel::conflictsChanged);
+    assign(this, m_state, countdownState(m_nextMeeting, t, m_imminentThreshold),
+           &MeetingModel::stateChanged);
+
+    reportUsage(snapshot, t);
+
+    QSet<QString> ids;
+    ids.reserve(events.size());
+    for (const MeetingEvent& event : events) {
+        ids.insert(event.id);
+    }
+    for (auto it = m_linkCache.begin(); it != m_linkCache.end();) {
+        it = ids.contains(it.key()) ? std::next(it) : m_linkCache.erase(it);
+    }
+
+    if (!m_lastSignalledEvents || *m_lastSignalledEvents != events) {
+        m_lastSignalledEvents = events;
+        if (m_onEventsChanged) {
+            // A copy, so that the callback may replace itself.
+            const auto callback = m_onEventsChanged;
+            callback();
+        }
+    }
+
+    recomputePresentation();
+}
+
+void MeetingModel::recomputePresentation() {
+    const Date t = m_now();
+    const bool isStale = m_store.snapshot().freshness(t) == DataFreshness::stale;
+    assign(this, m_presentation,
+           statusBarPresentation(m_state, m_nextMeeting, m_statusBarStyle, isStale),
+           &MeetingModel::presentationChanged);
+}
+
+void MeetingModel::reportUsage(const CalendarSnapshot& snapshot, Date t) {
+    if (m_state.kind == CountdownState::Kind::imminent && m_nextMeeting &&
+        !m_announcedUpcoming.contains(m_nextMeeting->id)) {
+        usage::send("meeting_upcoming");
+        m_announcedUpcoming.insert(m_nextMeeting->id);
+    }
+
+    QSet<QString> ids;
+    for (const MeetingEvent& event : snapshot.events) {
+        ids.insert(event.id);
+    }
+    m_announcedUpcoming.intersect(ids);
+
+    if (m_nextMeeting && !m_hasSeenAnyMeeting) {
+        usage::send("first_meeting_seen");
+        m_hasSeenAnyMeeting = true;
+    }
+
+    if (snapshot.events.isEmpty() && snapshot.lastSuccessfulRefresh &&
+        !snapshot.calendars.isEmpty() && !m_hasReportedEmptyCalendar) {
+        usage::send("no_meetings_found");
+        m_hasReportedEmptyCalendar = true;
+    }
+
+    if (m_conflicts.size() > 1 && m_lastConflictCount <= 1) {
+        usage::send("meeting_conflict_shown");
+    }
+    m_lastConflictCount = m_conflicts.size();
+
+    const DataFreshness freshness = snapshot.freshness(t);
+    if (snapshot.lastSuccessfulRefresh && freshness == DataFreshness::stale &&
+        m_lastFreshness != DataFreshness::stale) {
+        usage::send("calendar_data_stale");
+    }
+    m_lastFreshness = snapshot.lastSuccessfulRefresh ? freshness : DataFreshness::fresh;
+
+    if (snapshot.lastError && !m_lastRefreshFailed) {
+        usage::send("calendar_refresh_failed");
+    }
+    m_lastRefreshFailed = snapshot.lastError.has_value();
+}
+
+// MARK: ticking and system events
+
+TimeInterval MeetingModel::remainingSeconds() const {
+    return m_state.remainingSeconds().value_or(0);
+}
+
+void MeetingModel::restartTicker() {
+    QPointer<MeetingModel> weak(this);
+    m_ticker->start([weak] { return weak ? weak->remainingSeconds() : 0.0; },
+                    m_statusBarStyle.showsSecondsBelow, [weak] {
+                        if (weak) {
+                            weak->recompute();
+                        }
+                    });
+}
+
+void MeetingModel::resynchronizeTicker() {
+    QPointer<MeetingModel> weak(this);
+    m_ticker->resynchronize([weak] { return weak ? weak->remainingSeconds() : 0.0; },
+                            m_statusBarStyle.showsSecondsBelow, [weak] {
+                                if (weak) {
+                                    weak->recompute();
+                                }
+                            });
+}
+
+void MeetingModel::handleSystemEvent(SystemEvent event) {
+    switch (event) {
+    case SystemEvent::didWake:
+    case SystemEvent::clockChanged:
+    case SystemEvent::timeZoneChanged:
+    case SystemEvent::dayChanged:
+    case SystemEvent::sessionBecameActive:
+        resynchronizeTicker();
+        m_store.requestRefresh();
+        break;
+    case SystemEvent::willSleep:
+        m_ticker->stop();
+        break;
+    case SystemEvent::screensChanged:
+        break;
+    }
+}
+
+void MeetingModel::start() {
+    m_store.start(180);
+    restartTicker();
+    QPointer<MeetingModel> weak(this);
+    m_systemEvents->start([weak](SystemEvent event) {
+        if (weak) {
+            weak->handleSystemEvent(event);
+        }
+    });
+    m_store.refresh([weak] {
+        if (weak) {
+            weak->recompute();
+        }
+    });
+}
+
+void MeetingModel::stop() {
+    m_ticker->stop();
+    m_systemEvents->stop();
+    m_store.stop();
+}
+
+void MeetingModel::requestCalendarAccess(std::function<void(bool)> completion) {
+    QPointer<MeetingModel> weak(this);
+    m_store.requestAccess([weak, completion = std::move(completion)](bool granted) {
+        usage::send(granted ? "calendar_permission_granted" : "calendar_permission_denied");
+        if (weak) {
+            weak->recompute();
+        }
+        if (completion) {
+            completion(granted);
+        }
+    });
+}
+
+void MeetingModel::refreshNow(std::function<void()> completion) {
+    QPointer<MeetingModel> weak(this);
+    m_store.refresh([weak, completion = std::move(completion)] {
+        if (weak) {
+            weak->recompute();
+        }
+        if (completion) {
+            completion();
+        }
+    });
+}
+
+// MARK: links and joining
+
+QList<DetectedLink> MeetingModel::links(const MeetingEvent& event) {
+    const auto found = m_linkCache.constFind(event.id);
+    // An organiser who replaces the link must not leave the user joining the old one, so an
+    // entry holds only while the fields that links are found in stay as they were.
+    if (found != m_linkCache.cend() && found->url == event.url &&
+        found->location == event.location && found->notes == event.notes) {
+        return found->links;
+    }
+    QList<DetectedLink> detected = detectLinks(event);
+    m_linkCache.insert(event.id, CachedLinks{event.url, event.location, event.notes, detected});
+    return detected;
+}
+
+bool MeetingModel::hasAmbiguousLinks(const MeetingEvent& event) { return links(event).size() > 1; }
+
+void MeetingModel::join(const DetectedLink& link) {
+    usage::send("join_tapped");
+    m_launcher.open(link, m_prefersNativeApp, m_browserBundleIdentifier);
+    usage::send("join_succeeded");
+}
+
+bool MeetingModel::joinBestLink(const MeetingEvent& event) {
+    const QList<DetectedLink> found = links(event);
+    if (found.isEmpty()) {
+        usage::send("join_failed");
+        return false;
+    }
+    if (found.size() > 1) {
+        usage::send("join_ambiguity_shown");
+        return false;
+    }
+    join(found.first());
+    return true;
+}
+
+void MeetingModel::preferMeeting(const QString& id) {
+    if (m_preferredEventID == id) {
+        return;
+    }
+    m_preferredEventID = id;
+    emit preferredEventIDChanged();
+    recompute();
+}
+
+void MeetingModel::reserveFocusBlock(Date from, Date to, std::function<void(bool)> completion) {
+    const auto finish = [completion](bool written) {
+        if (completion) {
+            completion(written);
+        }
+    };
+    const std::shared_ptr<CalendarWriting> writer = m_store.writingProvider();
+    if (!writer) {
+        qCWarning(lcMeetingModel, "takvim kaynağı yazmayı desteklemiyor; blok ayrılamadı");
+        finish(false);
+        return;
+    }
+    const QString title = localized("OrvelUI", QStringLiteral("Derin çalışma"));
+    QPointer<MeetingModel> weak(this);
+    writer->createEvent(
+        title, from, to, std::nullopt, std::nullopt, std::nullopt,
+        [weak, finish](std::expected<QString, CalendarWriteError> result) {
+            if (!result) {
+                qCWarning(lcMeetingModel, "boş blok ayrılamadı: %s",
+                          qUtf8Printable(describe(result.error())));
+                finish(false);
+                return;
+            }
+            if (!weak) {
+                finish(true);
+                return;
+            }
+            weak->m_store.refresh([weak, finish] {
+                if (weak) {
+                    weak->recompute();
+                }
+                finish(true);
+            });
+        });
+}
+
+QColor MeetingModel::calendarColor(const MeetingEvent& event) const {
+    for (const CalendarInfo& calendar : m_store.snapshot().calendars) {
+        if (calendar.id == event.calendarID) {
+            return orvel::calendarColor(calendar.colorRGBA);
+        }
+    }
+    return orvel::calendarColor(std::nullopt);
+}
+
+} // namespace orvel

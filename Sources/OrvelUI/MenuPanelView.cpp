@@ -1,0 +1,506 @@
+#include "OrvelUI/MenuPanelView.h"
+
+#include "CalendarKit/CalendarStore.h"
+#include "OrvelCore/DayGrouping.h"
+#include "OrvelCore/Hashing.h"
+#include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelCore/Localization.h"
+#include "OrvelCore/MenuBarText.h"
+#include "OrvelDesign/Components/DayStrip.h"
+#include "OrvelDesign/Components/Indicators.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Typography.h"
+#include "OrvelUI/CalendarColor.h"
+#include "OrvelUI/MeetingModel.h"
+#include "OrvelUI/MeetingRowView.h"
+#include "OrvelUI/MenuPanelCard.h"
+#include "OrvelUI/PanelWidgets.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "OrvelUI";
+
+std::function<void()>& openSettingsAction() {
+    static std::function<void()> action;
+    return action;
+}
+
+MenuHeroBuilder& heroBuilder() {
+    static MenuHeroBuilder builder;
+    return builder;
+}
+
+// The conflict band: amber tint, with the panel's rounded corners at the top since it is always
+// the first section.
+class ConflictBand final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = Ov::Amber::c600();
+        tint.setAlphaF(0.12f);
+        const QRectF box(rect());
+        const double radius = 11;
+        QPainterPath path;
+        path.moveTo(box.left(), box.bottom());
+        path.lineTo(box.left(), box.top() + radius);
+        path.arcTo(QRectF(box.left(), box.top(), 2 * radius, 2 * radius), 180, -90);
+        path.lineTo(box.right() - radius, box.top());
+        path.arcTo(QRectF(box.right() - 2 * radius, box.top(), 2 * radius, 2 * radius), 90, -90);
+        path.lineTo(box.right(), box.bottom());
+        path.closeSubpath();
+        painter.fillPath(path, tint);
+    }
+};
+
+// An opaque strip of paper behind a section header, so that a pinned header covers the rows.
+class PaperStrip final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), Ov::Paper::c100());
+    }
+};
+
+} // namespace
+
+// MARK: freshness
+
+std::size_t qHash(const MenuFreshness& freshness, std::size_t seed) {
+    return hashing::plain(hashing::text(seed, freshness.text), freshness.needsAttention);
+}
+
+MenuFreshness menuFreshness(DataFreshness freshness, std::optional<Date> lastRefresh,
+                            const std::optional<CalendarProviderError>& error, Date now) {
+    if (error) {
+        switch (error->kind) {
+        case CalendarProviderError::Kind::notAuthorized:
+            return {localized(module, QStringLiteral("Takvim erişimi verilmedi")), true};
+        case CalendarProviderError::Kind::unavailable:
+            return {localized(module, QStringLiteral("Takvim geçici olarak erişilemiyor")), true};
+        case CalendarProviderError::Kind::provider:
+            return {error->message, true};
+        }
+    }
+    if (!lastRefresh) {
+        return {localized(module, QStringLiteral("Takvim henüz okunmadı")), true};
+    }
+    if (freshness == DataFreshness::fresh) {
+        return {localized(module, QStringLiteral("Güncel")), false};
+    }
+    const QString age = formatRemaining(now - *lastRefresh, 0, Locale::orvelInterface());
+    return {localizedFormat(module, QStringLiteral("%@ önce"), {age}),
+            freshness == DataFreshness::stale};
+}
+
+// MARK: panel
+
+void MenuPanelView::setOpenSettingsAction(std::function<void()> action) {
+    openSettingsAction() = std::move(action);
+}
+
+void MenuPanelView::setMenuHeroBuilder(MenuHeroBuilder builder) {
+    heroBuilder() = std::move(builder);
+}
+
+MenuPanelView::MenuPanelView(MeetingModel& model, Date now, Calendar calendar,
+                             std::function<void()> onDismiss, std::function<void()> onForceDelete,
+                             std::function<void()> onQuit, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_now(now)
+    , m_calendar(std::move(calendar))
+    , m_onDismiss(std::move(onDismiss))
+    , m_onForceDelete(std::move(onForceDelete))
+    , m_onQuit(std::move(onQuit)) {
+    setFixedWidth(panelWidth);
+    setOvSurface(this, OvSurfaceKind::light);
+    m_layout = new QVBoxLayout(this);
+    // The 1-point border stays clear of the sections.
+    m_layout->setContentsMargins(1, 1, 1, 1);
+    m_layout->setSpacing(0);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    const auto everythingChanged = [this] { scheduleRebuild(everything); };
+    connect(&m_model, &MeetingModel::nextMeetingChanged, this, everythingChanged);
+    connect(&m_model, &MeetingModel::conflictsChanged, this, everythingChanged);
+    connect(&m_model, &MeetingModel::upcomingChanged, this, everythingChanged);
+    connect(&m_model, &MeetingModel::filterChanged, this, everythingChanged);
+    connect(&m_model.store(), &CalendarStore::snapshotChanged, this, everythingChanged);
+    connect(&m_model, &MeetingModel::stateChanged, this, [this] { scheduleRebuild(cardPart); });
+    rebuild();
+}
+
+MenuPanelView::~MenuPanelView() = default;
+
+void MenuPanelView::scheduleRebuild(int parts) {
+    const bool alreadyPending = m_pendingParts != 0;
+    m_pendingParts |= parts;
+    if (!alreadyPending) {
+        // One rebuild per burst of changes (a recompute changes several values at once).
+        QTimer::singleShot(0, this, [this] {
+            const int parts = std::exchange(m_pendingParts, 0);
+            if (parts == cardPart && m_card != nullptr) {
+                const int index = m_layout->indexOf(m_card);
+                QWidget* replacement = buildCard();
+                m_layout->insertWidget(index, replacement);
+                m_card->deleteLater();
+                m_card = replacement;
+            } else {
+                rebuild();
+            }
+        });
+    }
+}
+
+void MenuPanelView::clear() {
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_banner = m_card = m_empty = m_listSection = m_footer = m_pinnedHeader = nullptr;
+    m_dayStrip = nullptr;
+    m_list = nullptr;
+    m_axisLabels.clear();
+    m_sectionHeaders.clear();
+    m_rows.clear();
+    m_footerButtons.clear();
+    m_conflictTitle.clear();
+    m_conflictDetail.clear();
+}
+
+void MenuPanelView::rebuild() {
+    clear();
+    if (!m_model.conflicts().isEmpty()) {
+        m_banner = buildConflictBanner();
+        m_layout->addWidget(m_banner);
+    }
+    if (m_model.nextMeeting()) {
+        m_card = buildCard();
+        m_layout->addWidget(m_card);
+    } else {
+        m_empty = buildEmptyState();
+        m_layout->addWidget(m_empty);
+    }
+    if (QWidget* strip = buildDayStrip()) {
+        m_layout->addWidget(strip);
+    }
+    if (!laterEvents().isEmpty()) {
+        m_listSection = buildList();
+        m_layout->addWidget(m_listSection);
+    }
+    m_footer = buildFooter();
+    m_layout->addWidget(m_footer);
+}
+
+QList<MeetingEvent> MenuPanelView::laterEvents() const {
+    QList<MeetingEvent> later = m_model.upcoming();
+    if (const auto& next = m_model.nextMeeting()) {
+        later.removeIf([&](const MeetingEvent& event) { return event.id == next->id; });
+    }
+    return later;
+}
+
+DayAgenda MenuPanelView::agenda() const {
+    return dayAgenda(m_model.store().snapshot().events, m_now, m_calendar, m_now, m_model.filter());
+}
+
+MenuFreshness MenuPanelView::freshness() const {
+    const CalendarSnapshot& snapshot = m_model.store().snapshot();
+    return menuFreshness(snapshot.freshness(m_now), snapshot.lastSuccessfulRefresh,
+                         snapshot.lastError, m_now);
+}
+
+QColor MenuPanelView::color(const QString& calendarID) const {
+    for (const CalendarInfo& calendar : m_model.store().snapshot().calendars) {
+        if (calendar.id == calendarID) {
+            return calendarColor(calendar.colorRGBA);
+        }
+    }
+    return calendarColor(std::nullopt);
+}
+
+void MenuPanelView::join(const DetectedLink& link) { m_model.join(link); }
+
+QWidget* MenuPanelView::buildConflictBanner() {
+    const QList<MeetingEvent>& conflicts = m_model.conflicts();
+    m_conflictTitle = localizedFormat(module, QStringLiteral("%lld toplantı aynı anda başlıyor"),
+                                      {std::int64_t(conflicts.size())});
+    QStringList titles;
+    for (const MeetingEvent& event : conflicts) {
+        titles.append(event.title);
+    }
+    m_conflictDetail = titles.join(QStringLiteral(" · "));
+
+    auto* band = new ConflictBand(this);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(8);
+    row->addWidget(new SymbolGlyph(QStringLiteral("exclamationmark.2"), 12, Ov::Amber::c600(), band),
+                   0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    column->addWidget(new TextLine(m_conflictTitle, Ov::UI::captionMedium(), Ov::Ink::c900(), band));
+    if (!m_conflictDetail.isEmpty()) {
+        column->addWidget(
+            new TextLine(m_conflictDetail, ovSystemFont(10), Ov::Ink::c500(), band));
+    }
+    row->addLayout(column, 1);
+    return band;
+}
+
+QString MenuPanelView::conflictTitle() const { return m_conflictTitle; }
+
+QString MenuPanelView::conflictDetail() const { return m_conflictDetail; }
+
+QWidget* MenuPanelView::buildCard() {
+    const MeetingEvent event = m_model.nextMeeting().value_or(MeetingEvent());
+    MenuHeroContent content{event,
+                            m_model.state(),
+                            m_model.links(event),
+                            color(event.calendarID),
+                            freshness(),
+                            [this](const DetectedLink& link) { join(link); }};
+    const MenuHeroBuilder& builder = heroBuilder();
+    return builder ? builder(content, this) : makeBasicMenuCard(content, this);
+}
+
+QWidget* MenuPanelView::buildEmptyState() {
+    auto* empty = new QWidget(this);
+    auto* column = new QVBoxLayout(empty);
+    column->setContentsMargins(0, 26, 0, 26);
+    column->setSpacing(8);
+    auto* symbol = new SymbolGlyph(QStringLiteral("checkmark.circle"), 26, Ov::Ink::c400(), empty);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto* text = new TextLine(localized(module, QStringLiteral("Yaklaşan toplantı yok")),
+                              Ov::UI::regular(), Ov::Ink::c500(), empty);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    return empty;
+}
+
+QWidget* MenuPanelView::buildDayStrip() {
+    const DayAgenda today = agenda();
+    if (today.blocks.isEmpty()) {
+        return nullptr;
+    }
+    QList<OvDayStripBlock> blocks;
+    for (const DayAgenda::Block& block : today.blocks) {
+        blocks.append(OvDayStripBlock{block.id, block.title, block.startFraction,
+                                      block.widthFraction, int(block.lane),
+                                      color(block.calendarID)});
+    }
+    auto* section = new QWidget(this);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(16, 0, 16, 12);
+    column->setSpacing(5);
+    m_dayStrip = new OvDayStrip(blocks, today.nowFraction, 26, int(today.laneCount()), false,
+                                section);
+    column->addWidget(m_dayStrip);
+    auto* axis = new QHBoxLayout;
+    axis->setContentsMargins(0, 0, 0, 0);
+    for (const Date edge : {today.axisStart, today.axisEnd}) {
+        auto* label = new OvMonoLabel(shortTimeText(edge), 9, 0.14, Ov::Ink::c400(), section);
+        m_axisLabels.append(label);
+        axis->addWidget(label);
+        if (edge == today.axisStart) {
+            axis->addStretch(1);
+        }
+    }
+    column->addLayout(axis);
+    return section;
+}
+
+QStringList MenuPanelView::axisLabels() const {
+    QStringList labels;
+    for (const OvMonoLabel* label : m_axisLabels) {
+        labels.append(label->text());
+    }
+    return labels;
+}
+
+QWidget* MenuPanelView::buildSectionHeader(const QString& label, QWidget* parent) {
+    auto* header = new PaperStrip(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 12, 16, 6);
+    auto* text = new OvMonoLabel(label, 9, 0.14, Ov::Ink::c500(), header);
+    text->setAccessibleDescription(QStringLiteral("header"));
+    row->addWidget(text);
+    row->addStretch(1);
+    return header;
+}
+
+QWidget* MenuPanelView::buildList() {
+    auto* section = new QWidget(this);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new OvHairline(Qt::Horizontal, section));
+
+    m_list = new QScrollArea(section);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setWidgetResizable(true);
+    // The rows lie on the panel's own paper.
+    m_list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 8);
+    rows->setSpacing(1);
+    const auto onJoin = [this](const DetectedLink& link) { join(link); };
+    for (const DaySection& day :
+         groupByDay(laterEvents(), m_now, Calendar::current(), QLocale())) {
+        QWidget* header = buildSectionHeader(day.label, content);
+        m_sectionHeaders.append({header, day.label});
+        rows->addWidget(header);
+        for (const MeetingEvent& event : day.events) {
+            auto* row = new MeetingRowView(event, m_model.links(event), color(event.calendarID),
+                                           m_now, onJoin, content);
+            m_rows.append(row);
+            rows->addWidget(row);
+        }
+    }
+    rows->addStretch(1);
+    m_list->setWidget(content);
+    m_list->setFixedHeight(std::min(320, content->sizeHint().height()));
+
+    // The header of the section at the top stays in view while its rows scroll under it.
+    m_pinnedHeader = nullptr;
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MenuPanelView::updatePinnedHeader);
+    column->addWidget(m_list);
+    return section;
+}
+
+void MenuPanelView::updatePinnedHeader() {
+    if (m_list == nullptr) {
+        return;
+    }
+    const int offset = m_list->verticalScrollBar()->value();
+    QString current;
+    for (const auto& [header, label] : m_sectionHeaders) {
+        if (header->y() <= offset) {
+            current = label;
+        }
+    }
+    if (m_pinnedHeader != nullptr) {
+        m_pinnedHeader->deleteLater();
+        m_pinnedHeader = nullptr;
+    }
+    if (offset <= 0 || current.isEmpty()) {
+        return;
+    }
+    m_pinnedHeader = buildSectionHeader(current, m_list->viewport());
+    m_pinnedHeader->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pinnedHeader->setGeometry(0, 0, m_list->viewport()->width(),
+                                m_pinnedHeader->sizeHint().height());
+    m_pinnedHeader->show();
+    m_pinnedHeader->raise();
+}
+
+QStringList MenuPanelView::sectionLabels() const {
+    QStringList labels;
+    for (const auto& header : m_sectionHeaders) {
+        labels.append(header.second);
+    }
+    return labels;
+}
+
+QWidget* MenuPanelView::buildFooter() {
+    auto* footer = new QWidget(this);
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new OvHairline(Qt::Horizontal, footer));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(12);
+    QPointer<MenuPanelView> weak(this);
+    auto* settings = makeFooterButton(localized(module, QStringLiteral("Ayarlar…")), [weak] {
+        if (!weak) {
+            return;
+        }
+        const auto dismiss = weak->m_onDismiss;
+        if (dismiss) {
+            dismiss();
+        }
+        // The settings window raises and activates itself when it opens.
+        if (const auto& open = openSettingsAction()) {
+            open();
+        }
+    }, footer);
+    row->addWidget(settings);
+    m_footerButtons.append(settings);
+    if (m_onForceDelete) {
+        auto* forceDelete =
+            makeFooterButton(localized(module, QStringLiteral("Zorla Sil…")), [weak] {
+                if (!weak) {
+                    return;
+                }
+                const auto dismiss = weak->m_onDismiss;
+                const auto forceDelete = weak->m_onForceDelete;
+                if (dismiss) {
+                    dismiss();
+                }
+                if (forceDelete) {
+                    forceDelete();
+                }
+            }, footer);
+        row->addWidget(forceDelete);
+        m_footerButtons.append(forceDelete);
+    }
+    row->addStretch(1);
+    auto* quit = makeFooterButton(localized(module, QStringLiteral("Çıkış")), [weak] {
+        if (!weak) {
+            return;
+        }
+        const auto quit = weak->m_onQuit;
+        if (quit) {
+            quit();
+        }
+    }, footer);
+    row->addWidget(quit);
+    m_footerButtons.append(quit);
+    column->addLayout(row);
+    return footer;
+}
+
+void MenuPanelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Ov::Ink::c100(), 1));
+    painter.setBrush(Ov::Paper::c100());
+    painter.drawRoundedRect(box, 12, 12);
+}
+
+void MenuPanelView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updatePinnedHeader();
+}
+
+} // namespace orvel

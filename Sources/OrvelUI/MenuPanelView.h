@@ -1,0 +1,147 @@
+#pragma once
+
+#include "CalendarKit/CalendarSnapshot.h"
+#include "MeetingLinks/LinkDetection.h"
+#include "OrvelCore/Calendar.h"
+#include "OrvelCore/Countdown.h"
+#include "OrvelCore/DayAgenda.h"
+#include "OrvelCore/MeetingEvent.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvel {
+
+class MeetingModel;
+class MeetingRowView;
+class OvDayStrip;
+class OvMonoLabel;
+
+// The one-line status of the calendar data that the next-meeting card shows.
+struct MenuFreshness {
+    QString text;
+    // The card draws the text in the warning colour.
+    bool needsAttention = false;
+
+    friend bool operator==(const MenuFreshness&, const MenuFreshness&) = default;
+};
+std::size_t qHash(const MenuFreshness& freshness, std::size_t seed = 0);
+
+// What the data's state says to the user: the error first, then whether it was ever read, then
+// its age ("Güncel", or "10dk önce" with the age rounded up to minutes in the interface
+// locale). Pure.
+[[nodiscard]] MenuFreshness menuFreshness(DataFreshness freshness, std::optional<Date> lastRefresh,
+                                          const std::optional<CalendarProviderError>& error,
+                                          Date now);
+
+// What the next-meeting card is built from.
+struct MenuHeroContent {
+    MeetingEvent event;
+    CountdownState state;
+    QList<DetectedLink> links;
+    QColor calendarColor;
+    MenuFreshness freshness;
+    std::function<void(const DetectedLink&)> onJoin;
+};
+// Builds the next-meeting card (the menu hero view) as a child of `parent`.
+using MenuHeroBuilder = std::function<QWidget*(const MenuHeroContent&, QWidget* parent)>;
+
+// The content of the status item's popup: a warning band when several meetings start at once,
+// the next meeting's card (or an empty state), today's day strip, the later meetings by day,
+// and a footer with the Settings, Force Delete and Quit buttons. It keeps no state of its own,
+// writes nothing to the model, and decides everything against the `now` it was opened with;
+// it follows the model and the store's snapshot while it lives.
+class MenuPanelView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int panelWidth = 392;
+
+    // `onForceDelete` empty leaves the Force Delete button out.
+    MenuPanelView(MeetingModel& model, Date now, Calendar calendar,
+                  std::function<void()> onDismiss, std::function<void()> onForceDelete,
+                  std::function<void()> onQuit, QWidget* parent = nullptr);
+    ~MenuPanelView() override;
+
+    // The application's action that opens its settings window (none: the button only closes
+    // the panel). Set once at start-up.
+    static void setOpenSettingsAction(std::function<void()> action);
+    // The builder of the next-meeting card; none restores the panel's own basic card.
+    static void setMenuHeroBuilder(MenuHeroBuilder builder);
+
+    [[nodiscard]] Date now() const { return m_now; }
+    // The meetings of the later list: the model's upcoming ones without the next meeting.
+    [[nodiscard]] QList<MeetingEvent> laterEvents() const;
+    [[nodiscard]] DayAgenda agenda() const;
+    [[nodiscard]] MenuFreshness freshness() const;
+    // The colour of an event's calendar (by calendar id); the accent colour when unknown.
+    [[nodiscard]] QColor color(const QString& calendarID) const;
+
+    // The parts as currently built (null when absent), for tests and accessibility.
+    [[nodiscard]] QWidget* conflictBanner() const { return m_banner; }
+    [[nodiscard]] QString conflictTitle() const;
+    [[nodiscard]] QString conflictDetail() const;
+    [[nodiscard]] QWidget* card() const { return m_card; }
+    [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+    [[nodiscard]] OvDayStrip* dayStrip() const { return m_dayStrip; }
+    [[nodiscard]] QStringList axisLabels() const;
+    [[nodiscard]] QScrollArea* list() const { return m_list; }
+    [[nodiscard]] QStringList sectionLabels() const;
+    [[nodiscard]] QList<MeetingRowView*> rows() const { return m_rows; }
+    [[nodiscard]] QList<QAbstractButton*> footerButtons() const { return m_footerButtons; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum Part { cardPart = 1, everything = 3 };
+
+    void scheduleRebuild(int parts);
+    void rebuild();
+    void clear();
+    QWidget* buildConflictBanner();
+    QWidget* buildCard();
+    QWidget* buildEmptyState();
+    QWidget* buildDayStrip();
+    QWidget* buildList();
+    QWidget* buildFooter();
+    QWidget* buildSectionHeader(const QString& label, QWidget* parent);
+    void join(const DetectedLink& link);
+    void updatePinnedHeader();
+
+    MeetingModel& m_model;
+    Date m_now;
+    Calendar m_calendar;
+    std::function<void()> m_onDismiss;
+    std::function<void()> m_onForceDelete;
+    std::function<void()> m_onQuit;
+
+    QVBoxLayout* m_layout = nullptr;
+    int m_pendingParts = 0;
+    QWidget* m_banner = nullptr;
+    QWidget* m_card = nullptr;
+    QWidget* m_empty = nullptr;
+    OvDayStrip* m_dayStrip = nullptr;
+    QList<OvMonoLabel*> m_axisLabels;
+    QWidget* m_listSection = nullptr;
+    QScrollArea* m_list = nullptr;
+    QList<QPair<QWidget*, QString>> m_sectionHeaders;
+    QWidget* m_pinnedHeader = nullptr;
+    QList<MeetingRowView*> m_rows;
+    QWidget* m_footer = nullptr;
+    QList<QAbstractButton*> m_footerButtons;
+    QString m_conflictTitle;
+    QString m_conflictDetail;
+};
+
+} // namespace orvel

@@ -1,0 +1,140 @@
+#include "OrvelUI/PanelWidgets.h"
+
+#include "MeetingLinks/MeetingProvider.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Symbols.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace orvel {
+
+// MARK: TextLine
+
+TextLine::TextLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color) {
+    setFont(font);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TextLine::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+QString TextLine::shownText() const {
+    const QFontMetricsF metrics(font());
+    // Measured the way sizeHint() is, so a line given its ideal width is never shortened.
+    if (metrics.horizontalAdvance(m_text) <= width()) {
+        return m_text;
+    }
+    return metrics.elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize TextLine::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
+}
+
+QSize TextLine::minimumSizeHint() const {
+    return QSize(0, int(std::ceil(QFontMetricsF(font()).height())));
+}
+
+void TextLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(m_color);
+    painter.drawText(rect(), int(m_alignment), shownText());
+}
+
+// MARK: SymbolGlyph
+
+SymbolGlyph::SymbolGlyph(const QString& name, double pointSize, const QColor& color,
+                         QWidget* parent)
+    : QWidget(parent), m_name(name), m_side(ovSymbolSide(pointSize)), m_color(color) {
+    setFixedSize(sizeHint());
+    setAccessibleName(QString());
+}
+
+QSize SymbolGlyph::sizeHint() const {
+    const int side = int(std::ceil(m_side));
+    return QSize(side, side);
+}
+
+void SymbolGlyph::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ovDrawSymbol(painter, m_name, QRectF(rect()), m_color);
+}
+
+// MARK: ColorMark
+
+ColorMark::ColorMark(QSize size, double radius, const QColor& color, double opacity,
+                     QWidget* parent)
+    : QWidget(parent), m_radius(radius), m_color(color), m_opacity(opacity) {
+    setFixedSize(size);
+}
+
+void ColorMark::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+// MARK: JoinMenuButton
+
+JoinMenuButton::JoinMenuButton(const QString& title, const QList<DetectedLink>& links,
+                               const QFont& font, std::function<void(const DetectedLink&)> onJoin,
+                               QWidget* parent)
+    : QToolButton(parent), m_menu(new QMenu(this)), m_links(links) {
+    setText(title);
+    setFont(font);
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px 4px; color: %1; }"
+                                 "QToolButton::menu-indicator { image: none; width: 0; }")
+                      .arg(Ov::Ink::c900().name()));
+    auto shared = std::make_shared<std::function<void(const DetectedLink&)>>(std::move(onJoin));
+    for (const DetectedLink& link : links) {
+        QAction* action = m_menu->addAction(displayName(link.provider));
+        action->setData(link.id());
+        connect(action, &QAction::triggered, this, [shared, link] {
+            if (*shared) {
+                (*shared)(link);
+            }
+        });
+    }
+    setMenu(m_menu);
+}
+
+QToolButton* makeFooterButton(const QString& title, std::function<void()> action,
+                              QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(title);
+    button->setFont(Ov::UI::control());
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; color: %1; }"
+                                         "QToolButton:hover { color: %2; }")
+                              .arg(Ov::Ink::c900().name(), Ov::Ink::c600().name()));
+    QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] {
+        if (action) {
+            action();
+        }
+    });
+    return button;
+}
+
+} // namespace orvel

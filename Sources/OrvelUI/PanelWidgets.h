@@ -1,0 +1,99 @@
+#pragma once
+
+#include "MeetingLinks/LinkDetection.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+
+class QMenu;
+
+namespace orvel {
+
+// One line of text in a font and colour, cut at the tail with "…" when narrower than the text.
+// Assistive technologies read the whole text.
+class TextLine final : public QWidget {
+    Q_OBJECT
+public:
+    TextLine(const QString& text, const QFont& font, const QColor& color,
+             QWidget* parent = nullptr);
+
+    [[nodiscard]] const QString& text() const { return m_text; }
+    [[nodiscard]] const QColor& color() const { return m_color; }
+    // The text as drawn at the current width.
+    [[nodiscard]] QString shownText() const;
+    void setAlignment(Qt::Alignment alignment);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// A system symbol at a point size, in a colour; hidden from assistive technologies.
+class SymbolGlyph final : public QWidget {
+    Q_OBJECT
+public:
+    SymbolGlyph(const QString& name, double pointSize, const QColor& color,
+                QWidget* parent = nullptr);
+    [[nodiscard]] const QString& name() const { return m_name; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    double m_side;
+    QColor m_color;
+};
+
+// A filled rounded rectangle of a fixed size (the calendar bar of a row, the calendar dot).
+class ColorMark final : public QWidget {
+    Q_OBJECT
+public:
+    ColorMark(QSize size, double radius, const QColor& color, double opacity,
+              QWidget* parent = nullptr);
+    [[nodiscard]] const QColor& color() const { return m_color; }
+    [[nodiscard]] double opacity() const { return m_opacity; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_radius;
+    QColor m_color;
+    double m_opacity;
+};
+
+// "Katıl" with a menu of the meeting's links, one entry per link titled with its service name,
+// in the order given; choosing one calls `onJoin` with that link.
+class JoinMenuButton final : public QToolButton {
+    Q_OBJECT
+public:
+    JoinMenuButton(const QString& title, const QList<DetectedLink>& links, const QFont& font,
+                   std::function<void(const DetectedLink&)> onJoin, QWidget* parent = nullptr);
+    [[nodiscard]] QMenu* linkMenu() const { return m_menu; }
+    [[nodiscard]] const QList<DetectedLink>& links() const { return m_links; }
+
+private:
+    QMenu* m_menu;
+    QList<DetectedLink> m_links;
+};
+
+// A flat text button of the panel's footer.
+[[nodiscard]] QToolButton* makeFooterButton(const QString& title, std::function<void()> action,
+                                            QWidget* parent);
+
+} // namespace orvel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "OrvelCore/Countdown.h"
+#include "OrvelCore/MenuBarText.h"
+#include "Platform/StatusItem/StatusItem.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+namespace orvel {
+
+// The pixel sizes the tray icon is drawn at; trays pick the one that fits their panel.
+inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
+
+// The tray icon: the presentation's symbol, light with a dark rim so that it reads on light and
+// dark panels alike; with `countdown` the symbol moves up and the text goes beneath it (for
+// trays that cannot show a label).
+[[nodiscard]] QList<QImage> statusItemIconImages(const QString& symbolName,
+                                                 const QString& countdown = {});
+
+// The countdown drawn into the icon where the tray shows no label: the leading part of the
+// compact remaining time ("12dk", "1sa"), empty when nothing is counted or the style hides the
+// countdown.
+[[nodiscard]] QString statusItemIconCountdown(const CountdownState& state,
+                                              const StatusBarStyle& style);
+
+// What the tray item shows for a presentation: the text as its label and tool tip, the
+// accessible name "Orvel, …", and the icon (with the countdown when the tray cannot show the
+// label).
+[[nodiscard]] StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,
+                                                        const QString& iconCountdown,
+                                                        bool trayShowsLabel);
+
+// The accessible name of the item for a presentation text.
+[[nodiscard]] QString statusItemAccessibilityLabel(const QString& text);
+
+} // namespace orvel

@@ -1,0 +1,4 @@
+target_sources(OrvelUITests PRIVATE
+  MenuFreshnessTests.cpp
+  MeetingRowTests.cpp
+  MenuPanelTests.cpp)

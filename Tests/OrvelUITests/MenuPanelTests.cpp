@@ -1,0 +1,256 @@
+#include "ModelHarness.h"
+#include "UITestSupport.h"
+
+#include "CalendarKit/DemoCalendar.h"
+#include "OrvelDesign/Components/DayStrip.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelUI/CalendarColor.h"
+#include "OrvelUI/MeetingRowView.h"
+#include "OrvelUI/MenuPanelView.h"
+#include "OrvelUI/PanelWidgets.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QScrollArea>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::ModelHarness;
+
+namespace {
+
+// 2027-05-03 09:00 UTC, a Monday; the demo day's second meeting starts at 09:30.
+constexpr Date openedAt = ModelHarness::referenceStart;
+
+class LocaleGuard {
+public:
+    explicit LocaleGuard(const QLocale& locale) : m_previous(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(m_previous); }
+
+private:
+    QLocale m_previous;
+};
+
+struct RowText {
+    QString time;
+    QString title;
+    std::optional<QString> detail;
+    friend bool operator==(const RowText&, const RowText&) = default;
+    friend std::ostream& operator<<(std::ostream& stream, const RowText& row) {
+        return stream << row.time.toStdString() << " " << row.title.toStdString() << " ["
+                      << row.detail.value_or(QStringLiteral("-")).toStdString() << "]";
+    }
+};
+
+QList<RowText> rowTexts(const MenuPanelView& panel) {
+    QList<RowText> texts;
+    for (const MeetingRowView* row : panel.rows()) {
+        texts.append({row->startTimeText(), row->event().title, row->detailText()});
+    }
+    return texts;
+}
+
+QStringList buttonTitles(const MenuPanelView& panel) {
+    QStringList titles;
+    for (const QAbstractButton* button : panel.footerButtons()) {
+        titles.append(button->text());
+    }
+    return titles;
+}
+
+QString savePicture(QWidget& widget, const QString& name) {
+    widget.adjustSize();
+    widget.show();
+    QCoreApplication::processEvents();
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    const QPixmap picture = widget.grab();
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    return path;
+}
+
+class MenuPanelTest : public ::testing::Test {
+protected:
+    MenuPanelTest()
+        : harness(
+              [](Scheduler& scheduler, Date start) {
+                  return DemoCalendar::provider([start] { return start; }, 5, true, scheduler);
+              },
+              openedAt) {
+        harness.startModel();
+    }
+
+    std::unique_ptr<MenuPanelView> openPanel(bool withForceDelete = true) {
+        auto panel = std::make_unique<MenuPanelView>(
+            *harness.model, harness.now(), Calendar(QTimeZone::utc()),
+            [this] { actions.append(QStringLiteral("dismiss")); },
+            withForceDelete ? std::function<void()>([this] { actions.append(QStringLiteral("forceDelete")); })
+                            : std::function<void()>(),
+            [this] { actions.append(QStringLiteral("quit")); });
+        return panel;
+    }
+
+    LocaleGuard turkish{QLocale(QLocale::Turkish, QLocale::Turkey)};
+    ModelHarness harness;
+    QStringList actions;
+};
+
+} // namespace
+
+TEST_F(MenuPanelTest, RendersTheDemoDayOnALightSurface) {
+    auto panel = openPanel();
+    const QString path = savePicture(*panel, QStringLiteral("menu-panel.png"));
+    EXPECT_EQ(panel->width(), 392);
+    EXPECT_EQ(ovSurface(panel.get()), OvSurfaceKind::light);
+
+    // No meetings start together with the next one, so the card comes first.
+    EXPECT_EQ(panel->conflictBanner(), nullptr);
+    ASSERT_NE(panel->card(), nullptr);
+    EXPECT_EQ(panel->emptyState(), nullptr);
+    EXPECT_EQ(harness.model->nextMeeting()->title, QStringLiteral("Design review"));
+    EXPECT_EQ(panel->freshness(), (MenuFreshness{QStringLiteral("Güncel"), false}));
+
+    // Today's strip holds all seven meetings, with the time marker at 09:00.
+    ASSERT_NE(panel->dayStrip(), nullptr);
+    EXPECT_EQ(panel->dayStrip()->blocks().size(), 7);
+    EXPECT_TRUE(panel->dayStrip()->nowFraction().has_value());
+    EXPECT_EQ(panel->axisLabels().size(), 2);
+
+    // The later meetings, without the next one, under today's heading.
+    EXPECT_EQ(panel->sectionLabels(), QStringList{QStringLiteral("Bugün")});
+    const QList<RowText> expected{
+        {QStringLiteral("11:30"), QStringLiteral("One-to-one"), QStringLiteral("Zoom")},
+        {QStringLiteral("11:30"), QStringLiteral("Vendor sync"), QStringLiteral("Microsoft Teams")},
+        {QStringLiteral("13:30"), QStringLiteral("Sprint planning"), QStringLiteral("Google Meet")},
+        {QStringLiteral("16:00"), QStringLiteral("Release checklist"),
+         QStringLiteral("Microsoft Teams")},
+        {QStringLiteral("17:30"), QStringLiteral("Swim"), std::nullopt},
+    };
+    EXPECT_EQ(rowTexts(*panel), expected);
+    for (const MeetingRowView* row : panel->rows()) {
+        EXPECT_FALSE(row->isRunning());
+        EXPECT_EQ(row->titleLabel()->shownText(), row->event().title) << "titles fit unshortened";
+    }
+    // The personal calendar's colour reaches its row.
+    EXPECT_EQ(panel->rows().last()->calendarBar()->color(),
+              calendarColor(QList<double>{0.18, 0.74, 0.48, 1.0}));
+
+    EXPECT_EQ(buttonTitles(*panel), (QStringList{QStringLiteral("Ayarlar…"),
+                                                 QStringLiteral("Zorla Sil…"),
+                                                 QStringLiteral("Çıkış")}));
+
+    // A few pixel probes of the picture: paper inside, the border on the edge.
+    const QImage picture(path);
+    ASSERT_EQ(picture.width(), 392);
+    const int middle = panel->card()->geometry().center().y();
+    EXPECT_EQ(picture.pixelColor(388, middle).rgb(), Ov::Paper::c100().rgb());
+    EXPECT_NE(picture.pixelColor(0, middle).rgb(), Ov::Paper::c100().rgb());
+}
+
+TEST_F(MenuPanelTest, MeetingsStartingTogetherGetTheWarningBand) {
+    harness.advance(5400); // 10:30: the next two start together at 11:30
+    auto panel = openPanel();
+    const QString path = savePicture(*panel, QStringLiteral("menu-panel-conflict.png"));
+    ASSERT_NE(panel->conflictBanner(), nullptr);
+    EXPECT_EQ(panel->conflictTitle(), QStringLiteral("2 toplantı aynı anda başlıyor"));
+    EXPECT_EQ(panel->conflictDetail(), QStringLiteral("One-to-one · Vendor sync"));
+    EXPECT_EQ(harness.model->nextMeeting()->title, QStringLiteral("One-to-one"));
+    QStringList titles;
+    for (const MeetingRowView* row : panel->rows()) {
+        titles.append(row->event().title);
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Vendor sync"), QStringLiteral("Sprint planning"),
+                                   QStringLiteral("Release checklist"), QStringLiteral("Swim")}));
+    // The band is amber-tinted paper.
+    const QImage picture(path);
+    const QColor band = picture.pixelColor(380, panel->conflictBanner()->geometry().center().y());
+    EXPECT_EQ(band.alpha(), 255);
+    EXPECT_GT(band.red(), band.blue()) << band.name().toStdString();
+}
+
+TEST_F(MenuPanelTest, WithNothingAheadTheEmptyStateStandsInForTheCard) {
+    harness.advance(11 * 3600); // 20:00, after the last meeting
+    auto panel = openPanel(false);
+    savePicture(*panel, QStringLiteral("menu-panel-empty.png"));
+    EXPECT_EQ(panel->card(), nullptr);
+    ASSERT_NE(panel->emptyState(), nullptr);
+    const auto texts = panel->emptyState()->findChildren<TextLine*>();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first()->text(), QStringLiteral("Yaklaşan toplantı yok"));
+    EXPECT_NE(panel->dayStrip(), nullptr) << "today's meetings are still on the strip";
+    EXPECT_EQ(panel->list(), nullptr);
+    EXPECT_EQ(buttonTitles(*panel), (QStringList{QStringLiteral("Ayarlar…"),
+                                                 QStringLiteral("Çıkış")}));
+}
+
+TEST_F(MenuPanelTest, FooterButtonsDismissBeforeActing) {
+    auto panel = openPanel();
+    int settingsOpened = 0;
+    MenuPanelView::setOpenSettingsAction([&] {
+        actions.append(QStringLiteral("settings"));
+        ++settingsOpened;
+    });
+    panel->footerButtons().at(0)->click();
+    panel->footerButtons().at(1)->click();
+    panel->footerButtons().at(2)->click();
+    MenuPanelView::setOpenSettingsAction({});
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("dismiss"), QStringLiteral("settings"),
+                                    QStringLiteral("dismiss"), QStringLiteral("forceDelete"),
+                                    QStringLiteral("quit")}));
+}
+
+TEST_F(MenuPanelTest, JoiningFromARowGoesThroughTheModel) {
+    testsupport::UsageRecorder usage;
+    auto panel = openPanel();
+    auto* row = panel->rows().first();
+    row->setHovered(true);
+    auto* pill = qobject_cast<OvComponent*>(row->joinControl());
+    ASSERT_NE(pill, nullptr);
+    pill->click();
+    ASSERT_EQ(harness.workspace->openedURLs().size(), 1);
+    EXPECT_EQ(harness.workspace->openedURLs().first().host(), QStringLiteral("zoom.us"));
+    EXPECT_EQ(usage.events(), (QStringList{QStringLiteral("join_tapped"),
+                                           QStringLiteral("join_succeeded")}));
+    EXPECT_TRUE(actions.isEmpty()) << "the panel stays open after a join";
+}
+
+TEST_F(MenuPanelTest, FollowsTheModelWhileOpenButKeepsItsMoment) {
+    auto panel = openPanel();
+    const Date opened = panel->now();
+    const QString before = panel->card()->accessibleName();
+    harness.advance(60);
+    QCoreApplication::processEvents();
+    EXPECT_NE(panel->card()->accessibleName(), before) << "the card follows the countdown";
+    EXPECT_EQ(panel->now(), opened);
+    EXPECT_EQ(panel->freshness().text, QStringLiteral("Güncel"));
+}
+
+TEST_F(MenuPanelTest, TheNextMeetingAloneLeavesNoList) {
+    EventFilter filter = harness.model->filter();
+    filter.excludedCalendarIDs = {QStringLiteral("demo.personal")};
+    harness.model->setUpcomingLimit(1);
+    auto panel = openPanel();
+    EXPECT_NE(panel->card(), nullptr);
+    EXPECT_EQ(panel->list(), nullptr);
+    EXPECT_TRUE(panel->rows().isEmpty());
+}
+
+TEST(MenuPanelColours, AMeetingOfAnUnknownCalendarIsDrawnInTheAccentColour) {
+    ModelHarness harness({ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("A"),
+                                                ModelHarness::referenceStart + 600, 600),
+                          ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("B"),
+                                                ModelHarness::referenceStart + 1200, 600,
+                                                std::nullopt, QStringLiteral("elsewhere"))});
+    harness.startModel();
+    MenuPanelView panel(*harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {},
+                        [] {});
+    ASSERT_EQ(panel.rows().size(), 1);
+    EXPECT_EQ(panel.rows().first()->calendarBar()->color(), accentColor());
+    EXPECT_EQ(panel.color(QStringLiteral("work")),
+              calendarColor(QList<double>{0.82, 0.27, 0.11, 1.0}));
+}

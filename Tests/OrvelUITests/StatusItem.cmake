@@ -1,0 +1,3 @@
+target_sources(OrvelUITests PRIVATE
+  StatusItemControllerTests.cpp
+  StatusItemAppearanceTests.cpp)
