@@ -100,7 +100,6 @@ JoinMenuButton::JoinMenuButton(const QString& title, const QList<DetectedLink>& 
     setText(title);
     setFont(font);
     setAutoRaise(true);
-    setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px 4px; color: %1; }"
@@ -116,7 +115,10 @@ JoinMenuButton::JoinMenuButton(const QString& title, const QList<DetectedLink>& 
             }
         });
     }
-    setMenu(m_menu);
+    // Opened without a nested event loop: the panel may rebuild (and drop this button) while
+    // the menu is open.
+    connect(this, &QToolButton::clicked, this,
+            [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
 }
 
 QToolButton* makeFooterButton(const QString& title, std::function<void()> action,
