@@ -1,0 +1,6 @@
+target_sources(PlatformTests PRIVATE
+  UserDefaults/LogCapture.h
+  UserDefaults/UserDefaultsTests.cpp
+  UserDefaults/FileUserDefaultsTests.cpp
+)
+target_link_libraries(PlatformTests PRIVATE Qt6::Test)
