@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -231,8 +232,6 @@ TEST_F(MenuPanelTest, FollowsTheModelWhileOpenButKeepsItsMoment) {
 }
 
 TEST_F(MenuPanelTest, TheNextMeetingAloneLeavesNoList) {
-    EventFilter filter = harness.model->filter();
-    filter.excludedCalendarIDs = {QStringLiteral("demo.personal")};
     harness.model->setUpcomingLimit(1);
     auto panel = openPanel();
     EXPECT_NE(panel->card(), nullptr);
@@ -253,4 +252,41 @@ TEST(MenuPanelColours, AMeetingOfAnUnknownCalendarIsDrawnInTheAccentColour) {
     EXPECT_EQ(panel.rows().first()->calendarBar()->color(), accentColor());
     EXPECT_EQ(panel.color(QStringLiteral("work")),
               calendarColor(QList<double>{0.82, 0.27, 0.11, 1.0}));
+}
+
+TEST(MenuPanelList, ManyLaterMeetingsScrollWithinABoundedHeight) {
+    QList<MeetingEvent> events;
+    for (int day = 0; day < 5; ++day) {
+        for (int slot = 0; slot < 6; ++slot) {
+            events.append(ModelHarness::meeting(
+                QStringLiteral("m%1-%2").arg(day).arg(slot), QStringLiteral("Görüşme %1").arg(slot),
+                ModelHarness::referenceStart + day * 86400 + 3600 + slot * 3600, 1800));
+        }
+    }
+    ModelHarness harness(events);
+    harness.model->setUpcomingLimit(30);
+    harness.startModel();
+    MenuPanelView panel(*harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {},
+                        [] {});
+    panel.adjustSize();
+    panel.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.rows().size(), 29);
+    EXPECT_EQ(panel.sectionLabels().size(), 5);
+    EXPECT_EQ(panel.sectionLabels().first(), QStringLiteral("Bugün"));
+    EXPECT_EQ(panel.sectionLabels().at(1), QStringLiteral("Yarın"));
+    ASSERT_NE(panel.list(), nullptr);
+    EXPECT_EQ(panel.list()->height(), 320);
+    EXPECT_LT(panel.height(), 700);
+
+    // Scrolled into the second day, that day's heading stays pinned at the top.
+    panel.list()->verticalScrollBar()->setValue(panel.rows().at(7)->y());
+    const auto pinned = panel.list()->viewport()->findChildren<OvMonoLabel*>();
+    QStringList pinnedTexts;
+    for (const OvMonoLabel* label : pinned) {
+        if (label->parentWidget()->parentWidget() == panel.list()->viewport()) {
+            pinnedTexts.append(label->text());
+        }
+    }
+    EXPECT_EQ(pinnedTexts, QStringList{QStringLiteral("Yarın")});
 }
