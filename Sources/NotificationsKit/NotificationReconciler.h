@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NotificationsKit/AlertActions.h"
 #include "NotificationsKit/NotificationSink.h"
 #include "OrvelCore/AlertPlan.h"
 
