@@ -38,6 +38,7 @@ constexpr int footnoteTopSpacing = 20;
 constexpr int footnoteBottomSpacing = 22;
 constexpr int actionBarSpacing = 12;
 constexpr int minimumSpacerLength = 24;
+constexpr int minimumUpNextWidth = 60;
 constexpr int headerSpacing = 12;
 constexpr int avatarRowSpacing = 14;
 constexpr int rosterSpacing = 9;
@@ -113,11 +114,9 @@ void OverlayView::buildLeadingColumn() {
             row->setObjectName(attendee.id);
             m_rosterRows.append(row);
         }
-        if (roster.overflow >= 1) {
-            m_rosterOverflow = new OverlayTextBlock(
-                localizedFormat(module, QStringLiteral("+%lld kişi daha"), {roster.overflow}),
-                Ov::UI::caption(), Ov::Ink::c600(), 1, this);
-        }
+        m_shownRosterRows = static_cast<int>(m_rosterRows.size());
+        m_rosterOverflow =
+            new OverlayTextBlock(QString(), Ov::UI::caption(), Ov::Ink::c600(), 1, this);
     }
     if (m_content.agenda) {
         m_agenda = new OverlayAgendaBlock(*m_content.agenda, this);
@@ -264,6 +263,25 @@ void OverlayView::relayout() {
     layOutTrailingColumn(topInset, rowHeight);
 }
 
+int OverlayView::rosterHeight(int shownRows, int blockWidth) {
+    if (m_avatars == nullptr) {
+        return 0;
+    }
+    int height = 0;
+    for (int index = 0; index < shownRows; ++index) {
+        height += heightOf(m_rosterRows.at(index)) + rosterSpacing;
+    }
+    const qsizetype overflow = m_content.attendees.size() - shownRows;
+    if (overflow >= 1) {
+        m_rosterOverflow->setText(localizedFormat(module, QStringLiteral("+%lld kişi daha"),
+                                                  {static_cast<std::int64_t>(overflow)}));
+        height += ceiling(m_rosterOverflow->prepare(blockWidth - rosterOverflowIndent));
+    } else if (shownRows > 0) {
+        height -= rosterSpacing;
+    }
+    return height;
+}
+
 int OverlayView::layOutLeadingColumn(int top, int rowHeight) {
     const int left = horizontalInset;
     const int columnWidth =
@@ -283,28 +301,33 @@ int OverlayView::layOutLeadingColumn(int top, int rowHeight) {
                 std::max(avatarRowHeight, ceiling(m_responseSummary->prepare(summaryWidth)));
         }
     }
-    int rosterHeight = 0;
-    for (const OverlayAttendeeRow* row : std::as_const(m_rosterRows)) {
-        rosterHeight += heightOf(row) + rosterSpacing;
-    }
-    if (m_rosterOverflow != nullptr) {
-        rosterHeight += ceiling(m_rosterOverflow->prepare(blockWidth - rosterOverflowIndent));
-    } else if (!m_rosterRows.isEmpty()) {
-        rosterHeight -= rosterSpacing;
-    }
     const int agendaHeight = m_agenda != nullptr ? ceiling(m_agenda->prepare(blockWidth)) : 0;
 
     int itemCount = 3;
     int fixedHeight = headerHeight + metaHeight;
     if (m_avatars != nullptr) {
         itemCount += 2;
-        fixedHeight += avatarRowHeight + rosterHeight;
+        fixedHeight += avatarRowHeight;
     }
     if (m_agenda != nullptr) {
         itemCount += 1;
         fixedHeight += agendaHeight;
     }
     fixedHeight += leadingSpacing * (itemCount - 1);
+
+    // On a short screen the roster gives up its last rows (counted in the overflow line) before
+    // the title would have less than one line at its smallest size.
+    QFont smallestTitle = Ov::Display::xl();
+    smallestTitle.setPointSizeF(smallestTitle.pointSizeF() * titleMinimumScale);
+    const int smallestTitleHeight = ceiling(QFontMetricsF(smallestTitle).height());
+    m_shownRosterRows = static_cast<int>(m_rosterRows.size());
+    int roster = rosterHeight(m_shownRosterRows, blockWidth);
+    while (m_shownRosterRows > 0 && fixedHeight + roster + smallestTitleHeight > rowHeight) {
+        --m_shownRosterRows;
+        roster = rosterHeight(m_shownRosterRows, blockWidth);
+    }
+    fixedHeight += roster;
+
     const int titleHeight =
         ceiling(m_title->prepare(columnWidth, std::max(0, rowHeight - fixedHeight)));
     const int columnHeight = fixedHeight + titleHeight;
@@ -336,19 +359,24 @@ int OverlayView::layOutLeadingColumn(int top, int rowHeight) {
                 std::max(0, columnWidth - stack.width() - avatarRowSpacing), summaryHeight);
         }
         y += avatarRowHeight + leadingSpacing;
-        for (OverlayAttendeeRow* row : std::as_const(m_rosterRows)) {
-            const int rowHeightHint = heightOf(row);
-            row->setGeometry(left, y, blockWidth, rowHeightHint);
-            y += rowHeightHint + rosterSpacing;
+        const int rosterTop = y;
+        for (int index = 0; index < m_rosterRows.size(); ++index) {
+            OverlayAttendeeRow* row = m_rosterRows.at(index);
+            row->setVisible(index < m_shownRosterRows);
+            if (index < m_shownRosterRows) {
+                const int rowHeightHint = heightOf(row);
+                row->setGeometry(left, y, blockWidth, rowHeightHint);
+                y += rowHeightHint + rosterSpacing;
+            }
         }
-        if (m_rosterOverflow != nullptr) {
-            const int overflowHeight = m_rosterOverflow->sizeHint().height();
+        const bool overflows = m_content.attendees.size() > m_shownRosterRows;
+        m_rosterOverflow->setVisible(overflows);
+        if (overflows) {
             m_rosterOverflow->setGeometry(left + rosterOverflowIndent, y,
-                                          blockWidth - rosterOverflowIndent, overflowHeight);
-            y += overflowHeight;
-        } else if (!m_rosterRows.isEmpty()) {
-            y -= rosterSpacing;
+                                          blockWidth - rosterOverflowIndent,
+                                          m_rosterOverflow->sizeHint().height());
         }
+        y = rosterTop + roster;
     }
     if (m_agenda != nullptr) {
         y += leadingSpacing;
@@ -412,9 +440,15 @@ void OverlayView::layOutActionBar(int top, int barHeight) {
 
     if (m_upNext != nullptr) {
         // The up-next line gets what the buttons, the spacer and the key cap leave, and is cut
-        // with "…" when it needs more.
+        // with "…" when it needs more; where too little is left it stays out of the way.
         const int available = std::max(0, escapeLeft - actionBarSpacing - (x + minimumSpacerLength +
                                                                           actionBarSpacing));
+        const bool fits = available >= minimumUpNextWidth;
+        m_upNextLabel->setVisible(fits);
+        m_upNext->setVisible(fits);
+        if (!fits) {
+            return;
+        }
         const double natural =
             QFontMetricsF(Ov::UI::control()).horizontalAdvance(*m_content.upNext);
         const int textWidth = std::min(available, ceiling(natural));

@@ -61,7 +61,11 @@ public:
     [[nodiscard]] OvMonoLabel* metaLabel() const { return m_meta; }
     [[nodiscard]] OvAvatarStack* avatarStack() const { return m_avatars; }
     [[nodiscard]] OverlayTextBlock* responseSummaryBlock() const { return m_responseSummary; }
+    // Every roster row made; on a screen too short for all of them the last ones are hidden and
+    // counted in the overflow line instead.
     [[nodiscard]] const QList<OverlayAttendeeRow*>& attendeeRows() const { return m_rosterRows; }
+    [[nodiscard]] int shownAttendeeRowCount() const { return m_shownRosterRows; }
+    // The "+N kişi daha" line; hidden when nobody is left out.
     [[nodiscard]] OverlayTextBlock* rosterOverflowBlock() const { return m_rosterOverflow; }
     [[nodiscard]] OverlayAgendaBlock* agendaBlock() const { return m_agenda; }
     [[nodiscard]] OverlayCountdownLabel* countdownLabel() const { return m_countdown; }
@@ -90,6 +94,7 @@ private:
     void buildActionBar();
     void relayout();
     int layOutLeadingColumn(int top, int height);
+    [[nodiscard]] int rosterHeight(int shownRows, int blockWidth);
     int layOutTrailingColumn(int top, int height);
     void layOutActionBar(int top, int height);
     [[nodiscard]] int actionBarHeight() const;
@@ -117,6 +122,7 @@ private:
     OverlayTextBlock* m_responseSummary = nullptr;
     QList<OverlayAttendeeRow*> m_rosterRows;
     OverlayTextBlock* m_rosterOverflow = nullptr;
+    int m_shownRosterRows = 0;
     OverlayAgendaBlock* m_agenda = nullptr;
 
     OverlayCountdownLabel* m_countdown = nullptr;

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "OrvelCore/MeetingEvent.h"
+#include "OverlayKit/OverlayText.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
-#include <limits>
 #include <optional>
 
 namespace orvel {
@@ -19,88 +18,6 @@ class OvMonoLabel;
 // The pieces the overlay view is made of. They paint with fixed colours of the design system
 // (the overlay is always dark, whatever the desktop's theme) and take no keyboard focus: the
 // overlay's keys are read by the window controller.
-
-// Text of one font and colour, wrapped at word boundaries (anywhere inside a word longer than
-// the width) into at most `lineLimit` lines (0: no limit); text beyond the last line ends that
-// line with "…". With a minimum scale below 1 the font first shrinks, down to that share of its
-// size, until the whole text fits the line limit and the height it is given.
-class OverlayTextBlock final : public QWidget {
-    Q_OBJECT
-public:
-    OverlayTextBlock(const QString& text, const QFont& font, const QColor& color, int lineLimit,
-                     QWidget* parent = nullptr);
-
-    [[nodiscard]] const QString& text() const { return m_text; }
-    [[nodiscard]] const QColor& color() const { return m_color; }
-    [[nodiscard]] int lineLimit() const { return m_lineLimit; }
-    void setMinimumScale(double scale) { m_minimumScale = scale; }
-
-    // Lays the text out for `width`, shrinking (when allowed) until it fits `maximumHeight`,
-    // and returns the height it then needs. The widget should then be given that size.
-    double prepare(double width, double maximumHeight = std::numeric_limits<double>::infinity());
-    // The height the text needs at `width` at full size, without changing the prepared layout.
-    [[nodiscard]] double naturalHeight(double width) const;
-
-    // As prepared: the lines drawn, the font drawn with and its share of the original size.
-    [[nodiscard]] const QStringList& shownLines() const { return m_lines; }
-    [[nodiscard]] const QFont& shownFont() const { return m_shownFont; }
-    [[nodiscard]] double scale() const { return m_scale; }
-    [[nodiscard]] bool isElided() const { return m_elided; }
-    [[nodiscard]] double preparedWidth() const { return m_width; }
-
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct Layout {
-        QStringList lines;
-        bool elided = false;
-        double height = 0;
-        bool fits = false;
-    };
-    [[nodiscard]] Layout layOut(const QFont& font, double width, double maximumHeight,
-                                bool mayElide) const;
-    [[nodiscard]] QFont scaledFont(double scale) const;
-
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
-    int m_lineLimit;
-    double m_minimumScale = 1;
-    double m_width = 0;
-    double m_scale = 1;
-    QFont m_shownFont;
-    QStringList m_lines;
-    bool m_elided = false;
-    double m_height = 0;
-};
-
-// The big countdown: every digit in a cell as wide as the widest digit, so the text does not
-// shift as it counts.
-class OverlayCountdownLabel final : public QWidget {
-    Q_OBJECT
-public:
-    OverlayCountdownLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr);
-
-    [[nodiscard]] const QString& text() const { return m_text; }
-    void setText(const QString& text);
-    [[nodiscard]] const QFont& font() const { return m_font; }
-    // The width the text takes with digits in equal cells.
-    [[nodiscard]] double textWidth(const QString& text) const;
-
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    QColor m_color;
-    double m_digitWidth = 0;
-};
 
 // A button of the action bar: primary (join) or secondary (snooze, skip). While the overlay is
 // not armed it is disabled, drawn at 0.55 opacity and, when primary, shows the arming progress

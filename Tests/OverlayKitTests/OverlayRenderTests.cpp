@@ -178,7 +178,7 @@ TEST(OverlayRender, BusyMeetingFitsCommonScreensInLightAndDarkDesktops) {
             ASSERT_EQ(overlay.size(), size);
 
             expectNothingClipped(view);
-            EXPECT_EQ(view.attendeeRows().size(), 10);
+            EXPECT_EQ(view.shownAttendeeRowCount(), 10);
             EXPECT_EQ(view.primaryButtons().size(), 3);
             EXPECT_TRUE(view.titleBlock()->scale() < 1);
 
@@ -211,4 +211,29 @@ TEST(OverlayRender, QuietMeetingOnASmallScreen) {
     EXPECT_EQ(view.titleBlock()->scale(), 1);
     EXPECT_TRUE(composite(overlay, false).save(
         QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/overlay-1280x720-quiet.png")));
+}
+
+TEST(OverlayRender, OnShorterScreensTheRosterGivesUpRowsToTheOverflowLine) {
+    const TurkishLocale locale;
+    for (const QSize& size : {QSize(1366, 768), QSize(1280, 720)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        VirtualClock clock;
+        ActionLog log;
+        OverlayView view(busyContent(), OverlayReadiness::unknown(), 0.92, 1.2, log.handler(),
+                         clock.scheduler, clock.now());
+        view.resize(size);
+        const QImage overlay = renderTranslucent(view);
+        expectNothingClipped(view);
+        const int shown = view.shownAttendeeRowCount();
+        EXPECT_LT(shown, 10);
+        EXPECT_EQ(view.rosterOverflowBlock()->text(),
+                  QStringLiteral("+%1 kişi daha").arg(12 - shown));
+        for (int index = 0; index < view.attendeeRows().size(); ++index) {
+            EXPECT_EQ(view.attendeeRows().at(index)->isVisibleTo(&view), index < shown);
+        }
+        EXPECT_TRUE(composite(overlay, true).save(
+            QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/overlay-%1x%2-dark.png")
+                .arg(size.width())
+                .arg(size.height())));
+    }
 }

@@ -3,6 +3,7 @@
 #include "OrvelDesign/Components/AvatarStack.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Motion.h"
 #include "OrvelDesign/Palette.h"
 #include "OverlayKit/OverlayViewParts.h"
 #include "OverlayTestSupport.h"
@@ -77,7 +78,8 @@ TEST(OverlayView, ThreeAttendeesFitWithoutOverflow) {
     EXPECT_EQ(view.avatarStack()->diameter(), 34);
     EXPECT_EQ(rowNames(view), (QStringList{QStringLiteral("Ada"), QStringLiteral("Bora"),
                                            QStringLiteral("Cem")}));
-    EXPECT_EQ(view.rosterOverflowBlock(), nullptr);
+    EXPECT_EQ(view.shownAttendeeRowCount(), 3);
+    EXPECT_FALSE(view.rosterOverflowBlock()->isVisible());
     ASSERT_NE(view.attendeeRows().at(0)->organizerLabel(), nullptr);
     EXPECT_EQ(view.attendeeRows().at(0)->organizerLabel()->shownText(),
               QStringLiteral("DÜZENLEYEN"));
@@ -91,7 +93,9 @@ TEST(OverlayView, TwelveAttendeesStackFiveAndListTen) {
     EXPECT_EQ(view.avatarStack()->avatars().size(), 5);
     EXPECT_EQ(view.avatarStack()->overflow(), 7);
     EXPECT_EQ(view.attendeeRows().size(), 10);
+    EXPECT_EQ(view.shownAttendeeRowCount(), 10);
     ASSERT_NE(view.rosterOverflowBlock(), nullptr);
+    EXPECT_TRUE(view.rosterOverflowBlock()->isVisible());
     EXPECT_EQ(view.rosterOverflowBlock()->text(), QStringLiteral("+2 kişi daha"));
     EXPECT_EQ(view.rosterOverflowBlock()->x(), view.attendeeRows().first()->x() + 16);
     // Accepted first, then tentative, pending, unknown, declined; by id within a status.
@@ -240,8 +244,14 @@ TEST(OverlayView, CountdownRedrawsEverySecondAndCountsUpAfterTheStart) {
     EXPECT_EQ(pending.back().deadline, 1);
     EXPECT_EQ(pending.back().tolerance, 0);
 
+    // The first text stands still; each change rolls the digits that differ.
+    EXPECT_EQ(countdown->transition().value(), 1);
     harness.clock.scheduler.advance(1);
     EXPECT_EQ(countdown->text(), QStringLiteral("2:04"));
+    EXPECT_EQ(countdown->previousText(), QStringLiteral("2:05"));
+    EXPECT_EQ(countdown->transition().value(), 0);
+    countdown->transition().setCurrentTime(countdown->transition().duration());
+    EXPECT_EQ(countdown->transition().value(), 1);
     harness.clock.scheduler.advance(124);
     EXPECT_EQ(countdown->text(), QStringLiteral("0:00"));
     harness.clock.scheduler.advance(90);
