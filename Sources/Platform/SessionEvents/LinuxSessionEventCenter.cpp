@@ -7,6 +7,8 @@
 #include "Platform/SessionEvents/ScreenChangeWatcher.h"
 #include "Platform/SessionEvents/TimeZoneWatcher.h"
 
+#include <QCoreApplication>
+
 namespace orvel {
 
 LinuxSessionEventCenter::LinuxSessionEventCenter() : LinuxSessionEventCenter(Options{}) {}
@@ -62,8 +64,13 @@ void LinuxSessionEventCenter::post(SessionNotification notification) {
 }
 
 std::shared_ptr<SessionEventCenter> LinuxSessionEventCenter::shared() {
-    static const std::shared_ptr<SessionEventCenter> center =
-        std::make_shared<LinuxSessionEventCenter>();
+    // Owned by the application object, so that its descriptors and watchers close while the
+    // event loop they belong to still exists; the pointer handed out does not own it.
+    static const std::shared_ptr<SessionEventCenter> center = [] {
+        auto* instance = new LinuxSessionEventCenter();
+        instance->setParent(QCoreApplication::instance());
+        return std::shared_ptr<SessionEventCenter>(instance, [](SessionEventCenter*) {});
+    }();
     return center;
 }
 

@@ -50,7 +50,8 @@ public:
     // The logind session being watched, once known (empty before and without one).
     [[nodiscard]] QString sessionPath() const;
 
-    // The application's centre, created on first use on the interface thread.
+    // The application's centre, created on first use on the interface thread once the
+    // application object exists, and ended with it.
     static std::shared_ptr<SessionEventCenter> shared();
 
 private:
