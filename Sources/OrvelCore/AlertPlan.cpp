@@ -88,8 +88,9 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
         return {};
     }
     // Admission: the filter, not ended, one meeting per identity (the copy the selection follows,
-    // so that joins, dismissals and snoozes recorded for it apply), then not muted. Duplicates are
-    // dropped before the mute so that muting the followed copy silences its twins too.
+    // so that joins, dismissals and snoozes recorded for it apply), then not muted (below).
+    // Duplicates are dropped before the mute so that muting the followed copy silences its twins
+    // too.
     std::vector<const MeetingEvent*> meetings;
     meetings.reserve(static_cast<std::size_t>(events.size()));
     for (const auto& event : events) {
@@ -101,11 +102,11 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
         return detail::instantBefore(lhs->start, rhs->start);
     });
     detail::dropDuplicatesOrderedByStart(meetings);
-    if (!settings.mutedEventIDs.isEmpty()) {
-        std::erase_if(meetings, [&](const MeetingEvent* event) {
-            return text::setCanonicallyContains(settings.mutedEventIDs, event->id);
-        });
-    }
+    // Ids compare canonically; canonical forms made once keep every lookup a hash probe.
+    const QSet<QString> muted = detail::canonicalMembers(settings.mutedEventIDs);
+    const QSet<QString> dismissedIDs = detail::canonicalMembers(settings.dismissedEventIDs);
+    const QSet<QString> joined = detail::canonicalMembers(settings.joinedEventIDs);
+    const QHash<QString, Date> snoozed = detail::canonicalKeys(settings.snoozedUntil);
 
     // Alerts are collected as light entries and only the first `limit` become PlannedAlerts.
     struct Entry {
@@ -122,7 +123,11 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
         }
     };
     for (const MeetingEvent* event : meetings) {
-        const bool dismissed = text::setCanonicallyContains(settings.dismissedEventIDs, event->id);
+        const QString id = text::canonical(event->id);
+        if (muted.contains(id)) {
+            continue;
+        }
+        const bool dismissed = dismissedIDs.contains(id);
         if (event->start > now) {
             if (settings.noticeLeadTime > 0) {
                 append(event, AlertKind::notice, event->start - settings.noticeLeadTime);
@@ -132,9 +137,9 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
             }
             if (!dismissed) {
                 Date candidate = event->start - settings.takeoverLeadTime;
-                if (const auto snooze = detail::dateMapValue(settings.snoozedUntil, event->id);
-                    snooze && *snooze > candidate) {
-                    candidate = *snooze; // a snooze only delays
+                if (const auto snooze = snoozed.constFind(id);
+                    snooze != snoozed.cend() && snooze.value() > candidate) {
+                    candidate = snooze.value(); // a snooze only delays
                 }
                 // Never after the start, however far it was snoozed.
                 append(event, AlertKind::takeover, candidate < event->start ? candidate : event->start);
@@ -143,7 +148,7 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
             continue;
         }
         if (settings.escalationDelay > 0 && !dismissed &&
-            !text::setCanonicallyContains(settings.joinedEventIDs, event->id)) {
+            !joined.contains(id)) {
             const Date fireDate = event->start + settings.escalationDelay;
             if (fireDate < event->end) {
                 append(event, AlertKind::escalation, fireDate);

@@ -154,6 +154,22 @@ TEST(AlertPlan, SameMeetingFromTwoCalendarsAlertsOnce) {
     EXPECT_EQ(planFor({inMinutes("x", 20, 30, "One"), inMinutes("x", 20, 30, "Two")}).size(), 6);
 }
 
+TEST(AlertPlan, RunTimeIdsCompareCanonically) {
+    // The id set holds the decomposed form; the meeting carries the precomposed one.
+    const auto event = inMinutes("caf\u00E9", 20, 30);
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    AlertSettings settings = AlertSettings::defaultValue();
+    settings.dismissedEventIDs = {decomposed};
+    EXPECT_EQ(planFor({event}, settings), QStringList{QStringLiteral("notice@900/caf\u00E9")});
+    settings = AlertSettings::defaultValue();
+    settings.snoozedUntil = {{decomposed, now + 1170}};
+    settings.joinedEventIDs = {decomposed};
+    EXPECT_EQ(planFor({event}, settings),
+              (QStringList{QStringLiteral("notice@900/caf\u00E9"), QStringLiteral("takeover@1170/caf\u00E9")}));
+    settings.mutedEventIDs = {decomposed};
+    EXPECT_TRUE(planFor({event}, settings).isEmpty());
+}
+
 TEST(AlertPlan, OddInstantsAndDurations) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();

@@ -41,4 +41,26 @@ std::size_t dateMapHash(std::size_t seed, const QHash<QString, Date>& map) {
     return hashing::combine(seed, sum);
 }
 
+QHash<QString, Date> canonicalKeys(const QHash<QString, Date>& map) {
+    QHash<QString, Date> result;
+    result.reserve(map.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QString key = text::canonical(it.key());
+        const auto existing = result.constFind(key);
+        if (existing == result.cend() || it.value() > existing.value()) {
+            result.insert(key, it.value());
+        }
+    }
+    return result;
+}
+
+QSet<QString> canonicalMembers(const QSet<QString>& set) {
+    QSet<QString> result;
+    result.reserve(set.size());
+    for (const QString& member : set) {
+        result.insert(text::canonical(member));
+    }
+    return result;
+}
+
 } // namespace orvel::detail

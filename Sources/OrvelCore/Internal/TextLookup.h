@@ -7,6 +7,7 @@
 #include "OrvelCore/Date.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -17,5 +18,10 @@ namespace orvel::detail {
 [[nodiscard]] std::optional<Date> dateMapValue(const QHash<QString, Date>& map, const QString& key);
 [[nodiscard]] bool dateMapsEqual(const QHash<QString, Date>& lhs, const QHash<QString, Date>& rhs);
 [[nodiscard]] std::size_t dateMapHash(std::size_t seed, const QHash<QString, Date>& map);
+
+// Keys in canonical form, for many lookups with canonical keys (text::canonical) in one pass.
+// Where two keys are canonically equal, the later date is kept.
+[[nodiscard]] QHash<QString, Date> canonicalKeys(const QHash<QString, Date>& map);
+[[nodiscard]] QSet<QString> canonicalMembers(const QSet<QString>& set);
 
 } // namespace orvel::detail
