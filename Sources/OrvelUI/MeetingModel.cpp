@@ -4,7 +4,7 @@
 #include "OrvelCore/Localization.h"
 #include "OrvelCore/Logging.h"
 #include "OrvelUI/CalendarColor.h"
-#include "OrvelUI/UsageReport.h"
+#include "OrvelCore/Usage.h"
 #include "Platform/Runtime/QtScheduler.h"
 
 #include <QPointer>
@@ -157,7 +157,7 @@ void MeetingModel::recomputePresentation() {
 void MeetingModel::reportUsage(const CalendarSnapshot& snapshot, Date t) {
     if (m_state.kind == CountdownState::Kind::imminent && m_nextMeeting &&
         !m_announcedUpcoming.contains(m_nextMeeting->id)) {
-        usage::send("meeting_upcoming");
+        Usage::send(UsageEvent::meetingUpcoming);
         m_announcedUpcoming.insert(m_nextMeeting->id);
     }
 
@@ -168,30 +168,30 @@ void MeetingModel::reportUsage(const CalendarSnapshot& snapshot, Date t) {
     m_announcedUpcoming.intersect(ids);
 
     if (m_nextMeeting && !m_hasSeenAnyMeeting) {
-        usage::send("first_meeting_seen");
+        Usage::send(UsageEvent::firstMeetingSeen);
         m_hasSeenAnyMeeting = true;
     }
 
     if (snapshot.events.isEmpty() && snapshot.lastSuccessfulRefresh &&
         !snapshot.calendars.isEmpty() && !m_hasReportedEmptyCalendar) {
-        usage::send("no_meetings_found");
+        Usage::send(UsageEvent::noMeetingsFound);
         m_hasReportedEmptyCalendar = true;
     }
 
     if (m_conflicts.size() > 1 && m_lastConflictCount <= 1) {
-        usage::send("meeting_conflict_shown");
+        Usage::send(UsageEvent::meetingConflictShown);
     }
     m_lastConflictCount = m_conflicts.size();
 
     const DataFreshness freshness = snapshot.freshness(t);
     if (snapshot.lastSuccessfulRefresh && freshness == DataFreshness::stale &&
         m_lastFreshness != DataFreshness::stale) {
-        usage::send("calendar_data_stale");
+        Usage::send(UsageEvent::calendarDataStale);
     }
     m_lastFreshness = snapshot.lastSuccessfulRefresh ? freshness : DataFreshness::fresh;
 
     if (snapshot.lastError && !m_lastRefreshFailed) {
-        usage::send("calendar_refresh_failed");
+        Usage::send(UsageEvent::calendarRefreshFailed);
     }
     m_lastRefreshFailed = snapshot.lastError.has_value();
 }
@@ -265,7 +265,8 @@ void MeetingModel::stop() {
 void MeetingModel::requestCalendarAccess(std::function<void(bool)> completion) {
     QPointer<MeetingModel> weak(this);
     m_store.requestAccess([weak, completion = std::move(completion)](bool granted) {
-        usage::send(granted ? "calendar_permission_granted" : "calendar_permission_denied");
+        Usage::send(granted ? UsageEvent::calendarPermissionGranted
+                            : UsageEvent::calendarPermissionDenied);
         if (weak) {
             weak->recompute();
         }
@@ -305,19 +306,19 @@ QList<DetectedLink> MeetingModel::links(const MeetingEvent& event) {
 bool MeetingModel::hasAmbiguousLinks(const MeetingEvent& event) { return links(event).size() > 1; }
 
 void MeetingModel::join(const DetectedLink& link) {
-    usage::send("join_tapped");
+    Usage::send(UsageEvent::joinTapped);
     m_launcher.open(link, m_prefersNativeApp, m_browserBundleIdentifier);
-    usage::send("join_succeeded");
+    Usage::send(UsageEvent::joinSucceeded);
 }
 
 bool MeetingModel::joinBestLink(const MeetingEvent& event) {
     const QList<DetectedLink> found = links(event);
     if (found.isEmpty()) {
-        usage::send("join_failed");
+        Usage::send(UsageEvent::joinFailed);
         return false;
     }
     if (found.size() > 1) {
-        usage::send("join_ambiguity_shown");
+        Usage::send(UsageEvent::joinAmbiguityShown);
         return false;
     }
     join(found.first());

@@ -5,7 +5,7 @@
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
 #include "OrvelUI/StatusItemAppearance.h"
-#include "OrvelUI/UsageReport.h"
+#include "OrvelCore/Usage.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/StatusItem/SystemStatusItem.h"
 
@@ -117,7 +117,7 @@ bool StatusItemController::pointerIsOverStatusItem(QPoint clickedAt) const {
 }
 
 void StatusItemController::togglePanel(QPoint clickedAt) {
-    usage::send("menu_bar_item_clicked");
+    Usage::send(UsageEvent::menuBarItemClicked);
     if (!clickedAt.isNull()) {
         m_lastClick = clickedAt;
     }
@@ -136,7 +136,7 @@ void StatusItemController::togglePanel(QPoint clickedAt) {
 }
 
 void StatusItemController::togglePanelFromShortcut() {
-    usage::send("menu_bar_item_clicked");
+    Usage::send(UsageEvent::menuBarItemClicked);
     if (isPanelShown()) {
         closePanel();
     } else {
@@ -163,7 +163,7 @@ QRect StatusItemController::panelAnchor() const {
 }
 
 void StatusItemController::openPanelInternal() {
-    usage::send("menu_panel_opened");
+    Usage::send(UsageEvent::menuPanelOpened);
     if (!m_statusItem) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "OrvelUI/UsageReport.h"
 
+#include "OrvelCore/Usage.h"
+
 #include <utility>
 
 namespace orvel::usage {
@@ -14,8 +16,11 @@ std::function<void(const QString&)>& hook() {
 void send(std::string_view eventName) {
     // A copy, so that a hook replaced meanwhile is never torn down under a sender.
     const auto receiver = hook();
+    const QString name = QString::fromLatin1(eventName.data(), qsizetype(eventName.size()));
     if (receiver) {
-        receiver(QString::fromLatin1(eventName.data(), qsizetype(eventName.size())));
+        receiver(name);
+    } else if (const auto event = fromRaw<UsageEvent>(name)) {
+        Usage::send(*event);
     }
 }
 

@@ -7,14 +7,15 @@
 
 namespace orvel::usage {
 
-// Sends one usage event of the interface by its event name ("join_tapped"), without
-// parameters, synchronously on the caller's thread. The names are the usage vocabulary's raw
-// values. Until the process-wide usage reporter exists, events go to the hook below (none by
-// default, so nothing is sent).
+// Usage events by name, for callers written before the usage vocabulary (OrvelCore/Usage.h)
+// existed; new code calls Usage::send with a UsageEvent.
+
+// Sends the event named `eventName` ("join_tapped") to the hook when one is set, otherwise to
+// the process-wide reporter; an unknown name is dropped.
 void send(std::string_view eventName);
 
-// Replaces the receiver of sent events; an empty function restores the default. Start-up and
-// tests only.
+// Replaces the receiver of events sent through this function; an empty function restores the
+// process-wide reporter. Start-up and tests only.
 void setHook(std::function<void(const QString& eventName)> hook);
 
 } // namespace orvel::usage

@@ -1,9 +1,11 @@
 #include "UITestSupport.h"
 
-#include "OrvelUI/UsageReport.h"
+#include "OrvelCore/Usage.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
+
+#include <mutex>
 
 namespace orvel::testsupport {
 
@@ -48,10 +50,32 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, cons
     }
 }
 
-UsageRecorder::UsageRecorder() {
-    usage::setHook([this](const QString& name) { m_events.append(name); });
+class UsageRecorder::Reporter final : public UsageReporting {
+public:
+    void send(UsageEvent event) override {
+        std::lock_guard lock(mutex);
+        events.append(rawText(event));
+    }
+
+    std::mutex mutex;
+    QStringList events;
+};
+
+UsageRecorder::UsageRecorder()
+    : m_reporter(std::make_shared<Reporter>()), m_previous(Usage::reporter()) {
+    Usage::setReporter(m_reporter);
 }
 
-UsageRecorder::~UsageRecorder() { usage::setHook({}); }
+UsageRecorder::~UsageRecorder() { Usage::setReporter(m_previous); }
+
+QStringList UsageRecorder::events() const {
+    std::lock_guard lock(m_reporter->mutex);
+    return m_reporter->events;
+}
+
+void UsageRecorder::clear() {
+    std::lock_guard lock(m_reporter->mutex);
+    m_reporter->events.clear();
+}
 
 } // namespace orvel::testsupport

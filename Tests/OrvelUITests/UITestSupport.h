@@ -5,6 +5,12 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+
+namespace orvel {
+class UsageReporting;
+}
+
 namespace orvel::testsupport {
 
 // Collects the log messages of one logging category while it lives (and keeps them out of the
@@ -33,7 +39,8 @@ private:
     QtMessageHandler m_previous;
 };
 
-// Records the usage events sent while it lives, by name, in order.
+// Records the usage events sent while it lives, by their names, in order: it is the
+// process-wide usage reporter until it goes, then the previous one is back.
 class UsageRecorder final {
 public:
     UsageRecorder();
@@ -41,12 +48,14 @@ public:
     UsageRecorder(const UsageRecorder&) = delete;
     UsageRecorder& operator=(const UsageRecorder&) = delete;
 
-    [[nodiscard]] const QStringList& events() const { return m_events; }
-    [[nodiscard]] qsizetype count(const QString& name) const { return m_events.count(name); }
-    void clear() { m_events.clear(); }
+    [[nodiscard]] QStringList events() const;
+    [[nodiscard]] qsizetype count(const QString& name) const { return events().count(name); }
+    void clear();
 
 private:
-    QStringList m_events;
+    class Reporter;
+    std::shared_ptr<Reporter> m_reporter;
+    std::shared_ptr<UsageReporting> m_previous;
 };
 
 } // namespace orvel::testsupport
