@@ -43,10 +43,16 @@ const QString team = QStringLiteral(
     "SUMMARY:Öğle\nEND:VEVENT\n");
 
 // Time zone of the process for the test's lifetime.
-struct LocalZone {
-    explicit LocalZone(const char* zone) : guard("TZ", QByteArray(zone)) { ::tzset(); }
-    ~LocalZone() { ::tzset(); }
-    testsupport::EnvironmentGuard guard;
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_guard("TZ", QByteArray(zone)) { ::tzset(); }
+
+private:
+    struct Retzset {
+        ~Retzset() { ::tzset(); }
+    };
+    Retzset m_retzset; // destroyed after m_guard has put TZ back
+    testsupport::EnvironmentGuard m_guard;
 };
 
 class SystemSourceOnFiles : public ::testing::Test {
