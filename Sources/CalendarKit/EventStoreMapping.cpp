@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 
 namespace orvel {
 
@@ -98,9 +99,14 @@ QList<CalendarInfo> sortedByTitle(QList<CalendarInfo> calendars) {
     if (locale.language() == QLocale::C) {
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
     }
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Opening a collator is costly and every refresh sorts; one per thread and locale.
+    thread_local std::optional<QCollator> cached;
+    if (!cached || cached->locale() != locale) {
+        cached.emplace(locale);
+        cached->setNumericMode(true);
+        cached->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    const QCollator& collator = *cached;
     std::stable_sort(calendars.begin(), calendars.end(),
                      [&collator](const CalendarInfo& lhs, const CalendarInfo& rhs) {
                          return collator.compare(lhs.title, rhs.title) < 0;

@@ -52,10 +52,24 @@ struct ICalendarEventStore::Impl {
     std::unique_ptr<CalendarFolderWatcher> watcher;
     QStringList watchedFolders;
     QStringList watchedFiles;
+    QList<ical::CalendarLocation> listing;
+    std::vector<ical::ListingStamp> listingStamps;
 
     // The calendars now in the folder; forgets parsed files that left it and renews the watch.
+    // A refresh asks several times in a row, and a folder of many items takes a while to list,
+    // so the last listing is reused while nothing it looked at has changed.
     QList<ical::CalendarLocation> discover() {
-        const QList<ical::CalendarLocation> locations = ical::discoverCalendars(root);
+        if (ical::stampsHold(listingStamps)) {
+            for (auto& location : listing) {
+                if (!location.isFolder) {
+                    location.writable = ical::isReplaceable(location.path);
+                }
+            }
+            return listing;
+        }
+        listingStamps.clear();
+        listing = ical::discoverCalendars(root, &listingStamps);
+        const QList<ical::CalendarLocation>& locations = listing;
         QSet<QString> present;
         for (const auto& location : locations) {
             for (const auto& item : location.itemPaths) {
@@ -107,8 +121,7 @@ struct ICalendarEventStore::Impl {
                 calendar.colorRGBA = ical::parseColor(*location.colorText);
             }
         } else {
-            const auto file =
-                cache.load(location.path, root);
+            const auto file = cache.prepared(location.path, root);
             if (!file->calendars.empty()) {
                 icalcomponent* vcalendar = file->calendars.front();
                 std::optional<QString> apple;
@@ -258,7 +271,15 @@ std::expected<bool, QString> ICalendarEventStore::requestFullAccess() {
 QList<EventStoreCalendar> ICalendarEventStore::calendars() {
     const std::lock_guard lock(d->mutex);
     QList<EventStoreCalendar> calendars;
-    for (const auto& location : d->discover()) {
+    const auto locations = d->discover();
+    QStringList files; // a file calendar's name may be inside it
+    for (const auto& location : locations) {
+        if (!location.isFolder) {
+            files.append(location.path);
+        }
+    }
+    d->cache.prepare(files, d->root);
+    for (const auto& location : locations) {
         calendars.append(d->calendarOf(location));
     }
     return calendars;
@@ -279,6 +300,13 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
     const std::lock_guard lock(d->mutex);
     EventStoreQueryResult result;
     const auto locations = d->discover();
+    QStringList wanted;
+    for (const auto& location : locations) {
+        if (calendarIdentifiers.contains(location.identifier)) {
+            wanted.append(location.itemPaths);
+        }
+    }
+    d->cache.prepare(wanted, d->root);
     const QSet<QString> addresses = ical::userAddresses(d->root);
     std::vector<ical::Occurrence> occurrences;
     for (const auto& location : locations) {
@@ -286,7 +314,7 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
             continue;
         }
         for (const auto& item : location.itemPaths) {
-            const auto file = d->cache.load(item, d->root);
+            const auto file = d->cache.prepared(item, d->root);
             if (file->problem) {
                 result.problems.append(*file->problem);
                 continue;

@@ -3,6 +3,7 @@
 #include "OrvelCore/Localization.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,19 @@ QString readSmallText(const QString& path) {
         return {};
     }
     return QString::fromUtf8(file.read(64 * 1024)).trimmed();
+}
+
+ListingStamp stamp(const QString& path) {
+    // Two seconds cover the coarsest time stamps in use (FAT keeps two-second times).
+    constexpr qint64 settling = 2'000'000'000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+    ListingStamp result{path, identityOf(path), true};
+    if (result.identity) {
+        const qint64 latest =
+            std::max(result.identity->modifiedNanoseconds, result.identity->changedNanoseconds);
+        result.settled = latest < now - settling;
+    }
+    return result;
 }
 
 bool writableForReplace(const QString& path) {
@@ -59,68 +73,71 @@ bool ParsedFile::hasUnreadableContent() const {
     return root != nullptr && icalcomponent_count_errors(root.get()) > 0;
 }
 
-std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QString& root) {
-    const auto identity = identityOf(path);
-    if (identity) {
-        if (const auto cached = m_files.constFind(path);
-            cached != m_files.constEnd() && (*cached)->identity == *identity) {
-            return *cached;
-        }
-    }
+namespace {
 
-    // Let go of the old version first, so its memory serves the new one.
-    m_files.remove(path);
+struct ReadResult {
+    std::shared_ptr<ParsedFile> file;
+    // A file that could not be opened is tried again next time rather than remembered.
+    bool remember = true;
+};
+
+// Reads and parses one file.
+ReadResult readFile(const QString& path, const QString& root,
+                    const std::optional<FileIdentity>& identity) {
     auto parsed = std::make_shared<ParsedFile>();
     parsed->path = path;
     parsed->label = labelOf(root, path);
     const QString& label = parsed->label;
+    const auto tooLarge = [&](qint64 size) {
+        parsed->problem =
+            localizedFormat(kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"),
+                            {label, static_cast<std::int64_t>(size / (1024 * 1024))});
+        return ReadResult{parsed};
+    };
     if (!identity) {
         parsed->problem = localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
-        m_files.remove(path);
-        return parsed;
+        return ReadResult{parsed, false};
     }
     parsed->identity = *identity;
     if (identity->size > maximumFileSize) {
-        parsed->problem =
-            localizedFormat(kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"),
-                            {label, static_cast<std::int64_t>(identity->size / (1024 * 1024))});
-        m_files.insert(path, parsed);
-        return parsed;
+        return tooLarge(identity->size);
     }
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         parsed->problem = localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
-        m_files.remove(path);
-        return parsed;
+        return ReadResult{parsed, false};
     }
-    // The file may have grown since it was examined; what matters is what was read.
-    const QByteArray content = file.readAll();
+    // Straight into a buffer of the examined size; the file may have changed since it was
+    // examined, and what matters is what was read.
+    QByteArray content(identity->size, Qt::Uninitialized);
+    const qint64 read = file.read(content.data(), content.size());
+    content.truncate(std::max<qint64>(0, read));
+    if (read == identity->size) {
+        char probe = 0;
+        if (file.read(&probe, 1) == 1) {
+            content.append(probe);
+            content.append(file.read(maximumFileSize + 1 - content.size()));
+        }
+    }
     if (content.size() > maximumFileSize) {
-        parsed->problem =
-            localizedFormat(kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"),
-                            {label, static_cast<std::int64_t>(content.size() / (1024 * 1024))});
-        m_files.insert(path, parsed);
-        return parsed;
+        return tooLarge(content.size());
     }
-
     const bool blank = std::all_of(content.cbegin(), content.cend(), [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n';
     });
     if (blank) {
-        // A new, empty calendar file: no events, nothing wrong.
-        m_files.insert(path, parsed);
-        return parsed;
+        return ReadResult{parsed}; // a new, empty calendar file: no events, nothing wrong
     }
+
     parsed->root.reset(icalparser_parse_string(content.constData()));
-    if (icalcomponent* root = parsed->root.get()) {
-        if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-            parsed->calendars.push_back(root);
-        } else if (icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
-            for (icalcomponent* child =
-                     icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+    if (icalcomponent* top = parsed->root.get()) {
+        if (icalcomponent_isa(top) == ICAL_VCALENDAR_COMPONENT) {
+            parsed->calendars.push_back(top);
+        } else if (icalcomponent_isa(top) == ICAL_XROOT_COMPONENT) {
+            for (icalcomponent* child = icalcomponent_get_first_component(top, ICAL_VCALENDAR_COMPONENT);
                  child != nullptr;
-                 child = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
+                 child = icalcomponent_get_next_component(top, ICAL_VCALENDAR_COMPONENT)) {
                 parsed->calendars.push_back(child);
             }
         }
@@ -129,8 +146,50 @@ std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QSt
         parsed->problem = localizedFormat(
             kModule, QStringLiteral("%@: iCalendar takvimi olarak okunamadı"), {label});
     }
-    m_files.insert(path, parsed);
-    return parsed;
+    return ReadResult{parsed};
+}
+
+} // namespace
+
+std::shared_ptr<ParsedFile> ParsedFileCache::load(const QString& path, const QString& root) {
+    const auto identity = identityOf(path);
+    if (identity) {
+        if (const auto cached = m_files.constFind(path);
+            cached != m_files.constEnd() && (*cached)->identity == *identity) {
+            return *cached;
+        }
+    }
+    // Let go of the old version first, so its memory serves the new one.
+    m_files.remove(path);
+    ReadResult read = readFile(path, root, identity);
+    if (read.remember) {
+        m_files.insert(path, read.file);
+    }
+    return read.file;
+}
+
+std::shared_ptr<ParsedFile> ParsedFileCache::prepared(const QString& path, const QString& root) {
+    if (const auto cached = m_files.constFind(path); cached != m_files.constEnd()) {
+        return *cached;
+    }
+    return load(path, root);
+}
+
+void ParsedFileCache::prepare(const QStringList& paths, const QString& root) {
+    for (const QString& path : paths) {
+        const auto identity = identityOf(path);
+        if (identity) {
+            if (const auto cached = m_files.constFind(path);
+                cached != m_files.constEnd() && (*cached)->identity == *identity) {
+                continue;
+            }
+        }
+        m_files.remove(path); // the old version's memory then serves the new one
+        ReadResult read = readFile(path, root, identity);
+        if (read.remember) {
+            m_files.insert(path, std::move(read.file));
+        }
+    }
 }
 
 void ParsedFileCache::forget(const QString& path) { m_files.remove(path); }
@@ -194,8 +253,22 @@ bool isCalendarFileName(const QString& name) {
 
 } // namespace
 
-QList<CalendarLocation> discoverCalendars(const QString& root) {
+bool stampsHold(const std::vector<ListingStamp>& stamps) {
+    return !stamps.empty() && std::all_of(stamps.begin(), stamps.end(), [](const ListingStamp& old) {
+        return old.settled && identityOf(old.path) == old.identity;
+    });
+}
+
+bool isReplaceable(const QString& path) { return writableForReplace(path); }
+
+QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<ListingStamp>* stamps) {
     QList<CalendarLocation> found;
+    const auto note = [stamps](const QString& path) {
+        if (stamps != nullptr) {
+            stamps->push_back(stamp(path));
+        }
+    };
+    note(root);
     for (const Entry& entry : listFolder(root)) {
         const QString path = root + QLatin1Char('/') + entry.name;
         if (entry.isFile) {
@@ -214,6 +287,9 @@ QList<CalendarLocation> discoverCalendars(const QString& root) {
         location.identifier = entry.name;
         location.path = path;
         location.isFolder = true;
+        note(path);
+        note(path + QStringLiteral("/displayname"));
+        note(path + QStringLiteral("/color"));
         bool hasDisplayName = false;
         bool hasColor = false;
         for (const Entry& item : listFolder(path)) {

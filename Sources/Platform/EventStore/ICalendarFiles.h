@@ -65,6 +65,12 @@ class ParsedFileCache final {
 public:
     // `root` is the calendars folder the path lies in (for the file's label).
     std::shared_ptr<ParsedFile> load(const QString& path, const QString& root);
+    // Reads the files that are new or changed since they were last parsed; prepared() then
+    // finds them without looking at the disk again.
+    void prepare(const QStringList& paths, const QString& root);
+    // Right after prepare(): the file as prepared, without looking at the disk again; what it
+    // could not read is read (and reported) by load().
+    std::shared_ptr<ParsedFile> prepared(const QString& path, const QString& root);
     void forget(const QString& path);
     void keepOnly(const QSet<QString>& paths);
 
@@ -83,7 +89,20 @@ struct CalendarLocation {
     std::optional<QString> colorText;
     bool writable = false;
 };
-QList<CalendarLocation> discoverCalendars(const QString& root);
+// What a listing looked at (folders listed, name and colour files read), each taken just before
+// it was looked at. While every stamp still matches, the listing still holds.
+struct ListingStamp {
+    QString path;
+    std::optional<FileIdentity> identity; // absent: the file did not exist
+    // False when the path changed so shortly before it was stamped that a later change within
+    // the file system's time resolution might not show; such a listing is not reused.
+    bool settled = true;
+};
+QList<CalendarLocation> discoverCalendars(const QString& root,
+                                          std::vector<ListingStamp>* stamps = nullptr);
+[[nodiscard]] bool stampsHold(const std::vector<ListingStamp>& stamps);
+// Whether the file can be replaced (written through a temporary file and a rename).
+[[nodiscard]] bool isReplaceable(const QString& path);
 
 // The label of a path inside the calendars folder.
 QString labelOf(const QString& root, const QString& path);
