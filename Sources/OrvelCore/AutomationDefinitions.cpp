@@ -63,7 +63,7 @@ QJsonValue Codable<ShortcutBinding>::encode(const ShortcutBinding& binding,
 }
 
 coding::Decoded<ShortcutBinding> Codable<ShortcutBinding>::decode(const QJsonValue& json,
-                                                                 const coding::CodingPath& path) {
+                                                                  const coding::CodingPath& path) {
     coding::ObjectReader in(json, path);
     ShortcutBinding binding;
     in.required("keyCode"_L1, binding.keyCode);
@@ -105,8 +105,8 @@ QJsonValue Codable<AutomationRuleData>::encode(const AutomationRuleData& rule,
     return out.take();
 }
 
-coding::Decoded<AutomationRuleData> Codable<AutomationRuleData>::decode(const QJsonValue& json,
-                                                                       const coding::CodingPath& path) {
+coding::Decoded<AutomationRuleData>
+Codable<AutomationRuleData>::decode(const QJsonValue& json, const coding::CodingPath& path) {
     coding::ObjectReader in(json, path);
     AutomationRuleData rule;
     in.required("id"_L1, rule.id);

@@ -42,11 +42,16 @@ template <> struct EnumCases<AutomationActionData::Kind> {
                                     Kind::runShortcut, Kind::preventSleep};
     static constexpr std::string_view raw(Kind value) {
         switch (value) {
-        case Kind::setSystemVolume: return "setSystemVolume";
-        case Kind::quitApp: return "quitApp";
-        case Kind::launchApp: return "launchApp";
-        case Kind::runShortcut: return "runShortcut";
-        case Kind::preventSleep: return "preventSleep";
+        case Kind::setSystemVolume:
+            return "setSystemVolume";
+        case Kind::quitApp:
+            return "quitApp";
+        case Kind::launchApp:
+            return "launchApp";
+        case Kind::runShortcut:
+            return "runShortcut";
+        case Kind::preventSleep:
+            return "preventSleep";
         }
         return "setSystemVolume";
     }
@@ -96,7 +101,9 @@ template <> struct Codable<AutomationRuleData> {
 } // namespace orvel
 
 template <> struct std::hash<orvel::ShortcutBinding> {
-    std::size_t operator()(const orvel::ShortcutBinding& value) const { return orvel::qHash(value); }
+    std::size_t operator()(const orvel::ShortcutBinding& value) const {
+        return orvel::qHash(value);
+    }
 };
 template <> struct std::hash<orvel::AutomationActionData> {
     std::size_t operator()(const orvel::AutomationActionData& value) const {

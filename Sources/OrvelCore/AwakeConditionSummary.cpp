@@ -18,7 +18,9 @@ namespace {
 
 constexpr const char* module = "OrvelCore";
 
-QString phrase(const QString& key) { return localized(module, key); }
+QString phrase(const QString& key) {
+    return localized(module, key);
+}
 
 QString phrase(const QString& key, std::initializer_list<LocalizedArgument> values) {
     return localizedFormat(module, key, values);
@@ -26,7 +28,9 @@ QString phrase(const QString& key, std::initializer_list<LocalizedArgument> valu
 
 // A real rounded half away from zero, as a whole number; values beyond the 64-bit range (only
 // possible through hand-edited settings) saturate, NaN gives 0.
-std::int64_t roundedWhole(double value) { return saturatingInt64(roundHalfAwayFromZero(value)); }
+std::int64_t roundedWhole(double value) {
+    return saturatingInt64(roundHalfAwayFromZero(value));
+}
 
 QString idleDescription(double seconds) {
     const std::int64_t n = roundedWhole(seconds);
@@ -78,9 +82,7 @@ QString clockText(std::int64_t minuteOfDay) {
                              static_cast<long long>(clamped % 60));
 }
 
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
 } // namespace
 
@@ -92,9 +94,7 @@ QString AwakeCondition::summary() const {
             [](const C::DisplayMirroring&) { return phrase(u"ekran yansıtılıyor"_s); },
             [](const C::PowerAdapterConnected&) { return phrase(u"güç adaptörü bağlı"_s); },
             [](const C::BatteryAtLeast& c) { return phrase(u"pil en az %%%lld"_s, {c.percent}); },
-            [](const C::BatteryAtMost& c) {
-                return phrase(u"pil en fazla %%%lld"_s, {c.percent});
-            },
+            [](const C::BatteryAtMost& c) { return phrase(u"pil en fazla %%%lld"_s, {c.percent}); },
             [](const C::CpuUsageAtLeast& c) {
                 return phrase(u"işlemci en az %%%lld"_s, {roundedWhole(c.fraction * 100)});
             },
@@ -113,14 +113,12 @@ QString AwakeCondition::summary() const {
             [](const C::AppFrontmost& c) {
                 return phrase(u"%@ önde"_s, {applicationName(c.bundleIdentifier)});
             },
-            [](const C::ProcessRunning& c) {
-                return phrase(u"“%@” süreci çalışıyor"_s, {c.name});
-            },
+            [](const C::ProcessRunning& c) { return phrase(u"“%@” süreci çalışıyor"_s, {c.name}); },
             [](const C::ScreenLocked&) { return phrase(u"ekran kilitli"_s); },
             [](const C::Schedule& c) {
-                return phrase(u"%@ %@–%@"_s, {weekdayDescription(c.weekdays),
-                                              clockText(c.startMinuteOfDay),
-                                              clockText(c.endMinuteOfDay)});
+                return phrase(u"%@ %@–%@"_s,
+                              {weekdayDescription(c.weekdays), clockText(c.startMinuteOfDay),
+                               clockText(c.endMinuteOfDay)});
             },
         },
         value);

@@ -9,9 +9,7 @@ namespace orvel {
 using namespace Qt::StringLiterals;
 
 namespace {
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
 constexpr std::array kindCaseNames{"indefinite"_L1, "duration"_L1, "untilTime"_L1,
                                    "whileAppRunning"_L1};
@@ -101,8 +99,8 @@ QJsonValue Codable<AwakeSessionKind>::encode(const AwakeSessionKind& kind,
         kind.value);
 }
 
-coding::Decoded<AwakeSessionKind> Codable<AwakeSessionKind>::decode(const QJsonValue& json,
-                                                                   const coding::CodingPath& path) {
+coding::Decoded<AwakeSessionKind>
+Codable<AwakeSessionKind>::decode(const QJsonValue& json, const coding::CodingPath& path) {
     auto selected = coding::selectCase(json, path, kindCaseNames);
     if (!selected) {
         return std::unexpected(std::move(selected.error()));
@@ -139,7 +137,7 @@ QJsonValue Codable<AwakeOptions>::encode(const AwakeOptions& options, coding::En
 }
 
 coding::Decoded<AwakeOptions> Codable<AwakeOptions>::decode(const QJsonValue& json,
-                                                           const coding::CodingPath& path) {
+                                                            const coding::CodingPath& path) {
     coding::ObjectReader in(json, path);
     AwakeOptions options;
     in.required("keepsDisplayAwake"_L1, options.keepsDisplayAwake);

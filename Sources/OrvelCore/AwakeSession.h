@@ -75,7 +75,9 @@ template <> struct Codable<AwakeOptions> {
 } // namespace orvel
 
 template <> struct std::hash<orvel::AwakeSessionKind> {
-    std::size_t operator()(const orvel::AwakeSessionKind& value) const { return orvel::qHash(value); }
+    std::size_t operator()(const orvel::AwakeSessionKind& value) const {
+        return orvel::qHash(value);
+    }
 };
 template <> struct std::hash<orvel::AwakeOptions> {
     std::size_t operator()(const orvel::AwakeOptions& value) const { return orvel::qHash(value); }

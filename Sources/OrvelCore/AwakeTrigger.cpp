@@ -19,18 +19,25 @@ using Condition = AwakeCondition;
 
 namespace {
 
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
 // In discriminator order.
-constexpr std::array conditionCaseNames{
-    "externalDisplayConnected"_L1, "displayMirroring"_L1,  "powerAdapterConnected"_L1,
-    "batteryAtLeast"_L1,           "batteryAtMost"_L1,     "cpuUsageAtLeast"_L1,
-    "systemIdleAtMost"_L1,         "wifiNetwork"_L1,       "audioOutputActive"_L1,
-    "volumeMounted"_L1,            "bluetoothDeviceConnected"_L1, "appRunning"_L1,
-    "appFrontmost"_L1,             "processRunning"_L1,    "screenLocked"_L1,
-    "schedule"_L1};
+constexpr std::array conditionCaseNames{"externalDisplayConnected"_L1,
+                                        "displayMirroring"_L1,
+                                        "powerAdapterConnected"_L1,
+                                        "batteryAtLeast"_L1,
+                                        "batteryAtMost"_L1,
+                                        "cpuUsageAtLeast"_L1,
+                                        "systemIdleAtMost"_L1,
+                                        "wifiNetwork"_L1,
+                                        "audioOutputActive"_L1,
+                                        "volumeMounted"_L1,
+                                        "bluetoothDeviceConnected"_L1,
+                                        "appRunning"_L1,
+                                        "appFrontmost"_L1,
+                                        "processRunning"_L1,
+                                        "screenLocked"_L1,
+                                        "schedule"_L1};
 static_assert(conditionCaseNames.size() == std::variant_size_v<AwakeCondition::Value>);
 
 constexpr auto nameKey = "name"_L1;
@@ -66,11 +73,19 @@ template <typename Case> auto fields(Case& c) {
     }
 }
 
-bool fieldEqual(const QString& a, const QString& b) { return text::canonicallyEqual(a, b); }
-template <typename T> bool fieldEqual(const T& a, const T& b) { return a == b; }
+bool fieldEqual(const QString& a, const QString& b) {
+    return text::canonicallyEqual(a, b);
+}
+template <typename T> bool fieldEqual(const T& a, const T& b) {
+    return a == b;
+}
 
-std::size_t fieldHash(std::size_t seed, const QString& value) { return hashing::text(seed, value); }
-std::size_t fieldHash(std::size_t seed, double value) { return hashing::real(seed, value); }
+std::size_t fieldHash(std::size_t seed, const QString& value) {
+    return hashing::text(seed, value);
+}
+std::size_t fieldHash(std::size_t seed, double value) {
+    return hashing::real(seed, value);
+}
 std::size_t fieldHash(std::size_t seed, std::int64_t value) {
     return hashing::plain(seed, static_cast<qint64>(value));
 }
@@ -190,8 +205,9 @@ std::size_t qHash(const AwakeCondition& condition, std::size_t seed) {
     return std::visit(
         [seed](const auto& c) {
             std::size_t result = seed;
-            std::apply([&result](const auto&... field) { ((result = fieldHash(result, field)), ...); },
-                       fields(c));
+            std::apply(
+                [&result](const auto&... field) { ((result = fieldHash(result, field)), ...); },
+                fields(c));
             return result;
         },
         condition.value);
@@ -322,7 +338,7 @@ QJsonValue Codable<AwakeCondition>::encode(const AwakeCondition& condition,
 }
 
 coding::Decoded<AwakeCondition> Codable<AwakeCondition>::decode(const QJsonValue& json,
-                                                               const coding::CodingPath& path) {
+                                                                const coding::CodingPath& path) {
     auto selected = coding::selectCase(json, path, conditionCaseNames);
     if (!selected) {
         return std::unexpected(std::move(selected.error()));
@@ -330,27 +346,44 @@ coding::Decoded<AwakeCondition> Codable<AwakeCondition>::decode(const QJsonValue
     const coding::CodingPath casePath = path.appending(conditionCaseNames[selected->index]);
     coding::ObjectReader in(selected->payload, casePath);
     // Reads the payload fields of `c` under `keys`, in field order.
-    const auto read = [&in]<typename Case>(Case c, auto... keys) -> coding::Decoded<AwakeCondition> {
+    const auto read = [&in]<typename Case>(Case c,
+                                           auto... keys) -> coding::Decoded<AwakeCondition> {
         std::apply([&](auto&... field) { (in.required(keys, field), ...); }, fields(c));
         return in.finish(AwakeCondition{std::move(c)});
     };
     switch (selected->index) {
-    case 0: return AwakeCondition{Condition::ExternalDisplayConnected{}};
-    case 1: return AwakeCondition{Condition::DisplayMirroring{}};
-    case 2: return AwakeCondition{Condition::PowerAdapterConnected{}};
-    case 3: return read(Condition::BatteryAtLeast{}, coding::unlabelledKey);
-    case 4: return read(Condition::BatteryAtMost{}, coding::unlabelledKey);
-    case 5: return read(Condition::CpuUsageAtLeast{}, coding::unlabelledKey);
-    case 6: return read(Condition::SystemIdleAtMost{}, coding::unlabelledKey);
-    case 7: return read(Condition::WifiNetwork{}, coding::unlabelledKey);
-    case 8: return AwakeCondition{Condition::AudioOutputActive{}};
-    case 9: return read(Condition::VolumeMounted{}, nameKey);
-    case 10: return read(Condition::BluetoothDeviceConnected{}, nameKey);
-    case 11: return read(Condition::AppRunning{}, bundleIdentifierKey);
-    case 12: return read(Condition::AppFrontmost{}, bundleIdentifierKey);
-    case 13: return read(Condition::ProcessRunning{}, nameKey);
-    case 14: return AwakeCondition{Condition::ScreenLocked{}};
-    default: return read(Condition::Schedule{}, weekdaysKey, startKey, endKey, zoneKey);
+    case 0:
+        return AwakeCondition{Condition::ExternalDisplayConnected{}};
+    case 1:
+        return AwakeCondition{Condition::DisplayMirroring{}};
+    case 2:
+        return AwakeCondition{Condition::PowerAdapterConnected{}};
+    case 3:
+        return read(Condition::BatteryAtLeast{}, coding::unlabelledKey);
+    case 4:
+        return read(Condition::BatteryAtMost{}, coding::unlabelledKey);
+    case 5:
+        return read(Condition::CpuUsageAtLeast{}, coding::unlabelledKey);
+    case 6:
+        return read(Condition::SystemIdleAtMost{}, coding::unlabelledKey);
+    case 7:
+        return read(Condition::WifiNetwork{}, coding::unlabelledKey);
+    case 8:
+        return AwakeCondition{Condition::AudioOutputActive{}};
+    case 9:
+        return read(Condition::VolumeMounted{}, nameKey);
+    case 10:
+        return read(Condition::BluetoothDeviceConnected{}, nameKey);
+    case 11:
+        return read(Condition::AppRunning{}, bundleIdentifierKey);
+    case 12:
+        return read(Condition::AppFrontmost{}, bundleIdentifierKey);
+    case 13:
+        return read(Condition::ProcessRunning{}, nameKey);
+    case 14:
+        return AwakeCondition{Condition::ScreenLocked{}};
+    default:
+        return read(Condition::Schedule{}, weekdaysKey, startKey, endKey, zoneKey);
     }
 }
 
@@ -366,7 +399,7 @@ QJsonValue Codable<AwakeTrigger>::encode(const AwakeTrigger& trigger, coding::En
 }
 
 coding::Decoded<AwakeTrigger> Codable<AwakeTrigger>::decode(const QJsonValue& json,
-                                                           const coding::CodingPath& path) {
+                                                            const coding::CodingPath& path) {
     coding::ObjectReader in(json, path);
     AwakeTrigger trigger;
     in.required("id"_L1, trigger.id);

@@ -67,11 +67,11 @@ struct AwakeCondition {
         QString timeZoneIdentifier;
     };
 
-    using Value = std::variant<ExternalDisplayConnected, DisplayMirroring, PowerAdapterConnected,
-                               BatteryAtLeast, BatteryAtMost, CpuUsageAtLeast, SystemIdleAtMost,
-                               WifiNetwork, AudioOutputActive, VolumeMounted,
-                               BluetoothDeviceConnected, AppRunning, AppFrontmost, ProcessRunning,
-                               ScreenLocked, Schedule>;
+    using Value =
+        std::variant<ExternalDisplayConnected, DisplayMirroring, PowerAdapterConnected,
+                     BatteryAtLeast, BatteryAtMost, CpuUsageAtLeast, SystemIdleAtMost, WifiNetwork,
+                     AudioOutputActive, VolumeMounted, BluetoothDeviceConnected, AppRunning,
+                     AppFrontmost, ProcessRunning, ScreenLocked, Schedule>;
     Value value;
 
     [[nodiscard]] std::size_t discriminator() const { return value.index(); }

@@ -46,7 +46,9 @@ QString joinPath(const QStringList& components) {
 }
 } // namespace
 
-QString DecodingError::pathText() const { return joinPath(codingPath); }
+QString DecodingError::pathText() const {
+    return joinPath(codingPath);
+}
 
 QString DecodingError::description() const {
     const QString path = pathText();
@@ -99,7 +101,8 @@ void Encoder::fail(QString message) {
     }
 }
 
-ObjectReader::ObjectReader(const QJsonValue& json, const CodingPath& path) : m_path(path) {
+ObjectReader::ObjectReader(const QJsonValue& json, const CodingPath& path)
+    : m_path(path) {
     if (json.isObject()) {
         m_object = json.toObject();
     } else {
@@ -154,9 +157,9 @@ Decoded<SelectedCase> selectCase(const QJsonValue& json, const CodingPath& path,
 
 Decoded<QJsonValue> parseDocument(QByteArrayView data, qsizetype maximumSize) {
     if (data.size() > maximumSize) {
-        return std::unexpected(makeError(
-            DecodingError::Kind::dataCorrupted, CodingPath(),
-            u"The document is larger than %1 bytes."_s.arg(maximumSize)));
+        return std::unexpected(
+            makeError(DecodingError::Kind::dataCorrupted, CodingPath(),
+                      u"The document is larger than %1 bytes."_s.arg(maximumSize)));
     }
     QJsonParseError parseError{};
     const QJsonDocument document =
@@ -233,7 +236,8 @@ Decoded<bool> Codable<bool>::decode(const QJsonValue& json, const CodingPath& pa
     return json.toBool();
 }
 
-Decoded<std::int64_t> Codable<std::int64_t>::decode(const QJsonValue& json, const CodingPath& path) {
+Decoded<std::int64_t> Codable<std::int64_t>::decode(const QJsonValue& json,
+                                                    const CodingPath& path) {
     if (!json.isDouble()) {
         return std::unexpected(coding::typeMismatch(path, "Int64"_L1, json));
     }
@@ -313,8 +317,8 @@ Decoded<QUuid> Codable<QUuid>::decode(const QJsonValue& json, const CodingPath& 
     for (qsizetype index = 0; index < text.size(); ++index) {
         const char16_t c = text.at(index).unicode();
         const bool hyphenPlace = index == 8 || index == 13 || index == 18 || index == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
-                         (c >= u'A' && c <= u'F');
+        const bool hex =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (hyphenPlace ? c != u'-' : !hex) {
             return corrupted();
         }

@@ -62,7 +62,10 @@ public:
 private:
     CodingPath(const CodingPath* parent, QLatin1StringView key, const QString* text,
                qsizetype index)
-        : m_parent(parent), m_key(key), m_text(text), m_index(index) {}
+        : m_parent(parent)
+        , m_key(key)
+        , m_text(text)
+        , m_index(index) {}
 
     const CodingPath* m_parent = nullptr;
     QLatin1StringView m_key;
@@ -132,7 +135,9 @@ public:
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 
-    template <typename T> QJsonValue encode(const T& value) { return Codable<T>::encode(value, *this); }
+    template <typename T> QJsonValue encode(const T& value) {
+        return Codable<T>::encode(value, *this);
+    }
 
     template <typename T> QJsonValue encodeAt(const CodingPath& path, const T& value) {
         const CodingPath* outer = m_current;
@@ -156,7 +161,8 @@ private:
 // Builds the object of a record, one key per field.
 class ObjectWriter {
 public:
-    explicit ObjectWriter(Encoder& encoder) : m_encoder(encoder) {}
+    explicit ObjectWriter(Encoder& encoder)
+        : m_encoder(encoder) {}
 
     template <typename T> void put(QLatin1StringView key, const T& value) {
         const CodingPath path = m_encoder.path().appending(key);
@@ -299,8 +305,8 @@ template <typename T> coding::Decoded<T> decodeJson(const QJsonValue& json) {
 }
 
 template <typename T>
-coding::Encoded<QByteArray> encodeJsonDocument(const T& value,
-                                               coding::DocumentStyle style = coding::DocumentStyle::compact) {
+coding::Encoded<QByteArray>
+encodeJsonDocument(const T& value, coding::DocumentStyle style = coding::DocumentStyle::compact) {
     auto json = encodeJson(value);
     if (!json) {
         return std::unexpected(std::move(json.error()));
@@ -327,15 +333,16 @@ template <> struct Codable<bool> {
 
 // Whole numbers: a number without fraction that fits; 60.0 is accepted as 60, 60.5 is not.
 template <> struct Codable<std::int64_t> {
-    static QJsonValue encode(std::int64_t value, coding::Encoder&) { return QJsonValue(qint64(value)); }
+    static QJsonValue encode(std::int64_t value, coding::Encoder&) {
+        return QJsonValue(qint64(value));
+    }
     static coding::Decoded<std::int64_t> decode(const QJsonValue& json,
                                                 const coding::CodingPath& path);
 };
 
 // qint64 is `long long`, std::int64_t `long` on this platform: both are coded alike.
 template <typename T>
-    requires(std::is_same_v<T, qint64> && !std::is_same_v<qint64, std::int64_t>)
-struct Codable<T> {
+requires(std::is_same_v<T, qint64> && !std::is_same_v<qint64, std::int64_t>) struct Codable<T> {
     static QJsonValue encode(qint64 value, coding::Encoder& encoder) {
         return Codable<std::int64_t>::encode(static_cast<std::int64_t>(value), encoder);
     }
@@ -349,7 +356,9 @@ struct Codable<T> {
 };
 
 template <> struct Codable<std::uint32_t> {
-    static QJsonValue encode(std::uint32_t value, coding::Encoder&) { return QJsonValue(qint64(value)); }
+    static QJsonValue encode(std::uint32_t value, coding::Encoder&) {
+        return QJsonValue(qint64(value));
+    }
     static coding::Decoded<std::uint32_t> decode(const QJsonValue& json,
                                                  const coding::CodingPath& path);
 };
@@ -391,8 +400,8 @@ template <TextRawEnumeration E> struct Codable<E> {
             return *value;
         }
         return std::unexpected(coding::dataCorrupted(
-            path, QStringLiteral("Cannot initialize from invalid raw value \"%1\".")
-                      .arg(text.left(64))));
+            path,
+            QStringLiteral("Cannot initialize from invalid raw value \"%1\".").arg(text.left(64))));
     }
 };
 
@@ -412,8 +421,9 @@ Decoded<bool> decodeElements(const QJsonValue& json, const CodingPath& path, Ins
         const CodingPath elementPath = path.appending(index);
         const QJsonValue element = array.at(index);
         if (element.isNull()) {
-            return std::unexpected(makeError(DecodingError::Kind::valueNotFound, elementPath,
-                                             QStringLiteral("Expected a value but found null instead.")));
+            return std::unexpected(
+                makeError(DecodingError::Kind::valueNotFound, elementPath,
+                          QStringLiteral("Expected a value but found null instead.")));
         }
         auto decoded = Codable<Element>::decode(element, elementPath);
         if (!decoded) {
@@ -440,7 +450,8 @@ template <typename T> struct Codable<QList<T>> {
     static QJsonValue encode(const QList<T>& value, coding::Encoder& encoder) {
         return coding::detail::encodeElements(value, encoder);
     }
-    static coding::Decoded<QList<T>> decode(const QJsonValue& json, const coding::CodingPath& path) {
+    static coding::Decoded<QList<T>> decode(const QJsonValue& json,
+                                            const coding::CodingPath& path) {
         QList<T> result;
         auto done = coding::detail::decodeElements<T>(
             json, path, [&result](T&& element) { result.append(std::move(element)); });
@@ -508,9 +519,9 @@ template <typename T> struct Codable<QMap<QString, T>> {
             const coding::CodingPath entryPath = path.appending(key);
             const QJsonValue entry = it.value();
             if (entry.isNull()) {
-                return std::unexpected(coding::makeError(
-                    coding::DecodingError::Kind::valueNotFound, entryPath,
-                    QStringLiteral("Expected a value but found null instead.")));
+                return std::unexpected(
+                    coding::makeError(coding::DecodingError::Kind::valueNotFound, entryPath,
+                                      QStringLiteral("Expected a value but found null instead.")));
             }
             auto decoded = Codable<T>::decode(entry, entryPath);
             if (!decoded) {

@@ -39,7 +39,9 @@ FocusFilterState FocusFilterState::read(const UserDefaults& defaults) {
     return decodeJsonDocument<FocusFilterState>(stored->toByteArray()).value_or(unrestricted());
 }
 
-void FocusFilterState::clear(UserDefaults& defaults) { defaults.remove(key.toString()); }
+void FocusFilterState::clear(UserDefaults& defaults) {
+    defaults.remove(key.toString());
+}
 
 std::size_t qHash(const FocusFilterState& state, std::size_t seed) {
     seed = hashing::plain(seed, state.allowsTakeover);
@@ -56,8 +58,8 @@ QJsonValue Codable<FocusFilterState>::encode(const FocusFilterState& state,
     return out.take();
 }
 
-coding::Decoded<FocusFilterState> Codable<FocusFilterState>::decode(const QJsonValue& json,
-                                                                   const coding::CodingPath& path) {
+coding::Decoded<FocusFilterState>
+Codable<FocusFilterState>::decode(const QJsonValue& json, const coding::CodingPath& path) {
     coding::ObjectReader in(json, path);
     FocusFilterState state;
     in.required("allowsTakeover"_L1, state.allowsTakeover);

@@ -9,24 +9,36 @@ using namespace Qt::StringLiterals;
 
 QString title(MetricID metric) {
     switch (metric) {
-    case MetricID::cpu: return localized("OrvelCore", u"İşlemci"_s);
-    case MetricID::memory: return localized("OrvelCore", u"Bellek"_s);
-    case MetricID::disk: return localized("OrvelCore", u"Disk"_s);
-    case MetricID::battery: return localized("OrvelCore", u"Pil"_s);
-    case MetricID::processes: return localized("OrvelCore", u"Uygulamalar"_s);
-    case MetricID::network: return localized("OrvelCore", u"Ağ"_s);
+    case MetricID::cpu:
+        return localized("OrvelCore", u"İşlemci"_s);
+    case MetricID::memory:
+        return localized("OrvelCore", u"Bellek"_s);
+    case MetricID::disk:
+        return localized("OrvelCore", u"Disk"_s);
+    case MetricID::battery:
+        return localized("OrvelCore", u"Pil"_s);
+    case MetricID::processes:
+        return localized("OrvelCore", u"Uygulamalar"_s);
+    case MetricID::network:
+        return localized("OrvelCore", u"Ağ"_s);
     }
     return {};
 }
 
 QString systemImage(MetricID metric) {
     switch (metric) {
-    case MetricID::cpu: return u"cpu"_s;
-    case MetricID::memory: return u"memorychip"_s;
-    case MetricID::disk: return u"internaldrive"_s;
-    case MetricID::battery: return u"battery.100"_s;
-    case MetricID::processes: return u"square.stack.3d.up"_s;
-    case MetricID::network: return u"arrow.up.arrow.down"_s;
+    case MetricID::cpu:
+        return u"cpu"_s;
+    case MetricID::memory:
+        return u"memorychip"_s;
+    case MetricID::disk:
+        return u"internaldrive"_s;
+    case MetricID::battery:
+        return u"battery.100"_s;
+    case MetricID::processes:
+        return u"square.stack.3d.up"_s;
+    case MetricID::network:
+        return u"arrow.up.arrow.down"_s;
     }
     return {};
 }
@@ -48,7 +60,9 @@ QList<MetricAlertRule> effectiveMetricAlertRules(const QList<MetricAlertRule>& s
     return stored.isEmpty() ? MetricAlertRule::defaults() : stored;
 }
 
-std::size_t qHash(MetricID metric, std::size_t seed) { return hashing::text(seed, rawText(metric)); }
+std::size_t qHash(MetricID metric, std::size_t seed) {
+    return hashing::text(seed, rawText(metric));
+}
 
 std::size_t qHash(MetricComparison comparison, std::size_t seed) {
     return hashing::text(seed, rawText(comparison));
@@ -77,7 +91,7 @@ QJsonValue Codable<MetricAlertRule>::encode(const MetricAlertRule& rule, coding:
 }
 
 coding::Decoded<MetricAlertRule> Codable<MetricAlertRule>::decode(const QJsonValue& json,
-                                                                 const coding::CodingPath& path) {
+                                                                  const coding::CodingPath& path) {
     coding::ObjectReader in(json, path);
     MetricAlertRule rule;
     in.required("id"_L1, rule.id);

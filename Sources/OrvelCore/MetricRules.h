@@ -20,12 +20,18 @@ template <> struct EnumCases<MetricID> {
                                     MetricID::battery, MetricID::processes, MetricID::network};
     static constexpr std::string_view raw(MetricID value) {
         switch (value) {
-        case MetricID::cpu: return "cpu";
-        case MetricID::memory: return "memory";
-        case MetricID::disk: return "disk";
-        case MetricID::battery: return "battery";
-        case MetricID::processes: return "processes";
-        case MetricID::network: return "network";
+        case MetricID::cpu:
+            return "cpu";
+        case MetricID::memory:
+            return "memory";
+        case MetricID::disk:
+            return "disk";
+        case MetricID::battery:
+            return "battery";
+        case MetricID::processes:
+            return "processes";
+        case MetricID::network:
+            return "network";
         }
         return "cpu";
     }
@@ -65,7 +71,8 @@ struct MetricAlertRule {
 
 // The rules in force: the stored list when it holds a rule, the built-in rules otherwise (an
 // empty stored list never means that no rule applies).
-[[nodiscard]] QList<MetricAlertRule> effectiveMetricAlertRules(const QList<MetricAlertRule>& stored);
+[[nodiscard]] QList<MetricAlertRule>
+effectiveMetricAlertRules(const QList<MetricAlertRule>& stored);
 
 std::size_t qHash(MetricID metric, std::size_t seed = 0);
 std::size_t qHash(MetricComparison comparison, std::size_t seed = 0);
@@ -80,5 +87,7 @@ template <> struct Codable<MetricAlertRule> {
 } // namespace orvel
 
 template <> struct std::hash<orvel::MetricAlertRule> {
-    std::size_t operator()(const orvel::MetricAlertRule& value) const { return orvel::qHash(value); }
+    std::size_t operator()(const orvel::MetricAlertRule& value) const {
+        return orvel::qHash(value);
+    }
 };

@@ -24,5 +24,7 @@ std::size_t qHash(const ModuleDescriptor& descriptor, std::size_t seed = 0);
 } // namespace orvel
 
 template <> struct std::hash<orvel::ModuleDescriptor> {
-    std::size_t operator()(const orvel::ModuleDescriptor& value) const { return orvel::qHash(value); }
+    std::size_t operator()(const orvel::ModuleDescriptor& value) const {
+        return orvel::qHash(value);
+    }
 };

@@ -19,8 +19,10 @@ std::optional<QVariant> fromJson(const QJsonValue& json, int depth) {
         return std::nullopt;
     }
     switch (json.type()) {
-    case QJsonValue::Bool: return QVariant(json.toBool());
-    case QJsonValue::String: return QVariant(json.toString());
+    case QJsonValue::Bool:
+        return QVariant(json.toBool());
+    case QJsonValue::String:
+        return QVariant(json.toString());
     case QJsonValue::Double: {
         constexpr auto low = std::numeric_limits<qint64>::min();
         constexpr auto high = std::numeric_limits<qint64>::max();
@@ -56,7 +58,8 @@ std::optional<QVariant> fromJson(const QJsonValue& json, int depth) {
         return QVariant(map);
     }
     case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Undefined:
+        break;
     }
     return std::nullopt;
 }
@@ -66,11 +69,14 @@ std::optional<QJsonValue> toJson(const QVariant& value, int depth) {
         return std::nullopt;
     }
     switch (value.typeId()) {
-    case QMetaType::Bool: return QJsonValue(value.toBool());
-    case QMetaType::QString: return QJsonValue(value.toString());
+    case QMetaType::Bool:
+        return QJsonValue(value.toBool());
+    case QMetaType::QString:
+        return QJsonValue(value.toString());
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::UInt: return QJsonValue(value.toLongLong());
+    case QMetaType::UInt:
+        return QJsonValue(value.toLongLong());
     case QMetaType::Double: {
         const double real = value.toDouble();
         if (!std::isfinite(real)) {
@@ -101,13 +107,18 @@ std::optional<QJsonValue> toJson(const QVariant& value, int depth) {
         }
         return QJsonValue(object);
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 } // namespace
 
-std::optional<QVariant> propertyListFromJson(const QJsonValue& json) { return fromJson(json, 0); }
+std::optional<QVariant> propertyListFromJson(const QJsonValue& json) {
+    return fromJson(json, 0);
+}
 
-std::optional<QJsonValue> jsonFromPropertyList(const QVariant& value) { return toJson(value, 0); }
+std::optional<QJsonValue> jsonFromPropertyList(const QVariant& value) {
+    return toJson(value, 0);
+}
 
 } // namespace orvel::coding

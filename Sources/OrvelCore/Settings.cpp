@@ -30,27 +30,41 @@ bool fieldEqual(const QStringList& a, const QStringList& b) {
                return text::canonicallyEqual(x, y);
            });
 }
-template <typename T> bool fieldEqual(const T& a, const T& b) { return a == b; }
+template <typename T> bool fieldEqual(const T& a, const T& b) {
+    return a == b;
+}
 
-std::size_t fieldHash(std::size_t seed, bool value) { return hashing::plain(seed, value); }
+std::size_t fieldHash(std::size_t seed, bool value) {
+    return hashing::plain(seed, value);
+}
 std::size_t fieldHash(std::size_t seed, std::int64_t value) {
     return hashing::plain(seed, static_cast<qint64>(value));
 }
-std::size_t fieldHash(std::size_t seed, double value) { return hashing::real(seed, value); }
-std::size_t fieldHash(std::size_t seed, const QString& value) { return hashing::text(seed, value); }
+std::size_t fieldHash(std::size_t seed, double value) {
+    return hashing::real(seed, value);
+}
+std::size_t fieldHash(std::size_t seed, const QString& value) {
+    return hashing::text(seed, value);
+}
 std::size_t fieldHash(std::size_t seed, const QSet<QString>& value) {
     return text::canonicalSetHash(value, seed);
 }
 std::size_t fieldHash(std::size_t seed, Date value) {
     return hashing::real(seed, value.secondsSinceReference);
 }
-std::size_t fieldHash(std::size_t seed, MetricID value) { return qHash(value, seed); }
-std::size_t fieldHash(std::size_t seed, InterfaceLanguage value) { return qHash(value, seed); }
+std::size_t fieldHash(std::size_t seed, MetricID value) {
+    return qHash(value, seed);
+}
+std::size_t fieldHash(std::size_t seed, InterfaceLanguage value) {
+    return qHash(value, seed);
+}
 std::size_t fieldHash(std::size_t seed, const AwakeOptions& value) {
     return hashing::combine(seed, qHash(value));
 }
 template <typename T>
-    requires requires(const T& v) { qHash(v); }
+requires requires(const T& v) {
+    qHash(v);
+}
 std::size_t fieldHash(std::size_t seed, const T& value) {
     return hashing::combine(seed, qHash(value));
 }
@@ -153,7 +167,7 @@ QJsonValue Codable<Settings>::encode(const Settings& settings, coding::Encoder& 
 }
 
 coding::Decoded<Settings> Codable<Settings>::decode(const QJsonValue& json,
-                                                   const coding::CodingPath& path) {
+                                                    const coding::CodingPath& path) {
     coding::ObjectReader in(json, path);
     Settings settings;
     Settings::forEachField([&](QLatin1StringView name, auto member) {

@@ -23,7 +23,9 @@ namespace {
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
 
-QString keyFor(const QString& field) { return prefix + field; }
+QString keyFor(const QString& field) {
+    return prefix + field;
+}
 
 // The fields whose key is removed when they hold no value.
 const QStringList& optionalFieldNames() {
@@ -58,11 +60,15 @@ bool isCompatible(const std::optional<QVariant>& stored, const QJsonValue& defau
     case QJsonValue::Double:
     case QJsonValue::Bool:
         return kind == Kind::integer || kind == Kind::real || kind == Kind::boolean;
-    case QJsonValue::String: return kind == Kind::text;
-    case QJsonValue::Array: return kind == Kind::array;
-    case QJsonValue::Object: return kind == Kind::dictionary;
+    case QJsonValue::String:
+        return kind == Kind::text;
+    case QJsonValue::Array:
+        return kind == Kind::array;
+    case QJsonValue::Object:
+        return kind == Kind::dictionary;
     case QJsonValue::Null:
-    case QJsonValue::Undefined: return true;
+    case QJsonValue::Undefined:
+        return true;
     }
     return false;
 }
@@ -151,7 +157,9 @@ void erase(UserDefaults& defaults) {
 } // namespace SettingsCodec
 
 SettingsStore::SettingsStore(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_storage(SettingsCodec::load(defaults)) {}
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_storage(SettingsCodec::load(defaults)) {}
 
 bool SettingsStore::accept(Settings candidate, QLatin1StringView changedField) {
     // Encoding first: a value that has no stored form must not reach the record, or every later

@@ -63,9 +63,12 @@ std::optional<QDate> localDay(Date instant, const QTimeZone& zone) {
 
 QString title(TimerMode mode) {
     switch (mode) {
-    case TimerMode::duration: return localized(module, u"Süre"_s);
-    case TimerMode::until: return localized(module, u"Bitiş saati"_s);
-    case TimerMode::pomodoro: return localized(module, u"Pomodoro"_s);
+    case TimerMode::duration:
+        return localized(module, u"Süre"_s);
+    case TimerMode::until:
+        return localized(module, u"Bitiş saati"_s);
+    case TimerMode::pomodoro:
+        return localized(module, u"Pomodoro"_s);
     }
     return {};
 }
@@ -76,12 +79,15 @@ QString explanation(TimerMode mode) {
         return localized(module, u"Uzun süreler için ok tuşları 15 dakika atlar."_s);
     case TimerMode::until:
         return localized(module, u"Saat gelince biter — uyku ve saat dilimi değişse bile."_s);
-    case TimerMode::pomodoro: return localized(module, u"Tur bitince mola kendiliğinden başlar."_s);
+    case TimerMode::pomodoro:
+        return localized(module, u"Tur bitince mola kendiliğinden başlar."_s);
     }
     return {};
 }
 
-std::size_t qHash(TimerMode mode, std::size_t seed) { return hashing::text(seed, rawText(mode)); }
+std::size_t qHash(TimerMode mode, std::size_t seed) {
+    return hashing::text(seed, rawText(mode));
+}
 
 QString PomodoroPreset::id() const {
     return QString::number(work) + u'-' + QString::number(rest) + u'-' + QString::number(rounds);
@@ -126,8 +132,10 @@ Date timerEnd(TimerMode mode, std::int64_t minutes, std::optional<Date> until,
             return *until > now ? *until : *until + 86400.0;
         }
         [[fallthrough]];
-    case TimerMode::duration: return afterMinutes(std::max<std::int64_t>(minutes, 1));
-    case TimerMode::pomodoro: return afterMinutes(pomodoro.work);
+    case TimerMode::duration:
+        return afterMinutes(std::max<std::int64_t>(minutes, 1));
+    case TimerMode::pomodoro:
+        return afterMinutes(pomodoro.work);
     }
     return now;
 }

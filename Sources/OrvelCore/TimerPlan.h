@@ -21,9 +21,12 @@ template <> struct EnumCases<TimerMode> {
     static constexpr std::array all{TimerMode::duration, TimerMode::until, TimerMode::pomodoro};
     static constexpr std::string_view raw(TimerMode value) {
         switch (value) {
-        case TimerMode::duration: return "duration";
-        case TimerMode::until: return "until";
-        case TimerMode::pomodoro: return "pomodoro";
+        case TimerMode::duration:
+            return "duration";
+        case TimerMode::until:
+            return "until";
+        case TimerMode::pomodoro:
+            return "pomodoro";
         }
         return "duration";
     }

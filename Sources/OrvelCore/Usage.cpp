@@ -6,7 +6,9 @@
 
 namespace orvel {
 
-std::size_t qHash(UsageEvent event, std::size_t seed) { return hashing::text(seed, rawText(event)); }
+std::size_t qHash(UsageEvent event, std::size_t seed) {
+    return hashing::text(seed, rawText(event));
+}
 
 namespace Usage {
 
@@ -19,7 +21,9 @@ std::atomic<std::shared_ptr<UsageReporting>>& current() {
 }
 } // namespace
 
-std::shared_ptr<UsageReporting> reporter() { return current().load(); }
+std::shared_ptr<UsageReporting> reporter() {
+    return current().load();
+}
 
 void setReporter(std::shared_ptr<UsageReporting> reporter) {
     if (!reporter) {

@@ -40,10 +40,9 @@ TEST(AutomationDefinitions, RulesDecodeStrictly) {
 
     // One action whose kind names no case fails the rule and any list holding it.
     QJsonObject badAction = json;
-    badAction.insert(u"actions"_s,
-                     QJsonArray{QJsonObject{{u"kind"_s, u"SetSystemVolume"_s},
-                                            {u"stringValue"_s, u""_s},
-                                            {u"doubleValue"_s, 0.5}}});
+    badAction.insert(u"actions"_s, QJsonArray{QJsonObject{{u"kind"_s, u"SetSystemVolume"_s},
+                                                          {u"stringValue"_s, u""_s},
+                                                          {u"doubleValue"_s, 0.5}}});
     EXPECT_FALSE(decodeJson<AutomationRuleData>(badAction).has_value());
     EXPECT_FALSE(decodeJson<QList<AutomationRuleData>>(QJsonArray{json, badAction}).has_value());
 

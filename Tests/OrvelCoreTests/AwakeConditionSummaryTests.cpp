@@ -7,7 +7,9 @@ using namespace Qt::StringLiterals;
 using C = AwakeCondition;
 
 namespace {
-QString summary(const C& condition) { return condition.summary(); }
+QString summary(const C& condition) {
+    return condition.summary();
+}
 AwakeTrigger trigger(QList<C> conditions, TriggerMatchMode mode) {
     return {u"id"_s, u"ad"_s, true, std::move(conditions), mode, AwakeOptions::defaultValue()};
 }
@@ -32,7 +34,8 @@ TEST(AwakeConditionSummary, EveryCaseHasItsPhrase) {
         {{C::WifiNetwork{u"Ev"_s}}, u"\u201cEv\u201d ağına bağlı"_s},
         {{C::AudioOutputActive{}}, u"ses çalıyor"_s},
         {{C::VolumeMounted{u"Yedek"_s}}, u"\u201cYedek\u201d birimi bağlı"_s},
-        {{C::BluetoothDeviceConnected{u"Kulaklık"_s}}, u"\u201cKulaklık\u201d Bluetooth ile bağlı"_s},
+        {{C::BluetoothDeviceConnected{u"Kulaklık"_s}},
+         u"\u201cKulaklık\u201d Bluetooth ile bağlı"_s},
         {{C::AppRunning{u"com.example.Editor"_s}}, u"Editor çalışıyor"_s},
         {{C::AppRunning{u"com.example.Editor."_s}}, u"Editor çalışıyor"_s},
         {{C::AppRunning{u"Editor"_s}}, u"Editor çalışıyor"_s},
@@ -59,9 +62,9 @@ TEST(AwakeConditionSummary, IdleTimesChooseTheirUnit) {
         const char* phrase;
     };
     const Case cases[] = {
-        {59.4, "59 sn"},  {59.5, "1 dk"},   {0, "0 sn"},    {-10, "-10 sn"},  {60, "1 dk"},
-        {90, "1 dk"},     {900, "15 dk"},   {3600, "1 sa"}, {3659, "1 sa"},   {5400, "90 dk"},
-        {7200, "2 sa"},   {90000, "25 sa"}, {86400, "1 gün"}, {172800, "2 gün"},
+        {59.4, "59 sn"}, {59.5, "1 dk"},   {0, "0 sn"},      {-10, "-10 sn"},   {60, "1 dk"},
+        {90, "1 dk"},    {900, "15 dk"},   {3600, "1 sa"},   {3659, "1 sa"},    {5400, "90 dk"},
+        {7200, "2 sa"},  {90000, "25 sa"}, {86400, "1 gün"}, {172800, "2 gün"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(summary(C{C::SystemIdleAtMost{c.seconds}}),
@@ -86,9 +89,10 @@ TEST(AwakeConditionSummary, TriggersJoinTheirConditions) {
                       TriggerMatchMode::all)
                   .conditionSummary(),
               u"harici ekran bağlı ve güç adaptörü bağlı"_s);
-    EXPECT_EQ(trigger({{C::ExternalDisplayConnected{}}, {C::PowerAdapterConnected{}},
-                       {C::ScreenLocked{}}},
-                      TriggerMatchMode::any)
-                  .conditionSummary(),
-              u"harici ekran bağlı veya güç adaptörü bağlı veya ekran kilitli"_s);
+    EXPECT_EQ(
+        trigger(
+            {{C::ExternalDisplayConnected{}}, {C::PowerAdapterConnected{}}, {C::ScreenLocked{}}},
+            TriggerMatchMode::any)
+            .conditionSummary(),
+        u"harici ekran bağlı veya güç adaptörü bağlı veya ekran kilitli"_s);
 }

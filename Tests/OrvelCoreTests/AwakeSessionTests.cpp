@@ -46,19 +46,18 @@ TEST(AwakeSession, DefaultOptionsKeepOnlyTheDisplayAwake) {
     EXPECT_EQ(json, (QJsonObject{{u"keepsDisplayAwake"_s, true},
                                  {u"worksWithLidClosed"_s, false},
                                  {u"keepsDiskAwake"_s, false}}));
-    EXPECT_FALSE(decodeJsonDocument<AwakeOptions>(
-                     R"({"keepsDisplayAwake":true,"worksWithLidClosed":false})")
-                     .has_value());
-    EXPECT_EQ(decodeJsonDocument<AwakeOptions>(
-                  R"({"keepsDisplayAwake":false,"worksWithLidClosed":true,"keepsDiskAwake":true,"x":1})")
-                  .value(),
-              (AwakeOptions{false, true, true}));
+    EXPECT_FALSE(
+        decodeJsonDocument<AwakeOptions>(R"({"keepsDisplayAwake":true,"worksWithLidClosed":false})")
+            .has_value());
+    EXPECT_EQ(
+        decodeJsonDocument<AwakeOptions>(
+            R"({"keepsDisplayAwake":false,"worksWithLidClosed":true,"keepsDiskAwake":true,"x":1})")
+            .value(),
+        (AwakeOptions{false, true, true}));
 }
 
 TEST(AwakeSession, KindsHaveTheirCodedForm) {
-    const auto text = [](const AwakeSessionKind& kind) {
-        return *encodeJsonDocument(kind);
-    };
+    const auto text = [](const AwakeSessionKind& kind) { return *encodeJsonDocument(kind); };
     EXPECT_EQ(text(AwakeSessionKind::indefinite()), R"({"indefinite":{}})");
     EXPECT_EQ(text(AwakeSessionKind::duration(1800)), R"({"duration":{"_0":1800}})");
     EXPECT_EQ(text(AwakeSessionKind::untilTime(Date(12.5))), R"({"untilTime":{"_0":12.5}})");

@@ -123,21 +123,37 @@ TEST(AwakeTrigger, SchedulesUseTheirOwnZoneWeekdayAndMinutes) {
         {nightOnMonday, at("Europe/Istanbul", 2024, 6, 3, 1, 0), true, "Monday 01:00"},
         {nightOnMonday, at("Europe/Istanbul", 2024, 6, 4, 1, 0), false, "Tuesday 01:00"},
         {{C::Schedule{{1, 2, 3, 4, 5, 6, 7}, 600, 600, u"UTC"_s}},
-         at("UTC", 2024, 6, 3, 10, 0), false, "equal start and end never holds"},
-        {{C::Schedule{{1}, 0, 1440, u"UTC"_s}}, at("UTC", 2024, 6, 2, 23, 59), true,
+         at("UTC", 2024, 6, 3, 10, 0),
+         false,
+         "equal start and end never holds"},
+        {{C::Schedule{{1}, 0, 1440, u"UTC"_s}},
+         at("UTC", 2024, 6, 2, 23, 59),
+         true,
          "an end of 1440 reaches to midnight on Sunday"},
         {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u"Mars/Olympus_Mons"_s}},
-         at("UTC", 2024, 6, 3, 10, 0), false, "unknown zone never holds"},
-        {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u""_s}}, at("UTC", 2024, 6, 3, 10, 0), false,
+         at("UTC", 2024, 6, 3, 10, 0),
+         false,
+         "unknown zone never holds"},
+        {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u""_s}},
+         at("UTC", 2024, 6, 3, 10, 0),
+         false,
          "empty zone never holds"},
-        {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u"localtime"_s}}, at("UTC", 2024, 6, 3, 10, 0),
-         false, "the machine's own zone file is no zone name"},
-        {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u"Etc/GMT-3"_s}}, at("UTC", 2024, 6, 3, 7, 0),
-         true, "a fixed-offset zone of the database (UTC+3)"},
+        {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u"localtime"_s}},
+         at("UTC", 2024, 6, 3, 10, 0),
+         false,
+         "the machine's own zone file is no zone name"},
+        {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u"Etc/GMT-3"_s}},
+         at("UTC", 2024, 6, 3, 7, 0),
+         true,
+         "a fixed-offset zone of the database (UTC+3)"},
         {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u"../../../etc/passwd"_s}},
-         at("UTC", 2024, 6, 3, 10, 0), false, "a path is no zone"},
+         at("UTC", 2024, 6, 3, 10, 0),
+         false,
+         "a path is no zone"},
         {{C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, u"europe/istanbul"_s}},
-         at("UTC", 2024, 6, 3, 10, 0), false, "zone identifiers are case-sensitive"},
+         at("UTC", 2024, 6, 3, 10, 0),
+         false,
+         "zone identifiers are case-sensitive"},
         {weekdaysNineToSix(), Date(std::nan("")), false, "an instant that is no date"},
         {weekdaysNineToSix(), Date(1e300), false, "an instant beyond the calendar"},
     };
@@ -211,13 +227,15 @@ TEST(AwakeTrigger, TriggersDecodeStrictly) {
 
     json.insert(u"matchMode"_s, u"any"_s);
     json.remove(u"options"_s);
-    EXPECT_EQ(decodeJson<AwakeTrigger>(json).error().kind, coding::DecodingError::Kind::keyNotFound);
+    EXPECT_EQ(decodeJson<AwakeTrigger>(json).error().kind,
+              coding::DecodingError::Kind::keyNotFound);
 
     // One bad condition fails the whole list that holds it.
     QJsonObject good = encodeJson(trigger)->toObject();
     good.insert(u"conditions"_s, QJsonArray{QJsonObject{{u"screenLocked"_s, QJsonObject{}}},
                                             QJsonObject{{u"batteryAtLeast"_s, QJsonObject{}}}});
-    const auto list = decodeJson<QList<AwakeTrigger>>(QJsonArray{encodeJson(trigger).value(), good});
+    const auto list =
+        decodeJson<QList<AwakeTrigger>>(QJsonArray{encodeJson(trigger).value(), good});
     ASSERT_FALSE(list.has_value());
     EXPECT_EQ(list.error().pathText(), u"[1].conditions[1].batteryAtLeast"_s);
 }

@@ -61,16 +61,16 @@ TYPED_TEST_P(CodedForm, RepresentativeValuesRoundTripThroughDocuments) {
     for (qsizetype index = 0; index < values.size(); ++index) {
         const T& value = values.at(index);
         const auto json = encodeJson(value);
-        ASSERT_TRUE(json.has_value()) << "sample " << index << ": "
-                                      << json.error().description().toStdString();
+        ASSERT_TRUE(json.has_value())
+            << "sample " << index << ": " << json.error().description().toStdString();
         for (auto style : {coding::DocumentStyle::compact, coding::DocumentStyle::pretty}) {
             // Through text, as files and user defaults hold it.
             const QByteArray text = coding::writeDocument(QJsonArray{*json}, style);
             auto document = coding::parseDocument(text);
             ASSERT_TRUE(document.has_value()) << text.constData();
             const auto back = decodeJson<T>(document->toArray().at(0));
-            ASSERT_TRUE(back.has_value()) << "sample " << index << ": "
-                                          << back.error().description().toStdString();
+            ASSERT_TRUE(back.has_value())
+                << "sample " << index << ": " << back.error().description().toStdString();
             EXPECT_TRUE(*back == value) << "sample " << index << ": " << text.constData();
         }
     }
@@ -136,8 +136,8 @@ TYPED_TEST_P(CodedForm, DamagedEncodingsAreRefused) {
                           QStringLiteral("Invalid number of keys found, expected one."));
             }
             // A payload that is no object, and a payload without one of its keys.
-            for (const QJsonValue& payload : {QJsonValue(true), QJsonValue(QJsonArray{}),
-                                              QJsonValue(QStringLiteral("x"))}) {
+            for (const QJsonValue& payload :
+                 {QJsonValue(true), QJsonValue(QJsonArray{}), QJsonValue(QStringLiteral("x"))}) {
                 EXPECT_FALSE(decodeJson<T>(QJsonObject{{caseName, payload}}).has_value()) << label;
             }
             const QJsonObject payload = object.value(caseName).toObject();

@@ -63,7 +63,9 @@ template <typename T> coding::Decoded<T> decodeText(const char* text) {
     return decodeJson<T>(parsed(text));
 }
 
-QByteArray written(const QJsonValue& value) { return coding::writeDocument(value); }
+QByteArray written(const QJsonValue& value) {
+    return coding::writeDocument(value);
+}
 
 } // namespace
 
@@ -73,9 +75,9 @@ TEST(Coding, RealsAreWrittenWithoutFractionWhenWholeAndShortestOtherwise) {
         const char* text;
     };
     const Case cases[] = {
-        {60, "60"},           {0.92, "0.92"},   {0.1 + 0.2, "0.30000000000000004"},
-        {-1.5, "-1.5"},       {1e-7, "1e-07"},  {1e16, "1e+16"},
-        {21600, "21600"},     {-0.0, "0"},      {123456789.125, "123456789.125"},
+        {60, "60"},       {0.92, "0.92"},  {0.1 + 0.2, "0.30000000000000004"},
+        {-1.5, "-1.5"},   {1e-7, "1e-07"}, {1e16, "1e+16"},
+        {21600, "21600"}, {-0.0, "0"},     {123456789.125, "123456789.125"},
     };
     for (const auto& c : cases) {
         auto json = encodeJson(c.value);
@@ -173,10 +175,10 @@ TEST(Coding, UuidsAreTheHyphenatedFormWrittenInUpperCase) {
     EXPECT_EQ(decodeText<QUuid>("\"a1000000-0000-4000-8000-00000000000f\"").value(), id);
     EXPECT_EQ(decodeText<QUuid>("\"A1000000-0000-4000-8000-00000000000F\"").value(), id);
     EXPECT_EQ(decodeText<QUuid>("\"00000000-0000-0000-0000-000000000000\"").value(), QUuid());
-    for (const char* bad : {"\"{a1000000-0000-4000-8000-00000000000f}\"",
-                            "\"a10000000000400080000000000000f\"",
-                            "\"a1000000-0000-4000-8000-00000000000g\"",
-                            "\"a1000000+0000-4000-8000-00000000000f\"", "\"\"", "7"}) {
+    for (const char* bad :
+         {"\"{a1000000-0000-4000-8000-00000000000f}\"", "\"a10000000000400080000000000000f\"",
+          "\"a1000000-0000-4000-8000-00000000000g\"", "\"a1000000+0000-4000-8000-00000000000f\"",
+          "\"\"", "7"}) {
         EXPECT_FALSE(decodeText<QUuid>(bad).has_value()) << bad;
     }
 }
@@ -290,8 +292,8 @@ TEST(Coding, DocumentsRejectWhatIsNotJsonOrTooLarge) {
 TEST(Coding, PrettyDocumentsSortEveryObjectByKey) {
     const Sample sample{u"x"_s, 1, 0.5, false, Date(3), {}};
     const QByteArray pretty = *encodeJsonDocument(sample, coding::DocumentStyle::pretty);
-    const QList<QByteArray> keys{"\"count\"", "\"flag\"", "\"name\"", "\"numbers\"", "\"ratio\"",
-                                 "\"when\""};
+    const QList<QByteArray> keys{"\"count\"",   "\"flag\"",  "\"name\"",
+                                 "\"numbers\"", "\"ratio\"", "\"when\""};
     qsizetype last = -1;
     for (const auto& key : keys) {
         const qsizetype at = pretty.indexOf(key);

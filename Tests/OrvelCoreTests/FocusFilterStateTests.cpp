@@ -18,15 +18,19 @@ TEST(FocusFilterState, ReadsUnrestrictedUnlessASoundStateIsStored) {
     const QString key = u"orvel.focusFilter"_s;
     for (const QVariant& unusable :
          {QVariant(QByteArray(R"({"allowsTakeover":false,"allowsNotifications":false})")),
-          QVariant(QByteArray(R"({"allowsTakeover":0,"allowsNotifications":true,"allowsNotch":true})")),
+          QVariant(
+              QByteArray(R"({"allowsTakeover":0,"allowsNotifications":true,"allowsNotch":true})")),
           QVariant(QByteArray("not json")),
-          QVariant(u"{\"allowsTakeover\":false,\"allowsNotifications\":true,\"allowsNotch\":true}"_s),
+          QVariant(
+              u"{\"allowsTakeover\":false,\"allowsNotifications\":true,\"allowsNotch\":true}"_s),
           QVariant(QVariantMap{{u"allowsTakeover"_s, false}})}) {
         defaults.set(key, unusable);
         EXPECT_EQ(FocusFilterState::read(defaults), FocusFilterState::unrestricted());
     }
-    defaults.set(key, QByteArray(
-        R"({"allowsNotch":false,"extra":1,"allowsTakeover":true,"allowsNotifications":true})"));
+    defaults.set(
+        key,
+        QByteArray(
+            R"({"allowsNotch":false,"extra":1,"allowsTakeover":true,"allowsNotifications":true})"));
     EXPECT_EQ(FocusFilterState::read(defaults), (FocusFilterState{true, true, false}));
 }
 

@@ -28,8 +28,13 @@ TEST(MetricRules, MetricsHaveRawValuesTitlesAndSymbolsInOrder) {
 TEST(MetricRules, BuiltInRulesAreFixed) {
     const auto& rules = MetricAlertRule::defaults();
     ASSERT_EQ(rules.size(), 3);
-    const MetricAlertRule disk{QUuid(u"A1000000-0000-4000-8000-000000000001"_s), MetricID::disk,
-                               MetricComparison::below, 0.05, 60, 21600, true};
+    const MetricAlertRule disk{QUuid(u"A1000000-0000-4000-8000-000000000001"_s),
+                               MetricID::disk,
+                               MetricComparison::below,
+                               0.05,
+                               60,
+                               21600,
+                               true};
     EXPECT_EQ(rules.at(0), disk);
     EXPECT_EQ(rules.at(1).metric, MetricID::memory);
     EXPECT_EQ(rules.at(1).threshold, 0.75);
@@ -43,7 +48,8 @@ TEST(MetricRules, BuiltInRulesAreBuiltOnceAcrossThreads) {
     std::vector<const QList<MetricAlertRule>*> seen(8, nullptr);
     std::vector<std::unique_ptr<QThread>> threads;
     for (std::size_t index = 0; index < seen.size(); ++index) {
-        threads.emplace_back(QThread::create([&seen, index] { seen[index] = &MetricAlertRule::defaults(); }));
+        threads.emplace_back(
+            QThread::create([&seen, index] { seen[index] = &MetricAlertRule::defaults(); }));
         threads.back()->start();
     }
     for (auto& thread : threads) {
@@ -56,8 +62,8 @@ TEST(MetricRules, BuiltInRulesAreBuiltOnceAcrossThreads) {
 
 TEST(MetricRules, AnEmptyStoredListStandsForTheBuiltInRules) {
     EXPECT_EQ(effectiveMetricAlertRules({}), MetricAlertRule::defaults());
-    const MetricAlertRule mine{QUuid::createUuid(), MetricID::battery, MetricComparison::below, 0.2,
-                               0, 600, true};
+    const MetricAlertRule mine{
+        QUuid::createUuid(), MetricID::battery, MetricComparison::below, 0.2, 0, 600, true};
     EXPECT_EQ(effectiveMetricAlertRules({mine}), QList<MetricAlertRule>{mine});
 }
 

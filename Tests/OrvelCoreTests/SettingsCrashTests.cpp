@@ -48,10 +48,10 @@ std::optional<std::int64_t> roundOf(const Settings& s) {
     if (n % 3 != 0) {
         browser = QString::number(n);
     }
-    const bool consistent = s.upcomingLimit == n && s.pomodoroStreak == n &&
-                            s.pomodoroLastDay == Date(static_cast<double>(n) + 0.5) &&
-                            s.notchEnabled == (n % 2 == 0) && s.browserBundleIdentifier == browser &&
-                            s.clipboardExcludedBundleIDs == ids;
+    const bool consistent =
+        s.upcomingLimit == n && s.pomodoroStreak == n &&
+        s.pomodoroLastDay == Date(static_cast<double>(n) + 0.5) && s.notchEnabled == (n % 2 == 0) &&
+        s.browserBundleIdentifier == browser && s.clipboardExcludedBundleIDs == ids;
     return consistent ? std::optional(n) : std::nullopt;
 }
 

@@ -21,7 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString key(const char* field) { return u"orvel."_s + QString::fromLatin1(field); }
+QString key(const char* field) {
+    return u"orvel."_s + QString::fromLatin1(field);
+}
 
 qsizetype settingsKeyCount(const UserDefaults& defaults) {
     qsizetype count = 0;
@@ -59,14 +61,15 @@ TEST(SettingsStore, FreshDefaultsLoadTheDefaultsAndWriteNothingUntilAChange) {
 }
 
 TEST(SettingsStore, StoredFieldsOfTheWrongKindOrFormFallBackOneByOne) {
-    const QVariantList brokenRules{QVariantMap{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                               {u"name"_s, u"kural"_s},
-                                               {u"isEnabled"_s, true},
-                                               {u"calendarIDs"_s, QVariantList{}},
-                                               {u"titleContains"_s, u""_s},
-                                               {u"minimumAttendees"_s, 0},
-                                               {u"requiresMeetingLink"_s, false},
-                                               {u"actions"_s, QVariantList{}}}};
+    const QVariantList brokenRules{
+        QVariantMap{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                    {u"name"_s, u"kural"_s},
+                    {u"isEnabled"_s, true},
+                    {u"calendarIDs"_s, QVariantList{}},
+                    {u"titleContains"_s, u""_s},
+                    {u"minimumAttendees"_s, 0},
+                    {u"requiresMeetingLink"_s, false},
+                    {u"actions"_s, QVariantList{}}}};
     struct Case {
         const char* what;
         const char* field;
@@ -82,7 +85,8 @@ TEST(SettingsStore, StoredFieldsOfTheWrongKindOrFormFallBackOneByOne) {
         {"a number under an optional text", "browserBundleIdentifier", 7},
         {"data under an optional text", "browserBundleIdentifier", QByteArray("x")},
         {"a date under an optional date", "pomodoroLastDay", QDateTime::currentDateTimeUtc()},
-        {"a non-finite real under seconds", "noticeLeadTime", std::numeric_limits<double>::infinity()},
+        {"a non-finite real under seconds", "noticeLeadTime",
+         std::numeric_limits<double>::infinity()},
         {"a list holding data", "clipboardExcludedBundleIDs", QVariantList{QByteArray("x")}},
     };
     for (const auto& c : cases) {
@@ -133,7 +137,8 @@ TEST(SettingsStore, ChangesSurviveANewStoreOverTheSameDefaults) {
     SettingsStore reloaded(defaults);
     EXPECT_EQ(reloaded.value(&Settings::pomodoroStreak), 5);
     EXPECT_EQ(reloaded.value(&Settings::pomodoroLastDay), Date(739000000.5));
-    EXPECT_EQ(reloaded.value(&Settings::moduleOverrides), (QMap<QString, bool>{{u"hava"_s, false}}));
+    EXPECT_EQ(reloaded.value(&Settings::moduleOverrides),
+              (QMap<QString, bool>{{u"hava"_s, false}}));
 }
 
 TEST(SettingsStore, NonFiniteValuesAreRefusedAndNothingElseChanges) {
@@ -146,16 +151,18 @@ TEST(SettingsStore, NonFiniteValuesAreRefusedAndNothingElseChanges) {
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()}) {
         EXPECT_FALSE(store.set(&Settings::overlayScrimOpacity, bad));
-        EXPECT_FALSE(store.modify(&Settings::systemAlertRules, [bad](QList<MetricAlertRule>& rules) {
-            rules.append({QUuid::createUuid(), MetricID::cpu, MetricComparison::above, bad, 0, 0,
-                          true});
-        }));
+        EXPECT_FALSE(
+            store.modify(&Settings::systemAlertRules, [bad](QList<MetricAlertRule>& rules) {
+                rules.append(
+                    {QUuid::createUuid(), MetricID::cpu, MetricComparison::above, bad, 0, 0, true});
+            }));
     }
     EXPECT_EQ(store.value(&Settings::overlayScrimOpacity), 0.5);
     EXPECT_TRUE(store.value(&Settings::systemAlertRules).isEmpty());
     EXPECT_EQ(store.revision(), 1U);
     EXPECT_EQ(defaults.dictionaryRepresentation(), before);
-    EXPECT_EQ(log.count(u"com.qelvoran.Orvel.settings: refused a change of overlayScrimOpacity"_s), 3);
+    EXPECT_EQ(log.count(u"com.qelvoran.Orvel.settings: refused a change of overlayScrimOpacity"_s),
+              3);
     EXPECT_EQ(log.count(u"refused a change of systemAlertRules"_s), 3);
 
     // Later changes are saved as usual.
@@ -242,8 +249,10 @@ TEST(SettingsStore, ABadImportChangesNothingEvenOnDisk) {
     const Case cases[] = {
         {"not JSON", "ayarlar", coding::DecodingError::Kind::dataCorrupted},
         {"an array", "[]", coding::DecodingError::Kind::typeMismatch},
-        {"a missing key", QJsonDocument(missing).toJson(), coding::DecodingError::Kind::keyNotFound},
-        {"a wrong type", QJsonDocument(wrongType).toJson(), coding::DecodingError::Kind::typeMismatch},
+        {"a missing key", QJsonDocument(missing).toJson(),
+         coding::DecodingError::Kind::keyNotFound},
+        {"a wrong type", QJsonDocument(wrongType).toJson(),
+         coding::DecodingError::Kind::typeMismatch},
         {"a 50 MB file", huge, coding::DecodingError::Kind::dataCorrupted},
     };
     for (const auto& c : cases) {
@@ -270,8 +279,8 @@ TEST(SettingsStore, EraseRemovesEveryPrefixedKeyOnly) {
 }
 
 TEST(SettingsStore, WritesLeaveOtherKeysAlone) {
-    InMemoryUserDefaults defaults(QVariantMap{{u"orvel.focusFilter"_s, QByteArray("{}")},
-                                              {u"orvel.unknownFeature"_s, 1}});
+    InMemoryUserDefaults defaults(
+        QVariantMap{{u"orvel.focusFilter"_s, QByteArray("{}")}, {u"orvel.unknownFeature"_s, 1}});
     SettingsStore store(defaults);
     store.set(&Settings::notchEnabled, false);
     EXPECT_EQ(defaults.object(u"orvel.unknownFeature"_s), QVariant(qint64(1)));

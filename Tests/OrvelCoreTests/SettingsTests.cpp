@@ -65,13 +65,22 @@ Settings everyFieldChanged() {
     s.systemAlertRules[0].isEnabled = false;
     s.systemEconomyPace = true;
     s.shortcuts = {{u"joinNextMeeting"_s, {40, 0x100 | 0x800}}, {u"toggleNotch"_s, {49, 0x1000}}};
-    s.automationRules = {{QUuid::createUuid(), u"Sessiz toplantı"_s, true, {u"iş"_s}, u"Planlama"_s,
-                          2, true, true,
+    s.automationRules = {{QUuid::createUuid(),
+                          u"Sessiz toplantı"_s,
+                          true,
+                          {u"iş"_s},
+                          u"Planlama"_s,
+                          2,
+                          true,
+                          true,
                           {{AutomationActionData::Kind::setSystemVolume, {}, 0.1}}}};
-    s.awakeTriggers = {{u"T1"_s, u"Sunum"_s, true,
+    s.awakeTriggers = {{u"T1"_s,
+                        u"Sunum"_s,
+                        true,
                         {{AwakeCondition::ExternalDisplayConnected{}},
                          {AwakeCondition::Schedule{{2, 3}, 540, 1080, u"Europe/Istanbul"_s}}},
-                        TriggerMatchMode::any, {false, true, true}}};
+                        TriggerMatchMode::any,
+                        {false, true, true}}};
     s.awakeOptions = {false, false, true};
     s.pomodoroStreak = 12;
     s.pomodoroLastDay = Date(739000000.25);
@@ -134,10 +143,9 @@ TEST(Settings, DefaultsEncodeToFortyEightKeys) {
     EXPECT_EQ(json.value(u"overlayScrimOpacity"_s).toDouble(), 0.92);
     EXPECT_EQ(json.value(u"interfaceLanguage"_s), u"system"_s);
     EXPECT_EQ(json.value(u"systemStatusItemMetrics"_s), (QJsonArray{u"cpu"_s, u"memory"_s}));
-    EXPECT_EQ(json.value(u"awakeOptions"_s),
-              (QJsonObject{{u"keepsDisplayAwake"_s, true},
-                           {u"worksWithLidClosed"_s, false},
-                           {u"keepsDiskAwake"_s, false}}));
+    EXPECT_EQ(json.value(u"awakeOptions"_s), (QJsonObject{{u"keepsDisplayAwake"_s, true},
+                                                          {u"worksWithLidClosed"_s, false},
+                                                          {u"keepsDiskAwake"_s, false}}));
 
     Settings withDay;
     withDay.pomodoroLastDay = Date(739000000);

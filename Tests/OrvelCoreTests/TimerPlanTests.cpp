@@ -41,10 +41,17 @@ TEST(TimerPlan, StepsFollowTheCurrentMinutes) {
         std::int64_t by;
         std::int64_t expected;
     };
-    const Case cases[] = {{55, 1, 60}, {60, 1, 75}, {60, -1, 45}, {59, 1, 64}, {5, -1, 1},
-                          {1, -1, 1},  {3, -1, 1},  {480, 1, 495}, {0, 0, 1},
-                          {std::numeric_limits<std::int64_t>::max(), 1,
-                           std::numeric_limits<std::int64_t>::max()}};
+    const Case cases[] = {
+        {55, 1, 60},
+        {60, 1, 75},
+        {60, -1, 45},
+        {59, 1, 64},
+        {5, -1, 1},
+        {1, -1, 1},
+        {3, -1, 1},
+        {480, 1, 495},
+        {0, 0, 1},
+        {std::numeric_limits<std::int64_t>::max(), 1, std::numeric_limits<std::int64_t>::max()}};
     for (const auto& c : cases) {
         EXPECT_EQ(timerStep(c.minutes, c.by), c.expected) << c.minutes << " by " << c.by;
     }

@@ -46,8 +46,10 @@ namespace orvel::testsupport {
 template <> struct CodedSamples<AwakeSessionKind> {
     static constexpr auto shape = CodedShape::caseEnumeration;
     static QList<AwakeSessionKind> values() {
-        return {AwakeSessionKind::indefinite(), AwakeSessionKind::duration(3600),
-                AwakeSessionKind::duration(0.25), AwakeSessionKind::untilTime(Date(725846400.5)),
+        return {AwakeSessionKind::indefinite(),
+                AwakeSessionKind::duration(3600),
+                AwakeSessionKind::duration(0.25),
+                AwakeSessionKind::untilTime(Date(725846400.5)),
                 AwakeSessionKind::untilTime(Date(-1)),
                 AwakeSessionKind::whileAppRunning(u"com.example.Çizim"_s)};
     }
@@ -67,16 +69,27 @@ template <> struct CodedSamples<AwakeCondition> {
 
 template <> struct CodedSamples<TriggerMatchMode> {
     static constexpr auto shape = CodedShape::rawText;
-    static QList<TriggerMatchMode> values() { return {TriggerMatchMode::all, TriggerMatchMode::any}; }
+    static QList<TriggerMatchMode> values() {
+        return {TriggerMatchMode::all, TriggerMatchMode::any};
+    }
 };
 
 template <> struct CodedSamples<AwakeTrigger> {
     static constexpr auto shape = CodedShape::record;
     static QList<AwakeTrigger> values() {
         return {
-            {u"4F1C7A32-0000-4000-8000-000000000001"_s, u"Yeni tetikleyici"_s, true, {},
-             TriggerMatchMode::all, AwakeOptions::defaultValue()},
-            {u"t-2"_s, turkish, false, everyCondition(), TriggerMatchMode::any, {false, true, false}},
+            {u"4F1C7A32-0000-4000-8000-000000000001"_s,
+             u"Yeni tetikleyici"_s,
+             true,
+             {},
+             TriggerMatchMode::all,
+             AwakeOptions::defaultValue()},
+            {u"t-2"_s,
+             turkish,
+             false,
+             everyCondition(),
+             TriggerMatchMode::any,
+             {false, true, false}},
         };
     }
 };
@@ -136,8 +149,15 @@ template <> struct CodedSamples<AutomationRuleData> {
     static QList<AutomationRuleData> values() {
         return {
             {QUuid::createUuid(), u"Yeni kural"_s, true, {}, {}, 0, false, true, {}},
-            {QUuid::createUuid(), turkish, false, {u"cal-1"_s, decomposed, u"İş"_s},
-             u"günlük"_s, 3, true, false, CodedSamples<AutomationActionData>::values()},
+            {QUuid::createUuid(),
+             turkish,
+             false,
+             {u"cal-1"_s, decomposed, u"İş"_s},
+             u"günlük"_s,
+             3,
+             true,
+             false,
+             CodedSamples<AutomationActionData>::values()},
         };
     }
 };

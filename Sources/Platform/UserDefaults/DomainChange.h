@@ -15,8 +15,8 @@ namespace orvel::userdefaults {
 // Sets `updates` and removes `removals` in `values`. Returns the keys that changed, or nothing
 // (with `values` untouched and a warning logged) when one of the updates is of a kind a domain
 // cannot hold.
-[[nodiscard]] std::optional<QStringList> applyChange(QVariantMap& values, const QVariantMap& updates,
-                                                     const QStringList& removals);
+[[nodiscard]] std::optional<QStringList>
+applyChange(QVariantMap& values, const QVariantMap& updates, const QStringList& removals);
 
 // `values` with every entry of a kind a domain cannot hold left out (each logged).
 [[nodiscard]] QVariantMap normalizedDomain(const QVariantMap& values);

@@ -61,7 +61,8 @@ void FileUserDefaults::load(qint64 maximumFileSize) {
 }
 
 void FileUserDefaults::setAside() {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     const QString base = m_filePath + QStringLiteral(".unreadable-") + stamp;
     // QFile::rename never replaces an existing file, so an earlier kept copy stays as it is.
     for (int attempt = 1; attempt <= 1000; ++attempt) {
@@ -131,9 +132,8 @@ bool FileUserDefaults::synchronize() {
 void FileUserDefaults::writerLoop() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_condition.wait(lock, [&] {
-            return m_stopping || m_requestedGeneration > m_writtenGeneration;
-        });
+        m_condition.wait(lock,
+                         [&] { return m_stopping || m_requestedGeneration > m_writtenGeneration; });
         if (m_requestedGeneration == m_writtenGeneration) {
             if (m_stopping) {
                 return;

@@ -14,15 +14,24 @@ namespace orvel::propertylist {
 
 std::optional<Kind> kindOf(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::QVariantMap: return Kind::dictionary;
-    case QMetaType::QVariantList: return Kind::array;
-    case QMetaType::QString: return Kind::text;
-    case QMetaType::LongLong: return Kind::integer;
-    case QMetaType::Double: return Kind::real;
-    case QMetaType::Bool: return Kind::boolean;
-    case QMetaType::QDateTime: return Kind::date;
-    case QMetaType::QByteArray: return Kind::data;
-    default: return std::nullopt;
+    case QMetaType::QVariantMap:
+        return Kind::dictionary;
+    case QMetaType::QVariantList:
+        return Kind::array;
+    case QMetaType::QString:
+        return Kind::text;
+    case QMetaType::LongLong:
+        return Kind::integer;
+    case QMetaType::Double:
+        return Kind::real;
+    case QMetaType::Bool:
+        return Kind::boolean;
+    case QMetaType::QDateTime:
+        return Kind::date;
+    case QMetaType::QByteArray:
+        return Kind::data;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -60,9 +69,12 @@ std::optional<QVariant> normalizedAt(const QVariant& value, int depth) {
         return std::nullopt;
     }
     switch (value.typeId()) {
-    case QMetaType::QVariantMap: return normalizedMap(value.toMap(), depth);
-    case QMetaType::QVariantHash: return normalizedMap(value.toHash(), depth);
-    case QMetaType::QVariantList: return normalizedList(value.toList(), depth);
+    case QMetaType::QVariantMap:
+        return normalizedMap(value.toMap(), depth);
+    case QMetaType::QVariantHash:
+        return normalizedMap(value.toHash(), depth);
+    case QMetaType::QVariantList:
+        return normalizedList(value.toList(), depth);
     case QMetaType::QStringList: {
         QVariantList list;
         for (const QString& text : value.toStringList()) {
@@ -74,14 +86,16 @@ std::optional<QVariant> normalizedAt(const QVariant& value, int depth) {
     case QMetaType::Bool:
     case QMetaType::QByteArray:
     case QMetaType::LongLong:
-    case QMetaType::Double: return value;
+    case QMetaType::Double:
+        return value;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
     case QMetaType::SChar:
     case QMetaType::UInt:
     case QMetaType::UShort:
-    case QMetaType::UChar: return QVariant(value.toLongLong());
+    case QMetaType::UChar:
+        return QVariant(value.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong unsignedValue = value.toULongLong();
@@ -90,7 +104,8 @@ std::optional<QVariant> normalizedAt(const QVariant& value, int depth) {
         }
         return QVariant(static_cast<qint64>(unsignedValue));
     }
-    case QMetaType::Float: return QVariant(static_cast<double>(value.toFloat()));
+    case QMetaType::Float:
+        return QVariant(static_cast<double>(value.toFloat()));
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid()) {
@@ -98,7 +113,8 @@ std::optional<QVariant> normalizedAt(const QVariant& value, int depth) {
         }
         return QVariant(date.toUTC());
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -111,7 +127,9 @@ bool realsIdentical(double lhs, double rhs) {
 
 } // namespace
 
-std::optional<QVariant> normalized(const QVariant& value) { return normalizedAt(value, 0); }
+std::optional<QVariant> normalized(const QVariant& value) {
+    return normalizedAt(value, 0);
+}
 
 bool identical(const QVariant& lhs, const QVariant& rhs) {
     const auto kind = kindOf(lhs);
@@ -145,12 +163,18 @@ bool identical(const QVariant& lhs, const QVariant& rhs) {
         }
         return true;
     }
-    case Kind::text: return lhs.toString() == rhs.toString();
-    case Kind::integer: return lhs.toLongLong() == rhs.toLongLong();
-    case Kind::real: return realsIdentical(lhs.toDouble(), rhs.toDouble());
-    case Kind::boolean: return lhs.toBool() == rhs.toBool();
-    case Kind::date: return lhs.toDateTime() == rhs.toDateTime();
-    case Kind::data: return lhs.toByteArray() == rhs.toByteArray();
+    case Kind::text:
+        return lhs.toString() == rhs.toString();
+    case Kind::integer:
+        return lhs.toLongLong() == rhs.toLongLong();
+    case Kind::real:
+        return realsIdentical(lhs.toDouble(), rhs.toDouble());
+    case Kind::boolean:
+        return lhs.toBool() == rhs.toBool();
+    case Kind::date:
+        return lhs.toDateTime() == rhs.toDateTime();
+    case Kind::data:
+        return lhs.toByteArray() == rhs.toByteArray();
     }
     return false;
 }

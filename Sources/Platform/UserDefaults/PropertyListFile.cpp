@@ -29,13 +29,20 @@ QCborValue toCbor(const QVariant& value) {
         }
         return array;
     }
-    case QMetaType::QString: return value.toString();
-    case QMetaType::LongLong: return QCborValue(value.toLongLong());
-    case QMetaType::Double: return QCborValue(value.toDouble());
-    case QMetaType::Bool: return QCborValue(value.toBool());
-    case QMetaType::QDateTime: return QCborValue(value.toDateTime());
-    case QMetaType::QByteArray: return QCborValue(value.toByteArray());
-    default: return QCborValue(); // values are normalized before they reach the domain
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::LongLong:
+        return QCborValue(value.toLongLong());
+    case QMetaType::Double:
+        return QCborValue(value.toDouble());
+    case QMetaType::Bool:
+        return QCborValue(value.toBool());
+    case QMetaType::QDateTime:
+        return QCborValue(value.toDateTime());
+    case QMetaType::QByteArray:
+        return QCborValue(value.toByteArray());
+    default:
+        return QCborValue(); // values are normalized before they reach the domain
     }
 }
 
@@ -113,10 +120,10 @@ DecodedDomain decodeDomain(QByteArrayView data) {
         reader.next();
     }
     if (!reader.isMap()) {
-        result.problems.append(reader.lastError() != QCborError::NoError
-                                   ? QStringLiteral("not a CBOR document: %1")
-                                         .arg(reader.lastError().toString())
-                                   : QStringLiteral("the document holds no dictionary"));
+        result.problems.append(
+            reader.lastError() != QCborError::NoError
+                ? QStringLiteral("not a CBOR document: %1").arg(reader.lastError().toString())
+                : QStringLiteral("the document holds no dictionary"));
         return result;
     }
     if (!reader.enterContainer()) {
@@ -138,8 +145,8 @@ DecodedDomain decodeDomain(QByteArrayView data) {
         }
         auto converted = fromCbor(value, 1);
         if (!converted) {
-            result.problems.append(
-                QStringLiteral("left out \"%1\": a kind the domain cannot hold").arg(key.toString()));
+            result.problems.append(QStringLiteral("left out \"%1\": a kind the domain cannot hold")
+                                       .arg(key.toString()));
             continue;
         }
         result.values.insert(key.toString(), std::move(*converted));

@@ -44,8 +44,8 @@ QVariantMap normalizedDomain(const QVariantMap& values) {
         if (auto value = propertylist::normalized(it.value())) {
             result.insert(it.key(), std::move(*value));
         } else {
-            qCWarning(lcUserDefaults) << "left out a value of a kind the domain cannot hold for key"
-                                      << it.key();
+            qCWarning(lcUserDefaults)
+                << "left out a value of a kind the domain cannot hold for key" << it.key();
         }
     }
     return result;

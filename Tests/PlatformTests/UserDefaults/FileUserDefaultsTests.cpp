@@ -2,8 +2,8 @@
 #include "Platform/UserDefaults/PropertyList.h"
 #include "Platform/UserDefaults/PropertyListFile.h"
 
-#include "TestSupport/TestSupport.h"
 #include "LogCapture.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -31,8 +31,7 @@ protected:
 
     QStringList setAsideFiles() const {
         return QDir(QFileInfo(path).absolutePath())
-            .entryList({QFileInfo(path).fileName() + u".unreadable-*"_s}, QDir::Files,
-                       QDir::Name);
+            .entryList({QFileInfo(path).fileName() + u".unreadable-*"_s}, QDir::Files, QDir::Name);
     }
     void writeRaw(const QByteArray& bytes) const {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -121,12 +120,17 @@ TEST_F(FileDomain, DamagedFilesAreKeptAsideAndWhatCouldBeReadIsKept) {
         {"an empty file", QByteArray(), {}},
         {"garbage", QByteArray("\xff\xfe garbage \x00\x01", 14), {}},
         {"JSON text", R"({"first": 1})", {}},
-        {"a document that is no dictionary", QCborValue(QCborArray::fromVariantList({1, 2})).toCbor(), {}},
-        {"entries of kinds no domain holds", QCborValue(mixed).toCbor(),
+        {"a document that is no dictionary",
+         QCborValue(QCborArray::fromVariantList({1, 2})).toCbor(),
+         {}},
+        {"entries of kinds no domain holds",
+         QCborValue(mixed).toCbor(),
          {{u"good"_s, qint64(5)}, {u"also good"_s, u"metin"_s}}},
-        {"a truncated document", valid.left(valid.size() - 3),
+        {"a truncated document",
+         valid.left(valid.size() - 3),
          {{u"first"_s, qint64(1)}, {u"second"_s, u"iki"_s}}},
-        {"data after the document", valid + "x",
+        {"data after the document",
+         valid + "x",
          {{u"first"_s, qint64(1)}, {u"second"_s, u"iki"_s}, {u"third"_s, QVariantList{1, 2, 3}}}},
     };
     for (const auto& c : cases) {

@@ -48,8 +48,9 @@ private:
     static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
         std::lock_guard lock(mutex());
         if (current() != nullptr) {
-            current()->m_messages.append(QString::fromLatin1(context.category ? context.category : "") +
-                                         QLatin1String(": ") + message);
+            current()->m_messages.append(
+                QString::fromLatin1(context.category ? context.category : "") +
+                QLatin1String(": ") + message);
         }
     }
 

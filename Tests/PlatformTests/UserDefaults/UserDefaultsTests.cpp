@@ -3,8 +3,8 @@
 #include "Platform/UserDefaults/FileUserDefaults.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 
-#include "TestSupport/TestSupport.h"
 #include "LogCapture.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -127,15 +127,15 @@ TEST_P(AnyUserDefaults, IsUsableFromSeveralThreadsAndReportsToTheObserversThread
 
 INSTANTIATE_TEST_SUITE_P(
     Backends, AnyUserDefaults,
-    ::testing::Values(
-        Backend{"InMemory",
-                [](const QString&) -> std::unique_ptr<UserDefaults> {
-                    return std::make_unique<InMemoryUserDefaults>();
-                }},
-        Backend{"File",
-                [](const QString& folder) -> std::unique_ptr<UserDefaults> {
-                    return std::make_unique<FileUserDefaults>(folder + u"/Orvel/test.cbor"_s);
-                }}),
+    ::testing::Values(Backend{"InMemory",
+                              [](const QString&) -> std::unique_ptr<UserDefaults> {
+                                  return std::make_unique<InMemoryUserDefaults>();
+                              }},
+                      Backend{"File",
+                              [](const QString& folder) -> std::unique_ptr<UserDefaults> {
+                                  return std::make_unique<FileUserDefaults>(folder +
+                                                                            u"/Orvel/test.cbor"_s);
+                              }}),
     [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
 
 TEST(InMemoryUserDefaults, StartsWithTheValuesItCanHold) {
