@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <thread>
+
 using namespace orvel;
 using orvel::testing::awaitResult;
 
@@ -206,6 +208,21 @@ TEST_F(SystemSourceTest, EventsBySelectionInStartOrder) {
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->events.isEmpty());
     EXPECT_EQ(store->queryCount(), queriesBefore);
+}
+
+TEST_F(SystemSourceTest, ReadsRunOnTheSourcesOwnThreadAndAnswerOnTheCallers) {
+    store->setEvents({storeEvent(QStringLiteral("a"), Date(10), QStringLiteral("work"))});
+    std::optional<std::thread::id> answeredOn;
+
+    source.events(Date(0), Date(100), {}, [&](EventsResult) { answeredOn = std::this_thread::get_id(); });
+    EXPECT_FALSE(answeredOn); // never from inside the call
+
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return answeredOn.has_value();
+    }));
+    EXPECT_EQ(*answeredOn, std::this_thread::get_id());
+    EXPECT_NE(store->lastQueryThread(), std::this_thread::get_id());
 }
 
 TEST_F(SystemSourceTest, WithoutFullAccessNothingIsReadOrWritten) {

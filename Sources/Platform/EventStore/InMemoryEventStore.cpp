@@ -54,6 +54,11 @@ int InMemoryEventStore::queryCount() const {
     return m_queryCount;
 }
 
+std::thread::id InMemoryEventStore::lastQueryThread() const {
+    const std::lock_guard lock(m_mutex);
+    return m_lastQueryThread;
+}
+
 void InMemoryEventStore::simulateExternalChange() { m_notifier.notify(); }
 
 EventStoreAuthorization InMemoryEventStore::authorizationStatus() const {
@@ -92,6 +97,7 @@ EventStoreQueryResult InMemoryEventStore::events(Date from, Date to,
                                                  const QSet<QString>& calendarIdentifiers) {
     const std::lock_guard lock(m_mutex);
     ++m_queryCount;
+    m_lastQueryThread = std::this_thread::get_id();
     EventStoreQueryResult result;
     result.problems = m_problems;
     for (const auto& event : m_events) {

@@ -3,6 +3,7 @@
 #include "Platform/EventStore/EventStore.h"
 
 #include <mutex>
+#include <thread>
 
 namespace orvel {
 
@@ -25,8 +26,9 @@ public:
     void omitNextIdentifier();
 
     [[nodiscard]] QList<EventStoreEvent> allEvents() const;
-    // How many date-range queries were made.
+    // How many date-range queries were made, and on which thread the last one ran.
     [[nodiscard]] int queryCount() const;
+    [[nodiscard]] std::thread::id lastQueryThread() const;
     // Tells observers that the data changed, as another program's edit would.
     void simulateExternalChange();
 
@@ -62,6 +64,7 @@ private:
     bool m_omitNextIdentifier = false;
     int m_nextIdentifier = 1;
     int m_queryCount = 0;
+    std::thread::id m_lastQueryThread;
     ChangeNotifier m_notifier;
 };
 
