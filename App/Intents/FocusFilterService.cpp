@@ -1,0 +1,66 @@
+#include "App/Intents/FocusFilterService.h"
+
+#include "App/Intents/OrvelFocusFilter.h"
+#include "OrvelCore/Logging.h"
+
+#include <QDBusConnectionInterface>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcFocusFilter, "app")
+
+FocusFilterService::FocusFilterService(UserDefaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults) {}
+
+FocusFilterService::~FocusFilterService() { unregister(); }
+
+bool FocusFilterService::registerOn(QDBusConnection bus) {
+    unregister();
+    if (!bus.isConnected()) {
+        qCWarning(lcFocusFilter) << "odak süzgeci yayınlanamadı: oturum veri yolu yok";
+        return false;
+    }
+    const QString path = QString::fromLatin1(objectPath);
+    if (!bus.registerObject(path, this,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
+        qCWarning(lcFocusFilter) << "odak süzgeci yayınlanamadı: nesne kaydedilemedi";
+        return false;
+    }
+    if (!bus.registerService(QString::fromLatin1(serviceName))) {
+        qCWarning(lcFocusFilter).noquote()
+            << QStringLiteral("odak süzgeci yayınlanamadı: %1").arg(bus.lastError().message());
+        bus.unregisterObject(path);
+        return false;
+    }
+    m_bus = bus;
+    return true;
+}
+
+void FocusFilterService::unregister() {
+    if (!m_bus) {
+        return;
+    }
+    m_bus->unregisterService(QString::fromLatin1(serviceName));
+    m_bus->unregisterObject(QString::fromLatin1(objectPath));
+    m_bus.reset();
+}
+
+QString FocusFilterService::title() const { return OrvelFocusFilter::title(); }
+
+QStringList FocusFilterService::parameterTitles() const {
+    return OrvelFocusFilter::parameterTitles();
+}
+
+void FocusFilterService::Perform(bool allowsTakeover, bool allowsNotifications, bool allowsNotch) {
+    OrvelFocusFilter{allowsTakeover, allowsNotifications, allowsNotch}.perform(m_defaults);
+}
+
+QString FocusFilterService::DisplayRepresentation(bool allowsTakeover, bool allowsNotifications,
+                                                  bool allowsNotch, QString& subtitle) {
+    const auto representation =
+        OrvelFocusFilter{allowsTakeover, allowsNotifications, allowsNotch}.displayRepresentation();
+    subtitle = representation.subtitle;
+    return representation.title;
+}
+
+} // namespace orvel

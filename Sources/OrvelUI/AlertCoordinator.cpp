@@ -1,0 +1,244 @@
+#include "OrvelUI/AlertCoordinator.h"
+
+#include "CalendarKit/CalendarStore.h"
+#include "NotificationsKit/NotificationReconciler.h"
+#include "OrvelCore/Localization.h"
+#include "OrvelCore/Logging.h"
+#include "OrvelCore/Numeric.h"
+#include "OrvelCore/Settings.h"
+#include "OrvelUI/AlertCoordinatorPrivate.h"
+#include "OrvelUI/MeetingModel.h"
+#include "Platform/Runtime/QtScheduler.h"
+#include "Presence/PresenceMonitor.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcAlerts, "alerts")
+
+namespace {
+
+const char* const module = "OrvelUI";
+
+Scheduler& schedulerOf(const AlertCoordinator::Environment& environment) {
+    return environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared();
+}
+
+// The notice's text states the configured lead time, not the time actually left.
+QString noticeBodyText(const MeetingEvent& event, TimeInterval noticeLeadTime) {
+    const auto minutes = saturatingInt64(roundHalfAwayFromZero(noticeLeadTime / 60));
+    const QString time =
+        QLocale().toString(event.start.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    return localizedFormat(module, QStringLiteral("%@, %lld dakika içinde başlıyor (%@)"),
+                           {event.title, minutes, time});
+}
+
+} // namespace
+
+AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, Clock now,
+                                   QObject* parent)
+    : AlertCoordinator(model, sink, std::move(now), Environment{}, parent) {}
+
+AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, Clock now,
+                                   Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_scheduler(schedulerOf(environment))
+    , m_reconciler(std::make_unique<NotificationReconciler>(sink, now))
+    , m_overlay(environment.overlay
+                    ? std::move(environment.overlay)
+                    : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
+    , m_presence(environment.presence
+                     ? std::move(environment.presence)
+                     : std::make_unique<PresenceMonitor>(PresenceMonitor::systemCameraProbe,
+                                                         PresenceMonitor::systemMicrophoneProbe))
+    , m_now(std::move(now))
+    , m_openCameraSettings(std::move(environment.openCameraSettings))
+    , m_rescheduleDebouncer(m_scheduler, rescheduleDelay, [this] { reschedule(); })
+    , m_readiness([] { return OverlayReadiness::unknown(); }) {}
+
+AlertCoordinator::~AlertCoordinator() = default;
+
+void AlertCoordinator::setReadiness(std::function<OverlayReadiness()> readiness) {
+    m_readiness = readiness ? std::move(readiness) : [] { return OverlayReadiness::unknown(); };
+}
+
+void AlertCoordinator::setOnNotchNotification(NotchNotification onNotchNotification) {
+    m_onNotchNotification = std::move(onNotchNotification);
+}
+
+void AlertCoordinator::setSettings(AlertSettings settings) {
+    const bool differs = !(settings == m_settings);
+    m_settings = std::move(settings);
+    if (differs) {
+        emit settingsChanged();
+    }
+    // Every assignment plans again, also an equal one.
+    rescheduleSoon();
+}
+
+void AlertCoordinator::applyPreferences(const Settings& settings) {
+    setSettings(settings.alertSettings(m_settings.mutedEventIDs, m_settings.dismissedEventIDs,
+                                       m_settings.snoozedUntil, m_settings.joinedEventIDs));
+    const SuppressionRules rules = settings.suppressionRules();
+    if (!(rules == m_suppressionRules)) {
+        m_suppressionRules = rules;
+        emit suppressionRulesChanged();
+    }
+    m_overlay->setScrimOpacity(settings.overlayScrimOpacity);
+    m_overlay->setArmingDelay(settings.overlayArmingDelay);
+    m_overlay->setPrimaryScreenOnly(settings.overlayPrimaryScreenOnly);
+}
+
+void AlertCoordinator::start() {
+    m_presence->start();
+    rescheduleSoon();
+}
+
+void AlertCoordinator::stop() {
+    m_takeoverTask.cancel();
+    m_armedAlert.reset();
+    m_rescheduleDebouncer.cancel();
+    m_overlay->hide();
+    setVisibleEventID(std::nullopt);
+    m_presence->stop();
+}
+
+void AlertCoordinator::rescheduleSoon() { m_rescheduleDebouncer.request(); }
+
+void AlertCoordinator::rescheduleNow() {
+    QPointer<AlertCoordinator> self(this);
+    m_scheduler.post([self] {
+        if (self) {
+            self->reschedule();
+        }
+    });
+}
+
+QString AlertCoordinator::noticeBody(const MeetingEvent& event) const {
+    return noticeBodyText(event, m_settings.noticeLeadTime);
+}
+
+void AlertCoordinator::reschedule(std::function<void()> completion) {
+    const QList<MeetingEvent> events = m_model.store().snapshot().events;
+    QList<PlannedAlert> plan = alertPlan(events, m_settings, now(), planLimit);
+
+    // The texts are made only for the notices that are scheduled, from the first event of an
+    // id, with the lead time of this plan.
+    QHash<QString, MeetingEvent> eventsByID;
+    for (const MeetingEvent& event : events) {
+        if (!eventsByID.contains(event.id)) {
+            eventsByID.insert(event.id, event);
+        }
+    }
+    QList<PlannedAlert> notices;
+    for (const PlannedAlert& alert : plan) {
+        if (alert.kind == AlertKind::notice) {
+            notices.append(alert);
+        }
+    }
+    const TimeInterval leadTime = m_settings.noticeLeadTime;
+    auto titleFor = [eventsByID](const PlannedAlert& alert) {
+        const auto found = eventsByID.constFind(alert.eventID);
+        return found != eventsByID.cend() ? found->title
+                                          : localized(module, QStringLiteral("Toplantı"));
+    };
+    auto bodyFor = [eventsByID, leadTime](const PlannedAlert& alert) {
+        const auto found = eventsByID.constFind(alert.eventID);
+        return found != eventsByID.cend()
+                   ? noticeBodyText(*found, leadTime)
+                   : localized(module, QStringLiteral("Toplantın yaklaşıyor"));
+    };
+
+    QPointer<AlertCoordinator> self(this);
+    m_reconciler->apply(
+        std::move(notices), std::move(titleFor), std::move(bodyFor),
+        [self, plan = std::move(plan), completion = std::move(completion)](
+            std::expected<NotificationReconciler::ApplyResult, UserNotificationError> result) {
+            if (!self) {
+                return;
+            }
+            if (!result) {
+                qCCritical(lcAlerts).noquote()
+                    << QStringLiteral("bildirim planı uygulanamadı: %1").arg(result.error().message);
+            } else if (result->droppedCount > 0) {
+                qCCritical(lcAlerts).noquote()
+                    << QStringLiteral("%1 bildirim düştü").arg(result->droppedCount);
+            }
+            // The notices failing does not keep the takeovers from their timer.
+            self->scheduleNextTakeover(plan);
+            emit self->rescheduled();
+            if (completion) {
+                completion();
+            }
+        });
+}
+
+void AlertCoordinator::scheduleNextTakeover(const QList<PlannedAlert>& plan) {
+    m_takeoverTask.cancel();
+    m_armedAlert.reset();
+    m_currentPlan = plan;
+
+    const PlannedAlert* next = nullptr;
+    for (const PlannedAlert& alert : plan) {
+        if (alert.kind == AlertKind::notice || m_shownTakeovers.contains(alert.id)) {
+            continue;
+        }
+        // Strictly earlier only: among equal fire dates the first in the plan wins.
+        if (next == nullptr || alert.fireDate < next->fireDate) {
+            next = &alert;
+        }
+    }
+    if (next == nullptr) {
+        return;
+    }
+    const TimeInterval delay = std::max(0.0, next->fireDate - now());
+    const PlannedAlert armed = *next;
+    m_armedAlert = armed;
+    m_takeoverTask = m_scheduler.schedule(delay, takeoverTolerance, [this, armed] {
+        m_armedAlert.reset();
+        fireTakeover(armed);
+    });
+}
+
+std::optional<MeetingEvent> AlertCoordinator::event(const QString& id) const {
+    for (const MeetingEvent& event : m_model.store().snapshot().events) {
+        if (event.id == id) {
+            return event;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<MeetingEvent> AlertCoordinator::visibleEvent() const {
+    if (!m_visibleEventID) {
+        return std::nullopt;
+    }
+    return event(*m_visibleEventID);
+}
+
+void AlertCoordinator::setVisibleEventID(std::optional<QString> id) {
+    if (id == m_visibleEventID) {
+        return;
+    }
+    m_visibleEventID = std::move(id);
+    emit visibleEventIDChanged();
+}
+
+std::optional<QString> AlertCoordinator::eventID(const QString& alertIdentifier) {
+    const QString prefix = QString::fromLatin1(PlannedAlert::identifierPrefix.data(),
+                                               qsizetype(PlannedAlert::identifierPrefix.size()));
+    if (!alertIdentifier.startsWith(prefix)) {
+        return std::nullopt;
+    }
+    const QString rest = alertIdentifier.mid(prefix.size());
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return std::nullopt;
+    }
+    return rest.mid(dot + 1);
+}
+
+} // namespace orvel

@@ -1,0 +1,3 @@
+target_sources(OrvelUI PRIVATE
+  Seams/SoftwareUpdating.h
+)

@@ -1,0 +1,3 @@
+target_sources(OrvelUITests PRIVATE
+  AlertHarness.h AlertHarness.cpp
+  AlertCoordinatorTests.cpp)
