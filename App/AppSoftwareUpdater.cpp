@@ -7,11 +7,13 @@
 
 namespace orvel {
 
-AppSoftwareUpdater::AppSoftwareUpdater(std::function<void()> activateApplication,
-                                       QObject* parent)
-    : SoftwareUpdating(parent), m_activateApplication(std::move(activateApplication)) {}
+AppSoftwareUpdater::AppSoftwareUpdater(std::function<void()> activateApplication, QObject* parent)
+    : SoftwareUpdating(parent)
+    , m_activateApplication(std::move(activateApplication)) {}
 
-AppSoftwareUpdater::~AppSoftwareUpdater() { QObject::disconnect(m_observation); }
+AppSoftwareUpdater::~AppSoftwareUpdater() {
+    QObject::disconnect(m_observation);
+}
 
 void AppSoftwareUpdater::setCanCheckForUpdates(bool value) {
     if (value == m_canCheckForUpdates) {

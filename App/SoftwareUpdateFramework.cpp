@@ -8,11 +8,14 @@ public:
 };
 
 PackageManagedUpdaterController::PackageManagedUpdaterController(UpdaterDelegate* delegate)
-    : m_updater(std::make_unique<PackageManagedUpdater>()), m_delegate(delegate) {}
+    : m_updater(std::make_unique<PackageManagedUpdater>())
+    , m_delegate(delegate) {}
 
 PackageManagedUpdaterController::~PackageManagedUpdaterController() = default;
 
-Updater& PackageManagedUpdaterController::updater() { return *m_updater; }
+Updater& PackageManagedUpdaterController::updater() {
+    return *m_updater;
+}
 
 void PackageManagedUpdaterController::checkForUpdates() {}
 

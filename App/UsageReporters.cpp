@@ -14,7 +14,8 @@ AnalyticsUsageReporter::AnalyticsUsageReporter(std::function<bool()> isEnabled)
 
 AnalyticsUsageReporter::AnalyticsUsageReporter(std::function<bool()> isEnabled,
                                                UsageAnalyticsClient& client)
-    : m_isEnabled(std::move(isEnabled)), m_client(client) {}
+    : m_isEnabled(std::move(isEnabled))
+    , m_client(client) {}
 
 bool AnalyticsUsageReporter::start(bool isEnabled) {
     return start(isEnabled, UsageAnalyticsClient::shared());

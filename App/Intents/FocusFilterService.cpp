@@ -10,9 +10,12 @@ namespace orvel {
 ORVEL_LOGGING_CATEGORY(lcFocusFilter, "app")
 
 FocusFilterService::FocusFilterService(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults) {}
+    : QObject(parent)
+    , m_defaults(defaults) {}
 
-FocusFilterService::~FocusFilterService() { unregister(); }
+FocusFilterService::~FocusFilterService() {
+    unregister();
+}
 
 bool FocusFilterService::registerOn(QDBusConnection bus) {
     unregister();
@@ -21,8 +24,8 @@ bool FocusFilterService::registerOn(QDBusConnection bus) {
         return false;
     }
     const QString path = QString::fromLatin1(objectPath);
-    if (!bus.registerObject(path, this,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
+    if (!bus.registerObject(
+            path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
         qCWarning(lcFocusFilter) << "odak süzgeci yayınlanamadı: nesne kaydedilemedi";
         return false;
     }
@@ -45,7 +48,9 @@ void FocusFilterService::unregister() {
     m_bus.reset();
 }
 
-QString FocusFilterService::title() const { return OrvelFocusFilter::title(); }
+QString FocusFilterService::title() const {
+    return OrvelFocusFilter::title();
+}
 
 QStringList FocusFilterService::parameterTitles() const {
     return OrvelFocusFilter::parameterTitles();

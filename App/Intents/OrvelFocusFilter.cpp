@@ -9,7 +9,9 @@ namespace {
 const char* const module = "App";
 }
 
-QString OrvelFocusFilter::title() { return localized(module, QStringLiteral("Orvel davranışı")); }
+QString OrvelFocusFilter::title() {
+    return localized(module, QStringLiteral("Orvel davranışı"));
+}
 
 QStringList OrvelFocusFilter::parameterTitles() {
     return {localized(module, QStringLiteral("Tam ekran uyarı")),

@@ -20,7 +20,8 @@ struct OrvelFocusFilter {
     struct DisplayRepresentation {
         QString title;
         QString subtitle;
-        friend bool operator==(const DisplayRepresentation&, const DisplayRepresentation&) = default;
+        friend bool operator==(const DisplayRepresentation&,
+                               const DisplayRepresentation&) = default;
     };
 
     // "Orvel davranışı": the filter's name.

@@ -47,9 +47,8 @@ AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, 
     , m_model(model)
     , m_scheduler(schedulerOf(environment))
     , m_reconciler(std::make_unique<NotificationReconciler>(sink, now))
-    , m_overlay(environment.overlay
-                    ? std::move(environment.overlay)
-                    : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
+    , m_overlay(environment.overlay ? std::move(environment.overlay)
+                                    : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
     , m_presence(environment.presence
                      ? std::move(environment.presence)
                      : std::make_unique<PresenceMonitor>(PresenceMonitor::systemCameraProbe,
@@ -106,7 +105,9 @@ void AlertCoordinator::stop() {
     m_presence->stop();
 }
 
-void AlertCoordinator::rescheduleSoon() { m_rescheduleDebouncer.request(); }
+void AlertCoordinator::rescheduleSoon() {
+    m_rescheduleDebouncer.request();
+}
 
 void AlertCoordinator::rescheduleNow() {
     QPointer<AlertCoordinator> self(this);
@@ -161,8 +162,8 @@ void AlertCoordinator::reschedule(std::function<void()> completion) {
                 return;
             }
             if (!result) {
-                qCCritical(lcAlerts).noquote()
-                    << QStringLiteral("bildirim planı uygulanamadı: %1").arg(result.error().message);
+                qCCritical(lcAlerts).noquote() << QStringLiteral("bildirim planı uygulanamadı: %1")
+                                                      .arg(result.error().message);
             } else if (result->droppedCount > 0) {
                 qCCritical(lcAlerts).noquote()
                     << QStringLiteral("%1 bildirim düştü").arg(result->droppedCount);

@@ -15,9 +15,13 @@ void OverlayControllerTakeover::show(const OverlayContent& content,
     m_controller->show(content, readiness, std::move(onAction));
 }
 
-void OverlayControllerTakeover::hide() { m_controller->hide(); }
+void OverlayControllerTakeover::hide() {
+    m_controller->hide();
+}
 
-bool OverlayControllerTakeover::isVisible() const { return m_controller->isVisible(); }
+bool OverlayControllerTakeover::isVisible() const {
+    return m_controller->isVisible();
+}
 
 void OverlayControllerTakeover::setScrimOpacity(double opacity) {
     m_controller->setScrimOpacity(opacity);

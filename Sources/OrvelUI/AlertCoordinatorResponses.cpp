@@ -32,7 +32,8 @@ void AlertCoordinator::fireTakeover(const PlannedAlert& alert) {
 
     if (reason) {
         Usage::send(UsageEvent::alertSuppressedByPresence);
-        qCInfo(lcAlerts).noquote() << QStringLiteral("overlay bastırıldı: %1").arg(rawText(*reason));
+        qCInfo(lcAlerts).noquote()
+            << QStringLiteral("overlay bastırıldı: %1").arg(rawText(*reason));
         m_shownTakeovers.insert(alert.id);
         if (m_onNotchNotification) {
             m_onNotchNotification(*found, m_model.links(*found));

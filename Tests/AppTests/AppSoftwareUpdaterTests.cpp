@@ -34,10 +34,13 @@ public:
     void checkForUpdates() override { calls.append(QStringLiteral("check")); }
     FakeUpdater fake;
     QStringList& calls;
-    explicit FakeController(QStringList& calls) : calls(calls) {}
+    explicit FakeController(QStringList& calls)
+        : calls(calls) {}
 };
 
-void processQueued() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void processQueued() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 } // namespace
 

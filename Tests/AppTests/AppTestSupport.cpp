@@ -23,10 +23,13 @@ QStringList RecordingUsageReporter::events() const {
 }
 
 UsageRecording::UsageRecording()
-    : m_reporter(std::make_shared<RecordingUsageReporter>()), m_previous(Usage::reporter()) {
+    : m_reporter(std::make_shared<RecordingUsageReporter>())
+    , m_previous(Usage::reporter()) {
     Usage::setReporter(m_reporter);
 }
 
-UsageRecording::~UsageRecording() { Usage::setReporter(m_previous); }
+UsageRecording::~UsageRecording() {
+    Usage::setReporter(m_previous);
+}
 
 } // namespace orvel::testsupport

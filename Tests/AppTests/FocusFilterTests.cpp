@@ -22,8 +22,9 @@ struct RepresentationCase {
     QString subtitle;
 };
 
-QDBusMessage call(const QDBusConnection& bus, const QString& method, const QVariantList& arguments,
-                  const QString& interface = QString::fromLatin1(FocusFilterService::interfaceName)) {
+QDBusMessage
+call(const QDBusConnection& bus, const QString& method, const QVariantList& arguments,
+     const QString& interface = QString::fromLatin1(FocusFilterService::interfaceName)) {
     QDBusMessage message = QDBusMessage::createMethodCall(
         QString::fromLatin1(FocusFilterService::serviceName),
         QString::fromLatin1(FocusFilterService::objectPath), interface, method);
@@ -82,20 +83,21 @@ TEST(FocusFilterServiceBusTest, RunsTheFilterForCallersOnTheSessionBus) {
         QDBusConnection::connectToBus(serviceBus.address(), QStringLiteral("focus-filter-caller"));
     ASSERT_TRUE(caller.isConnected());
 
-    const QDBusMessage performed =
-        call(caller, QStringLiteral("Perform"), {false, true, false});
-    EXPECT_EQ(performed.type(), QDBusMessage::ReplyMessage) << performed.errorMessage().toStdString();
+    const QDBusMessage performed = call(caller, QStringLiteral("Perform"), {false, true, false});
+    EXPECT_EQ(performed.type(), QDBusMessage::ReplyMessage)
+        << performed.errorMessage().toStdString();
     EXPECT_EQ(FocusFilterState::read(defaults), (FocusFilterState{false, true, false}));
 
-    const QDBusMessage shown = call(caller, QStringLiteral("DisplayRepresentation"), {true, false, true});
+    const QDBusMessage shown =
+        call(caller, QStringLiteral("DisplayRepresentation"), {true, false, true});
     ASSERT_EQ(shown.type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(shown.arguments(),
               (QVariantList{QStringLiteral("Orvel"), QStringLiteral("bildirim kapalı")}));
 
-    const QDBusMessage title = call(caller, QStringLiteral("Get"),
-                                    {QString::fromLatin1(FocusFilterService::interfaceName),
-                                     QStringLiteral("Title")},
-                                    QStringLiteral("org.freedesktop.DBus.Properties"));
+    const QDBusMessage title =
+        call(caller, QStringLiteral("Get"),
+             {QString::fromLatin1(FocusFilterService::interfaceName), QStringLiteral("Title")},
+             QStringLiteral("org.freedesktop.DBus.Properties"));
     ASSERT_EQ(title.type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(title.arguments().value(0).value<QDBusVariant>().variant().toString(),
               QStringLiteral("Orvel davranışı"));

@@ -24,7 +24,9 @@ public:
     QStringList calls;
 
     [[nodiscard]] std::optional<QString> configurationFile() const override { return file; }
-    void configure(const QString& path) override { calls.append(QStringLiteral("configure ") + path); }
+    void configure(const QString& path) override {
+        calls.append(QStringLiteral("configure ") + path);
+    }
     void setCollectionEnabled(bool enabled) override {
         calls.append(QStringLiteral("collection ") + QLatin1StringView(enabled ? "on" : "off"));
     }
@@ -81,9 +83,9 @@ TEST(AnalyticsUsageReporterTest, SendsOnlyWhileTheSettingAllowsItAskingAtEveryEv
     allowed = false;
     reporter.send(UsageEvent::alertShown);
 
-    EXPECT_EQ(client.calls, (QStringList{QStringLiteral("configure /data/UsageAnalytics.plist"),
-                                         QStringLiteral("collection off"),
-                                         QStringLiteral("event join_tapped")}));
+    EXPECT_EQ(client.calls,
+              (QStringList{QStringLiteral("configure /data/UsageAnalytics.plist"),
+                           QStringLiteral("collection off"), QStringLiteral("event join_tapped")}));
 }
 
 TEST(AnalyticsUsageReporterTest, StopsOnceWhatItAsksIsGone) {
@@ -134,7 +136,8 @@ TEST(EchoingUsageReporterTest, WritesOneLinePerEventThenPassesItOn) {
     reporter.send(UsageEvent::appLaunched);
     reporter.send(UsageEvent::alertSuppressedByPresence);
 
-    EXPECT_EQ(pipe.drain(), QByteArrayLiteral("olay: app_launched\nolay: alert_suppressed_by_presence\n"));
+    EXPECT_EQ(pipe.drain(),
+              QByteArrayLiteral("olay: app_launched\nolay: alert_suppressed_by_presence\n"));
     EXPECT_EQ(wrapped->events(), (QStringList{QStringLiteral("app_launched"),
                                               QStringLiteral("alert_suppressed_by_presence")}));
 }

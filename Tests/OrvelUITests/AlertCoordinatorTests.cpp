@@ -101,9 +101,9 @@ TEST(AlertCoordinatorTest, JoiningFromTheOverlayOpensTheLinkHidesItAndEndsTheEsc
     EXPECT_FALSE(h.overlay->isVisible());
     EXPECT_FALSE(h.alerts->visibleEventID());
     EXPECT_EQ(h.model.workspace->openedURLs(), QList<QUrl>{QUrl(meetLink())});
-    EXPECT_EQ(h.usage.events(), (QStringList{QStringLiteral("alert_joined_from"),
-                                             QStringLiteral("join_tapped"),
-                                             QStringLiteral("join_succeeded")}));
+    EXPECT_EQ(h.usage.events(),
+              (QStringList{QStringLiteral("alert_joined_from"), QStringLiteral("join_tapped"),
+                           QStringLiteral("join_succeeded")}));
     EXPECT_TRUE(h.alerts->settings().joinedEventIDs.contains(QStringLiteral("m")));
     expectNear(h.alerts->lastJoinedAt().value(QStringLiteral("m")), h.at(meetingStart - 60));
     h.advanceTo(meetingStart + 600);
@@ -132,7 +132,9 @@ struct SuppressionCase {
     std::optional<QString> reason;
 };
 
-void PrintTo(const SuppressionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SuppressionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AlertSuppressionTest : public ::testing::TestWithParam<SuppressionCase> {};
 
@@ -175,14 +177,17 @@ TEST_P(AlertSuppressionTest, TheTakeoverIsHeldBackOnlyAsTheRulesSay) {
 INSTANTIATE_TEST_SUITE_P(
     Presence, AlertSuppressionTest,
     ::testing::Values(
-        SuppressionCase{"ScreenLocked", [](AlertHarness& h) { h.screenLock.setLocked(true); }, {},
+        SuppressionCase{"ScreenLocked",
+                        [](AlertHarness& h) { h.screenLock.setLocked(true); },
+                        {},
                         QStringLiteral("screenLocked")},
         SuppressionCase{"CameraInUse",
                         [](AlertHarness& h) {
                             h.camera = true;
                             h.advanceTo(10); // the next probe pass
                         },
-                        {}, QStringLiteral("screenSharing")},
+                        {},
+                        QStringLiteral("screenSharing")},
         SuppressionCase{"CameraInUseWithTheRuleOff",
                         [](AlertHarness& h) {
                             h.camera = true;
@@ -192,18 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
         SuppressionCase{"Focus", [](AlertHarness& h) { h.focus.setFocused(true); },
                         [](Settings& s) { s.suppressesDuringFocus = true; },
                         QStringLiteral("focus")},
-        SuppressionCase{"FocusWithTheRuleOff", [](AlertHarness& h) { h.focus.setFocused(true); },
-                        {}, std::nullopt},
+        SuppressionCase{"FocusWithTheRuleOff",
+                        [](AlertHarness& h) { h.focus.setFocused(true); },
+                        {},
+                        std::nullopt},
         SuppressionCase{"FullScreen", [](AlertHarness& h) { h.fullScreen.setFullScreen(true); },
                         [](Settings& s) { s.suppressesDuringFullScreen = true; },
                         QStringLiteral("fullScreenApp")},
         SuppressionCase{"AlreadyJoinedFromTheNotice",
                         [](AlertHarness& h) {
                             h.advanceTo(meetingStart - 300);
-                            h.alerts->handleNotificationAction(interaction(
-                                noticeID(QStringLiteral("m")), AlertAction::join));
+                            h.alerts->handleNotificationAction(
+                                interaction(noticeID(QStringLiteral("m")), AlertAction::join));
                         },
-                        {}, QStringLiteral("alreadyJoined")}),
+                        {},
+                        QStringLiteral("alreadyJoined")}),
     [](const ::testing::TestParamInfo<SuppressionCase>& info) { return info.param.name; });
 
 struct SnoozeCase {
@@ -211,7 +219,9 @@ struct SnoozeCase {
     double seconds;
 };
 
-void PrintTo(const SnoozeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SnoozeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AlertOverlaySnoozeTest : public ::testing::TestWithParam<SnoozeCase> {};
 
@@ -234,10 +244,12 @@ TEST_P(AlertOverlaySnoozeTest, TheTakeoverComesBackWhenTheSnoozeEndsButNotPastTh
     EXPECT_EQ(h.overlay->shown.size(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overlay, AlertOverlaySnoozeTest,
-    ::testing::Values(SnoozeCase{"ThirtySeconds", 30}, SnoozeCase{"FiveMinutesEndsAtTheStart", 300}),
-    [](const ::testing::TestParamInfo<SnoozeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Overlay, AlertOverlaySnoozeTest,
+                         ::testing::Values(SnoozeCase{"ThirtySeconds", 30},
+                                           SnoozeCase{"FiveMinutesEndsAtTheStart", 300}),
+                         [](const ::testing::TestParamInfo<SnoozeCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(AlertCoordinatorTest, SnoozingAnEscalationBringsNoTakeoverBack) {
     AlertHarness h({meetingAt(QStringLiteral("m"), meetingStart)});
@@ -257,7 +269,9 @@ struct DismissCase {
     bool snoozesUntilTheEnd;
 };
 
-void PrintTo(const DismissCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DismissCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AlertOverlayDismissTest : public ::testing::TestWithParam<DismissCase> {};
 
@@ -337,7 +351,8 @@ TEST(AlertCoordinatorTest, ANotificationJoinWithSeveralLinksOpensNothingButCount
     h.start();
     const int before = h.reschedules;
 
-    h.alerts->handleNotificationAction(interaction(noticeID(QStringLiteral("m")), AlertAction::join));
+    h.alerts->handleNotificationAction(
+        interaction(noticeID(QStringLiteral("m")), AlertAction::join));
     h.model.settle();
 
     EXPECT_TRUE(h.model.workspace->openedURLs().isEmpty());
@@ -363,8 +378,7 @@ TEST(AlertCoordinatorTest, NotificationAnswersWithoutAKnownMeetingAreIgnored) {
     EXPECT_TRUE(h.alerts->settings().dismissedEventIDs.isEmpty());
 
     // A click on the notification itself only counts and plans again.
-    h.alerts->handleNotificationAction(
-        {noticeID(QStringLiteral("m")), QStringLiteral("default")});
+    h.alerts->handleNotificationAction({noticeID(QStringLiteral("m")), QStringLiteral("default")});
     h.model.settle();
     EXPECT_EQ(h.usage.events(), QStringList{QStringLiteral("notification_actioned")});
     EXPECT_EQ(h.reschedules, before + 1);
@@ -512,9 +526,10 @@ TEST(AlertCoordinatorTest, PreferencesReachThePlanTheRulesAndTheOverlay) {
 }
 
 TEST(AlertCoordinatorTest, EventsSharingAnIdTakeTheFirstEventsTexts) {
-    AlertHarness h({meetingAt(QStringLiteral("m"), meetingStart),
-                    ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("İkinci"),
-                                          ModelHarness::referenceStart + meetingStart + 3600, 1800)});
+    AlertHarness h(
+        {meetingAt(QStringLiteral("m"), meetingStart),
+         ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("İkinci"),
+                               ModelHarness::referenceStart + meetingStart + 3600, 1800)});
     h.start();
 
     EXPECT_EQ(h.sink.texts.value(noticeID(QStringLiteral("m"))).first, QStringLiteral("Sprint m"));
@@ -525,7 +540,8 @@ TEST(AlertCoordinatorTest, EventsSharingAnIdTakeTheFirstEventsTexts) {
 TEST(AlertCoordinatorTest, APlanHoldsTheThirtyTwoEarliestAlertsOfAllKinds) {
     QList<MeetingEvent> events;
     for (int index = 0; index < 20; ++index) {
-        events.append(meetingAt(QStringLiteral("m%1").arg(index), meetingStart + index * 120, 3600));
+        events.append(
+            meetingAt(QStringLiteral("m%1").arg(index), meetingStart + index * 120, 3600));
     }
     AlertHarness h(events);
     h.start();

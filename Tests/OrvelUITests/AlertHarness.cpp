@@ -60,9 +60,9 @@ public:
     void send(UsageEvent event) override {
         // The meeting model's own reports are not what these tests look at.
         static const QSet<UsageEvent> modelEvents{
-            UsageEvent::meetingUpcoming,      UsageEvent::firstMeetingSeen,
-            UsageEvent::noMeetingsFound,      UsageEvent::meetingConflictShown,
-            UsageEvent::calendarDataStale,    UsageEvent::calendarRefreshFailed};
+            UsageEvent::meetingUpcoming,   UsageEvent::firstMeetingSeen,
+            UsageEvent::noMeetingsFound,   UsageEvent::meetingConflictShown,
+            UsageEvent::calendarDataStale, UsageEvent::calendarRefreshFailed};
         if (modelEvents.contains(event)) {
             return;
         }
@@ -74,11 +74,14 @@ public:
 };
 
 UsageEventRecorder::UsageEventRecorder()
-    : m_reporter(std::make_shared<Reporter>()), m_previous(Usage::reporter()) {
+    : m_reporter(std::make_shared<Reporter>())
+    , m_previous(Usage::reporter()) {
     Usage::setReporter(m_reporter);
 }
 
-UsageEventRecorder::~UsageEventRecorder() { Usage::setReporter(m_previous); }
+UsageEventRecorder::~UsageEventRecorder() {
+    Usage::setReporter(m_previous);
+}
 
 QStringList UsageEventRecorder::events() const {
     const std::lock_guard lock(m_reporter->mutex);
@@ -95,18 +98,19 @@ void UsageEventRecorder::clear() {
 }
 
 AlertHarness::AlertHarness(QList<MeetingEvent> events, Settings settings)
-    : model(std::move(events)), sink([this] { return model.now(); }) {
+    : model(std::move(events))
+    , sink([this] { return model.now(); }) {
     auto recordingOverlay = std::make_unique<RecordingTakeoverOverlay>();
     overlay = recordingOverlay.get();
-    PresenceMonitor::Environment presenceEnvironment{
-        &model.scheduler, &screenLock, &focus, &fullScreen,
-        [](std::function<void()> work) { work(); }};
+    PresenceMonitor::Environment presenceEnvironment{&model.scheduler, &screenLock, &focus,
+                                                     &fullScreen,
+                                                     [](std::function<void()> work) { work(); }};
     AlertCoordinator::Environment environment;
     environment.scheduler = &model.scheduler;
     environment.overlay = std::move(recordingOverlay);
-    environment.presence = std::make_unique<PresenceMonitor>(
-        [this] { return camera.load(); }, [this] { return microphone.load(); },
-        presenceEnvironment);
+    environment.presence = std::make_unique<PresenceMonitor>([this] { return camera.load(); },
+                                                             [this] { return microphone.load(); },
+                                                             presenceEnvironment);
     environment.openCameraSettings = [this] { ++cameraSettingsOpened; };
     alerts = std::make_unique<AlertCoordinator>(
         *model.model, sink, [this] { return model.now(); }, std::move(environment));
@@ -135,7 +139,8 @@ std::optional<Date> AlertHarness::noticeDue(const QString& eventID) const {
     bool found = false;
     const_cast<RecordingNotificationSink&>(sink.recording)
         .pendingNotifications([&](const PendingNotifications& pending) {
-            const auto entry = pending.constFind(PlannedAlert(eventID, AlertKind::notice, Date()).id);
+            const auto entry =
+                pending.constFind(PlannedAlert(eventID, AlertKind::notice, Date()).id);
             if (entry != pending.cend()) {
                 found = true;
                 due = *entry;

@@ -1,0 +1,221 @@
+#include "App/AppDelegate.h"
+
+#include "App/AppSoftwareUpdater.h"
+#include "App/Intents/FocusFilterService.h"
+#include "App/UsageAnalyticsClient.h"
+#include "App/UsageReporters.h"
+#include "NotificationsKit/NotificationDelegate.h"
+#include "NotificationsKit/UserNotificationSink.h"
+#include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelCore/Logging.h"
+#include "OrvelCore/SettingsStore.h"
+#include "OrvelCore/Usage.h"
+#include "OrvelUI/MenuHeroView.h"
+#include "OrvelUI/MenuPanelView.h"
+#include "Presence/PresenceMonitor.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcLifecycle, "lifecycle")
+
+namespace {
+AppCoordinator* theCoordinator = nullptr;
+} // namespace
+
+AppDelegate::AppDelegate(UserDefaults& defaults, QObject* parent)
+    : AppDelegate(defaults, Environment{}, parent) {}
+
+AppDelegate::AppDelegate(UserDefaults& defaults, Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_environment(std::move(environment)) {}
+
+AppDelegate::~AppDelegate() {
+    if (m_usageAllowed) {
+        m_usageAllowed->store(false);
+    }
+    if (theCoordinator == m_coordinator.get()) {
+        theCoordinator = nullptr;
+    }
+    if (m_notificationDelegate) {
+        UserNotificationCenter& center = m_environment.notificationCenter != nullptr
+                                             ? *m_environment.notificationCenter
+                                             : UserNotificationCenter::current();
+        center.setDelegate(nullptr);
+    }
+}
+
+AppCoordinator* AppDelegate::coordinator() {
+    return theCoordinator;
+}
+
+std::optional<QByteArray> AppDelegate::environmentVariable(const char* name) const {
+    if (m_environment.environmentVariable) {
+        return m_environment.environmentVariable(name);
+    }
+    if (!qEnvironmentVariableIsSet(name)) {
+        return std::nullopt;
+    }
+    return qgetenv(name);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // 1. The interface is drawn light whatever the desktop's theme.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+
+    // 2. The language in use and the user's preference.
+    const QStringList preferred = Locale::preferredLanguages(&m_defaults);
+    const QStringList localizations =
+        Locale::preferredLocalizations(Locale::shippedLocalizations(), preferred);
+    qCInfo(lcLifecycle).noquote() << QStringLiteral("arayüz dili: %1 — tercih: %2")
+                                         .arg(localizations.value(0, QStringLiteral("?")),
+                                              preferred.mid(0, 2).join(QLatin1Char(',')));
+
+    // 3.-5. The sink, the calendar source and the coordinator, which builds everything else.
+    UserNotificationCenter& center = m_environment.notificationCenter != nullptr
+                                         ? *m_environment.notificationCenter
+                                         : UserNotificationCenter::current();
+    m_sink = std::make_unique<UserNotificationSink>(center);
+    std::shared_ptr<CalendarProvider> provider = m_environment.makeProvider
+                                                     ? m_environment.makeProvider()
+                                                     : AppCoordinator::defaultProvider();
+    m_coordinator = std::make_unique<AppCoordinator>(std::move(provider), *m_sink, m_defaults,
+                                                     std::move(m_environment.coordinator));
+    AppCoordinator* coordinator = m_coordinator.get();
+    MenuPanelView::setMenuHeroBuilder(MenuHeroView::builder());
+    MenuPanelView::setOpenSettingsAction([coordinator] {
+        if (theCoordinator == coordinator) {
+            coordinator->openSettings();
+        }
+    });
+
+    // 6.-7. Usage reporting.
+    installUsageReporting();
+
+    // 8. Software updates.
+    m_softwareUpdater = std::make_unique<AppSoftwareUpdater>();
+    m_updaterController =
+        std::make_unique<PackageManagedUpdaterController>(m_softwareUpdater.get());
+    m_softwareUpdater->attach(*m_updaterController);
+    m_coordinator->setUpdater(m_softwareUpdater.get());
+
+    // The Focus filter, for the desktop to run.
+    m_focusFilter = std::make_unique<FocusFilterService>(m_defaults);
+    m_focusFilter->registerOn(m_environment.bus ? *m_environment.bus
+                                                : QDBusConnection::sessionBus());
+
+    // 9.
+    theCoordinator = coordinator;
+
+    // 10. Answers to notifications go to the alert coordinator.
+    QPointer<AppCoordinator> weakCoordinator(coordinator);
+    m_notificationDelegate = std::make_unique<NotificationDelegate>(
+        [weakCoordinator](const NotificationDelegate::Interaction& interaction) {
+            if (weakCoordinator) {
+                weakCoordinator->alerts().handleNotificationAction(interaction);
+            }
+        },
+        [] { Usage::send(UsageEvent::notificationShown); });
+    center.setDelegate(m_notificationDelegate.get());
+
+    // 11. Launch events.
+    if (!m_coordinator->settings().snapshot().hasCompletedOnboarding) {
+        Usage::send(UsageEvent::appLaunchedFirstTime);
+    }
+    Usage::send(UsageEvent::appLaunched);
+
+    // 12.
+    std::function<void()> quit = m_environment.quit;
+    m_coordinator->start([quit] {
+        if (quit) {
+            quit();
+        } else {
+            QCoreApplication::quit();
+        }
+    });
+
+    // 13. Notifications now, or the first-run window, which asks for them itself.
+    if (m_coordinator->settings().snapshot().hasCompletedOnboarding) {
+        requestNotifications({}, true);
+    } else {
+        showOnboarding();
+    }
+}
+
+void AppDelegate::installUsageReporting() {
+    const bool sends = m_coordinator->settings().snapshot().sendsUsageStatistics;
+    UsageAnalyticsClient& client = m_environment.analytics != nullptr
+                                       ? *m_environment.analytics
+                                       : UsageAnalyticsClient::shared();
+    const bool configured = AnalyticsUsageReporter::start(sends, client);
+    qCInfo(lcLifecycle).noquote() << QStringLiteral("kullanım sayımı: %1").arg(configured ? 1 : 0);
+    if (configured) {
+        // The reporter asks at every event; events may come from any thread, so it reads a
+        // mirror of the setting that the coordinator keeps current.
+        m_usageAllowed = std::make_shared<std::atomic<bool>>(sends);
+        std::shared_ptr<std::atomic<bool>> allowed = m_usageAllowed;
+        Usage::setReporter(std::make_shared<AnalyticsUsageReporter>(
+            [allowed] { return allowed->load(); }, client));
+        UsageAnalyticsClient* analytics = &client;
+        m_coordinator->setOnUsageSettingChanged([allowed, analytics](bool enabled) {
+            analytics->setCollectionEnabled(enabled);
+            allowed->store(enabled);
+        });
+    }
+    if (environmentVariable("ORVEL_DEBUG_USAGE") == QByteArrayLiteral("1")) {
+        Usage::setReporter(std::make_shared<EchoingUsageReporter>(
+            Usage::reporter(), m_environment.usageEchoDescriptor));
+    }
+}
+
+void AppDelegate::requestNotifications(std::function<void(bool)> completion, bool logs) {
+    UserNotificationSink* sink = m_sink.get();
+    // Categories first, so that the answer to the prompt finds the actions registered.
+    sink->registerCategories();
+    sink->requestAuthorization([logs, completion = std::move(completion)](bool granted) {
+        Usage::send(granted ? UsageEvent::notificationPermissionGranted
+                            : UsageEvent::notificationPermissionDenied);
+        if (logs) {
+            qCInfo(lcLifecycle).noquote()
+                << QStringLiteral("bildirim izni: %1").arg(granted ? 1 : 0);
+        }
+        if (completion) {
+            completion(granted);
+        }
+    });
+}
+
+void AppDelegate::showOnboarding() {
+    QPointer<AppDelegate> self(this);
+    m_isShowingOnboarding = true;
+    OnboardingContent content = m_coordinator->onboardingView(
+        [self](std::function<void(bool)> completion) {
+            if (!self) {
+                completion(false);
+                return;
+            }
+            self->requestNotifications(std::move(completion), false);
+        },
+        [self] {
+            if (self) {
+                self->m_isShowingOnboarding = false;
+            }
+        });
+    m_coordinator->showOnboarding(std::move(content));
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (m_terminated || m_coordinator == nullptr) {
+        return;
+    }
+    m_terminated = true;
+    m_coordinator->stop();
+}
+
+} // namespace orvel

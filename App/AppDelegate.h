@@ -1,0 +1,85 @@
+#pragma once
+
+#include "OrvelUI/AppCoordinator.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class AppSoftwareUpdater;
+class FocusFilterService;
+class NotificationDelegate;
+class UpdaterController;
+class UsageAnalyticsClient;
+class UserDefaults;
+class UserNotificationCenter;
+class UserNotificationSink;
+
+// Start-up and termination of the application: what is created before and around the app
+// coordinator, in which order and under which conditions, and what a first run shows. Lives as
+// long as the process. Interface thread only.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    // What the delegate runs on; empty members take the process's own.
+    struct Environment {
+        UserNotificationCenter* notificationCenter = nullptr;
+        std::function<std::shared_ptr<CalendarProvider>()> makeProvider;
+        AppCoordinator::Environment coordinator;
+        UsageAnalyticsClient* analytics = nullptr;
+        std::function<std::optional<QByteArray>(const char* name)> environmentVariable;
+        // Where echoed usage events go.
+        int usageEchoDescriptor = 2;
+        // The session bus the Focus filter is offered on.
+        std::optional<QDBusConnection> bus;
+        // Ends the application (the menu's quit command).
+        std::function<void()> quit;
+    };
+
+    // `defaults` is the application's domain; it must outlive the delegate.
+    explicit AppDelegate(UserDefaults& defaults, QObject* parent = nullptr);
+    AppDelegate(UserDefaults& defaults, Environment environment, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The one coordinator, from the end of start-up on; never cleared while the process runs.
+    [[nodiscard]] static AppCoordinator* coordinator();
+
+    void applicationDidFinishLaunching();
+    // Stops the coordinator (once).
+    void applicationWillTerminate();
+
+    [[nodiscard]] NotificationDelegate* notificationDelegate() const {
+        return m_notificationDelegate.get();
+    }
+    [[nodiscard]] AppSoftwareUpdater* softwareUpdater() const { return m_softwareUpdater.get(); }
+    [[nodiscard]] FocusFilterService* focusFilter() const { return m_focusFilter.get(); }
+    [[nodiscard]] bool isShowingOnboarding() const { return m_isShowingOnboarding; }
+
+private:
+    void installUsageReporting();
+    void requestNotifications(std::function<void(bool)> completion, bool logs);
+    void showOnboarding();
+    [[nodiscard]] std::optional<QByteArray> environmentVariable(const char* name) const;
+
+    UserDefaults& m_defaults;
+    Environment m_environment;
+    std::unique_ptr<UserNotificationSink> m_sink;
+    std::unique_ptr<AppCoordinator> m_coordinator;
+    std::unique_ptr<NotificationDelegate> m_notificationDelegate;
+    std::unique_ptr<AppSoftwareUpdater> m_softwareUpdater;
+    std::unique_ptr<UpdaterController> m_updaterController;
+    std::unique_ptr<FocusFilterService> m_focusFilter;
+    // The usage-statistics setting as the analytics reporter reads it (from any thread).
+    std::shared_ptr<std::atomic<bool>> m_usageAllowed;
+    bool m_isShowingOnboarding = false;
+    bool m_terminated = false;
+};
+
+} // namespace orvel

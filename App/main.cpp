@@ -1,0 +1,41 @@
+// The process entry: the application object, the user-defaults domain, the delegate that starts
+// and stops everything, and orderly termination on SIGINT and SIGTERM.
+
+#include "App/AppDelegate.h"
+#include "App/TerminationSignals.h"
+
+#include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelCore/Logging.h"
+#include "Platform/UserDefaults/FileUserDefaults.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QTimer>
+
+int main(int argc, char* argv[]) {
+    // The notch panel, the hot keys and window placement need X11 (XWayland under Wayland).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvel"));
+    QApplication::setDesktopFileName(QString::fromLatin1(
+        orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size())));
+    // A tray application: closing a window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
+        orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));
+    orvel::Locale::prepareOrvelInterface(defaults);
+    QLocale::setDefault(orvel::Locale::orvelInterface());
+
+    orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });
+    orvel::AppDelegate delegate(defaults);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+
+    const int status = QApplication::exec();
+    defaults.synchronize();
+    return status;
+}

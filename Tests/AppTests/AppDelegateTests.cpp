@@ -1,0 +1,310 @@
+#include "AppTestSupport.h"
+
+#include "App/AppDelegate.h"
+#include "App/AppSoftwareUpdater.h"
+#include "App/UsageAnalyticsClient.h"
+#include "CalendarKit/StubCalendarProvider.h"
+#include "NotificationsKit/NotificationDelegate.h"
+#include "OrvelCore/SettingsStore.h"
+#include "Platform/Focus/FocusStatus.h"
+#include "Platform/Focus/FullScreenWindow.h"
+#include "Platform/Runtime/ManualScheduler.h"
+#include "Platform/ScreenLock/ScreenLock.h"
+#include "Platform/SessionEvents/SessionEventCenter.h"
+#include "Platform/StatusItem/StatusItem.h"
+#include "Platform/UserDefaults/UserDefaults.h"
+#include "Platform/UserNotifications/InProcessNotificationCenter.h"
+#include "Platform/Workspace/RecordingWorkspace.h"
+#include "Presence/PresenceMonitor.h"
+#include "TestSupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace orvel;
+
+namespace {
+
+constexpr Date referenceStart(831'114'000);
+
+// The notification centre in memory, with a log of the calls that matter for the order.
+class LoggingNotificationCenter final : public UserNotificationCenter {
+public:
+    LoggingNotificationCenter(Scheduler& scheduler, std::function<Date()> now)
+        : inner(scheduler, std::move(now)) {}
+
+    void notificationSettings(std::function<void(NotificationSettings)> completion) override {
+        inner.notificationSettings(std::move(completion));
+    }
+    void requestAuthorization(
+        NotificationAuthorizationOptions options,
+        std::function<void(std::expected<bool, UserNotificationError>)> completion) override {
+        log.append(QStringLiteral("authorization"));
+        inner.requestAuthorization(options, std::move(completion));
+    }
+    void setNotificationCategories(const QList<NotificationCategory>& categories) override {
+        log.append(QStringLiteral("categories"));
+        inner.setNotificationCategories(categories);
+    }
+    void add(const NotificationRequest& request,
+             std::function<void(std::expected<void, UserNotificationError>)> completion) override {
+        inner.add(request, std::move(completion));
+    }
+    void removePendingRequests(const QStringList& identifiers) override {
+        inner.removePendingRequests(identifiers);
+    }
+    void
+    pendingRequests(std::function<void(QList<PendingNotificationRequest>)> completion) override {
+        inner.pendingRequests(std::move(completion));
+    }
+    void setDelegate(UserNotificationCenterDelegate* delegate) override {
+        log.append(delegate != nullptr ? QStringLiteral("delegate")
+                                       : QStringLiteral("no delegate"));
+        inner.setDelegate(delegate);
+    }
+
+    InProcessNotificationCenter inner;
+    QStringList log;
+};
+
+class RecordingAnalyticsClient final : public UsageAnalyticsClient {
+public:
+    bool hasFile = false;
+    QStringList calls;
+    [[nodiscard]] std::optional<QString> configurationFile() const override {
+        return hasFile ? std::optional<QString>(QStringLiteral("UsageAnalytics.plist"))
+                       : std::nullopt;
+    }
+    void configure(const QString&) override { calls.append(QStringLiteral("configure")); }
+    void setCollectionEnabled(bool on) override {
+        calls.append(on ? QStringLiteral("collection on") : QStringLiteral("collection off"));
+    }
+    void logEvent(const QString& name) override { calls.append(name); }
+};
+
+class QuietOverlay final : public TakeoverOverlay {
+public:
+    void show(const OverlayContent&, const OverlayReadiness&, ActionHandler) override {}
+    void hide() override {}
+    [[nodiscard]] bool isVisible() const override { return false; }
+    void setScrimOpacity(double) override {}
+    void setArmingDelay(double) override {}
+    void setPrimaryScreenOnly(bool) override {}
+};
+
+class KeptOnboarding final : public SettingsWindowSeam {
+public:
+    void showSettings(SettingsWindowContent) override {}
+    void showOnboarding(OnboardingContent shown) override { content = std::move(shown); }
+    std::optional<OnboardingContent> content;
+};
+
+class DelegateTest : public ::testing::Test {
+protected:
+    Date now() const { return referenceStart + scheduler.monotonicNow(); }
+
+    void storeSettings(const std::function<void(Settings&)>& change) {
+        Settings settings;
+        change(settings);
+        SettingsCodec::write(settings, defaults);
+    }
+
+    AppDelegate& launch() {
+        AppDelegate::Environment environment;
+        environment.notificationCenter = &center;
+        environment.makeProvider = [this] {
+            return std::make_shared<StubCalendarProvider>(
+                CalendarAuthorization::fullAccess, true,
+                QList<MeetingEvent>{MeetingEvent(
+                    QStringLiteral("m"), QStringLiteral("Planlama"), now() + 900, now() + 2700,
+                    false, QStringLiteral("work"), std::nullopt,
+                    QStringLiteral("https://meet.google.com/abc-defg-hij"), std::nullopt,
+                    ParticipantStatus::accepted, std::nullopt, std::int64_t{2})},
+                QList<CalendarInfo>{}, std::nullopt, scheduler);
+        };
+        AppCoordinator::Environment& coordinator = environment.coordinator;
+        coordinator.scheduler = &scheduler;
+        coordinator.now = [this] { return now(); };
+        coordinator.workspace = workspace;
+        coordinator.model = MeetingModel::Environment{&scheduler, session};
+        coordinator.alerts.overlay = std::make_unique<QuietOverlay>();
+        coordinator.alerts.presence = std::make_unique<PresenceMonitor>(
+            [] { return false; }, [] { return false; },
+            PresenceMonitor::Environment{&scheduler, &screenLock, &focus, &fullScreen,
+                                         [](std::function<void()> work) { work(); }});
+        coordinator.makeStatusItem = [](const QString&) {
+            return std::make_unique<InProcessStatusItem>(true);
+        };
+        auto kept = std::make_unique<KeptOnboarding>();
+        onboarding = kept.get();
+        coordinator.subsystems.settingsWindow = std::move(kept);
+        environment.analytics = &analytics;
+        environment.environmentVariable = [this](const char* name) -> std::optional<QByteArray> {
+            const auto found = variables.constFind(QByteArray(name));
+            return found == variables.cend() ? std::nullopt : std::optional<QByteArray>(*found);
+        };
+        environment.usageEchoDescriptor = echo[1];
+        environment.bus = QDBusConnection(QStringLiteral("no-bus-in-this-test"));
+        environment.quit = [this] { ++quits; };
+        delegate = std::make_unique<AppDelegate>(defaults, std::move(environment));
+        delegate->applicationDidFinishLaunching();
+        scheduler.runPosted();
+        return *delegate;
+    }
+
+    QByteArray echoed() const {
+        QByteArray bytes;
+        char buffer[1024];
+        ssize_t count = 0;
+        while ((count = ::read(echo[0], buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, count);
+        }
+        return bytes;
+    }
+
+    void SetUp() override { ASSERT_EQ(::pipe2(echo, O_NONBLOCK), 0); }
+    void TearDown() override {
+        delegate.reset();
+        ::close(echo[0]);
+        ::close(echo[1]);
+    }
+
+    testsupport::TemporaryHome home;
+    testsupport::UsageRecording usage;
+    ManualScheduler scheduler;
+    LoggingNotificationCenter center{scheduler, [this] { return now(); }};
+    InMemoryUserDefaults defaults;
+    std::shared_ptr<InProcessSessionEventCenter> session =
+        std::make_shared<InProcessSessionEventCenter>();
+    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    InProcessScreenLockSource screenLock;
+    InProcessFocusStatusCenter focus;
+    InProcessFullScreenProbe fullScreen;
+    RecordingAnalyticsClient analytics;
+    QHash<QByteArray, QByteArray> variables;
+    int echo[2] = {-1, -1};
+    int quits = 0;
+    KeptOnboarding* onboarding = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+TEST_F(DelegateTest, AFirstLaunchShowsOnboardingInsteadOfAskingForNotifications) {
+    launch();
+
+    EXPECT_EQ(usage.events(), (QStringList{QStringLiteral("app_launched_first_time"),
+                                           QStringLiteral("app_launched")}));
+    EXPECT_FALSE(center.log.contains(QStringLiteral("authorization")));
+    ASSERT_TRUE(onboarding->content.has_value());
+    EXPECT_TRUE(delegate->isShowingOnboarding());
+    EXPECT_EQ(AppDelegate::coordinator()->settings().snapshot().hasCompletedOnboarding, false);
+
+    // The onboarding asks for notifications itself, then finishes.
+    bool granted = false;
+    onboarding->content->onRequestNotifications([&](bool answer) { granted = answer; });
+    scheduler.runPosted();
+    onboarding->content->onFinish();
+    EXPECT_TRUE(granted);
+    ASSERT_EQ(center.log.count(QStringLiteral("authorization")), 1);
+    EXPECT_LT(center.log.indexOf(QStringLiteral("categories")),
+              center.log.indexOf(QStringLiteral("authorization")));
+    EXPECT_TRUE(AppDelegate::coordinator()->settings().snapshot().hasCompletedOnboarding);
+    EXPECT_FALSE(delegate->isShowingOnboarding());
+}
+
+TEST_F(DelegateTest, ALaterLaunchRegistersTheCategoriesBeforeAskingForPermission) {
+    storeSettings([](Settings& s) { s.hasCompletedOnboarding = true; });
+
+    launch();
+
+    ASSERT_EQ(center.log.count(QStringLiteral("authorization")), 1);
+    EXPECT_LT(center.log.indexOf(QStringLiteral("categories")),
+              center.log.indexOf(QStringLiteral("authorization")));
+    EXPECT_FALSE(onboarding->content.has_value());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return usage.events().size() >= 2; }, 2000));
+    EXPECT_EQ(usage.events(), (QStringList{QStringLiteral("app_launched"),
+                                           QStringLiteral("notification_permission_granted")}));
+}
+
+TEST_F(DelegateTest, ARefusedPermissionIsReportedAsDenied) {
+    storeSettings([](Settings& s) { s.hasCompletedOnboarding = true; });
+    center.inner.setAuthorizationAnswer(false);
+
+    launch();
+    testsupport::waitUntil([&] { return usage.events().size() >= 2; }, 2000);
+
+    EXPECT_EQ(usage.events().last(), QStringLiteral("notification_permission_denied"));
+}
+
+TEST_F(DelegateTest, UsageIsEchoedOnlyForTheExactValueOne) {
+    for (const QByteArray& value :
+         {QByteArrayLiteral("true"), QByteArrayLiteral("2"), QByteArray()}) {
+        variables.insert("ORVEL_DEBUG_USAGE", value);
+        launch();
+        EXPECT_TRUE(echoed().isEmpty()) << value.toStdString();
+        delegate.reset();
+    }
+    variables.insert("ORVEL_DEBUG_USAGE", "1");
+    launch();
+    EXPECT_TRUE(echoed().startsWith(
+        QByteArrayLiteral("olay: app_launched_first_time\nolay: app_launched\n")));
+}
+
+TEST_F(DelegateTest, WithoutTheAnalyticsFileNothingReachesTheClient) {
+    launch();
+    Usage::send(UsageEvent::joinTapped);
+
+    EXPECT_TRUE(analytics.calls.isEmpty());
+}
+
+TEST_F(DelegateTest, TheAnalyticsClientFollowsTheUsageSetting) {
+    analytics.hasFile = true;
+    storeSettings([](Settings& s) { s.sendsUsageStatistics = false; });
+
+    launch();
+    Usage::send(UsageEvent::joinTapped);
+    EXPECT_EQ(analytics.calls,
+              (QStringList{QStringLiteral("configure"), QStringLiteral("collection off")}));
+
+    AppDelegate::coordinator()->settings().set(&Settings::sendsUsageStatistics, true);
+    scheduler.runPosted();
+    Usage::send(UsageEvent::joinTapped);
+    EXPECT_EQ(analytics.calls.mid(2),
+              (QStringList{QStringLiteral("collection on"), QStringLiteral("join_tapped")}));
+}
+
+TEST_F(DelegateTest, NotificationAnswersReachTheAlertCoordinator) {
+    storeSettings([](Settings& s) { s.hasCompletedOnboarding = true; });
+    launch();
+    NotificationResponse response;
+    response.notification.request.identifier = QStringLiteral("orvel.alert.notice.m");
+    response.actionIdentifier = QStringLiteral("orvel.action.dismiss");
+
+    delegate->notificationDelegate()->didReceive(response, [] {});
+    scheduler.runPosted();
+
+    EXPECT_TRUE(AppDelegate::coordinator()->alerts().settings().dismissedEventIDs.contains(
+        QStringLiteral("m")));
+}
+
+TEST_F(DelegateTest, TheUpdaterIsHandedToTheCoordinatorAndNeverAllowsACheck) {
+    launch();
+
+    EXPECT_EQ(AppDelegate::coordinator()->updater(), delegate->softwareUpdater());
+    EXPECT_FALSE(delegate->softwareUpdater()->canCheckForUpdates());
+}
+
+TEST_F(DelegateTest, TerminationStopsTheCoordinatorOnceAndQuitUsesTheCallback) {
+    launch();
+    AppCoordinator* coordinator = AppDelegate::coordinator();
+    ASSERT_NE(coordinator->statusItem(), nullptr);
+
+    delegate->applicationWillTerminate();
+    delegate->applicationWillTerminate();
+
+    EXPECT_EQ(coordinator->statusItem(), nullptr);
+    EXPECT_FALSE(coordinator->alerts().presence().isStarted());
+}

@@ -1,0 +1,262 @@
+// The built application, run as the user would run it: on an X server of the test's own (Xvfb),
+// with a private session bus that has a notification service, a calendars folder holding one
+// meeting six minutes ahead and alert lead times shortened through the settings domain.
+
+#include "OrvelCore/Settings.h"
+#include "OrvelCore/SettingsStore.h"
+#include "Platform/UserDefaults/FileUserDefaults.h"
+#include "TestPeers.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QDBusConnectionInterface>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int launchBoundMilliseconds = 90'000;
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Whether a mapped top-level window asks the window manager for full screen: the takeover.
+bool showsFullScreenWindow(const QByteArray& display) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+    const xcb_atom_t fullScreen = atomNamed(connection, "_NET_WM_STATE_FULLSCREEN");
+    bool found = false;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (tree != nullptr) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, children[index]), nullptr);
+            const bool mapped =
+                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!mapped) {
+                continue;
+            }
+            xcb_get_property_reply_t* states = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, children[index], state, XCB_ATOM_ATOM, 0, 32),
+                nullptr);
+            if (states != nullptr) {
+                const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states));
+                for (int atom = 0; atom < xcb_get_property_value_length(states) / 4; ++atom) {
+                    found = found || atoms[atom] == fullScreen;
+                }
+                std::free(states);
+            }
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const qint64 candidate = entry.toLongLong(&isNumber);
+        if (!isNumber) {
+            continue;
+        }
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ")".
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == pid) {
+            children.append(candidate);
+        }
+    }
+    return children;
+}
+
+bool isAlive(qint64 pid) {
+    return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+QSet<QString> filesUnder(const QString& folder) {
+    QSet<QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.insert(it.next());
+    }
+    return files;
+}
+
+QByteArray icsStamp(const QDateTime& time) {
+    return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+} // namespace
+
+TEST(ApplicationRunTest, NoticeThenTakeoverThenAnOrderlyExitOnSigterm) {
+    testsupport::TemporaryHome home;
+    testpeers::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    testpeers::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    testpeers::TestServiceProcess notifications(
+        {QStringLiteral("notifications"), bus.address(), QStringLiteral("not-inhibited")});
+    ASSERT_TRUE(notifications.isReady());
+
+    // One meeting six minutes ahead in the calendars folder.
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(360);
+    const QString calendars = home.dataHome() + QStringLiteral("/Orvel/Calendars");
+    ASSERT_TRUE(QDir().mkpath(calendars));
+    QFile calendar(calendars + QStringLiteral("/Work.ics"));
+    ASSERT_TRUE(calendar.open(QIODevice::WriteOnly));
+    calendar.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvel//Tests//TR\r\n"
+                   "BEGIN:VEVENT\r\nUID:integration-1\r\nDTSTAMP:" +
+                   icsStamp(QDateTime::currentDateTimeUtc()) + "\r\nDTSTART:" + icsStamp(start) +
+                   "\r\nDTEND:" + icsStamp(start.addSecs(1800)) +
+                   "\r\nSUMMARY:Entegrasyon toplantısı\r\n"
+                   "DESCRIPTION:https://meet.google.com/abc-defg-hij\r\n"
+                   "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    calendar.close();
+
+    // The notice falls due about 10 s after now, the takeover about 20 s after now.
+    const QString domainPath =
+        FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel"));
+    {
+        FileUserDefaults defaults(domainPath);
+        Settings settings;
+        settings.noticeLeadTime = 350;
+        settings.takeoverLeadTime = 340;
+        settings.overlayArmingDelay = 0.2;
+        settings.hasCompletedOnboarding = true;
+        SettingsCodec::write(settings, defaults);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QString temporary = home.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QSet<QString> filesBefore = filesUnder(home.path());
+    const QSet<QString> runtimeBefore = runtime.isEmpty() ? QSet<QString>() : filesUnder(runtime);
+
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_CALENDAR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    application.setProcessEnvironment(environment);
+    application.setProcessChannelMode(QProcess::ForwardedChannels);
+    application.start(QStringLiteral(ORVEL_APP_PATH), {});
+    ASSERT_TRUE(application.waitForStarted(10'000));
+    const qint64 pid = application.processId();
+
+    // The Focus filter is offered under the application's name.
+    const QDBusConnection busConnection = bus.connection();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return busConnection.interface()
+                ->isServiceRegistered(QStringLiteral("com.qelvoran.Orvel"))
+                .value();
+        },
+        launchBoundMilliseconds));
+
+    // The notice reaches the notification service.
+    QJsonObject notice;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            for (const QJsonValue& call : testpeers::notifyCalls(busConnection)) {
+                if (call.toObject().value(QStringLiteral("summary")).toString() ==
+                    QStringLiteral("Entegrasyon toplantısı")) {
+                    notice = call.toObject();
+                    return true;
+                }
+            }
+            return application.state() == QProcess::NotRunning;
+        },
+        launchBoundMilliseconds));
+    ASSERT_FALSE(notice.isEmpty());
+    EXPECT_TRUE(
+        notice.value(QStringLiteral("body"))
+            .toString()
+            .startsWith(QStringLiteral("Entegrasyon toplantısı, 6 dakika içinde başlıyor (")));
+    EXPECT_TRUE(notice.value(QStringLiteral("actions"))
+                    .toArray()
+                    .contains(QStringLiteral("orvel.action.join")));
+
+    // The takeover covers the screen.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return showsFullScreenWindow(display.name()) ||
+                   application.state() == QProcess::NotRunning;
+        },
+        launchBoundMilliseconds));
+    EXPECT_TRUE(showsFullScreenWindow(display.name()));
+
+    // SIGTERM ends it in order: exit code 0, nothing left behind.
+    const QList<qint64> children = childrenOf(pid);
+    ASSERT_EQ(application.state(), QProcess::Running);
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(application.waitForFinished(30'000));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+    for (const qint64 child : children) {
+        EXPECT_FALSE(isAlive(child)) << "process " << child << " outlived the application";
+    }
+    EXPECT_FALSE(showsFullScreenWindow(display.name()));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return !busConnection.interface()
+                        ->isServiceRegistered(QStringLiteral("com.qelvoran.Orvel"))
+                        .value();
+        },
+        5000));
+    EXPECT_TRUE(QDir(temporary).isEmpty());
+    // No socket, lock or other file of the application's stays in the runtime folder.
+    if (!runtime.isEmpty()) {
+        const QStringList added = (filesUnder(runtime) - runtimeBefore).values();
+        EXPECT_TRUE(added.isEmpty()) << added.join(QLatin1Char(' ')).toStdString();
+    }
+    // Only the settings domain may have been written (the language override is a setting);
+    // caches of the desktop's libraries are not the application's files.
+    QStringList leftovers;
+    for (const QString& file : filesUnder(home.path()) - filesBefore) {
+        if (!file.startsWith(home.path() + QStringLiteral("/.cache/"))) {
+            leftovers.append(file);
+        }
+    }
+    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
+}

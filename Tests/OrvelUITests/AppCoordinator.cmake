@@ -1,0 +1,4 @@
+target_sources(OrvelUITests PRIVATE
+  AppHarness.h AppHarness.cpp
+  AppCoordinatorTests.cpp
+  AppCoordinatorActionsTests.cpp)

@@ -1,0 +1,361 @@
+#include "AppHarness.h"
+
+#include "CalendarKit/CalendarStore.h"
+#include "MeetingLinks/LinkDetection.h"
+#include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/MenuPanelPopup.h"
+#include "OrvelUI/Seams/SoftwareUpdating.h"
+#include "OrvelUI/StatusItemController.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+
+using namespace orvel;
+using testsupport::AppHarness;
+using testsupport::ModelHarness;
+
+namespace {
+
+MeetingEvent meetingIn(const QString& id, TimeInterval seconds,
+                       std::optional<QString> notes = testsupport::meetLink()) {
+    return ModelHarness::meeting(id, QStringLiteral("Toplantı ") + id,
+                                 ModelHarness::referenceStart + seconds, 1800, std::move(notes));
+}
+
+QVariantMap hidingTheStatusItem() {
+    InMemoryUserDefaults scratch;
+    Settings settings;
+    settings.showsStatusItem = false;
+    SettingsCodec::write(settings, scratch);
+    return scratch.dictionaryRepresentation();
+}
+
+class FixedUpdater final : public SoftwareUpdating {
+public:
+    [[nodiscard]] bool canCheckForUpdates() const override { return false; }
+    void checkForUpdates() override {}
+};
+
+} // namespace
+
+TEST(AppCoordinatorActionTest, JoiningTheNextMeetingWithoutOneDoesNothing) {
+    AppHarness h;
+    h.start();
+
+    h.app->perform(ShortcutAction::joinNextMeeting);
+
+    EXPECT_TRUE(h.usage.events().isEmpty());
+    EXPECT_FALSE(h.app->statusItem()->isPanelShown());
+}
+
+TEST(AppCoordinatorActionTest, JoiningAMeetingWithOneLinkOpensIt) {
+    AppHarness h({meetingIn(QStringLiteral("m"), 600)});
+    h.start();
+
+    h.app->perform(ShortcutAction::joinNextMeeting);
+
+    EXPECT_EQ(h.workspace->openedURLs(), QList<QUrl>{QUrl(testsupport::meetLink())});
+    EXPECT_FALSE(h.app->statusItem()->isPanelShown());
+}
+
+TEST(AppCoordinatorActionTest, JoiningAMeetingWithTwoLinksOpensThePanelToChoose) {
+    AppHarness h(
+        {meetingIn(QStringLiteral("m"), 600,
+                   testsupport::meetLink() + QStringLiteral("\nhttps://zoom.us/j/123456789"))});
+    h.start();
+
+    h.app->perform(ShortcutAction::joinNextMeeting);
+    EXPECT_TRUE(h.app->statusItem()->isPanelShown());
+    h.app->perform(ShortcutAction::joinNextMeeting);
+    EXPECT_TRUE(h.app->statusItem()->isPanelShown());
+    EXPECT_TRUE(h.workspace->openedURLs().isEmpty());
+}
+
+TEST(AppCoordinatorActionTest, ThePanelActionsNeedTheStatusItem) {
+    AppHarness h({}, CalendarAuthorization::fullAccess, hidingTheStatusItem());
+    h.start();
+    ASSERT_EQ(h.app->statusItem(), nullptr);
+
+    h.app->perform(ShortcutAction::togglePanel);
+
+    EXPECT_TRUE(h.usage.events().isEmpty());
+}
+
+TEST(AppCoordinatorActionTest, TogglingThePanelOpensAndClosesIt) {
+    AppHarness h;
+    h.start();
+
+    h.app->perform(ShortcutAction::togglePanel);
+    EXPECT_TRUE(h.app->statusItem()->isPanelShown());
+    h.app->perform(ShortcutAction::togglePanel);
+    EXPECT_FALSE(h.app->statusItem()->isPanelShown());
+    EXPECT_EQ(h.usage.count(UsageEvent::menuBarItemClicked), 2);
+}
+
+TEST(AppCoordinatorActionTest, TogglingTheNotchFlipsTheStoredSwitchUnderAFocusFilter) {
+    AppHarness h;
+    h.start();
+    FocusFilterState::write({true, true, false}, h.defaults);
+    h.settle();
+    ASSERT_FALSE(h.notch->enabled);
+
+    h.app->perform(ShortcutAction::toggleNotch);
+    h.settle();
+
+    EXPECT_FALSE(h.app->settings().snapshot().notchEnabled);
+    EXPECT_FALSE(h.notch->enabled);
+    h.app->perform(ShortcutAction::toggleNotch);
+    h.settle();
+    EXPECT_TRUE(h.app->settings().snapshot().notchEnabled);
+    EXPECT_FALSE(h.notch->enabled); // the filter still holds it back
+}
+
+TEST(AppCoordinatorActionTest, AlertShortcutsAnswerTheVisibleTakeover) {
+    AppHarness h({meetingIn(QStringLiteral("m"), 120)});
+    h.start();
+    h.app->perform(ShortcutAction::dismissCurrentAlert);
+    EXPECT_EQ(h.usage.events(), QStringList{QStringLiteral("alert_dismissed")});
+    EXPECT_TRUE(h.app->alerts().settings().dismissedEventIDs.isEmpty());
+
+    h.advance(61);
+    ASSERT_TRUE(h.overlay->isVisible());
+    h.usage.clear();
+    h.app->perform(ShortcutAction::snoozeCurrentAlert);
+
+    EXPECT_FALSE(h.overlay->isVisible());
+    EXPECT_EQ(h.usage.count(UsageEvent::alertSnoozed), 2); // the shortcut's and the overlay's
+    EXPECT_TRUE(h.app->alerts().settings().snoozedUntil.contains(QStringLiteral("m")));
+}
+
+TEST(AppCoordinatorActionTest, WindowAndKeepAwakeShortcutsGoToTheNotchsModules) {
+    AppHarness h;
+    h.start();
+    h.calls.clear();
+
+    for (const ShortcutAction action : std::span(allCases<ShortcutAction>()).subspan(6)) {
+        h.app->perform(action);
+    }
+    h.app->perform(ShortcutAction::toggleAwake);
+
+    EXPECT_EQ(h.calls, (QStringList{QStringLiteral("window left"), QStringLiteral("window right"),
+                                    QStringLiteral("window top"), QStringLiteral("window bottom"),
+                                    QStringLiteral("window full"), QStringLiteral("window center"),
+                                    QStringLiteral("notch.toggleAwake")}));
+    EXPECT_EQ(h.usage.count(UsageEvent::windowTiledByShortcut), 6);
+}
+
+TEST(AppCoordinatorActionTest, TheForceDeleteHookOpensTheGivenItemsAfterASecond) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArrayLiteral("/tmp/a::/tmp/b"), QStringLiteral("forceDelete [/tmp/a,/tmp/b]")},
+        {QByteArrayLiteral("1"), QStringLiteral("forceDelete []")},
+    };
+    for (const auto& [value, expected] : cases) {
+        AppHarness h;
+        h.variables.insert("ORVEL_DEBUG_FORCEDELETE", value);
+        h.start();
+        h.advance(0.9);
+        EXPECT_TRUE(h.calls.filter(QStringLiteral("forceDelete")).isEmpty());
+        h.advance(0.2);
+        EXPECT_EQ(h.calls.filter(QStringLiteral("forceDelete")), QStringList{expected});
+    }
+}
+
+TEST(AppCoordinatorActionTest, WithoutTheStatusItemNoDebugHookRuns) {
+    AppHarness h({}, CalendarAuthorization::fullAccess, hidingTheStatusItem());
+    h.variables.insert("ORVEL_DEBUG_FORCEDELETE", "1");
+    h.variables.insert("ORVEL_DEBUG_OVERLAY", "");
+    h.variables.insert("ORVEL_DEBUG_TAB", "1");
+    h.start();
+
+    h.advance(5);
+
+    EXPECT_TRUE(h.calls.filter(QStringLiteral("forceDelete")).isEmpty());
+    EXPECT_TRUE(h.overlay->shown.isEmpty());
+    EXPECT_TRUE(h.debugLines.isEmpty());
+}
+
+TEST(AppCoordinatorActionTest, TheOverlayHookShowsTheSampleMeetingWhenTheCalendarIsEmpty) {
+    AppHarness h;
+    h.variables.insert("ORVEL_DEBUG_OVERLAY", "");
+    h.start();
+
+    h.advance(2.9);
+    EXPECT_TRUE(h.overlay->shown.isEmpty());
+    h.advance(0.2);
+
+    ASSERT_EQ(h.overlay->shown.size(), 1);
+    const OverlayContent& content = h.overlay->shown.first().content;
+    EXPECT_EQ(content.eventID, QStringLiteral("orvel.debug"));
+    // Shown after the twelfth quarter-second wait, starting 90 s later.
+    EXPECT_NEAR(content.start.secondsSinceReference,
+                (ModelHarness::referenceStart + 3 + 90).secondsSinceReference, 0.001);
+    EXPECT_EQ(content.joinableLinks.size(), 1);
+    h.overlay->answer(OverlayAction::join(content.joinableLinks.first()));
+    EXPECT_FALSE(h.overlay->isVisible());
+    EXPECT_TRUE(h.workspace->openedURLs().isEmpty());
+    EXPECT_TRUE(h.usage.events().isEmpty());
+}
+
+TEST(AppCoordinatorActionTest, TheOverlayHookShowsTheNextMeetingAsSoonAsThereIsOne) {
+    AppHarness h({meetingIn(QStringLiteral("m"), 600), meetingIn(QStringLiteral("n"), 1200)});
+    h.variables.insert("ORVEL_DEBUG_OVERLAY", "1");
+    h.start();
+    // The hook looks before the calendar is read, then again a quarter second later.
+    h.advance(0.25);
+
+    ASSERT_EQ(h.overlay->shown.size(), 1);
+    EXPECT_EQ(h.overlay->shown.first().content.eventID, QStringLiteral("m"));
+    EXPECT_TRUE(h.overlay->shown.first().content.upNext.has_value());
+}
+
+TEST(AppCoordinatorActionTest, TheMenuBarHookSwitchesTheSeparatorOnAndCollapsesOnlyWhenAsked) {
+    for (const QByteArray& value : {QByteArrayLiteral("collapsed"), QByteArrayLiteral("yes")}) {
+        AppHarness h;
+        h.variables.insert("ORVEL_DEBUG_MENUBAR", value);
+        h.start();
+        h.calls.clear();
+
+        h.advance(1.1);
+        EXPECT_TRUE(h.notch->separator);
+        EXPECT_EQ(h.count(QStringLiteral("menubar.collapse")), value == "collapsed" ? 1 : 0);
+        h.advance(1.8);
+        EXPECT_EQ(h.count(QStringLiteral("menubar.dump")), 0);
+        h.advance(0.2);
+        EXPECT_EQ(h.count(QStringLiteral("menubar.dump")), 1);
+    }
+}
+
+TEST(AppCoordinatorActionTest, TheTabHookWritesOneLinePerOutcome) {
+    struct Case {
+        QByteArray value;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"1", {QStringLiteral("[sekme] varsayılan tarayıcı bulunamadı\n")}},
+        {"org.example.Plain", {QStringLiteral("[sekme] org.example.Plain betiklenemiyor\n")}},
+        {"org.example.Scripted",
+         {QStringLiteral("[sekme] org.example.Scripted sorgulanıyor…\n"),
+          QStringLiteral("[sekme] org.example.Scripted → meet.google.com\n")}},
+        {"org.example.Empty",
+         {QStringLiteral("[sekme] org.example.Empty sorgulanıyor…\n"),
+          QStringLiteral("[sekme] org.example.Empty → okunamadı\n")}},
+    };
+    for (const Case& c : cases) {
+        AppHarness h;
+        h.make();
+        h.notch->scriptableBrowsers = {QStringLiteral("org.example.Scripted"),
+                                       QStringLiteral("org.example.Empty")};
+        h.notch->frontTabs.insert(QStringLiteral("org.example.Scripted"),
+                                  QUrl(testsupport::meetLink()));
+        h.variables.insert("ORVEL_DEBUG_TAB", c.value);
+        h.start();
+
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const std::lock_guard lock(h.debugLinesMutex);
+                return h.debugLines.size() >= c.lines.size();
+            },
+            5000));
+        const std::lock_guard lock(h.debugLinesMutex);
+        QStringList lines;
+        for (const QByteArray& line : h.debugLines) {
+            lines.append(QString::fromUtf8(line));
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(AppCoordinatorActionTest, ThePanelHookOpensThePanelAfterASecond) {
+    AppHarness h;
+    h.variables.insert("ORVEL_DEBUG_PANEL", "");
+    h.start();
+
+    EXPECT_FALSE(h.app->statusItem()->isPanelShown());
+    h.advance(1.1);
+    EXPECT_TRUE(h.app->statusItem()->isPanelShown());
+}
+
+TEST(AppCoordinatorActionTest, TheSettingsWindowGetsEverythingItLists) {
+    AppHarness h;
+    h.make();
+    h.notch->descriptors = {
+        ModuleDescriptor{QStringLiteral("awake"), QStringLiteral("Uyanık"), true, std::nullopt}};
+    FixedUpdater updater;
+    h.app->setUpdater(&updater);
+    h.start();
+    QMap<QString, ShortcutBinding> bindings{{QStringLiteral("toggleAwake"), ShortcutBinding{0, 0}}};
+    h.write(&Settings::shortcuts, bindings);
+
+    const SettingsWindowContent content = h.app->settingsWindow();
+
+    EXPECT_EQ(content.store, &h.app->settings());
+    EXPECT_EQ(content.calendarStore, &h.app->calendarStore());
+    EXPECT_EQ(content.modules, h.notch->descriptors);
+    ASSERT_EQ(content.shortcutActions.size(), 12);
+    EXPECT_EQ(content.shortcutActions.first(),
+              (std::pair{QStringLiteral("joinNextMeeting"),
+                         QStringLiteral("Sıradaki toplantıya katıl")}));
+    EXPECT_EQ(content.shortcutActions.last().first, QStringLiteral("windowCenter"));
+    EXPECT_EQ(content.shortcutFailures, (QHash<QString, QString>{{QStringLiteral("toggleAwake"),
+                                                                  QStringLiteral("kullanımda")}}));
+    EXPECT_EQ(content.updater, &updater);
+
+    h.usage.clear();
+    h.app->openSettings();
+    EXPECT_EQ(h.usage.events(), QStringList{QStringLiteral("settings_opened")});
+    bool granted = false;
+    content.onRequestCalendarAccess([&](bool answer) { granted = answer; });
+    h.settle();
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(h.usage.count(UsageEvent::calendarPermissionGranted), 1);
+}
+
+TEST(AppCoordinatorActionTest, FinishingTheOnboardingRecordsItBeforeCallingBack) {
+    AppHarness h;
+    h.start();
+    ASSERT_TRUE(h.app->needsOnboarding());
+    bool storedWhenCalled = false;
+    const OnboardingContent content = h.app->onboardingView(
+        [](std::function<void(bool)> done) { done(true); },
+        [&] { storedWhenCalled = h.app->settings().snapshot().hasCompletedOnboarding; });
+
+    content.onFinish();
+
+    EXPECT_TRUE(storedWhenCalled);
+    EXPECT_FALSE(h.app->needsOnboarding());
+}
+
+TEST(AppCoordinatorActionTest, AQuickMeetingNeedsAWritableSource) {
+    AppHarness h;
+    h.start();
+    const auto before = h.app->calendarStore().snapshot();
+    std::optional<std::expected<QString, CalendarWriteError>> result;
+
+    h.app->createQuickMeeting(
+        QStringLiteral("Hızlı"), 15,
+        [&](std::expected<QString, CalendarWriteError> answer) { result = std::move(answer); });
+    h.settle();
+
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->has_value());
+    EXPECT_EQ(result->error(), CalendarWriteError::provider(
+                                   QStringLiteral("Bu takvim kaynağı yazmayı desteklemiyor.")));
+    EXPECT_EQ(h.app->calendarStore().snapshot(), before);
+}
+
+TEST(AppCoordinatorActionTest, TheSampleMeetingHasOneLinkAndFourAttendees) {
+    const Date now(800'000'000);
+    const MeetingEvent sample = AppCoordinator::debugSampleEvent(now);
+
+    EXPECT_EQ(sample.id, QStringLiteral("orvel.debug"));
+    EXPECT_EQ(sample.title, QStringLiteral("Örnek Toplantı"));
+    EXPECT_EQ(sample.start, now + 90);
+    EXPECT_EQ(sample.end, now + 1800);
+    EXPECT_EQ(detectLinks(sample).size(), 1);
+    ASSERT_EQ(sample.attendees.size(), 4);
+    EXPECT_TRUE(sample.attendees.first().isOrganizer);
+    EXPECT_EQ(sample.organizerName, sample.attendees.first().name);
+    EXPECT_TRUE(sample.attendees.last().isCurrentUser);
+    EXPECT_EQ(sample.attendees[2].status, ParticipantStatus::tentative);
+}

@@ -1,0 +1,237 @@
+#include "AppHarness.h"
+
+#include "OrvelCore/Settings.h"
+#include "OrvelUI/LoginItem.h"
+#include "Platform/LoginItem/LoginService.h"
+#include "Presence/PresenceMonitor.h"
+
+namespace orvel::testsupport {
+
+void RecordingNotch::connect(MeetingModel&, PresenceMonitor&, Callbacks given,
+                             std::int64_t givenStreak, std::optional<Date> lastDay) {
+    callbacks = std::move(given);
+    streak = givenStreak;
+    lastPomodoroDay = lastDay;
+    m_calls.append(QStringLiteral("notch.connect"));
+}
+
+void RecordingNotch::setEnabled(bool value) {
+    enabled = value;
+    m_calls.append(QStringLiteral("notch.enabled %1").arg(value));
+}
+
+void RecordingNotch::applySettings(const Settings& settings) {
+    applied = settings;
+    m_calls.append(QStringLiteral("notch.apply"));
+}
+
+void RecordingNotch::setMenuBarSeparatorEnabled(bool value) {
+    separator = value;
+    // Switching the separator on installs the menu-bar module's item, as the module does.
+    for (auto& [id, isEnabled] : modules) {
+        if (id == QStringLiteral("menuBar")) {
+            isEnabled = value;
+        }
+    }
+    m_calls.append(QStringLiteral("menubar.separator %1").arg(value));
+}
+
+void RecordingNotch::setModuleEnabled(const QString& id, bool value) {
+    for (auto& [moduleID, isEnabled] : modules) {
+        if (moduleID == id) {
+            isEnabled = value;
+        }
+    }
+    m_calls.append(QStringLiteral("module %1 %2").arg(id).arg(value));
+}
+
+bool RecordingNotch::placeWindow(WindowZone zone) {
+    m_calls.append(QStringLiteral("window ") + rawText(zone));
+    return true;
+}
+
+namespace {
+
+class RecordingKeepAwake final : public KeepAwakeSeam {
+public:
+    explicit RecordingKeepAwake(QStringList& calls)
+        : m_calls(calls) {}
+    void setTriggers(const QList<AwakeTrigger>& triggers) override {
+        m_calls.append(QStringLiteral("awake.triggers %1").arg(triggers.size()));
+    }
+    void start() override { m_calls.append(QStringLiteral("awake.start")); }
+    void stop() override { m_calls.append(QStringLiteral("awake.stop")); }
+
+private:
+    QStringList& m_calls;
+};
+
+class RecordingShortcuts final : public ShortcutSeam {
+public:
+    explicit RecordingShortcuts(QStringList& calls)
+        : m_calls(calls) {}
+    void start(std::function<void(ShortcutAction)>) override {
+        m_calls.append(QStringLiteral("shortcuts.start"));
+    }
+    void apply(const QMap<QString, ShortcutBinding>& bindings) override {
+        m_calls.append(QStringLiteral("shortcuts.apply %1").arg(bindings.size()));
+        m_failures.clear();
+        for (auto binding = bindings.cbegin(); binding != bindings.cend(); ++binding) {
+            if (binding->keyCode == 0) {
+                if (const auto action = fromRaw<ShortcutAction>(binding.key())) {
+                    m_failures.insert(*action, QStringLiteral("kullanımda"));
+                }
+            }
+        }
+    }
+    [[nodiscard]] QHash<ShortcutAction, QString> failures() const override { return m_failures; }
+    void stop() override { m_calls.append(QStringLiteral("shortcuts.stop")); }
+
+private:
+    QStringList& m_calls;
+    QHash<ShortcutAction, QString> m_failures;
+};
+
+class RecordingAutomation final : public AutomationSeam {
+public:
+    explicit RecordingAutomation(QStringList& calls)
+        : m_calls(calls) {}
+    void setRules(const QList<AutomationRuleData>& rules) override {
+        m_calls.append(QStringLiteral("automation.rules %1").arg(rules.size()));
+    }
+    void start() override { m_calls.append(QStringLiteral("automation.start")); }
+    void stop() override { m_calls.append(QStringLiteral("automation.stop")); }
+
+private:
+    QStringList& m_calls;
+};
+
+class RecordingSystemStatusItem final : public SystemStatusItemSeam {
+public:
+    explicit RecordingSystemStatusItem(QStringList& calls)
+        : m_calls(calls) {}
+    void setMetrics(const QList<MetricID>&) override {}
+    void install() override { m_calls.append(QStringLiteral("systemItem.install")); }
+    void remove() override { m_calls.append(QStringLiteral("systemItem.remove")); }
+    void setOnOpenDashboard(std::function<void()>) override {}
+
+private:
+    QStringList& m_calls;
+};
+
+class RecordingForceDelete final : public ForceDeleteSeam {
+public:
+    explicit RecordingForceDelete(QStringList& calls)
+        : m_calls(calls) {}
+    void present(const QList<QUrl>& items) override {
+        QStringList paths;
+        for (const QUrl& item : items) {
+            paths.append(item.toLocalFile());
+        }
+        m_calls.append(QStringLiteral("forceDelete [%1]").arg(paths.join(QLatin1Char(','))));
+    }
+
+private:
+    QStringList& m_calls;
+};
+
+class RecordingSettingsWindow final : public SettingsWindowSeam {
+public:
+    explicit RecordingSettingsWindow(QStringList& calls)
+        : m_calls(calls) {}
+    void showSettings(SettingsWindowContent content) override {
+        m_calls.append(QStringLiteral("settingsWindow"));
+        if (content.onAppear) {
+            content.onAppear();
+        }
+    }
+    void showOnboarding(OnboardingContent) override {
+        m_calls.append(QStringLiteral("onboarding"));
+    }
+
+private:
+    QStringList& m_calls;
+};
+
+} // namespace
+
+AppHarness::AppHarness(QList<MeetingEvent> events, CalendarAuthorization authorization,
+                       QVariantMap storedValues)
+    : provider(std::make_shared<StubCalendarProvider>(authorization, true, std::move(events),
+                                                      ModelHarness::defaultCalendars(),
+                                                      std::nullopt, scheduler))
+    , defaults(storedValues)
+    , session(std::make_shared<InProcessSessionEventCenter>())
+    , workspace(std::make_shared<RecordingWorkspace>()) {
+    auto service = std::make_unique<InMemoryLoginService>();
+    login = service.get();
+    LoginItem::setService(std::move(service));
+}
+
+AppHarness::~AppHarness() {
+    app.reset();
+    LoginItem::setService(nullptr);
+}
+
+AppCoordinator& AppHarness::make() {
+    AppCoordinator::Environment environment;
+    environment.scheduler = &scheduler;
+    environment.now = [this] { return now(); };
+    environment.subsystems.notch = std::make_unique<RecordingNotch>(calls);
+    notch = static_cast<RecordingNotch*>(environment.subsystems.notch.get());
+    environment.subsystems.keepAwake = std::make_unique<RecordingKeepAwake>(calls);
+    environment.subsystems.shortcuts = std::make_unique<RecordingShortcuts>(calls);
+    environment.subsystems.automation = std::make_unique<RecordingAutomation>(calls);
+    environment.subsystems.systemStatusItem = std::make_unique<RecordingSystemStatusItem>(calls);
+    environment.subsystems.forceDelete = std::make_unique<RecordingForceDelete>(calls);
+    environment.subsystems.settingsWindow = std::make_unique<RecordingSettingsWindow>(calls);
+    environment.workspace = workspace;
+    environment.model = MeetingModel::Environment{&scheduler, session};
+    auto recordingOverlay = std::make_unique<RecordingTakeoverOverlay>();
+    overlay = recordingOverlay.get();
+    environment.alerts.overlay = std::move(recordingOverlay);
+    environment.alerts.presence = std::make_unique<PresenceMonitor>(
+        [this] { return camera.load(); }, [] { return false; },
+        PresenceMonitor::Environment{&scheduler, &screenLock, &focus, &fullScreen,
+                                     [](std::function<void()> work) { work(); }});
+    environment.makeStatusItem = [this](const QString&) {
+        auto made = std::make_unique<InProcessStatusItem>(true);
+        item = made.get();
+        return made;
+    };
+    environment.isAccessibilityTrusted = [this] { return trusted; };
+    environment.observeActivation = [this](QObject*, std::function<void()> onActive) {
+        m_onActive = std::move(onActive);
+        return QMetaObject::Connection();
+    };
+    environment.setActivationPolicy = [this](bool regular) { activationPolicies.append(regular); };
+    environment.environmentVariable = [this](const char* name) -> std::optional<QByteArray> {
+        const auto found = variables.constFind(QByteArray(name));
+        if (found == variables.cend()) {
+            return std::nullopt;
+        }
+        return *found;
+    };
+    environment.writeDebugLine = [this](const QByteArray& line) {
+        const std::lock_guard lock(debugLinesMutex);
+        debugLines.append(line);
+    };
+    app = std::make_unique<AppCoordinator>(provider, sink, defaults, std::move(environment));
+    return *app;
+}
+
+void AppHarness::start() {
+    if (!app) {
+        make();
+    }
+    app->start([this] { ++quits; });
+    settle();
+}
+
+void AppHarness::activate() {
+    if (m_onActive) {
+        m_onActive();
+    }
+}
+
+} // namespace orvel::testsupport

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "AlertHarness.h"
+
+#include "CalendarKit/StubCalendarProvider.h"
+#include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/AppCoordinator.h"
+#include "Platform/Runtime/ManualScheduler.h"
+#include "Platform/SessionEvents/SessionEventCenter.h"
+#include "Platform/StatusItem/StatusItem.h"
+#include "Platform/UserDefaults/UserDefaults.h"
+#include "Platform/Workspace/RecordingWorkspace.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace orvel {
+class InMemoryLoginService;
+}
+
+namespace orvel::testsupport {
+
+// Seams that write every call into one shared list ("notch.start", "shortcuts.apply 2", ...).
+class RecordingNotch final : public NotchSeam {
+public:
+    explicit RecordingNotch(QStringList& calls)
+        : m_calls(calls) {}
+
+    void connect(MeetingModel&, PresenceMonitor&, Callbacks callbacks, std::int64_t streak,
+                 std::optional<Date> lastDay) override;
+    void start() override { m_calls.append(QStringLiteral("notch.start")); }
+    void stop() override { m_calls.append(QStringLiteral("notch.stop")); }
+    [[nodiscard]] bool isEnabled() const override { return enabled; }
+    void setEnabled(bool value) override;
+    void setSuppressed(bool value) override { suppressed = value; }
+    void present(const NotchNotification& notification) override { presented.append(notification); }
+    [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override { return muted; }
+    [[nodiscard]] bool isOutputAudible() const override { return audible; }
+    [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const override {
+        return defaultBrowser;
+    }
+    [[nodiscard]] bool canScriptBrowser(const QString& browser) const override {
+        return scriptableBrowsers.contains(browser);
+    }
+    [[nodiscard]] std::function<std::optional<QUrl>(const QString&)>
+    frontmostTabReader() const override {
+        const auto tabs = frontTabs;
+        return [tabs](const QString& browser) { return tabs.value(browser); };
+    }
+    void applySettings(const Settings& settings) override;
+    [[nodiscard]] bool isMenuBarSeparatorEnabled() const override { return separator; }
+    void setMenuBarSeparatorEnabled(bool value) override;
+    void collapseMenuBar() override { m_calls.append(QStringLiteral("menubar.collapse")); }
+    void dumpMenuBarDiagnostics() override { m_calls.append(QStringLiteral("menubar.dump")); }
+    [[nodiscard]] QList<ModuleDescriptor> moduleDescriptors() const override { return descriptors; }
+    [[nodiscard]] QList<std::pair<QString, bool>> moduleStates() const override { return modules; }
+    void setModuleEnabled(const QString& id, bool value) override;
+    void toggleAwake() override { m_calls.append(QStringLiteral("notch.toggleAwake")); }
+    bool placeWindow(WindowZone zone) override;
+    void openSystemMonitorDashboard() override {
+        m_calls.append(QStringLiteral("notch.dashboard"));
+    }
+
+    bool enabled = true;
+    bool suppressed = false;
+    bool separator = false;
+    std::optional<bool> muted;
+    bool audible = true;
+    std::optional<QString> defaultBrowser;
+    QSet<QString> scriptableBrowsers;
+    QHash<QString, QUrl> frontTabs;
+    QList<ModuleDescriptor> descriptors;
+    QList<std::pair<QString, bool>> modules;
+    QList<NotchNotification> presented;
+    Callbacks callbacks;
+    std::int64_t streak = -1;
+    std::optional<Date> lastPomodoroDay;
+    // The effective settings of the last pass.
+    std::optional<Settings> applied;
+
+private:
+    QStringList& m_calls;
+};
+
+// The app coordinator over the stub calendar on virtual time, with an in-memory settings
+// domain, a recording sink, overlay, workspace and tray item, fake presence, recording seams,
+// a login service in memory and debug variables and lines kept by the harness.
+class AppHarness {
+public:
+    explicit AppHarness(QList<MeetingEvent> events = {},
+                        CalendarAuthorization authorization = CalendarAuthorization::fullAccess,
+                        QVariantMap storedValues = {});
+    ~AppHarness();
+
+    // Builds the coordinator (settings applied once).
+    AppCoordinator& make();
+    // Starts it with a quit callback that counts, and lets the start task finish.
+    void start();
+    void settle() { scheduler.runPosted(); }
+    void advance(TimeInterval seconds) { scheduler.advance(seconds); }
+    [[nodiscard]] Date now() const {
+        return ModelHarness::referenceStart + scheduler.monotonicNow();
+    }
+    // Writes one stored setting as the settings window would.
+    template <typename T> void write(T Settings::*field, T value) {
+        app->settings().set(field, std::move(value));
+        settle();
+    }
+    [[nodiscard]] qsizetype count(const QString& call) const { return calls.count(call); }
+    // The app becomes active (the accessibility-trust watch looks then).
+    void activate();
+
+    TemporaryHome home;
+    ManualScheduler scheduler;
+    std::shared_ptr<StubCalendarProvider> provider;
+    RecordingNotificationSink sink;
+    InMemoryUserDefaults defaults;
+    InProcessScreenLockSource screenLock;
+    InProcessFocusStatusCenter focus;
+    InProcessFullScreenProbe fullScreen;
+    std::atomic<bool> camera{false};
+    std::shared_ptr<InProcessSessionEventCenter> session;
+    std::shared_ptr<RecordingWorkspace> workspace;
+    UsageEventRecorder usage;
+    QStringList calls;
+    RecordingNotch* notch = nullptr;
+    RecordingTakeoverOverlay* overlay = nullptr;
+    InProcessStatusItem* item = nullptr;
+    InMemoryLoginService* login = nullptr;
+    QHash<QByteArray, QByteArray> variables;
+    QList<QByteArray> debugLines;
+    std::mutex debugLinesMutex;
+    bool trusted = false;
+    QList<bool> activationPolicies;
+    int quits = 0;
+    std::unique_ptr<AppCoordinator> app;
+
+private:
+    std::function<void()> m_onActive;
+};
+
+} // namespace orvel::testsupport

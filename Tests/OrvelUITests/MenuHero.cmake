@@ -1,0 +1,1 @@
+target_sources(OrvelUITests PRIVATE MenuHeroViewTests.cpp NotchCountdownTextTests.cpp)

@@ -1,0 +1,290 @@
+// Measures the application at rest: it starts an X server (Xvfb) and a session bus of its own,
+// plays the desktop's tray on that bus, starts the application on the demo calendar and reports
+// the time from launch to the first countdown in the tray, then, over an idle period, the CPU
+// used, the wake-ups (context switches of all the application's threads) per second and the
+// resident memory. Not a test: run it through bench/idle.
+//
+//   OrvelIdleProbe <application> [idle seconds, default 60]
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// org.kde.StatusNotifierWatcher with a host: what the application's tray item talks to.
+class Watcher final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+
+public:
+    explicit Watcher(QObject* parent)
+        : QDBusAbstractAdaptor(parent) {}
+    [[nodiscard]] bool isHostRegistered() const { return true; }
+    [[nodiscard]] int protocolVersion() const { return 0; }
+    [[nodiscard]] QStringList items() const { return m_items; }
+    std::function<void(const QString& service)> onItem;
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) {
+        m_items.append(service);
+        emit StatusNotifierItemRegistered(service);
+        if (onItem) {
+            onItem(service);
+        }
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QStringList m_items;
+};
+
+class Tray final : public QObject {
+    Q_OBJECT
+public:
+    explicit Tray(QDBusConnection bus)
+        : m_bus(std::move(bus))
+        , m_watcher(new Watcher(this)) {
+        m_watcher->onItem = [this](const QString& service) { readLabel(service); };
+        m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), this);
+        m_bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        m_bus.connect(QString(), QString(), QStringLiteral("org.kde.StatusNotifierItem"),
+                      QStringLiteral("XAyatanaNewLabel"), this, SLOT(onNewLabel(QString, QString)));
+    }
+    std::function<void(const QString& label)> onLabel;
+
+public slots:
+    void onNewLabel(const QString& label, const QString&) { report(label); }
+
+private:
+    void readLabel(const QString& service) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, QStringLiteral("/StatusNotifierItem"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("XAyatanaLabel");
+        auto* pending = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
+        connect(
+            pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusMessage reply = finished->reply();
+                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                    report(reply.arguments().first().value<QDBusVariant>().variant().toString());
+                }
+            });
+    }
+    void report(const QString& label) {
+        if (onLabel) {
+            onLabel(label);
+        }
+    }
+
+    QDBusConnection m_bus;
+    Watcher* m_watcher;
+};
+
+QByteArray readLineFrom(QProcess& process, int boundMilliseconds) {
+    QDeadlineTimer deadline(boundMilliseconds);
+    while (!process.canReadLine() && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(deadline.remainingTime()));
+    }
+    return process.readLine().trimmed();
+}
+
+struct Sample {
+    double cpuSeconds = 0;
+    qint64 contextSwitches = 0;
+    qint64 residentKiB = 0;
+};
+
+std::optional<Sample> sample(qint64 pid) {
+    Sample result;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // After the name: state(0) ppid ... utime(11) stime(12).
+    result.cpuSeconds = double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+                        double(::sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    static const QRegularExpression switches(
+        QStringLiteral("(non)?voluntary_ctxt_switches:\\s+(\\d+)"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        auto it = switches.globalMatch(QString::fromLatin1(status.readAll()));
+        while (it.hasNext()) {
+            result.contextSwitches += it.next().captured(2).toLongLong();
+        }
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
+        const auto match = rss.match(QString::fromLatin1(status.readAll()));
+        result.residentKiB = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    }
+    return result;
+}
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(10'000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication probe(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: OrvelIdleProbe <application> [idle seconds]\n");
+        return 2;
+    }
+    const int idleSeconds = arguments.size() > 2 ? arguments[2].toInt() : 60;
+
+    QTemporaryDir home;
+    QProcess display;
+    display.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
+    const QByteArray displayNumber =
+        display.waitForStarted(10'000) ? readLineFrom(display, 10'000) : QByteArray();
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                  QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    const QString address =
+        daemon.waitForStarted(10'000) ? QString::fromUtf8(readLineFrom(daemon, 10'000)) : QString();
+    if (displayNumber.isEmpty() || address.isEmpty()) {
+        std::fprintf(stderr, "idle: Xvfb or dbus-daemon did not start\n");
+        stop(daemon);
+        stop(display);
+        return 1;
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("idle-probe"));
+    Tray tray(bus);
+
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       home.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("DISPLAY"),
+                       QStringLiteral(":") + QString::fromLatin1(displayNumber));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    application.setProcessEnvironment(environment);
+    application.setProcessChannelMode(QProcess::ForwardedChannels);
+
+    QElapsedTimer sinceLaunch;
+    std::optional<qint64> firstCountdown;
+    QString firstLabel;
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    tray.onLabel = [&](const QString& label) {
+        if (!firstCountdown && label.contains(digit)) {
+            firstCountdown = sinceLaunch.elapsed();
+            firstLabel = label;
+        }
+    };
+    sinceLaunch.start();
+    application.start(arguments[1], {});
+    if (!application.waitForStarted(10'000)) {
+        std::fprintf(stderr, "idle: the application did not start\n");
+        stop(daemon);
+        stop(display);
+        return 1;
+    }
+    const qint64 pid = application.processId();
+
+    QDeadlineTimer launchBound(30'000);
+    while (!firstCountdown && !launchBound.hasExpired() &&
+           application.state() == QProcess::Running) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    // Let start-up settle before the idle period begins.
+    QDeadlineTimer settle(3000);
+    while (!settle.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    const std::optional<Sample> before = sample(pid);
+    qint64 peakKiB = before ? before->residentKiB : 0;
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < qint64(idleSeconds) * 1000 &&
+           application.state() == QProcess::Running) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+        if (const auto now = sample(pid)) {
+            peakKiB = std::max(peakKiB, now->residentKiB);
+        }
+    }
+    const std::optional<Sample> after = sample(pid);
+    const double seconds = double(idle.elapsed()) / 1000.0;
+
+    if (!before || !after) {
+        std::fprintf(stderr, "idle: the application ended during the measurement\n");
+        stop(daemon);
+        stop(display);
+        return 1;
+    }
+    std::printf(
+        "first countdown in the tray: %s",
+        firstCountdown
+            ? qPrintable(QStringLiteral("%1 ms (\"%2\")").arg(*firstCountdown).arg(firstLabel))
+            : "none within 30 s");
+    std::printf("\nidle period: %.1f s\n", seconds);
+    std::printf("cpu: %.3f %% of one core\n",
+                100.0 * (after->cpuSeconds - before->cpuSeconds) / seconds);
+    std::printf("wake-ups: %.2f per second (context switches of all threads)\n",
+                double(after->contextSwitches - before->contextSwitches) / seconds);
+    std::printf("resident memory: %.1f MiB at the end, %.1f MiB at most\n",
+                double(after->residentKiB) / 1024.0, double(peakKiB) / 1024.0);
+    std::fflush(stdout);
+
+    stop(application);
+    std::printf("exit code after SIGTERM: %d\n", application.exitCode());
+    QDBusConnection::disconnectFromBus(QStringLiteral("idle-probe"));
+    stop(daemon);
+    stop(display);
+    return 0;
+}
+
+#include "IdleProbe.moc"
