@@ -48,11 +48,12 @@ protected:
 
     testsupport::UsageRecorder usage;
     ModelHarness harness;
-    std::unique_ptr<StatusItemController> controller;
     InProcessStatusItem* item = nullptr;
     QString itemID;
     QList<bool> visibility;
     QStringList events;
+    // Last, so that it goes first: removing it still reports to the lists above.
+    std::unique_ptr<StatusItemController> controller;
 };
 
 } // namespace
