@@ -1,6 +1,5 @@
 target_sources(OrvelUI PRIVATE
   MeetingModel.h MeetingModel.cpp
   CalendarColor.h CalendarColor.cpp
-  UsageReport.h UsageReport.cpp
 )
 target_link_libraries(OrvelUI PUBLIC CalendarKit MeetingLinks SystemEvents)
