@@ -57,7 +57,7 @@ struct DesktopEntry {
 // True when the entry may be launched: an application, not hidden, with an existing program.
 [[nodiscard]] bool isLaunchable(const DesktopEntry& entry, const XdgDirectories& directories);
 
-// The words of an Exec value (quoting and escapes as the specification gives them); none when
+// The words of an Exec value (quoting and escapes as the desktop-entry format defines them); none when
 // the quoting is broken.
 [[nodiscard]] std::optional<QStringList> splitExec(const QString& exec);
 
