@@ -57,8 +57,8 @@ struct DesktopEntry {
 // True when the entry may be launched: an application, not hidden, with an existing program.
 [[nodiscard]] bool isLaunchable(const DesktopEntry& entry, const XdgDirectories& directories);
 
-// The words of an Exec value (quoting and escapes as the desktop-entry format defines them); none when
-// the quoting is broken.
+// The words of an Exec value (quoting and escapes as the desktop-entry format defines them);
+// none when the quoting is broken.
 [[nodiscard]] std::optional<QStringList> splitExec(const QString& exec);
 
 // The command line that opens `urls` with the entry: %u, %f (the first URL), %U, %F (all of them),
