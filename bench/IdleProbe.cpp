@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -119,6 +120,8 @@ struct Sample {
     double cpuSeconds = 0;
     qint64 contextSwitches = 0;
     qint64 residentKiB = 0;
+    // Per thread: "id name" to its context switches.
+    QMap<QString, qint64> threads;
 };
 
 std::optional<Sample> sample(qint64 pid) {
@@ -140,10 +143,15 @@ std::optional<Sample> sample(qint64 pid) {
         if (!status.open(QIODevice::ReadOnly)) {
             continue;
         }
-        auto it = switches.globalMatch(QString::fromLatin1(status.readAll()));
+        const QString text = QString::fromLatin1(status.readAll());
+        qint64 threadSwitches = 0;
+        auto it = switches.globalMatch(text);
         while (it.hasNext()) {
-            result.contextSwitches += it.next().captured(2).toLongLong();
+            threadSwitches += it.next().captured(2).toLongLong();
         }
+        result.contextSwitches += threadSwitches;
+        const QString name = text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\t'), 1);
+        result.threads.insert(task + QLatin1Char(' ') + name, threadSwitches);
     }
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (status.open(QIODevice::ReadOnly)) {
@@ -277,6 +285,11 @@ int main(int argc, char* argv[]) {
                 double(after->contextSwitches - before->contextSwitches) / seconds);
     std::printf("resident memory: %.1f MiB at the end, %.1f MiB at most\n",
                 double(after->residentKiB) / 1024.0, double(peakKiB) / 1024.0);
+    for (auto thread = after->threads.cbegin(); thread != after->threads.cend(); ++thread) {
+        const qint64 switchesThen = before->threads.value(thread.key(), 0);
+        std::printf("  thread %s: %.2f wake-ups per second\n", qPrintable(thread.key()),
+                    double(thread.value() - switchesThen) / seconds);
+    }
     std::fflush(stdout);
 
     stop(application);
