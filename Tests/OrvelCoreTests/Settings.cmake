@@ -1,5 +1,4 @@
 target_sources(OrvelCoreTests PRIVATE
-  SettingsLogCapture.h
   SettingsTests.cpp SettingsStoreTests.cpp SettingsCrashTests.cpp
   FocusFilterStateTests.cpp UsageTests.cpp
 )

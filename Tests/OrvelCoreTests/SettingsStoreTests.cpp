@@ -4,7 +4,7 @@
 #include "Platform/UserDefaults/FileUserDefaults.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 
-#include "SettingsLogCapture.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>

@@ -1,5 +1,4 @@
 target_sources(PlatformTests PRIVATE
-  UserDefaults/LogCapture.h
   UserDefaults/UserDefaultsTests.cpp
   UserDefaults/FileUserDefaultsTests.cpp
 )

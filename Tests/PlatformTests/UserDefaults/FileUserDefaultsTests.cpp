@@ -2,7 +2,7 @@
 #include "Platform/UserDefaults/PropertyList.h"
 #include "Platform/UserDefaults/PropertyListFile.h"
 
-#include "LogCapture.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QCborArray>

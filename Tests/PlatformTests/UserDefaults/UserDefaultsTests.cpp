@@ -3,7 +3,7 @@
 #include "Platform/UserDefaults/FileUserDefaults.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 
-#include "LogCapture.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDateTime>
