@@ -280,7 +280,8 @@ void AppCoordinator::startCalendarServices() {
         self->m_servicesStarted = true;
     };
     m_calendarStore->authorizationStatus([self, startServices](CalendarAuthorization status) {
-        if (!self) {
+        // Termination began meanwhile: no prompt, nothing started.
+        if (!self || self->m_stopped) {
             return;
         }
         qCInfo(lcApp).noquote()

@@ -9,6 +9,7 @@
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/LoginItem/LoginService.h"
+#include "Presence/PresenceMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,22 @@ TEST(AppCoordinatorTest, ADeniedCalendarIsNotAskedAgainAndTheServicesStartAllThe
     EXPECT_TRUE(h.usage.events().isEmpty());
     EXPECT_TRUE(h.app->hasStartedServices());
     EXPECT_EQ(h.count(QStringLiteral("notch.start")), 1);
+}
+
+TEST(AppCoordinatorTest, AStopBeforeThePermissionAnswerLeavesTheServicesUnstarted) {
+    AppHarness h({meetingIn(QStringLiteral("m"), 1800)}, CalendarAuthorization::notDetermined);
+    h.make();
+    h.app->start([] {});
+
+    h.app->stop();
+    h.settle();
+
+    EXPECT_FALSE(h.app->hasStartedServices());
+    EXPECT_EQ(h.count(QStringLiteral("notch.start")), 0);
+    EXPECT_FALSE(h.app->alerts().presence().isStarted());
+    EXPECT_TRUE(h.usage.events().isEmpty()); // no permission prompt either
+    h.advance(AlertCoordinator::rescheduleDelay + 0.1);
+    EXPECT_FALSE(h.app->alerts().armedTakeover());
 }
 
 TEST(AppCoordinatorTest, StopTakesEverythingDownAndNoLoopReactsAfterwards) {
