@@ -13,24 +13,12 @@ using namespace orvel;
 
 namespace {
 
-const QList<MeetingEvent>& events() {
-    static const QList<MeetingEvent> value = benchsupport::sampleMeetings(10000);
-    return value;
-}
+const QList<MeetingEvent>& events() { return benchsupport::tenThousandMeetings(); }
 
 const Date midWeek = benchsupport::weekStart + 3.5 * 86400;
 
 void BM_StableSortByStart(benchmark::State& state) {
-    const std::vector<MeetingEvent> source(events().cbegin(), events().cend());
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<MeetingEvent> copy = source;
-        state.ResumeTiming();
-        std::stable_sort(copy.begin(), copy.end(), [](const MeetingEvent& lhs, const MeetingEvent& rhs) {
-            return lhs.start < rhs.start;
-        });
-        benchmark::DoNotOptimize(copy.data());
-    }
+    benchsupport::stableSortByStart(state, events());
 }
 BENCHMARK(BM_StableSortByStart)->Unit(benchmark::kMicrosecond);
 

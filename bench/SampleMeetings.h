@@ -7,7 +7,11 @@
 
 #include <QList>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace orvel::benchsupport {
 
@@ -39,6 +43,28 @@ inline QList<MeetingEvent> sampleMeetings(int count) {
         }
     }
     return events;
+}
+
+// The shared sample of 10,000 meetings, built once.
+inline const QList<MeetingEvent>& tenThousandMeetings() {
+    static const QList<MeetingEvent> value = sampleMeetings(10000);
+    return value;
+}
+
+// The baseline the planning benchmarks are read against: one stable sort of the same events by
+// start, timed without the copy.
+inline void stableSortByStart(benchmark::State& state, const QList<MeetingEvent>& events) {
+    const std::vector<MeetingEvent> source(events.cbegin(), events.cend());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<MeetingEvent> copy = source;
+        state.ResumeTiming();
+        std::stable_sort(copy.begin(), copy.end(), [](const MeetingEvent& lhs,
+                                                      const MeetingEvent& rhs) {
+            return lhs.start < rhs.start;
+        });
+        benchmark::DoNotOptimize(copy.data());
+    }
 }
 
 } // namespace orvel::benchsupport
