@@ -13,11 +13,26 @@ namespace orvel {
 
 ORVEL_LOGGING_CATEGORY(lcPresence, "presence")
 
+namespace {
+// One thread of its own for the probe passes, kept for the life of the process. The shared
+// pool would hand each pass to whichever of its threads is free and let idle ones time out and
+// be made again, waking several threads every few seconds for one pass's work.
+QThreadPool& probeThread() {
+    static QThreadPool* const pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("PresenceProbe"));
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1);
+        return created;
+    }();
+    return *pool;
+}
+} // namespace
+
 PresenceMonitor::Environment PresenceMonitor::Environment::system() {
-    return Environment{
-        &QtScheduler::shared(), &ScreenLockSource::system(), &FocusStatusCenter::system(),
-        &FullScreenProbe::system(),
-        [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }};
+    return Environment{&QtScheduler::shared(), &ScreenLockSource::system(),
+                       &FocusStatusCenter::system(), &FullScreenProbe::system(),
+                       [](std::function<void()> work) { probeThread().start(std::move(work)); }};
 }
 
 PresenceMonitor::PresenceMonitor(Probe cameraProbe, Probe microphoneProbe, Environment environment,

@@ -47,7 +47,7 @@ public:
         FullScreenProbe* fullScreen = nullptr;
         std::function<void(std::function<void()>)> runDetached;
 
-        // The session's services and the global thread pool.
+        // The session's services, and one probe thread kept for the life of the process.
         static Environment system();
     };
 
