@@ -1,5 +1,6 @@
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/AudioDevices/PulseAudioDevices.h"
+#include "Platform/AudioDevices/PulseSession.h"
 #include "Platform/Runtime/ManualScheduler.h"
 
 #include "TestSupport/TestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,11 +39,24 @@ public:
         address.sun_family = AF_UNIX;
         const QByteArray encoded = QFile::encodeName(path);
         std::strncpy(address.sun_path, encoded.constData(), sizeof(address.sun_path) - 1);
+        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
         m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
                       ::listen(m_fd, 8) == 0;
     }
     ~SilentSocket() { ::close(m_fd); }
     [[nodiscard]] bool isListening() const { return m_listening; }
+    // Takes the connections waiting in the backlog and says how many there were.
+    int takeWaitingConnections() {
+        int count = 0;
+        for (;;) {
+            const int connection = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK);
+            if (connection < 0) {
+                return count;
+            }
+            ::close(connection);
+            ++count;
+        }
+    }
 
 private:
     int m_fd = -1;
@@ -66,6 +81,45 @@ TEST_F(PulseWithoutServer, AServerThatNeverAnswersIsGivenUpOnAtTheDeadline) {
     EXPECT_EQ(devices.defaultDevice(AudioScope::output), std::nullopt);
     EXPECT_FALSE(devices.setDefaultDeviceMuted(AudioScope::input, false));
     EXPECT_EQ(devices.captureStreams(), std::nullopt);
+}
+
+TEST_F(PulseWithoutServer, RecordingStreamsAreNotAskedForAgainRightAfterAFailedAttempt) {
+    SilentSocket silent(socketPath);
+    ASSERT_TRUE(silent.isListening());
+    PulseAudioDevices devices(std::chrono::milliseconds(30));
+    EXPECT_EQ(devices.captureStreams(), std::nullopt);
+    EXPECT_EQ(silent.takeWaitingConnections(), 1);
+    EXPECT_EQ(devices.captureStreams(), std::nullopt);
+    EXPECT_EQ(silent.takeWaitingConnections(), 0) << "the pause after a failure has not passed";
+    // Device calls are not held back by the listing's pause.
+    EXPECT_EQ(devices.defaultDevice(AudioScope::output), std::nullopt);
+    EXPECT_EQ(silent.takeWaitingConnections(), 1);
+}
+
+TEST(PulseReconnectPause, DoublesAfterEachFailureUpToAMinuteAndResetsOnSuccess) {
+    using namespace std::chrono_literals;
+    using Clock = pulse::ReconnectPause::Clock;
+    const Clock::time_point start{};
+    pulse::ReconnectPause pause;
+    EXPECT_TRUE(pause.mayAttempt(start)) << "the first attempt is never held back";
+
+    struct Step {
+        Clock::duration failedAt;
+        Clock::duration nextAttempt;
+    };
+    // Each failure at `failedAt` holds attempts back until `nextAttempt`.
+    const Step steps[] = {{0s, 5s}, {5s, 15s}, {15s, 35s}, {35s, 75s}, {75s, 135s}, {135s, 195s}};
+    for (const Step& step : steps) {
+        pause.attemptFailed(start + step.failedAt);
+        EXPECT_FALSE(pause.mayAttempt(start + step.nextAttempt - 1ms)) << "after " << step.failedAt;
+        EXPECT_TRUE(pause.mayAttempt(start + step.nextAttempt)) << "after " << step.failedAt;
+    }
+
+    pause.attemptSucceeded();
+    EXPECT_TRUE(pause.mayAttempt(start + 195s));
+    pause.attemptFailed(start + 200s);
+    EXPECT_FALSE(pause.mayAttempt(start + 204s));
+    EXPECT_TRUE(pause.mayAttempt(start + 205s)) << "a success starts the pauses over";
 }
 
 TEST_F(PulseWithoutServer, ChangeListenerRetriesWithGrowingPauses) {

@@ -137,6 +137,21 @@ void onSourceForMonitor(pa_context*, const pa_source_info* info, int eol, void* 
     }
 }
 
+std::optional<std::vector<CaptureStream>> listCaptureStreams(pulse::Session& session) {
+    CaptureListing listing;
+    if (!session.await(
+            pa_context_get_source_output_info_list(session.context(), onSourceOutput, &listing)) ||
+        !session.await(
+            pa_context_get_source_info_list(session.context(), onSourceForMonitor, &listing))) {
+        return std::nullopt;
+    }
+    for (std::size_t index = 0; index < listing.streams.size(); ++index) {
+        listing.streams[index].readsMonitor =
+            listing.monitorSources.contains(listing.sourceIndices[index]);
+    }
+    return listing.streams;
+}
+
 } // namespace
 
 PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds budget, Scheduler* scheduler)
@@ -203,22 +218,33 @@ bool PulseAudioDevices::setDefaultDeviceVolume(AudioScope scope, double volume) 
 }
 
 std::optional<std::vector<CaptureStream>> PulseAudioDevices::captureStreams() {
-    auto session = pulse::Session::connect(m_budget);
-    if (!session) {
-        return std::nullopt;
+    const std::scoped_lock lock(m_captureMutex);
+    // A kept connection may have been dropped by the server since the last call; that shows only
+    // when it is used, and then one fresh connection is tried at once.
+    for (;;) {
+        const bool reused = m_captureSession != nullptr;
+        if (reused) {
+            m_captureSession->renewDeadline(m_budget);
+        } else {
+            const auto now = pulse::ReconnectPause::Clock::now();
+            if (!m_capturePause.mayAttempt(now)) {
+                return std::nullopt;
+            }
+            m_captureSession = pulse::Session::connect(m_budget);
+            if (!m_captureSession) {
+                m_capturePause.attemptFailed(now);
+                return std::nullopt;
+            }
+            m_capturePause.attemptSucceeded();
+        }
+        if (auto streams = listCaptureStreams(*m_captureSession)) {
+            return streams;
+        }
+        m_captureSession.reset();
+        if (!reused) {
+            return std::nullopt;
+        }
     }
-    CaptureListing listing;
-    if (!session->await(
-            pa_context_get_source_output_info_list(session->context(), onSourceOutput, &listing)) ||
-        !session->await(
-            pa_context_get_source_info_list(session->context(), onSourceForMonitor, &listing))) {
-        return std::nullopt;
-    }
-    for (std::size_t index = 0; index < listing.streams.size(); ++index) {
-        listing.streams[index].readsMonitor =
-            listing.monitorSources.contains(listing.sourceIndices[index]);
-    }
-    return listing.streams;
 }
 
 std::unique_ptr<AudioDeviceChangeListener>

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Platform/AudioDevices/AudioDevices.h"
+#include "Platform/AudioDevices/PulseSession.h"
+
+#include <mutex>
 
 namespace orvel {
 class Scheduler;
@@ -9,8 +12,10 @@ class Scheduler;
 namespace orvel {
 
 // The default devices of PulseAudio or of PipeWire's pulse server, through libpulse. Each call
-// opens its own short connection on the caller's thread and gives up after `budget`, reporting
-// the device as unavailable; with no server at all it fails at once.
+// works on the caller's thread and gives up after `budget`, reporting the device as unavailable;
+// with no server at all it fails at once. Device calls open a short connection each; the
+// recording-stream listing, asked every few seconds while the application runs, keeps one open
+// between calls and, after a failed attempt, waits a growing pause before connecting again.
 class PulseAudioDevices final : public AudioDevices {
 public:
     // Under 100 ms so that a call made on the interface thread never stalls it noticeably.
@@ -30,6 +35,9 @@ public:
 private:
     std::chrono::milliseconds m_budget;
     Scheduler* m_scheduler;
+    std::mutex m_captureMutex;
+    std::unique_ptr<pulse::Session> m_captureSession; // guarded by m_captureMutex
+    pulse::ReconnectPause m_capturePause;             // guarded by m_captureMutex
 };
 
 } // namespace orvel

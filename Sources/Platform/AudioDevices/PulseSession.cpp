@@ -5,6 +5,8 @@
 #include <pulse/operation.h>
 #include <pulse/proplist.h>
 
+#include <algorithm>
+
 namespace orvel::pulse {
 
 namespace {
@@ -51,6 +53,10 @@ Session::~Session() {
     pa_mainloop_free(m_loop);
 }
 
+void Session::renewDeadline(std::chrono::milliseconds budget) {
+    m_deadline = std::chrono::steady_clock::now() + budget;
+}
+
 bool Session::runUntil(const std::function<bool()>& done) {
     while (!done()) {
         if (isTerminal(pa_context_get_state(m_context))) {
@@ -81,6 +87,16 @@ bool Session::await(pa_operation* operation) {
     }
     pa_operation_unref(operation);
     return succeeded;
+}
+
+void ReconnectPause::attemptFailed(Clock::time_point now) {
+    m_notBefore = now + m_pause;
+    m_pause = std::min<Clock::duration>(m_pause * 2, longestPause);
+}
+
+void ReconnectPause::attemptSucceeded() {
+    m_notBefore = {};
+    m_pause = firstPause;
 }
 
 } // namespace orvel::pulse
