@@ -8,6 +8,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <vector>
 
 namespace orvel {
 
@@ -54,7 +59,8 @@ QPainterPath textPath(const QString& text, const QRectF& box) {
         return {};
     }
     // Shrunk to fit the box, never enlarged beyond the font size.
-    const double scale = std::min({1.0, box.width() / bounds.width(), box.height() / bounds.height()});
+    const double scale =
+        std::min({1.0, box.width() / bounds.width(), box.height() / bounds.height()});
     QTransform transform;
     transform.translate(box.center().x(), box.center().y());
     transform.scale(scale, scale);
@@ -62,34 +68,76 @@ QPainterPath textPath(const QString& text, const QRectF& box) {
     return transform.map(path);
 }
 
-QImage iconImage(int size, const QString& symbolName, const QString& countdown) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+// One icon size, its paths laid out and ready to be filled.
+struct IconDrawing {
+    int size = 0;
+    double rim = 0;
+    QList<QPainterPath> paths;
+};
+
+IconDrawing iconDrawing(int size, const QString& symbolName, const QString& countdown) {
+    IconDrawing drawing{size, std::max(0.75, size / 24.0), {}};
+    const double rim = drawing.rim;
+    if (countdown.isEmpty()) {
+        const double inset = size * 0.12;
+        drawing.paths.append(symbolPath(
+            symbolName, QRectF(0, 0, size, size).adjusted(inset, inset, -inset, -inset)));
+    } else {
+        const double symbolHeight = size * 0.42;
+        drawing.paths.append(symbolPath(symbolName, QRectF(0, rim, size, symbolHeight)));
+        const QRectF textBox(rim, symbolHeight + rim * 1.5, size - 2 * rim,
+                             size - symbolHeight - rim * 2.5);
+        drawing.paths.append(textPath(countdown, textBox));
+    }
+    return drawing;
+}
+
+QImage rasterize(const IconDrawing& drawing) {
+    QImage image(drawing.size, drawing.size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double rim = std::max(0.75, size / 24.0);
-    if (countdown.isEmpty()) {
-        const double inset = size * 0.12;
-        drawRimmed(painter, symbolPath(symbolName, QRectF(0, 0, size, size).adjusted(inset, inset, -inset, -inset)), rim);
-    } else {
-        const double symbolHeight = size * 0.42;
-        drawRimmed(painter, symbolPath(symbolName, QRectF(0, rim, size, symbolHeight)), rim);
-        const QRectF textBox(rim, symbolHeight + rim * 1.5, size - 2 * rim,
-                             size - symbolHeight - rim * 2.5);
-        drawRimmed(painter, textPath(countdown, textBox), rim);
+    for (const QPainterPath& path : drawing.paths) {
+        drawRimmed(painter, path, drawing.rim);
     }
     painter.end();
     return image;
 }
 
+// Qt's raster engine splits a fill of more than a few dozen spans across the global thread pool
+// unless it already runs on one of the pool's threads. For icons this small that only wakes
+// several threads each minute (and starts them anew once their idle timeout has passed), so the
+// fills run as one job on one pool thread, the caller waiting for it (as it would wait for Qt's
+// own split). The paths are built on the caller's thread beforehand, so the job touches no font.
+QList<QImage> rasterizeAll(const std::vector<IconDrawing>& drawings) {
+    QList<QImage> images;
+    const auto fillAll = [&] {
+        for (const IconDrawing& drawing : drawings) {
+            images.append(rasterize(drawing));
+        }
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        fillAll();
+        return images;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        fillAll();
+        done.release();
+    });
+    done.acquire();
+    return images;
+}
+
 } // namespace
 
 QList<QImage> statusItemIconImages(const QString& symbolName, const QString& countdown) {
-    QList<QImage> images;
+    std::vector<IconDrawing> drawings;
     for (int size : statusItemIconSizes) {
-        images.append(iconImage(size, symbolName, countdown));
+        drawings.push_back(iconDrawing(size, symbolName, countdown));
     }
-    return images;
+    return rasterizeAll(drawings);
 }
 
 QString statusItemIconCountdown(const CountdownState& state, const StatusBarStyle& style) {
@@ -111,8 +159,8 @@ QString statusItemAccessibilityLabel(const QString& text) {
 StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,
                                           const QString& iconCountdown, bool trayShowsLabel) {
     StatusItemAppearance appearance;
-    appearance.icon = statusItemIconImages(presentation.symbolName,
-                                           trayShowsLabel ? QString() : iconCountdown);
+    appearance.icon =
+        statusItemIconImages(presentation.symbolName, trayShowsLabel ? QString() : iconCountdown);
     appearance.label = presentation.text;
     appearance.title = statusItemAccessibilityLabel(presentation.text);
     appearance.toolTipTitle = QStringLiteral("Orvel");

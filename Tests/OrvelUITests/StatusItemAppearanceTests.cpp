@@ -1,5 +1,8 @@
 #include "OrvelUI/StatusItemAppearance.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -19,9 +22,9 @@ int opaquePixels(const QImage& image) {
 } // namespace
 
 TEST(StatusItemAppearance, IconsComeInEveryTraySizeAndAreNeverBlank) {
-    for (const QString& symbol : {QStringLiteral("circle"), QStringLiteral("circle.fill"),
-                                  QStringLiteral("record.circle"),
-                                  QStringLiteral("exclamationmark.triangle")}) {
+    for (const QString& symbol :
+         {QStringLiteral("circle"), QStringLiteral("circle.fill"), QStringLiteral("record.circle"),
+          QStringLiteral("exclamationmark.triangle")}) {
         SCOPED_TRACE(symbol.toStdString());
         const QList<QImage> icons = statusItemIconImages(symbol);
         ASSERT_EQ(icons.size(), qsizetype(std::size(statusItemIconSizes)));
@@ -35,6 +38,26 @@ TEST(StatusItemAppearance, IconsComeInEveryTraySizeAndAreNeverBlank) {
     const auto counted = statusItemIconImages(QStringLiteral("circle"), QStringLiteral("12dk"));
     EXPECT_NE(plain.last(), counted.last());
     EXPECT_GT(opaquePixels(counted.last()), 0);
+}
+
+// The icons are filled on a thread of the global pool; asked for from that pool's only thread,
+// they must be drawn in place rather than queued behind the job that waits for them.
+TEST(StatusItemAppearance, IconsDrawnFromAPoolThreadMatchAndDoNotWaitForThemselves) {
+    const QList<QImage> expected =
+        statusItemIconImages(QStringLiteral("circle"), QStringLiteral("12dk"));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QList<QImage> fromPool;
+    QSemaphore done;
+    pool->start([&] {
+        fromPool = statusItemIconImages(QStringLiteral("circle"), QStringLiteral("12dk"));
+        done.release();
+    });
+    const bool finished = done.tryAcquire(1, 30'000);
+    pool->setMaxThreadCount(threadsBefore);
+    ASSERT_TRUE(finished) << "drawing from the pool's own thread waited for itself";
+    EXPECT_EQ(fromPool, expected);
 }
 
 TEST(StatusItemAppearance, IconCountdownIsTheLeadingPartOfTheRemainingTime) {
