@@ -116,12 +116,20 @@ QByteArray readLineFrom(QProcess& process, int boundMilliseconds) {
     return process.readLine().trimmed();
 }
 
+// Context switches of one thread: voluntary ones are the thread going to sleep (one per
+// wake-up); involuntary ones are the kernel preempting it, which grows with the machine's load
+// rather than with anything the application does.
+struct Switches {
+    qint64 voluntary = 0;
+    qint64 involuntary = 0;
+    [[nodiscard]] qint64 total() const { return voluntary + involuntary; }
+};
+
 struct Sample {
     double cpuSeconds = 0;
-    qint64 contextSwitches = 0;
     qint64 residentKiB = 0;
-    // Per thread: "id name" to its context switches.
-    QMap<QString, qint64> threads;
+    // Per thread: "id name" to its context switches so far.
+    QMap<QString, Switches> threads;
 };
 
 std::optional<Sample> sample(qint64 pid) {
@@ -136,22 +144,20 @@ std::optional<Sample> sample(qint64 pid) {
     result.cpuSeconds = double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
                         double(::sysconf(_SC_CLK_TCK));
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    static const QRegularExpression switches(
-        QStringLiteral("(non)?voluntary_ctxt_switches:\\s+(\\d+)"));
+    static const QRegularExpression voluntary(
+        QStringLiteral("\\nvoluntary_ctxt_switches:\\s+(\\d+)"));
+    static const QRegularExpression involuntary(
+        QStringLiteral("\\nnonvoluntary_ctxt_switches:\\s+(\\d+)"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly)) {
             continue;
         }
         const QString text = QString::fromLatin1(status.readAll());
-        qint64 threadSwitches = 0;
-        auto it = switches.globalMatch(text);
-        while (it.hasNext()) {
-            threadSwitches += it.next().captured(2).toLongLong();
-        }
-        result.contextSwitches += threadSwitches;
+        const Switches switches{voluntary.match(text).captured(1).toLongLong(),
+                                involuntary.match(text).captured(1).toLongLong()};
         const QString name = text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\t'), 1);
-        result.threads.insert(task + QLatin1Char(' ') + name, threadSwitches);
+        result.threads.insert(task + QLatin1Char(' ') + name, switches);
     }
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (status.open(QIODevice::ReadOnly)) {
@@ -161,6 +167,38 @@ std::optional<Sample> sample(qint64 pid) {
     }
     return result;
 }
+
+// The switches of every thread seen during the idle period, including threads that started or
+// ended within it (a pool thread timing out, say): each counts from its first sighting (zero for
+// one born during the period) to its last.
+class SwitchLedger {
+public:
+    explicit SwitchLedger(const Sample& start) {
+        for (auto thread = start.threads.cbegin(); thread != start.threads.cend(); ++thread) {
+            m_first.insert(thread.key(), thread.value());
+        }
+        record(start);
+    }
+    void record(const Sample& now) {
+        for (auto thread = now.threads.cbegin(); thread != now.threads.cend(); ++thread) {
+            m_last.insert(thread.key(), thread.value());
+        }
+    }
+    // Per thread, the switches within the period.
+    [[nodiscard]] QMap<QString, Switches> deltas() const {
+        QMap<QString, Switches> result;
+        for (auto thread = m_last.cbegin(); thread != m_last.cend(); ++thread) {
+            const Switches first = m_first.value(thread.key());
+            result.insert(thread.key(), {thread.value().voluntary - first.voluntary,
+                                         thread.value().involuntary - first.involuntary});
+        }
+        return result;
+    }
+
+private:
+    QMap<QString, Switches> m_first;
+    QMap<QString, Switches> m_last;
+};
 
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) {
@@ -254,7 +292,14 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
     const std::optional<Sample> before = sample(pid);
-    qint64 peakKiB = before ? before->residentKiB : 0;
+    if (!before) {
+        std::fprintf(stderr, "idle: the application ended before the measurement\n");
+        stop(daemon);
+        stop(display);
+        return 1;
+    }
+    SwitchLedger ledger(*before);
+    qint64 peakKiB = before->residentKiB;
     QElapsedTimer idle;
     idle.start();
     while (idle.elapsed() < qint64(idleSeconds) * 1000 &&
@@ -262,16 +307,24 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
         if (const auto now = sample(pid)) {
             peakKiB = std::max(peakKiB, now->residentKiB);
+            ledger.record(*now);
         }
     }
     const std::optional<Sample> after = sample(pid);
     const double seconds = double(idle.elapsed()) / 1000.0;
 
-    if (!before || !after) {
+    if (!after) {
         std::fprintf(stderr, "idle: the application ended during the measurement\n");
         stop(daemon);
         stop(display);
         return 1;
+    }
+    ledger.record(*after);
+    const QMap<QString, Switches> threads = ledger.deltas();
+    Switches all;
+    for (const Switches& thread : threads) {
+        all.voluntary += thread.voluntary;
+        all.involuntary += thread.involuntary;
     }
     std::printf(
         "first countdown in the tray: %s",
@@ -281,14 +334,16 @@ int main(int argc, char* argv[]) {
     std::printf("\nidle period: %.1f s\n", seconds);
     std::printf("cpu: %.3f %% of one core\n",
                 100.0 * (after->cpuSeconds - before->cpuSeconds) / seconds);
-    std::printf("wake-ups: %.2f per second (context switches of all threads)\n",
-                double(after->contextSwitches - before->contextSwitches) / seconds);
+    std::printf("wake-ups: %.2f per second (context switches of all threads: %.2f voluntary, "
+                "%.2f preempted)\n",
+                double(all.total()) / seconds, double(all.voluntary) / seconds,
+                double(all.involuntary) / seconds);
     std::printf("resident memory: %.1f MiB at the end, %.1f MiB at most\n",
                 double(after->residentKiB) / 1024.0, double(peakKiB) / 1024.0);
-    for (auto thread = after->threads.cbegin(); thread != after->threads.cend(); ++thread) {
-        const qint64 switchesThen = before->threads.value(thread.key(), 0);
-        std::printf("  thread %s: %.2f wake-ups per second\n", qPrintable(thread.key()),
-                    double(thread.value() - switchesThen) / seconds);
+    for (auto thread = threads.cbegin(); thread != threads.cend(); ++thread) {
+        std::printf("  thread %s: %.2f wake-ups per second (%.2f voluntary)\n",
+                    qPrintable(thread.key()), double(thread.value().total()) / seconds,
+                    double(thread.value().voluntary) / seconds);
     }
     std::fflush(stdout);
 
