@@ -27,6 +27,7 @@ int main(int argc, char* argv[]) {
     orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));
     orvel::Locale::prepareOrvelInterface(defaults);
+    orvel::Locale::installInterfaceTranslator(application);
     QLocale::setDefault(orvel::Locale::orvelInterface());
 
     orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });

@@ -1,13 +1,19 @@
 #include "OrvelCore/InterfaceLanguage.h"
 
 #include "OrvelCore/Localization.h"
+#include "OrvelCore/Logging.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHashFunctions>
+#include <QTranslator>
 #include <QVariantList>
 
+#include <algorithm>
 #include <mutex>
+
+ORVEL_LOGGING_CATEGORY(lcInterfaceLanguage, "interfaceLanguage")
 
 namespace orvel {
 
@@ -44,6 +50,26 @@ QString normalizedTag(QString tag) { return tag.replace(QLatin1Char('_'), QLatin
 
 std::mutex preparedMutex;
 std::optional<QStringList> preparedLanguages;
+
+// The localization and its formatting locale, chosen together once per process.
+struct InterfaceChoice {
+    QString localization;
+    QLocale locale;
+};
+
+const InterfaceChoice& interfaceChoice() {
+    static const InterfaceChoice choice = [] {
+        std::optional<QStringList> prepared;
+        {
+            std::lock_guard lock(preparedMutex);
+            prepared = preparedLanguages;
+        }
+        const QString localization = interfaceLocalization(
+            shippedLocalizations(), prepared ? *prepared : preferredLanguages(nullptr));
+        return InterfaceChoice{localization, QLocale(localization)};
+    }();
+    return choice;
+}
 
 } // namespace
 
@@ -113,9 +139,27 @@ QStringList preferredLocalizations(const QStringList& localizations,
     return result;
 }
 
-QLocale interfaceLocale(const QStringList& localizations, const QStringList& preferredLanguages) {
+QString interfaceLocalization(const QStringList& localizations,
+                              const QStringList& preferredLanguages) {
     const QStringList matches = preferredLocalizations(localizations, preferredLanguages);
-    return QLocale(matches.isEmpty() ? sourceLocalization() : matches.front());
+    return matches.isEmpty() ? sourceLocalization() : matches.front();
+}
+
+QLocale interfaceLocale(const QStringList& localizations, const QStringList& preferredLanguages) {
+    return QLocale(interfaceLocalization(localizations, preferredLanguages));
+}
+
+bool loadInterfaceTranslation(QTranslator& translator, const QString& localization,
+                              const QString& translationFolder) {
+    const QString tag = normalizedTag(localization);
+    if (tag.isEmpty() || QLocale(tag).language() == QLocale(sourceLocalization()).language()) {
+        return false;
+    }
+    // Files are named with the underscore form ("OrvelCore_pt_BR.qm").
+    QString fileTag = tag;
+    fileTag.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return translator.load(QStringLiteral("OrvelCore_") + fileTag + QStringLiteral(".qm"),
+                           translationFolder);
 }
 
 void prepareOrvelInterface(const UserDefaults& defaults) {
@@ -125,17 +169,25 @@ void prepareOrvelInterface(const UserDefaults& defaults) {
     }
 }
 
-const QLocale& orvelInterface() {
-    static const QLocale locale = [] {
-        std::optional<QStringList> prepared;
-        {
-            std::lock_guard lock(preparedMutex);
-            prepared = preparedLanguages;
-        }
-        return interfaceLocale(shippedLocalizations(),
-                               prepared ? *prepared : preferredLanguages(nullptr));
-    }();
-    return locale;
+const QLocale& orvelInterface() { return interfaceChoice().locale; }
+
+const QString& orvelInterfaceLocalization() { return interfaceChoice().localization; }
+
+bool installInterfaceTranslator(QCoreApplication& application) {
+    const QString& localization = orvelInterfaceLocalization();
+    if (localization == sourceLocalization()) {
+        return false;
+    }
+    auto* translator = new QTranslator(&application);
+    if (!loadInterfaceTranslation(*translator, localization)) {
+        // The localization was chosen because its file is shipped, so this is a damaged build;
+        // the Turkish texts are still complete.
+        qCWarning(lcInterfaceLanguage) << "Cannot load the interface translation" << localization;
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 } // namespace Locale

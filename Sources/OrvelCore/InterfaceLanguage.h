@@ -11,6 +11,9 @@
 #include <optional>
 #include <string_view>
 
+class QCoreApplication;
+class QTranslator;
+
 namespace orvel {
 
 class UserDefaults;
@@ -60,9 +63,20 @@ inline constexpr std::string_view appleLanguagesKey = "AppleLanguages";
 [[nodiscard]] QStringList preferredLocalizations(const QStringList& localizations,
                                                  const QStringList& preferredLanguages);
 
-// The formatting locale for these inputs: the best preferred localization, else Turkish.
+// The localization the interface is shown in for these inputs: the best preferred
+// localization, else Turkish (the source texts).
+[[nodiscard]] QString interfaceLocalization(const QStringList& localizations,
+                                            const QStringList& preferredLanguages);
+
+// The formatting locale for these inputs: that of `interfaceLocalization`.
 [[nodiscard]] QLocale interfaceLocale(const QStringList& localizations,
                                       const QStringList& preferredLanguages);
+
+// Loads the translation of every interface text into `localization` ("en", "pt-BR") from
+// `translationFolder` into `translator`. False for Turkish, whose texts are the keys themselves
+// and need no table, and for a translation that is missing or unreadable.
+[[nodiscard]] bool loadInterfaceTranslation(QTranslator& translator, const QString& localization,
+                                            const QString& translationFolder = defaultTranslationFolder());
 
 // Hands the start-up user defaults to the process-wide locale; call before its first use. Later
 // calls, and calls after the first use, change nothing.
@@ -71,6 +85,15 @@ void prepareOrvelInterface(const UserDefaults& defaults);
 // The process-wide formatting locale, built once (thread-safely) on first use from the prepared
 // user defaults (or the system's languages) and the shipped localizations.
 [[nodiscard]] const QLocale& orvelInterface();
+
+// The process-wide interface localization, chosen together with `orvelInterface`.
+[[nodiscard]] const QString& orvelInterfaceLocalization();
+
+// Installs the translation of `orvelInterfaceLocalization` on `application`, so that every text
+// looked up afterwards is shown in that language; call once at start-up, before any text is
+// shown. The translator belongs to `application`. Returns whether a translation is installed
+// (false for Turkish, which needs none).
+bool installInterfaceTranslator(QCoreApplication& application);
 
 } // namespace Locale
 
