@@ -7,9 +7,20 @@
 
 namespace orvel::symbolshapes {
 
+namespace {
+// Per thread, so that tables for two weights may be built at once on different threads.
+thread_local double currentStrokeScale = 1;
+} // namespace
+
+ScopedStrokeScale::ScopedStrokeScale(double factor) : m_previous(currentStrokeScale) {
+    currentStrokeScale = factor;
+}
+
+ScopedStrokeScale::~ScopedStrokeScale() { currentStrokeScale = m_previous; }
+
 Path outline(const Path& centreLine, double width, bool roundCaps) {
     QPainterPathStroker stroker;
-    stroker.setWidth(width);
+    stroker.setWidth(width * currentStrokeScale);
     stroker.setCapStyle(roundCaps ? Qt::RoundCap : Qt::FlatCap);
     stroker.setJoinStyle(Qt::RoundJoin);
     return stroker.createStroke(centreLine).simplified();
@@ -56,7 +67,8 @@ Path circle(double cx, double cy, double r) {
     return path;
 }
 
-Path ring(double cx, double cy, double r, double width) {
+Path ring(double cx, double cy, double r, double regularWidth) {
+    const double width = regularWidth * currentStrokeScale;
     return circle(cx, cy, r + width / 2) - circle(cx, cy, r - width / 2);
 }
 
@@ -72,7 +84,8 @@ Path roundedRect(double x, double y, double w, double h, double r) {
     return path;
 }
 
-Path frame(double x, double y, double w, double h, double r, double width) {
+Path frame(double x, double y, double w, double h, double r, double regularWidth) {
+    const double width = regularWidth * currentStrokeScale;
     const double half = width / 2;
     return roundedRect(x - half, y - half, w + width, h + width, r + half) -
            roundedRect(x + half, y + half, w - width, h - width, std::max(0.0, r - half));
@@ -105,7 +118,8 @@ Path rotated(const Path& path, double degrees, QPointF centre) {
 }
 
 Path slashed(const Path& base) {
-    return (base - line(3, 3, 21, 21, stroke + 3.2)) | line(3.5, 3.5, 20.5, 20.5);
+    // The gap around the slash stays 1.6 wide on either side whatever the weight.
+    return (base - line(3, 3, 21, 21, stroke + 3.2 / currentStrokeScale)) | line(3.5, 3.5, 20.5, 20.5);
 }
 
 Path badged(const Path& base, const Path& badge, double cx, double cy, double r, double gap) {

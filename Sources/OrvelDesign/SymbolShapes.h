@@ -15,6 +15,20 @@ using Path = QPainterPath;
 
 inline constexpr double stroke = 1.8;
 
+// Widths given to the helpers are those of the regular weight. While a ScopedStrokeScale lives on
+// the building thread, every stroke (outline, line, frame, ring, arc) is that many times wider,
+// so one set of drawings yields every weight; filled shapes keep their size.
+class ScopedStrokeScale {
+public:
+    explicit ScopedStrokeScale(double factor);
+    ~ScopedStrokeScale();
+    ScopedStrokeScale(const ScopedStrokeScale&) = delete;
+    ScopedStrokeScale& operator=(const ScopedStrokeScale&) = delete;
+
+private:
+    double m_previous;
+};
+
 Path outline(const Path& centreLine, double width = stroke, bool roundCaps = true);
 Path line(double x1, double y1, double x2, double y2, double width = stroke);
 Path polyline(std::initializer_list<QPointF> points, double width = stroke);

@@ -16,9 +16,55 @@ namespace orvel {
 
 namespace {
 
-const QHash<QString, QPainterPath>& table() {
-    static const QHash<QString, QPainterPath> drawings = ovBuildSymbolDrawings();
+// How much wider than the regular weight's strokes each weight draws its strokes.
+double strokeFactor(OvSymbolWeight weight) {
+    switch (weight) {
+    case OvSymbolWeight::light:
+        return 0.8;
+    case OvSymbolWeight::regular:
+        break;
+    case OvSymbolWeight::medium:
+        return 1.15;
+    case OvSymbolWeight::semibold:
+        return 1.3;
+    }
+    return 1;
+}
+
+QHash<QString, QPainterPath> buildTable(OvSymbolWeight weight) {
+    const symbolshapes::ScopedStrokeScale scale(strokeFactor(weight));
+    return ovBuildSymbolDrawings();
+}
+
+// Each weight's table is built on its first use only: most runs need one or two weights.
+const QHash<QString, QPainterPath>& table(OvSymbolWeight weight = OvSymbolWeight::regular) {
+    switch (weight) {
+    case OvSymbolWeight::light: {
+        static const QHash<QString, QPainterPath> drawings = buildTable(weight);
+        return drawings;
+    }
+    case OvSymbolWeight::regular:
+        break;
+    case OvSymbolWeight::medium: {
+        static const QHash<QString, QPainterPath> drawings = buildTable(weight);
+        return drawings;
+    }
+    case OvSymbolWeight::semibold: {
+        static const QHash<QString, QPainterPath> drawings = buildTable(weight);
+        return drawings;
+    }
+    }
+    static const QHash<QString, QPainterPath> drawings = buildTable(OvSymbolWeight::regular);
     return drawings;
+}
+
+bool isFilledName(QStringView name) {
+    for (const QStringView part : name.tokenize(u'.')) {
+        if (part == u"fill" || part == u"filled") {
+            return true;
+        }
+    }
+    return false;
 }
 
 const QPainterPath& missingSymbol() {
@@ -34,8 +80,8 @@ const QPainterPath& missingSymbol() {
 
 } // namespace
 
-const QPainterPath* ovSymbolPath(QStringView name) {
-    const auto& drawings = table();
+const QPainterPath* ovSymbolPath(QStringView name, OvSymbolWeight weight) {
+    const auto& drawings = table(isFilledName(name) ? OvSymbolWeight::regular : weight);
     const auto found = drawings.constFind(name.toString());
     return found == drawings.cend() ? nullptr : &found.value();
 }
@@ -53,8 +99,8 @@ double ovSymbolSide(double pointSize) {
     return pointSize * 1.2;
 }
 
-const QPainterPath& ovSymbolDrawing(QStringView name) {
-    if (const QPainterPath* drawing = ovSymbolPath(name)) {
+const QPainterPath& ovSymbolDrawing(QStringView name, OvSymbolWeight weight) {
+    if (const QPainterPath* drawing = ovSymbolPath(name, weight)) {
         return *drawing;
     }
     static QSet<QString> reported;
@@ -82,8 +128,9 @@ void ovDrawSymbol(QPainter& painter, const QPainterPath& drawing, const QRectF& 
     painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
-void ovDrawSymbol(QPainter& painter, QStringView name, const QRectF& box, const QColor& color) {
-    ovDrawSymbol(painter, ovSymbolDrawing(name), box, color);
+void ovDrawSymbol(QPainter& painter, QStringView name, const QRectF& box, const QColor& color,
+                  OvSymbolWeight weight) {
+    ovDrawSymbol(painter, ovSymbolDrawing(name, weight), box, color);
 }
 
 } // namespace orvel

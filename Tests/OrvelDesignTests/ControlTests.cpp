@@ -6,9 +6,14 @@
 #include "OrvelDesign/Typography.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace orvel;
 
@@ -30,6 +35,20 @@ struct Surfaces {
 
 QColor at(const QColor& color, double opacity) { return ovWithOpacity(color, opacity); }
 QColor whiteAt(double opacity) { return at(QColor(Qt::white), opacity); }
+
+QImage blank(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage painted(const OvComponent& component) {
+    QImage image = blank(component.size());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    component.paint(painter);
+    return image;
+}
 
 } // namespace
 
@@ -135,6 +154,35 @@ TEST(Pill, SizeFollowsPaddingSymbolAndTitle) {
     EXPECT_EQ(plain.sizeHint().height(), static_cast<int>(std::ceil(metrics.height() + 12)));
 }
 
+TEST(Pill, CapsuleEasesOutOfItsLongEdgesUnlikeACircularOne) {
+    OvPill pill(QStringLiteral("Toplantıdan ayrıl"), std::nullopt, Tone::danger, nullptr);
+    pill.resize(pill.sizeHint());
+    const QImage continuous = painted(pill);
+
+    QImage circular = blank(pill.size());
+    {
+        QPainter painter(&circular);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = pill.height() / 2.0;
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(pill.rect()), radius, radius);
+        painter.fillPath(capsule, pill.background(false));
+    }
+    // Where the circular capsule's edge has already turned straight, the continuous one is still
+    // bending away from it, so the outermost rows differ near each end.
+    int differing = 0;
+    for (int y : {0, pill.height() - 1}) {
+        for (int x = 0; x < pill.width(); ++x) {
+            if (std::abs(qAlpha(continuous.pixel(x, y)) - qAlpha(circular.pixel(x, y))) > 16) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_GE(differing, 4);
+    const QPoint middle(pill.width() / 2, 1);
+    EXPECT_EQ(continuous.pixel(middle), circular.pixel(middle));
+}
+
 TEST(Chip, SelectionColoursAndAccessibility) {
     Surfaces surfaces;
     int clicks = 0;
@@ -191,6 +239,23 @@ TEST(IconButton, SquareBoxHoverFillAndAnnouncedName) {
     OvIconButton unnamed(QStringLiteral("gearshape"), 13, 36, QString(), [] {});
     EXPECT_EQ(unnamed.sizeHint(), QSize(36, 36));
     EXPECT_EQ(accessible(&unnamed)->text(QAccessible::Name), QStringLiteral("gearshape"));
+}
+
+TEST(IconButton, DrawsItsSymbolAtMediumWeight) {
+    OvIconButton button(QStringLiteral("xmark"), 13, 26, QString(), [] {});
+    button.resize(26, 26);
+    const auto symbolAlone = [&button](OvSymbolWeight weight) {
+        QImage image = blank(button.size());
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double side = ovSymbolSide(13);
+        ovDrawSymbol(painter, u"xmark", QRectF(13 - side / 2, 13 - side / 2, side, side),
+                     button.symbolColor(), weight);
+        return image;
+    };
+    const QImage drawn = painted(button);
+    EXPECT_EQ(drawn, symbolAlone(OvSymbolWeight::medium));
+    EXPECT_NE(drawn, symbolAlone(OvSymbolWeight::regular));
 }
 
 TEST(KeyCap, ColoursSizeAndLabel) {

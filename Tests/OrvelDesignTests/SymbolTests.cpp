@@ -26,11 +26,12 @@ double coverage(const QImage& image) {
     return static_cast<double>(painted) / (image.width() * image.height());
 }
 
-QImage rendered(QStringView name, int side = 48) {
+QImage rendered(QStringView name, int side = 48,
+                OvSymbolWeight weight = OvSymbolWeight::regular) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    ovDrawSymbol(painter, name, QRectF(0, 0, side, side), Qt::black);
+    ovDrawSymbol(painter, name, QRectF(0, 0, side, side), Qt::black, weight);
     return image;
 }
 
@@ -109,4 +110,39 @@ TEST(Symbols, AnUnknownNameDrawsAVisiblePlaceholder) {
     EXPECT_FALSE(ovHasSymbol(u"no.such.symbol"));
     EXPECT_GT(coverage(rendered(u"no.such.symbol")), 0.04);
     EXPECT_EQ(&ovSymbolDrawing(u"no.such.symbol"), &ovSymbolDrawing(u"other.missing"));
+}
+
+TEST(SymbolWeights, StrokesThickenWithTheWeightWhileFilledDrawingsStayAsTheyAre) {
+    EXPECT_EQ(&ovSymbolDrawing(u"bell"), &ovSymbolDrawing(u"bell", OvSymbolWeight::regular));
+    const OvSymbolWeight lightToHeavy[] = {OvSymbolWeight::light, OvSymbolWeight::regular,
+                                           OvSymbolWeight::medium, OvSymbolWeight::semibold};
+    for (const char* name : {"bell", "xmark", "chevron.down", "calendar", "bell.slash", "circle"}) {
+        double previous = 0;
+        for (OvSymbolWeight weight : lightToHeavy) {
+            const double covered = coverage(rendered(QString::fromLatin1(name), 96, weight));
+            EXPECT_GT(covered, previous) << name << " weight " << static_cast<int>(weight);
+            previous = covered;
+        }
+    }
+    for (const char* name : {"play.fill", "bell.fill", "speaker.wave.2.fill",
+                             "rectangle.lefthalf.filled", "person.fill.xmark"}) {
+        const QString symbol = QString::fromLatin1(name);
+        for (OvSymbolWeight weight : lightToHeavy) {
+            EXPECT_EQ(&ovSymbolDrawing(symbol, weight), &ovSymbolDrawing(symbol)) << name;
+        }
+    }
+}
+
+TEST(SymbolWeights, EveryWeightStaysOnTheGridAndVisible) {
+    const QRectF grid(-0.5, -0.5, ovSymbolGrid + 1, ovSymbolGrid + 1);
+    for (OvSymbolWeight weight : {OvSymbolWeight::light, OvSymbolWeight::semibold}) {
+        for (const QString& name : ovSymbolNames()) {
+            const QPainterPath* drawing = ovSymbolPath(name, weight);
+            ASSERT_NE(drawing, nullptr) << name.toStdString();
+            EXPECT_TRUE(grid.contains(drawing->boundingRect())) << name.toStdString();
+            const double covered = coverage(rendered(name, 48, weight));
+            EXPECT_GT(covered, 0.03) << name.toStdString();
+            EXPECT_LT(covered, 0.9) << name.toStdString();
+        }
+    }
 }

@@ -37,7 +37,8 @@ OvPill::OvPill(const QString& title, std::optional<QString> systemImage, Tone to
                std::function<void()> action, QWidget* parent)
     : OvComponent(parent), m_title(title), m_systemImage(std::move(systemImage)), m_tone(tone) {
     if (m_systemImage) {
-        m_symbol = &ovSymbolDrawing(*m_systemImage);
+        // Set like its semibold title.
+        m_symbol = &ovSymbolDrawing(*m_systemImage, OvSymbolWeight::semibold);
     }
     m_text.prepare(m_title, Ov::UI::captionStrong());
     // Assistive technologies read the pill's text, as they would read a plain button's label.
@@ -93,22 +94,13 @@ QSize OvPill::sizeHint() const {
                          content.height() + 2 * verticalPadding));
 }
 
-bool OvPill::hitTest(const QPointF& point) const {
-    const QRectF bounds = rect();
-    const double radius = bounds.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
-    return capsule.contains(point);
-}
+bool OvPill::hitTest(const QPointF& point) const { return m_capsule.path(rect()).contains(point); }
 
 void OvPill::paint(QPainter& painter) const {
     const QRectF bounds = rect();
-    const double radius = std::min(Ov::Radius::pill, bounds.height() / 2);
     const QColor fill = isButton() ? ovBlend(background(false), background(true), hoverProgress())
                                    : background(false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(bounds, radius, radius);
+    painter.fillPath(m_capsule.path(bounds), fill);
 
     const QColor ink = foreground();
     const QSizeF content = contentSize();
@@ -171,14 +163,10 @@ QSize OvChip::sizeHint() const {
 
 void OvChip::paint(QPainter& painter) const {
     const QRectF bounds = rect();
-    const double radius = Ov::Radius::control;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor());
-    painter.drawRoundedRect(bounds, radius, radius);
+    painter.fillPath(m_fillShape.path(bounds), fillColor());
     // The border lies inside the edge.
-    painter.setPen(QPen(borderColor(), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.strokePath(m_borderShape.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5)),
+                       QPen(borderColor(), 1));
     m_text.draw(painter,
                 QPointF((bounds.width() - m_text.size().width()) / 2,
                         (bounds.height() - m_text.size().height()) / 2),
@@ -190,7 +178,8 @@ void OvChip::paint(QPainter& painter) const {
 OvIconButton::OvIconButton(const QString& systemImage, double size, double box,
                            const QString& accessibilityTitle, std::function<void()> action,
                            QWidget* parent)
-    : OvComponent(parent), m_systemImage(systemImage), m_symbol(&ovSymbolDrawing(systemImage)),
+    : OvComponent(parent), m_systemImage(systemImage),
+      m_symbol(&ovSymbolDrawing(systemImage, OvSymbolWeight::medium)),
       m_size(size), m_box(box) {
     setAccessibleName(accessibilityTitle.isEmpty() ? systemImage : accessibilityTitle);
     setAction(std::move(action));
@@ -208,9 +197,7 @@ QSize OvIconButton::sizeHint() const { return ceiled(QSizeF(m_box, m_box)); }
 
 void OvIconButton::paint(QPainter& painter) const {
     const QRectF square(0, 0, m_box, m_box);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor());
-    painter.drawRoundedRect(square, Ov::Radius::control, Ov::Radius::control);
+    painter.fillPath(m_shape.path(square), fillColor());
     const double side = ovSymbolSide(m_size);
     ovDrawSymbol(painter, *m_symbol,
                  QRectF(square.center().x() - side / 2, square.center().y() - side / 2, side, side),
@@ -236,9 +223,7 @@ QSize OvKeyCap::sizeHint() const {
 
 void OvKeyCap::paint(QPainter& painter) const {
     const QRectF bounds = rect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor());
-    painter.drawRoundedRect(bounds, Ov::Radius::chip, Ov::Radius::chip);
+    painter.fillPath(m_shape.path(bounds), fillColor());
     m_text.draw(painter,
                 QPointF((bounds.width() - m_text.size().width()) / 2,
                         (bounds.height() - m_text.size().height()) / 2),

@@ -2,6 +2,8 @@
 
 #include "OrvelDesign/Components/Component.h"
 #include "OrvelDesign/Components/PreparedText.h"
+#include "OrvelDesign/Metrics.h"
+#include "OrvelDesign/Shape.h"
 
 #include <QPainterPath>
 
@@ -47,6 +49,7 @@ private:
     const QPainterPath* m_symbol = nullptr;
     Tone m_tone;
     OvPreparedText m_text;
+    OvContinuousShape m_capsule{Ov::Radius::pill};
 };
 
 // A selectable rounded rectangle with a border.
@@ -79,9 +82,11 @@ private:
     bool m_selected;
     OvAnimatedValue* m_selection;
     OvPreparedText m_text;
+    OvContinuousShape m_fillShape{Ov::Radius::control};
+    OvContinuousShape m_borderShape{Ov::Radius::control - 0.5};
 };
 
-// A square button showing one system symbol.
+// A square button showing one system symbol, at medium weight.
 class OvIconButton final : public OvComponent {
     Q_OBJECT
 public:
@@ -104,6 +109,7 @@ private:
     const QPainterPath* m_symbol;
     double m_size;
     double m_box;
+    OvContinuousShape m_shape{Ov::Radius::control};
 };
 
 // A label showing the name of a keyboard key.
@@ -126,6 +132,7 @@ public:
 private:
     QString m_key;
     OvPreparedText m_text;
+    OvContinuousShape m_shape{Ov::Radius::chip};
 };
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "OrvelDesign/Components/DayStrip.h"
 
 #include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Typography.h"
 
 #include "OrvelCore/Hashing.h"
@@ -14,6 +15,9 @@
 namespace orvel {
 
 namespace {
+
+static_assert(ovContinuousCornerReach * OvDayStrip::blockRadius < OvDayStrip::titleInset,
+              "a block's title must stay clear of its corners");
 
 double clampedFraction(double fraction) {
     if (std::isnan(fraction) || fraction < 0) {
@@ -87,6 +91,7 @@ void OvDayStrip::ensureLayout() const {
 void OvDayStrip::relayout() const {
     m_layoutWidth = width();
     const QRectF strip = stripRect();
+    m_trackShape = ovContinuousRoundedRect(strip, trackRadius);
     const double row = laneHeight();
     const QFontMetricsF metrics(titleFont());
     m_placed.resize(static_cast<std::size_t>(m_blocks.size()));
@@ -96,6 +101,7 @@ void OvDayStrip::relayout() const {
         const OvDayStripPlacement at = ovDayStripLayout(block.startFraction, block.widthFraction,
                                                         strip.width(), minimumBlockWidth);
         placed.rect = QRectF(strip.left() + at.x, strip.top() + row * block.lane, at.width, row);
+        placed.shape = ovContinuousRoundedRect(placed.rect, blockRadius);
         if (m_showsTitles) {
             const double room = std::max(0.0, at.width - 2 * titleInset);
             const QString shown = metrics.elidedText(block.title, Qt::ElideRight, room);
@@ -144,21 +150,18 @@ QSize OvDayStrip::sizeHint() const {
 
 void OvDayStrip::paint(QPainter& painter) const {
     ensureLayout();
-    const QRectF strip = stripRect();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(trackColor());
-    painter.drawRoundedRect(strip, trackRadius, trackRadius);
+    painter.fillPath(m_trackShape, trackColor());
 
     for (std::size_t index = 0; index < m_placed.size(); ++index) {
         const Placed& placed = m_placed[index];
         if (placed.rect.width() <= 0) {
             continue;
         }
-        const double radius = std::min({blockRadius, placed.rect.width() / 2, placed.rect.height() / 2});
-        painter.setBrush(m_blocks.at(static_cast<qsizetype>(index)).color);
-        painter.drawRoundedRect(placed.rect, radius, radius);
+        painter.fillPath(placed.shape, m_blocks.at(static_cast<qsizetype>(index)).color);
         if (m_showsTitles && !placed.title.text().isEmpty()) {
-            // The title never shows outside its block.
+            // The title never shows outside its block. Elided to the room between the insets, it
+            // stays clear of the corners (they reach less than the inset along the edge), so the
+            // block's rectangle clips as tightly as its outline would, at a fraction of the cost.
             painter.setClipRect(placed.rect);
             painter.setPen(Ov::Ink::c900());
             painter.setFont(titleFont());

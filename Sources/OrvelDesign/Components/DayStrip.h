@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QMarginsF>
+#include <QPainterPath>
 #include <QStaticText>
 
 #include <cstddef>
@@ -83,6 +84,7 @@ public:
 private:
     struct Placed {
         QRectF rect;
+        QPainterPath shape;
         QStaticText title;
         QSizeF titleSize;
     };
@@ -96,6 +98,7 @@ private:
     int m_laneCount;
     bool m_showsTitles;
     mutable std::vector<Placed> m_placed;
+    mutable QPainterPath m_trackShape;
     mutable double m_layoutWidth = -1;
 };
 

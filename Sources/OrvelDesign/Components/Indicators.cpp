@@ -74,17 +74,10 @@ QSize OvProgressBar::sizeHint() const {
 }
 
 void OvProgressBar::paint(QPainter& painter) const {
-    const QRectF frame(0, 0, width(), m_height);
-    const double radius = frame.height() / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(trackColor());
-    painter.drawRoundedRect(frame, radius, radius);
+    painter.fillPath(m_track.path(QRectF(0, 0, width(), m_height)), trackColor());
     const double fill = fillWidth();
     if (fill > 0) {
-        painter.setBrush(m_tint);
-        const QRectF filled(0, 0, fill, m_height);
-        const double fillRadius = std::min(radius, fill / 2);
-        painter.drawRoundedRect(filled, fillRadius, radius);
+        painter.fillPath(m_filled.path(QRectF(0, 0, fill, m_height)), m_tint);
     }
 }
 
@@ -177,13 +170,12 @@ QSize OvSpeechIndicator::sizeHint() const {
 }
 
 void OvSpeechIndicator::paint(QPainter& painter) const {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ovWithOpacity(barColor(), opacity()));
+    const QColor color = ovWithOpacity(barColor(), opacity());
     const double middle = rowHeight / 2;
     for (int index = 0; index < OvMotion::speechBarCount; ++index) {
         const double height = barHeight(index);
         const QRectF bar(index * (barWidth + barSpacing), middle - height / 2, barWidth, height);
-        painter.drawRoundedRect(bar, barWidth / 2, barWidth / 2);
+        painter.fillPath(m_barShapes.at(static_cast<std::size_t>(index)).path(bar), color);
     }
 }
 

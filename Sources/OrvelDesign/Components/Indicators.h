@@ -1,6 +1,8 @@
 #pragma once
 
 #include "OrvelDesign/Components/Component.h"
+#include "OrvelDesign/Metrics.h"
+#include "OrvelDesign/Shape.h"
 
 #include <QColor>
 
@@ -44,6 +46,8 @@ private:
     QColor m_tint;
     OvAnimatedValue* m_fill;
     QString m_percent;
+    OvContinuousShape m_track{Ov::Radius::pill};
+    OvContinuousShape m_filled{Ov::Radius::pill};
 };
 
 // A dot whose opacity breathes without end while it is shown.
@@ -115,6 +119,9 @@ private:
     bool m_animating = false;
     bool m_appeared = false;
     std::array<OvAnimatedValue*, 3> m_bars{};
+    std::array<OvContinuousShape, 3> m_barShapes{OvContinuousShape(Ov::Radius::pill),
+                                                 OvContinuousShape(Ov::Radius::pill),
+                                                 OvContinuousShape(Ov::Radius::pill)};
 };
 
 // A one-device-pixel separator line.

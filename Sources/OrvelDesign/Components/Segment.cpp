@@ -73,12 +73,13 @@ QSize OvSegmentOption::sizeHint() const {
                  static_cast<int>(std::ceil(text.height() + 2 * verticalPadding)));
 }
 
+bool OvSegmentOption::hitTest(const QPointF& point) const {
+    return m_capsule.path(rect()).contains(point);
+}
+
 void OvSegmentOption::paint(QPainter& painter) const {
     const QRectF bounds = rect();
-    const double radius = bounds.height() / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fillColor());
-    painter.drawRoundedRect(bounds, radius, radius);
+    painter.fillPath(m_capsule.path(bounds), fillColor());
     const OvPreparedText& text = m_selected ? m_strong : m_regular;
     text.draw(painter,
               QPointF((bounds.width() - text.size().width()) / 2,
@@ -147,11 +148,7 @@ void OvSegmentBase::resizeEvent(QResizeEvent* event) {
 }
 
 void OvSegmentBase::paint(QPainter& painter) const {
-    const QRectF bounds = rect();
-    const double radius = bounds.height() / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(trackColor());
-    painter.drawRoundedRect(bounds, radius, radius);
+    painter.fillPath(m_track.path(rect()), trackColor());
 }
 
 } // namespace orvel

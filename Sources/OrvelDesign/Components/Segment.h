@@ -2,6 +2,8 @@
 
 #include "OrvelDesign/Components/Component.h"
 #include "OrvelDesign/Components/PreparedText.h"
+#include "OrvelDesign/Metrics.h"
+#include "OrvelDesign/Shape.h"
 
 #include <QList>
 #include <QStringList>
@@ -38,6 +40,10 @@ public:
     void paint(QPainter& painter) const override;
     [[nodiscard]] bool isAccessibilitySelected() const override { return m_selected; }
 
+protected:
+    // The capsule, not its corners, takes clicks.
+    bool hitTest(const QPointF& point) const override;
+
 private:
     friend class OvSegmentBase;
     void setSelected(bool selected, bool animated);
@@ -46,6 +52,7 @@ private:
     OvAnimatedValue* m_selection;
     OvPreparedText m_regular;
     OvPreparedText m_strong;
+    OvContinuousShape m_capsule{Ov::Radius::pill};
 };
 
 // A row of text options on a quiet capsule track; the option whose value equals the selection
@@ -85,6 +92,7 @@ private:
     void layoutOptions();
 
     QList<OvSegmentOption*> m_options;
+    OvContinuousShape m_track{Ov::Radius::pill};
 };
 
 template <typename T> class OvSegment final : public OvSegmentBase {
