@@ -75,8 +75,9 @@ inline constexpr std::string_view appleLanguagesKey = "AppleLanguages";
 // Loads the translation of every interface text into `localization` ("en", "pt-BR") from
 // `translationFolder` into `translator`. False for Turkish, whose texts are the keys themselves
 // and need no table, and for a translation that is missing or unreadable.
-[[nodiscard]] bool loadInterfaceTranslation(QTranslator& translator, const QString& localization,
-                                            const QString& translationFolder = defaultTranslationFolder());
+[[nodiscard]] bool
+loadInterfaceTranslation(QTranslator& translator, const QString& localization,
+                         const QString& translationFolder = defaultTranslationFolder());
 
 // Hands the start-up user defaults to the process-wide locale; call before its first use. Later
 // calls, and calls after the first use, change nothing.

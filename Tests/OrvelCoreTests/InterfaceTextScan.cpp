@@ -83,8 +83,8 @@ QStringList literalsIn(const QString& argument) {
         const QChar c = argument.at(index);
         if (c == u'"') {
             const qsizetype end = skipQuoted(argument, index);
-            const QString text = decodeEscapes(QStringView(argument).mid(index + 1, end - index - 2));
-            run = run.value_or(QString()) + text;
+            const QStringView body = QStringView(argument).mid(index + 1, end - index - 2);
+            run = run.value_or(QString()) + decodeEscapes(body);
             index = end;
             continue;
         }
@@ -190,7 +190,8 @@ InterfaceTextScan scanInterfaceTexts(const QString& source, const QString& file,
             QString context;
             if (contextArgument.startsWith(u'"')) {
                 context = literalsIn(contextArgument).value(0);
-            } else if (QRegularExpression(QStringLiteral("^\\w+$")).match(contextArgument).hasMatch()) {
+            } else if (static const QRegularExpression identifier(QStringLiteral("^\\w+$"));
+                       identifier.match(contextArgument).hasMatch()) {
                 const QRegularExpression constant(
                     QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(contextArgument));
                 const auto match = constant.match(code);

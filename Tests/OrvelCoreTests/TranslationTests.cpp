@@ -149,13 +149,19 @@ const char* const kOther = "Other";
 /* localizedFormat(module, u"blok yorum"_s, {}) */
 QString a() { return localized(module, QStringLiteral("Bir")); }
 QString b() { return localizedFormat("Lit", u"%@ iki"_s, {x}); }
-QString c(bool on) { return localized(kOther, on ? QStringLiteral("Açık") : QStringLiteral("Kapalı")); }
+QString c(bool on) {
+    return localized(kOther, on ? QStringLiteral("Açık") : QStringLiteral("Kapalı"));
+}
 QString d() { return localized(module, QStringLiteral("Gündem:\n- bağ: https://example.org/x\n"
                                                        "- \"tırnak\"")); }
 QString e() { return localized(module, name); }
 QString f() { return localized(unknownModule, QStringLiteral("Kayıp")); }
 QString g() { return forward(1'000, "Yönlendirilen", 'x'); }
-QString h() { const char* key = "Atanan"; if (y) { key = "Başka"; } return localized(module, QString::fromUtf8(key)); }
+QString h() {
+    const char* key = "Atanan";
+    if (y) { key = "Başka"; }
+    return localized(module, QString::fromUtf8(key));
+}
 )cpp");
     const QList<TextForwarder> helpers{
         {QStringLiteral("Fixture.cpp"), QStringLiteral("forward"), {1}, QStringLiteral("Kit")},
