@@ -4,6 +4,7 @@
 #include "OrvelCore/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/PanelWidgets.h"
 
@@ -157,9 +158,8 @@ void MeetingRowView::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Ov::Paper::c300());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(8, 0, -8, 0), 6, 6);
+    painter.fillPath(ovContinuousRoundedRect(QRectF(rect()).adjusted(8, 0, -8, 0), 6),
+                     Ov::Paper::c300());
 }
 
 } // namespace orvel

@@ -11,6 +11,7 @@
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/CalendarColor.h"
 #include "OrvelUI/MeetingModel.h"
@@ -57,15 +58,11 @@ protected:
         tint.setAlphaF(0.12f);
         const QRectF box(rect());
         const double radius = 11;
-        QPainterPath path;
-        path.moveTo(box.left(), box.bottom());
-        path.lineTo(box.left(), box.top() + radius);
-        path.arcTo(QRectF(box.left(), box.top(), 2 * radius, 2 * radius), 180, -90);
-        path.lineTo(box.right() - radius, box.top());
-        path.arcTo(QRectF(box.right() - 2 * radius, box.top(), 2 * radius, 2 * radius), 90, -90);
-        path.lineTo(box.right(), box.bottom());
-        path.closeSubpath();
-        painter.fillPath(path, tint);
+        // The panel's corner shape at the top; the bottom corners fall below the band and are
+        // clipped away.
+        const double below = ovContinuousCornerReach * radius;
+        painter.setClipRect(box);
+        painter.fillPath(ovContinuousRoundedRect(box.adjusted(0, 0, 0, below), radius), tint);
     }
 };
 
@@ -495,7 +492,7 @@ void MenuPanelView::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(Ov::Ink::c100(), 1));
     painter.setBrush(Ov::Paper::c100());
-    painter.drawRoundedRect(box, 12, 12);
+    painter.drawPath(ovContinuousRoundedRect(box, 12));
 }
 
 void MenuPanelView::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "MeetingLinks/MeetingProvider.h"
 #include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
 
@@ -86,9 +87,7 @@ void ColorMark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color);
-    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.fillPath(ovContinuousRoundedRect(QRectF(rect()), m_radius), m_color);
 }
 
 // MARK: JoinMenuButton

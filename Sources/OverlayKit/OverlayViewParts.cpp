@@ -4,6 +4,7 @@
 #include "OrvelCore/Localization.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
 
@@ -103,7 +104,7 @@ void OverlayButton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     if (m_style == Style::secondary) {
         painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.08)));
-        painter.drawRoundedRect(bounds, buttonRadius, buttonRadius);
+        painter.drawPath(ovContinuousRoundedRect(bounds, buttonRadius));
         painter.setFont(m_titleFont);
         painter.setPen(Ov::Ink::c100());
         const QRectF title = titleRect();
@@ -112,10 +113,11 @@ void OverlayButton::paintEvent(QPaintEvent*) {
         return;
     }
     painter.setBrush(Ov::Vermilion::c500());
-    painter.drawRoundedRect(bounds, buttonRadius, buttonRadius);
+    painter.drawPath(ovContinuousRoundedRect(bounds, buttonRadius));
     if (const double band = bandWidth(); band > 0) {
         painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.1)));
-        painter.drawRoundedRect(QRectF(0, 0, band, bounds.height()), buttonRadius, buttonRadius);
+        painter.drawPath(
+            ovContinuousRoundedRect(QRectF(0, 0, band, bounds.height()), buttonRadius));
     }
     const double symbol = ovSymbolSide(primarySymbolSize);
     ovDrawSymbol(painter, QStringLiteral("video.fill"),
@@ -213,7 +215,7 @@ void OverlayReadinessRow::paintEvent(QPaintEvent*) {
         painter.setOpacity(0.7);
         ovDrawSymbol(painter, QStringLiteral("arrow.up.right"),
                      QRectF(title.right() + readinessSpacing, (height() - arrow) / 2, arrow, arrow),
-                     color);
+                     color, OvSymbolWeight::semibold);
     }
 }
 
