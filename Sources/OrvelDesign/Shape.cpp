@@ -85,7 +85,8 @@ QPointF cornerPoint(const Corner& corner, double radius, std::size_t index) {
     const QPointF& round = circularCorner()[index];
     const QPointF& smooth = smoothCorner[index];
     const QPointF local = round + share * (smooth - round);
-    return corner.origin + radius * (local.x() * corner.alongFirst + local.y() * corner.alongSecond);
+    return corner.origin +
+           radius * (local.x() * corner.alongFirst + local.y() * corner.alongSecond);
 }
 
 bool isFinite(const QRectF& rect) {

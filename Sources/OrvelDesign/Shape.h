@@ -29,7 +29,8 @@ inline constexpr double ovContinuousCornerReach = 1.52866483;
 // and hit-tests at an unchanged size builds its path once, not on every frame.
 class OvContinuousShape {
 public:
-    explicit OvContinuousShape(double radius) : m_radius(radius) {}
+    explicit OvContinuousShape(double radius)
+        : m_radius(radius) {}
 
     [[nodiscard]] const QPainterPath& path(const QRectF& rect) const {
         if (!m_built || rect != m_rect) {

@@ -12,11 +12,14 @@ namespace {
 thread_local double currentStrokeScale = 1;
 } // namespace
 
-ScopedStrokeScale::ScopedStrokeScale(double factor) : m_previous(currentStrokeScale) {
+ScopedStrokeScale::ScopedStrokeScale(double factor)
+    : m_previous(currentStrokeScale) {
     currentStrokeScale = factor;
 }
 
-ScopedStrokeScale::~ScopedStrokeScale() { currentStrokeScale = m_previous; }
+ScopedStrokeScale::~ScopedStrokeScale() {
+    currentStrokeScale = m_previous;
+}
 
 Path outline(const Path& centreLine, double width, bool roundCaps) {
     QPainterPathStroker stroker;
@@ -119,7 +122,8 @@ Path rotated(const Path& path, double degrees, QPointF centre) {
 
 Path slashed(const Path& base) {
     // The gap around the slash stays 1.6 wide on either side whatever the weight.
-    return (base - line(3, 3, 21, 21, stroke + 3.2 / currentStrokeScale)) | line(3.5, 3.5, 20.5, 20.5);
+    return (base - line(3, 3, 21, 21, stroke + 3.2 / currentStrokeScale)) |
+           line(3.5, 3.5, 20.5, 20.5);
 }
 
 Path badged(const Path& base, const Path& badge, double cx, double cy, double r, double gap) {

@@ -34,7 +34,7 @@ enum class OvSymbolWeight { light, regular, medium, semibold };
 // The drawing for `name`; for an unknown name a visible question mark in a circle (logged once),
 // never a blank. Components resolve their symbol once and keep the reference.
 [[nodiscard]] const QPainterPath& ovSymbolDrawing(QStringView name,
-                                                 OvSymbolWeight weight = OvSymbolWeight::regular);
+                                                  OvSymbolWeight weight = OvSymbolWeight::regular);
 
 // Draws a symbol drawing centred in `box`, scaled to the box's shorter side, in `color`.
 void ovDrawSymbol(QPainter& painter, const QPainterPath& drawing, const QRectF& box,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using namespace orvel;
 
@@ -100,6 +101,10 @@ const ShapeCase shapeCases[] = {
     {"sub-pixel sliver", QRectF(0, 0, 300, 0.4), 6},
     {"negative extent", QRectF(50, 40, -30, -20), 6},
 };
+
+void PrintTo(const ShapeCase& shape, std::ostream* out) {
+    *out << shape.name;
+}
 
 class ContinuousRoundedRect : public testing::TestWithParam<ShapeCase> {};
 
@@ -215,9 +220,9 @@ TEST(ContinuousCorner, UnusableRadiusGivesTheSharpRectAndUnusableRectNothing) {
         EXPECT_EQ(ovContinuousRoundedRect(box, radius), sharp) << radius;
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const QRectF& rect : {QRectF(), QRectF(0, 0, 0, 10), QRectF(0, 0, 10, 0),
-                               QRectF(nan, 0, 10, 10), QRectF(0, 0, 10, nan),
-                               QRectF(0, 0, std::numeric_limits<double>::infinity(), 10)}) {
+    for (const QRectF& rect :
+         {QRectF(), QRectF(0, 0, 0, 10), QRectF(0, 0, 10, 0), QRectF(nan, 0, 10, 10),
+          QRectF(0, 0, 10, nan), QRectF(0, 0, std::numeric_limits<double>::infinity(), 10)}) {
         EXPECT_TRUE(ovContinuousRoundedRect(rect, 4).isEmpty());
         EXPECT_TRUE(ovContinuousCapsule(rect).isEmpty());
     }

@@ -26,8 +26,7 @@ double coverage(const QImage& image) {
     return static_cast<double>(painted) / (image.width() * image.height());
 }
 
-QImage rendered(QStringView name, int side = 48,
-                OvSymbolWeight weight = OvSymbolWeight::regular) {
+QImage rendered(QStringView name, int side = 48, OvSymbolWeight weight = OvSymbolWeight::regular) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

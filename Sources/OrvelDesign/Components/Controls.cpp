@@ -94,7 +94,9 @@ QSize OvPill::sizeHint() const {
                          content.height() + 2 * verticalPadding));
 }
 
-bool OvPill::hitTest(const QPointF& point) const { return m_capsule.path(rect()).contains(point); }
+bool OvPill::hitTest(const QPointF& point) const {
+    return m_capsule.path(rect()).contains(point);
+}
 
 void OvPill::paint(QPainter& painter) const {
     const QRectF bounds = rect();
@@ -178,9 +180,11 @@ void OvChip::paint(QPainter& painter) const {
 OvIconButton::OvIconButton(const QString& systemImage, double size, double box,
                            const QString& accessibilityTitle, std::function<void()> action,
                            QWidget* parent)
-    : OvComponent(parent), m_systemImage(systemImage),
-      m_symbol(&ovSymbolDrawing(systemImage, OvSymbolWeight::medium)),
-      m_size(size), m_box(box) {
+    : OvComponent(parent)
+    , m_systemImage(systemImage)
+    , m_symbol(&ovSymbolDrawing(systemImage, OvSymbolWeight::medium))
+    , m_size(size)
+    , m_box(box) {
     setAccessibleName(accessibilityTitle.isEmpty() ? systemImage : accessibilityTitle);
     setAction(std::move(action));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
