@@ -63,6 +63,11 @@ TEST(Segment, ClickWritesTheOptionsValueAndMovesTheHighlight) {
     QTest::mouseClick(today, Qt::LeftButton, {}, today->rect().center());
     EXPECT_EQ(fixture.storage, Tab::today);
     EXPECT_EQ(fixture.writes, 2);
+
+    // Only the capsule takes clicks: its rounded-off corner does not.
+    QTest::mouseClick(fixture.segment.option(0), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(fixture.storage, Tab::today);
+    EXPECT_EQ(fixture.writes, 2);
 }
 
 TEST(Segment, ASelectionMatchingNoOptionHighlightsNone) {
