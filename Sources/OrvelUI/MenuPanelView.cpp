@@ -288,7 +288,8 @@ QWidget* MenuPanelView::buildEmptyState() {
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(0, 26, 0, 26);
     column->setSpacing(8);
-    auto* symbol = new SymbolGlyph(QStringLiteral("checkmark.circle"), 26, Ov::Ink::c400(), empty);
+    auto* symbol = new SymbolGlyph(QStringLiteral("checkmark.circle"), 26, Ov::Ink::c400(), empty,
+                                   OvSymbolWeight::light);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto* text = new TextLine(localized(module, QStringLiteral("Yaklaşan toplantı yok")),
                               Ov::UI::regular(), Ov::Ink::c500(), empty);

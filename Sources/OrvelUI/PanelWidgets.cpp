@@ -58,8 +58,9 @@ void TextLine::paintEvent(QPaintEvent*) {
 // MARK: SymbolGlyph
 
 SymbolGlyph::SymbolGlyph(const QString& name, double pointSize, const QColor& color,
-                         QWidget* parent)
-    : QWidget(parent), m_name(name), m_side(ovSymbolSide(pointSize)), m_color(color) {
+                         QWidget* parent, OvSymbolWeight weight)
+    : QWidget(parent), m_name(name), m_side(ovSymbolSide(pointSize)), m_color(color),
+      m_weight(weight) {
     setFixedSize(sizeHint());
     setAccessibleName(QString());
 }
@@ -72,7 +73,7 @@ QSize SymbolGlyph::sizeHint() const {
 void SymbolGlyph::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    ovDrawSymbol(painter, m_name, QRectF(rect()), m_color);
+    ovDrawSymbol(painter, m_name, QRectF(rect()), m_color, m_weight);
 }
 
 // MARK: ColorMark

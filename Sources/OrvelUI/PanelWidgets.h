@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeetingLinks/LinkDetection.h"
+#include "OrvelDesign/Symbols.h"
 
 #include <QColor>
 #include <QFont>
@@ -41,13 +42,14 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
-// A system symbol at a point size, in a colour; hidden from assistive technologies.
+// A system symbol at a point size and weight, in a colour; hidden from assistive technologies.
 class SymbolGlyph final : public QWidget {
     Q_OBJECT
 public:
     SymbolGlyph(const QString& name, double pointSize, const QColor& color,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, OvSymbolWeight weight = OvSymbolWeight::regular);
     [[nodiscard]] const QString& name() const { return m_name; }
+    [[nodiscard]] OvSymbolWeight weight() const { return m_weight; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -57,6 +59,7 @@ private:
     QString m_name;
     double m_side;
     QColor m_color;
+    OvSymbolWeight m_weight;
 };
 
 // A filled rounded rectangle of a fixed size (the calendar bar of a row, the calendar dot).

@@ -183,6 +183,10 @@ TEST_F(MenuPanelTest, WithNothingAheadTheEmptyStateStandsInForTheCard) {
     const auto texts = panel->emptyState()->findChildren<TextLine*>();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts.first()->text(), QStringLiteral("Yaklaşan toplantı yok"));
+    const auto symbols = panel->emptyState()->findChildren<SymbolGlyph*>();
+    ASSERT_EQ(symbols.size(), 1);
+    EXPECT_EQ(symbols.first()->name(), QStringLiteral("checkmark.circle"));
+    EXPECT_EQ(symbols.first()->weight(), OvSymbolWeight::light);
     EXPECT_NE(panel->dayStrip(), nullptr) << "today's meetings are still on the strip";
     EXPECT_EQ(panel->list(), nullptr);
     EXPECT_EQ(buttonTitles(*panel), (QStringList{QStringLiteral("Ayarlar…"),
