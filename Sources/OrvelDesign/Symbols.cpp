@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 
 ORVEL_LOGGING_CATEGORY(lcSymbols, "design")
 
@@ -38,24 +40,14 @@ QHash<QString, QPainterPath> buildTable(OvSymbolWeight weight) {
 
 // Each weight's table is built on its first use only: most runs need one or two weights.
 const QHash<QString, QPainterPath>& table(OvSymbolWeight weight = OvSymbolWeight::regular) {
-    switch (weight) {
-    case OvSymbolWeight::light: {
-        static const QHash<QString, QPainterPath> drawings = buildTable(weight);
-        return drawings;
-    }
-    case OvSymbolWeight::regular:
-        break;
-    case OvSymbolWeight::medium: {
-        static const QHash<QString, QPainterPath> drawings = buildTable(weight);
-        return drawings;
-    }
-    case OvSymbolWeight::semibold: {
-        static const QHash<QString, QPainterPath> drawings = buildTable(weight);
-        return drawings;
-    }
-    }
-    static const QHash<QString, QPainterPath> drawings = buildTable(OvSymbolWeight::regular);
-    return drawings;
+    struct Lazy {
+        std::once_flag once;
+        QHash<QString, QPainterPath> drawings;
+    };
+    static std::array<Lazy, std::size_t(OvSymbolWeight::semibold) + 1> tables;
+    Lazy& lazy = tables.at(std::size_t(weight));
+    std::call_once(lazy.once, [&] { lazy.drawings = buildTable(weight); });
+    return lazy.drawings;
 }
 
 bool isFilledName(QStringView name) {
@@ -86,7 +78,9 @@ const QPainterPath* ovSymbolPath(QStringView name, OvSymbolWeight weight) {
     return found == drawings.cend() ? nullptr : &found.value();
 }
 
-bool ovHasSymbol(QStringView name) { return ovSymbolPath(name) != nullptr; }
+bool ovHasSymbol(QStringView name) {
+    return ovSymbolPath(name) != nullptr;
+}
 
 QStringList ovSymbolNames() {
     QStringList names = table().keys();
