@@ -13,7 +13,9 @@ using namespace orvel;
 
 namespace {
 
-const QList<MeetingEvent>& events() { return benchsupport::tenThousandMeetings(); }
+const QList<MeetingEvent>& events() {
+    return benchsupport::tenThousandMeetings();
+}
 
 const Date midWeek = benchsupport::weekStart + 3.5 * 86400;
 

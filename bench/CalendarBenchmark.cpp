@@ -57,17 +57,18 @@ QByteArray vevent(int index, bool weekly, std::mt19937& random) {
     const QDateTime start =
         kNow.addDays(dayOffset(random)).addSecs(static_cast<qint64>(hour(random) - 8) * 3600);
     const QDateTime end = start.addSecs(weekly ? 1800 : 3600);
-    QByteArray text = "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(index) +
-                      "@bench.example\r\nDTSTAMP:20260101T000000Z\r\n"
-                      "DTSTART;TZID=Europe/Istanbul:" + localStamp(start) +
-                      "\r\nDTEND;TZID=Europe/Istanbul:" + localStamp(end) +
-                      "\r\nSUMMARY:Toplantı " + QByteArray::number(index) +
-                      "\r\nLOCATION:Oda " + QByteArray::number(index % 40) +
-                      "\r\nDESCRIPTION:Gündem\\nhttps://meet.google.com/abc-defg-hij\r\n"
-                      "ORGANIZER;CN=Ayşe Demir:mailto:ayse@example.com\r\n"
-                      "ATTENDEE;CN=Ayşe Demir;PARTSTAT=ACCEPTED;ROLE=CHAIR:mailto:ayse@example.com\r\n"
-                      "ATTENDEE;CN=Ben;PARTSTAT=NEEDS-ACTION:mailto:me@example.com\r\n"
-                      "ATTENDEE;CN=Can;PARTSTAT=TENTATIVE:mailto:can@example.com\r\n";
+    QByteArray text =
+        "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(index) +
+        "@bench.example\r\nDTSTAMP:20260101T000000Z\r\n"
+        "DTSTART;TZID=Europe/Istanbul:" +
+        localStamp(start) + "\r\nDTEND;TZID=Europe/Istanbul:" + localStamp(end) +
+        "\r\nSUMMARY:Toplantı " + QByteArray::number(index) + "\r\nLOCATION:Oda " +
+        QByteArray::number(index % 40) +
+        "\r\nDESCRIPTION:Gündem\\nhttps://meet.google.com/abc-defg-hij\r\n"
+        "ORGANIZER;CN=Ayşe Demir:mailto:ayse@example.com\r\n"
+        "ATTENDEE;CN=Ayşe Demir;PARTSTAT=ACCEPTED;ROLE=CHAIR:mailto:ayse@example.com\r\n"
+        "ATTENDEE;CN=Ben;PARTSTAT=NEEDS-ACTION:mailto:me@example.com\r\n"
+        "ATTENDEE;CN=Can;PARTSTAT=TENTATIVE:mailto:can@example.com\r\n";
     if (weekly) {
         switch (index % 3) {
         case 0:
@@ -116,8 +117,7 @@ struct Fixture {
             const bool weekly = index % (kEvents / kSeries) == 0;
             const QByteArray event = vevent(index, weekly, random);
             if (index % 5 == 4) {
-                const QString item =
-                    folder + QStringLiteral("/team/event-%1.ics").arg(index);
+                const QString item = folder + QStringLiteral("/team/event-%1.ics").arg(index);
                 writeFile(item, wrap(event));
             } else {
                 fileComponents[index % kFileCalendars] += event;
@@ -136,7 +136,9 @@ struct Fixture {
     }
 };
 
-Scheduler& scheduler() { return QtScheduler::shared(); }
+Scheduler& scheduler() {
+    return QtScheduler::shared();
+}
 
 Fixture& fixture() {
     static Fixture value;
@@ -162,7 +164,10 @@ void BM_BareLibicalParse(benchmark::State& state) {
     }
     state.counters["files"] = static_cast<double>(fixture().files.size());
 }
-BENCHMARK(BM_BareLibicalParse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_BareLibicalParse)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The same parse on a long-lived worker thread, where the refresh reads: a thread of its own
 // allocates from its own heap arena, which costs a little more than the main thread's.
@@ -204,10 +209,10 @@ void touchAll() {
 // worker, as after a synchroniser rewrote the whole folder.
 void BM_ColdRefresh(benchmark::State& state) {
     const Date now = Date::fromQDateTime(kNow);
-    CalendarStore store(std::make_shared<EventKitCalendarProvider>(
-                            std::make_shared<ICalendarEventStore>(fixture().folder, scheduler()),
-                            scheduler()),
-                        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
+    CalendarStore store(
+        std::make_shared<EventKitCalendarProvider>(
+            std::make_shared<ICalendarEventStore>(fixture().folder, scheduler()), scheduler()),
+        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
     refreshOnce(store);
     for (auto _ : state) {
         state.PauseTiming();
@@ -224,10 +229,10 @@ BENCHMARK(BM_ColdRefresh)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime(
 
 void BM_WarmRefresh(benchmark::State& state) {
     const Date now = Date::fromQDateTime(kNow);
-    CalendarStore store(std::make_shared<EventKitCalendarProvider>(
-                            std::make_shared<ICalendarEventStore>(fixture().folder, scheduler()),
-                            scheduler()),
-                        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
+    CalendarStore store(
+        std::make_shared<EventKitCalendarProvider>(
+            std::make_shared<ICalendarEventStore>(fixture().folder, scheduler()), scheduler()),
+        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
     refreshOnce(store);
     for (auto _ : state) {
         refreshOnce(store);
@@ -245,8 +250,7 @@ public:
         // The median of the repetitions when there are several, the one run otherwise.
         for (const auto& run : runs) {
             const std::string name = run.run_name.function_name;
-            const bool median =
-                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (median || (run.run_type == Run::RT_Iteration && !m_medians.contains(name))) {
                 m_times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
                 if (median) {
@@ -292,10 +296,9 @@ int main(int argc, char** argv) {
     std::string repetitions = "--benchmark_repetitions=5";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     const auto given = [&](const char* prefix) {
-        return std::any_of(arguments.begin() + 1, arguments.end(),
-                           [prefix](const char* argument) {
-                               return std::string_view(argument).starts_with(prefix);
-                           });
+        return std::any_of(arguments.begin() + 1, arguments.end(), [prefix](const char* argument) {
+            return std::string_view(argument).starts_with(prefix);
+        });
     };
     if (!given("--benchmark_repetitions")) {
         arguments.push_back(repetitions.data());

@@ -19,10 +19,10 @@ QList<OvDayStripBlock> fiftyBlocks() {
                              Ov::Amber::c100()};
     QList<OvDayStripBlock> blocks;
     for (int index = 0; index < 50; ++index) {
-        blocks.append(OvDayStripBlock{QString::number(index),
-                                      QStringLiteral("Toplantı %1 — haftalık değerlendirme").arg(index),
-                                      index / 50.0, 0.03 + (index % 5) * 0.01, index % 3,
-                                      colors[index % 4]});
+        blocks.append(
+            OvDayStripBlock{QString::number(index),
+                            QStringLiteral("Toplantı %1 — haftalık değerlendirme").arg(index),
+                            index / 50.0, 0.03 + (index % 5) * 0.01, index % 3, colors[index % 4]});
     }
     return blocks;
 }
@@ -45,7 +45,8 @@ BENCHMARK(paintDayStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void paintAvatarStack(benchmark::State& state) {
     QList<OvAvatar> avatars;
     for (int index = 0; index < 5; ++index) {
-        avatars.append(ovAvatar(QStringLiteral("Kişi %1 Soyad").arg(index), QString::number(index)));
+        avatars.append(
+            ovAvatar(QStringLiteral("Kişi %1 Soyad").arg(index), QString::number(index)));
     }
     OvAvatarStack stack(avatars, 7, 34, Qt::black);
     stack.resize(stack.sizeHint());

@@ -30,12 +30,13 @@ void BM_StableSortByStartThenID(benchmark::State& state) {
         state.PauseTiming();
         std::vector<MeetingEvent> copy = source;
         state.ResumeTiming();
-        std::stable_sort(copy.begin(), copy.end(), [](const MeetingEvent& lhs, const MeetingEvent& rhs) {
-            if (lhs.start != rhs.start) {
-                return lhs.start < rhs.start;
-            }
-            return lhs.id < rhs.id;
-        });
+        std::stable_sort(copy.begin(), copy.end(),
+                         [](const MeetingEvent& lhs, const MeetingEvent& rhs) {
+                             if (lhs.start != rhs.start) {
+                                 return lhs.start < rhs.start;
+                             }
+                             return lhs.id < rhs.id;
+                         });
         benchmark::DoNotOptimize(copy.data());
     }
 }

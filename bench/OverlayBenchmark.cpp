@@ -33,7 +33,8 @@ MeetingEvent busyMeeting() {
         QStringLiteral("Çeyrek sonu planlama ve bütçe gözden geçirme: ürün, pazarlama, satış ve "
                        "mühendislik ekiplerinin 2025 yol haritası üzerine ortak değerlendirme"),
         start, start + 3600, false, QStringLiteral("work"), std::nullopt,
-        QStringLiteral("Gündem:\r\n- Sonuçlar\r\nhttps://meet.google.com/abc\r\n- Bütçe\r\n- Oylama"),
+        QStringLiteral(
+            "Gündem:\r\n- Sonuçlar\r\nhttps://meet.google.com/abc\r\n- Bütçe\r\n- Oylama"),
         std::nullopt, ParticipantStatus::accepted, std::nullopt, attendees);
 }
 

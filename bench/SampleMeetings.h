@@ -28,13 +28,12 @@ inline QList<MeetingEvent> sampleMeetings(int count) {
         const int index = static_cast<int>(events.size());
         const Date start = weekStart + slot(random) * 300.0;
         const Date end = start + length(random) * 300.0;
-        MeetingEvent event(QStringLiteral("evt-%1-%2").arg(random() % 100000).arg(index),
-                           QStringLiteral("Toplantı %1").arg(index % 700), start, end,
-                           percent(random) < 3, QStringLiteral("calendar-%1").arg(index % 4),
-                           std::nullopt, std::nullopt, std::nullopt,
-                           percent(random) < 5 ? ParticipantStatus::declined
-                                               : ParticipantStatus::accepted,
-                           std::nullopt, std::int64_t{3});
+        MeetingEvent event(
+            QStringLiteral("evt-%1-%2").arg(random() % 100000).arg(index),
+            QStringLiteral("Toplantı %1").arg(index % 700), start, end, percent(random) < 3,
+            QStringLiteral("calendar-%1").arg(index % 4), std::nullopt, std::nullopt, std::nullopt,
+            percent(random) < 5 ? ParticipantStatus::declined : ParticipantStatus::accepted,
+            std::nullopt, std::int64_t{3});
         events.append(event);
         if (percent(random) < 5 && events.size() < count) {
             event.id += QStringLiteral("-copy");
@@ -59,10 +58,9 @@ inline void stableSortByStart(benchmark::State& state, const QList<MeetingEvent>
         state.PauseTiming();
         std::vector<MeetingEvent> copy = source;
         state.ResumeTiming();
-        std::stable_sort(copy.begin(), copy.end(), [](const MeetingEvent& lhs,
-                                                      const MeetingEvent& rhs) {
-            return lhs.start < rhs.start;
-        });
+        std::stable_sort(
+            copy.begin(), copy.end(),
+            [](const MeetingEvent& lhs, const MeetingEvent& rhs) { return lhs.start < rhs.start; });
         benchmark::DoNotOptimize(copy.data());
     }
 }

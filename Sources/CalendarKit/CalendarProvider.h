@@ -135,9 +135,9 @@ public:
     // Records the user's reply to the invitation the event belongs to.
     virtual void respond(QString eventID, ParticipantStatus status, Completion completion) = 0;
     // Creates an event (no calendar id: the default calendar for new events); gives its id.
-    virtual void createEvent(QString title, Date start, Date end,
-                             std::optional<QString> calendarID, std::optional<QString> notes,
-                             std::optional<QUrl> url, CreateCompletion completion) = 0;
+    virtual void createEvent(QString title, Date start, Date end, std::optional<QString> calendarID,
+                             std::optional<QString> notes, std::optional<QUrl> url,
+                             CreateCompletion completion) = 0;
     // Moves this one event (one occurrence of a series) by `shift` seconds.
     virtual void reschedule(QString eventID, TimeInterval shift, Completion completion) = 0;
     // The calendars whose content may be modified.

@@ -32,8 +32,9 @@ std::size_t qHash(const CalendarSnapshot& snapshot, std::size_t seed) {
     for (const auto& calendar : snapshot.calendars) {
         seed = hashing::combine(seed, qHash(calendar));
     }
-    seed = hashing::optional(seed, snapshot.lastSuccessfulRefresh,
-                             [](std::size_t s, Date date) { return hashing::combine(s, qHash(date)); });
+    seed = hashing::optional(seed, snapshot.lastSuccessfulRefresh, [](std::size_t s, Date date) {
+        return hashing::combine(s, qHash(date));
+    });
     return hashing::optional(seed, snapshot.lastError, [](std::size_t s, const auto& error) {
         return hashing::combine(s, qHash(error));
     });

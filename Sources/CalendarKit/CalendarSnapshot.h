@@ -43,8 +43,10 @@ struct CalendarSnapshot {
     CalendarSnapshot(QList<MeetingEvent> events, QList<CalendarInfo> calendars,
                      std::optional<Date> lastSuccessfulRefresh = std::nullopt,
                      std::optional<CalendarProviderError> lastError = std::nullopt)
-        : events(std::move(events)), calendars(std::move(calendars)),
-          lastSuccessfulRefresh(lastSuccessfulRefresh), lastError(std::move(lastError)) {}
+        : events(std::move(events))
+        , calendars(std::move(calendars))
+        , lastSuccessfulRefresh(lastSuccessfulRefresh)
+        , lastError(std::move(lastError)) {}
 
     // Fresh up to `freshWindow` seconds after the last successful refresh (also when the clock
     // went back), aging up to `agingWindow`, stale after that or without any success.

@@ -27,9 +27,14 @@ QString describe(const CalendarProviderError& error) {
 CalendarStore::CalendarStore(std::shared_ptr<CalendarProvider> provider, Clock now,
                              Scheduler& scheduler, TimeInterval refreshThrottle,
                              TimeInterval lookAhead, TimeInterval lookBehind, QObject* parent)
-    : QObject(parent), m_provider(std::move(provider)), m_now(std::move(now)),
-      m_scheduler(scheduler), m_refreshThrottle(refreshThrottle), m_lookAhead(lookAhead),
-      m_lookBehind(lookBehind), m_throttle(scheduler, refreshThrottle, [this] { refresh(); }) {}
+    : QObject(parent)
+    , m_provider(std::move(provider))
+    , m_now(std::move(now))
+    , m_scheduler(scheduler)
+    , m_refreshThrottle(refreshThrottle)
+    , m_lookAhead(lookAhead)
+    , m_lookBehind(lookBehind)
+    , m_throttle(scheduler, refreshThrottle, [this] { refresh(); }) {}
 
 CalendarStore::~CalendarStore() = default;
 
@@ -54,47 +59,51 @@ void CalendarStore::start(TimeInterval periodicInterval) {
 }
 
 void CalendarStore::scheduleNextPeriodicRefresh(std::uint64_t loop) {
-    m_periodicTask = m_scheduler.schedule(m_periodicInterval, m_periodicInterval / 10, [this, loop] {
-        refresh([this, loop] {
-            if (loop == m_periodicLoop) {
-                scheduleNextPeriodicRefresh(loop);
-            }
+    m_periodicTask =
+        m_scheduler.schedule(m_periodicInterval, m_periodicInterval / 10, [this, loop] {
+            refresh([this, loop] {
+                if (loop == m_periodicLoop) {
+                    scheduleNextPeriodicRefresh(loop);
+                }
+            });
         });
-    });
 }
 
-void CalendarStore::requestRefresh() { m_throttle.request(); }
+void CalendarStore::requestRefresh() {
+    m_throttle.request();
+}
 
 void CalendarStore::refresh(std::function<void()> completion) {
     const Date startedAt = m_now();
     const std::uint64_t generation = ++m_startedGeneration;
     auto provider = m_provider;
     QPointer<CalendarStore> self(this);
-    provider->events(
-        startedAt - m_lookBehind, startedAt + m_lookAhead, m_selectedCalendarIDs,
-        [self, provider, startedAt, generation,
-         completion = std::move(completion)](std::expected<CalendarEvents, CalendarProviderError> result) {
-            if (!self) {
-                return;
-            }
-            if (!result) {
-                self->applyFailure(generation, result.error());
-                if (completion) {
-                    completion();
-                }
-                return;
-            }
-            provider->calendars([self, startedAt, generation, completion,
-                                 events = std::move(*result)](QList<CalendarInfo> calendars) mutable {
-                if (!self) {
-                    return;
-                }
-                self->applySuccess(generation, startedAt, std::move(events), std::move(calendars));
-                if (completion) {
-                    completion();
-                }
-            });
-        });
+    provider->events(startedAt - m_lookBehind, startedAt + m_lookAhead, m_selectedCalendarIDs,
+                     [self, provider, startedAt, generation, completion = std::move(completion)](
+                         std::expected<CalendarEvents, CalendarProviderError> result) {
+                         if (!self) {
+                             return;
+                         }
+                         if (!result) {
+                             self->applyFailure(generation, result.error());
+                             if (completion) {
+                                 completion();
+                             }
+                             return;
+                         }
+                         provider->calendars(
+                             [self, startedAt, generation, completion,
+                              events = std::move(*result)](QList<CalendarInfo> calendars) mutable {
+                                 if (!self) {
+                                     return;
+                                 }
+                                 self->applySuccess(generation, startedAt, std::move(events),
+                                                    std::move(calendars));
+                                 if (completion) {
+                                     completion();
+                                 }
+                             });
+                     });
 }
 
 void CalendarStore::applySuccess(std::uint64_t generation, Date startedAt, CalendarEvents events,
@@ -116,8 +125,8 @@ void CalendarStore::applySuccess(std::uint64_t generation, Date startedAt, Calen
     }
     qCDebug(lcCalendarStore).noquote() << QStringLiteral("yenilendi: %1 etkinlik").arg(count);
     if (events.partialFailure) {
-        qCWarning(lcCalendarStore).noquote()
-            << QStringLiteral("takvimin bir kısmı okunamadı: %1").arg(describe(*events.partialFailure));
+        qCWarning(lcCalendarStore).noquote() << QStringLiteral("takvimin bir kısmı okunamadı: %1")
+                                                    .arg(describe(*events.partialFailure));
     }
     if (applied) {
         emit snapshotChanged();
@@ -137,33 +146,33 @@ void CalendarStore::applyFailure(std::uint64_t generation, const CalendarProvide
 
 void CalendarStore::requestAccess(std::function<void(bool)> completion) {
     QPointer<CalendarStore> self(this);
-    m_provider->requestAccess([self, completion = std::move(completion)](
-                                  std::expected<bool, QString> granted) {
-        if (!self) {
-            return;
-        }
-        if (!granted) {
-            // Counts as the latest outcome: refreshes begun before it do not clear it.
-            self->m_appliedOutcomeGeneration = ++self->m_startedGeneration;
-            self->m_snapshot.lastError = CalendarProviderError::provider(granted.error());
-            emit self->snapshotChanged();
-            if (completion) {
-                completion(false);
+    m_provider->requestAccess(
+        [self, completion = std::move(completion)](std::expected<bool, QString> granted) {
+            if (!self) {
+                return;
             }
-            return;
-        }
-        if (!*granted) {
-            if (completion) {
-                completion(false);
+            if (!granted) {
+                // Counts as the latest outcome: refreshes begun before it do not clear it.
+                self->m_appliedOutcomeGeneration = ++self->m_startedGeneration;
+                self->m_snapshot.lastError = CalendarProviderError::provider(granted.error());
+                emit self->snapshotChanged();
+                if (completion) {
+                    completion(false);
+                }
+                return;
             }
-            return;
-        }
-        self->refresh([completion] {
-            if (completion) {
-                completion(true);
+            if (!*granted) {
+                if (completion) {
+                    completion(false);
+                }
+                return;
             }
+            self->refresh([completion] {
+                if (completion) {
+                    completion(true);
+                }
+            });
         });
-    });
 }
 
 void CalendarStore::authorizationStatus(std::function<void(CalendarAuthorization)> completion) {

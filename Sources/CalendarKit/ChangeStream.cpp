@@ -8,7 +8,9 @@ namespace orvel {
 
 ChangeStream::ChangeStream(std::weak_ptr<detail::ChangeStreamTable> table,
                            std::shared_ptr<detail::ChangeStreamEntry> entry, std::uint64_t id)
-    : m_table(std::move(table)), m_entry(std::move(entry)), m_id(id) {}
+    : m_table(std::move(table))
+    , m_entry(std::move(entry))
+    , m_id(id) {}
 
 ChangeStream& ChangeStream::operator=(ChangeStream&& other) noexcept {
     if (this != &other) {
@@ -20,9 +22,13 @@ ChangeStream& ChangeStream::operator=(ChangeStream&& other) noexcept {
     return *this;
 }
 
-ChangeStream::~ChangeStream() { end(); }
+ChangeStream::~ChangeStream() {
+    end();
+}
 
-bool ChangeStream::isOpen() const { return m_entry && m_entry->open; }
+bool ChangeStream::isOpen() const {
+    return m_entry && m_entry->open;
+}
 
 void ChangeStream::end() {
     if (!m_entry) {
@@ -38,7 +44,8 @@ void ChangeStream::end() {
 }
 
 ChangeBroadcaster::ChangeBroadcaster(Scheduler& scheduler)
-    : m_scheduler(scheduler), m_table(std::make_shared<detail::ChangeStreamTable>()) {}
+    : m_scheduler(scheduler)
+    , m_table(std::make_shared<detail::ChangeStreamTable>()) {}
 
 ChangeStream ChangeBroadcaster::open(std::function<void()> onChange) {
     auto entry = std::make_shared<detail::ChangeStreamEntry>();

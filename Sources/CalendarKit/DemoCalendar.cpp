@@ -14,15 +14,18 @@ struct Person {
 };
 
 const Person& deniz() {
-    static const Person person{QStringLiteral("Deniz Aksoy"), QStringLiteral("deniz@ornek-ekip.example")};
+    static const Person person{QStringLiteral("Deniz Aksoy"),
+                               QStringLiteral("deniz@ornek-ekip.example")};
     return person;
 }
-const Person& elif() {
-    static const Person person{QStringLiteral("Elif Karaca"), QStringLiteral("elif@ornek-ekip.example")};
+const Person& elif () {
+    static const Person person{QStringLiteral("Elif Karaca"),
+                               QStringLiteral("elif@ornek-ekip.example")};
     return person;
 }
 const Person& mert() {
-    static const Person person{QStringLiteral("Mert Yalçın"), QStringLiteral("mert@ornek-ekip.example")};
+    static const Person person{QStringLiteral("Mert Yalçın"),
+                               QStringLiteral("mert@ornek-ekip.example")};
     return person;
 }
 const Person& user() {
@@ -71,13 +74,12 @@ QList<MeetingEvent> events(Date now, double startsIn, bool roundStarts) {
                      deniz().name,
                      QList<MeetingAttendee>{attendee(deniz(), S::accepted, true),
                                             attendee(user(), S::accepted, false, true)}),
-        MeetingEvent(QStringLiteral("demo.design-review"), QStringLiteral("Design review"), at(0),
-                     at(2700), false, work, std::nullopt, agenda, std::nullopt, S::accepted,
-                     elif().name,
-                     QList<MeetingAttendee>{attendee(elif(), S::accepted, true),
-                                            attendee(deniz(), S::accepted),
-                                            attendee(mert(), S::tentative),
-                                            attendee(user(), S::accepted, false, true)}),
+        MeetingEvent(
+            QStringLiteral("demo.design-review"), QStringLiteral("Design review"), at(0), at(2700),
+            false, work, std::nullopt, agenda, std::nullopt, S::accepted, elif ().name,
+            QList<MeetingAttendee>{attendee(elif (), S::accepted, true),
+                                   attendee(deniz(), S::accepted), attendee(mert(), S::tentative),
+                                   attendee(user(), S::accepted, false, true)}),
         MeetingEvent(QStringLiteral("demo.one-to-one"), QStringLiteral("One-to-one"), at(7200),
                      at(9000), false, work, std::nullopt, zoomLink, std::nullopt, S::accepted,
                      mert().name,
@@ -85,26 +87,28 @@ QList<MeetingEvent> events(Date now, double startsIn, bool roundStarts) {
                                             attendee(user(), S::accepted, false, true)}),
         MeetingEvent(QStringLiteral("demo.vendor-sync"), QStringLiteral("Vendor sync"), at(7200),
                      at(10800), false, work, std::nullopt, teamsLink, std::nullopt, S::pending,
-                     elif().name, std::int64_t{6}),
+                     elif ().name, std::int64_t{6}),
         MeetingEvent(QStringLiteral("demo.sprint-planning"), QStringLiteral("Sprint planning"),
                      at(14400), at(18000), false, work, std::nullopt, secondMeetLink, std::nullopt,
                      S::pending, deniz().name, std::int64_t{7}),
         MeetingEvent(QStringLiteral("demo.release-checklist"), QStringLiteral("Release checklist"),
                      at(23400), at(25200), false, work, std::nullopt, teamsLink, std::nullopt,
-                     S::accepted, elif().name, std::int64_t{3}),
-        MeetingEvent(QStringLiteral("demo.gym"), QStringLiteral("Swim"), at(28800), at(32400), false,
-                     personal, std::nullopt, std::nullopt, std::nullopt, S::accepted, std::nullopt,
-                     std::int64_t{1}),
+                     S::accepted, elif ().name, std::int64_t{3}),
+        MeetingEvent(QStringLiteral("demo.gym"), QStringLiteral("Swim"), at(28800), at(32400),
+                     false, personal, std::nullopt, std::nullopt, std::nullopt, S::accepted,
+                     std::nullopt, std::int64_t{1}),
     };
 }
 
-Date currentDate() { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }
+Date currentDate() {
+    return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
+}
 
 std::shared_ptr<StubCalendarProvider> provider(const std::function<Date()>& now, double startsIn,
                                                bool roundStarts, Scheduler& scheduler) {
-    return std::make_shared<StubCalendarProvider>(
-        CalendarAuthorization::fullAccess, true, events(now(), startsIn, roundStarts), calendars(),
-        std::nullopt, scheduler);
+    return std::make_shared<StubCalendarProvider>(CalendarAuthorization::fullAccess, true,
+                                                  events(now(), startsIn, roundStarts), calendars(),
+                                                  std::nullopt, scheduler);
 }
 
 } // namespace orvel::DemoCalendar

@@ -47,8 +47,9 @@ EventKitCalendarProvider::EventKitCalendarProvider()
 
 EventKitCalendarProvider::EventKitCalendarProvider(std::shared_ptr<EventStore> store,
                                                    Scheduler& scheduler)
-    : m_store(std::move(store)), m_broadcaster(std::make_shared<ChangeBroadcaster>(scheduler)),
-      m_worker(scheduler) {}
+    : m_store(std::move(store))
+    , m_broadcaster(std::make_shared<ChangeBroadcaster>(scheduler))
+    , m_worker(scheduler) {}
 
 EventKitCalendarProvider::~EventKitCalendarProvider() = default;
 

@@ -88,8 +88,9 @@ MeetingEvent meetingEvent(const EventStoreEvent& event, const QString& fallbackI
 }
 
 CalendarInfo calendarInfo(const EventStoreCalendar& calendar) {
-    return CalendarInfo{calendar.identifier, calendar.title, calendar.sourceTitle.value_or(QString()),
-                        calendar.colorRGBA, calendar.allowsContentModifications};
+    return CalendarInfo{calendar.identifier, calendar.title,
+                        calendar.sourceTitle.value_or(QString()), calendar.colorRGBA,
+                        calendar.allowsContentModifications};
 }
 
 QList<CalendarInfo> sortedByTitle(QList<CalendarInfo> calendars) {

@@ -2,7 +2,8 @@
 
 namespace orvel {
 
-SerialWorker::SerialWorker(Scheduler& scheduler) : m_scheduler(scheduler) {
+SerialWorker::SerialWorker(Scheduler& scheduler)
+    : m_scheduler(scheduler) {
     m_pool.setMaxThreadCount(1);
 }
 
@@ -11,6 +12,8 @@ SerialWorker::~SerialWorker() {
     m_pool.waitForDone();
 }
 
-void SerialWorker::enqueue(std::function<void()> job) { m_pool.start(std::move(job)); }
+void SerialWorker::enqueue(std::function<void()> job) {
+    m_pool.start(std::move(job));
+}
 
 } // namespace orvel

@@ -11,9 +11,13 @@ StubCalendarProvider::StubCalendarProvider(CalendarAuthorization authorization, 
                                            QList<CalendarInfo> calendars,
                                            std::optional<CalendarProviderError> failsWith,
                                            Scheduler& scheduler)
-    : m_authorization(authorization), m_grantsAccess(grantsAccess),
-      m_storedEvents(std::move(events)), m_storedCalendars(std::move(calendars)),
-      m_failure(std::move(failsWith)), m_scheduler(scheduler), m_broadcaster(scheduler) {}
+    : m_authorization(authorization)
+    , m_grantsAccess(grantsAccess)
+    , m_storedEvents(std::move(events))
+    , m_storedCalendars(std::move(calendars))
+    , m_failure(std::move(failsWith))
+    , m_scheduler(scheduler)
+    , m_broadcaster(scheduler) {}
 
 void StubCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
     CalendarAuthorization authorization;
@@ -33,7 +37,8 @@ void StubCalendarProvider::requestAccess(AccessCompletion completion) {
     {
         const std::lock_guard lock(m_mutex);
         granted = m_grantsAccess;
-        m_authorization = granted ? CalendarAuthorization::fullAccess : CalendarAuthorization::denied;
+        m_authorization =
+            granted ? CalendarAuthorization::fullAccess : CalendarAuthorization::denied;
     }
     m_scheduler.post([completion = std::move(completion), granted] {
         if (completion) {
@@ -87,7 +92,9 @@ ChangeStream StubCalendarProvider::changes(std::function<void()> onChange) {
     return m_broadcaster.open(std::move(onChange));
 }
 
-void StubCalendarProvider::simulateChange() { m_broadcaster.signal(); }
+void StubCalendarProvider::simulateChange() {
+    m_broadcaster.signal();
+}
 
 void StubCalendarProvider::replaceEvents(QList<MeetingEvent> events) {
     {

@@ -22,7 +22,8 @@ inline qsizetype findEither(QStringView text, qsizetype from, char16_t a, char16
     const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
     for (; index + 8 <= size; index += 8) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + index));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB));
+        const __m128i hits =
+            _mm_or_si128(_mm_cmpeq_epi16(chunk, wantA), _mm_cmpeq_epi16(chunk, wantB));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (mask != 0) {
             return index + std::countr_zero(mask) / 2;

@@ -15,9 +15,12 @@ bool isPatternSpace(QChar c) {
 // so that repeated searches over a long text stay linear.
 class NextOf {
 public:
-    NextOf(QStringView text, char16_t character) : NextOf(text, character, character) {}
+    NextOf(QStringView text, char16_t character)
+        : NextOf(text, character, character) {}
     NextOf(QStringView text, char16_t character, char16_t other)
-        : m_text(text), m_character(character), m_other(other) {}
+        : m_text(text)
+        , m_character(character)
+        , m_other(other) {}
     qsizetype at(qsizetype from) {
         if (m_cached == -1 || (m_cached >= from && m_searchedFrom <= from)) {
             return m_cached;
@@ -41,8 +44,8 @@ struct Entity {
 };
 
 constexpr Entity kEntities[] = {
-    {QLatin1StringView("lt;"), u'<'},    {QLatin1StringView("gt;"), u'>'},
-    {QLatin1StringView("quot;"), u'"'},  {QLatin1StringView("#39;"), u'\''},
+    {QLatin1StringView("lt;"), u'<'},   {QLatin1StringView("gt;"), u'>'},
+    {QLatin1StringView("quot;"), u'"'}, {QLatin1StringView("#39;"), u'\''},
     {QLatin1StringView("nbsp;"), u' '},
 };
 

@@ -28,7 +28,7 @@ constexpr std::array<QLatin1StringView, 12> kNoiseHosts{
 };
 
 constexpr std::array<QLatin1StringView, 5> kZoomNoisePaths{
-    QLatin1StringView("/u/"), QLatin1StringView("/download"), QLatin1StringView("/test"),
+    QLatin1StringView("/u/"),     QLatin1StringView("/download"), QLatin1StringView("/test"),
     QLatin1StringView("/signin"), QLatin1StringView("/profile"),
 };
 
@@ -91,7 +91,8 @@ bool isNoise(const QUrl& url) {
         return true;
     }
     const QString path = url.path(QUrl::FullyEncoded).toLower();
-    if (host == QLatin1StringView("meet.google.com") && path.startsWith(QLatin1StringView("/tel"))) {
+    if (host == QLatin1StringView("meet.google.com") &&
+        path.startsWith(QLatin1StringView("/tel"))) {
         return true;
     }
     if (host.endsWith(QLatin1StringView("zoom.us")) &&
@@ -136,13 +137,13 @@ public:
         const MeetingProvider provider = meetingProviderFor(url);
         const QString text = url.toString(QUrl::FullyEncoded);
         const std::optional<QString> identifier = meetingIdentifier(provider, url);
-        const QString key =
-            identifier ? rawText(provider) + QLatin1Char('#') + *identifier : text;
+        const QString key = identifier ? rawText(provider) + QLatin1Char('#') + *identifier : text;
         if (m_keys.contains(key)) {
             return;
         }
         m_keys.insert(key);
-        m_found.append({.link = {.url = url, .provider = provider, .source = source}, .text = text});
+        m_found.append(
+            {.link = {.url = url, .provider = provider, .source = source}, .text = text});
     }
 
     void scanText(const QString& text, LinkSource source) {
@@ -199,7 +200,9 @@ std::size_t qHash(const DetectedLink& link, std::size_t seed) {
     return hashing::plain(seed, toRaw(link.source));
 }
 
-QUrl unwrapRedirects(const QUrl& url) { return unwrapRedirects(url, 0); }
+QUrl unwrapRedirects(const QUrl& url) {
+    return unwrapRedirects(url, 0);
+}
 
 QList<DetectedLink> detectLinks(const MeetingEvent& event) {
     Detection detection;

@@ -39,7 +39,8 @@ std::size_t qHash(const LaunchTarget& target, std::size_t seed) {
     return hashing::optional(seed, target.bundleIdentifier, hashing::text);
 }
 
-SystemAppAvailability::SystemAppAvailability() : SystemAppAvailability(LinuxWorkspace::shared()) {}
+SystemAppAvailability::SystemAppAvailability()
+    : SystemAppAvailability(LinuxWorkspace::shared()) {}
 
 SystemAppAvailability::SystemAppAvailability(std::shared_ptr<const Workspace> workspace)
     : m_workspace(std::move(workspace)) {}
@@ -88,7 +89,8 @@ MeetingLauncher::MeetingLauncher(std::shared_ptr<const AppAvailability> availabi
 
 MeetingLauncher::MeetingLauncher(std::shared_ptr<const AppAvailability> availability,
                                  std::shared_ptr<Workspace> workspace)
-    : m_availability(std::move(availability)), m_workspace(std::move(workspace)) {}
+    : m_availability(std::move(availability))
+    , m_workspace(std::move(workspace)) {}
 
 void MeetingLauncher::open(const DetectedLink& link, bool preferNativeApp,
                            const std::optional<QString>& browserBundleIdentifier) const {
@@ -114,7 +116,8 @@ void MeetingLauncher::open(const DetectedLink& link, bool preferNativeApp,
         return;
     }
     if (target.bundleIdentifier) {
-        if (const std::optional<QString> browser = m_workspace->applicationPath(*target.bundleIdentifier)) {
+        if (const std::optional<QString> browser =
+                m_workspace->applicationPath(*target.bundleIdentifier)) {
             qCInfo(lcLauncher, "belirli tarayıcıda açılıyor: %s",
                    qUtf8Printable(*target.bundleIdentifier));
             m_workspace->open(QList<QUrl>{target.url}, *browser, kConfiguration);

@@ -57,9 +57,10 @@ private:
 
 // The native application when preferred, installed and the link has a native form; otherwise
 // the browser (the given one, if any).
-[[nodiscard]] LaunchTarget resolveLaunchTarget(const DetectedLink& link, bool preferNativeApp,
-                                               const AppAvailability& availability,
-                                               const std::optional<QString>& browserBundleIdentifier);
+[[nodiscard]] LaunchTarget
+resolveLaunchTarget(const DetectedLink& link, bool preferNativeApp,
+                    const AppAvailability& availability,
+                    const std::optional<QString>& browserBundleIdentifier);
 
 // True for what may be handed to the system opener: web links (http, https with a host) for a
 // browser, and the native links this module builds itself for an application.

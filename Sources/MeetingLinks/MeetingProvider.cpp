@@ -5,14 +5,17 @@
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/Localization.h"
 
-
 namespace orvel {
 namespace {
 
 constexpr const char* kModule = "MeetingLinks";
 
-bool equals(QStringView host, QLatin1StringView domain) { return host == domain; }
-bool endsWith(QStringView host, QLatin1StringView suffix) { return host.endsWith(suffix); }
+bool equals(QStringView host, QLatin1StringView domain) {
+    return host == domain;
+}
+bool endsWith(QStringView host, QLatin1StringView suffix) {
+    return host.endsWith(suffix);
+}
 // A true subdomain: the dot is part of the suffix.
 bool isSubdomain(QStringView host, QLatin1StringView domain) {
     return host.size() > domain.size() && host.endsWith(domain) &&
@@ -42,7 +45,8 @@ MeetingProvider meetingProviderFor(const QUrl& url) {
     }
     using L = QLatin1StringView;
     const QStringView h(host);
-    if (equals(h, L("zoom.us")) || isSubdomain(h, L("zoom.us")) || isSubdomain(h, L("zoomgov.com"))) {
+    if (equals(h, L("zoom.us")) || isSubdomain(h, L("zoom.us")) ||
+        isSubdomain(h, L("zoomgov.com"))) {
         return MeetingProvider::zoom;
     }
     if (equals(h, L("meet.google.com"))) {
@@ -100,24 +104,42 @@ MeetingProvider meetingProviderFor(const QUrl& url) {
 
 QString displayName(MeetingProvider provider) {
     switch (provider) {
-    case MeetingProvider::zoom: return QStringLiteral("Zoom");
-    case MeetingProvider::googleMeet: return QStringLiteral("Google Meet");
-    case MeetingProvider::microsoftTeams: return QStringLiteral("Microsoft Teams");
-    case MeetingProvider::webex: return QStringLiteral("Webex");
-    case MeetingProvider::whereby: return QStringLiteral("Whereby");
-    case MeetingProvider::jitsi: return QStringLiteral("Jitsi");
-    case MeetingProvider::faceTime: return QStringLiteral("FaceTime");
-    case MeetingProvider::gather: return QStringLiteral("Gather");
-    case MeetingProvider::chime: return QStringLiteral("Amazon Chime");
-    case MeetingProvider::discord: return QStringLiteral("Discord");
-    case MeetingProvider::skype: return QStringLiteral("Skype");
-    case MeetingProvider::goToMeeting: return QStringLiteral("GoTo Meeting");
-    case MeetingProvider::blueJeans: return QStringLiteral("BlueJeans");
-    case MeetingProvider::ringCentral: return QStringLiteral("RingCentral");
-    case MeetingProvider::around: return QStringLiteral("Around");
-    case MeetingProvider::livestorm: return QStringLiteral("Livestorm");
-    case MeetingProvider::tuple: return QStringLiteral("Tuple");
-    case MeetingProvider::unknown: break;
+    case MeetingProvider::zoom:
+        return QStringLiteral("Zoom");
+    case MeetingProvider::googleMeet:
+        return QStringLiteral("Google Meet");
+    case MeetingProvider::microsoftTeams:
+        return QStringLiteral("Microsoft Teams");
+    case MeetingProvider::webex:
+        return QStringLiteral("Webex");
+    case MeetingProvider::whereby:
+        return QStringLiteral("Whereby");
+    case MeetingProvider::jitsi:
+        return QStringLiteral("Jitsi");
+    case MeetingProvider::faceTime:
+        return QStringLiteral("FaceTime");
+    case MeetingProvider::gather:
+        return QStringLiteral("Gather");
+    case MeetingProvider::chime:
+        return QStringLiteral("Amazon Chime");
+    case MeetingProvider::discord:
+        return QStringLiteral("Discord");
+    case MeetingProvider::skype:
+        return QStringLiteral("Skype");
+    case MeetingProvider::goToMeeting:
+        return QStringLiteral("GoTo Meeting");
+    case MeetingProvider::blueJeans:
+        return QStringLiteral("BlueJeans");
+    case MeetingProvider::ringCentral:
+        return QStringLiteral("RingCentral");
+    case MeetingProvider::around:
+        return QStringLiteral("Around");
+    case MeetingProvider::livestorm:
+        return QStringLiteral("Livestorm");
+    case MeetingProvider::tuple:
+        return QStringLiteral("Tuple");
+    case MeetingProvider::unknown:
+        break;
     }
     return localized(kModule, QStringLiteral("Bağlantı"));
 }
@@ -125,39 +147,83 @@ QString displayName(MeetingProvider provider) {
 QString joinTitle(MeetingProvider provider) {
     const char* key = "Toplantıya katıl";
     switch (provider) {
-    case MeetingProvider::zoom: key = "Zoom'a katıl"; break;
-    case MeetingProvider::googleMeet: key = "Meet'e katıl"; break;
-    case MeetingProvider::microsoftTeams: key = "Teams'e katıl"; break;
-    case MeetingProvider::webex: key = "Webex'e katıl"; break;
-    case MeetingProvider::whereby: key = "Whereby'a katıl"; break;
-    case MeetingProvider::jitsi: key = "Jitsi'ye katıl"; break;
-    case MeetingProvider::faceTime: key = "FaceTime'a katıl"; break;
-    case MeetingProvider::gather: key = "Gather'a katıl"; break;
-    case MeetingProvider::chime: key = "Chime'a katıl"; break;
-    case MeetingProvider::discord: key = "Discord'a katıl"; break;
-    case MeetingProvider::skype: key = "Skype'a katıl"; break;
-    case MeetingProvider::goToMeeting: key = "GoTo'ya katıl"; break;
-    case MeetingProvider::blueJeans: key = "BlueJeans'e katıl"; break;
-    case MeetingProvider::ringCentral: key = "RingCentral'a katıl"; break;
-    case MeetingProvider::around: key = "Around'a katıl"; break;
-    case MeetingProvider::livestorm: key = "Livestorm'a katıl"; break;
-    case MeetingProvider::tuple: key = "Tuple'a katıl"; break;
-    case MeetingProvider::unknown: break;
+    case MeetingProvider::zoom:
+        key = "Zoom'a katıl";
+        break;
+    case MeetingProvider::googleMeet:
+        key = "Meet'e katıl";
+        break;
+    case MeetingProvider::microsoftTeams:
+        key = "Teams'e katıl";
+        break;
+    case MeetingProvider::webex:
+        key = "Webex'e katıl";
+        break;
+    case MeetingProvider::whereby:
+        key = "Whereby'a katıl";
+        break;
+    case MeetingProvider::jitsi:
+        key = "Jitsi'ye katıl";
+        break;
+    case MeetingProvider::faceTime:
+        key = "FaceTime'a katıl";
+        break;
+    case MeetingProvider::gather:
+        key = "Gather'a katıl";
+        break;
+    case MeetingProvider::chime:
+        key = "Chime'a katıl";
+        break;
+    case MeetingProvider::discord:
+        key = "Discord'a katıl";
+        break;
+    case MeetingProvider::skype:
+        key = "Skype'a katıl";
+        break;
+    case MeetingProvider::goToMeeting:
+        key = "GoTo'ya katıl";
+        break;
+    case MeetingProvider::blueJeans:
+        key = "BlueJeans'e katıl";
+        break;
+    case MeetingProvider::ringCentral:
+        key = "RingCentral'a katıl";
+        break;
+    case MeetingProvider::around:
+        key = "Around'a katıl";
+        break;
+    case MeetingProvider::livestorm:
+        key = "Livestorm'a katıl";
+        break;
+    case MeetingProvider::tuple:
+        key = "Tuple'a katıl";
+        break;
+    case MeetingProvider::unknown:
+        break;
     }
     return localized(kModule, QString::fromUtf8(key));
 }
 
-QString leaveTitle(MeetingProvider provider) { return title(exitAction(provider)); }
+QString leaveTitle(MeetingProvider provider) {
+    return title(exitAction(provider));
+}
 
 std::optional<QString> nativeAppBundleIdentifier(MeetingProvider provider) {
     switch (provider) {
-    case MeetingProvider::zoom: return QStringLiteral("us.zoom.xos");
-    case MeetingProvider::microsoftTeams: return QStringLiteral("com.microsoft.teams2");
-    case MeetingProvider::webex: return QStringLiteral("Cisco-Systems.Spark");
-    case MeetingProvider::faceTime: return QStringLiteral("com.apple.FaceTime");
-    case MeetingProvider::discord: return QStringLiteral("com.hnc.Discord");
-    case MeetingProvider::skype: return QStringLiteral("com.skype.skype");
-    default: return std::nullopt;
+    case MeetingProvider::zoom:
+        return QStringLiteral("us.zoom.xos");
+    case MeetingProvider::microsoftTeams:
+        return QStringLiteral("com.microsoft.teams2");
+    case MeetingProvider::webex:
+        return QStringLiteral("Cisco-Systems.Spark");
+    case MeetingProvider::faceTime:
+        return QStringLiteral("com.apple.FaceTime");
+    case MeetingProvider::discord:
+        return QStringLiteral("com.hnc.Discord");
+    case MeetingProvider::skype:
+        return QStringLiteral("com.skype.skype");
+    default:
+        return std::nullopt;
     }
 }
 

@@ -36,18 +36,18 @@ enum class MeetingProvider {
 
 template <> struct EnumCases<MeetingProvider> {
     static constexpr std::array all{
-        MeetingProvider::zoom,        MeetingProvider::googleMeet,  MeetingProvider::microsoftTeams,
-        MeetingProvider::webex,       MeetingProvider::whereby,     MeetingProvider::jitsi,
-        MeetingProvider::faceTime,    MeetingProvider::gather,      MeetingProvider::chime,
-        MeetingProvider::discord,     MeetingProvider::skype,       MeetingProvider::goToMeeting,
-        MeetingProvider::blueJeans,   MeetingProvider::ringCentral, MeetingProvider::around,
-        MeetingProvider::livestorm,   MeetingProvider::tuple,       MeetingProvider::unknown,
+        MeetingProvider::zoom,      MeetingProvider::googleMeet,  MeetingProvider::microsoftTeams,
+        MeetingProvider::webex,     MeetingProvider::whereby,     MeetingProvider::jitsi,
+        MeetingProvider::faceTime,  MeetingProvider::gather,      MeetingProvider::chime,
+        MeetingProvider::discord,   MeetingProvider::skype,       MeetingProvider::goToMeeting,
+        MeetingProvider::blueJeans, MeetingProvider::ringCentral, MeetingProvider::around,
+        MeetingProvider::livestorm, MeetingProvider::tuple,       MeetingProvider::unknown,
     };
     static constexpr std::string_view raw(MeetingProvider value) {
         constexpr std::array<std::string_view, 18> names{
-            "zoom",     "googleMeet", "microsoftTeams", "webex",       "whereby", "jitsi",
-            "faceTime", "gather",     "chime",          "discord",     "skype",   "goToMeeting",
-            "blueJeans", "ringCentral", "around",       "livestorm",   "tuple",   "unknown"};
+            "zoom",      "googleMeet",  "microsoftTeams", "webex",     "whereby", "jitsi",
+            "faceTime",  "gather",      "chime",          "discord",   "skype",   "goToMeeting",
+            "blueJeans", "ringCentral", "around",         "livestorm", "tuple",   "unknown"};
         return names[static_cast<std::size_t>(value)];
     }
 };

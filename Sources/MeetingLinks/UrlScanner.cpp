@@ -82,13 +82,26 @@ qsizetype trimmedEnd(QStringView text, qsizetype begin, qsizetype end) {
     int curly = 0;
     for (qsizetype i = begin; i < end; ++i) {
         switch (text[i].unicode()) {
-        case u'(': ++round; break;
-        case u')': --round; break;
-        case u'[': ++square; break;
-        case u']': --square; break;
-        case u'{': ++curly; break;
-        case u'}': --curly; break;
-        default: break;
+        case u'(':
+            ++round;
+            break;
+        case u')':
+            --round;
+            break;
+        case u'[':
+            ++square;
+            break;
+        case u']':
+            --square;
+            break;
+        case u'{':
+            ++curly;
+            break;
+        case u'}':
+            --curly;
+            break;
+        default:
+            break;
         }
     }
     while (end > begin) {
@@ -199,8 +212,7 @@ Attempt bareLinkAt(QStringView text, qsizetype dot, qsizetype floor) {
     attempt.skip = dot + 1;
     const qsizetype lowest = std::max(floor, dot - kMaximumHostLength);
     qsizetype start = dot;
-    while (start > lowest &&
-           (isHostChar(text[start - 1].unicode()) || text[start - 1] == u'.')) {
+    while (start > lowest && (isHostChar(text[start - 1].unicode()) || text[start - 1] == u'.')) {
         --start;
     }
     qsizetype hostEnd = dot;
@@ -226,14 +238,15 @@ Attempt bareLinkAt(QStringView text, qsizetype dot, qsizetype floor) {
         --labelsEnd;
     }
     const QStringView host = text.mid(start, labelsEnd - start);
-    if (emptyLabel || text[start] == u'.' || (dot > start && text.mid(start, dot - start).contains(u'.'))) {
+    if (emptyLabel || text[start] == u'.' ||
+        (dot > start && text.mid(start, dot - start).contains(u'.'))) {
         return attempt;
     }
     const bool isWww = host.startsWith(QLatin1StringView("www."), Qt::CaseInsensitive);
     qsizetype end = labelsEnd;
     const bool hasTail = labelsEnd == hostEnd && hostEnd < text.size() &&
-                         (text[hostEnd] == u'/' || text[hostEnd] == u'?' ||
-                          text[hostEnd] == u'#' || text[hostEnd] == u':');
+                         (text[hostEnd] == u'/' || text[hostEnd] == u'?' || text[hostEnd] == u'#' ||
+                          text[hostEnd] == u':');
     if (hasTail) {
         const qsizetype run = runEnd(text, hostEnd);
         attempt.skip = hostEnd;
@@ -288,9 +301,8 @@ void scanLinks(QStringView text, const std::function<bool(const ScannedLink&)>& 
         const Attempt attempt = atColon ? webLinkAt(text, at, floor) : bareLinkAt(text, at, floor);
         qsizetype resume = std::max(attempt.skip, at + 1);
         if (attempt.found) {
-            const ScannedLink link{.start = attempt.start,
-                                   .length = attempt.end - attempt.start,
-                                   .url = attempt.url};
+            const ScannedLink link{
+                .start = attempt.start, .length = attempt.end - attempt.start, .url = attempt.url};
             if (!visit(link)) {
                 return;
             }

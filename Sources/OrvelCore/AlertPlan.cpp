@@ -10,7 +10,9 @@
 
 namespace orvel {
 
-std::size_t qHash(AlertKind kind, std::size_t seed) { return ::qHash(rawText(kind), seed); }
+std::size_t qHash(AlertKind kind, std::size_t seed) {
+    return ::qHash(rawText(kind), seed);
+}
 
 namespace {
 
@@ -32,11 +34,15 @@ const QString& identifierStem(AlertKind kind) {
 } // namespace
 
 PlannedAlert::PlannedAlert(QString eventID, AlertKind kind, Date fireDate)
-    : id(identifierStem(kind) + eventID), eventID(std::move(eventID)), kind(kind), fireDate(fireDate) {}
+    : id(identifierStem(kind) + eventID)
+    , eventID(std::move(eventID))
+    , kind(kind)
+    , fireDate(fireDate) {}
 
 bool operator==(const PlannedAlert& lhs, const PlannedAlert& rhs) {
-    return text::canonicallyEqual(lhs.id, rhs.id) && text::canonicallyEqual(lhs.eventID, rhs.eventID) &&
-           lhs.kind == rhs.kind && lhs.fireDate == rhs.fireDate;
+    return text::canonicallyEqual(lhs.id, rhs.id) &&
+           text::canonicallyEqual(lhs.eventID, rhs.eventID) && lhs.kind == rhs.kind &&
+           lhs.fireDate == rhs.fireDate;
 }
 
 std::size_t qHash(const PlannedAlert& alert, std::size_t seed) {
@@ -62,9 +68,12 @@ const AlertSettings& AlertSettings::defaultValue() {
 }
 
 bool operator==(const AlertSettings& lhs, const AlertSettings& rhs) {
-    return lhs.noticeLeadTime == rhs.noticeLeadTime && lhs.takeoverLeadTime == rhs.takeoverLeadTime &&
-           lhs.takeoverEnabled == rhs.takeoverEnabled && lhs.escalationDelay == rhs.escalationDelay &&
-           text::setsCanonicallyEqual(lhs.joinedEventIDs, rhs.joinedEventIDs) && lhs.filter == rhs.filter &&
+    return lhs.noticeLeadTime == rhs.noticeLeadTime &&
+           lhs.takeoverLeadTime == rhs.takeoverLeadTime &&
+           lhs.takeoverEnabled == rhs.takeoverEnabled &&
+           lhs.escalationDelay == rhs.escalationDelay &&
+           text::setsCanonicallyEqual(lhs.joinedEventIDs, rhs.joinedEventIDs) &&
+           lhs.filter == rhs.filter &&
            text::setsCanonicallyEqual(lhs.mutedEventIDs, rhs.mutedEventIDs) &&
            text::setsCanonicallyEqual(lhs.dismissedEventIDs, rhs.dismissedEventIDs) &&
            detail::dateMapsEqual(lhs.snoozedUntil, rhs.snoozedUntil);
@@ -98,9 +107,10 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
             meetings.push_back(&event);
         }
     }
-    std::stable_sort(meetings.begin(), meetings.end(), [](const MeetingEvent* lhs, const MeetingEvent* rhs) {
-        return detail::instantBefore(lhs->start, rhs->start);
-    });
+    std::stable_sort(meetings.begin(), meetings.end(),
+                     [](const MeetingEvent* lhs, const MeetingEvent* rhs) {
+                         return detail::instantBefore(lhs->start, rhs->start);
+                     });
     detail::dropDuplicatesOrderedByStart(meetings);
     // Ids compare canonically; canonical forms made once keep every lookup a hash probe.
     const QSet<QString> muted = detail::canonicalMembers(settings.mutedEventIDs);
@@ -142,13 +152,13 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
                     candidate = snooze.value(); // a snooze only delays
                 }
                 // Never after the start, however far it was snoozed.
-                append(event, AlertKind::takeover, candidate < event->start ? candidate : event->start);
+                append(event, AlertKind::takeover,
+                       candidate < event->start ? candidate : event->start);
             }
         } else if (!settings.takeoverEnabled) {
             continue;
         }
-        if (settings.escalationDelay > 0 && !dismissed &&
-            !joined.contains(id)) {
+        if (settings.escalationDelay > 0 && !dismissed && !joined.contains(id)) {
             const Date fireDate = event->start + settings.escalationDelay;
             if (fireDate < event->end) {
                 append(event, AlertKind::escalation, fireDate);
@@ -159,10 +169,12 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
     // By fire time; equal times keep the order of collection. Every fire time is after `now`, so
     // none is NaN, and the order index makes the keys unique: a partial sort is stable too.
     const auto earlier = [](const Entry& lhs, const Entry& rhs) {
-        return lhs.fireDate < rhs.fireDate || (lhs.fireDate == rhs.fireDate && lhs.order < rhs.order);
+        return lhs.fireDate < rhs.fireDate ||
+               (lhs.fireDate == rhs.fireDate && lhs.order < rhs.order);
     };
-    const std::size_t count =
-        static_cast<std::uint64_t>(limit) < entries.size() ? static_cast<std::size_t>(limit) : entries.size();
+    const std::size_t count = static_cast<std::uint64_t>(limit) < entries.size()
+                                  ? static_cast<std::size_t>(limit)
+                                  : entries.size();
     if (count == entries.size()) {
         std::sort(entries.begin(), entries.end(), earlier);
     } else {
@@ -173,7 +185,8 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
     QList<PlannedAlert> plan;
     plan.reserve(static_cast<qsizetype>(count));
     for (std::size_t index = 0; index < count; ++index) {
-        plan.append(PlannedAlert(entries[index].event->id, entries[index].kind, entries[index].fireDate));
+        plan.append(
+            PlannedAlert(entries[index].event->id, entries[index].kind, entries[index].fireDate));
     }
     return plan;
 }

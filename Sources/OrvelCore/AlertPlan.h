@@ -24,9 +24,12 @@ template <> struct EnumCases<AlertKind> {
     static constexpr std::array all{AlertKind::notice, AlertKind::takeover, AlertKind::escalation};
     static constexpr std::string_view raw(AlertKind value) {
         switch (value) {
-        case AlertKind::notice: return "notice";
-        case AlertKind::takeover: return "takeover";
-        case AlertKind::escalation: return "escalation";
+        case AlertKind::notice:
+            return "notice";
+        case AlertKind::takeover:
+            return "takeover";
+        case AlertKind::escalation:
+            return "escalation";
         }
         return "notice";
     }

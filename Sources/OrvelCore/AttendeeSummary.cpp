@@ -14,11 +14,16 @@ namespace {
 
 int listingPosition(ParticipantStatus status) {
     switch (status) {
-    case ParticipantStatus::accepted: return 0;
-    case ParticipantStatus::tentative: return 1;
-    case ParticipantStatus::pending: return 2;
-    case ParticipantStatus::unknown: return 3;
-    case ParticipantStatus::declined: return 4;
+    case ParticipantStatus::accepted:
+        return 0;
+    case ParticipantStatus::tentative:
+        return 1;
+    case ParticipantStatus::pending:
+        return 2;
+    case ParticipantStatus::unknown:
+        return 3;
+    case ParticipantStatus::declined:
+        return 4;
     }
     return 3;
 }
@@ -46,11 +51,19 @@ AttendeeSummary attendeeSummary(const QList<MeetingAttendee>& attendees) {
     summary.total = attendees.size();
     for (const auto& attendee : attendees) {
         switch (attendee.status) {
-        case ParticipantStatus::accepted: ++summary.accepted; break;
-        case ParticipantStatus::declined: ++summary.declined; break;
-        case ParticipantStatus::tentative: ++summary.tentative; break;
+        case ParticipantStatus::accepted:
+            ++summary.accepted;
+            break;
+        case ParticipantStatus::declined:
+            ++summary.declined;
+            break;
+        case ParticipantStatus::tentative:
+            ++summary.tentative;
+            break;
         case ParticipantStatus::pending:
-        case ParticipantStatus::unknown: ++summary.awaiting; break;
+        case ParticipantStatus::unknown:
+            ++summary.awaiting;
+            break;
         }
     }
     return summary;
@@ -75,13 +88,15 @@ std::optional<QString> attendeeHeadline(const QList<MeetingAttendee>& attendees)
     }
     QStringList parts;
     if (acceptedCount == 1) {
-        parts.append(localizedFormat("OrvelCore", QStringLiteral("%@ kabul etti"), {firstAccepted->name}));
+        parts.append(
+            localizedFormat("OrvelCore", QStringLiteral("%@ kabul etti"), {firstAccepted->name}));
     } else if (acceptedCount > 1) {
         parts.append(localizedFormat("OrvelCore", QStringLiteral("%@ ve %lld kişi kabul etti"),
                                      {firstAccepted->name, acceptedCount - 1}));
     }
     if (awaitingCount > 0) {
-        parts.append(localizedFormat("OrvelCore", QStringLiteral("%lld yanıt yok"), {awaitingCount}));
+        parts.append(
+            localizedFormat("OrvelCore", QStringLiteral("%lld yanıt yok"), {awaitingCount}));
     }
     if (parts.isEmpty()) {
         return std::nullopt;
@@ -92,10 +107,14 @@ std::optional<QString> attendeeHeadline(const QList<MeetingAttendee>& attendees)
 QString attendeeStatusLabel(ParticipantStatus status) {
     switch (status) {
     case ParticipantStatus::unknown:
-    case ParticipantStatus::pending: return localized("OrvelCore", QStringLiteral("yanıt yok"));
-    case ParticipantStatus::accepted: return localized("OrvelCore", QStringLiteral("kabul etti"));
-    case ParticipantStatus::declined: return localized("OrvelCore", QStringLiteral("gelmiyor"));
-    case ParticipantStatus::tentative: return localized("OrvelCore", QStringLiteral("belki"));
+    case ParticipantStatus::pending:
+        return localized("OrvelCore", QStringLiteral("yanıt yok"));
+    case ParticipantStatus::accepted:
+        return localized("OrvelCore", QStringLiteral("kabul etti"));
+    case ParticipantStatus::declined:
+        return localized("OrvelCore", QStringLiteral("gelmiyor"));
+    case ParticipantStatus::tentative:
+        return localized("OrvelCore", QStringLiteral("belki"));
     }
     return {};
 }
@@ -106,7 +125,8 @@ std::optional<QString> attendeeRosterText(const QList<MeetingAttendee>& attendee
     }
     QStringList lines;
     for (const auto& attendee : visibleAttendees(attendees, attendees.size()).shown) {
-        lines.append(attendee.name + QStringLiteral(" \u2014 ") + attendeeStatusLabel(attendee.status));
+        lines.append(attendee.name + QStringLiteral(" \u2014 ") +
+                     attendeeStatusLabel(attendee.status));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -116,14 +136,15 @@ VisibleAttendees visibleAttendees(const QList<MeetingAttendee>& attendees, std::
         return {{}, attendees.size()};
     }
     QList<MeetingAttendee> sorted = attendees;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const MeetingAttendee& lhs, const MeetingAttendee& rhs) {
-        const int left = listingPosition(lhs.status);
-        const int right = listingPosition(rhs.status);
-        if (left != right) {
-            return left < right;
-        }
-        return text::compareScalars(lhs.id, rhs.id) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const MeetingAttendee& lhs, const MeetingAttendee& rhs) {
+                         const int left = listingPosition(lhs.status);
+                         const int right = listingPosition(rhs.status);
+                         if (left != right) {
+                             return left < right;
+                         }
+                         return text::compareScalars(lhs.id, rhs.id) < 0;
+                     });
     if (limit < sorted.size()) {
         sorted.resize(static_cast<qsizetype>(limit));
     }

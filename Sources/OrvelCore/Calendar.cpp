@@ -41,9 +41,12 @@ int offsetAt(const QTimeZone& zone, std::int64_t unixSeconds) {
 
 } // namespace
 
-Calendar::Calendar(QTimeZone timeZone) : m_timeZone(std::move(timeZone)) {}
+Calendar::Calendar(QTimeZone timeZone)
+    : m_timeZone(std::move(timeZone)) {}
 
-Calendar Calendar::current() { return Calendar(QTimeZone::systemTimeZone()); }
+Calendar Calendar::current() {
+    return Calendar(QTimeZone::systemTimeZone());
+}
 
 std::optional<QDate> Calendar::day(Date instant) const {
     const auto local = localDateTime(instant, m_timeZone);
@@ -112,7 +115,8 @@ std::optional<Date> Calendar::dateBySettingTime(int hour, int minute, int second
     }
     if (!matches.empty()) {
         // Of a repeated time, the first occurrence.
-        return Date::fromUnix(static_cast<double>(*std::min_element(matches.begin(), matches.end())));
+        return Date::fromUnix(
+            static_cast<double>(*std::min_element(matches.begin(), matches.end())));
     }
     // Skipped by a clock change: the first instant after the gap, the change itself.
     const std::int64_t searchFrom = wall - std::max(offsetBefore, offsetAfter) - 1;
@@ -129,7 +133,8 @@ QString formatDay(QDate day, const QString& skeleton, const QLocale& locale) {
         return {};
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    const icu::Locale icuLocale =
+        icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
     if (U_FAILURE(status)) {
         return {};
     }

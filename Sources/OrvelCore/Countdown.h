@@ -52,7 +52,8 @@ enum class TickGranularity { second, minute, none };
 
 // none when nothing remains (or not a number); second within the threshold (inclusive, only when
 // the threshold is positive); minute otherwise.
-[[nodiscard]] TickGranularity tickGranularity(TimeInterval remaining, TimeInterval secondsThreshold);
+[[nodiscard]] TickGranularity tickGranularity(TimeInterval remaining,
+                                              TimeInterval secondsThreshold);
 
 // The next whole second or whole minute (on the Unix time line) strictly after `date`; no date
 // for `none`, and none where no later boundary can be represented (an instant that is not finite

@@ -28,15 +28,18 @@ TimeInterval countdownTolerance(TimeInterval sleep) {
 }
 
 CountdownTicker::CountdownTicker(Scheduler& scheduler, Clock now)
-    : m_scheduler(scheduler), m_now(std::move(now)) {}
+    : m_scheduler(scheduler)
+    , m_now(std::move(now)) {}
 
-CountdownTicker::~CountdownTicker() { stop(); }
+CountdownTicker::~CountdownTicker() {
+    stop();
+}
 
 void CountdownTicker::start(std::function<TimeInterval()> remaining, TimeInterval secondsThreshold,
                             std::function<void()> onTick) {
     stop();
-    m_loop = std::make_shared<Loop>(
-        Loop{std::move(remaining), secondsThreshold, std::move(onTick)});
+    m_loop =
+        std::make_shared<Loop>(Loop{std::move(remaining), secondsThreshold, std::move(onTick)});
     scheduleNextPass();
 }
 

@@ -19,10 +19,15 @@ struct Date {
     double secondsSinceReference = 0;
 
     constexpr Date() = default;
-    constexpr explicit Date(double seconds) : secondsSinceReference(seconds) {}
+    constexpr explicit Date(double seconds)
+        : secondsSinceReference(seconds) {}
 
-    static constexpr Date fromUnix(double unixSeconds) { return Date(unixSeconds - unixToReference); }
-    [[nodiscard]] constexpr double unixTime() const { return secondsSinceReference + unixToReference; }
+    static constexpr Date fromUnix(double unixSeconds) {
+        return Date(unixSeconds - unixToReference);
+    }
+    [[nodiscard]] constexpr double unixTime() const {
+        return secondsSinceReference + unixToReference;
+    }
 
     // Millisecond precision (QDateTime's own); a non-finite or out-of-range instant gives an
     // invalid QDateTime.

@@ -21,7 +21,9 @@ double clamped(double value) {
     return value > 1 ? 1 : value;
 }
 
-Date earlier(Date lhs, Date rhs) { return rhs < lhs ? rhs : lhs; }
+Date earlier(Date lhs, Date rhs) {
+    return rhs < lhs ? rhs : lhs;
+}
 
 bool textListsEqual(const QStringList& lhs, const QStringList& rhs) {
     return std::equal(lhs.cbegin(), lhs.cend(), rhs.cbegin(), rhs.cend(), text::canonicallyEqual);
@@ -58,19 +60,22 @@ Axis axisFor(const std::vector<const MeetingEvent*>& meetings, Date dayStart, Da
     // Rounded up to the whole hour of the latest end (minutes only), or to the day's end.
     std::optional<Date> latestEnd;
     for (const MeetingEvent* meeting : meetings) {
-        if (!std::isnan(meeting->end.secondsSinceReference) && (!latestEnd || meeting->end > *latestEnd)) {
+        if (!std::isnan(meeting->end.secondsSinceReference) &&
+            (!latestEnd || meeting->end > *latestEnd)) {
             latestEnd = meeting->end;
         }
     }
     if (latestEnd && *latestEnd > nineteen) {
         if (*latestEnd >= dayEnd) {
             axis.end = dayEnd;
-        } else if (const auto hour = calendar.hour(*latestEnd), minute = calendar.minute(*latestEnd);
+        } else if (const auto hour = calendar.hour(*latestEnd),
+                   minute = calendar.minute(*latestEnd);
                    hour && minute) {
             const int roundedHour = *minute >= 1 ? *hour + 1 : *hour;
-            axis.end = roundedHour >= 24
-                           ? dayEnd
-                           : calendar.dateBySettingTime(roundedHour, 0, 0, dayStart).value_or(nineteen);
+            axis.end =
+                roundedHour >= 24
+                    ? dayEnd
+                    : calendar.dateBySettingTime(roundedHour, 0, 0, dayStart).value_or(nineteen);
         }
     }
     return axis;
@@ -99,11 +104,12 @@ bool operator==(const DayAgenda::Conflict& lhs, const DayAgenda::Conflict& rhs) 
 }
 
 bool operator==(const DayAgenda& lhs, const DayAgenda& rhs) {
-    return lhs.axisStart == rhs.axisStart && lhs.axisEnd == rhs.axisEnd && lhs.blocks == rhs.blocks &&
-           lhs.meetingCount == rhs.meetingCount && lhs.busySeconds == rhs.busySeconds &&
-           lhs.freeSeconds == rhs.freeSeconds && lhs.freeRatio == rhs.freeRatio &&
-           lhs.dayProgress == rhs.dayProgress && lhs.nowFraction == rhs.nowFraction &&
-           lhs.conflicts == rhs.conflicts && lhs.longestFreeBlock == rhs.longestFreeBlock;
+    return lhs.axisStart == rhs.axisStart && lhs.axisEnd == rhs.axisEnd &&
+           lhs.blocks == rhs.blocks && lhs.meetingCount == rhs.meetingCount &&
+           lhs.busySeconds == rhs.busySeconds && lhs.freeSeconds == rhs.freeSeconds &&
+           lhs.freeRatio == rhs.freeRatio && lhs.dayProgress == rhs.dayProgress &&
+           lhs.nowFraction == rhs.nowFraction && lhs.conflicts == rhs.conflicts &&
+           lhs.longestFreeBlock == rhs.longestFreeBlock;
 }
 
 std::size_t qHash(const DayAgenda::Block& block, std::size_t seed) {
@@ -163,9 +169,10 @@ DayAgenda dayAgenda(const QList<MeetingEvent>& events, Date day, const Calendar&
             meetings.push_back(&event);
         }
     }
-    std::stable_sort(meetings.begin(), meetings.end(), [](const MeetingEvent* lhs, const MeetingEvent* rhs) {
-        return lhs->start < rhs->start; // every start lies within the day, so is finite
-    });
+    std::stable_sort(
+        meetings.begin(), meetings.end(), [](const MeetingEvent* lhs, const MeetingEvent* rhs) {
+            return lhs->start < rhs->start; // every start lies within the day, so is finite
+        });
     // Built literally, one meeting seen through two calendars would take two lanes and show a
     // conflict with itself.
     detail::dropDuplicatesOrderedByStart(meetings);
@@ -273,8 +280,8 @@ DayAgenda dayAgenda(const QList<MeetingEvent>& events, Date day, const Calendar&
             consider(cursor, axis.end);
         }
         if (best) {
-            agenda.longestFreeBlock =
-                DayAgenda::FreeBlock{best->start, earlier(best->end, best->start + longestFreeBlockCap)};
+            agenda.longestFreeBlock = DayAgenda::FreeBlock{
+                best->start, earlier(best->end, best->start + longestFreeBlockCap)};
         }
     }
 

@@ -9,7 +9,8 @@
 namespace orvel {
 
 bool operator==(const DaySection& lhs, const DaySection& rhs) {
-    return lhs.id == rhs.id && text::canonicallyEqual(lhs.label, rhs.label) && lhs.events == rhs.events;
+    return lhs.id == rhs.id && text::canonicallyEqual(lhs.label, rhs.label) &&
+           lhs.events == rhs.events;
 }
 
 std::size_t qHash(const DaySection& section, std::size_t seed) {

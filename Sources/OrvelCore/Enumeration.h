@@ -18,10 +18,14 @@ namespace orvel {
 // and then share allCases<E>(), toRaw() and fromRaw<E>().
 template <typename E> struct EnumCases;
 
-template <typename E> constexpr const auto& allCases() { return EnumCases<E>::all; }
+template <typename E> constexpr const auto& allCases() {
+    return EnumCases<E>::all;
+}
 
 template <typename E>
-    requires requires(E e) { EnumCases<E>::raw(e); }
+requires requires(E e) {
+    EnumCases<E>::raw(e);
+}
 constexpr auto toRaw(E value) {
     return EnumCases<E>::raw(value);
 }
@@ -34,7 +38,7 @@ template <typename E> QString rawText(E value) {
 
 // Matches a whole-number raw value exactly; anything else gives no case.
 template <typename E>
-    requires std::same_as<decltype(EnumCases<E>::raw(E{})), std::int64_t>
+requires std::same_as<decltype(EnumCases<E>::raw(E{})), std::int64_t>
 constexpr std::optional<E> fromRaw(std::int64_t raw) {
     for (E value : EnumCases<E>::all) {
         if (EnumCases<E>::raw(value) == raw) {
@@ -46,8 +50,8 @@ constexpr std::optional<E> fromRaw(std::int64_t raw) {
 
 // Matches a text raw value exactly and case-sensitively; anything else gives no case.
 template <typename E>
-    requires std::same_as<decltype(EnumCases<E>::raw(E{})), std::string_view>
-std::optional<E> fromRaw(QStringView raw) {
+requires std::same_as<decltype(EnumCases<E>::raw(E{})), std::string_view> std::optional<E>
+fromRaw(QStringView raw) {
     for (E value : EnumCases<E>::all) {
         const std::string_view candidate = EnumCases<E>::raw(value);
         if (raw == QLatin1StringView(candidate.data(), static_cast<qsizetype>(candidate.size()))) {

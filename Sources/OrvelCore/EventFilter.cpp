@@ -2,8 +2,8 @@
 
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/Internal/EventIdentity.h"
-#include "OrvelCore/TextSets.h"
 #include "OrvelCore/Text.h"
+#include "OrvelCore/TextSets.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,11 +33,12 @@ std::vector<const MeetingEvent*> candidatesUnsorted(const QList<MeetingEvent>& e
 // duplicates dropped: the front of the candidate list restricted to them. Duplicates share their
 // start, so no other meeting can affect this group.
 template <typename Include>
-std::vector<const MeetingEvent*> earliestStartGroup(const std::vector<const MeetingEvent*>& candidates,
-                                                    Include include) {
+std::vector<const MeetingEvent*>
+earliestStartGroup(const std::vector<const MeetingEvent*>& candidates, Include include) {
     const MeetingEvent* earliest = nullptr;
     for (const MeetingEvent* event : candidates) {
-        if (include(*event) && (earliest == nullptr || detail::instantBefore(event->start, earliest->start))) {
+        if (include(*event) &&
+            (earliest == nullptr || detail::instantBefore(event->start, earliest->start))) {
             earliest = event;
         }
     }
@@ -123,9 +124,10 @@ std::optional<MeetingEvent> selectNextMeeting(const QList<MeetingEvent>& events,
     }
     const MeetingEvent* chosen = group.front();
     if (preferredID) {
-        const auto preferred = std::find_if(group.begin(), group.end(), [&](const MeetingEvent* event) {
-            return text::canonicallyEqual(event->id, *preferredID);
-        });
+        const auto preferred =
+            std::find_if(group.begin(), group.end(), [&](const MeetingEvent* event) {
+                return text::canonicallyEqual(event->id, *preferredID);
+            });
         // No match in this group means the first candidate with the id starts later (or does not
         // exist): the choice stays.
         if (preferred != group.end()) {
@@ -153,9 +155,8 @@ QList<MeetingEvent> concurrentMeetings(const QList<MeetingEvent>& events, Date n
                                        const EventFilter& filter) {
     const auto candidates = candidatesUnsorted(events, now, filter);
     // The anchor is the first candidate still to begin; when every candidate runs, the first one.
-    auto group = earliestStartGroup(candidates, [now](const MeetingEvent& event) {
-        return !event.isInProgress(now);
-    });
+    auto group = earliestStartGroup(
+        candidates, [now](const MeetingEvent& event) { return !event.isInProgress(now); });
     if (group.empty()) {
         group = earliestStartGroup(candidates, [](const MeetingEvent&) { return true; });
     }

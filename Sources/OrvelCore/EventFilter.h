@@ -36,9 +36,9 @@ std::size_t qHash(const EventFilter& filter, std::size_t seed = 0);
 // The meeting the countdown follows: the earliest admitted meeting that has not ended (a running
 // one wins over one still to begin). A preferred id replaces it only with a meeting that starts at
 // the same instant.
-[[nodiscard]] std::optional<MeetingEvent> selectNextMeeting(const QList<MeetingEvent>& events,
-                                                            Date now, const EventFilter& filter,
-                                                            const std::optional<QString>& preferredID);
+[[nodiscard]] std::optional<MeetingEvent>
+selectNextMeeting(const QList<MeetingEvent>& events, Date now, const EventFilter& filter,
+                  const std::optional<QString>& preferredID);
 
 // The first `limit` admitted, not yet ended meetings by start (then id), duplicates dropped.
 // A limit of 0 or less gives an empty list.

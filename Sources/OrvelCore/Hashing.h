@@ -35,7 +35,8 @@ std::size_t optional(std::size_t seed, const std::optional<T>& value, Feed feed)
     return value ? feed(seed, *value) : seed;
 }
 
-inline bool optionalTextEqual(const std::optional<QString>& lhs, const std::optional<QString>& rhs) {
+inline bool optionalTextEqual(const std::optional<QString>& lhs,
+                              const std::optional<QString>& rhs) {
     if (lhs.has_value() != rhs.has_value()) {
         return false;
     }

@@ -23,16 +23,19 @@ std::size_t qHash(InterfaceLanguage language, std::size_t seed) {
 
 QString displayName(InterfaceLanguage language) {
     switch (language) {
-    case InterfaceLanguage::system: return localized("OrvelCore", QStringLiteral("Sistem dili"));
-    case InterfaceLanguage::turkish: return QStringLiteral("Türkçe");
-    case InterfaceLanguage::english: return QStringLiteral("English");
+    case InterfaceLanguage::system:
+        return localized("OrvelCore", QStringLiteral("Sistem dili"));
+    case InterfaceLanguage::turkish:
+        return QStringLiteral("Türkçe");
+    case InterfaceLanguage::english:
+        return QStringLiteral("English");
     }
     return {};
 }
 
 void apply(InterfaceLanguage language, UserDefaults& defaults) {
-    const QString key = QString::fromLatin1(Locale::appleLanguagesKey.data(),
-                                            static_cast<qsizetype>(Locale::appleLanguagesKey.size()));
+    const QString key = QString::fromLatin1(
+        Locale::appleLanguagesKey.data(), static_cast<qsizetype>(Locale::appleLanguagesKey.size()));
     if (language == InterfaceLanguage::system) {
         defaults.remove(key);
         return;
@@ -44,9 +47,13 @@ namespace Locale {
 
 namespace {
 
-QString sourceLocalization() { return QStringLiteral("tr"); }
+QString sourceLocalization() {
+    return QStringLiteral("tr");
+}
 
-QString normalizedTag(QString tag) { return tag.replace(QLatin1Char('_'), QLatin1Char('-')); }
+QString normalizedTag(QString tag) {
+    return tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+}
 
 std::mutex preparedMutex;
 std::optional<QStringList> preparedLanguages;
@@ -93,12 +100,15 @@ QStringList preferredLanguages(const UserDefaults* defaults) {
     return QLocale::system().uiLanguages();
 }
 
-QString defaultTranslationFolder() { return QStringLiteral(":/translations"); }
+QString defaultTranslationFolder() {
+    return QStringLiteral(":/translations");
+}
 
 QStringList shippedLocalizations(const QString& translationFolder) {
     QStringList result{sourceLocalization()};
     const QDir folder(translationFolder);
-    const auto files = folder.entryList({QStringLiteral("OrvelCore_*.qm")}, QDir::Files, QDir::Name);
+    const auto files =
+        folder.entryList({QStringLiteral("OrvelCore_*.qm")}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         const QString language = normalizedTag(file.mid(10, file.size() - 10 - 3));
         if (!language.isEmpty() && !result.contains(language, Qt::CaseInsensitive)) {
@@ -118,9 +128,10 @@ QStringList preferredLocalizations(const QStringList& localizations,
     };
     for (const QString& rawPreferred : preferredLanguages) {
         const QString preferred = normalizedTag(rawPreferred);
-        const auto exact = std::find_if(localizations.cbegin(), localizations.cend(), [&](const QString& l) {
-            return normalizedTag(l).compare(preferred, Qt::CaseInsensitive) == 0;
-        });
+        const auto exact =
+            std::find_if(localizations.cbegin(), localizations.cend(), [&](const QString& l) {
+                return normalizedTag(l).compare(preferred, Qt::CaseInsensitive) == 0;
+            });
         if (exact != localizations.cend()) {
             take(*exact);
             continue;
@@ -169,9 +180,13 @@ void prepareOrvelInterface(const UserDefaults& defaults) {
     }
 }
 
-const QLocale& orvelInterface() { return interfaceChoice().locale; }
+const QLocale& orvelInterface() {
+    return interfaceChoice().locale;
+}
 
-const QString& orvelInterfaceLocalization() { return interfaceChoice().localization; }
+const QString& orvelInterfaceLocalization() {
+    return interfaceChoice().localization;
+}
 
 bool installInterfaceTranslator(QCoreApplication& application) {
     const QString& localization = orvelInterfaceLocalization();

@@ -26,9 +26,12 @@ template <> struct EnumCases<InterfaceLanguage> {
                                     InterfaceLanguage::english};
     static constexpr std::string_view raw(InterfaceLanguage value) {
         switch (value) {
-        case InterfaceLanguage::system: return "system";
-        case InterfaceLanguage::turkish: return "tr";
-        case InterfaceLanguage::english: return "en";
+        case InterfaceLanguage::system:
+            return "system";
+        case InterfaceLanguage::turkish:
+            return "tr";
+        case InterfaceLanguage::english:
+            return "en";
         }
         return "system";
     }
@@ -56,7 +59,8 @@ inline constexpr std::string_view appleLanguagesKey = "AppleLanguages";
 [[nodiscard]] QString defaultTranslationFolder();
 // The languages OrvelCore's texts exist in: Turkish (the source texts) and every installed
 // translation, a file "OrvelCore_<language>.qm" in `translationFolder`.
-[[nodiscard]] QStringList shippedLocalizations(const QString& translationFolder = defaultTranslationFolder());
+[[nodiscard]] QStringList
+shippedLocalizations(const QString& translationFolder = defaultTranslationFolder());
 
 // Of `localizations`, those that match `preferredLanguages` (exactly, else by language), best
 // first and without repeats.

@@ -14,8 +14,10 @@ MeetingBanner meetingBanner(const CountdownState& state, bool isCaptureActive,
     case Kind::imminent:
         return state.remaining > 0 && state.remaining <= hintThreshold ? MeetingBanner::hint
                                                                        : MeetingBanner::none;
-    case Kind::inProgress: return isCaptureActive ? MeetingBanner::live : MeetingBanner::hint;
-    case Kind::idle: return MeetingBanner::none;
+    case Kind::inProgress:
+        return isCaptureActive ? MeetingBanner::live : MeetingBanner::hint;
+    case Kind::idle:
+        return MeetingBanner::none;
     }
     return MeetingBanner::none;
 }

@@ -9,20 +9,37 @@ MeetingEvent::MeetingEvent(QString id, QString title, Date start, Date end, bool
                            std::optional<QString> notes, std::optional<QUrl> url,
                            ParticipantStatus selfStatus, std::optional<QString> organizerName,
                            QList<MeetingAttendee> attendees)
-    : id(std::move(id)), title(std::move(title)), start(start), end(end), isAllDay(isAllDay),
-      calendarID(std::move(calendarID)), location(std::move(location)), notes(std::move(notes)),
-      url(std::move(url)), selfStatus(selfStatus), organizerName(std::move(organizerName)),
-      attendees(std::move(attendees)), storedAttendeeCount(this->attendees.size()) {}
+    : id(std::move(id))
+    , title(std::move(title))
+    , start(start)
+    , end(end)
+    , isAllDay(isAllDay)
+    , calendarID(std::move(calendarID))
+    , location(std::move(location))
+    , notes(std::move(notes))
+    , url(std::move(url))
+    , selfStatus(selfStatus)
+    , organizerName(std::move(organizerName))
+    , attendees(std::move(attendees))
+    , storedAttendeeCount(this->attendees.size()) {}
 
 MeetingEvent::MeetingEvent(QString id, QString title, Date start, Date end, bool isAllDay,
                            QString calendarID, std::optional<QString> location,
                            std::optional<QString> notes, std::optional<QUrl> url,
                            ParticipantStatus selfStatus, std::optional<QString> organizerName,
                            std::int64_t attendeeCount)
-    : id(std::move(id)), title(std::move(title)), start(start), end(end), isAllDay(isAllDay),
-      calendarID(std::move(calendarID)), location(std::move(location)), notes(std::move(notes)),
-      url(std::move(url)), selfStatus(selfStatus), organizerName(std::move(organizerName)),
-      storedAttendeeCount(attendeeCount) {}
+    : id(std::move(id))
+    , title(std::move(title))
+    , start(start)
+    , end(end)
+    , isAllDay(isAllDay)
+    , calendarID(std::move(calendarID))
+    , location(std::move(location))
+    , notes(std::move(notes))
+    , url(std::move(url))
+    , selfStatus(selfStatus)
+    , organizerName(std::move(organizerName))
+    , storedAttendeeCount(attendeeCount) {}
 
 std::int64_t MeetingEvent::attendeeCount() const {
     return attendees.isEmpty() ? storedAttendeeCount : attendees.size();
@@ -68,9 +85,8 @@ std::size_t qHash(const MeetingEvent& event, std::size_t seed) {
     seed = hashing::text(seed, event.calendarID);
     seed = hashing::optional(seed, event.location, hashing::text);
     seed = hashing::optional(seed, event.notes, hashing::text);
-    seed = hashing::optional(seed, event.url, [](std::size_t s, const QUrl& url) {
-        return hashing::plain(s, url);
-    });
+    seed = hashing::optional(seed, event.url,
+                             [](std::size_t s, const QUrl& url) { return hashing::plain(s, url); });
     seed = hashing::plain(seed, static_cast<qint64>(event.selfStatus));
     seed = hashing::optional(seed, event.organizerName, hashing::text);
     seed = hashing::plain(seed, static_cast<qint64>(event.attendees.size()));
@@ -84,13 +100,14 @@ std::size_t qHash(const CalendarInfo& calendar, std::size_t seed) {
     seed = hashing::text(seed, calendar.id);
     seed = hashing::text(seed, calendar.title);
     seed = hashing::text(seed, calendar.sourceTitle);
-    seed = hashing::optional(seed, calendar.colorRGBA, [](std::size_t s, const QList<double>& rgba) {
-        s = hashing::plain(s, static_cast<qint64>(rgba.size()));
-        for (double component : rgba) {
-            s = hashing::real(s, component);
-        }
-        return s;
-    });
+    seed =
+        hashing::optional(seed, calendar.colorRGBA, [](std::size_t s, const QList<double>& rgba) {
+            s = hashing::plain(s, static_cast<qint64>(rgba.size()));
+            for (double component : rgba) {
+                s = hashing::real(s, component);
+            }
+            return s;
+        });
     return hashing::plain(seed, calendar.allowsModification);
 }
 

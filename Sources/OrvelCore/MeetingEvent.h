@@ -103,7 +103,9 @@ std::size_t qHash(const CalendarInfo& calendar, std::size_t seed = 0);
 } // namespace orvel
 
 template <> struct std::hash<orvel::MeetingAttendee> {
-    std::size_t operator()(const orvel::MeetingAttendee& value) const { return orvel::qHash(value); }
+    std::size_t operator()(const orvel::MeetingAttendee& value) const {
+        return orvel::qHash(value);
+    }
 };
 template <> struct std::hash<orvel::MeetingEvent> {
     std::size_t operator()(const orvel::MeetingEvent& value) const { return orvel::qHash(value); }

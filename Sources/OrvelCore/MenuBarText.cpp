@@ -19,13 +19,17 @@ const QString& partSeparator() {
     return separator;
 }
 
-QString number(std::int64_t value) { return QString::number(value); }
+QString number(std::int64_t value) {
+    return QString::number(value);
+}
 
 } // namespace
 
 const StatusBarStyle& StatusBarStyle::defaultValue() {
-    static const StatusBarStyle value{
-        .showsTitle = true, .showsCountdown = true, .maximumTitleLength = 20, .showsSecondsBelow = 60};
+    static const StatusBarStyle value{.showsTitle = true,
+                                      .showsCountdown = true,
+                                      .maximumTitleLength = 20,
+                                      .showsSecondsBelow = 60};
     return value;
 }
 
@@ -68,12 +72,16 @@ StatusBarPresentation statusBarPresentation(const CountdownState& state,
     } else {
         switch (state.kind) {
         case Kind::upcoming:
-        case Kind::idle: result.symbolName = QStringLiteral("circle"); break;
+        case Kind::idle:
+            result.symbolName = QStringLiteral("circle");
+            break;
         case Kind::imminent:
             result.symbolName = QStringLiteral("circle.fill");
             result.needsAttention = true;
             break;
-        case Kind::inProgress: result.symbolName = QStringLiteral("record.circle"); break;
+        case Kind::inProgress:
+            result.symbolName = QStringLiteral("record.circle");
+            break;
         }
     }
     if (state.kind == Kind::idle) {
@@ -97,7 +105,8 @@ StatusBarPresentation statusBarPresentation(const CountdownState& state,
     return result;
 }
 
-QString formatRemaining(TimeInterval seconds, TimeInterval showsSecondsBelow, const QLocale& locale) {
+QString formatRemaining(TimeInterval seconds, TimeInterval showsSecondsBelow,
+                        const QLocale& locale) {
     const CompactDurationUnits units(locale);
     const double clean = seconds > 0 ? seconds : 0; // NaN and negatives count as 0
     if (showsSecondsBelow > 0 && clean < showsSecondsBelow) {

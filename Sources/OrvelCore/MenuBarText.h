@@ -34,7 +34,8 @@ struct StatusBarPresentation {
     bool needsAttention = false;
     bool isStale = false;
 
-    friend bool operator==(const StatusBarPresentation& lhs, const StatusBarPresentation& rhs) = default;
+    friend bool operator==(const StatusBarPresentation& lhs,
+                           const StatusBarPresentation& rhs) = default;
 };
 
 // The unit words of compact durations: Turkish for a Turkish locale, one letter otherwise.
@@ -52,7 +53,8 @@ std::size_t qHash(const StatusBarPresentation& presentation, std::size_t seed = 
 
 [[nodiscard]] StatusBarPresentation statusBarPresentation(const CountdownState& state,
                                                           const std::optional<MeetingEvent>& event,
-                                                          const StatusBarStyle& style, bool isStale);
+                                                          const StatusBarStyle& style,
+                                                          bool isStale);
 
 // "42s", "5m", "1h 1m", "1d 1h" (minutes are counted upward). Negative or NaN seconds count as 0.
 [[nodiscard]] QString formatRemaining(TimeInterval seconds, TimeInterval showsSecondsBelow,

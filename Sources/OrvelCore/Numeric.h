@@ -7,7 +7,9 @@
 namespace orvel {
 
 // Rounds to the nearest whole number, halves away from zero (2.5 → 3, −2.5 → −3).
-inline double roundHalfAwayFromZero(double value) { return std::round(value); }
+inline double roundHalfAwayFromZero(double value) {
+    return std::round(value);
+}
 
 // Converts a real to a signed 64-bit integer without undefined behaviour: NaN gives 0, values
 // beyond the range give its nearest end. The fraction is truncated toward zero.

@@ -6,14 +6,18 @@
 
 namespace orvel {
 
-std::size_t qHash(SuppressionReason reason, std::size_t seed) { return ::qHash(rawText(reason), seed); }
+std::size_t qHash(SuppressionReason reason, std::size_t seed) {
+    return ::qHash(rawText(reason), seed);
+}
 
 QString userDescription(SuppressionReason reason) {
     switch (reason) {
     case SuppressionReason::screenSharing:
         return localized("OrvelCore", QStringLiteral("Ekran paylaşımı veya kamera kullanımda"));
-    case SuppressionReason::focus: return localized("OrvelCore", QStringLiteral("Odaklanma modu etkin"));
-    case SuppressionReason::screenLocked: return localized("OrvelCore", QStringLiteral("Ekran kilitli"));
+    case SuppressionReason::focus:
+        return localized("OrvelCore", QStringLiteral("Odaklanma modu etkin"));
+    case SuppressionReason::screenLocked:
+        return localized("OrvelCore", QStringLiteral("Ekran kilitli"));
     case SuppressionReason::alreadyJoined:
         return localized("OrvelCore", QStringLiteral("Bu toplantıya zaten katıldın"));
     case SuppressionReason::fullScreenApp:

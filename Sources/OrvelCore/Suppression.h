@@ -18,16 +18,21 @@ namespace orvel {
 enum class SuppressionReason { screenSharing, focus, screenLocked, alreadyJoined, fullScreenApp };
 
 template <> struct EnumCases<SuppressionReason> {
-    static constexpr std::array all{SuppressionReason::screenSharing, SuppressionReason::focus,
-                                    SuppressionReason::screenLocked, SuppressionReason::alreadyJoined,
-                                    SuppressionReason::fullScreenApp};
+    static constexpr std::array all{
+        SuppressionReason::screenSharing, SuppressionReason::focus, SuppressionReason::screenLocked,
+        SuppressionReason::alreadyJoined, SuppressionReason::fullScreenApp};
     static constexpr std::string_view raw(SuppressionReason value) {
         switch (value) {
-        case SuppressionReason::screenSharing: return "screenSharing";
-        case SuppressionReason::focus: return "focus";
-        case SuppressionReason::screenLocked: return "screenLocked";
-        case SuppressionReason::alreadyJoined: return "alreadyJoined";
-        case SuppressionReason::fullScreenApp: return "fullScreenApp";
+        case SuppressionReason::screenSharing:
+            return "screenSharing";
+        case SuppressionReason::focus:
+            return "focus";
+        case SuppressionReason::screenLocked:
+            return "screenLocked";
+        case SuppressionReason::alreadyJoined:
+            return "alreadyJoined";
+        case SuppressionReason::fullScreenApp:
+            return "fullScreenApp";
         }
         return "screenSharing";
     }

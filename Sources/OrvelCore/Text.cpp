@@ -33,8 +33,8 @@ QString mapCase(const QString& text, CaseMapper mapper, const char* locale) {
     if (error == U_BUFFER_OVERFLOW_ERROR) {
         result.resize(needed);
         error = U_ZERO_ERROR;
-        needed = mapper(reinterpret_cast<UChar*>(result.data()), needed, source, length, locale,
-                        &error);
+        needed =
+            mapper(reinterpret_cast<UChar*>(result.data()), needed, source, length, locale, &error);
     }
     if (U_FAILURE(error)) {
         return text;
@@ -169,7 +169,9 @@ QString trimmedWhitespaceAndNewlines(const QString& text) {
     return trimmedBy(text, isWhitespaceOrNewline);
 }
 
-QString trimmedWhitespace(const QString& text) { return trimmedBy(text, isWhitespace); }
+QString trimmedWhitespace(const QString& text) {
+    return trimmedBy(text, isWhitespace);
+}
 
 QString lowercasedLocaleFree(const QString& text) {
     if (isPlainAscii(text)) {
@@ -179,9 +181,8 @@ QString lowercasedLocaleFree(const QString& text) {
 }
 
 QString uppercased(const QString& text, const QString& languageCode) {
-    const QString language = languageCode.section(QLatin1Char('-'), 0, 0)
-                                 .section(QLatin1Char('_'), 0, 0)
-                                 .toLower();
+    const QString language =
+        languageCode.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
     const char* icuLocale = "";
     if (language == QLatin1String("tr")) {
         icuLocale = "tr";
@@ -203,9 +204,9 @@ QString caseFolded(const QString& text) {
     const auto length = static_cast<int32_t>(text.size());
     QString result(text.size() * 3, Qt::Uninitialized);
     UErrorCode error = U_ZERO_ERROR;
-    const int32_t written = u_strFoldCase(reinterpret_cast<UChar*>(result.data()),
-                                          static_cast<int32_t>(result.size()), source, length,
-                                          U_FOLD_CASE_DEFAULT, &error);
+    const int32_t written =
+        u_strFoldCase(reinterpret_cast<UChar*>(result.data()), static_cast<int32_t>(result.size()),
+                      source, length, U_FOLD_CASE_DEFAULT, &error);
     if (U_FAILURE(error)) {
         return text.toCaseFolded();
     }

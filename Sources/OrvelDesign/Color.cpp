@@ -168,21 +168,25 @@ constexpr std::array<double, 3> applied(const Matrix& m, const std::array<double
 
 } // namespace
 
-const std::array<std::array<double, 3>, 3>& oklabInverseLabMatrix() { return labToRoots; }
-const std::array<std::array<double, 3>, 3>& oklabInverseLmsMatrix() { return lmsToLinear; }
+const std::array<std::array<double, 3>, 3>& oklabInverseLabMatrix() {
+    return labToRoots;
+}
+const std::array<std::array<double, 3>, 3>& oklabInverseLmsMatrix() {
+    return lmsToLinear;
+}
 
 OvOklab rgbToOklab(const OvRGB& rgb) {
-    const auto lms = applied(linearToLms, {linearised(rgb.red), linearised(rgb.green),
-                                           linearised(rgb.blue)});
+    const auto lms =
+        applied(linearToLms, {linearised(rgb.red), linearised(rgb.green), linearised(rgb.blue)});
     const auto lab = applied(rootsToLab, {std::cbrt(lms[0]), std::cbrt(lms[1]), std::cbrt(lms[2])});
     return OvOklab{lab[0], lab[1], lab[2]};
 }
 
 OvRGB oklabToRGB(const OvOklab& lab) {
     const auto roots = applied(labToRoots, {lab.lightness, lab.a, lab.b});
-    const auto linear = applied(lmsToLinear, {roots[0] * roots[0] * roots[0],
-                                              roots[1] * roots[1] * roots[1],
-                                              roots[2] * roots[2] * roots[2]});
+    const auto linear =
+        applied(lmsToLinear, {roots[0] * roots[0] * roots[0], roots[1] * roots[1] * roots[1],
+                              roots[2] * roots[2] * roots[2]});
     return OvRGB{encoded(linear[0]), encoded(linear[1]), encoded(linear[2])};
 }
 

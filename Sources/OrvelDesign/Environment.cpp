@@ -96,7 +96,8 @@ void setOvAccent(QWidget* widget, const OvAccent& accent) {
 }
 
 OvEnvironmentChangeEvent::OvEnvironmentChangeEvent(Value changed)
-    : QEvent(eventType()), m_changed(changed) {}
+    : QEvent(eventType())
+    , m_changed(changed) {}
 
 QEvent::Type OvEnvironmentChangeEvent::eventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

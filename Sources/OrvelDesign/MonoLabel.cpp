@@ -12,8 +12,12 @@ namespace orvel {
 
 OvMonoLabel::OvMonoLabel(const QString& text, double size, double tracking,
                          std::optional<QColor> color, QWidget* parent)
-    : QWidget(parent), m_text(text), m_size(size), m_tracking(tracking), m_color(std::move(color)),
-      m_font(baseFont(size)) {
+    : QWidget(parent)
+    , m_text(text)
+    , m_size(size)
+    , m_tracking(tracking)
+    , m_color(std::move(color))
+    , m_font(baseFont(size)) {
     m_font.setLetterSpacing(QFont::AbsoluteSpacing, size * tracking);
     m_shown.setTextFormat(Qt::PlainText);
     m_shown.setPerformanceHint(QStaticText::AggressiveCaching);

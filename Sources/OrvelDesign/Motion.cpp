@@ -42,7 +42,8 @@ double OvAnimation::progressAt(double elapsed) const {
     const double withinLeg = legs - completed;
     const bool backwards = autoreverses && std::fmod(completed, 2.0) == 1.0;
     // A reversed leg replays the forward leg from its end.
-    return backwards ? easing.valueForProgress(1.0 - withinLeg) : easing.valueForProgress(withinLeg);
+    return backwards ? easing.valueForProgress(1.0 - withinLeg)
+                     : easing.valueForProgress(withinLeg);
 }
 
 int OvAnimation::totalMilliseconds() const {
@@ -159,7 +160,10 @@ OvAnimation speechBar(double delay) {
 } // namespace OvMotion
 
 OvAnimatedValue::OvAnimatedValue(double initial, QObject* parent)
-    : QAbstractAnimation(parent), m_from(initial), m_to(initial), m_value(initial) {}
+    : QAbstractAnimation(parent)
+    , m_from(initial)
+    , m_to(initial)
+    , m_value(initial) {}
 
 void OvAnimatedValue::animateTo(double target, const OvAnimation& animation) {
     const bool running = state() == QAbstractAnimation::Running;
@@ -184,7 +188,9 @@ void OvAnimatedValue::jumpTo(double value) {
     setValue(value);
 }
 
-int OvAnimatedValue::duration() const { return m_animation.totalMilliseconds(); }
+int OvAnimatedValue::duration() const {
+    return m_animation.totalMilliseconds();
+}
 
 void OvAnimatedValue::updateCurrentTime(int currentTime) {
     const double progress = m_animation.progressAt(currentTime / 1000.0);

@@ -79,15 +79,25 @@ ORVEL_PALETTE_DEFINE(rawCrimson, crimson, "#f6b3b8")
 #undef ORVEL_PALETTE_STEP
 #undef ORVEL_PALETTE_DEFINE
 
-QColor OvAccent::color() const { return base.color(); }
+QColor OvAccent::color() const {
+    return base.color();
+}
 
-OvRGB OvAccent::strongRGB() const { return oklabMix(base, Ov::Ink::raw900(), 0.82); }
+OvRGB OvAccent::strongRGB() const {
+    return oklabMix(base, Ov::Ink::raw900(), 0.82);
+}
 
-OvRGB OvAccent::softRGB() const { return oklabMix(base, Ov::Paper::raw100(), 0.46); }
+OvRGB OvAccent::softRGB() const {
+    return oklabMix(base, Ov::Paper::raw100(), 0.46);
+}
 
-QColor OvAccent::strong() const { return strongRGB().color(); }
+QColor OvAccent::strong() const {
+    return strongRGB().color();
+}
 
-QColor OvAccent::soft() const { return softRGB().color(); }
+QColor OvAccent::soft() const {
+    return softRGB().color();
+}
 
 QColor OvAccent::dim() const {
     QColor result = base.color();
@@ -100,6 +110,8 @@ const OvAccent& OvAccent::defaultAccent() {
     return value;
 }
 
-std::size_t qHash(const OvAccent& value, std::size_t seed) { return qHash(value.base, seed); }
+std::size_t qHash(const OvAccent& value, std::size_t seed) {
+    return qHash(value.base, seed);
+}
 
 } // namespace orvel

@@ -80,7 +80,8 @@ struct OvAccent {
     OvRGB base;
 
     OvAccent() = default;
-    explicit OvAccent(const OvRGB& base) : base(base) {}
+    explicit OvAccent(const OvRGB& base)
+        : base(base) {}
 
     static constexpr double dimOpacity = 0.22;
 

@@ -12,13 +12,19 @@ QColor ovWithOpacity(const QColor& color, double opacity) {
 
 namespace {
 
-QColor whiteAt(double opacity) { return ovWithOpacity(QColor(Qt::white), opacity); }
+QColor whiteAt(double opacity) {
+    return ovWithOpacity(QColor(Qt::white), opacity);
+}
 
-bool isLight(OvSurfaceKind surface) { return surface == OvSurfaceKind::light; }
+bool isLight(OvSurfaceKind surface) {
+    return surface == OvSurfaceKind::light;
+}
 
 } // namespace
 
-double statusFillOpacity(OvSurfaceKind surface) { return isLight(surface) ? 0.16 : 0.26; }
+double statusFillOpacity(OvSurfaceKind surface) {
+    return isLight(surface) ? 0.16 : 0.26;
+}
 
 namespace OvRole {
 
@@ -52,7 +58,9 @@ QColor fillSecondaryHover(OvSurfaceKind surface) {
 QColor hairline(OvSurfaceKind surface) {
     return isLight(surface) ? Ov::Ink::c100() : whiteAt(0.09);
 }
-QColor border(OvSurfaceKind surface) { return isLight(surface) ? Ov::Ink::c200() : whiteAt(0.10); }
+QColor border(OvSurfaceKind surface) {
+    return isLight(surface) ? Ov::Ink::c200() : whiteAt(0.10);
+}
 QColor borderHover(OvSurfaceKind surface) {
     return isLight(surface) ? Ov::Ink::c400() : whiteAt(0.28);
 }

@@ -24,11 +24,19 @@ Path bellBody() {
     body.closeSubpath();
     return body.simplified();
 }
-Path bellClapper() { return circle(12, 18.9, 2.2) - roundedRect(8, 14, 8, 4.6, 0); }
-Path bellFilled() { return bellBody() | bellClapper(); }
-Path bellOutline() { return outline(bellBody()) | bellClapper(); }
+Path bellClapper() {
+    return circle(12, 18.9, 2.2) - roundedRect(8, 14, 8, 4.6, 0);
+}
+Path bellFilled() {
+    return bellBody() | bellClapper();
+}
+Path bellOutline() {
+    return outline(bellBody()) | bellClapper();
+}
 
-Path speakerBody() { return polygon({P(2.5, 9), P(6.5, 9), P(11.5, 4.5), P(11.5, 19.5), P(6.5, 15), P(2.5, 15)}); }
+Path speakerBody() {
+    return polygon({P(2.5, 9), P(6.5, 9), P(11.5, 4.5), P(11.5, 19.5), P(6.5, 15), P(2.5, 15)});
+}
 Path speakerWave(int level) {
     const double radius = 3.6 + 3.4 * (level - 1);
     return arc(11.5, 12, radius, -50, 100);
@@ -39,10 +47,13 @@ Path micFilled() {
            line(12, 16.5, 12, 20) | line(8.5, 20.5, 15.5, 20.5);
 }
 Path videoFilled() {
-    return roundedRect(2, 6.5, 14, 11, 2.6) | polygon({P(17, 10.5), P(22, 7.5), P(22, 16.5), P(17, 13.5)});
+    return roundedRect(2, 6.5, 14, 11, 2.6) |
+           polygon({P(17, 10.5), P(22, 7.5), P(22, 16.5), P(17, 13.5)});
 }
 
-Path batteryShell() { return frame(2.5, 7.5, 17, 9, 2.6, 1.5) | roundedRect(20.6, 10.3, 1.6, 3.4, 0.8); }
+Path batteryShell() {
+    return frame(2.5, 7.5, 17, 9, 2.6, 1.5) | roundedRect(20.6, 10.3, 1.6, 3.4, 0.8);
+}
 Path battery(double level) {
     Path result = batteryShell();
     if (level > 0) {
@@ -51,10 +62,13 @@ Path battery(double level) {
     return result;
 }
 Path boltShape() {
-    return polygon({P(13.5, 2), P(5, 13.5), P(11, 13.5), P(10, 22), P(19, 10), P(13, 10), P(14.5, 2)});
+    return polygon(
+        {P(13.5, 2), P(5, 13.5), P(11, 13.5), P(10, 22), P(19, 10), P(13, 10), P(14.5, 2)});
 }
 
-Path moonFilled() { return circle(11, 13, 8.6) - circle(16.5, 7.5, 7.6); }
+Path moonFilled() {
+    return circle(11, 13, 8.6) - circle(16.5, 7.5, 7.6);
+}
 Path sunRays(double inner, double outer, double width) {
     Path rays;
     for (int index = 0; index < 8; ++index) {
@@ -63,16 +77,25 @@ Path sunRays(double inner, double outer, double width) {
     return rays;
 }
 
-Path checkmarkLine(double width = 2.2) { return polyline({P(5, 12.5), P(10, 17.5), P(19.5, 6.5)}, width); }
-Path xmarkLines(double width = 2.0) { return line(6, 6, 18, 18, width) | line(18, 6, 6, 18, width); }
-Path plusLines(double width = 2.0) { return line(12, 5, 12, 19, width) | line(5, 12, 19, 12, width); }
-Path minusLine(double width = 2.0) { return line(5, 12, 19, 12, width); }
+Path checkmarkLine(double width = 2.2) {
+    return polyline({P(5, 12.5), P(10, 17.5), P(19.5, 6.5)}, width);
+}
+Path xmarkLines(double width = 2.0) {
+    return line(6, 6, 18, 18, width) | line(18, 6, 6, 18, width);
+}
+Path plusLines(double width = 2.0) {
+    return line(12, 5, 12, 19, width) | line(5, 12, 19, 12, width);
+}
+Path minusLine(double width = 2.0) {
+    return line(5, 12, 19, 12, width);
+}
 Path exclamation(double x = 12, double top = 5, double bottom = 14.5, double dot = 18.5) {
     return line(x, top, x, bottom, 2.4) | circle(x, dot, 1.4);
 }
 
 Path exclamationBadge(double cx, double cy, double r) {
-    return circle(cx, cy, r) - moved(scaled(exclamation(12, 5, 14, 18.5), r / 10.5), cx - 12, cy - 12);
+    return circle(cx, cy, r) -
+           moved(scaled(exclamation(12, 5, 14, 18.5), r / 10.5), cx - 12, cy - 12);
 }
 
 Path triangleShape() {
@@ -89,7 +112,8 @@ Path arrowUp(double x = 12, double top = 4, double bottom = 20) {
     return line(x, top, x, bottom) | polyline({P(x - 6, top + 6), P(x, top), P(x + 6, top + 6)});
 }
 Path arrowDown(double x = 12, double top = 4, double bottom = 20) {
-    return line(x, top, x, bottom) | polyline({P(x - 6, bottom - 6), P(x, bottom), P(x + 6, bottom - 6)});
+    return line(x, top, x, bottom) |
+           polyline({P(x - 6, bottom - 6), P(x, bottom), P(x + 6, bottom - 6)});
 }
 
 Path document() {
@@ -122,7 +146,10 @@ Path trayShape(bool filled) {
     return outline(tray) | outline(notch);
 }
 
-Path lockShape() { return roundedRect(5, 10.5, 14, 11, 2.4) | arc(12, 9, 4.5, 0, 180) | line(7.5, 9, 7.5, 11) | line(16.5, 9, 16.5, 11); }
+Path lockShape() {
+    return roundedRect(5, 10.5, 14, 11, 2.4) | arc(12, 9, 4.5, 0, 180) | line(7.5, 9, 7.5, 11) |
+           line(16.5, 9, 16.5, 11);
+}
 Path shieldShape() {
     Path shield(P(12, 2.5));
     shield.lineTo(20, 5.5);
@@ -142,7 +169,9 @@ Path calendarShape() {
     }
     return frame(3, 4.5, 18, 16.5, 3) | roundedRect(3, 4.5, 18, 5, 2) | dots;
 }
-Path clockFace() { return ring(12, 12, 8.5) | polyline({P(12, 7), P(12, 12), P(15.5, 14)}); }
+Path clockFace() {
+    return ring(12, 12, 8.5) | polyline({P(12, 7), P(12, 12), P(15.5, 14)});
+}
 Path circularArrow() {
     return arc(12, 12, 8, 200, -300) | polygon({P(1.5, 8.5), P(8.5, 9), P(4.5, 14)});
 }
@@ -153,7 +182,9 @@ Path gearShape() {
     }
     return (teeth | circle(12, 12, 7.6)) - circle(12, 12, 3.2);
 }
-Path magnifier() { return ring(10, 10, 6) | line(14.5, 14.5, 20.5, 20.5, 2.4); }
+Path magnifier() {
+    return ring(10, 10, 6) | line(14.5, 14.5, 20.5, 20.5, 2.4);
+}
 Path personShape() {
     Path shoulders(P(3, 21));
     shoulders.cubicTo(3, 15.5, 7, 13.5, 10.5, 13.5);
@@ -174,7 +205,8 @@ Path waveformBars() {
     const double heights[] = {4, 10, 16, 8, 12, 5};
     Path bars;
     for (int index = 0; index < 6; ++index) {
-        bars = bars | line(3 + index * 3.6, 12 - heights[index] / 2, 3 + index * 3.6, 12 + heights[index] / 2, 1.9);
+        bars = bars | line(3 + index * 3.6, 12 - heights[index] / 2, 3 + index * 3.6,
+                           12 + heights[index] / 2, 1.9);
     }
     return bars;
 }
@@ -184,18 +216,25 @@ Path trashShape() {
     can.lineTo(17, 21);
     can.lineTo(7, 21);
     can.closeSubpath();
-    return outline(can) | line(4, 6, 20, 6) | polyline({P(9, 6), P(9.5, 3.5), P(14.5, 3.5), P(15, 6)}) |
+    return outline(can) | line(4, 6, 20, 6) |
+           polyline({P(9, 6), P(9.5, 3.5), P(14.5, 3.5), P(15, 6)}) |
            line(10.2, 10.5, 10.5, 17.5, 1.4) | line(13.8, 10.5, 13.5, 17.5, 1.4);
 }
 Path note(double x = 0, double y = 0) {
-    return moved(rotated(ellipse(8, 17.5, 3.6, 2.7), -20, P(8, 17.5)) | line(11.2, 17, 11.2, 3.5, 1.9) |
+    return moved(rotated(ellipse(8, 17.5, 3.6, 2.7), -20, P(8, 17.5)) |
+                     line(11.2, 17, 11.2, 3.5, 1.9) |
                      polygon({P(10.3, 3), P(18, 5.5), P(18, 9.5), P(10.3, 7)}),
                  x, y);
 }
-Path screenRect() { return frame(2.5, 4.5, 19, 15, 2.4); }
-Path laptopShape() { return frame(4.5, 5, 15, 10, 1.4) | roundedRect(1.5, 16.5, 21, 2.5, 1); }
+Path screenRect() {
+    return frame(2.5, 4.5, 19, 15, 2.4);
+}
+Path laptopShape() {
+    return frame(4.5, 5, 15, 10, 1.4) | roundedRect(1.5, 16.5, 21, 2.5, 1);
+}
 Path phoneShape(double x, double y, double w, double h) {
-    return frame(x, y, w, h, 2) | line(x + w / 2 - 1.2, y + h - 1.8, x + w / 2 + 1.2, y + h - 1.8, 1.2);
+    return frame(x, y, w, h, 2) |
+           line(x + w / 2 - 1.2, y + h - 1.8, x + w / 2 + 1.2, y + h - 1.8, 1.2);
 }
 Path viewfinderCorners() {
     return polyline({P(3, 8), P(3, 3), P(8, 3)}) | polyline({P(16, 3), P(21, 3), P(21, 8)}) |
@@ -203,8 +242,8 @@ Path viewfinderCorners() {
 }
 Path star4(double cx, double cy, double r) {
     const double w = r * 0.28;
-    return polygon({P(cx, cy - r), P(cx + w, cy - w), P(cx + r, cy), P(cx + w, cy + w), P(cx, cy + r),
-                    P(cx - w, cy + w), P(cx - r, cy), P(cx - w, cy - w)});
+    return polygon({P(cx, cy - r), P(cx + w, cy - w), P(cx + r, cy), P(cx + w, cy + w),
+                    P(cx, cy + r), P(cx - w, cy + w), P(cx - r, cy), P(cx - w, cy - w)});
 }
 Path ellipsisDots(double cx, double cy, double gap = 3.2, double r = 1.2) {
     return circle(cx - gap, cy, r) | circle(cx, cy, r) | circle(cx + gap, cy, r);
@@ -241,7 +280,8 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("arrow.down.circle", inCircle(arrowDown(), 0.6));
     add("arrow.down.doc", document() | scaled(arrowDown(12, 9, 19), 0.9, P(12, 14)));
     add("arrow.up.forward.app", (frame(3, 6, 15, 15, 3.2) - roundedRect(11, 2, 12, 12, 0)) |
-                                    line(10, 14, 20, 4) | polyline({P(13, 4), P(20, 4), P(20, 11)}));
+                                    line(10, 14, 20, 4) |
+                                    polyline({P(13, 4), P(20, 4), P(20, 11)}));
     add("arrow.triangle.2.circlepath",
         arc(12, 12, 7.5, 30, 150) | polygon({P(1.5, 10), P(8, 10), P(4.5, 15)}) |
             arc(12, 12, 7.5, 210, 150) | polygon({P(22.5, 14), P(16, 14), P(19.5, 9)}));
@@ -260,7 +300,8 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("checkmark.circle", inCircle(checkmarkLine(2.8), 0.6));
     add("checkmark.circle.fill", inFilledCircle(checkmarkLine(3.2), 0.6));
     add("checkmark.square.fill", inFilledSquare(checkmarkLine(3.2), 0.6));
-    add("checkmark.shield", (outline(shieldShape()) | scaled(checkmarkLine(2.6), 0.5, P(12, 12.5))));
+    add("checkmark.shield",
+        (outline(shieldShape()) | scaled(checkmarkLine(2.6), 0.5, P(12, 12.5))));
     add("xmark", xmarkLines(2.2));
     add("xmark.circle.fill", inFilledCircle(xmarkLines(3), 0.55));
     add("plus", plusLines(2.2));
@@ -271,8 +312,8 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("record.circle", ring(12, 12, 9) | circle(12, 12, 5));
     add("square", frame(3.5, 3.5, 17, 17, 3.6));
     add("info.circle", inCircle(line(12, 10.5, 12, 18, 2.6) | circle(12, 6, 1.7), 0.6));
-    add("exclamationmark.triangle", outline(polygon({P(12, 3), P(21.8, 20), P(2.2, 20)}), 1.7) |
-                                        exclamation(12, 9, 14, 17));
+    add("exclamationmark.triangle",
+        outline(polygon({P(12, 3), P(21.8, 20), P(2.2, 20)}), 1.7) | exclamation(12, 9, 14, 17));
     add("exclamationmark.triangle.fill", triangleShape() - exclamation(12, 9, 14, 17));
     add("exclamationmark.2", exclamation(8.5, 4, 15, 19.5) | exclamation(15.5, 4, 15, 19.5));
     add("line.3.vertical", line(6, 5, 6, 19) | line(12, 5, 12, 19) | line(18, 5, 18, 19));
@@ -285,14 +326,15 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("bell.fill", bellFilled());
     add("bell.badge", badged(bellOutline(), circle(18, 5.5, 3.4), 18, 5.5, 3.4));
     add("bell.slash", slashed(bellOutline()));
-    add("bell.and.waves.left.and.right", scaled(bellFilled(), 0.72) | arc(12, 11, 9, 125, 110) |
-                                             arc(12, 11, 9, -55, 110));
+    add("bell.and.waves.left.and.right",
+        scaled(bellFilled(), 0.72) | arc(12, 11, 9, 125, 110) | arc(12, 11, 9, -55, 110));
     add("speaker.fill", speakerBody());
     add("speaker.slash.fill", slashed(speakerBody() | speakerWave(1) | speakerWave(2)));
     add("speaker.wave.1.fill", speakerBody() | speakerWave(1));
     add("speaker.wave.2.fill", speakerBody() | speakerWave(1) | speakerWave(2));
     add("speaker.wave.3.fill", speakerBody() | speakerWave(1) | speakerWave(2) | speakerWave(3));
-    add("hifispeaker", frame(5.5, 2.5, 13, 19, 2.6) | ring(12, 14.5, 3.3, 1.6) | circle(12, 7, 1.6));
+    add("hifispeaker",
+        frame(5.5, 2.5, 13, 19, 2.6) | ring(12, 14.5, 3.3, 1.6) | circle(12, 7, 1.6));
     add("headphones", arc(12, 13, 8.5, 0, 180, 2) | roundedRect(2.6, 13, 4.6, 8, 2) |
                           roundedRect(16.8, 13, 4.6, 8, 2));
     add("mic.fill", micFilled());
@@ -301,22 +343,26 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("waveform.slash", slashed(waveformBars()));
     add("music.note", note(0.5, 0));
     add("music.note.list", line(2.5, 5, 10, 5) | line(2.5, 9.5, 10, 9.5) | line(2.5, 14, 7, 14) |
-                               scaled(note(), 0.85, P(15, 14)) );
+                               scaled(note(), 0.85, P(15, 14)));
 
     // Media
     add("play.fill", polygon({P(7, 4), P(20, 12), P(7, 20)}));
     add("pause.fill", roundedRect(6, 4.5, 4, 15, 1.2) | roundedRect(14, 4.5, 4, 15, 1.2));
     add("stop.fill", roundedRect(5.5, 5.5, 13, 13, 2.4));
-    add("playpause.fill", polygon({P(2.5, 6), P(11, 12), P(2.5, 18)}) | roundedRect(13.5, 6, 3, 12, 0.8) |
-                              roundedRect(18.5, 6, 3, 12, 0.8));
-    add("forward.fill", polygon({P(2.5, 6), P(12, 12), P(2.5, 18)}) | polygon({P(12, 6), P(21.5, 12), P(12, 18)}));
-    add("backward.fill", polygon({P(21.5, 6), P(12, 12), P(21.5, 18)}) | polygon({P(12, 6), P(2.5, 12), P(12, 18)}));
+    add("playpause.fill", polygon({P(2.5, 6), P(11, 12), P(2.5, 18)}) |
+                              roundedRect(13.5, 6, 3, 12, 0.8) | roundedRect(18.5, 6, 3, 12, 0.8));
+    add("forward.fill",
+        polygon({P(2.5, 6), P(12, 12), P(2.5, 18)}) | polygon({P(12, 6), P(21.5, 12), P(12, 18)}));
+    add("backward.fill",
+        polygon({P(21.5, 6), P(12, 12), P(21.5, 18)}) | polygon({P(12, 6), P(2.5, 12), P(12, 18)}));
     add("video.fill", videoFilled());
     add("video.slash.fill", slashed(videoFilled()));
-    add("camera.viewfinder", ((roundedRect(6.5, 9, 11, 8, 1.6) | roundedRect(9.5, 7.5, 5, 2.5, 0.8)) -
-                              circle(12, 13, 2.2)) |
-                                 viewfinderCorners());
-    add("photo", frame(2.5, 4.5, 19, 15, 2.4) | polygon({P(4, 18), P(9.5, 11), P(13, 15), P(15.5, 12.5), P(20, 18)}) |
+    add("camera.viewfinder",
+        ((roundedRect(6.5, 9, 11, 8, 1.6) | roundedRect(9.5, 7.5, 5, 2.5, 0.8)) -
+         circle(12, 13, 2.2)) |
+            viewfinderCorners());
+    add("photo", frame(2.5, 4.5, 19, 15, 2.4) |
+                     polygon({P(4, 18), P(9.5, 11), P(13, 15), P(15.5, 12.5), P(20, 18)}) |
                      circle(16, 8.5, 1.8));
 
     // Power and energy
@@ -326,9 +372,10 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("battery.75percent", battery(0.75));
     add("battery.100percent", battery(1));
     add("battery.100", battery(1));
-    add("battery.100percent.bolt", (battery(1) - scaled(boltShape(), 0.62, P(11, 12)).united(
-                                        outline(scaled(boltShape(), 0.62, P(11, 12)), 2.2))) |
-                                       scaled(boltShape(), 0.62, P(11, 12)));
+    add("battery.100percent.bolt",
+        (battery(1) - scaled(boltShape(), 0.62, P(11, 12))
+                          .united(outline(scaled(boltShape(), 0.62, P(11, 12)), 2.2))) |
+            scaled(boltShape(), 0.62, P(11, 12)));
     add("bolt.fill", boltShape());
     add("bolt.slash", slashed(outline(boltShape(), 1.6)));
     add("power", arc(12, 13, 8, 120, 300) | line(12, 3, 12, 12));
@@ -350,55 +397,63 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     // Documents, storage and tools
     add("doc", document());
     add("doc.on.clipboard", clipboardShape() | scaled(document(), 0.45, P(12, 13.5)));
-    add("list.clipboard", clipboardShape() | line(8, 10.5, 16, 10.5, 1.5) | line(8, 14, 16, 14, 1.5) |
-                              line(8, 17.5, 13, 17.5, 1.5));
+    add("list.clipboard", clipboardShape() | line(8, 10.5, 16, 10.5, 1.5) |
+                              line(8, 14, 16, 14, 1.5) | line(8, 17.5, 13, 17.5, 1.5));
     add("tray", trayShape(false));
     add("tray.full.fill", trayShape(true) | roundedRect(6.5, 1.5, 11, 2.2, 0.8));
-    add("tray.and.arrow.down.fill", moved(scaled(trayShape(true), 0.9, P(12, 19)), 0, 1.5) |
-                                        arrowDown(12, 1.5, 12.5));
+    add("tray.and.arrow.down.fill",
+        moved(scaled(trayShape(true), 0.9, P(12, 19)), 0, 1.5) | arrowDown(12, 1.5, 12.5));
     add("trash.slash", slashed(trashShape()));
-    add("paperclip", outline([] {
-            Path clip(P(16, 8));
-            clip.lineTo(16, 17);
-            clip.cubicTo(16, 22, 8, 22, 8, 17);
-            clip.lineTo(8, 6);
-            clip.cubicTo(8, 2, 13, 2, 13, 6);
-            clip.lineTo(13, 16);
-            clip.cubicTo(13, 18, 11, 18, 11, 16);
-            clip.lineTo(11, 8);
-            return clip;
-        }(), 1.7));
+    add("paperclip", outline(
+                         [] {
+                             Path clip(P(16, 8));
+                             clip.lineTo(16, 17);
+                             clip.cubicTo(16, 22, 8, 22, 8, 17);
+                             clip.lineTo(8, 6);
+                             clip.cubicTo(8, 2, 13, 2, 13, 6);
+                             clip.lineTo(13, 16);
+                             clip.cubicTo(13, 18, 11, 18, 11, 16);
+                             clip.lineTo(11, 8);
+                             return clip;
+                         }(),
+                         1.7));
     add("link", rotated(frame(2.5, 9, 11, 6, 3, 2) | frame(10.5, 9, 11, 6, 3, 2), -45));
-    add("pin.fill", polygon({P(8, 3), P(16, 3), P(15, 5), P(15, 10), P(18, 14), P(6, 14), P(9, 10), P(9, 5)}) |
-                        line(12, 14, 12, 21.5, 1.8));
+    add("pin.fill",
+        polygon({P(8, 3), P(16, 3), P(15, 5), P(15, 10), P(18, 14), P(6, 14), P(9, 10), P(9, 5)}) |
+            line(12, 14, 12, 21.5, 1.8));
     add("paintpalette", (ellipse(12, 12, 10, 8.5) - circle(14.5, 16, 2.2)) - circle(7, 10.5, 1.6) -
                             circle(11, 7, 1.6) - circle(16, 8, 1.6));
-    add("text.alignleft", line(3, 5, 21, 5) | line(3, 9.5, 15, 9.5) | line(3, 14, 21, 14) | line(3, 18.5, 12, 18.5));
-    add("text.viewfinder", viewfinderCorners() | line(7.5, 9, 16.5, 9, 1.6) | line(7.5, 12, 16.5, 12, 1.6) |
-                               line(7.5, 15, 13, 15, 1.6));
+    add("text.alignleft",
+        line(3, 5, 21, 5) | line(3, 9.5, 15, 9.5) | line(3, 14, 21, 14) | line(3, 18.5, 12, 18.5));
+    add("text.viewfinder", viewfinderCorners() | line(7.5, 9, 16.5, 9, 1.6) |
+                               line(7.5, 12, 16.5, 12, 1.6) | line(7.5, 15, 13, 15, 1.6));
     add("magnifyingglass", magnifier());
     add("gearshape", gearShape());
     add("timer", clockFace() | roundedRect(10, 1, 4, 2.5, 0.8));
-    add("timer.circle.fill", inFilledCircle(ring(12, 12, 7, 2.6) | line(12, 12, 12, 6.5, 2.6), 0.6));
-    add("cpu", frame(5, 5, 14, 14, 2) | roundedRect(9, 9, 6, 6, 1) |
-                   [] {
-                       Path pins;
-                       for (int index = 0; index < 3; ++index) {
-                           const double at = 8.5 + index * 3.5;
-                           pins = pins | line(at, 1.5, at, 4, 1.3) | line(at, 20, at, 22.5, 1.3) |
-                                  line(1.5, at, 4, at, 1.3) | line(20, at, 22.5, at, 1.3);
-                       }
-                       return pins;
-                   }());
-    add("memorychip", frame(2.5, 6, 19, 10, 1.6) | roundedRect(6, 9, 3, 4, 0.6) | roundedRect(10.5, 9, 3, 4, 0.6) |
-                          roundedRect(15, 9, 3, 4, 0.6) | [] {
+    add("timer.circle.fill",
+        inFilledCircle(ring(12, 12, 7, 2.6) | line(12, 12, 12, 6.5, 2.6), 0.6));
+    add(
+        "cpu", frame(5, 5, 14, 14, 2) | roundedRect(9, 9, 6, 6, 1) | [] {
+            Path pins;
+            for (int index = 0; index < 3; ++index) {
+                const double at = 8.5 + index * 3.5;
+                pins = pins | line(at, 1.5, at, 4, 1.3) | line(at, 20, at, 22.5, 1.3) |
+                       line(1.5, at, 4, at, 1.3) | line(20, at, 22.5, at, 1.3);
+            }
+            return pins;
+        }());
+    add(
+        "memorychip", frame(2.5, 6, 19, 10, 1.6) | roundedRect(6, 9, 3, 4, 0.6) |
+                          roundedRect(10.5, 9, 3, 4, 0.6) | roundedRect(15, 9, 3, 4, 0.6) | [] {
                               Path pins;
                               for (int index = 0; index < 6; ++index) {
-                                  pins = pins | line(5 + index * 2.8, 17.5, 5 + index * 2.8, 20.5, 1.3);
+                                  pins = pins |
+                                         line(5 + index * 2.8, 17.5, 5 + index * 2.8, 20.5, 1.3);
                               }
                               return pins;
                           }());
-    add("internaldrive", frame(2.5, 7, 19, 10, 2.4) | circle(17.5, 12, 1.3) | line(6, 12, 11, 12, 1.5));
+    add("internaldrive",
+        frame(2.5, 7, 19, 10, 2.4) | circle(17.5, 12, 1.3) | line(6, 12, 11, 12, 1.5));
     add("square.stack.3d.up", polygon({P(12, 2.5), P(21, 7), P(12, 11.5), P(3, 7)}) |
                                   polyline({P(3, 11.5), P(12, 16), P(21, 11.5)}) |
                                   polyline({P(3, 16), P(12, 20.5), P(21, 16)}));
@@ -410,11 +465,13 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("lock", lockShape());
     add("lock.shield", outline(shieldShape()) | scaled(lockShape(), 0.45, P(12, 12.5)));
     add("lock.trianglebadge.exclamationmark",
-        badged(lockShape(), scaled(triangleShape(), 0.5, P(18.5, 17.5)) - scaled(exclamation(12, 9, 14, 17), 0.5, P(18.5, 17.5)),
+        badged(lockShape(),
+               scaled(triangleShape(), 0.5, P(18.5, 17.5)) -
+                   scaled(exclamation(12, 9, 14, 17), 0.5, P(18.5, 17.5)),
                18.5, 17.5, 5.2, 1.2));
     add("keyboard", keyboardShape());
-    add("keyboard.badge.ellipsis", badged(keyboardShape(), circle(19, 5, 4.2) - ellipsisDots(19, 5, 2.1, 0.8),
-                                          19, 5, 4.2));
+    add("keyboard.badge.ellipsis",
+        badged(keyboardShape(), circle(19, 5, 4.2) - ellipsisDots(19, 5, 2.1, 0.8), 19, 5, 4.2));
     const Path badgeShield = scaled(shieldShape(), 0.45, P(18.5, 17));
     add("envelope.badge.shield.half.filled",
         badged(envelopeShape(),
@@ -436,10 +493,12 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("laptopcomputer", laptopShape());
     add("macbook", laptopShape());
     add("iphone", phoneShape(7, 2.5, 10, 19));
-    add("macbook.and.iphone", (scaled(laptopShape(), 0.8, P(9, 12)) - roundedRect(14.5, 7, 9, 16, 2)) |
-                                  phoneShape(16, 8.5, 6, 12));
+    add("macbook.and.iphone",
+        (scaled(laptopShape(), 0.8, P(9, 12)) - roundedRect(14.5, 7, 9, 16, 2)) |
+            phoneShape(16, 8.5, 6, 12));
     add("computermouse", frame(7, 3, 10, 18, 5) | line(12, 5.5, 12, 9, 1.6));
-    add("dot.radiowaves.right", circle(6, 12, 2.4) | arc(6, 12, 6, -45, 90) | arc(6, 12, 10.5, -45, 90));
+    add("dot.radiowaves.right",
+        circle(6, 12, 2.4) | arc(6, 12, 6, -45, 90) | arc(6, 12, 10.5, -45, 90));
     add("menubar.rectangle", screenRect() | roundedRect(2.5, 4.5, 19, 4.5, 2));
     add("rectangle.fill", roundedRect(2.5, 4.5, 19, 15, 2.6));
     add("rectangle.lefthalf.filled", rectangleHalf(2.5, 4.5, 9.5, 15));
@@ -449,15 +508,17 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("rectangle.center.inset.filled", screenRect() | roundedRect(7, 8.5, 10, 7, 1.2));
     add("rectangle.topthird.inset.filled", screenRect() | roundedRect(5.5, 7.5, 13, 3.5, 1));
     add("rectangle.split.2x1", screenRect() | line(12, 4.5, 12, 19.5));
-    add("command", outline([] {
-            Path loops;
-            loops.addEllipse(QRectF(3, 3, 6, 6));
-            loops.addEllipse(QRectF(15, 3, 6, 6));
-            loops.addEllipse(QRectF(3, 15, 6, 6));
-            loops.addEllipse(QRectF(15, 15, 6, 6));
-            loops.addRect(QRectF(9, 9, 6, 6));
-            return loops;
-        }(), 1.7));
+    add("command", outline(
+                       [] {
+                           Path loops;
+                           loops.addEllipse(QRectF(3, 3, 6, 6));
+                           loops.addEllipse(QRectF(15, 3, 6, 6));
+                           loops.addEllipse(QRectF(3, 15, 6, 6));
+                           loops.addEllipse(QRectF(15, 15, 6, 6));
+                           loops.addRect(QRectF(9, 9, 6, 6));
+                           return loops;
+                       }(),
+                       1.7));
 
     return table;
 }

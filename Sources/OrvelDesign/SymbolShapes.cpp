@@ -110,7 +110,9 @@ Path scaled(const Path& path, double factor, QPointF centre) {
     return transform.map(path);
 }
 
-Path moved(const Path& path, double dx, double dy) { return path.translated(dx, dy); }
+Path moved(const Path& path, double dx, double dy) {
+    return path.translated(dx, dy);
+}
 
 Path rotated(const Path& path, double degrees, QPointF centre) {
     QTransform transform;
@@ -134,7 +136,9 @@ Path inFilledCircle(const Path& glyph, double factor) {
     return circle(12, 12, 10) - scaled(glyph, factor);
 }
 
-Path inCircle(const Path& glyph, double factor) { return ring(12, 12, 9.5) | scaled(glyph, factor); }
+Path inCircle(const Path& glyph, double factor) {
+    return ring(12, 12, 9.5) | scaled(glyph, factor);
+}
 
 Path inFilledSquare(const Path& glyph, double factor) {
     return roundedRect(2.5, 2.5, 19, 19, 4) - scaled(glyph, factor);

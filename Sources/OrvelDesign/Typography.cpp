@@ -51,7 +51,9 @@ QFont ovSystemFont(double size, std::optional<QFont::Weight> weight, OvFontDesig
     return font;
 }
 
-double ovFontSize(const QFont& font) { return font.pointSizeF() / typographicPointsPerDesignPoint; }
+double ovFontSize(const QFont& font) {
+    return font.pointSizeF() / typographicPointsPerDesignPoint;
+}
 
 #define ORVEL_FONT(name, size, weight, design)                                                     \
     const QFont& name() {                                                                          \

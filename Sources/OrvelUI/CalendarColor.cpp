@@ -17,7 +17,9 @@ double component(double value) {
 }
 } // namespace
 
-QColor accentColor() { return QGuiApplication::palette().color(QPalette::Highlight); }
+QColor accentColor() {
+    return QGuiApplication::palette().color(QPalette::Highlight);
+}
 
 QColor calendarColor(const std::optional<QList<double>>& components) {
     if (!components || components->size() < 3) {

@@ -43,7 +43,9 @@ void LoginItem::setService(std::unique_ptr<LoginService> service) {
     currentService() = std::move(service);
 }
 
-LoginItem::State LoginItem::state() { return stateFrom(service().status()); }
+LoginItem::State LoginItem::state() {
+    return stateFrom(service().status());
+}
 
 LoginItem::State LoginItem::setEnabled(bool enabled) {
     LoginService& loginService = service();

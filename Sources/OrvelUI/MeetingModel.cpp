@@ -3,8 +3,8 @@
 #include "CalendarKit/CalendarStore.h"
 #include "OrvelCore/Localization.h"
 #include "OrvelCore/Logging.h"
-#include "OrvelUI/CalendarColor.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/CalendarColor.h"
 #include "Platform/Runtime/QtScheduler.h"
 
 #include <QPointer>
@@ -205,7 +205,8 @@ TimeInterval MeetingModel::remainingSeconds() const {
 void MeetingModel::restartTicker() {
     QPointer<MeetingModel> weak(this);
     m_ticker->start([weak] { return weak ? weak->remainingSeconds() : 0.0; },
-                    m_statusBarStyle.showsSecondsBelow, [weak] {
+                    m_statusBarStyle.showsSecondsBelow,
+                    [weak] {
                         if (weak) {
                             weak->recompute();
                         }
@@ -215,7 +216,8 @@ void MeetingModel::restartTicker() {
 void MeetingModel::resynchronizeTicker() {
     QPointer<MeetingModel> weak(this);
     m_ticker->resynchronize([weak] { return weak ? weak->remainingSeconds() : 0.0; },
-                            m_statusBarStyle.showsSecondsBelow, [weak] {
+                            m_statusBarStyle.showsSecondsBelow,
+                            [weak] {
                                 if (weak) {
                                     weak->recompute();
                                 }
@@ -303,7 +305,9 @@ QList<DetectedLink> MeetingModel::links(const MeetingEvent& event) {
     return detected;
 }
 
-bool MeetingModel::hasAmbiguousLinks(const MeetingEvent& event) { return links(event).size() > 1; }
+bool MeetingModel::hasAmbiguousLinks(const MeetingEvent& event) {
+    return links(event).size() > 1;
+}
 
 void MeetingModel::join(const DetectedLink& link) {
     Usage::send(UsageEvent::joinTapped);
@@ -348,26 +352,25 @@ void MeetingModel::reserveFocusBlock(Date from, Date to, std::function<void(bool
     }
     const QString title = localized("OrvelUI", QStringLiteral("Derin çalışma"));
     QPointer<MeetingModel> weak(this);
-    writer->createEvent(
-        title, from, to, std::nullopt, std::nullopt, std::nullopt,
-        [weak, finish](std::expected<QString, CalendarWriteError> result) {
-            if (!result) {
-                qCWarning(lcMeetingModel, "boş blok ayrılamadı: %s",
-                          qUtf8Printable(describe(result.error())));
-                finish(false);
-                return;
-            }
-            if (!weak) {
-                finish(true);
-                return;
-            }
-            weak->m_store.refresh([weak, finish] {
-                if (weak) {
-                    weak->recompute();
-                }
-                finish(true);
-            });
-        });
+    writer->createEvent(title, from, to, std::nullopt, std::nullopt, std::nullopt,
+                        [weak, finish](std::expected<QString, CalendarWriteError> result) {
+                            if (!result) {
+                                qCWarning(lcMeetingModel, "boş blok ayrılamadı: %s",
+                                          qUtf8Printable(describe(result.error())));
+                                finish(false);
+                                return;
+                            }
+                            if (!weak) {
+                                finish(true);
+                                return;
+                            }
+                            weak->m_store.refresh([weak, finish] {
+                                if (weak) {
+                                    weak->recompute();
+                                }
+                                finish(true);
+                            });
+                        });
 }
 
 QColor MeetingModel::calendarColor(const MeetingEvent& event) const {

@@ -53,8 +53,8 @@ public:
     // Starts nothing. `store` must outlive the model.
     MeetingModel(CalendarStore& store, Clock now, MeetingLauncher launcher,
                  QObject* parent = nullptr);
-    MeetingModel(CalendarStore& store, Clock now, MeetingLauncher launcher,
-                 Environment environment, QObject* parent = nullptr);
+    MeetingModel(CalendarStore& store, Clock now, MeetingLauncher launcher, Environment environment,
+                 QObject* parent = nullptr);
     ~MeetingModel() override;
 
     // MARK: outputs

@@ -42,8 +42,8 @@ MeetingRowView::MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QC
 
     QFont timeFont = Ov::Mono::xs();
     timeFont.setStyleStrategy(QFont::PreferDefault);
-    m_time = new TextLine(startTimeText(), timeFont, running ? Ov::Ink::c900() : Ov::Ink::c500(),
-                          this);
+    m_time =
+        new TextLine(startTimeText(), timeFont, running ? Ov::Ink::c900() : Ov::Ink::c500(), this);
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_time->setFixedWidth(40);
     row->addWidget(m_time, 0, Qt::AlignVCenter);
@@ -65,13 +65,14 @@ MeetingRowView::MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QC
 
     if (m_links.size() == 1) {
         const DetectedLink link = m_links.first();
-        m_joinControl = new OvPill(localized("OrvelUI", QStringLiteral("Katıl")), std::nullopt,
-                                   OvPill::Tone::neutral, [this, link] {
-                                       if (m_onJoin) {
-                                           m_onJoin(link);
-                                       }
-                                   },
-                                   this);
+        m_joinControl = new OvPill(
+            localized("OrvelUI", QStringLiteral("Katıl")), std::nullopt, OvPill::Tone::neutral,
+            [this, link] {
+                if (m_onJoin) {
+                    m_onJoin(link);
+                }
+            },
+            this);
     } else if (m_links.size() > 1) {
         m_joinControl = new JoinMenuButton(localized("OrvelUI", QStringLiteral("Katıl")), m_links,
                                            Ov::UI::captionMedium(), m_onJoin, this);
@@ -87,9 +88,13 @@ MeetingRowView::MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QC
     setAccessibleName(accessibilityDescription());
 }
 
-bool MeetingRowView::isRunning() const { return m_event.isInProgress(m_now); }
+bool MeetingRowView::isRunning() const {
+    return m_event.isInProgress(m_now);
+}
 
-QString MeetingRowView::startTimeText() const { return shortTimeText(m_event.start); }
+QString MeetingRowView::startTimeText() const {
+    return shortTimeText(m_event.start);
+}
 
 std::optional<QString> MeetingRowView::detailText() const {
     QStringList parts;

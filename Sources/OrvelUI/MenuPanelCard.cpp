@@ -77,24 +77,24 @@ QWidget* makeBasicMenuCard(const MenuHeroContent& content, QWidget* parent) {
                                Ov::Mono::xs(), Ov::Ink::c500(), card);
     range->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     timing->addWidget(range);
-    timing->addWidget(new TextLine(
-        content.state.kind == CountdownState::Kind::inProgress
-            ? localized(module, QStringLiteral("bitişine"))
-            : localized(module, QStringLiteral("başlamasına")),
-        Ov::UI::caption(), Ov::Ink::c400(), card));
+    timing->addWidget(new TextLine(content.state.kind == CountdownState::Kind::inProgress
+                                       ? localized(module, QStringLiteral("bitişine"))
+                                       : localized(module, QStringLiteral("başlamasına")),
+                                   Ov::UI::caption(), Ov::Ink::c400(), card));
     countdownRow->addLayout(timing);
     countdownRow->addStretch(1);
     if (content.links.size() == 1) {
         const DetectedLink link = content.links.first();
         auto onJoin = content.onJoin;
-        countdownRow->addWidget(new OvPill(joinTitle(link.provider), QStringLiteral("video.fill"),
-                                           OvPill::Tone::accent,
-                                           [onJoin, link] {
-                                               if (onJoin) {
-                                                   onJoin(link);
-                                               }
-                                           },
-                                           card),
+        countdownRow->addWidget(new OvPill(
+                                    joinTitle(link.provider), QStringLiteral("video.fill"),
+                                    OvPill::Tone::accent,
+                                    [onJoin, link] {
+                                        if (onJoin) {
+                                            onJoin(link);
+                                        }
+                                    },
+                                    card),
                                 0, Qt::AlignVCenter);
     } else if (content.links.size() > 1) {
         countdownRow->addWidget(new JoinMenuButton(localized(module, QStringLiteral("Katıl")),

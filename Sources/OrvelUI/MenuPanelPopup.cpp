@@ -13,7 +13,9 @@ namespace {
 constexpr int gap = 6;
 constexpr int margin = 8;
 
-int clampInto(int value, int low, int high) { return high < low ? low : std::clamp(value, low, high); }
+int clampInto(int value, int low, int high) {
+    return high < low ? low : std::clamp(value, low, high);
+}
 } // namespace
 
 QPoint menuPanelPosition(QSize panel, QRect anchor, QRect available) {
@@ -39,8 +41,7 @@ QPoint menuPanelPosition(QSize panel, QRect anchor, QRect available) {
     // Along the tray's edge the panel keeps a margin from the screen's sides; across it, it
     // stays as close to the item as the free area allows.
     if (vertical) {
-        x = clampInto(x, available.left() + margin,
-                      available.right() + 1 - margin - panel.width());
+        x = clampInto(x, available.left() + margin, available.right() + 1 - margin - panel.width());
         y = clampInto(y, available.top(), available.bottom() + 1 - panel.height());
     } else {
         y = centre.y() - panel.height() / 2;
@@ -84,7 +85,9 @@ void MenuPanelPopup::place() {
     move(menuPanelPosition(size(), m_anchor, screen->availableGeometry()));
 }
 
-void MenuPanelPopup::performClose() { close(); }
+void MenuPanelPopup::performClose() {
+    close();
+}
 
 bool MenuPanelPopup::eventFilter(QObject* watched, QEvent* event) {
     // The panel grows and shrinks with its content while open; the popup follows.

@@ -72,9 +72,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), Ov::Paper::c100());
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Ov::Paper::c100()); }
 };
 
 } // namespace
@@ -238,7 +236,9 @@ QColor MenuPanelView::color(const QString& calendarID) const {
     return calendarColor(std::nullopt);
 }
 
-void MenuPanelView::join(const DetectedLink& link) { m_model.join(link); }
+void MenuPanelView::join(const DetectedLink& link) {
+    m_model.join(link);
+}
 
 QWidget* MenuPanelView::buildConflictBanner() {
     const QList<MeetingEvent>& conflicts = m_model.conflicts();
@@ -254,22 +254,27 @@ QWidget* MenuPanelView::buildConflictBanner() {
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(8);
-    row->addWidget(new SymbolGlyph(QStringLiteral("exclamationmark.2"), 12, Ov::Amber::c600(), band),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new SymbolGlyph(QStringLiteral("exclamationmark.2"), 12, Ov::Amber::c600(), band), 0,
+        Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    column->addWidget(new TextLine(m_conflictTitle, Ov::UI::captionMedium(), Ov::Ink::c900(), band));
+    column->addWidget(
+        new TextLine(m_conflictTitle, Ov::UI::captionMedium(), Ov::Ink::c900(), band));
     if (!m_conflictDetail.isEmpty()) {
-        column->addWidget(
-            new TextLine(m_conflictDetail, ovSystemFont(10), Ov::Ink::c500(), band));
+        column->addWidget(new TextLine(m_conflictDetail, ovSystemFont(10), Ov::Ink::c500(), band));
     }
     row->addLayout(column, 1);
     return band;
 }
 
-QString MenuPanelView::conflictTitle() const { return m_conflictTitle; }
+QString MenuPanelView::conflictTitle() const {
+    return m_conflictTitle;
+}
 
-QString MenuPanelView::conflictDetail() const { return m_conflictDetail; }
+QString MenuPanelView::conflictDetail() const {
+    return m_conflictDetail;
+}
 
 QWidget* MenuPanelView::buildCard() {
     const MeetingEvent event = m_model.nextMeeting().value_or(MeetingEvent());
@@ -313,8 +318,8 @@ QWidget* MenuPanelView::buildDayStrip() {
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(16, 0, 16, 12);
     column->setSpacing(5);
-    m_dayStrip = new OvDayStrip(blocks, today.nowFraction, 26, int(today.laneCount()), false,
-                                section);
+    m_dayStrip =
+        new OvDayStrip(blocks, today.nowFraction, 26, int(today.laneCount()), false, section);
     column->addWidget(m_dayStrip);
     auto* axis = new QHBoxLayout;
     axis->setContentsMargins(0, 0, 0, 0);
@@ -370,8 +375,7 @@ QWidget* MenuPanelView::buildList() {
     rows->setContentsMargins(0, 0, 0, 8);
     rows->setSpacing(1);
     const auto onJoin = [this](const DetectedLink& link) { join(link); };
-    for (const DaySection& day :
-         groupByDay(laterEvents(), m_now, Calendar::current(), QLocale())) {
+    for (const DaySection& day : groupByDay(laterEvents(), m_now, Calendar::current(), QLocale())) {
         QWidget* header = buildSectionHeader(day.label, content);
         m_sectionHeaders.append({header, day.label});
         rows->addWidget(header);
@@ -438,24 +442,28 @@ QWidget* MenuPanelView::buildFooter() {
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
     QPointer<MenuPanelView> weak(this);
-    auto* settings = makeFooterButton(localized(module, QStringLiteral("Ayarlar…")), [weak] {
-        if (!weak) {
-            return;
-        }
-        const auto dismiss = weak->m_onDismiss;
-        if (dismiss) {
-            dismiss();
-        }
-        // The settings window raises and activates itself when it opens.
-        if (const auto& open = openSettingsAction()) {
-            open();
-        }
-    }, footer);
+    auto* settings = makeFooterButton(
+        localized(module, QStringLiteral("Ayarlar…")),
+        [weak] {
+            if (!weak) {
+                return;
+            }
+            const auto dismiss = weak->m_onDismiss;
+            if (dismiss) {
+                dismiss();
+            }
+            // The settings window raises and activates itself when it opens.
+            if (const auto& open = openSettingsAction()) {
+                open();
+            }
+        },
+        footer);
     row->addWidget(settings);
     m_footerButtons.append(settings);
     if (m_onForceDelete) {
-        auto* forceDelete =
-            makeFooterButton(localized(module, QStringLiteral("Zorla Sil…")), [weak] {
+        auto* forceDelete = makeFooterButton(
+            localized(module, QStringLiteral("Zorla Sil…")),
+            [weak] {
                 if (!weak) {
                     return;
                 }
@@ -467,20 +475,24 @@ QWidget* MenuPanelView::buildFooter() {
                 if (forceDelete) {
                     forceDelete();
                 }
-            }, footer);
+            },
+            footer);
         row->addWidget(forceDelete);
         m_footerButtons.append(forceDelete);
     }
     row->addStretch(1);
-    auto* quit = makeFooterButton(localized(module, QStringLiteral("Çıkış")), [weak] {
-        if (!weak) {
-            return;
-        }
-        const auto quit = weak->m_onQuit;
-        if (quit) {
-            quit();
-        }
-    }, footer);
+    auto* quit = makeFooterButton(
+        localized(module, QStringLiteral("Çıkış")),
+        [weak] {
+            if (!weak) {
+                return;
+            }
+            const auto quit = weak->m_onQuit;
+            if (quit) {
+                quit();
+            }
+        },
+        footer);
     row->addWidget(quit);
     m_footerButtons.append(quit);
     column->addLayout(row);

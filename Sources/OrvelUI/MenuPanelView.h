@@ -67,9 +67,9 @@ public:
     static constexpr int panelWidth = 392;
 
     // `onForceDelete` empty leaves the Force Delete button out.
-    MenuPanelView(MeetingModel& model, Date now, Calendar calendar,
-                  std::function<void()> onDismiss, std::function<void()> onForceDelete,
-                  std::function<void()> onQuit, QWidget* parent = nullptr);
+    MenuPanelView(MeetingModel& model, Date now, Calendar calendar, std::function<void()> onDismiss,
+                  std::function<void()> onForceDelete, std::function<void()> onQuit,
+                  QWidget* parent = nullptr);
     ~MenuPanelView() override;
 
     // The application's action that opens its settings window (none: the button only closes

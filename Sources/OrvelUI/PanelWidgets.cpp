@@ -18,7 +18,9 @@ namespace orvel {
 // MARK: TextLine
 
 TextLine::TextLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-    : QWidget(parent), m_text(text), m_color(color) {
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color) {
     setFont(font);
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -40,7 +42,8 @@ QString TextLine::shownText() const {
 
 QSize TextLine::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))),
+                 int(std::ceil(metrics.height())));
 }
 
 QSize TextLine::minimumSizeHint() const {
@@ -59,8 +62,11 @@ void TextLine::paintEvent(QPaintEvent*) {
 
 SymbolGlyph::SymbolGlyph(const QString& name, double pointSize, const QColor& color,
                          QWidget* parent, OvSymbolWeight weight)
-    : QWidget(parent), m_name(name), m_side(ovSymbolSide(pointSize)), m_color(color),
-      m_weight(weight) {
+    : QWidget(parent)
+    , m_name(name)
+    , m_side(ovSymbolSide(pointSize))
+    , m_color(color)
+    , m_weight(weight) {
     setFixedSize(sizeHint());
     setAccessibleName(QString());
 }
@@ -80,7 +86,10 @@ void SymbolGlyph::paintEvent(QPaintEvent*) {
 
 ColorMark::ColorMark(QSize size, double radius, const QColor& color, double opacity,
                      QWidget* parent)
-    : QWidget(parent), m_radius(radius), m_color(color), m_opacity(opacity) {
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_color(color)
+    , m_opacity(opacity) {
     setFixedSize(size);
 }
 
@@ -96,7 +105,9 @@ void ColorMark::paintEvent(QPaintEvent*) {
 JoinMenuButton::JoinMenuButton(const QString& title, const QList<DetectedLink>& links,
                                const QFont& font, std::function<void(const DetectedLink&)> onJoin,
                                QWidget* parent)
-    : QToolButton(parent), m_menu(new QMenu(this)), m_links(links) {
+    : QToolButton(parent)
+    , m_menu(new QMenu(this))
+    , m_links(links) {
     setText(title);
     setFont(font);
     setAutoRaise(true);
@@ -121,8 +132,7 @@ JoinMenuButton::JoinMenuButton(const QString& title, const QList<DetectedLink>& 
             [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
 }
 
-QToolButton* makeFooterButton(const QString& title, std::function<void()> action,
-                              QWidget* parent) {
+QToolButton* makeFooterButton(const QString& title, std::function<void()> action, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(title);
     button->setFont(Ov::UI::control());

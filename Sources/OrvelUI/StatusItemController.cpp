@@ -1,11 +1,11 @@
 #include "OrvelUI/StatusItemController.h"
 
 #include "OrvelCore/Logging.h"
+#include "OrvelCore/Usage.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
 #include "OrvelUI/StatusItemAppearance.h"
-#include "OrvelCore/Usage.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/StatusItem/SystemStatusItem.h"
 
@@ -43,7 +43,9 @@ StatusItemController::StatusItemController(MeetingModel& model,
     , m_scheduler(m_environment.scheduler != nullptr ? *m_environment.scheduler
                                                      : QtScheduler::shared()) {}
 
-StatusItemController::~StatusItemController() { remove(); }
+StatusItemController::~StatusItemController() {
+    remove();
+}
 
 void StatusItemController::install() {
     std::unique_ptr<StatusItem> item =
@@ -102,7 +104,9 @@ void StatusItemController::warnIfOffscreen() {
               qUtf8Printable(placement.description));
 }
 
-bool StatusItemController::isPanelShown() const { return m_popover && m_popover->isShown(); }
+bool StatusItemController::isPanelShown() const {
+    return m_popover && m_popover->isShown();
+}
 
 bool StatusItemController::pointerIsOverStatusItem(QPoint clickedAt) const {
     if (!m_statusItem) {

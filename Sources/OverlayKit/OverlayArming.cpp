@@ -20,8 +20,10 @@ QString overlayCountdownText(double seconds) {
 }
 
 OverlayArming::OverlayArming(Scheduler& scheduler, double delay, std::function<void()> changed)
-    : m_scheduler(scheduler), m_delay(delay), m_startedAt(scheduler.monotonicNow()),
-      m_changed(std::move(changed)) {
+    : m_scheduler(scheduler)
+    , m_delay(delay)
+    , m_startedAt(scheduler.monotonicNow())
+    , m_changed(std::move(changed)) {
     if (!(delay > 0)) {
         m_armed = true;
         m_progress = 1;

@@ -82,11 +82,17 @@ std::size_t qHash(const OverlayReadiness& readiness, std::size_t seed) {
 
 OverlayContent::OverlayContent(const MeetingEvent& event, const QList<DetectedLink>& links,
                                Date now, const std::optional<MeetingEvent>& next)
-    : eventID(event.id), title(event.title), headline(headlineFor(event.start, now)),
-      timeRange(shortTime(event.start) + QStringLiteral(" – ") + shortTime(event.end)),
-      attendees(event.attendees), responseSummary(attendeeHeadline(event.attendees)),
-      agenda(overlayAgendaExcerpt(event.notes, 4)), upNext(overlayUpNextSummary(next)),
-      start(event.start), joinableLinks(links), primaryAction(primaryActionFor(links)) {
+    : eventID(event.id)
+    , title(event.title)
+    , headline(headlineFor(event.start, now))
+    , timeRange(shortTime(event.start) + QStringLiteral(" – ") + shortTime(event.end))
+    , attendees(event.attendees)
+    , responseSummary(attendeeHeadline(event.attendees))
+    , agenda(overlayAgendaExcerpt(event.notes, 4))
+    , upNext(overlayUpNextSummary(next))
+    , start(event.start)
+    , joinableLinks(links)
+    , primaryAction(primaryActionFor(links)) {
     QStringList parts{timeRange};
     if (!links.isEmpty() && links.constFirst().provider != MeetingProvider::unknown) {
         parts.append(displayName(links.constFirst().provider));

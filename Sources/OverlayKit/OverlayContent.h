@@ -59,7 +59,8 @@ public:
     friend bool operator==(const OverlayAction&, const OverlayAction&) = default;
 
 private:
-    explicit OverlayAction(Value value) : m_value(std::move(value)) {}
+    explicit OverlayAction(Value value)
+        : m_value(std::move(value)) {}
     Value m_value;
 };
 

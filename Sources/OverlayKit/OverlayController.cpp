@@ -13,7 +13,10 @@ ORVEL_LOGGING_CATEGORY(lcOverlay, "overlay")
 
 OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
                                      const OverlayScreens& screens, QObject* parent)
-    : QObject(parent), m_scheduler(scheduler), m_now(std::move(now)), m_screens(screens) {}
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_now(std::move(now))
+    , m_screens(screens) {}
 
 OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
                                      QObject* parent)

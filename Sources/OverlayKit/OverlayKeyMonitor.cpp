@@ -19,9 +19,12 @@ std::optional<OverlayKey> overlayKey(int qtKey) {
     }
 }
 
-OverlayKeyMonitor::OverlayKeyMonitor(QObject* parent) : QObject(parent) {}
+OverlayKeyMonitor::OverlayKeyMonitor(QObject* parent)
+    : QObject(parent) {}
 
-OverlayKeyMonitor::~OverlayKeyMonitor() { stop(); }
+OverlayKeyMonitor::~OverlayKeyMonitor() {
+    stop();
+}
 
 void OverlayKeyMonitor::start(std::function<void(OverlayKey)> handler) {
     stop();

@@ -9,8 +9,8 @@ namespace orvel {
 
 OverlayPanel::OverlayPanel(QScreen* screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::NoDropShadowWindowHint),
-      m_screen(screen) {
+                           Qt::NoDropShadowWindowHint)
+    , m_screen(screen) {
     // The backdrop is drawn by the view at its own opacity; what it leaves uncovered shows the
     // desktop beneath.
     setAttribute(Qt::WA_TranslucentBackground);
@@ -24,7 +24,9 @@ OverlayPanel::OverlayPanel(QScreen* screen)
 
 OverlayPanel::~OverlayPanel() = default;
 
-QScreen* OverlayPanel::targetScreen() const { return m_screen; }
+QScreen* OverlayPanel::targetScreen() const {
+    return m_screen;
+}
 
 void OverlayPanel::setContentView(QWidget* view) {
     if (m_content != nullptr && m_content != view) {
@@ -57,7 +59,9 @@ void OverlayPanel::present(bool takesKeyboard) {
     }
 }
 
-void OverlayPanel::orderOut() { hide(); }
+void OverlayPanel::orderOut() {
+    hide();
+}
 
 void OverlayPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -23,7 +23,8 @@ public:
 class FixedOverlayScreens final : public OverlayScreens {
 public:
     FixedOverlayScreens(QList<QScreen*> screens, QScreen* primary)
-        : m_screens(std::move(screens)), m_primary(primary) {}
+        : m_screens(std::move(screens))
+        , m_primary(primary) {}
     [[nodiscard]] QList<QScreen*> screens() const override { return m_screens; }
     [[nodiscard]] QScreen* primaryScreen() const override { return m_primary; }
 

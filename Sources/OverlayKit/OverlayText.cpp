@@ -33,8 +33,12 @@ QString withoutTrailingBreaks(QString line) {
 
 OverlayTextBlock::OverlayTextBlock(const QString& text, const QFont& font, const QColor& color,
                                    int lineLimit, QWidget* parent)
-    : QWidget(parent), m_text(text), m_font(font), m_color(color), m_lineLimit(lineLimit),
-      m_shownFont(font) {
+    : QWidget(parent)
+    , m_text(text)
+    , m_font(font)
+    , m_color(color)
+    , m_lineLimit(lineLimit)
+    , m_shownFont(font) {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(text);
 }
@@ -76,8 +80,8 @@ OverlayTextBlock::Layout OverlayTextBlock::layOut(const QFont& font, double widt
     const double lineHeight = QFontMetricsF(font).height();
     qsizetype allowed = m_lineLimit > 0 ? m_lineLimit : static_cast<qsizetype>(spans.size());
     if (std::isfinite(maximumHeight)) {
-        allowed = std::min(allowed, std::max<qsizetype>(
-                                        1, static_cast<qsizetype>(maximumHeight / lineHeight)));
+        allowed = std::min(
+            allowed, std::max<qsizetype>(1, static_cast<qsizetype>(maximumHeight / lineHeight)));
     }
 
     Layout result;
@@ -151,7 +155,9 @@ double OverlayTextBlock::naturalHeight(double width) const {
     return layOut(m_font, width, std::numeric_limits<double>::infinity(), true).height;
 }
 
-QSize OverlayTextBlock::sizeHint() const { return ceiled(m_width, m_height); }
+QSize OverlayTextBlock::sizeHint() const {
+    return ceiled(m_width, m_height);
+}
 
 void OverlayTextBlock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -170,7 +176,10 @@ void OverlayTextBlock::paintEvent(QPaintEvent*) {
 
 OverlayCountdownLabel::OverlayCountdownLabel(const QFont& font, const QColor& color,
                                              QWidget* parent)
-    : QWidget(parent), m_font(font), m_color(color), m_transition(new OvAnimatedValue(1, this)) {
+    : QWidget(parent)
+    , m_font(font)
+    , m_color(color)
+    , m_transition(new OvAnimatedValue(1, this)) {
     setFocusPolicy(Qt::NoFocus);
     const QFontMetricsF metrics(font);
     for (char digit = '0'; digit <= '9'; ++digit) {
@@ -231,8 +240,9 @@ void OverlayCountdownLabel::drawText(QPainter& painter, const QString& text, con
         const double cell = character.isDigit() ? m_digitWidth : advance;
         const bool changed = !changedOnly || index >= other.size() || other.at(index) != character;
         painter.setOpacity(changed ? opacity : 1.0);
-        painter.drawText(QPointF(x + (cell - advance) / 2, metrics.ascent() + (changed ? offset : 0)),
-                         QString(character));
+        painter.drawText(
+            QPointF(x + (cell - advance) / 2, metrics.ascent() + (changed ? offset : 0)),
+            QString(character));
         x += cell;
     }
 }
@@ -262,9 +272,9 @@ void OverlayCountdownLabel::paintEvent(QPaintEvent*) {
             const double cell = character.isDigit() ? m_digitWidth : advance;
             if (m_previous.at(index) != character) {
                 painter.setOpacity(progress);
-                painter.drawText(QPointF(x + (cell - advance) / 2,
-                                         metrics.ascent() + rise * (1 - progress)),
-                                 QString(character));
+                painter.drawText(
+                    QPointF(x + (cell - advance) / 2, metrics.ascent() + rise * (1 - progress)),
+                    QString(character));
             }
             x += cell;
         }

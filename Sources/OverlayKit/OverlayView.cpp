@@ -50,11 +50,17 @@ constexpr double pulseDiameter = 10;
 constexpr double avatarDiameter = 34;
 constexpr double titleMinimumScale = 0.45;
 
-QString text(const char* key) { return localized(module, QString::fromUtf8(key)); }
+QString text(const char* key) {
+    return localized(module, QString::fromUtf8(key));
+}
 
-int heightOf(const QWidget* widget) { return widget->sizeHint().height(); }
+int heightOf(const QWidget* widget) {
+    return widget->sizeHint().height();
+}
 
-int ceiling(double value) { return static_cast<int>(std::ceil(value)); }
+int ceiling(double value) {
+    return static_cast<int>(std::ceil(value));
+}
 
 double sanitizedOpacity(double opacity) {
     return std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
@@ -70,11 +76,15 @@ const QColor& OverlayView::ground() {
 OverlayView::OverlayView(OverlayContent content, OverlayReadiness readiness, double scrimOpacity,
                          double armingDelay, ActionHandler onAction, Scheduler& scheduler,
                          std::function<Date()> now, QWidget* parent)
-    : QWidget(parent), m_content(std::move(content)), m_readiness(readiness),
-      m_scrimOpacity(sanitizedOpacity(scrimOpacity)), m_onAction(std::move(onAction)),
-      m_scheduler(scheduler), m_now(std::move(now)),
-      m_arming(scheduler, armingDelay, [this] { armingChanged(); }),
-      m_builtAt(scheduler.monotonicNow()) {
+    : QWidget(parent)
+    , m_content(std::move(content))
+    , m_readiness(readiness)
+    , m_scrimOpacity(sanitizedOpacity(scrimOpacity))
+    , m_onAction(std::move(onAction))
+    , m_scheduler(scheduler)
+    , m_now(std::move(now))
+    , m_arming(scheduler, armingDelay, [this] { armingChanged(); })
+    , m_builtAt(scheduler.monotonicNow()) {
     setObjectName(QStringLiteral("overlayView"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -132,9 +142,8 @@ void OverlayView::buildTrailingColumn() {
                             const char* offTitle, const char* offSymbol,
                             std::function<void()> action) {
         auto* widget = new OverlayReadinessRow(
-            text(ready ? readyTitle : offTitle),
-            QString::fromUtf8(ready ? readySymbol : offSymbol), ready,
-            ready ? std::function<void()>() : std::move(action), this);
+            text(ready ? readyTitle : offTitle), QString::fromUtf8(ready ? readySymbol : offSymbol),
+            ready, ready ? std::function<void()>() : std::move(action), this);
         m_readinessRows.append(widget);
     };
     row(m_readiness.microphone, "Mikrofon açık", "mic.fill", "Mikrofon kapalı", "mic.slash.fill",
@@ -147,9 +156,9 @@ void OverlayView::buildTrailingColumn() {
 
 void OverlayView::buildActionBar() {
     const auto joinButton = [this](const DetectedLink& link) {
-        auto* button = new OverlayButton(OverlayButton::Style::primary, joinTitle(link.provider),
-                                         [this, link] { emitAction(OverlayAction::join(link)); },
-                                         this);
+        auto* button = new OverlayButton(
+            OverlayButton::Style::primary, joinTitle(link.provider),
+            [this, link] { emitAction(OverlayAction::join(link)); }, this);
         button->setProperty("linkID", link.id());
         m_primaryButtons.append(button);
     };
@@ -166,8 +175,9 @@ void OverlayView::buildActionBar() {
         break;
     }
     const auto secondary = [this](const char* title, OverlayAction action) {
-        m_secondaryButtons.append(new OverlayButton(OverlayButton::Style::secondary, text(title),
-                                                    [this, action] { emitAction(action); }, this));
+        m_secondaryButtons.append(new OverlayButton(
+            OverlayButton::Style::secondary, text(title), [this, action] { emitAction(action); },
+            this));
     };
     secondary("2 dk ertele", OverlayAction::snooze(120));
     secondary("5 dk ertele", OverlayAction::snooze(300));
@@ -175,8 +185,8 @@ void OverlayView::buildActionBar() {
 
     if (m_content.upNext) {
         m_upNextLabel = new OvMonoLabel(text("Sırada"), 9, 0.14, Ov::Ink::c500(), this);
-        m_upNext = new OverlayTextBlock(*m_content.upNext, Ov::UI::control(), Ov::Ink::c400(), 1,
-                                        this);
+        m_upNext =
+            new OverlayTextBlock(*m_content.upNext, Ov::UI::control(), Ov::Ink::c400(), 1, this);
     }
     m_escape = new OvKeyCap(QStringLiteral("esc"), this);
     m_footnote = new OverlayTextBlock(
@@ -242,8 +252,8 @@ int OverlayView::actionBarHeight() const {
         height = std::max(height, heightOf(button));
     }
     if (m_upNext != nullptr) {
-        height = std::max(height, heightOf(m_upNextLabel) + 2 +
-                                      ceiling(m_upNext->naturalHeight(1e6)));
+        height =
+            std::max(height, heightOf(m_upNextLabel) + 2 + ceiling(m_upNext->naturalHeight(1e6)));
     }
     return height;
 }
@@ -441,8 +451,8 @@ void OverlayView::layOutActionBar(int top, int barHeight) {
     if (m_upNext != nullptr) {
         // The up-next line gets what the buttons, the spacer and the key cap leave, and is cut
         // with "…" when it needs more; where too little is left it stays out of the way.
-        const int available = std::max(0, escapeLeft - actionBarSpacing - (x + minimumSpacerLength +
-                                                                          actionBarSpacing));
+        const int available = std::max(0, escapeLeft - actionBarSpacing -
+                                              (x + minimumSpacerLength + actionBarSpacing));
         const bool fits = available >= minimumUpNextWidth;
         m_upNextLabel->setVisible(fits);
         m_upNext->setVisible(fits);

@@ -42,9 +42,12 @@ const QString returnGlyph = QString(QChar(0x23CE));
 
 OverlayButton::OverlayButton(Style style, const QString& title, std::function<void()> action,
                              QWidget* parent)
-    : QWidget(parent), m_style(style), m_title(title), m_action(std::move(action)),
-      m_titleFont(style == Style::primary ? Ov::UI::strong() : Ov::UI::controlMedium()),
-      m_returnFont(Ov::Mono::xs()) {
+    : QWidget(parent)
+    , m_style(style)
+    , m_title(title)
+    , m_action(std::move(action))
+    , m_titleFont(style == Style::primary ? Ov::UI::strong() : Ov::UI::controlMedium())
+    , m_returnFont(Ov::Mono::xs()) {
     setObjectName(style == Style::primary ? QStringLiteral("primaryButton")
                                           : QStringLiteral("secondaryButton"));
     setFocusPolicy(Qt::NoFocus);
@@ -69,10 +72,10 @@ QSize OverlayButton::sizeHint() const {
 QRectF OverlayButton::titleRect() const {
     const QFontMetricsF metrics(m_titleFont);
     const double top = (height() - metrics.height()) / 2;
-    const double left = m_style == Style::secondary
-                            ? secondaryHorizontalInset
-                            : primaryHorizontalInset + ovSymbolSide(primarySymbolSize) +
-                                  primarySpacing;
+    const double left =
+        m_style == Style::secondary
+            ? secondaryHorizontalInset
+            : primaryHorizontalInset + ovSymbolSide(primarySymbolSize) + primarySpacing;
     return QRectF(left, top, metrics.horizontalAdvance(m_title), metrics.height());
 }
 
@@ -131,9 +134,10 @@ void OverlayButton::paintEvent(QPaintEvent*) {
     const QFontMetricsF returnMetrics(m_returnFont);
     painter.setOpacity(drawnOpacity() * 0.7);
     painter.setFont(m_returnFont);
-    painter.drawText(QPointF(title.right() + primarySpacing,
-                             (bounds.height() - returnMetrics.height()) / 2 + returnMetrics.ascent()),
-                     returnGlyph);
+    painter.drawText(
+        QPointF(title.right() + primarySpacing,
+                (bounds.height() - returnMetrics.height()) / 2 + returnMetrics.ascent()),
+        returnGlyph);
 }
 
 void OverlayButton::mousePressEvent(QMouseEvent* event) {
@@ -165,16 +169,23 @@ constexpr double readinessArrowSize = 10;
 OverlayReadinessRow::OverlayReadinessRow(const QString& title, const QString& systemImage,
                                          bool isReady, std::function<void()> action,
                                          QWidget* parent)
-    : QWidget(parent), m_title(title), m_systemImage(systemImage), m_ready(isReady),
-      m_action(std::move(action)) {
+    : QWidget(parent)
+    , m_title(title)
+    , m_systemImage(systemImage)
+    , m_ready(isReady)
+    , m_action(std::move(action)) {
     setObjectName(QStringLiteral("readinessRow"));
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(title);
 }
 
-QColor OverlayReadinessRow::tint() const { return m_ready ? OvOn::green() : OvOn::amber(); }
+QColor OverlayReadinessRow::tint() const {
+    return m_ready ? OvOn::green() : OvOn::amber();
+}
 
-const QFont& OverlayReadinessRow::titleFont() const { return Ov::UI::body(); }
+const QFont& OverlayReadinessRow::titleFont() const {
+    return Ov::UI::body();
+}
 
 QRectF OverlayReadinessRow::titleRect() const {
     const QFontMetricsF metrics(titleFont());
@@ -237,7 +248,8 @@ void OverlayReadinessRow::mouseReleaseEvent(QMouseEvent* event) {
 // MARK: - Attendee row
 
 OverlayAttendeeRow::OverlayAttendeeRow(const MeetingAttendee& attendee, QWidget* parent)
-    : QWidget(parent), m_attendee(attendee) {
+    : QWidget(parent)
+    , m_attendee(attendee) {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(attendee.name + QStringLiteral(", ") + attendeeStatusLabel(attendee.status));
     if (attendee.isOrganizer) {
@@ -265,7 +277,9 @@ QColor OverlayAttendeeRow::nameColor() const {
     return m_attendee.status == ParticipantStatus::declined ? Ov::Ink::c500() : Ov::Ink::c100();
 }
 
-const QFont& OverlayAttendeeRow::nameFont() const { return Ov::UI::body(); }
+const QFont& OverlayAttendeeRow::nameFont() const {
+    return Ov::UI::body();
+}
 
 QRectF OverlayAttendeeRow::nameRect() const {
     const QFontMetricsF metrics(nameFont());
@@ -280,8 +294,8 @@ QRectF OverlayAttendeeRow::nameRect() const {
 }
 
 QString OverlayAttendeeRow::shownName() const {
-    return QFontMetricsF(nameFont()).elidedText(m_attendee.name, Qt::ElideRight,
-                                                nameRect().width() + 0.5);
+    return QFontMetricsF(nameFont())
+        .elidedText(m_attendee.name, Qt::ElideRight, nameRect().width() + 0.5);
 }
 
 QSize OverlayAttendeeRow::sizeHint() const {
@@ -320,7 +334,8 @@ void OverlayAttendeeRow::paintEvent(QPaintEvent*) {
 // MARK: - Agenda
 
 OverlayAgendaBlock::OverlayAgendaBlock(const QString& agenda, QWidget* parent)
-    : QWidget(parent), m_text(new OverlayTextBlock(agenda, Ov::UI::body(), Ov::Ink::c300(), 4, this)) {
+    : QWidget(parent)
+    , m_text(new OverlayTextBlock(agenda, Ov::UI::body(), Ov::Ink::c300(), 4, this)) {
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
     const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
@@ -43,7 +43,8 @@ bool requestOverlayWindowHints(QWindow* window) {
                                     "_NET_WM_STATE_SKIP_PAGER"};
     std::vector<xcb_atom_t> states;
     for (const char* name : stateNames) {
-        if (const xcb_atom_t atom = internAtom(connection, name); atom != xcb_atom_t{XCB_ATOM_NONE}) {
+        if (const xcb_atom_t atom = internAtom(connection, name);
+            atom != xcb_atom_t{XCB_ATOM_NONE}) {
             states.push_back(atom);
         }
     }

@@ -110,14 +110,14 @@ void PresenceMonitor::publish(bool camera, bool microphone) {
     const bool wasCapturing = isCaptureActive();
     if (camera != m_isCameraInUse) {
         m_isCameraInUse = camera;
-        Q_EMIT isCameraInUseChanged();
+        emit isCameraInUseChanged();
     }
     if (microphone != m_isMicrophoneInUse) {
         m_isMicrophoneInUse = microphone;
-        Q_EMIT isMicrophoneInUseChanged();
+        emit isMicrophoneInUseChanged();
     }
     if (isCaptureActive() != wasCapturing) {
-        Q_EMIT isCaptureActiveChanged();
+        emit isCaptureActiveChanged();
     }
 }
 
@@ -139,14 +139,14 @@ SuppressionContext PresenceMonitor::currentContext(const QHash<QString, Date>& l
 void PresenceMonitor::setTracksFullScreen(bool tracks) {
     if (tracks != m_tracksFullScreen) {
         m_tracksFullScreen = tracks;
-        Q_EMIT tracksFullScreenChanged();
+        emit tracksFullScreenChanged();
     }
 }
 
 void PresenceMonitor::setPollInterval(double seconds) {
     if (seconds != m_pollInterval) {
         m_pollInterval = seconds;
-        Q_EMIT pollIntervalChanged();
+        emit pollIntervalChanged();
     }
 }
 

@@ -79,7 +79,7 @@ public:
     [[nodiscard]] double pollInterval() const { return m_pollInterval; }
     void setPollInterval(double seconds);
 
-Q_SIGNALS:
+signals:
     void isCameraInUseChanged();
     void isMicrophoneInUseChanged();
     void isCaptureActiveChanged();

@@ -26,12 +26,15 @@ constexpr std::array<Observation, 7> kObservations{{
 
 } // namespace
 
-SystemEventObserver::SystemEventObserver() : SystemEventObserver(LinuxSessionEventCenter::shared()) {}
+SystemEventObserver::SystemEventObserver()
+    : SystemEventObserver(LinuxSessionEventCenter::shared()) {}
 
 SystemEventObserver::SystemEventObserver(std::shared_ptr<SessionEventCenter> center)
     : m_center(std::move(center)) {}
 
-SystemEventObserver::~SystemEventObserver() { stop(); }
+SystemEventObserver::~SystemEventObserver() {
+    stop();
+}
 
 void SystemEventObserver::start(Handler handler) {
     stop();

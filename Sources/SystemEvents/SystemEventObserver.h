@@ -24,9 +24,12 @@ enum class SystemEvent {
 };
 
 template <> struct EnumCases<SystemEvent> {
-    static constexpr std::array all{SystemEvent::didWake,        SystemEvent::willSleep,
-                                    SystemEvent::clockChanged,   SystemEvent::timeZoneChanged,
-                                    SystemEvent::dayChanged,     SystemEvent::screensChanged,
+    static constexpr std::array all{SystemEvent::didWake,
+                                    SystemEvent::willSleep,
+                                    SystemEvent::clockChanged,
+                                    SystemEvent::timeZoneChanged,
+                                    SystemEvent::dayChanged,
+                                    SystemEvent::screensChanged,
                                     SystemEvent::sessionBecameActive};
     static constexpr std::string_view raw(SystemEvent value) {
         constexpr std::array<std::string_view, 7> names{

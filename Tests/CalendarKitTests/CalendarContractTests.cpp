@@ -10,8 +10,7 @@ TEST(CalendarAuthorization, OnlyFullAccessReads) {
                           CalendarAuthorization::denied, CalendarAuthorization::writeOnly,
                           CalendarAuthorization::fullAccess}));
     for (const auto authorization : allCases<CalendarAuthorization>()) {
-        EXPECT_EQ(canReadEvents(authorization),
-                  authorization == CalendarAuthorization::fullAccess)
+        EXPECT_EQ(canReadEvents(authorization), authorization == CalendarAuthorization::fullAccess)
             << toRaw(authorization);
     }
 }
@@ -25,8 +24,11 @@ TEST(CalendarErrors, EqualityAndHashFollowCaseAndProviderText) {
     EXPECT_EQ(qHash(PE::provider(QStringLiteral("a"))), qHash(PE::provider(QStringLiteral("a"))));
 
     using WE = CalendarWriteError;
-    const QList<WE> cases{WE::notAuthorized(), WE::eventNotFound(), WE::calendarIsReadOnly(),
-                          WE::notAnAttendee(), WE::provider(QStringLiteral("x")),
+    const QList<WE> cases{WE::notAuthorized(),
+                          WE::eventNotFound(),
+                          WE::calendarIsReadOnly(),
+                          WE::notAnAttendee(),
+                          WE::provider(QStringLiteral("x")),
                           WE::provider(QStringLiteral("y"))};
     for (qsizetype i = 0; i < cases.size(); ++i) {
         for (qsizetype j = 0; j < cases.size(); ++j) {
@@ -61,10 +63,10 @@ TEST(CalendarSnapshot, FreshnessByAgeOfTheLastSuccess) {
 }
 
 TEST(CalendarSnapshot, EqualityCoversEveryField) {
-    const CalendarSnapshot base({meeting(QStringLiteral("a"), Date(0))},
-                                {CalendarInfo{QStringLiteral("work"), QStringLiteral("İş"), {},
-                                              std::nullopt, true}},
-                                Date(5), std::nullopt);
+    const CalendarSnapshot base(
+        {meeting(QStringLiteral("a"), Date(0))},
+        {CalendarInfo{QStringLiteral("work"), QStringLiteral("İş"), {}, std::nullopt, true}},
+        Date(5), std::nullopt);
     CalendarSnapshot same = base;
     EXPECT_EQ(same, base);
     EXPECT_EQ(qHash(same), qHash(base));

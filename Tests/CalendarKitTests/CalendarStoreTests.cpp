@@ -21,8 +21,8 @@ constexpr TimeInterval kBehind = 7'200;
 class CalendarStoreTest : public ::testing::Test {
 protected:
     CalendarStoreTest() {
-        provider->calendarList = {CalendarInfo{QStringLiteral("work"), QStringLiteral("İş"), {},
-                                               std::nullopt, true}};
+        provider->calendarList = {
+            CalendarInfo{QStringLiteral("work"), QStringLiteral("İş"), {}, std::nullopt, true}};
     }
 
     [[nodiscard]] Date now() const { return Date(origin + scheduler.monotonicNow()); }
@@ -272,8 +272,8 @@ TEST_F(CalendarStoreTest, AccessRequestRefreshesWhenGrantedAndRecordsAFailure) {
 }
 
 TEST_F(CalendarStoreTest, ResultsArrivingAfterTheStoreIsGoneAreDropped) {
-    auto owned = std::make_unique<CalendarStore>(provider, [this] { return now(); }, scheduler,
-                                                 kThrottle, kAhead, kBehind);
+    auto owned = std::make_unique<CalendarStore>(
+        provider, [this] { return now(); }, scheduler, kThrottle, kAhead, kBehind);
     bool finished = false;
     owned->refresh([&] { finished = true; });
     owned.reset();
@@ -287,10 +287,10 @@ TEST_F(CalendarStoreTest, ResultsArrivingAfterTheStoreIsGoneAreDropped) {
 TEST(CalendarStoreSources, OnlyAWritingSourceIsOfferedForWriting) {
     ManualScheduler scheduler;
     auto stub = std::make_shared<StubCalendarProvider>(CalendarAuthorization::fullAccess, true,
-                                                       QList<MeetingEvent>{},
-                                                       QList<CalendarInfo>{}, std::nullopt,
-                                                       scheduler);
-    CalendarStore store(stub, [] { return Date(0); }, scheduler, 2, 10, 10);
+                                                       QList<MeetingEvent>{}, QList<CalendarInfo>{},
+                                                       std::nullopt, scheduler);
+    CalendarStore store(
+        stub, [] { return Date(0); }, scheduler, 2, 10, 10);
     EXPECT_EQ(store.writingProvider(), nullptr);
 
     store.replaceProviderForTesting(std::make_shared<EventKitCalendarProvider>(
@@ -304,8 +304,8 @@ TEST(CalendarStoreSources, StubSourceEndToEnd) {
         CalendarAuthorization::fullAccess, true,
         QList<MeetingEvent>{meeting(QStringLiteral("a"), Date(100))}, QList<CalendarInfo>{},
         std::nullopt, scheduler);
-    CalendarStore store(stub, [&] { return Date(scheduler.monotonicNow()); }, scheduler, 2, 3600,
-                        3600);
+    CalendarStore store(
+        stub, [&] { return Date(scheduler.monotonicNow()); }, scheduler, 2, 3600, 3600);
     store.start(180);
     store.refresh();
     scheduler.runPosted();

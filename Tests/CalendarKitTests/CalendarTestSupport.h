@@ -70,7 +70,8 @@ public:
     };
 
     explicit ControlledProvider(Scheduler& scheduler)
-        : m_scheduler(scheduler), broadcaster(scheduler) {}
+        : m_scheduler(scheduler)
+        , broadcaster(scheduler) {}
 
     void authorizationStatus(AuthorizationCompletion completion) override {
         m_scheduler.post([completion, value = authorization] { completion(value); });

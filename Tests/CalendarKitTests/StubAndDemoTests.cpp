@@ -23,19 +23,17 @@ QStringList idsOf(const EventsResult& result) {
 
 EventsResult query(ManualScheduler& scheduler, CalendarProvider& provider, Date from, Date to,
                    QSet<QString> calendarIDs = {}) {
-    return awaitResult<EventsResult>(scheduler, [&](auto done) {
-        provider.events(from, to, std::move(calendarIDs), done);
-    });
+    return awaitResult<EventsResult>(
+        scheduler, [&](auto done) { provider.events(from, to, std::move(calendarIDs), done); });
 }
 
 std::shared_ptr<StubCalendarProvider>
 stub(ManualScheduler& scheduler, CalendarAuthorization authorization, bool grantsAccess,
-     QList<MeetingEvent> events = {},
-     std::optional<CalendarProviderError> failure = std::nullopt) {
+     QList<MeetingEvent> events = {}, std::optional<CalendarProviderError> failure = std::nullopt) {
     return std::make_shared<StubCalendarProvider>(
         authorization, grantsAccess, std::move(events),
-        QList<CalendarInfo>{CalendarInfo{QStringLiteral("work"), QStringLiteral("İş"), {},
-                                         std::nullopt, false}},
+        QList<CalendarInfo>{
+            CalendarInfo{QStringLiteral("work"), QStringLiteral("İş"), {}, std::nullopt, false}},
         std::move(failure), scheduler);
 }
 
@@ -78,8 +76,8 @@ TEST(StubCalendarProvider, AccessAnswersAndFailures) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        auto source = stub(scheduler, testCase.authorization, testCase.grantsAccess, {},
-                           testCase.failure);
+        auto source =
+            stub(scheduler, testCase.authorization, testCase.grantsAccess, {}, testCase.failure);
         const auto result = query(scheduler, *source, Date(0), Date(10));
         if (testCase.expected) {
             ASSERT_FALSE(result.has_value());
@@ -98,8 +96,8 @@ TEST(StubCalendarProvider, RefusedAccessIsDeniedButCalendarsStillList) {
         scheduler, [&](auto done) { source->requestAccess(done); });
     const auto status = awaitResult<CalendarAuthorization>(
         scheduler, [&](auto done) { source->authorizationStatus(done); });
-    const auto calendars = awaitResult<QList<CalendarInfo>>(
-        scheduler, [&](auto done) { source->calendars(done); });
+    const auto calendars =
+        awaitResult<QList<CalendarInfo>>(scheduler, [&](auto done) { source->calendars(done); });
 
     EXPECT_EQ(granted, false);
     EXPECT_EQ(status, CalendarAuthorization::denied);
@@ -142,7 +140,8 @@ TEST(DemoCalendar, BaseTimeRounding) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.now);
-        const auto events = DemoCalendar::events(utc(testCase.now), testCase.startsIn, testCase.round);
+        const auto events =
+            DemoCalendar::events(utc(testCase.now), testCase.startsIn, testCase.round);
         ASSERT_EQ(events.size(), 7);
         EXPECT_EQ(events[1].id, QStringLiteral("demo.design-review"));
         EXPECT_EQ(events[1].start, utc(testCase.base));

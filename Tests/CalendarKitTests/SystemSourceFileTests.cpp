@@ -45,7 +45,10 @@ const QString team = QStringLiteral(
 // Time zone of the process for the test's lifetime.
 class LocalZone {
 public:
-    explicit LocalZone(const char* zone) : m_guard("TZ", QByteArray(zone)) { ::tzset(); }
+    explicit LocalZone(const char* zone)
+        : m_guard("TZ", QByteArray(zone)) {
+        ::tzset();
+    }
 
 private:
     struct Retzset {
@@ -117,19 +120,20 @@ TEST_F(SystemSourceOnFiles, MeetingsOfAMonthAsTheSharedModelsRecords) {
     EXPECT_EQ(first.title, QStringLiteral("Haftalık eşgüdüm"));
     EXPECT_EQ(first.organizerName, QStringLiteral("Ayşe Demir"));
     EXPECT_EQ(first.selfStatus, ParticipantStatus::tentative);
-    EXPECT_EQ(first.attendees,
-              (QList<MeetingAttendee>{
-                  {QStringLiteral("ayse@example.com"), QStringLiteral("Ayşe Demir"),
-                   ParticipantStatus::accepted, true, false},
-                  {QStringLiteral("me@example.com"), QStringLiteral("me"),
-                   ParticipantStatus::tentative, false, true}}));
+    EXPECT_EQ(
+        first.attendees,
+        (QList<MeetingAttendee>{{QStringLiteral("ayse@example.com"), QStringLiteral("Ayşe Demir"),
+                                 ParticipantStatus::accepted, true, false},
+                                {QStringLiteral("me@example.com"), QStringLiteral("me"),
+                                 ParticipantStatus::tentative, false, true}}));
     EXPECT_EQ(result->events[3].title, QStringLiteral("Haftalık eşgüdüm (salı)"));
 }
 
 TEST_F(SystemSourceOnFiles, StoreShowsWhatLoadedAndSaysWhichFileFailed) {
     write(QStringLiteral("broken.ics"), QStringLiteral("BEGIN:VCALENDAR\nBEGIN:VEVENT\n"));
     Date clock = utc("2026-12-16T08:00:00");
-    CalendarStore store(provider, [&] { return clock; }, scheduler, 2, 604'800, 7'200);
+    CalendarStore store(
+        provider, [&] { return clock; }, scheduler, 2, 604'800, 7'200);
 
     bool finished = false;
     store.refresh([&] { finished = true; });
@@ -153,13 +157,14 @@ TEST_F(SystemSourceOnFiles, StoreShowsWhatLoadedAndSaysWhichFileFailed) {
 
 TEST_F(SystemSourceOnFiles, QuickMeetingIsWrittenAndReadBackAfterTheChangeSignal) {
     Date clock = utc("2026-12-16T08:00:00");
-    CalendarStore store(provider, [&] { return clock; }, scheduler, 2, 604'800, 7'200);
+    CalendarStore store(
+        provider, [&] { return clock; }, scheduler, 2, 604'800, 7'200);
     store.start(180);
     const auto writer = store.writingProvider();
     ASSERT_NE(writer, nullptr);
 
-    const auto created = awaitResult<std::expected<QString, CalendarWriteError>>(
-        scheduler, [&](auto done) {
+    const auto created =
+        awaitResult<std::expected<QString, CalendarWriteError>>(scheduler, [&](auto done) {
             writer->createEvent(QStringLiteral("Hızlı toplantı"), utc("2026-12-16T09:00:00"),
                                 utc("2026-12-16T09:15:00"), std::nullopt, std::nullopt,
                                 std::nullopt, done);

@@ -31,21 +31,22 @@ EventStoreEvent storeEvent(const QString& identifier, Date start, const QString&
     return event;
 }
 
-EventStoreParticipant participant(QString url, std::optional<QString> name,
-                                  EventStoreParticipantStatus status,
-                                  EventStoreParticipantType type = EventStoreParticipantType::person,
-                                  bool isCurrentUser = false) {
-    return EventStoreParticipant{std::move(url), std::move(name), status,
-                                 EventStoreParticipantRole::required, type, isCurrentUser};
+EventStoreParticipant
+participant(QString url, std::optional<QString> name, EventStoreParticipantStatus status,
+            EventStoreParticipantType type = EventStoreParticipantType::person,
+            bool isCurrentUser = false) {
+    return EventStoreParticipant{std::move(url), std::move(name),
+                                 status,         EventStoreParticipantRole::required,
+                                 type,           isCurrentUser};
 }
 
 // The system source over an in-memory event store.
 class SystemSourceTest : public ::testing::Test {
 protected:
     SystemSourceTest() {
-        store->setCalendars({storeCalendar(QStringLiteral("work"), QStringLiteral("İş")),
-                             storeCalendar(QStringLiteral("subscribed"), QStringLiteral("Tatiller"),
-                                           false)});
+        store->setCalendars(
+            {storeCalendar(QStringLiteral("work"), QStringLiteral("İş")),
+             storeCalendar(QStringLiteral("subscribed"), QStringLiteral("Tatiller"), false)});
         store->setDefaultCalendar(QStringLiteral("work"));
     }
 
@@ -69,8 +70,8 @@ protected:
     }
 
     WriteResult respond(const QString& eventID, ParticipantStatus status) {
-        return awaitResult<WriteResult>(
-            scheduler, [&](auto done) { source.respond(eventID, status, done); });
+        return awaitResult<WriteResult>(scheduler,
+                                        [&](auto done) { source.respond(eventID, status, done); });
     }
 
     ManualScheduler scheduler;
@@ -90,7 +91,8 @@ TEST(EventStoreMapping, AttendeesFromParticipants) {
     };
     const Case cases[] = {
         {"mail address without a name",
-         participant(QStringLiteral("mailto:ayse.demir@example.com"), std::nullopt, Status::accepted),
+         participant(QStringLiteral("mailto:ayse.demir@example.com"), std::nullopt,
+                     Status::accepted),
          QStringLiteral("ayse.demir@example.com"), QStringLiteral("ayse.demir")},
         {"name with blanks and no address",
          participant(QString(), QStringLiteral("  Can Öz \n"), Status::accepted),
@@ -98,8 +100,9 @@ TEST(EventStoreMapping, AttendeesFromParticipants) {
         {"address starting with @",
          participant(QStringLiteral("mailto:@example.com"), QString(), Status::accepted),
          QStringLiteral("@example.com"), QStringLiteral("example.com")},
-        {"address and a name", participant(QStringLiteral("mailto:x@example.com"),
-                                           QStringLiteral("Xavier"), Status::accepted),
+        {"address and a name",
+         participant(QStringLiteral("mailto:x@example.com"), QStringLiteral("Xavier"),
+                     Status::accepted),
          QStringLiteral("x@example.com"), QStringLiteral("Xavier")},
     };
     for (const Case& testCase : cases) {
@@ -168,8 +171,8 @@ TEST_F(SystemSourceTest, CalendarsAreSortedAsFileNamesAreAndKeepEqualTitlesInOrd
                          storeCalendar(QStringLiteral("b1"), QStringLiteral("Aile")),
                          storeCalendar(QStringLiteral("b2"), QStringLiteral("aile"))});
 
-    const auto calendars = awaitResult<QList<CalendarInfo>>(
-        scheduler, [&](auto done) { source.calendars(done); });
+    const auto calendars =
+        awaitResult<QList<CalendarInfo>>(scheduler, [&](auto done) { source.calendars(done); });
 
     QStringList ids;
     for (const auto& calendar : calendars) {
@@ -214,7 +217,8 @@ TEST_F(SystemSourceTest, ReadsRunOnTheSourcesOwnThreadAndAnswerOnTheCallers) {
     store->setEvents({storeEvent(QStringLiteral("a"), Date(10), QStringLiteral("work"))});
     std::optional<std::thread::id> answeredOn;
 
-    source.events(Date(0), Date(100), {}, [&](EventsResult) { answeredOn = std::this_thread::get_id(); });
+    source.events(Date(0), Date(100), {},
+                  [&](EventsResult) { answeredOn = std::this_thread::get_id(); });
     EXPECT_FALSE(answeredOn); // never from inside the call
 
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -328,7 +332,8 @@ TEST_F(SystemSourceTest, ReschedulingMovesStartAndEndTogether) {
     EXPECT_EQ(moved->start, Date(9'100));
     EXPECT_EQ(moved->end, Date(10'900));
     EXPECT_EQ(reschedule(QStringLiteral("gone"), 60).error(), CalendarWriteError::eventNotFound());
-    EXPECT_EQ(reschedule(QStringLiteral("h"), 60).error(), CalendarWriteError::calendarIsReadOnly());
+    EXPECT_EQ(reschedule(QStringLiteral("h"), 60).error(),
+              CalendarWriteError::calendarIsReadOnly());
     store->failNextWrite(QStringLiteral("kilitli"));
     EXPECT_EQ(reschedule(QStringLiteral("a"), 60).error(),
               CalendarWriteError::provider(QStringLiteral("kilitli")));
@@ -339,7 +344,8 @@ TEST_F(SystemSourceTest, RespondingRecordsTheUsersReply) {
     invited.participants = {participant(QStringLiteral("mailto:me@example.com"), std::nullopt,
                                         EventStoreParticipantStatus::pending,
                                         EventStoreParticipantType::person, true)};
-    store->setEvents({invited, storeEvent(QStringLiteral("solo"), Date(0), QStringLiteral("work"))});
+    store->setEvents(
+        {invited, storeEvent(QStringLiteral("solo"), Date(0), QStringLiteral("work"))});
 
     ASSERT_TRUE(respond(QStringLiteral("invite"), ParticipantStatus::tentative).has_value());
 

@@ -48,13 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, HostileNotesTest,
     ::testing::Values(
         HostileCase{"megabyteWithoutSpaces", QString(kMegabyte, u'a')},
-        HostileCase{"megabyteOfOneLink", QStringLiteral("https://zoom.us/j/") + QString(kMegabyte, u'1')},
+        HostileCase{"megabyteOfOneLink",
+                    QStringLiteral("https://zoom.us/j/") + QString(kMegabyte, u'1')},
         HostileCase{"megabyteOfDots", repeated(QStringLiteral("a."), kMegabyte)},
         HostileCase{"megabyteOfSchemes", repeated(QStringLiteral("http://"), kMegabyte)},
         HostileCase{"megabyteOfColons", repeated(QStringLiteral(":/"), kMegabyte)},
-        HostileCase{"nestedTags", repeated(QStringLiteral("<<<<div"), kMegabyte / 2) + repeated(QStringLiteral(">"), kMegabyte / 2)},
-        HostileCase{"unterminatedTag", QStringLiteral("<a ") + repeated(QStringLiteral("<b x=1 "), kMegabyte)},
-        HostileCase{"unterminatedQuotes", repeated(QStringLiteral("<a href=\"https://x.io/"), kMegabyte)},
+        HostileCase{"nestedTags", repeated(QStringLiteral("<<<<div"), kMegabyte / 2) +
+                                      repeated(QStringLiteral(">"), kMegabyte / 2)},
+        HostileCase{"unterminatedTag",
+                    QStringLiteral("<a ") + repeated(QStringLiteral("<b x=1 "), kMegabyte)},
+        HostileCase{"unterminatedQuotes",
+                    repeated(QStringLiteral("<a href=\"https://x.io/"), kMegabyte)},
         HostileCase{"manyHrefsWithoutQuotes", repeated(QStringLiteral("href = "), kMegabyte)},
         HostileCase{"manyEntities", repeated(QStringLiteral("&amp;amp;&lt;&"), kMegabyte)},
         HostileCase{"thousandsOfLinks", repeated(QStringLiteral("https://a.io/x "), kMegabyte)},
@@ -62,13 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         QString text;
                         for (int i = 0; i < 20000; ++i) {
-                            text += QStringLiteral("<a href=\"https://h%1.example/p\">https://g%1.example/</a> ").arg(i);
+                            text +=
+                                QStringLiteral(
+                                    "<a href=\"https://h%1.example/p\">https://g%1.example/</a> ")
+                                    .arg(i);
                         }
                         return text;
                     }()},
-        HostileCase{"deepRedirects", repeated(QStringLiteral("https://www.google.com/url?q="), 64 * 1024)},
-        HostileCase{"loneSurrogates", repeated(QString(QChar(0xD800)) + QStringLiteral("https://a.io/") + QChar(0xDC00), kMegabyte)},
-        HostileCase{"controlCharacters", repeated(QStringLiteral("https://a.io/\x01\x7f\t"), kMegabyte)}),
+        HostileCase{"deepRedirects",
+                    repeated(QStringLiteral("https://www.google.com/url?q="), 64 * 1024)},
+        HostileCase{"loneSurrogates", repeated(QString(QChar(0xD800)) +
+                                                   QStringLiteral("https://a.io/") + QChar(0xDC00),
+                                               kMegabyte)},
+        HostileCase{"controlCharacters",
+                    repeated(QStringLiteral("https://a.io/\x01\x7f\t"), kMegabyte)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileNotesBoundsTest, CandidateBudgetCapsTheResult) {
@@ -88,7 +99,8 @@ TEST(HostileNotesBoundsTest, RepeatsOfOneLinkDoNotSpendTheBudget) {
 }
 
 TEST(HostileNotesBoundsTest, MeetingLinkAfterAMegabyteOfJunkIsStillFound) {
-    const QString notes = QString(kMegabyte, u'x') + QStringLiteral(" https://meet.google.com/abc-defg-hij");
+    const QString notes =
+        QString(kMegabyte, u'x') + QStringLiteral(" https://meet.google.com/abc-defg-hij");
     const QList<DetectedLink> links = detectLinks(withNotes(notes));
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].provider, MeetingProvider::googleMeet);

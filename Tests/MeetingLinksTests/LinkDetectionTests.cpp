@@ -20,7 +20,9 @@ MeetingEvent eventWith(std::optional<QString> url, std::optional<QString> locati
     return event;
 }
 
-MeetingEvent withNotes(const QString& notes) { return eventWith(std::nullopt, std::nullopt, notes); }
+MeetingEvent withNotes(const QString& notes) {
+    return eventWith(std::nullopt, std::nullopt, notes);
+}
 
 QStringList ids(const QList<DetectedLink>& links) {
     QStringList result;
@@ -49,34 +51,50 @@ TEST(LinkDetectionTest, PlainZoomInvitation) {
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].provider, MeetingProvider::zoom);
     EXPECT_EQ(links[0].source, LinkSource::notes);
-    EXPECT_EQ(links[0].id(), QStringLiteral("https://acme.zoom.us/j/81234567890?pwd=QWxhZGRpbjpvcGVu"));
+    EXPECT_EQ(links[0].id(),
+              QStringLiteral("https://acme.zoom.us/j/81234567890?pwd=QWxhZGRpbjpvcGVu"));
 }
 
 TEST(LinkDetectionTest, HtmlTeamsInvitation) {
     const QString notes = QStringLiteral(
-        "<div><span>________________________________________________________________________________</span></div>"
-        "<div><b>Microsoft Teams meeting</b></div><div>Join on your computer, mobile app or room device</div>"
-        "<a href=\"https://teams.microsoft.com/l/meetup-join/19%3ameeting_NjQ%40thread.v2/0?context=%7b%22Tid%22%3a%22a%22%7d\" "
+        "<div><span>_______________________________________________________________________________"
+        "_</span></div>"
+        "<div><b>Microsoft Teams meeting</b></div><div>Join on your computer, mobile app or room "
+        "device</div>"
+        "<a "
+        "href=\"https://teams.microsoft.com/l/meetup-join/19%3ameeting_NjQ%40thread.v2/"
+        "0?context=%7b%22Tid%22%3a%22a%22%7d\" "
         "target=\"_blank\">Click here to join the meeting</a><div>Meeting ID: 123 456 789</div>"
-        "<div><a href=\"https://www.microsoft.com/en-us/microsoft-teams/download-app\">Download Teams</a> | "
-        "<a href=\"https://www.microsoft.com/microsoft-teams/join-a-meeting\">Join on the web</a></div>"
+        "<div><a href=\"https://www.microsoft.com/en-us/microsoft-teams/download-app\">Download "
+        "Teams</a> | "
+        "<a href=\"https://www.microsoft.com/microsoft-teams/join-a-meeting\">Join on the "
+        "web</a></div>"
         "<div><a href=\"https://aka.ms/JoinTeamsMeeting\">Learn More</a> | "
-        "<a href=\"https://teams.microsoft.com/meetingOptions/?organizerId=1&amp;tenantId=2\">Meeting options</a></div>");
+        "<a "
+        "href=\"https://teams.microsoft.com/meetingOptions/?organizerId=1&amp;tenantId=2\">Meeting "
+        "options</a></div>");
     const QList<DetectedLink> links = detectLinks(withNotes(notes));
     ASSERT_EQ(links.size(), 2);
     for (const DetectedLink& link : links) {
         EXPECT_EQ(link.provider, MeetingProvider::microsoftTeams);
     }
     // Same source: ascending text order.
-    EXPECT_TRUE(links[0].id().startsWith(QStringLiteral("https://teams.microsoft.com/l/meetup-join/")));
-    EXPECT_EQ(links[1].id(), QStringLiteral("https://teams.microsoft.com/meetingOptions/?organizerId=1&tenantId=2"));
+    EXPECT_TRUE(
+        links[0].id().startsWith(QStringLiteral("https://teams.microsoft.com/l/meetup-join/")));
+    EXPECT_EQ(
+        links[1].id(),
+        QStringLiteral("https://teams.microsoft.com/meetingOptions/?organizerId=1&tenantId=2"));
 }
 
 TEST(LinkDetectionTest, GoogleCalendarInvitationWithSearchRedirects) {
     const QString notes = QStringLiteral(
-        "<p>Join with Google Meet: <a href=\"https://www.google.com/url?q=https://meet.google.com/abc-defg-hij?hs%3D122%26authuser%3D0&amp;sa=D&amp;source=calendar\">"
+        "<p>Join with Google Meet: <a "
+        "href=\"https://www.google.com/url?q=https://meet.google.com/"
+        "abc-defg-hij?hs%3D122%26authuser%3D0&amp;sa=D&amp;source=calendar\">"
         "meet.google.com/abc-defg-hij</a></p><p>Join by phone: "
-        "<a href=\"https://www.google.com/url?q=https://meet.google.com/tel/abc-defg-hij?pin%3D123&amp;sa=D\">more</a></p>"
+        "<a "
+        "href=\"https://www.google.com/url?q=https://meet.google.com/tel/"
+        "abc-defg-hij?pin%3D123&amp;sa=D\">more</a></p>"
         "<p><a href=\"https://www.google.com/search?q=unrelated\">search</a> "
         "<a href=\"https://calendar.google.com/calendar/event?action=VIEW\">View event</a></p>");
     const QList<DetectedLink> links = detectLinks(withNotes(notes));
@@ -87,24 +105,27 @@ TEST(LinkDetectionTest, GoogleCalendarInvitationWithSearchRedirects) {
 }
 
 TEST(LinkDetectionTest, SameZoomMeetingInLocationAndNotesIsOneLinkFromLocation) {
-    const QList<DetectedLink> links = detectLinks(eventWith(
-        std::nullopt, QStringLiteral("https://zoom.us/j/99887766"),
-        QStringLiteral("Katıl: https://acme.zoom.us/j/99887766?pwd=abc")));
+    const QList<DetectedLink> links =
+        detectLinks(eventWith(std::nullopt, QStringLiteral("https://zoom.us/j/99887766"),
+                              QStringLiteral("Katıl: https://acme.zoom.us/j/99887766?pwd=abc")));
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].source, LinkSource::location);
     EXPECT_EQ(links[0].id(), QStringLiteral("https://zoom.us/j/99887766"));
 }
 
 TEST(LinkDetectionTest, SameMeetCodeWithDifferentQueriesIsOneLink) {
-    const QList<DetectedLink> links = detectLinks(withNotes(QStringLiteral(
-        "https://meet.google.com/abc-defg-hij?authuser=0 https://meet.google.com/abc-defg-hij?hs=122")));
+    const QList<DetectedLink> links =
+        detectLinks(withNotes(QStringLiteral("https://meet.google.com/abc-defg-hij?authuser=0 "
+                                             "https://meet.google.com/abc-defg-hij?hs=122")));
     ASSERT_EQ(links.size(), 1);
 }
 
 TEST(LinkDetectionTest, AnchorInLocationComesFromTheHrefPass) {
     const QList<DetectedLink> links = detectLinks(eventWith(
         std::nullopt,
-        QStringLiteral("<a href='https://whereby.com/ekip?x=1&amp;y=2'>https://whereby.com/ekip?x=1&amp;y=2</a>"),
+        QStringLiteral(
+            "<a "
+            "href='https://whereby.com/ekip?x=1&amp;y=2'>https://whereby.com/ekip?x=1&amp;y=2</a>"),
         std::nullopt));
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].url.query(), QStringLiteral("x=1&y=2"));
@@ -145,19 +166,24 @@ TEST(LinkDetectionTest, RedirectsThatCannotBeUnwrapped) {
         {"https://www.google.com/url?q", "www.google.com"},
         {"https://www.google.com/url?q=not%20a%20link", "www.google.com"},
         {"https://www.google.com/url?Q=https://zoom.us/j/1", "www.google.com"},
-        {"https://nam02.safelinks.protection.outlook.com/?data=1", "nam02.safelinks.protection.outlook.com"},
+        {"https://nam02.safelinks.protection.outlook.com/?data=1",
+         "nam02.safelinks.protection.outlook.com"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(unwrapRedirects(QUrl(QString::fromUtf8(c.url))).host(), QString::fromUtf8(c.expectedHost)) << c.url;
+        EXPECT_EQ(unwrapRedirects(QUrl(QString::fromUtf8(c.url))).host(),
+                  QString::fromUtf8(c.expectedHost))
+            << c.url;
     }
 }
 
 TEST(LinkDetectionTest, NoiseIsDropped) {
     const QList<DetectedLink> links = detectLinks(withNotes(QStringLiteral(
-        "https://meet.google.com/tel/abc-defg-hij?pin=1 https://zoom.us/download https://zoom.us/signin "
+        "https://meet.google.com/tel/abc-defg-hij?pin=1 https://zoom.us/download "
+        "https://zoom.us/signin "
         "https://zoom.us/test https://zoom.us/profile https://acme.zoom.us/u/abc "
         "https://example.com/unsubscribe?id=1 https://example.com/notification-settings "
-        "https://support.google.com/a https://docs.google.com/d/1 https://goo.gl/maps/x https://aka.ms/x "
+        "https://support.google.com/a https://docs.google.com/d/1 https://goo.gl/maps/x "
+        "https://aka.ms/x "
         "https://go.microsoft.com/fwlink https://help.webex.com/x https://support.zoom.us/hc")));
     EXPECT_TRUE(links.isEmpty()) << ids(links).join(u' ').toStdString();
 }
@@ -171,12 +197,14 @@ TEST(LinkDetectionTest, SchemesInTextPasses) {
 }
 
 TEST(LinkDetectionTest, UnknownLinksOnlyWhenNoServiceIsKnown) {
-    const MeetingEvent unknownOnly = eventWith(QStringLiteral("https://b.example/x"),
-                                               QStringLiteral("https://z.example/ https://a.example/"),
-                                               QStringLiteral("https://0.example/"));
-    EXPECT_EQ(ids(detectLinks(unknownOnly)),
-              (QStringList{QStringLiteral("https://b.example/x"), QStringLiteral("https://a.example/"),
-                           QStringLiteral("https://z.example/"), QStringLiteral("https://0.example/")}));
+    const MeetingEvent unknownOnly =
+        eventWith(QStringLiteral("https://b.example/x"),
+                  QStringLiteral("https://z.example/ https://a.example/"),
+                  QStringLiteral("https://0.example/"));
+    EXPECT_EQ(
+        ids(detectLinks(unknownOnly)),
+        (QStringList{QStringLiteral("https://b.example/x"), QStringLiteral("https://a.example/"),
+                     QStringLiteral("https://z.example/"), QStringLiteral("https://0.example/")}));
 
     MeetingEvent withKnown = unknownOnly;
     withKnown.notes = QStringLiteral("https://0.example/ https://whereby.com/oda");
@@ -188,7 +216,8 @@ TEST(LinkDetectionTest, UnknownLinksOnlyWhenNoServiceIsKnown) {
 TEST(LinkDetectionTest, KnownLinksOrderedBySourceThenText) {
     const QList<DetectedLink> links = detectLinks(eventWith(
         std::nullopt, QStringLiteral("https://zoom.us/j/2"),
-        QStringLiteral("https://meet.jit.si/b https://meet.google.com/aaa-bbbb-ccc https://meet.jit.si/a")));
+        QStringLiteral(
+            "https://meet.jit.si/b https://meet.google.com/aaa-bbbb-ccc https://meet.jit.si/a")));
     EXPECT_EQ(ids(links), (QStringList{QStringLiteral("https://zoom.us/j/2"),
                                        QStringLiteral("https://meet.google.com/aaa-bbbb-ccc"),
                                        QStringLiteral("https://meet.jit.si/a"),
@@ -196,24 +225,28 @@ TEST(LinkDetectionTest, KnownLinksOrderedBySourceThenText) {
 }
 
 TEST(LinkDetectionTest, EventURLOfAnyScheme) {
-    const QList<DetectedLink> native =
-        detectLinks(eventWith(QStringLiteral("zoommtg://zoom.us/join?confno=5"), std::nullopt, std::nullopt));
+    const QList<DetectedLink> native = detectLinks(
+        eventWith(QStringLiteral("zoommtg://zoom.us/join?confno=5"), std::nullopt, std::nullopt));
     ASSERT_EQ(native.size(), 1);
     EXPECT_EQ(native[0].provider, MeetingProvider::zoom);
     EXPECT_EQ(native[0].source, LinkSource::eventURL);
-    EXPECT_TRUE(detectLinks(eventWith(QStringLiteral("file:///etc/passwd"), std::nullopt, std::nullopt)).isEmpty());
+    EXPECT_TRUE(
+        detectLinks(eventWith(QStringLiteral("file:///etc/passwd"), std::nullopt, std::nullopt))
+            .isEmpty());
 }
 
 TEST(LinkDetectionTest, EventURLWinsOverTheSameMeetingInNotes) {
-    const QList<DetectedLink> links = detectLinks(eventWith(
-        QStringLiteral("https://meet.google.com/abc-defg-hij"), QStringLiteral("meet.google.com/abc-defg-hij"),
-        QStringLiteral("https://meet.google.com/abc-defg-hij?authuser=1")));
+    const QList<DetectedLink> links =
+        detectLinks(eventWith(QStringLiteral("https://meet.google.com/abc-defg-hij"),
+                              QStringLiteral("meet.google.com/abc-defg-hij"),
+                              QStringLiteral("https://meet.google.com/abc-defg-hij?authuser=1")));
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].source, LinkSource::eventURL);
 }
 
 TEST(LinkDetectionTest, LinksCompareAndHashByAllFields) {
-    const DetectedLink a{.url = QUrl(QStringLiteral("https://zoom.us/j/1")), .provider = MeetingProvider::zoom,
+    const DetectedLink a{.url = QUrl(QStringLiteral("https://zoom.us/j/1")),
+                         .provider = MeetingProvider::zoom,
                          .source = LinkSource::notes};
     DetectedLink b = a;
     EXPECT_EQ(a, b);

@@ -11,7 +11,8 @@ namespace {
 
 class InstalledApps final : public AppAvailability {
 public:
-    explicit InstalledApps(QSet<QString> installed) : m_installed(std::move(installed)) {}
+    explicit InstalledApps(QSet<QString> installed)
+        : m_installed(std::move(installed)) {}
     bool isInstalled(const QString& bundleIdentifier) const override {
         ++queries;
         return m_installed.contains(bundleIdentifier);
@@ -50,31 +51,61 @@ TEST_P(ResolveLaunchTargetTest, ChoosesTheTarget) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResolveLaunchTargetTest,
     ::testing::Values(
-        ResolveCase{"zoomInstalled", link("https://zoom.us/j/42?pwd=p", MeetingProvider::zoom), true, {kZoom},
-                    LaunchTarget::nativeApp(QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=42&pwd=p")), kZoom)},
-        ResolveCase{"zoomNotInstalled", link("https://zoom.us/j/42", MeetingProvider::zoom), true, {},
-                    LaunchTarget::browser(QUrl(QStringLiteral("https://zoom.us/j/42")), std::nullopt)},
-        ResolveCase{"zoomPersonalRoom", link("https://zoom.us/my/ayse", MeetingProvider::zoom), true, {kZoom},
-                    LaunchTarget::browser(QUrl(QStringLiteral("https://zoom.us/my/ayse")), std::nullopt)},
-        ResolveCase{"nativeNotPreferred", link("https://zoom.us/j/42", MeetingProvider::zoom), false, {kZoom},
-                    LaunchTarget::browser(QUrl(QStringLiteral("https://zoom.us/j/42")), std::nullopt)},
-        ResolveCase{"teamsInstalled", link("https://teams.microsoft.com/l/meetup-join/1", MeetingProvider::microsoftTeams),
-                    true, {kTeams},
-                    LaunchTarget::nativeApp(QUrl(QStringLiteral("msteams://teams.microsoft.com/l/meetup-join/1")), kTeams)},
-        ResolveCase{"meetHasNoApplication", link("https://meet.google.com/abc-defg-hij", MeetingProvider::googleMeet),
-                    true, {kZoom, kTeams},
-                    LaunchTarget::browser(QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")), std::nullopt)},
-        ResolveCase{"webexHasNoNativeLink", link("https://acme.webex.com/meet/x", MeetingProvider::webex), true, {kWebex},
-                    LaunchTarget::browser(QUrl(QStringLiteral("https://acme.webex.com/meet/x")), std::nullopt)}),
+        ResolveCase{"zoomInstalled",
+                    link("https://zoom.us/j/42?pwd=p", MeetingProvider::zoom),
+                    true,
+                    {kZoom},
+                    LaunchTarget::nativeApp(
+                        QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=42&pwd=p")), kZoom)},
+        ResolveCase{
+            "zoomNotInstalled",
+            link("https://zoom.us/j/42", MeetingProvider::zoom),
+            true,
+            {},
+            LaunchTarget::browser(QUrl(QStringLiteral("https://zoom.us/j/42")), std::nullopt)},
+        ResolveCase{
+            "zoomPersonalRoom",
+            link("https://zoom.us/my/ayse", MeetingProvider::zoom),
+            true,
+            {kZoom},
+            LaunchTarget::browser(QUrl(QStringLiteral("https://zoom.us/my/ayse")), std::nullopt)},
+        ResolveCase{
+            "nativeNotPreferred",
+            link("https://zoom.us/j/42", MeetingProvider::zoom),
+            false,
+            {kZoom},
+            LaunchTarget::browser(QUrl(QStringLiteral("https://zoom.us/j/42")), std::nullopt)},
+        ResolveCase{
+            "teamsInstalled",
+            link("https://teams.microsoft.com/l/meetup-join/1", MeetingProvider::microsoftTeams),
+            true,
+            {kTeams},
+            LaunchTarget::nativeApp(
+                QUrl(QStringLiteral("msteams://teams.microsoft.com/l/meetup-join/1")), kTeams)},
+        ResolveCase{
+            "meetHasNoApplication",
+            link("https://meet.google.com/abc-defg-hij", MeetingProvider::googleMeet),
+            true,
+            {kZoom, kTeams},
+            LaunchTarget::browser(QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")),
+                                  std::nullopt)},
+        ResolveCase{"webexHasNoNativeLink",
+                    link("https://acme.webex.com/meet/x", MeetingProvider::webex),
+                    true,
+                    {kWebex},
+                    LaunchTarget::browser(QUrl(QStringLiteral("https://acme.webex.com/meet/x")),
+                                          std::nullopt)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResolveLaunchTargetTest, AsksAvailabilityOnlyForServicesWithAnApplication) {
     const InstalledApps apps({});
-    (void)resolveLaunchTarget(link("https://meet.google.com/abc-defg-hij", MeetingProvider::googleMeet), true, apps,
-                              QStringLiteral("firefox"));
+    (void)resolveLaunchTarget(
+        link("https://meet.google.com/abc-defg-hij", MeetingProvider::googleMeet), true, apps,
+        QStringLiteral("firefox"));
     EXPECT_EQ(apps.queries, 0);
     const LaunchTarget target =
-        resolveLaunchTarget(link("https://meet.jit.si/x", MeetingProvider::jitsi), true, apps, QStringLiteral("firefox"));
+        resolveLaunchTarget(link("https://meet.jit.si/x", MeetingProvider::jitsi), true, apps,
+                            QStringLiteral("firefox"));
     EXPECT_EQ(target.bundleIdentifier, QStringLiteral("firefox"));
 }
 
@@ -92,13 +123,16 @@ TEST_F(MeetingLauncherTest, OpensNativeLinkActivatedAndNotInRecentItems) {
     const auto& request = workspace->requests().first();
     EXPECT_EQ(request.urls, QList<QUrl>{QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=42"))});
     EXPECT_FALSE(request.application);
-    EXPECT_EQ(request.configuration, (OpenConfiguration{.activates = true, .addsToRecentItems = false}));
+    EXPECT_EQ(request.configuration,
+              (OpenConfiguration{.activates = true, .addsToRecentItems = false}));
 }
 
 TEST_F(MeetingLauncherTest, FailedNativeOpenFallsBackToTheWebLinkInTheDefaultBrowser) {
-    workspace->applications.insert(QStringLiteral("firefox.desktop"), QStringLiteral("/apps/firefox.desktop"));
-    launcher({kTeams}).open(link("https://teams.microsoft.com/l/meetup-join/1", MeetingProvider::microsoftTeams),
-                            true, QStringLiteral("firefox"));
+    workspace->applications.insert(QStringLiteral("firefox.desktop"),
+                                   QStringLiteral("/apps/firefox.desktop"));
+    launcher({kTeams}).open(
+        link("https://teams.microsoft.com/l/meetup-join/1", MeetingProvider::microsoftTeams), true,
+        QStringLiteral("firefox"));
     ASSERT_TRUE(workspace->completeNextOpen(false));
     ASSERT_EQ(workspace->requests().size(), 2);
     EXPECT_EQ(workspace->requests()[1].urls,
@@ -113,8 +147,10 @@ TEST_F(MeetingLauncherTest, SuccessfulNativeOpenOpensNothingElse) {
 }
 
 TEST_F(MeetingLauncherTest, ChosenBrowserWhenInstalledElseDefault) {
-    workspace->applications.insert(QStringLiteral("firefox-esr.desktop"), QStringLiteral("/apps/firefox-esr.desktop"));
-    const DetectedLink meet = link("https://meet.google.com/abc-defg-hij", MeetingProvider::googleMeet);
+    workspace->applications.insert(QStringLiteral("firefox-esr.desktop"),
+                                   QStringLiteral("/apps/firefox-esr.desktop"));
+    const DetectedLink meet =
+        link("https://meet.google.com/abc-defg-hij", MeetingProvider::googleMeet);
     launcher({}).open(meet, true, QStringLiteral("firefox-esr"));
     launcher({}).open(meet, true, QStringLiteral("chromium"));
     ASSERT_EQ(workspace->requests().size(), 2);
@@ -138,27 +174,36 @@ TEST_F(MeetingLauncherTest, OnlyWebLinksAndOwnNativeLinksReachTheOpener) {
         launcher({kZoom}).open(candidate);
         launcher({}).open(candidate, false);
     }
-    EXPECT_TRUE(workspace->requests().isEmpty()) << workspace->openedURLs().first().toString().toStdString();
+    EXPECT_TRUE(workspace->requests().isEmpty())
+        << workspace->openedURLs().first().toString().toStdString();
 
     // A native link built from a link of another scheme is still one of ours (it carries only
     // the meeting number); its failure must not hand the original link to the opener.
-    launcher({kTeams}).open(link("msteams://teams.microsoft.com/l/meetup-join/1", MeetingProvider::microsoftTeams));
+    launcher({kTeams}).open(
+        link("msteams://teams.microsoft.com/l/meetup-join/1", MeetingProvider::microsoftTeams));
     launcher({kZoom}).open(link("vscode://zoom.us/j/1?cmd=x", MeetingProvider::zoom));
     ASSERT_EQ(workspace->requests().size(), 2);
     EXPECT_EQ(workspace->requests()[0].urls.first().scheme(), QStringLiteral("msteams"));
-    EXPECT_EQ(workspace->requests()[1].urls.first(), QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=1")));
+    EXPECT_EQ(workspace->requests()[1].urls.first(),
+              QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=1")));
     workspace->completeNextOpen(false);
     workspace->completeNextOpen(false);
     EXPECT_EQ(workspace->requests().size(), 2);
 }
 
 TEST(LaunchTargetTest, OpenableTargets) {
-    EXPECT_TRUE(isOpenable(LaunchTarget::browser(QUrl(QStringLiteral("HTTPS://x.io/a")), std::nullopt)));
-    EXPECT_TRUE(isOpenable(LaunchTarget::browser(QUrl(QStringLiteral("http://x.io")), std::nullopt)));
-    EXPECT_FALSE(isOpenable(LaunchTarget::browser(QUrl(QStringLiteral("zoommtg://zoom.us/join")), std::nullopt)));
-    EXPECT_TRUE(isOpenable(LaunchTarget::nativeApp(QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=1")), kZoom)));
-    EXPECT_FALSE(isOpenable(LaunchTarget::nativeApp(QUrl(QStringLiteral("https://zoom.us/j/1")), kZoom)));
-    EXPECT_FALSE(isOpenable(LaunchTarget::nativeApp(QUrl(QStringLiteral("file:///bin/sh")), kZoom)));
+    EXPECT_TRUE(
+        isOpenable(LaunchTarget::browser(QUrl(QStringLiteral("HTTPS://x.io/a")), std::nullopt)));
+    EXPECT_TRUE(
+        isOpenable(LaunchTarget::browser(QUrl(QStringLiteral("http://x.io")), std::nullopt)));
+    EXPECT_FALSE(isOpenable(
+        LaunchTarget::browser(QUrl(QStringLiteral("zoommtg://zoom.us/join")), std::nullopt)));
+    EXPECT_TRUE(isOpenable(
+        LaunchTarget::nativeApp(QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=1")), kZoom)));
+    EXPECT_FALSE(
+        isOpenable(LaunchTarget::nativeApp(QUrl(QStringLiteral("https://zoom.us/j/1")), kZoom)));
+    EXPECT_FALSE(
+        isOpenable(LaunchTarget::nativeApp(QUrl(QStringLiteral("file:///bin/sh")), kZoom)));
 }
 
 TEST(SystemAppAvailabilityTest, AsksTheWorkspaceForTheApplicationsScheme) {

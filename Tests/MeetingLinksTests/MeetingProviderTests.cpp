@@ -17,8 +17,7 @@ class ClassificationTest : public ::testing::TestWithParam<ClassificationCase> {
 
 TEST_P(ClassificationTest, ClassifiesByHost) {
     const ClassificationCase& c = GetParam();
-    EXPECT_EQ(rawText(meetingProviderFor(QUrl(QString::fromUtf8(c.url)))),
-              rawText(c.expected))
+    EXPECT_EQ(rawText(meetingProviderFor(QUrl(QString::fromUtf8(c.url)))), rawText(c.expected))
         << c.url;
 }
 
@@ -84,25 +83,32 @@ TEST(MeetingProviderTest, MeetingIdentifiers) {
         {MeetingProvider::zoom, "https://zoom.us/j/123456789?pwd=x", QStringLiteral("123456789")},
         {MeetingProvider::zoom, "https://zoom.us/my/room", QStringLiteral("room")},
         {MeetingProvider::zoom, "https://zoom.us/j", std::nullopt},
-        {MeetingProvider::googleMeet, "https://meet.google.com/abc-defg-hij", QStringLiteral("abc-defg-hij")},
-        {MeetingProvider::googleMeet, "https://meet.google.com/abcd-efghi", QStringLiteral("abcd-efghi")},
+        {MeetingProvider::googleMeet, "https://meet.google.com/abc-defg-hij",
+         QStringLiteral("abc-defg-hij")},
+        {MeetingProvider::googleMeet, "https://meet.google.com/abcd-efghi",
+         QStringLiteral("abcd-efghi")},
         // Nine characters with a dash are not a meeting code.
         {MeetingProvider::googleMeet, "https://meet.google.com/abc-defg", std::nullopt},
-        {MeetingProvider::googleMeet, "https://meet.google.com/lookup/abc-defg-hij", QStringLiteral("abc-defg-hij")},
+        {MeetingProvider::googleMeet, "https://meet.google.com/lookup/abc-defg-hij",
+         QStringLiteral("abc-defg-hij")},
         {MeetingProvider::whereby, "https://whereby.com/Team-Room/x", QStringLiteral("Team-Room")},
         {MeetingProvider::jitsi, "https://meet.jit.si/", std::nullopt},
-        {MeetingProvider::microsoftTeams, "https://teams.microsoft.com/l/meetup-join/1", std::nullopt},
+        {MeetingProvider::microsoftTeams, "https://teams.microsoft.com/l/meetup-join/1",
+         std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(meetingIdentifier(c.provider, QUrl(QString::fromUtf8(c.url))), c.expected) << c.url;
+        EXPECT_EQ(meetingIdentifier(c.provider, QUrl(QString::fromUtf8(c.url))), c.expected)
+            << c.url;
     }
 }
 
 TEST(MeetingProviderTest, ZoomNativeURLKeepsOnlyMeetingNumberAndPasscode) {
     const auto native = nativeAppURL(
-        MeetingProvider::zoom, QUrl(QStringLiteral("https://acme.zoom.us/j/987654321?uname=x&pwd=s3cr3t.1&pwd=second")));
+        MeetingProvider::zoom,
+        QUrl(QStringLiteral("https://acme.zoom.us/j/987654321?uname=x&pwd=s3cr3t.1&pwd=second")));
     ASSERT_TRUE(native);
-    EXPECT_EQ(native->toString(), QStringLiteral("zoommtg://acme.zoom.us/join?confno=987654321&pwd=s3cr3t.1"));
+    EXPECT_EQ(native->toString(),
+              QStringLiteral("zoommtg://acme.zoom.us/join?confno=987654321&pwd=s3cr3t.1"));
 
     const auto withoutPasscode =
         nativeAppURL(MeetingProvider::zoom, QUrl(QStringLiteral("https://zoom.us/j/42?pwd")));
@@ -110,24 +116,28 @@ TEST(MeetingProviderTest, ZoomNativeURLKeepsOnlyMeetingNumberAndPasscode) {
     EXPECT_EQ(withoutPasscode->toString(), QStringLiteral("zoommtg://zoom.us/join?confno=42"));
 
     // A personal room and an upper-case "J" have no native form.
-    EXPECT_FALSE(nativeAppURL(MeetingProvider::zoom, QUrl(QStringLiteral("https://zoom.us/my/room"))));
+    EXPECT_FALSE(
+        nativeAppURL(MeetingProvider::zoom, QUrl(QStringLiteral("https://zoom.us/my/room"))));
     EXPECT_FALSE(nativeAppURL(MeetingProvider::zoom, QUrl(QStringLiteral("https://zoom.us/J/42"))));
 }
 
 TEST(MeetingProviderTest, ZoomNativeURLCannotBeGivenExtraItemsThroughTheLink) {
     // Encoded delimiters in the meeting number or passcode must stay inside their item.
-    const auto native = nativeAppURL(
-        MeetingProvider::zoom,
-        QUrl(QStringLiteral("https://zoom.us/j/1%26action%3Dstart?pwd=a%26b%3Dc")));
+    const auto native =
+        nativeAppURL(MeetingProvider::zoom,
+                     QUrl(QStringLiteral("https://zoom.us/j/1%26action%3Dstart?pwd=a%26b%3Dc")));
     ASSERT_TRUE(native);
     const QUrlQuery query(*native);
     EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 2);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("confno"), QUrl::FullyDecoded), QStringLiteral("1&action=start"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("pwd"), QUrl::FullyDecoded), QStringLiteral("a&b=c"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("confno"), QUrl::FullyDecoded),
+              QStringLiteral("1&action=start"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("pwd"), QUrl::FullyDecoded),
+              QStringLiteral("a&b=c"));
 }
 
 TEST(MeetingProviderTest, TeamsNativeURLSwapsOnlyTheScheme) {
-    const QUrl web(QStringLiteral("https://teams.microsoft.com/l/meetup-join/19%3ameeting_X%40thread.v2/0?context=%7b%22Tid%22%7d#frag"));
+    const QUrl web(QStringLiteral("https://teams.microsoft.com/l/meetup-join/"
+                                  "19%3ameeting_X%40thread.v2/0?context=%7b%22Tid%22%7d#frag"));
     const auto native = nativeAppURL(MeetingProvider::microsoftTeams, web);
     ASSERT_TRUE(native);
     EXPECT_EQ(native->scheme(), QStringLiteral("msteams"));
@@ -138,9 +148,9 @@ TEST(MeetingProviderTest, TeamsNativeURLSwapsOnlyTheScheme) {
 }
 
 TEST(MeetingProviderTest, ServicesWithAnApplicationButNoNativeLinkForm) {
-    for (MeetingProvider provider : {MeetingProvider::webex, MeetingProvider::faceTime,
-                                     MeetingProvider::discord, MeetingProvider::skype,
-                                     MeetingProvider::googleMeet, MeetingProvider::unknown}) {
+    for (MeetingProvider provider :
+         {MeetingProvider::webex, MeetingProvider::faceTime, MeetingProvider::discord,
+          MeetingProvider::skype, MeetingProvider::googleMeet, MeetingProvider::unknown}) {
         EXPECT_FALSE(nativeAppURL(provider, QUrl(QStringLiteral("https://example.com/j/1"))))
             << rawText(provider).toStdString();
     }
@@ -159,7 +169,8 @@ TEST(MeetingProviderTest, TextsAndCapabilities) {
     EXPECT_EQ(joinTitle(MeetingProvider::unknown), QStringLiteral("Toplantıya katıl"));
 
     EXPECT_EQ(capabilities(MeetingProvider::zoom),
-              (ProviderCapabilities{.appLevelMute = true, .canLeave = true, .muteScope = MuteScope::app}));
+              (ProviderCapabilities{
+                  .appLevelMute = true, .canLeave = true, .muteScope = MuteScope::app}));
     EXPECT_EQ(leaveTitle(MeetingProvider::zoom), QStringLiteral("Ayrıl"));
     for (MeetingProvider provider : allCases<MeetingProvider>()) {
         if (provider == MeetingProvider::zoom) {

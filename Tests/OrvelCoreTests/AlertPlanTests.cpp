@@ -26,12 +26,14 @@ QStringList summary(const QList<PlannedAlert>& plan) {
     return result;
 }
 
-MeetingEvent inMinutes(const char* id, double startMinutes, double lengthMinutes, const char* title = nullptr) {
+MeetingEvent inMinutes(const char* id, double startMinutes, double lengthMinutes,
+                       const char* title = nullptr) {
     return meeting(id, now + startMinutes * 60, now + (startMinutes + lengthMinutes) * 60,
                    title != nullptr ? title : id);
 }
 
-QStringList planFor(const QList<MeetingEvent>& events, const AlertSettings& settings = AlertSettings::defaultValue(),
+QStringList planFor(const QList<MeetingEvent>& events,
+                    const AlertSettings& settings = AlertSettings::defaultValue(),
                     std::int64_t limit = 32) {
     return summary(alertPlan(events, settings, now, limit));
 }
@@ -69,31 +71,49 @@ TEST(AlertPlan, OneMeetingUnderEachSetting) {
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"defaults", [](AlertSettings&) {},
+        {"defaults",
+         [](AlertSettings&) {},
          {"notice@900/m", "takeover@1140/m", "escalation@1320/m"}},
-        {"no notice", [](AlertSettings& s) { s.noticeLeadTime = 0; },
+        {"no notice",
+         [](AlertSettings& s) { s.noticeLeadTime = 0; },
          {"takeover@1140/m", "escalation@1320/m"}},
-        {"negative notice", [](AlertSettings& s) { s.noticeLeadTime = -60; },
+        {"negative notice",
+         [](AlertSettings& s) { s.noticeLeadTime = -60; },
          {"takeover@1140/m", "escalation@1320/m"}},
-        {"takeover at start", [](AlertSettings& s) { s.takeoverLeadTime = 0; },
+        {"takeover at start",
+         [](AlertSettings& s) { s.takeoverLeadTime = 0; },
          {"notice@900/m", "takeover@1200/m", "escalation@1320/m"}},
         {"takeover off", [](AlertSettings& s) { s.takeoverEnabled = false; }, {"notice@900/m"}},
-        {"no escalation", [](AlertSettings& s) { s.escalationDelay = 0; },
+        {"no escalation",
+         [](AlertSettings& s) { s.escalationDelay = 0; },
          {"notice@900/m", "takeover@1140/m"}},
-        {"escalation at the end", [](AlertSettings& s) { s.escalationDelay = 1800; },
+        {"escalation at the end",
+         [](AlertSettings& s) { s.escalationDelay = 1800; },
          {"notice@900/m", "takeover@1140/m"}},
-        {"joined", [](AlertSettings& s) { s.joinedEventIDs = {QStringLiteral("m")}; },
+        {"joined",
+         [](AlertSettings& s) { s.joinedEventIDs = {QStringLiteral("m")}; },
          {"notice@900/m", "takeover@1140/m"}},
-        {"dismissed", [](AlertSettings& s) { s.dismissedEventIDs = {QStringLiteral("m")}; },
+        {"dismissed",
+         [](AlertSettings& s) { s.dismissedEventIDs = {QStringLiteral("m")}; },
          {"notice@900/m"}},
         {"muted", [](AlertSettings& s) { s.mutedEventIDs = {QStringLiteral("m")}; }, {}},
-        {"snoozed past the start", [](AlertSettings& s) { s.snoozedUntil = {{QStringLiteral("m"), now + 3000}}; },
+        {"snoozed past the start",
+         [](AlertSettings& s) {
+             s.snoozedUntil = {{QStringLiteral("m"), now + 3000}};
+         },
          {"notice@900/m", "takeover@1200/m", "escalation@1320/m"}},
-        {"snoozed a little", [](AlertSettings& s) { s.snoozedUntil = {{QStringLiteral("m"), now + 1170}}; },
+        {"snoozed a little",
+         [](AlertSettings& s) {
+             s.snoozedUntil = {{QStringLiteral("m"), now + 1170}};
+         },
          {"notice@900/m", "takeover@1170/m", "escalation@1320/m"}},
-        {"snoozed before the base", [](AlertSettings& s) { s.snoozedUntil = {{QStringLiteral("m"), now + 60}}; },
+        {"snoozed before the base",
+         [](AlertSettings& s) {
+             s.snoozedUntil = {{QStringLiteral("m"), now + 60}};
+         },
          {"notice@900/m", "takeover@1140/m", "escalation@1320/m"}},
-        {"equal lead times", [](AlertSettings& s) { s.takeoverLeadTime = 300; },
+        {"equal lead times",
+         [](AlertSettings& s) { s.takeoverLeadTime = 300; },
          {"notice@900/m", "takeover@900/m", "escalation@1320/m"}},
         {"limit by filter", [](AlertSettings& s) { s.filter.minimumDuration = 3600; }, {}},
     };
@@ -106,13 +126,16 @@ TEST(AlertPlan, OneMeetingUnderEachSetting) {
 
 TEST(AlertPlan, OnlyFutureAlertsAroundNow) {
     // 30 s away and long: notice and takeover times have passed, the escalation remains.
-    EXPECT_EQ(planFor({inMinutes("soon", 0.5, 10)}), QStringList{QStringLiteral("escalation@150/soon")});
+    EXPECT_EQ(planFor({inMinutes("soon", 0.5, 10)}),
+              QStringList{QStringLiteral("escalation@150/soon")});
     // Running: at most the escalation; ended exactly now: nothing.
-    EXPECT_EQ(planFor({inMinutes("running", -1, 10)}), QStringList{QStringLiteral("escalation@60/running")});
+    EXPECT_EQ(planFor({inMinutes("running", -1, 10)}),
+              QStringList{QStringLiteral("escalation@60/running")});
     EXPECT_TRUE(planFor({inMinutes("ended", -10, 10)}).isEmpty());
     // A notice due exactly now is left out; the takeover of the same meeting stays.
-    EXPECT_EQ(planFor({inMinutes("edge", 5, 10)}),
-              (QStringList{QStringLiteral("takeover@240/edge"), QStringLiteral("escalation@420/edge")}));
+    EXPECT_EQ(
+        planFor({inMinutes("edge", 5, 10)}),
+        (QStringList{QStringLiteral("takeover@240/edge"), QStringLiteral("escalation@420/edge")}));
     // Takeover off: no escalation even while running.
     AlertSettings noTakeover = AlertSettings::defaultValue();
     noTakeover.takeoverEnabled = false;
@@ -134,8 +157,13 @@ TEST(AlertPlan, OrderAndLimit) {
               (QStringList{"notice@900/b", "notice@900/a", "takeover@1140/b"}));
     EXPECT_TRUE(planFor(events, AlertSettings::defaultValue(), 0).isEmpty());
     EXPECT_TRUE(planFor(events, AlertSettings::defaultValue(), -1).isEmpty());
-    EXPECT_TRUE(planFor(events, AlertSettings::defaultValue(), std::numeric_limits<std::int64_t>::min()).isEmpty());
-    EXPECT_EQ(planFor(events, AlertSettings::defaultValue(), std::numeric_limits<std::int64_t>::max()).size(), 9);
+    EXPECT_TRUE(
+        planFor(events, AlertSettings::defaultValue(), std::numeric_limits<std::int64_t>::min())
+            .isEmpty());
+    EXPECT_EQ(
+        planFor(events, AlertSettings::defaultValue(), std::numeric_limits<std::int64_t>::max())
+            .size(),
+        9);
     EXPECT_TRUE(planFor({}).isEmpty());
 }
 
@@ -145,7 +173,8 @@ TEST(AlertPlan, SameMeetingFromTwoCalendarsAlertsOnce) {
         inMinutes("a-1", 20, 30, "haftalık plan"),
     };
     // The survivor is the copy the meeting selection follows (the smaller id).
-    EXPECT_EQ(planFor(events), (QStringList{"notice@900/a-1", "takeover@1140/a-1", "escalation@1320/a-1"}));
+    EXPECT_EQ(planFor(events),
+              (QStringList{"notice@900/a-1", "takeover@1140/a-1", "escalation@1320/a-1"}));
     // Muting the followed copy silences its twin too.
     AlertSettings muted = AlertSettings::defaultValue();
     muted.mutedEventIDs = {QStringLiteral("a-1")};
@@ -164,8 +193,8 @@ TEST(AlertPlan, RunTimeIdsCompareCanonically) {
     settings = AlertSettings::defaultValue();
     settings.snoozedUntil = {{decomposed, now + 1170}};
     settings.joinedEventIDs = {decomposed};
-    EXPECT_EQ(planFor({event}, settings),
-              (QStringList{QStringLiteral("notice@900/caf\u00E9"), QStringLiteral("takeover@1170/caf\u00E9")}));
+    EXPECT_EQ(planFor({event}, settings), (QStringList{QStringLiteral("notice@900/caf\u00E9"),
+                                                       QStringLiteral("takeover@1170/caf\u00E9")}));
     settings.mutedEventIDs = {decomposed};
     EXPECT_TRUE(planFor({event}, settings).isEmpty());
 }
@@ -202,8 +231,8 @@ TEST(AlertPlan, OddInstantsAndDurations) {
     // alerts before its start; the escalation would fall after its end.
     EXPECT_EQ(planFor({odd[4]}), (QStringList{"notice@900/backwards", "takeover@1140/backwards"}));
     // A meeting with an infinite end is planned like any other.
-    EXPECT_EQ(planFor({odd[2]}),
-              (QStringList{"notice@300/inf-end", "takeover@540/inf-end", "escalation@720/inf-end"}));
+    EXPECT_EQ(planFor({odd[2]}), (QStringList{"notice@300/inf-end", "takeover@540/inf-end",
+                                              "escalation@720/inf-end"}));
     EXPECT_TRUE(alertPlan(odd, AlertSettings::defaultValue(), Date(nan), 32).isEmpty());
 }
 

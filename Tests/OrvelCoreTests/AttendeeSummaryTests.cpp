@@ -23,8 +23,9 @@ QStringList shownIDs(const VisibleAttendees& visible) {
 
 TEST(AttendeeSummary, CountsEveryone) {
     const QList<MeetingAttendee> attendees = {
-        person("a", Status::accepted, true), person("b", Status::accepted), person("c", Status::declined),
-        person("d", Status::pending), person("e", Status::unknown), person("f", Status::tentative)};
+        person("a", Status::accepted, true), person("b", Status::accepted),
+        person("c", Status::declined),       person("d", Status::pending),
+        person("e", Status::unknown),        person("f", Status::tentative)};
     const auto summary = attendeeSummary(attendees);
     EXPECT_EQ(summary, (AttendeeSummary{6, 2, 1, 1, 2}));
     EXPECT_EQ(summary.acceptedRatioText(), QStringLiteral("2/6"));
@@ -34,14 +35,15 @@ TEST(AttendeeSummary, CountsEveryone) {
 
 TEST(AttendeeSummary, VisibleInListingOrder) {
     const QList<MeetingAttendee> attendees = {
-        person("z", Status::declined), person("y", Status::unknown), person("x2", Status::accepted),
-        person("w", Status::tentative), person("v", Status::pending), person("x1", Status::accepted)};
+        person("z", Status::declined),  person("y", Status::unknown),
+        person("x2", Status::accepted), person("w", Status::tentative),
+        person("v", Status::pending),   person("x1", Status::accepted)};
     const auto visible = visibleAttendees(attendees, 4);
     EXPECT_EQ(shownIDs(visible), (QStringList{"x1", "x2", "w", "v"}));
     EXPECT_EQ(visible.overflow, 2);
 
-    const QList<MeetingAttendee> three = {person("a", Status::accepted), person("b", Status::pending),
-                                          person("c", Status::declined)};
+    const QList<MeetingAttendee> three = {
+        person("a", Status::accepted), person("b", Status::pending), person("c", Status::declined)};
     EXPECT_TRUE(visibleAttendees(three, 0).shown.isEmpty());
     EXPECT_EQ(visibleAttendees(three, 0).overflow, 3);
     EXPECT_EQ(visibleAttendees(three, -7).overflow, 3);
@@ -68,17 +70,20 @@ TEST(AttendeeSummary, Headlines) {
     const std::vector<Case> cases = {
         {"empty", {}, std::nullopt},
         {"user accepted, two others pending",
-         {person("me", Status::accepted, true), person("a", Status::pending), person("b", Status::unknown)},
+         {person("me", Status::accepted, true), person("a", Status::pending),
+          person("b", Status::unknown)},
          QStringLiteral("2 yanıt yok")},
         {"three accepted, one tentative",
-         {person("me", Status::pending, true), person("c", Status::tentative), person("b", Status::accepted),
-          person("a", Status::accepted), person("d", Status::accepted)},
+         {person("me", Status::pending, true), person("c", Status::tentative),
+          person("b", Status::accepted), person("a", Status::accepted),
+          person("d", Status::accepted)},
          QStringLiteral("B ve 2 kişi kabul etti")},
         {"one accepted and one waiting",
          {person("a", Status::accepted), person("b", Status::pending)},
          QStringLiteral("A kabul etti \u00B7 1 yanıt yok")},
         {"only declined and tentative",
-         {person("me", Status::accepted, true), person("a", Status::declined), person("b", Status::tentative)},
+         {person("me", Status::accepted, true), person("a", Status::declined),
+          person("b", Status::tentative)},
          std::nullopt},
     };
     for (const auto& item : cases) {
@@ -94,7 +99,8 @@ TEST(AttendeeSummary, LabelsAndRoster) {
     EXPECT_EQ(attendeeStatusLabel(Status::tentative), QStringLiteral("belki"));
 
     EXPECT_EQ(attendeeRosterText({}), std::nullopt);
-    EXPECT_EQ(attendeeRosterText({person("a", Status::declined)}), QStringLiteral("A \u2014 gelmiyor"));
+    EXPECT_EQ(attendeeRosterText({person("a", Status::declined)}),
+              QStringLiteral("A \u2014 gelmiyor"));
     EXPECT_EQ(attendeeRosterText({person("b", Status::pending), person("a", Status::accepted)}),
               QStringLiteral("A \u2014 kabul etti\nB \u2014 yanıt yok"));
 }

@@ -79,7 +79,8 @@ TEST(Calendar, HoursAndDayCountsFollowTheZone) {
     EXPECT_EQ(newYork.daysBetween(atIn("America/New_York", "2026-03-08T00:30:00"),
                                   atIn("America/New_York", "2026-03-09T00:10:00")),
               1);
-    EXPECT_EQ(berlin.daysBetween(at("2026-03-30T00:30:00+02:00"), at("2026-03-28T23:30:00+01:00")), -2);
+    EXPECT_EQ(berlin.daysBetween(at("2026-03-30T00:30:00+02:00"), at("2026-03-28T23:30:00+01:00")),
+              -2);
     EXPECT_EQ(berlin.day(Date(std::numeric_limits<double>::quiet_NaN())), std::nullopt);
     EXPECT_EQ(berlin.startOfDay(Date(std::numeric_limits<double>::infinity())), std::nullopt);
     EXPECT_EQ(berlin.daysBetween(Date(1e300), at("2026-03-02T00:00:00Z")), std::nullopt);
@@ -87,13 +88,16 @@ TEST(Calendar, HoursAndDayCountsFollowTheZone) {
 
 TEST(Calendar, DayFormatsFollowTheLocale) {
     const QDate monday(2026, 3, 2);
-    EXPECT_EQ(formatDay(monday, QStringLiteral("EEEE"), QLocale(QLocale::English, QLocale::UnitedStates)),
-              QStringLiteral("Monday"));
+    EXPECT_EQ(
+        formatDay(monday, QStringLiteral("EEEE"), QLocale(QLocale::English, QLocale::UnitedStates)),
+        QStringLiteral("Monday"));
     EXPECT_EQ(formatDay(monday, QStringLiteral("EEEE"), QLocale(QLocale::Turkish, QLocale::Turkey)),
               QStringLiteral("Pazartesi"));
-    EXPECT_EQ(formatDay(monday, QStringLiteral("dMMMEEE"), QLocale(QLocale::English, QLocale::UnitedStates)),
+    EXPECT_EQ(formatDay(monday, QStringLiteral("dMMMEEE"),
+                        QLocale(QLocale::English, QLocale::UnitedStates)),
               QStringLiteral("Mon, Mar 2"));
-    EXPECT_EQ(formatDay(monday, QStringLiteral("dMMMEEE"), QLocale(QLocale::Turkish, QLocale::Turkey)),
-              QStringLiteral("2 Mart Pzt"));
+    EXPECT_EQ(
+        formatDay(monday, QStringLiteral("dMMMEEE"), QLocale(QLocale::Turkish, QLocale::Turkey)),
+        QStringLiteral("2 Mart Pzt"));
     EXPECT_EQ(formatDay(QDate(), QStringLiteral("EEEE"), QLocale::c()), QString());
 }

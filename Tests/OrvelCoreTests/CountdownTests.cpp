@@ -48,9 +48,9 @@ TEST(Countdown, TickGranularity) {
         TickGranularity expected;
     };
     const Case cases[] = {
-        {60, 60, TickGranularity::second},    {60.001, 60, TickGranularity::minute},
-        {5, 0, TickGranularity::minute},      {0, 60, TickGranularity::none},
-        {-3, 60, TickGranularity::none},      {0.5, 60, TickGranularity::second},
+        {60, 60, TickGranularity::second},   {60.001, 60, TickGranularity::minute},
+        {5, 0, TickGranularity::minute},     {0, 60, TickGranularity::none},
+        {-3, 60, TickGranularity::none},     {0.5, 60, TickGranularity::second},
         {3600, 60, TickGranularity::minute},
     };
     for (const auto& item : cases) {

@@ -118,19 +118,21 @@ TEST_F(CountdownTickerTest, TickMayStopRestartOrDestroyTheTicker) {
     startClockAt("2026-03-02T12:00:00");
     auto ticker = std::make_unique<CountdownTicker>(scheduler, clock());
     int stopping = 0;
-    ticker->start([] { return 0.0; }, 60, [&] {
-        ++stopping;
-        ticker->stop();
-    });
+    ticker->start([] { return 0.0; }, 60,
+                  [&] {
+                      ++stopping;
+                      ticker->stop();
+                  });
     scheduler.advance(600);
     EXPECT_EQ(stopping, 1);
 
     int restarted = 0;
     int replacement = 0;
-    ticker->start([] { return 0.0; }, 60, [&] {
-        ++restarted;
-        ticker->start([] { return 0.0; }, 60, [&] { ++replacement; });
-    });
+    ticker->start([] { return 0.0; }, 60,
+                  [&] {
+                      ++restarted;
+                      ticker->start([] { return 0.0; }, 60, [&] { ++replacement; });
+                  });
     scheduler.advance(60);
     EXPECT_EQ(scheduler.pendingCount(), 1U);
     scheduler.advance(120);

@@ -31,19 +31,21 @@ TEST(DayGrouping, LabelsAroundToday) {
         const char* expected;
     };
     const Case cases[] = {
-        {"2026-03-02T23:59:00", "Bugün"},     {"2026-03-03T00:00:00", "Yarın"},
-        {"2026-03-01T08:00:00", "Dün"},       {"2026-03-04T08:00:00", "Wednesday"},
-        {"2026-03-07T08:00:00", "Saturday"},  {"2026-03-08T08:00:00", "Sunday"},
+        {"2026-03-02T23:59:00", "Bugün"},      {"2026-03-03T00:00:00", "Yarın"},
+        {"2026-03-01T08:00:00", "Dün"},        {"2026-03-04T08:00:00", "Wednesday"},
+        {"2026-03-07T08:00:00", "Saturday"},   {"2026-03-08T08:00:00", "Sunday"},
         {"2026-03-09T08:00:00", "Mon, Mar 9"}, {"2026-02-28T08:00:00", "Sat, Feb 28"},
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(dayLabel(at(item.day), monday, utc, english), QString::fromUtf8(item.expected)) << item.day;
+        EXPECT_EQ(dayLabel(at(item.day), monday, utc, english), QString::fromUtf8(item.expected))
+            << item.day;
     }
     // The labels follow the current time passed in, not a clock.
-    EXPECT_EQ(dayLabel(at("2026-03-03T08:00:00"), monday + 86400, utc, english), QStringLiteral("Bugün"));
+    EXPECT_EQ(dayLabel(at("2026-03-03T08:00:00"), monday + 86400, utc, english),
+              QStringLiteral("Bugün"));
     // No day for the current time: today's heading.
-    EXPECT_EQ(dayLabel(at("2026-03-03T08:00:00"), Date(std::numeric_limits<double>::quiet_NaN()), utc,
-                       english),
+    EXPECT_EQ(dayLabel(at("2026-03-03T08:00:00"), Date(std::numeric_limits<double>::quiet_NaN()),
+                       utc, english),
               QStringLiteral("Bugün"));
 }
 
@@ -58,8 +60,8 @@ TEST(DayGrouping, LabelsCountCalendarDaysAcrossAClockChange) {
     // Named in the calendar's zone even though the process runs in UTC: Berlin's Wednesday starts
     // on Tuesday evening UTC.
     const Calendar berlin(QTimeZone("Europe/Berlin"));
-    EXPECT_EQ(dayLabel(atIn("Europe/Berlin", "2026-03-04T00:00:00"), atIn("Europe/Berlin", "2026-03-02T09:00:00"),
-                       berlin, english),
+    EXPECT_EQ(dayLabel(atIn("Europe/Berlin", "2026-03-04T00:00:00"),
+                       atIn("Europe/Berlin", "2026-03-02T09:00:00"), berlin, english),
               QStringLiteral("Wednesday"));
 }
 
@@ -73,7 +75,8 @@ TEST(DayGrouping, SectionsByStartDay) {
     };
     const auto sections = groupByDay(events, monday, utc, english);
     ASSERT_EQ(sections.size(), 3);
-    EXPECT_EQ(labels(sections), (QStringList{QStringLiteral("Dün"), QStringLiteral("Bugün"), QStringLiteral("Yarın")}));
+    EXPECT_EQ(labels(sections), (QStringList{QStringLiteral("Dün"), QStringLiteral("Bugün"),
+                                             QStringLiteral("Yarın")}));
     EXPECT_EQ(sections[0].id, at("2026-03-01T00:00:00"));
     EXPECT_EQ(sections[0].events.front().id, QStringLiteral("overnight"));
     EXPECT_EQ(sections[1].events.size(), 1);
@@ -81,7 +84,8 @@ TEST(DayGrouping, SectionsByStartDay) {
     for (const auto& event : sections[2].events) {
         tomorrow.append(event.id);
     }
-    EXPECT_EQ(tomorrow, (QStringList{QStringLiteral("early"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(tomorrow,
+              (QStringList{QStringLiteral("early"), QStringLiteral("b"), QStringLiteral("a")}));
     EXPECT_TRUE(groupByDay({}, monday, utc, english).isEmpty());
     // Sections compare by value.
     EXPECT_EQ(groupByDay(events, monday, utc, english), sections);
@@ -92,17 +96,24 @@ TEST(DayGrouping, DaysFollowTheCalendarsZoneAcrossAClockChange) {
     const Calendar berlin(QTimeZone("Europe/Berlin"));
     const QList<MeetingEvent> events = {
         // 23:30 and 00:30 Berlin time on the night the clocks go back.
-        meeting("saturday", atIn("Europe/Berlin", "2026-10-24T23:30:00"), atIn("Europe/Berlin", "2026-10-24T23:50:00")),
-        meeting("sunday", atIn("Europe/Berlin", "2026-10-25T00:30:00"), atIn("Europe/Berlin", "2026-10-25T01:00:00")),
-        meeting("sunday-late", atIn("Europe/Berlin", "2026-10-25T23:30:00"), atIn("Europe/Berlin", "2026-10-25T23:45:00")),
+        meeting("saturday", atIn("Europe/Berlin", "2026-10-24T23:30:00"),
+                atIn("Europe/Berlin", "2026-10-24T23:50:00")),
+        meeting("sunday", atIn("Europe/Berlin", "2026-10-25T00:30:00"),
+                atIn("Europe/Berlin", "2026-10-25T01:00:00")),
+        meeting("sunday-late", atIn("Europe/Berlin", "2026-10-25T23:30:00"),
+                atIn("Europe/Berlin", "2026-10-25T23:45:00")),
     };
-    const auto sections = groupByDay(events, atIn("Europe/Berlin", "2026-10-24T12:00:00"), berlin, english);
+    const auto sections =
+        groupByDay(events, atIn("Europe/Berlin", "2026-10-24T12:00:00"), berlin, english);
     ASSERT_EQ(sections.size(), 2);
     EXPECT_EQ(sections[1].id, at("2026-10-24T22:00:00Z"));
     EXPECT_EQ(sections[1].events.size(), 2);
     EXPECT_EQ(sections[1].label, QStringLiteral("Yarın"));
     // An event without a day is left out.
     auto broken = events;
-    broken.append(meeting("nan", Date(std::numeric_limits<double>::quiet_NaN()), at("2026-10-25T00:00:00")));
-    EXPECT_EQ(groupByDay(broken, atIn("Europe/Berlin", "2026-10-24T12:00:00"), berlin, english).size(), 2);
+    broken.append(
+        meeting("nan", Date(std::numeric_limits<double>::quiet_NaN()), at("2026-10-25T00:00:00")));
+    EXPECT_EQ(
+        groupByDay(broken, atIn("Europe/Berlin", "2026-10-24T12:00:00"), berlin, english).size(),
+        2);
 }

@@ -29,7 +29,8 @@ TEST(InterfaceLanguage, RawValuesAndNames) {
 TEST(InterfaceLanguage, ApplyWritesOrRemovesTheOverride) {
     InMemoryUserDefaults defaults(QVariantMap{{QStringLiteral("orvel.other"), 1}});
     apply(InterfaceLanguage::system, defaults);
-    EXPECT_EQ(defaults.dictionaryRepresentation(), (QVariantMap{{QStringLiteral("orvel.other"), 1}}));
+    EXPECT_EQ(defaults.dictionaryRepresentation(),
+              (QVariantMap{{QStringLiteral("orvel.other"), 1}}));
 
     apply(InterfaceLanguage::english, defaults);
     EXPECT_EQ(defaults.object(appleLanguages), QVariant(QVariantList{QStringLiteral("en")}));
@@ -60,7 +61,7 @@ TEST(InterfaceLocale, MatchesPreferencesAgainstShippedLocalizations) {
     };
     const Case cases[] = {
         {turkishOnly, {QStringLiteral("en-US")}, QStringLiteral("tr")}, // nothing matches
-        {{}, {QStringLiteral("tr")}, QStringLiteral("tr")},              // no localization at all
+        {{}, {QStringLiteral("tr")}, QStringLiteral("tr")},             // no localization at all
         {{}, {}, QStringLiteral("tr")},
         {both, {QStringLiteral("en-GB"), QStringLiteral("tr")}, QStringLiteral("en")},
         {both, {QStringLiteral("de"), QStringLiteral("tr_TR")}, QStringLiteral("tr")},
@@ -72,9 +73,10 @@ TEST(InterfaceLocale, MatchesPreferencesAgainstShippedLocalizations) {
                   item.expected)
             << item.preferred.join(u',').toStdString();
     }
-    EXPECT_EQ(Locale::interfaceLocale(turkishOnly, {QStringLiteral("en")}).language(), QLocale::Turkish);
-    EXPECT_EQ(Locale::preferredLocalizations(both, {QStringLiteral("en-US"), QStringLiteral("en"),
-                                                    QStringLiteral("tr")}),
+    EXPECT_EQ(Locale::interfaceLocale(turkishOnly, {QStringLiteral("en")}).language(),
+              QLocale::Turkish);
+    EXPECT_EQ(Locale::preferredLocalizations(
+                  both, {QStringLiteral("en-US"), QStringLiteral("en"), QStringLiteral("tr")}),
               (QStringList{QStringLiteral("en"), QStringLiteral("tr")}));
 }
 
@@ -82,7 +84,8 @@ TEST(InterfaceLocale, ShippedLocalizationsAreTurkishPlusInstalledTranslations) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     EXPECT_EQ(Locale::shippedLocalizations(folder.path()), QStringList{QStringLiteral("tr")});
-    for (const char* name : {"OrvelCore_en.qm", "OrvelCore_pt_BR.qm", "OrvelCore_tr.qm", "Other_de.qm"}) {
+    for (const char* name :
+         {"OrvelCore_en.qm", "OrvelCore_pt_BR.qm", "OrvelCore_tr.qm", "Other_de.qm"}) {
         QFile file(folder.path() + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }

@@ -13,7 +13,9 @@ namespace orvel::testsupport {
 
 namespace {
 
-bool isIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isIdentifierChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 // The end (one past the closing quote) of the string or character literal opening at `index`.
 qsizetype skipQuoted(const QString& code, qsizetype index) {
@@ -65,10 +67,18 @@ QString decodeEscapes(QStringView body) {
         }
         const QChar escaped = body.at(++i);
         switch (escaped.unicode()) {
-        case 'n': text.append(u'\n'); break;
-        case 't': text.append(u'\t'); break;
-        case 'r': text.append(u'\r'); break;
-        default: text.append(escaped); break; // \" \' \\ and anything unusual as itself
+        case 'n':
+            text.append(u'\n');
+            break;
+        case 't':
+            text.append(u'\t');
+            break;
+        case 'r':
+            text.append(u'\r');
+            break;
+        default:
+            text.append(escaped);
+            break; // \" \' \\ and anything unusual as itself
         }
     }
     return text;

@@ -16,10 +16,12 @@ TEST(Localization, InsertsValuesInOrderTable) {
     };
     const std::vector<Case> cases = {
         {QStringLiteral("%@ kaldı"), {QStringLiteral("5dk")}, QStringLiteral("5dk kaldı")},
-        {QStringLiteral("%lld kişi · %@"), {std::int64_t{3}, QStringLiteral("Ayşe")},
+        {QStringLiteral("%lld kişi · %@"),
+         {std::int64_t{3}, QStringLiteral("Ayşe")},
          QStringLiteral("3 kişi · Ayşe")},
         {QStringLiteral("%%%lld"), {std::int64_t{40}}, QStringLiteral("%40")},
-        {QStringLiteral("%2$@ %1$@"), {QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("%2$@ %1$@"),
+         {QStringLiteral("a"), QStringLiteral("b")},
          QStringLiteral("b a")},
         {QStringLiteral("%@ ve %@"), {QStringLiteral("yalnız")}, QStringLiteral("yalnız ve %@")},
         {QStringLiteral("50% indirim"), {}, QStringLiteral("50% indirim")},
@@ -28,9 +30,15 @@ TEST(Localization, InsertsValuesInOrderTable) {
     for (const auto& item : cases) {
         QString result;
         switch (item.arguments.size()) {
-        case 0: result = insertValues(item.format, {}); break;
-        case 1: result = insertValues(item.format, {item.arguments[0]}); break;
-        default: result = insertValues(item.format, {item.arguments[0], item.arguments[1]}); break;
+        case 0:
+            result = insertValues(item.format, {});
+            break;
+        case 1:
+            result = insertValues(item.format, {item.arguments[0]});
+            break;
+        default:
+            result = insertValues(item.format, {item.arguments[0], item.arguments[1]});
+            break;
         }
         EXPECT_EQ(result, item.expected) << item.format.toStdString();
     }

@@ -81,8 +81,8 @@ TEST(EventFilter, AdmitsByEachRule) {
 TEST(EventFilter, ExcludedCalendarsCompareCanonically) {
     EventFilter filter = EventFilter::defaultValue();
     filter.excludedCalendarIDs = {QStringLiteral("Caf\u00E9")};
-    const auto decomposed = meeting("m", "2026-03-02T10:00:00", "2026-03-02T11:00:00", "x",
-                                    "Cafe\xCC\x81");
+    const auto decomposed =
+        meeting("m", "2026-03-02T10:00:00", "2026-03-02T11:00:00", "x", "Cafe\xCC\x81");
     EXPECT_FALSE(filter.admits(decomposed));
 }
 
@@ -146,10 +146,12 @@ TEST(MeetingSelection, IdentityTrimsLowersAndComparesCanonically) {
     };
     const auto base = meeting("a", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "\u00C7ay Molası");
     const Case cases[] = {
-        {"\t\u00E7ay molas\u0131\u00A0\n", true},         // trimmed (also no-break space), lower-cased
-        {"C\xCC\xA7" "ay Molası", true},                  // decomposed Ç
-        {"\u00C7ay  Molası", false},                      // inner white space counts
-        {"\u00C7ay Molasi", false},                       // dotless ı is its own letter
+        {"\t\u00E7ay molas\u0131\u00A0\n", true}, // trimmed (also no-break space), lower-cased
+        {"C\xCC\xA7"
+         "ay Molası",
+         true},                      // decomposed Ç
+        {"\u00C7ay  Molası", false}, // inner white space counts
+        {"\u00C7ay Molasi", false},  // dotless ı is its own letter
     };
     const detail::EventIdentity baseIdentity(base);
     for (const auto& item : cases) {
@@ -174,8 +176,8 @@ TEST(MeetingSelection, SameStartOrdersByScalarIdAndKeepsInputOrderForEqualIds) {
         meeting("b", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "second b"),
         meeting("a", "2026-03-02T14:00:00", "2026-03-02T15:00:00", "a"),
     };
-    const auto upcoming = upcomingMeetings(events, at("2026-03-02T13:00:00"),
-                                           EventFilter::defaultValue(), 10);
+    const auto upcoming =
+        upcomingMeetings(events, at("2026-03-02T13:00:00"), EventFilter::defaultValue(), 10);
     QStringList titles;
     for (const auto& event : upcoming) {
         titles.append(event.title);
@@ -205,7 +207,8 @@ TEST(MeetingSelection, PreferredMeetingReplacesOnlyAtTheSameStart) {
         {"2026-03-02T13:00:00", std::nullopt, "x"},
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(selectedID(events, at(item.now), item.preferred), QString::fromLatin1(item.expected))
+        EXPECT_EQ(selectedID(events, at(item.now), item.preferred),
+                  QString::fromLatin1(item.expected))
             << item.now << " " << item.preferred.value_or(QStringLiteral("-")).toStdString();
     }
 }
@@ -263,8 +266,8 @@ TEST(MeetingSelection, DropDuplicatesKeepsTheSelectionsSurvivorInCallerOrder) {
     for (const auto* event : pointers) {
         kept.append(event->id);
     }
-    EXPECT_EQ(kept, (QStringList{QStringLiteral("c-3"), QStringLiteral("b-2-short"), QStringLiteral("a-1"),
-                                 QStringLiteral("y-late")}));
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("c-3"), QStringLiteral("b-2-short"),
+                                 QStringLiteral("a-1"), QStringLiteral("y-late")}));
 }
 
 TEST(MeetingSelection, LargeStartGroupsDeduplicate) {
@@ -276,8 +279,8 @@ TEST(MeetingSelection, LargeStartGroupsDeduplicate) {
         events.append(meeting(id.constData(), "2026-03-02T14:00:00", "2026-03-02T15:00:00",
                               title.constData()));
     }
-    const auto upcoming = upcomingMeetings(events, at("2026-03-02T13:00:00"),
-                                           EventFilter::defaultValue(), 100);
+    const auto upcoming =
+        upcomingMeetings(events, at("2026-03-02T13:00:00"), EventFilter::defaultValue(), 100);
     ASSERT_EQ(upcoming.size(), 20);
     EXPECT_EQ(upcoming.front().id, QStringLiteral("00"));
     EXPECT_EQ(upcoming.back().id, QStringLiteral("19"));

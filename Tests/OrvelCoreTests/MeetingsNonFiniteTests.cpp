@@ -30,9 +30,14 @@ struct Odd {
     double value;
 };
 constexpr Odd oddValues[] = {
-    {"NaN", nan},       {"+inf", inf},           {"-inf", -inf},
-    {"max", huge},      {"-max", -huge},         {"1e300", 1e300},
-    {"-1e300", -1e300}, {"2^63", 9223372036854775808.0},
+    {"NaN", nan},
+    {"+inf", inf},
+    {"-inf", -inf},
+    {"max", huge},
+    {"-max", -huge},
+    {"1e300", 1e300},
+    {"-1e300", -1e300},
+    {"2^63", 9223372036854775808.0},
     {"denormal", std::numeric_limits<double>::denorm_min()},
     {"-0", -0.0},
 };
@@ -60,7 +65,8 @@ TEST(MeetingsNonFinite, SelectionFunctionsOnOddInstants) {
         for (double minimum : {odd.value, 900.0}) {
             filter.minimumDuration = minimum;
             for (Date now : {normal, oddDate}) {
-                const auto chosen = selectNextMeeting(events, now, filter, QStringLiteral("normal-twin"));
+                const auto chosen =
+                    selectNextMeeting(events, now, filter, QStringLiteral("normal-twin"));
                 const auto upcoming = upcomingMeetings(events, now, filter, 100);
                 const auto concurrent = concurrentMeetings(events, now, filter);
                 EXPECT_LE(upcoming.size(), events.size());
@@ -74,9 +80,12 @@ TEST(MeetingsNonFinite, SelectionFunctionsOnOddInstants) {
             }
         }
         // Huge limits and counts.
-        EXPECT_LE(upcomingMeetings(events, normal, filter, std::numeric_limits<std::int64_t>::max()).size(),
+        EXPECT_LE(upcomingMeetings(events, normal, filter, std::numeric_limits<std::int64_t>::max())
+                      .size(),
                   events.size());
-        EXPECT_TRUE(upcomingMeetings(events, normal, filter, std::numeric_limits<std::int64_t>::min()).isEmpty());
+        EXPECT_TRUE(
+            upcomingMeetings(events, normal, filter, std::numeric_limits<std::int64_t>::min())
+                .isEmpty());
     }
 }
 
@@ -92,7 +101,8 @@ TEST(MeetingsNonFinite, CountdownAndTickPolicy) {
                 for (double threshold : {odd.value, 600.0}) {
                     const auto state = countdownState(event, now, threshold);
                     if (state.kind != CountdownState::Kind::idle) {
-                        EXPECT_GT(state.remaining, 0) << "remaining is positive or the state is idle";
+                        EXPECT_GT(state.remaining, 0)
+                            << "remaining is positive or the state is idle";
                     }
                 }
             }

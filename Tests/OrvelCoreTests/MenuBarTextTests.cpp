@@ -26,15 +26,18 @@ TEST(MenuBarText, FormatRemainingTable) {
         const char* english;
     };
     const Case cases[] = {
-        {0, 60, "0s"},          {0, 0, "0m"},          {59.4, 60, "59s"},
-        {59.5, 60, "60s"},      {60, 60, "1m"},        {61, 60, "2m"},
-        {-5, 0, "0m"},          {-5, 60, "0s"},        {3599, 60, "1h"},
-        {3600, 60, "1h"},       {3601, 60, "1h 1m"},   {86400, 60, "1d"},
-        {90061, 60, "1d 1h"},   {90000, 60, "1d 1h"},  {86401, 0, "1d"},
-        {172800 + 7200 - 1, 0, "2d 2h"},
+        {0, 60, "0s"},        {0, 0, "0m"},
+        {59.4, 60, "59s"},    {59.5, 60, "60s"},
+        {60, 60, "1m"},       {61, 60, "2m"},
+        {-5, 0, "0m"},        {-5, 60, "0s"},
+        {3599, 60, "1h"},     {3600, 60, "1h"},
+        {3601, 60, "1h 1m"},  {86400, 60, "1d"},
+        {90061, 60, "1d 1h"}, {90000, 60, "1d 1h"},
+        {86401, 0, "1d"},     {172800 + 7200 - 1, 0, "2d 2h"},
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(formatRemaining(item.seconds, item.threshold, english), QString::fromLatin1(item.english))
+        EXPECT_EQ(formatRemaining(item.seconds, item.threshold, english),
+                  QString::fromLatin1(item.english))
             << item.seconds << " / " << item.threshold;
     }
     EXPECT_EQ(formatRemaining(3601, 60, turkish), QStringLiteral("1sa 1dk"));
@@ -77,19 +80,22 @@ TEST(MenuBarText, PresentationBySymbolAndParts) {
     const auto style = StatusBarStyle::defaultValue();
 
     const auto imminent = statusBarPresentation(CountdownState::imminent(42), event, style, false);
-    EXPECT_EQ(imminent.text, QStringLiteral("Ürün yol haritası g\u2026 \u00B7 ") + remainingText(42));
+    EXPECT_EQ(imminent.text,
+              QStringLiteral("Ürün yol haritası g\u2026 \u00B7 ") + remainingText(42));
     EXPECT_EQ(imminent.symbolName, QStringLiteral("circle.fill"));
     EXPECT_TRUE(imminent.needsAttention);
     EXPECT_FALSE(imminent.isStale);
 
     auto noTitle = style;
     noTitle.showsTitle = false;
-    const auto running = statusBarPresentation(CountdownState::inProgress(1500), event, noTitle, false);
+    const auto running =
+        statusBarPresentation(CountdownState::inProgress(1500), event, noTitle, false);
     EXPECT_EQ(running.text, QStringLiteral("%1 kaldı").arg(remainingText(1500)));
     EXPECT_EQ(running.symbolName, QStringLiteral("record.circle"));
     EXPECT_FALSE(running.needsAttention);
 
-    const auto upcoming = statusBarPresentation(CountdownState::upcoming(7200), event, noTitle, false);
+    const auto upcoming =
+        statusBarPresentation(CountdownState::upcoming(7200), event, noTitle, false);
     EXPECT_EQ(upcoming.text, remainingText(7200));
     EXPECT_EQ(upcoming.symbolName, QStringLiteral("circle"));
 
@@ -102,7 +108,8 @@ TEST(MenuBarText, PresentationBySymbolAndParts) {
     EXPECT_EQ(statusBarPresentation(CountdownState::idle(), event, style, false),
               (StatusBarPresentation{QString(), QStringLiteral("circle"), false, false}));
     EXPECT_EQ(statusBarPresentation(CountdownState::idle(), event, style, true),
-              (StatusBarPresentation{QString(), QStringLiteral("exclamationmark.triangle"), false, true}));
+              (StatusBarPresentation{QString(), QStringLiteral("exclamationmark.triangle"), false,
+                                     true}));
 
     auto nothing = style;
     nothing.showsTitle = false;

@@ -23,41 +23,71 @@ TEST(Suppression, FirstReasonInFixedOrder) {
     };
     const std::vector<Case> cases = {
         {"all switches off", {true, true, true, true, {}}, nothing, std::nullopt},
-        {"camera and lock", {true, false, true, false, {}}, everything, SuppressionReason::screenSharing},
-        {"lock and recent join", {false, false, true, false, {{QStringLiteral("m"), now - 10}}},
-         everything, SuppressionReason::screenLocked},
-        {"joined 899 s ago", {false, true, false, false, {{QStringLiteral("m"), now - 899}}},
-         everything, SuppressionReason::alreadyJoined},
-        {"joined 900 s ago", {false, true, false, false, {{QStringLiteral("m"), now - 900}}},
-         everything, SuppressionReason::focus},
-        {"joined another meeting", {false, false, false, false, {{QStringLiteral("other"), now}}},
-         everything, std::nullopt},
-        {"join in the future, window 0", {false, false, false, false, {{QStringLiteral("m"), now + 5}}},
-         nothing, SuppressionReason::alreadyJoined},
-        {"join in the past, window 0", {false, false, false, false, {{QStringLiteral("m"), now - 1}}},
-         nothing, std::nullopt},
-        {"focus with default rules", {false, true, false, false, {}}, SuppressionRules::defaultValue(),
+        {"camera and lock",
+         {true, false, true, false, {}},
+         everything,
+         SuppressionReason::screenSharing},
+        {"lock and recent join",
+         {false, false, true, false, {{QStringLiteral("m"), now - 10}}},
+         everything,
+         SuppressionReason::screenLocked},
+        {"joined 899 s ago",
+         {false, true, false, false, {{QStringLiteral("m"), now - 899}}},
+         everything,
+         SuppressionReason::alreadyJoined},
+        {"joined 900 s ago",
+         {false, true, false, false, {{QStringLiteral("m"), now - 900}}},
+         everything,
+         SuppressionReason::focus},
+        {"joined another meeting",
+         {false, false, false, false, {{QStringLiteral("other"), now}}},
+         everything,
          std::nullopt},
-        {"full screen only", {false, false, false, true, {}}, {false, false, false, true, 900},
+        {"join in the future, window 0",
+         {false, false, false, false, {{QStringLiteral("m"), now + 5}}},
+         nothing,
+         SuppressionReason::alreadyJoined},
+        {"join in the past, window 0",
+         {false, false, false, false, {{QStringLiteral("m"), now - 1}}},
+         nothing,
+         std::nullopt},
+        {"focus with default rules",
+         {false, true, false, false, {}},
+         SuppressionRules::defaultValue(),
+         std::nullopt},
+        {"full screen only",
+         {false, false, false, true, {}},
+         {false, false, false, true, 900},
          SuppressionReason::fullScreenApp},
-        {"focus before full screen", {false, true, false, true, {}}, everything, SuppressionReason::focus},
-        {"join time not a number", {false, false, false, false,
-                                    {{QStringLiteral("m"), Date(std::numeric_limits<double>::quiet_NaN())}}},
-         everything, std::nullopt},
+        {"focus before full screen",
+         {false, true, false, true, {}},
+         everything,
+         SuppressionReason::focus},
+        {"join time not a number",
+         {false,
+          false,
+          false,
+          false,
+          {{QStringLiteral("m"), Date(std::numeric_limits<double>::quiet_NaN())}}},
+         everything,
+         std::nullopt},
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(suppressionReason(event, item.context, item.rules, now), item.expected) << item.name;
+        EXPECT_EQ(suppressionReason(event, item.context, item.rules, now), item.expected)
+            << item.name;
     }
     // A window that is not a number never suppresses; now that is not a number neither.
     SuppressionRules nanWindow = everything;
     nanWindow.recentJoinWindow = std::numeric_limits<double>::quiet_NaN();
     const SuppressionContext joined{false, false, false, false, {{QStringLiteral("m"), now}}};
     EXPECT_EQ(suppressionReason(event, joined, nanWindow, now), std::nullopt);
-    EXPECT_EQ(suppressionReason(event, joined, everything, Date(std::numeric_limits<double>::quiet_NaN())),
+    EXPECT_EQ(suppressionReason(event, joined, everything,
+                                Date(std::numeric_limits<double>::quiet_NaN())),
               std::nullopt);
     SuppressionRules infiniteWindow = everything;
     infiniteWindow.recentJoinWindow = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(suppressionReason(event, joined, infiniteWindow, now + 1e12), SuppressionReason::alreadyJoined);
+    EXPECT_EQ(suppressionReason(event, joined, infiniteWindow, now + 1e12),
+              SuppressionReason::alreadyJoined);
 }
 
 TEST(Suppression, ReasonsVocabulary) {

@@ -26,15 +26,25 @@ const QStringList lookupFiles{QStringLiteral("Sources/OrvelCore/Localization.h")
 
 // Helpers that take literal keys and hand them to the lookup.
 const QList<TextForwarder> forwarders{
-    {QStringLiteral("Sources/OrvelCore/AwakeConditionSummary.cpp"), QStringLiteral("phrase"), {0},
+    {QStringLiteral("Sources/OrvelCore/AwakeConditionSummary.cpp"),
+     QStringLiteral("phrase"),
+     {0},
      QStringLiteral("OrvelCore")},
-    {QStringLiteral("Sources/OverlayKit/OverlayView.cpp"), QStringLiteral("text"), {0},
+    {QStringLiteral("Sources/OverlayKit/OverlayView.cpp"),
+     QStringLiteral("text"),
+     {0},
      QStringLiteral("OverlayKit")},
-    {QStringLiteral("Sources/OverlayKit/OverlayView.cpp"), QStringLiteral("row"), {1, 3},
+    {QStringLiteral("Sources/OverlayKit/OverlayView.cpp"),
+     QStringLiteral("row"),
+     {1, 3},
      QStringLiteral("OverlayKit")},
-    {QStringLiteral("Sources/OverlayKit/OverlayView.cpp"), QStringLiteral("secondary"), {0},
+    {QStringLiteral("Sources/OverlayKit/OverlayView.cpp"),
+     QStringLiteral("secondary"),
+     {0},
      QStringLiteral("OverlayKit")},
-    {QStringLiteral("Sources/MeetingLinks/MeetingProvider.cpp"), QStringLiteral("key"), {},
+    {QStringLiteral("Sources/MeetingLinks/MeetingProvider.cpp"),
+     QStringLiteral("key"),
+     {},
      QStringLiteral("MeetingLinks")},
 };
 

@@ -26,7 +26,8 @@ TEST(AvatarInitials, FirstAndLastLetteredWords) {
         {u"e\u0301mile zola", u"E\u0301Z"},
     };
     for (const Case& item : cases) {
-        EXPECT_EQ(ovAvatarInitials(QString::fromUtf16(item.name)), QString::fromUtf16(item.initials))
+        EXPECT_EQ(ovAvatarInitials(QString::fromUtf16(item.name)),
+                  QString::fromUtf16(item.initials))
             << QString::fromUtf16(item.name).toStdString();
     }
 }
@@ -56,8 +57,8 @@ TEST(AvatarTint, IndexPicksOneOfFourTints) {
 }
 
 TEST(AvatarStack, CirclesOverlapAndCountForAssistiveTechnologies) {
-    const QList<OvAvatar> three{{QStringLiteral("A"), 0}, {QStringLiteral("B"), 1},
-                                {QStringLiteral("C"), 2}};
+    const QList<OvAvatar> three{
+        {QStringLiteral("A"), 0}, {QStringLiteral("B"), 1}, {QStringLiteral("C"), 2}};
     OvAvatarStack stack(three, 2, 30, Qt::black);
     EXPECT_EQ(stack.circleCount(), 4);
     EXPECT_EQ(stack.overflowText(), QStringLiteral("+2"));

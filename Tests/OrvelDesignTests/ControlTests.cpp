@@ -28,13 +28,15 @@ struct Surfaces {
         setOvSurface(&light, OvSurfaceKind::light);
         setOvSurface(&dark, OvSurfaceKind::dark);
     }
-    QWidget* on(OvSurfaceKind surface) {
-        return surface == OvSurfaceKind::light ? &light : &dark;
-    }
+    QWidget* on(OvSurfaceKind surface) { return surface == OvSurfaceKind::light ? &light : &dark; }
 };
 
-QColor at(const QColor& color, double opacity) { return ovWithOpacity(color, opacity); }
-QColor whiteAt(double opacity) { return at(QColor(Qt::white), opacity); }
+QColor at(const QColor& color, double opacity) {
+    return ovWithOpacity(color, opacity);
+}
+QColor whiteAt(double opacity) {
+    return at(QColor(Qt::white), opacity);
+}
 
 QImage blank(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -116,17 +118,25 @@ TEST(Pill, ToneColoursOnLightAndDarkSurfaces) {
     const OvAccent accent = OvAccent::defaultAccent();
     const Case cases[] = {
         {Tone::accent, OvSurfaceKind::light, Qt::white, accent.color(), accent.strong()},
-        {Tone::neutral, OvSurfaceKind::light, Ov::Ink::c700(), Ov::Paper::c200(), Ov::Paper::c300()},
+        {Tone::neutral, OvSurfaceKind::light, Ov::Ink::c700(), Ov::Paper::c200(),
+         Ov::Paper::c300()},
         {Tone::neutral, OvSurfaceKind::dark, Ov::Ink::c100(), whiteAt(0.08), whiteAt(0.14)},
-        {Tone::danger, OvSurfaceKind::light, Qt::white, Ov::Crimson::c600(), at(Ov::Crimson::c600(), 0.82)},
-        {Tone::danger, OvSurfaceKind::dark, Qt::white, Ov::Crimson::c600(), at(Ov::Crimson::c600(), 0.82)},
-        {Tone::success, OvSurfaceKind::light, Ov::Moss::c600(), at(Ov::Moss::c600(), 0.16), at(Ov::Moss::c600(), 0.40)},
-        {Tone::success, OvSurfaceKind::dark, OvOn::green(), at(OvOn::green(), 0.26), at(OvOn::green(), 0.40)},
-        {Tone::warning, OvSurfaceKind::light, Ov::Amber::c600(), at(Ov::Amber::c600(), 0.16), at(Ov::Amber::c600(), 0.40)},
-        {Tone::warning, OvSurfaceKind::dark, OvOn::amber(), at(OvOn::amber(), 0.26), at(OvOn::amber(), 0.40)},
+        {Tone::danger, OvSurfaceKind::light, Qt::white, Ov::Crimson::c600(),
+         at(Ov::Crimson::c600(), 0.82)},
+        {Tone::danger, OvSurfaceKind::dark, Qt::white, Ov::Crimson::c600(),
+         at(Ov::Crimson::c600(), 0.82)},
+        {Tone::success, OvSurfaceKind::light, Ov::Moss::c600(), at(Ov::Moss::c600(), 0.16),
+         at(Ov::Moss::c600(), 0.40)},
+        {Tone::success, OvSurfaceKind::dark, OvOn::green(), at(OvOn::green(), 0.26),
+         at(OvOn::green(), 0.40)},
+        {Tone::warning, OvSurfaceKind::light, Ov::Amber::c600(), at(Ov::Amber::c600(), 0.16),
+         at(Ov::Amber::c600(), 0.40)},
+        {Tone::warning, OvSurfaceKind::dark, OvOn::amber(), at(OvOn::amber(), 0.26),
+         at(OvOn::amber(), 0.40)},
     };
     for (const Case& item : cases) {
-        OvPill pill(QStringLiteral("x"), std::nullopt, item.tone, [] {}, surfaces.on(item.surface));
+        OvPill pill(
+            QStringLiteral("x"), std::nullopt, item.tone, [] {}, surfaces.on(item.surface));
         const int tone = static_cast<int>(item.tone);
         EXPECT_EQ(pill.foreground(), item.foreground) << tone;
         EXPECT_EQ(pill.background(false), item.rest) << tone;
@@ -138,7 +148,8 @@ TEST(Pill, HoveredAccentDarkensTheAccentInForce) {
     QWidget panel;
     const OvAccent cobalt(Ov::Cobalt::raw600());
     setOvAccent(&panel, cobalt);
-    OvPill pill(QStringLiteral("Katıl"), std::nullopt, Tone::accent, [] {}, &panel);
+    OvPill pill(
+        QStringLiteral("Katıl"), std::nullopt, Tone::accent, [] {}, &panel);
     EXPECT_EQ(pill.background(false), cobalt.color());
     EXPECT_EQ(pill.background(true), cobalt.strong());
 }
@@ -186,7 +197,8 @@ TEST(Pill, CapsuleEasesOutOfItsLongEdgesUnlikeACircularOne) {
 TEST(Chip, SelectionColoursAndAccessibility) {
     Surfaces surfaces;
     int clicks = 0;
-    OvChip chip(QStringLiteral("25 dk"), false, [&clicks] { ++clicks; }, &surfaces.light);
+    OvChip chip(
+        QStringLiteral("25 dk"), false, [&clicks] { ++clicks; }, &surfaces.light);
     EXPECT_EQ(chip.textColor(), Ov::Ink::c700());
     EXPECT_EQ(chip.fillColor().alpha(), 0);
     EXPECT_EQ(chip.borderColor(), Ov::Ink::c200());
@@ -214,7 +226,8 @@ TEST(Chip, SelectionColoursAndAccessibility) {
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(clicks, 1);
 
-    OvChip dark(QStringLiteral("Pano"), false, [] {}, &surfaces.dark);
+    OvChip dark(
+        QStringLiteral("Pano"), false, [] {}, &surfaces.dark);
     EXPECT_EQ(dark.borderColor(), whiteAt(0.10));
     EXPECT_EQ(dark.textColor(), Ov::Ink::c100());
 }
@@ -222,8 +235,9 @@ TEST(Chip, SelectionColoursAndAccessibility) {
 TEST(IconButton, SquareBoxHoverFillAndAnnouncedName) {
     Surfaces surfaces;
     int clicks = 0;
-    OvIconButton button(QStringLiteral("xmark"), 12, 26, QStringLiteral("Kapat"),
-                        [&clicks] { ++clicks; }, &surfaces.dark);
+    OvIconButton button(
+        QStringLiteral("xmark"), 12, 26, QStringLiteral("Kapat"), [&clicks] { ++clicks; },
+        &surfaces.dark);
     EXPECT_EQ(button.sizeHint(), QSize(26, 26));
     EXPECT_EQ(button.symbolColor(), Ov::Ink::c100());
     EXPECT_EQ(button.fillColor().alpha(), 0);
@@ -266,9 +280,10 @@ TEST(KeyCap, ColoursSizeAndLabel) {
     EXPECT_FALSE(key.isButton());
     EXPECT_EQ(accessible(&key)->text(QAccessible::Name), QStringLiteral("⏎"));
     const QFontMetricsF metrics(ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced));
-    EXPECT_EQ(key.sizeHint(),
-              QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("⏎")) + 12)),
-                    static_cast<int>(std::ceil(metrics.height() + 4))));
+    EXPECT_EQ(
+        key.sizeHint(),
+        QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("⏎")) + 12)),
+              static_cast<int>(std::ceil(metrics.height() + 4))));
     OvKeyCap light(QStringLiteral("esc"), &surfaces.light);
     EXPECT_EQ(light.textColor(), Ov::Ink::c500());
     EXPECT_EQ(light.fillColor(), Ov::Paper::c200());

@@ -28,18 +28,12 @@ TEST(DayStripLayout, ClampsAndKeepsAMinimumWidth) {
         OvDayStripPlacement expected;
     };
     const Case cases[] = {
-        {0.5, 0.0, 300, 6, {150, 6}},
-        {0.99, 0.0, 300, 6, {297, 3}},
-        {1.0, 0.0, 300, 6, {300, 0}},
-        {1.5, 0.2, 300, 6, {300, 0}},
-        {0.2, 1.0, 300, 6, {60, 240}},
-        {0.2, 3.0, 300, 6, {60, 240}},
-        {-0.5, 0.1, 300, 6, {0, 30}},
-        {notANumber, notANumber, 300, 6, {0, 6}},
-        {0.0, 0.1, 4, 6, {0, 4}},
-        {0.5, 0.1, 4, 6, {2, 2}},
-        {0.1, 0.1, -20, 6, {0, 0}},
-        {0.1, 0.1, notANumber, 6, {0, 0}},
+        {0.5, 0.0, 300, 6, {150, 6}},  {0.99, 0.0, 300, 6, {297, 3}},
+        {1.0, 0.0, 300, 6, {300, 0}},  {1.5, 0.2, 300, 6, {300, 0}},
+        {0.2, 1.0, 300, 6, {60, 240}}, {0.2, 3.0, 300, 6, {60, 240}},
+        {-0.5, 0.1, 300, 6, {0, 30}},  {notANumber, notANumber, 300, 6, {0, 6}},
+        {0.0, 0.1, 4, 6, {0, 4}},      {0.5, 0.1, 4, 6, {2, 2}},
+        {0.1, 0.1, -20, 6, {0, 0}},    {0.1, 0.1, notANumber, 6, {0, 0}},
     };
     for (const Case& item : cases) {
         EXPECT_EQ(ovDayStripLayout(item.start, item.width, item.total, item.minimum), item.expected)
@@ -48,7 +42,8 @@ TEST(DayStripLayout, ClampsAndKeepsAMinimumWidth) {
 }
 
 TEST(DayStrip, LanesDivideTheHeightAndBlocksSitInTheirLane) {
-    OvDayStrip strip({block("a", 0.1, 0.2, 0), block("b", 0.15, 0.2, 1)}, std::nullopt, 46, 2, true);
+    OvDayStrip strip({block("a", 0.1, 0.2, 0), block("b", 0.15, 0.2, 1)}, std::nullopt, 46, 2,
+                     true);
     strip.resize(302, strip.height());
     const QRectF track = strip.stripRect();
     EXPECT_EQ(track, QRectF(1, 6, 300, 46));

@@ -29,7 +29,9 @@ constexpr int itemSpacing = 8;
 // One panel of the gallery: every component on one surface, hovered or not.
 class Panel {
 public:
-    Panel(OvSurfaceKind surface, bool hovered) : m_surface(surface), m_hovered(hovered) {
+    Panel(OvSurfaceKind surface, bool hovered)
+        : m_surface(surface)
+        , m_hovered(hovered) {
         setOvSurface(&m_root, surface);
         m_root.resize(panelWidth, 10);
         buildRows();
@@ -42,10 +44,10 @@ public:
         painter.setFont(Ov::Mono::xs());
         painter.setPen(OvRole::textMuted(m_surface));
         painter.drawText(origin + QPoint(panelPadding, 20),
-                         QStringLiteral("%1 · %2")
-                             .arg(m_surface == OvSurfaceKind::light ? QStringLiteral("light")
-                                                                    : QStringLiteral("dark"),
-                                  m_hovered ? QStringLiteral("hovered") : QStringLiteral("rest")));
+                         QStringLiteral("%1 · %2").arg(
+                             m_surface == OvSurfaceKind::light ? QStringLiteral("light")
+                                                               : QStringLiteral("dark"),
+                             m_hovered ? QStringLiteral("hovered") : QStringLiteral("rest")));
         for (QWidget* widget : m_widgets) {
             widget->render(&painter, origin + widget->pos(), QRegion(), QWidget::DrawChildren);
         }
@@ -96,10 +98,12 @@ private:
         m_height = 32;
         const auto none = [] {};
         add(new OvPill(QStringLiteral("Katıl"), QStringLiteral("video.fill"), Tone::accent, none));
-        add(new OvPill(QStringLiteral("Ayarlar"), QStringLiteral("gearshape"), Tone::neutral, none));
-        add(new OvPill(QStringLiteral("Ayrıl"), QStringLiteral("rectangle.portrait.and.arrow.right"),
-                       Tone::danger, none));
-        add(new OvPill(QStringLiteral("Mikrofon"), QStringLiteral("mic.fill"), Tone::success, none));
+        add(new OvPill(QStringLiteral("Ayarlar"), QStringLiteral("gearshape"), Tone::neutral,
+                       none));
+        add(new OvPill(QStringLiteral("Ayrıl"),
+                       QStringLiteral("rectangle.portrait.and.arrow.right"), Tone::danger, none));
+        add(new OvPill(QStringLiteral("Mikrofon"), QStringLiteral("mic.fill"), Tone::success,
+                       none));
         add(new OvPill(QStringLiteral("Duraklatıldı"), QStringLiteral("pause.fill"), Tone::warning,
                        none));
         endRow();
@@ -140,9 +144,12 @@ private:
         endRow();
         m_height += 6;
         const QList<OvDayStripBlock> blocks{
-            {QStringLiteral("1"), QStringLiteral("Günlük toplantı"), 0.05, 0.12, 0, Ov::Vermilion::c300()},
-            {QStringLiteral("2"), QStringLiteral("Sprint planlama toplantısı"), 0.3, 0.2, 0, Ov::Cobalt::c100()},
-            {QStringLiteral("3"), QStringLiteral("Müşteri görüşmesi"), 0.42, 0.25, 1, Ov::Moss::c100()},
+            {QStringLiteral("1"), QStringLiteral("Günlük toplantı"), 0.05, 0.12, 0,
+             Ov::Vermilion::c300()},
+            {QStringLiteral("2"), QStringLiteral("Sprint planlama toplantısı"), 0.3, 0.2, 0,
+             Ov::Cobalt::c100()},
+            {QStringLiteral("3"), QStringLiteral("Müşteri görüşmesi"), 0.42, 0.25, 1,
+             Ov::Moss::c100()},
             {QStringLiteral("4"), QStringLiteral("Kısa"), 0.8, 0.0, 0, Ov::Amber::c100()},
         };
         add(new OvDayStrip(blocks, 0.36, 46, 2, true), panelWidth - 2 * panelPadding);

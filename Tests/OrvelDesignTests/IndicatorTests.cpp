@@ -16,7 +16,10 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 class LocaleGuard {
 public:
-    explicit LocaleGuard(const QLocale& locale) : m_previous(QLocale()) { QLocale::setDefault(locale); }
+    explicit LocaleGuard(const QLocale& locale)
+        : m_previous(QLocale()) {
+        QLocale::setDefault(locale);
+    }
     ~LocaleGuard() { QLocale::setDefault(m_previous); }
 
 private:

@@ -16,15 +16,14 @@ enum class Tab { today, tools, clipboard };
 struct Fixture {
     Tab storage = Tab::tools;
     int writes = 0;
-    OvSegment<Tab> segment{
-        OvBinding<Tab>{[this] { return storage; },
-                       [this](const Tab& value) {
-                           storage = value;
-                           ++writes;
-                       }},
-        {{Tab::clipboard, QStringLiteral("Pano")},
-         {Tab::today, QStringLiteral("Bugün")},
-         {Tab::tools, QStringLiteral("Araçlar")}}};
+    OvSegment<Tab> segment{OvBinding<Tab>{[this] { return storage; },
+                                          [this](const Tab& value) {
+                                              storage = value;
+                                              ++writes;
+                                          }},
+                           {{Tab::clipboard, QStringLiteral("Pano")},
+                            {Tab::today, QStringLiteral("Bugün")},
+                            {Tab::tools, QStringLiteral("Araçlar")}}};
 };
 
 } // namespace

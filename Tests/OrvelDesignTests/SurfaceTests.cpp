@@ -122,7 +122,7 @@ TEST(Environment, AnEqualValueChangesNothing) {
     Probe root;
     Probe child(&root);
     setOvAccent(&root, OvAccent(Ov::Vermilion::raw500())); // equal to the default
-    setOvSurface(&root, OvSurfaceKind::light);              // equal to the default
+    setOvSurface(&root, OvSurfaceKind::light);             // equal to the default
     EXPECT_EQ(child.accentChanges, 0);
     EXPECT_EQ(child.surfaceChanges, 0);
 

@@ -94,9 +94,12 @@ TEST(Symbols, EveryDrawingIsVisibleAndStaysOnItsGrid) {
 
 TEST(Symbols, VariantsDifferFromTheirBase) {
     const char* pairs[][2] = {
-        {"bell", "bell.fill"},         {"bell", "bell.slash"},
-        {"mic.fill", "mic.slash.fill"}, {"battery.25percent", "battery.75percent"},
-        {"moon", "moon.fill"},         {"checkmark.circle", "checkmark.circle.fill"},
+        {"bell", "bell.fill"},
+        {"bell", "bell.slash"},
+        {"mic.fill", "mic.slash.fill"},
+        {"battery.25percent", "battery.75percent"},
+        {"moon", "moon.fill"},
+        {"checkmark.circle", "checkmark.circle.fill"},
         {"speaker.wave.1.fill", "speaker.wave.3.fill"},
     };
     for (const auto& pair : pairs) {

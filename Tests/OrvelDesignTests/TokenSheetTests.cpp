@@ -37,25 +37,42 @@ struct Ramp {
 std::vector<Ramp> ramps() {
     return {
         {"Ink",
-         {{"900", Ov::Ink::raw900()}, {"800", Ov::Ink::raw800()}, {"700", Ov::Ink::raw700()},
-          {"600", Ov::Ink::raw600()}, {"500", Ov::Ink::raw500()}, {"400", Ov::Ink::raw400()},
-          {"300", Ov::Ink::raw300()}, {"200", Ov::Ink::raw200()}, {"100", Ov::Ink::raw100()},
+         {{"900", Ov::Ink::raw900()},
+          {"800", Ov::Ink::raw800()},
+          {"700", Ov::Ink::raw700()},
+          {"600", Ov::Ink::raw600()},
+          {"500", Ov::Ink::raw500()},
+          {"400", Ov::Ink::raw400()},
+          {"300", Ov::Ink::raw300()},
+          {"200", Ov::Ink::raw200()},
+          {"100", Ov::Ink::raw100()},
           {"050", Ov::Ink::raw050()}}},
         {"Paper",
-         {{"000", Ov::Paper::raw000()}, {"100", Ov::Paper::raw100()},
-          {"200", Ov::Paper::raw200()}, {"300", Ov::Paper::raw300()}}},
+         {{"000", Ov::Paper::raw000()},
+          {"100", Ov::Paper::raw100()},
+          {"200", Ov::Paper::raw200()},
+          {"300", Ov::Paper::raw300()}}},
         {"Vermilion",
-         {{"700", Ov::Vermilion::raw700()}, {"600", Ov::Vermilion::raw600()},
-          {"500", Ov::Vermilion::raw500()}, {"400", Ov::Vermilion::raw400()},
-          {"300", Ov::Vermilion::raw300()}, {"100", Ov::Vermilion::raw100()}}},
+         {{"700", Ov::Vermilion::raw700()},
+          {"600", Ov::Vermilion::raw600()},
+          {"500", Ov::Vermilion::raw500()},
+          {"400", Ov::Vermilion::raw400()},
+          {"300", Ov::Vermilion::raw300()},
+          {"100", Ov::Vermilion::raw100()}}},
         {"Moss / Amber / Crimson / Cobalt",
-         {{"Moss 600", Ov::Moss::raw600()}, {"Moss 100", Ov::Moss::raw100()},
-          {"Amber 600", Ov::Amber::raw600()}, {"Amber 100", Ov::Amber::raw100()},
-          {"Crimson 600", Ov::Crimson::raw600()}, {"Crimson 100", Ov::Crimson::raw100()},
-          {"Cobalt 600", Ov::Cobalt::raw600()}, {"Cobalt 100", Ov::Cobalt::raw100()}}},
+         {{"Moss 600", Ov::Moss::raw600()},
+          {"Moss 100", Ov::Moss::raw100()},
+          {"Amber 600", Ov::Amber::raw600()},
+          {"Amber 100", Ov::Amber::raw100()},
+          {"Crimson 600", Ov::Crimson::raw600()},
+          {"Crimson 100", Ov::Crimson::raw100()},
+          {"Cobalt 600", Ov::Cobalt::raw600()},
+          {"Cobalt 100", Ov::Cobalt::raw100()}}},
         {"OvOn",
-         {{"green", OvOn::rawGreen()}, {"amber", OvOn::rawAmber()},
-          {"cobalt", OvOn::rawCobalt()}, {"crimson", OvOn::rawCrimson()}}},
+         {{"green", OvOn::rawGreen()},
+          {"amber", OvOn::rawAmber()},
+          {"cobalt", OvOn::rawCobalt()},
+          {"crimson", OvOn::rawCrimson()}}},
     };
 }
 
@@ -65,13 +82,20 @@ struct Role {
 };
 
 constexpr Role roles[] = {
-    {"textStrong", OvRole::textStrong}, {"textBody", OvRole::textBody},
-    {"textMuted", OvRole::textMuted},   {"textSubtle", OvRole::textSubtle},
-    {"fillQuiet", OvRole::fillQuiet},   {"fillSecondary", OvRole::fillSecondary},
-    {"fillHover", OvRole::fillHover},   {"fillSecondaryHover", OvRole::fillSecondaryHover},
-    {"hairline", OvRole::hairline},     {"border", OvRole::border},
-    {"borderHover", OvRole::borderHover}, {"success", OvRole::success},
-    {"warning", OvRole::warning},       {"danger", OvRole::danger},
+    {"textStrong", OvRole::textStrong},
+    {"textBody", OvRole::textBody},
+    {"textMuted", OvRole::textMuted},
+    {"textSubtle", OvRole::textSubtle},
+    {"fillQuiet", OvRole::fillQuiet},
+    {"fillSecondary", OvRole::fillSecondary},
+    {"fillHover", OvRole::fillHover},
+    {"fillSecondaryHover", OvRole::fillSecondaryHover},
+    {"hairline", OvRole::hairline},
+    {"border", OvRole::border},
+    {"borderHover", OvRole::borderHover},
+    {"success", OvRole::success},
+    {"warning", OvRole::warning},
+    {"danger", OvRole::danger},
     {"info", OvRole::info},
 };
 
@@ -82,14 +106,21 @@ struct TypeStyle {
 
 std::vector<TypeStyle> typeStyles() {
     return {
-        {"Display.xs 44", Ov::Display::xs()},    {"Display.xxs 34", Ov::Display::xxs()},
-        {"UI.title 19", Ov::UI::title()},        {"UI.heading 15", Ov::UI::heading()},
-        {"UI.body 14", Ov::UI::body()},          {"UI.strong 13", Ov::UI::strong()},
-        {"UI.medium 13", Ov::UI::medium()},      {"UI.regular 13", Ov::UI::regular()},
+        {"Display.xs 44", Ov::Display::xs()},
+        {"Display.xxs 34", Ov::Display::xxs()},
+        {"UI.title 19", Ov::UI::title()},
+        {"UI.heading 15", Ov::UI::heading()},
+        {"UI.body 14", Ov::UI::body()},
+        {"UI.strong 13", Ov::UI::strong()},
+        {"UI.medium 13", Ov::UI::medium()},
+        {"UI.regular 13", Ov::UI::regular()},
         {"UI.controlStrong 12", Ov::UI::controlStrong()},
-        {"UI.control 12", Ov::UI::control()},    {"UI.caption 11", Ov::UI::caption()},
-        {"Mono.l 16", Ov::Mono::l()},            {"Mono.m 13", Ov::Mono::m()},
-        {"Mono.s 12", Ov::Mono::s()},            {"Mono.label 9", Ov::Mono::label()},
+        {"UI.control 12", Ov::UI::control()},
+        {"UI.caption 11", Ov::UI::caption()},
+        {"Mono.l 16", Ov::Mono::l()},
+        {"Mono.m 13", Ov::Mono::m()},
+        {"Mono.s 12", Ov::Mono::s()},
+        {"Mono.label 9", Ov::Mono::label()},
     };
 }
 
@@ -149,8 +180,9 @@ QImage drawSheet(const QStringList& symbols, const Layout& layout) {
         int left = margin;
         for (const Swatch& swatch : ramp.steps) {
             painter.fillRect(QRect(left, top, swatchWidth, swatchHeight), swatch.raw.color());
-            painter.drawText(QPointF(left, top + swatchHeight + 12),
-                             QStringLiteral("%1 %2").arg(QLatin1String(swatch.name), swatch.raw.hex()));
+            painter.drawText(
+                QPointF(left, top + swatchHeight + 12),
+                QStringLiteral("%1 %2").arg(QLatin1String(swatch.name), swatch.raw.hex()));
             left += swatchWidth + 26;
         }
         painter.drawText(QPointF(sheetWidth - margin - 220, top + 24), QLatin1String(ramp.name));
@@ -162,9 +194,9 @@ QImage drawSheet(const QStringList& symbols, const Layout& layout) {
     for (OvSurfaceKind surface : {OvSurfaceKind::light, OvSurfaceKind::dark}) {
         const int left = margin + (surface == OvSurfaceKind::light ? 0 : columnWidth);
         const int rowsTop = layout.rolesTop + 24;
-        painter.fillRect(QRect(left, rowsTop, columnWidth - 8,
-                               static_cast<int>(std::size(roles)) * 24),
-                         OvRole::background(surface));
+        painter.fillRect(
+            QRect(left, rowsTop, columnWidth - 8, static_cast<int>(std::size(roles)) * 24),
+            OvRole::background(surface));
         int row = rowsTop;
         for (const Role& role : roles) {
             painter.fillRect(QRectF(left + 8, row + 4, 60, 16), role.color(surface));

@@ -14,7 +14,9 @@
 using namespace orvel;
 
 namespace {
-bool hasWeight(const QFont& font) { return (font.resolveMask() & QFont::WeightResolved) != 0; }
+bool hasWeight(const QFont& font) {
+    return (font.resolveMask() & QFont::WeightResolved) != 0;
+}
 } // namespace
 
 TEST(Typography, ScalesHaveTheirSizesWeightsAndFaces) {
@@ -55,7 +57,8 @@ TEST(Typography, FacesComeFromTheInstalledFamilies) {
     EXPECT_EQ(QFontInfo(Ov::UI::body()).family(), QStringLiteral("Noto Sans"));
     EXPECT_EQ(QFontInfo(Ov::Mono::s()).family(), QStringLiteral("Noto Sans Mono"));
     const QFontMetricsF mono(Ov::Mono::s());
-    EXPECT_DOUBLE_EQ(mono.horizontalAdvance(QLatin1Char('i')), mono.horizontalAdvance(QLatin1Char('W')));
+    EXPECT_DOUBLE_EQ(mono.horizontalAdvance(QLatin1Char('i')),
+                     mono.horizontalAdvance(QLatin1Char('W')));
 }
 
 TEST(Typography, DigitsHaveOneWidthInTheInterfaceAndMonospacedFaces) {
@@ -102,7 +105,8 @@ TEST(InterfaceLocale, PreferredLocalizationFollowsTheUsersLanguages) {
 }
 
 TEST(InterfaceLocale, UppercasingFollowsTheInterfaceLanguage) {
-    const QString english = text::uppercased(QStringLiteral("istanbul"), QLocale(QStringLiteral("en")));
+    const QString english =
+        text::uppercased(QStringLiteral("istanbul"), QLocale(QStringLiteral("en")));
     EXPECT_EQ(english, QStringLiteral("ISTANBUL"));
     EXPECT_EQ(ovUppercasedForInterface(QStringLiteral("istanbul")),
               text::uppercased(QStringLiteral("istanbul"), ovInterfaceLocale()));

@@ -80,7 +80,8 @@ TEST_F(LoginItemTest, OpeningTheSettingsPageLogsWhenThereIsNone) {
     EXPECT_TRUE(log.entries().isEmpty());
     service->failure = LoginServiceError{QStringLiteral("yok")};
     LoginItem::openSystemSettings();
-    EXPECT_EQ(log.messages(), QStringList{QStringLiteral("başlangıç öğeleri ayarları açılamadı: yok")});
+    EXPECT_EQ(log.messages(),
+              QStringList{QStringLiteral("başlangıç öğeleri ayarları açılamadı: yok")});
 }
 
 TEST(LoginItemOnLinux, TheAutostartEntryFollowsTheSetting) {
@@ -98,6 +99,7 @@ TEST(LoginItemOnLinux, TheAutostartEntryFollowsTheSetting) {
 
     LoginItem::openSystemSettings();
     ASSERT_EQ(log.messages().size(), 1);
-    EXPECT_TRUE(log.messages().first().startsWith(QStringLiteral("başlangıç öğeleri ayarları açılamadı")));
+    EXPECT_TRUE(
+        log.messages().first().startsWith(QStringLiteral("başlangıç öğeleri ayarları açılamadı")));
     LoginItem::setService(nullptr);
 }

@@ -25,8 +25,8 @@ TEST(MeetingModel, StartsEmptyAndIdle) {
     EXPECT_TRUE(model.upcoming().isEmpty());
     EXPECT_TRUE(model.conflicts().isEmpty());
     EXPECT_EQ(model.state(), CountdownState::idle());
-    EXPECT_EQ(model.presentation(), (StatusBarPresentation{QString(), QStringLiteral("circle"),
-                                                           false, false}));
+    EXPECT_EQ(model.presentation(),
+              (StatusBarPresentation{QString(), QStringLiteral("circle"), false, false}));
     EXPECT_EQ(model.filter(), EventFilter::defaultValue());
     EXPECT_EQ(model.statusBarStyle(), StatusBarStyle::defaultValue());
     EXPECT_EQ(model.imminentThreshold(), 600);
@@ -37,9 +37,9 @@ TEST(MeetingModel, StartsEmptyAndIdle) {
 }
 
 TEST(MeetingModel, CountdownTextFollowsTimeAndTicksBySecondsInTheLastMinute) {
-    ModelHarness harness({ModelHarness::meeting(QStringLiteral("m1"), QStringLiteral("Planlama"),
-                                                ModelHarness::referenceStart + 1800, 1800,
-                                                zoomNotes)});
+    ModelHarness harness(
+        {ModelHarness::meeting(QStringLiteral("m1"), QStringLiteral("Planlama"),
+                               ModelHarness::referenceStart + 1800, 1800, zoomNotes)});
     MeetingModel& model = *harness.model;
     QSignalSpy presentationChanges(&model, &MeetingModel::presentationChanged);
     harness.startModel();
@@ -203,19 +203,18 @@ TEST(MeetingModel, SignalsEventListChangesOncePerChangeEvenForFilteredEvents) {
 
 TEST(MeetingModel, InputAssignmentsRecomputeOnlyWhereTheyShould) {
     const Date start = ModelHarness::referenceStart;
-    ModelHarness harness({ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("Bir"),
-                                                start + 1200, 600),
-                          ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("İki"),
-                                                start + 1200, 600, std::nullopt,
-                                                QStringLiteral("home"))});
+    ModelHarness harness(
+        {ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("Bir"), start + 1200, 600),
+         ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("İki"), start + 1200, 600,
+                               std::nullopt, QStringLiteral("home"))});
     MeetingModel& model = *harness.model;
     harness.startModel();
     ASSERT_EQ(model.nextMeeting()->id, QStringLiteral("a"));
     EXPECT_EQ(model.conflicts().size(), 2);
 
     // The source changes without the model looking; an unchanged filter still recomputes.
-    harness.provider->replaceEvents({ModelHarness::meeting(QStringLiteral("c"), QStringLiteral("Üç"),
-                                                           start + 900, 600)});
+    harness.provider->replaceEvents(
+        {ModelHarness::meeting(QStringLiteral("c"), QStringLiteral("Üç"), start + 900, 600)});
     harness.settle();
     harness.advance(2);
     harness.settle();
@@ -258,10 +257,9 @@ TEST(MeetingModel, InputAssignmentsRecomputeOnlyWhereTheyShould) {
 
 TEST(MeetingModel, PreferringAMeetingAmongSimultaneousOnes) {
     const Date start = ModelHarness::referenceStart;
-    ModelHarness harness({ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("Bir"),
-                                                start + 1200, 600),
-                          ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("İki"),
-                                                start + 1200, 600)});
+    ModelHarness harness(
+        {ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("Bir"), start + 1200, 600),
+         ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("İki"), start + 1200, 600)});
     MeetingModel& model = *harness.model;
     harness.startModel();
     ASSERT_EQ(model.nextMeeting()->id, QStringLiteral("a"));
@@ -283,8 +281,8 @@ TEST(MeetingModel, JoinsThroughTheLauncherWithTheModelsPreferences) {
                                               start + 600, 600, zoomNotes);
     const auto twice = ModelHarness::meeting(QStringLiteral("two"), QStringLiteral("Çift"),
                                              start + 900, 600, twoLinkNotes);
-    const auto none = ModelHarness::meeting(QStringLiteral("none"), QStringLiteral("Yok"),
-                                            start + 1200, 600);
+    const auto none =
+        ModelHarness::meeting(QStringLiteral("none"), QStringLiteral("Yok"), start + 1200, 600);
     ModelHarness harness({single, twice, none});
     MeetingModel& model = *harness.model;
     testsupport::UsageRecorder usage;
@@ -294,15 +292,15 @@ TEST(MeetingModel, JoinsThroughTheLauncherWithTheModelsPreferences) {
     EXPECT_TRUE(model.joinBestLink(single));
     EXPECT_EQ(harness.workspace->openedURLs(),
               QList<QUrl>{QUrl(QStringLiteral("https://us02web.zoom.us/j/81234567890"))});
-    EXPECT_EQ(usage.events(), (QStringList{QStringLiteral("join_tapped"),
-                                           QStringLiteral("join_succeeded")}));
+    EXPECT_EQ(usage.events(),
+              (QStringList{QStringLiteral("join_tapped"), QStringLiteral("join_succeeded")}));
 
     usage.clear();
     EXPECT_TRUE(model.hasAmbiguousLinks(twice));
     EXPECT_FALSE(model.joinBestLink(twice));
     EXPECT_FALSE(model.joinBestLink(none));
-    EXPECT_EQ(usage.events(), (QStringList{QStringLiteral("join_ambiguity_shown"),
-                                           QStringLiteral("join_failed")}));
+    EXPECT_EQ(usage.events(),
+              (QStringList{QStringLiteral("join_ambiguity_shown"), QStringLiteral("join_failed")}));
     EXPECT_EQ(harness.workspace->openedURLs().size(), 1) << "nothing more was opened";
 
     // With the Zoom application installed and preferred, the native link opens.

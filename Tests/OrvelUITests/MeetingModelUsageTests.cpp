@@ -22,8 +22,7 @@ TEST(MeetingModelMilestones, NothingIsReportedBeforeTheFirstSuccessfulRefresh) {
     ModelHarness harness({});
     harness.model->recompute();
     EXPECT_TRUE(harness.model->presentation().isStale);
-    EXPECT_EQ(harness.model->presentation().symbolName,
-              QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(harness.model->presentation().symbolName, QStringLiteral("exclamationmark.triangle"));
     EXPECT_TRUE(usage.events().isEmpty()) << usage.events().join(u',').toStdString();
 }
 
@@ -45,10 +44,10 @@ TEST(MeetingModelMilestones, AnEmptyCalendarIsReportedOncePerProcess) {
 TEST(MeetingModelMilestones, FirstMeetingOnceAndUpcomingOncePerMeetingWhileItStays) {
     testsupport::UsageRecorder usage;
     const Date start = ModelHarness::referenceStart;
-    const auto early = ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("Bir"),
-                                             start + 900, 300);
-    const auto late = ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("İki"),
-                                            start + 1800, 600);
+    const auto early =
+        ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("Bir"), start + 900, 300);
+    const auto late =
+        ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("İki"), start + 1800, 600);
     ModelHarness harness({early, late});
     harness.startModel();
     EXPECT_EQ(usage.count(firstSeen), 1);
@@ -117,8 +116,7 @@ TEST(MeetingModelMilestones, FailuresAndStalenessAreReportedOnEachRisingEdge) {
     // Half an hour after the last success the data turns stale: reported once.
     harness.advance(1800);
     EXPECT_TRUE(harness.model->presentation().isStale);
-    EXPECT_EQ(harness.model->presentation().symbolName,
-              QStringLiteral("exclamationmark.triangle"));
+    EXPECT_EQ(harness.model->presentation().symbolName, QStringLiteral("exclamationmark.triangle"));
     harness.advance(600);
     EXPECT_EQ(usage.count(stale), 1);
     EXPECT_EQ(usage.count(failed), 1);

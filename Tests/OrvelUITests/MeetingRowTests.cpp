@@ -24,7 +24,8 @@ const DetectedLink zoom =
     link(QStringLiteral("https://us02web.zoom.us/j/81234567890"), MeetingProvider::zoom);
 const DetectedLink meet =
     link(QStringLiteral("https://meet.google.com/abc-defg-hij"), MeetingProvider::googleMeet);
-const DetectedLink other = link(QStringLiteral("https://example.com/room"), MeetingProvider::unknown);
+const DetectedLink other =
+    link(QStringLiteral("https://example.com/room"), MeetingProvider::unknown);
 
 MeetingEvent event(Date start, TimeInterval duration, std::optional<QString> location = {}) {
     return MeetingEvent(QStringLiteral("e"), QStringLiteral("Tasarım incelemesi"), start,
@@ -35,7 +36,10 @@ MeetingEvent event(Date start, TimeInterval duration, std::optional<QString> loc
 
 class LocaleGuard {
 public:
-    explicit LocaleGuard(const QLocale& locale) : m_previous(QLocale()) { QLocale::setDefault(locale); }
+    explicit LocaleGuard(const QLocale& locale)
+        : m_previous(QLocale()) {
+        QLocale::setDefault(locale);
+    }
     ~LocaleGuard() { QLocale::setDefault(m_previous); }
 
 private:
@@ -106,18 +110,24 @@ TEST(MeetingRow, DetailLineFromServiceOrPlainLocation) {
     const Case cases[] = {
         {"web address as location", {}, QStringLiteral("https://example.com/x"), std::nullopt},
         {"blank location", {}, QStringLiteral("  \n\t "), std::nullopt},
-        {"trimmed location", {}, QStringLiteral("  Toplantı odası 3 \n"),
+        {"trimmed location",
+         {},
+         QStringLiteral("  Toplantı odası 3 \n"),
          QStringLiteral("Toplantı odası 3")},
-        {"unknown service falls back to the location", {other}, QStringLiteral("Kat 2"),
+        {"unknown service falls back to the location",
+         {other},
+         QStringLiteral("Kat 2"),
          QStringLiteral("Kat 2")},
-        {"a known service wins over the location", {meet, zoom}, QStringLiteral("Kat 2"),
+        {"a known service wins over the location",
+         {meet, zoom},
+         QStringLiteral("Kat 2"),
          QStringLiteral("Google Meet")},
         {"nothing at all", {}, std::nullopt, std::nullopt},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        MeetingRowView row(event(now + 600, 600, testCase.location), testCase.links, Qt::green,
-                           now, [](const DetectedLink&) {});
+        MeetingRowView row(event(now + 600, 600, testCase.location), testCase.links, Qt::green, now,
+                           [](const DetectedLink&) {});
         EXPECT_EQ(row.detailText(), testCase.expected);
         EXPECT_EQ(row.detailLabel() != nullptr, testCase.expected.has_value());
     }

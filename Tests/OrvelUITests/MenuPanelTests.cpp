@@ -31,7 +31,10 @@ constexpr Date openedAt = ModelHarness::referenceStart;
 
 class LocaleGuard {
 public:
-    explicit LocaleGuard(const QLocale& locale) : m_previous(QLocale()) { QLocale::setDefault(locale); }
+    explicit LocaleGuard(const QLocale& locale)
+        : m_previous(QLocale()) {
+        QLocale::setDefault(locale);
+    }
     ~LocaleGuard() { QLocale::setDefault(m_previous); }
 
 private:
@@ -90,8 +93,9 @@ protected:
         auto panel = std::make_unique<MenuPanelView>(
             *harness.model, harness.now(), Calendar(QTimeZone::utc()),
             [this] { actions.append(QStringLiteral("dismiss")); },
-            withForceDelete ? std::function<void()>([this] { actions.append(QStringLiteral("forceDelete")); })
-                            : std::function<void()>(),
+            withForceDelete
+                ? std::function<void()>([this] { actions.append(QStringLiteral("forceDelete")); })
+                : std::function<void()>(),
             [this] { actions.append(QStringLiteral("quit")); });
         return panel;
     }
@@ -141,9 +145,9 @@ TEST_F(MenuPanelTest, RendersTheDemoDayOnALightSurface) {
     EXPECT_EQ(panel->rows().last()->calendarBar()->color(),
               calendarColor(QList<double>{0.18, 0.74, 0.48, 1.0}));
 
-    EXPECT_EQ(buttonTitles(*panel), (QStringList{QStringLiteral("Ayarlar…"),
-                                                 QStringLiteral("Zorla Sil…"),
-                                                 QStringLiteral("Çıkış")}));
+    EXPECT_EQ(buttonTitles(*panel),
+              (QStringList{QStringLiteral("Ayarlar…"), QStringLiteral("Zorla Sil…"),
+                           QStringLiteral("Çıkış")}));
 
     // A few pixel probes of the picture: paper inside, the border on the edge.
     const QImage picture(path);
@@ -189,8 +193,8 @@ TEST_F(MenuPanelTest, WithNothingAheadTheEmptyStateStandsInForTheCard) {
     EXPECT_EQ(symbols.first()->weight(), OvSymbolWeight::light);
     EXPECT_NE(panel->dayStrip(), nullptr) << "today's meetings are still on the strip";
     EXPECT_EQ(panel->list(), nullptr);
-    EXPECT_EQ(buttonTitles(*panel), (QStringList{QStringLiteral("Ayarlar…"),
-                                                 QStringLiteral("Çıkış")}));
+    EXPECT_EQ(buttonTitles(*panel),
+              (QStringList{QStringLiteral("Ayarlar…"), QStringLiteral("Çıkış")}));
 }
 
 TEST_F(MenuPanelTest, FooterButtonsDismissBeforeActing) {
@@ -219,8 +223,8 @@ TEST_F(MenuPanelTest, JoiningFromARowGoesThroughTheModel) {
     pill->click();
     ASSERT_EQ(harness.workspace->openedURLs().size(), 1);
     EXPECT_EQ(harness.workspace->openedURLs().first().host(), QStringLiteral("zoom.us"));
-    EXPECT_EQ(usage.events(), (QStringList{QStringLiteral("join_tapped"),
-                                           QStringLiteral("join_succeeded")}));
+    EXPECT_EQ(usage.events(),
+              (QStringList{QStringLiteral("join_tapped"), QStringLiteral("join_succeeded")}));
     EXPECT_TRUE(actions.isEmpty()) << "the panel stays open after a join";
 }
 
@@ -250,8 +254,8 @@ TEST(MenuPanelColours, AMeetingOfAnUnknownCalendarIsDrawnInTheAccentColour) {
                                                 ModelHarness::referenceStart + 1200, 600,
                                                 std::nullopt, QStringLiteral("elsewhere"))});
     harness.startModel();
-    MenuPanelView panel(*harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {},
-                        [] {});
+    MenuPanelView panel(
+        *harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {}, [] {});
     ASSERT_EQ(panel.rows().size(), 1);
     EXPECT_EQ(panel.rows().first()->calendarBar()->color(), accentColor());
     EXPECT_EQ(panel.color(QStringLiteral("work")),
@@ -270,8 +274,8 @@ TEST(MenuPanelList, ManyLaterMeetingsScrollWithinABoundedHeight) {
     ModelHarness harness(events);
     harness.model->setUpcomingLimit(30);
     harness.startModel();
-    MenuPanelView panel(*harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {},
-                        [] {});
+    MenuPanelView panel(
+        *harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {}, [] {});
     panel.adjustSize();
     panel.show();
     QCoreApplication::processEvents();

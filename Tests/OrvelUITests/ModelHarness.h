@@ -21,7 +21,8 @@ public:
     // 2027-05-03 09:00:00 UTC, a Monday and a whole minute.
     static constexpr Date referenceStart = Date(831'114'000);
 
-    explicit ModelHarness(QList<MeetingEvent> events, QList<CalendarInfo> calendars = defaultCalendars(),
+    explicit ModelHarness(QList<MeetingEvent> events,
+                          QList<CalendarInfo> calendars = defaultCalendars(),
                           Date start = referenceStart,
                           std::optional<CalendarProviderError> failure = std::nullopt);
 

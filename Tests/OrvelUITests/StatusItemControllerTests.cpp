@@ -19,9 +19,9 @@ namespace {
 class StatusItemControllerTest : public ::testing::Test {
 protected:
     StatusItemControllerTest()
-        : harness({ModelHarness::meeting(QStringLiteral("m1"), QStringLiteral("Planlama"),
-                                         ModelHarness::referenceStart + 1800, 1800,
-                                         QStringLiteral("https://us02web.zoom.us/j/81234567890"))}) {
+        : harness({ModelHarness::meeting(
+              QStringLiteral("m1"), QStringLiteral("Planlama"), ModelHarness::referenceStart + 1800,
+              1800, QStringLiteral("https://us02web.zoom.us/j/81234567890"))}) {
         harness.startModel();
         usage.clear();
     }
@@ -39,8 +39,8 @@ protected:
         controller = std::make_unique<StatusItemController>(
             *harness.model, [this](bool visible) { visibility.append(visible); },
             [this] {
-                events.append(QStringLiteral("quit, panel shown: %1")
-                                  .arg(controller->isPanelShown()));
+                events.append(
+                    QStringLiteral("quit, panel shown: %1").arg(controller->isPanelShown()));
             },
             environment);
         return *controller;
@@ -90,7 +90,8 @@ TEST_F(StatusItemControllerTest, AnEmptyPresentationShowsTheSymbolAlone) {
         return made;
     };
     environment.scheduler = &empty.scheduler;
-    StatusItemController controller(*empty.model, [](bool) {}, [] {}, environment);
+    StatusItemController controller(
+        *empty.model, [](bool) {}, [] {}, environment);
     controller.install();
     ASSERT_NE(emptyItem, nullptr);
     EXPECT_EQ(emptyItem->appearance().label, QString());
@@ -135,7 +136,8 @@ TEST_F(StatusItemControllerTest, ClicksToggleThePanelAndReportItsVisibilityOnce)
     EXPECT_EQ(visibility, (QList<bool>{true, false, true, false}));
 }
 
-TEST_F(StatusItemControllerTest, APopupClosedByAClickOutsideIsReportedOnceAndNotReopenedByThatClick) {
+TEST_F(StatusItemControllerTest,
+       APopupClosedByAClickOutsideIsReportedOnceAndNotReopenedByThatClick) {
     auto& controller = makeController();
     controller.install();
     item->click({1200, 10});
@@ -228,8 +230,8 @@ TEST_F(StatusItemControllerTest, WithoutAnItemNothingOpens) {
     StatusItemController::Environment environment;
     environment.makeStatusItem = [](const QString&) { return std::unique_ptr<StatusItem>(); };
     environment.scheduler = &harness.scheduler;
-    StatusItemController controller(*harness.model, [this](bool v) { visibility.append(v); },
-                                    [] {}, environment);
+    StatusItemController controller(
+        *harness.model, [this](bool v) { visibility.append(v); }, [] {}, environment);
     controller.install();
     EXPECT_EQ(controller.statusItem(), nullptr);
     controller.openPanelInternal();

@@ -13,7 +13,8 @@ namespace {
 LogCapture* activeCapture = nullptr;
 } // namespace
 
-LogCapture::LogCapture(QString category) : m_category(std::move(category)) {
+LogCapture::LogCapture(QString category)
+    : m_category(std::move(category)) {
     activeCapture = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
     // Information messages are off by default; a capture wants every level of its category.
@@ -26,7 +27,9 @@ LogCapture::~LogCapture() {
     activeCapture = nullptr;
 }
 
-QList<LogCapture::Entry> LogCapture::entries() const { return m_entries; }
+QList<LogCapture::Entry> LogCapture::entries() const {
+    return m_entries;
+}
 
 QStringList LogCapture::messages() const {
     QStringList messages;
@@ -62,11 +65,14 @@ public:
 };
 
 UsageRecorder::UsageRecorder()
-    : m_reporter(std::make_shared<Reporter>()), m_previous(Usage::reporter()) {
+    : m_reporter(std::make_shared<Reporter>())
+    , m_previous(Usage::reporter()) {
     Usage::setReporter(m_reporter);
 }
 
-UsageRecorder::~UsageRecorder() { Usage::setReporter(m_previous); }
+UsageRecorder::~UsageRecorder() {
+    Usage::setReporter(m_previous);
+}
 
 QStringList UsageRecorder::events() const {
     std::lock_guard lock(m_reporter->mutex);

@@ -15,9 +15,9 @@ TEST(OverlayCountdownText, FormatsTheDistanceToTheStart) {
         const char* text;
     };
     const Case cases[] = {
-        {-125.4, "2:05"},   {-59.5, "1:00"},     {-0.4, "0:00"},      {0, "0:00"},
-        {-3599.4, "59:59"}, {-3599.5, "1:00:00"}, {-10000, "2:46:40"}, {90, "1:30"},
-        {0.5, "0:01"},      {-0.5, "0:01"},      {59.4, "0:59"},      {3600, "1:00:00"},
+        {-125.4, "2:05"},    {-59.5, "1:00"},        {-0.4, "0:00"},      {0, "0:00"},
+        {-3599.4, "59:59"},  {-3599.5, "1:00:00"},   {-10000, "2:46:40"}, {90, "1:30"},
+        {0.5, "0:01"},       {-0.5, "0:01"},         {59.4, "0:59"},      {3600, "1:00:00"},
         {36000, "10:00:00"}, {-86399.6, "24:00:00"},
     };
     for (const Case& c : cases) {
@@ -26,7 +26,8 @@ TEST(OverlayCountdownText, FormatsTheDistanceToTheStart) {
 }
 
 TEST(OverlayCountdownText, NeverFailsOnValuesADateDifferenceCannotGive) {
-    EXPECT_EQ(overlayCountdownText(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("0:00"));
+    EXPECT_EQ(overlayCountdownText(std::numeric_limits<double>::quiet_NaN()),
+              QStringLiteral("0:00"));
     EXPECT_FALSE(overlayCountdownText(std::numeric_limits<double>::infinity()).isEmpty());
 }
 

@@ -90,8 +90,8 @@ TEST(OverlayContent, KeepsTheAttendeesAndSummarisesTheirAnswers) {
 
 TEST(OverlayContent, UpNextNamesTheNextMeetingsStartAndTitle) {
     const TurkishLocale locale;
-    const MeetingEvent next = meeting(QStringLiteral("Sprint planlama"), {}, std::nullopt,
-                                      meetingStart + 3600);
+    const MeetingEvent next =
+        meeting(QStringLiteral("Sprint planlama"), {}, std::nullopt, meetingStart + 3600);
     EXPECT_EQ(contentFor(meeting(QStringLiteral("Demo")), {}, 60, next).upNext,
               QStringLiteral("13:30 · Sprint planlama"));
     EXPECT_EQ(overlayUpNextSummary(std::nullopt), std::nullopt);
@@ -107,7 +107,8 @@ TEST(OverlayAgendaExcerpt, KeepsUsableLinesUpToTheLimit) {
     const Case cases[] = {
         {"absent notes", std::nullopt, 4, std::nullopt},
         {"links, punctuation and blank lines dropped",
-         QStringLiteral("Gündem:\r\n\r\n- Demo\r\nKatıl: https://meet.google.com/abc\r\n---\r\nKarar"),
+         QStringLiteral(
+             "Gündem:\r\n\r\n- Demo\r\nKatıl: https://meet.google.com/abc\r\n---\r\nKarar"),
          4, QStringLiteral("Gündem:\n- Demo\nKarar")},
         {"first four of six", QStringLiteral("bir\niki\nüç\ndört\nbeş\naltı"), 4,
          QStringLiteral("bir\niki\nüç\ndört")},
@@ -138,8 +139,8 @@ TEST(OverlayContent, AgendaComesFromTheNotes) {
 }
 
 TEST(OverlayContent, EqualInputsGiveEqualContents) {
-    const MeetingEvent event = meeting(QStringLiteral("Demo"), twelveAttendees(),
-                                       QStringLiteral("Gündem"));
+    const MeetingEvent event =
+        meeting(QStringLiteral("Demo"), twelveAttendees(), QStringLiteral("Gündem"));
     const OverlayContent first = contentFor(event, {zoomLink()});
     const OverlayContent second = contentFor(event, {zoomLink()});
     EXPECT_EQ(first, second);
@@ -167,8 +168,8 @@ TEST(OverlayAction, ComparesCasesAndPayloads) {
     }
 
     const std::unordered_set<OverlayAction> set{
-        OverlayAction::join(zoomLink()), OverlayAction::choose(),     OverlayAction::snooze(120),
-        OverlayAction::snooze(300),      OverlayAction::dismiss(),    OverlayAction::skipToday(),
+        OverlayAction::join(zoomLink()), OverlayAction::choose(),   OverlayAction::snooze(120),
+        OverlayAction::snooze(300),      OverlayAction::dismiss(),  OverlayAction::skipToday(),
         OverlayAction::fixCamera(),      OverlayAction::snooze(120)};
     EXPECT_EQ(set.size(), 7U);
     EXPECT_EQ(OverlayAction::snooze(300).snoozeSeconds(), 300);

@@ -31,7 +31,9 @@ OverlayContent contentWith(const QList<DetectedLink>& links) {
 }
 
 // Runs the deletions the controller left to the event loop.
-void flushDeletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 class OverlayControllerTest : public ::testing::Test {
 protected:
@@ -78,7 +80,9 @@ TEST_F(OverlayControllerTest, ShowCoversEachScreenWithAFramelessFullScreenWindow
     }
     EXPECT_TRUE(controller.keyMonitor().isWatching());
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return QGuiApplication::focusWindow() == controller.panels().first()->windowHandle(); },
+        [&] {
+            return QGuiApplication::focusWindow() == controller.panels().first()->windowHandle();
+        },
         2000));
 }
 
@@ -186,8 +190,7 @@ TEST_F(OverlayControllerTest, KeysReadWhereverTheyArriveAndOtherKeysPassOn) {
 }
 
 TEST_F(OverlayControllerTest, EachButtonAnswersOncePerPressAndOnlyOnceArmed) {
-    controller.show(contentWith({zoomLink()}), OverlayReadiness{true, true, false},
-                    log.handler());
+    controller.show(contentWith({zoomLink()}), OverlayReadiness{true, true, false}, log.handler());
     OverlayView* view = keyView();
     ASSERT_EQ(view->primaryButtons().size(), 1);
     ASSERT_EQ(view->secondaryButtons().size(), 3);
@@ -224,9 +227,9 @@ TEST_F(OverlayControllerTest, ChoosingOffersOneJoinButtonPerLink) {
     for (OverlayButton* button : buttons) {
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    EXPECT_EQ(log.actions,
-              (QList<OverlayAction>{OverlayAction::join(zoomLink()), OverlayAction::join(meetLink()),
-                                    OverlayAction::join(teamsLink())}));
+    EXPECT_EQ(log.actions, (QList<OverlayAction>{OverlayAction::join(zoomLink()),
+                                                 OverlayAction::join(meetLink()),
+                                                 OverlayAction::join(teamsLink())}));
 }
 
 TEST_F(OverlayControllerTest, HandlerMayHideTheOverlayFromAKeyOrAButton) {
@@ -330,8 +333,10 @@ struct OverlayLogCapture {
 TEST_F(OverlayControllerTest, LogsHowManyScreensItCovers) {
     OverlayLogCapture capture;
     controller.show(contentWith({}), OverlayReadiness::unknown(), log.handler());
-    EXPECT_EQ(overlayLogLines, QStringList{QStringLiteral("overlay gösterildi: %1 ekran")
-                                               .arg(QGuiApplication::screens().size())});
+    EXPECT_EQ(
+        overlayLogLines,
+        QStringList{
+            QStringLiteral("overlay gösterildi: %1 ekran").arg(QGuiApplication::screens().size())});
 }
 
 // Runs with two screens in the "OverlayKitTests.TwoScreens" registration (an offscreen
@@ -344,8 +349,8 @@ TEST_F(OverlayControllerTest, TwoScreensGetAPanelEachAndOnlyTheFirstTakesTheKeyb
     OverlayLogCapture capture;
     controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), log.handler());
     ASSERT_EQ(controller.panels().size(), screens.size());
-    EXPECT_EQ(overlayLogLines, QStringList{QStringLiteral("overlay gösterildi: %1 ekran")
-                                               .arg(screens.size())});
+    EXPECT_EQ(overlayLogLines,
+              QStringList{QStringLiteral("overlay gösterildi: %1 ekran").arg(screens.size())});
     for (qsizetype index = 0; index < screens.size(); ++index) {
         const OverlayPanel* panel = controller.panels().at(index);
         EXPECT_EQ(panel->screen(), screens.at(index));
@@ -353,7 +358,9 @@ TEST_F(OverlayControllerTest, TwoScreensGetAPanelEachAndOnlyTheFirstTakesTheKeyb
         EXPECT_EQ(controller.viewOf(panel)->size(), screens.at(index)->geometry().size());
     }
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return QGuiApplication::focusWindow() == controller.panels().first()->windowHandle(); },
+        [&] {
+            return QGuiApplication::focusWindow() == controller.panels().first()->windowHandle();
+        },
         2000));
 
     // One key press answers once, whichever window receives it; each screen's buttons answer

@@ -15,10 +15,14 @@ TEST(OverlayKey, MapsReturnEnterSpaceAndEscapeOnly) {
         std::optional<OverlayKey> expected;
     };
     const Case cases[] = {
-        {Qt::Key_Return, OverlayKey::returnKey}, {Qt::Key_Enter, OverlayKey::returnKey},
-        {Qt::Key_Space, OverlayKey::space},      {Qt::Key_Escape, OverlayKey::escape},
-        {Qt::Key_A, std::nullopt},               {Qt::Key_Tab, std::nullopt},
-        {Qt::Key_Backspace, std::nullopt},       {Qt::Key_unknown, std::nullopt},
+        {Qt::Key_Return, OverlayKey::returnKey},
+        {Qt::Key_Enter, OverlayKey::returnKey},
+        {Qt::Key_Space, OverlayKey::space},
+        {Qt::Key_Escape, OverlayKey::escape},
+        {Qt::Key_A, std::nullopt},
+        {Qt::Key_Tab, std::nullopt},
+        {Qt::Key_Backspace, std::nullopt},
+        {Qt::Key_unknown, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(overlayKey(c.key), c.expected) << c.key;

@@ -58,7 +58,8 @@ void expectNothingClipped(const OverlayView& view) {
                 EXPECT_LE(block->shownLines().size(), block->lineLimit()) << describe(child);
             }
             QString shown = block->shownLines().join(QLatin1Char(' ')).simplified();
-            const QString whole = QString(block->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+            const QString whole =
+                QString(block->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
             if (block->isElided()) {
                 EXPECT_TRUE(block->shownLines().last().endsWith(ellipsis)) << describe(child);
             } else {
@@ -131,7 +132,8 @@ QImage composite(const QImage& overlay, bool dark) {
 }
 
 struct PaletteGuard {
-    explicit PaletteGuard(const QPalette& palette) : previous(QApplication::palette()) {
+    explicit PaletteGuard(const QPalette& palette)
+        : previous(QApplication::palette()) {
         QApplication::setPalette(palette);
     }
     ~PaletteGuard() { QApplication::setPalette(previous); }
@@ -200,17 +202,16 @@ TEST(OverlayRender, QuietMeetingOnASmallScreen) {
     const TurkishLocale locale;
     VirtualClock clock(-20);
     ActionLog log;
-    OverlayView view(OverlayContent(meeting(QStringLiteral("1:1")), {}, meetingStart - 20,
-                                    std::nullopt),
-                     OverlayReadiness::unknown(), 0.92, 1.2, log.handler(), clock.scheduler,
-                     clock.now());
+    OverlayView view(
+        OverlayContent(meeting(QStringLiteral("1:1")), {}, meetingStart - 20, std::nullopt),
+        OverlayReadiness::unknown(), 0.92, 1.2, log.handler(), clock.scheduler, clock.now());
     view.resize(1280, 720);
     clock.scheduler.advance(2);
     const QImage overlay = renderTranslucent(view);
     expectNothingClipped(view);
     EXPECT_EQ(view.titleBlock()->scale(), 1);
-    EXPECT_TRUE(composite(overlay, false).save(
-        QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/overlay-1280x720-quiet.png")));
+    EXPECT_TRUE(composite(overlay, false)
+                    .save(QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/overlay-1280x720-quiet.png")));
 }
 
 TEST(OverlayRender, OnShorterScreensTheRosterGivesUpRowsToTheOverflowLine) {
@@ -231,9 +232,9 @@ TEST(OverlayRender, OnShorterScreensTheRosterGivesUpRowsToTheOverflowLine) {
         for (int index = 0; index < view.attendeeRows().size(); ++index) {
             EXPECT_EQ(view.attendeeRows().at(index)->isVisibleTo(&view), index < shown);
         }
-        EXPECT_TRUE(composite(overlay, true).save(
-            QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/overlay-%1x%2-dark.png")
-                .arg(size.width())
-                .arg(size.height())));
+        EXPECT_TRUE(composite(overlay, true)
+                        .save(QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/overlay-%1x%2-dark.png")
+                                  .arg(size.width())
+                                  .arg(size.height())));
     }
 }

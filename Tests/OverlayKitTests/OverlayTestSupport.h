@@ -32,8 +32,8 @@ inline DetectedLink zoomLink() {
     return link("https://acme.zoom.us/j/123456789", MeetingProvider::zoom, LinkSource::notes);
 }
 inline DetectedLink teamsLink() {
-    return link("https://teams.microsoft.com/l/meetup-join/19%3ameeting", MeetingProvider::microsoftTeams,
-                LinkSource::notes);
+    return link("https://teams.microsoft.com/l/meetup-join/19%3ameeting",
+                MeetingProvider::microsoftTeams, LinkSource::notes);
 }
 
 inline MeetingAttendee attendee(const QString& id, const QString& name, ParticipantStatus status,
@@ -44,7 +44,10 @@ inline MeetingAttendee attendee(const QString& id, const QString& name, Particip
 // Formats times and numbers the Turkish way while it lives (the suite runs in the C locale, whose
 // short time has seconds).
 struct TurkishLocale {
-    TurkishLocale() : previous(QLocale()) { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
+    TurkishLocale()
+        : previous(QLocale()) {
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    }
     ~TurkishLocale() { QLocale::setDefault(previous); }
     TurkishLocale(const TurkishLocale&) = delete;
     TurkishLocale& operator=(const TurkishLocale&) = delete;
@@ -71,7 +74,8 @@ inline MeetingEvent meeting(const QString& title, QList<MeetingAttendee> attende
 // A scheduler on virtual time and a wall clock that moves with it, starting `offset` seconds
 // after the meeting's start (negative: before it).
 struct VirtualClock {
-    explicit VirtualClock(double offset = -125) : origin(meetingStart + offset) {}
+    explicit VirtualClock(double offset = -125)
+        : origin(meetingStart + offset) {}
     ManualScheduler scheduler;
     Date origin;
     [[nodiscard]] std::function<Date()> now() {

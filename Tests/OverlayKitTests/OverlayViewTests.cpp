@@ -39,9 +39,9 @@ struct ViewHarness {
 OverlayContent contentOf(QList<MeetingAttendee> attendees, QList<DetectedLink> links = {},
                          std::optional<QString> notes = std::nullopt,
                          std::optional<MeetingEvent> next = std::nullopt) {
-    return OverlayContent(meeting(QStringLiteral("Haftalık ürün senkronu"), std::move(attendees),
-                                  std::move(notes)),
-                          links, meetingStart - 125, next);
+    return OverlayContent(
+        meeting(QStringLiteral("Haftalık ürün senkronu"), std::move(attendees), std::move(notes)),
+        links, meetingStart - 125, next);
 }
 
 QStringList rowNames(const OverlayView& view) {
@@ -66,18 +66,17 @@ TEST(OverlayView, WithoutAttendeesShowsNeitherStackNorRoster) {
 
 TEST(OverlayView, ThreeAttendeesFitWithoutOverflow) {
     using S = ParticipantStatus;
-    ViewHarness harness(contentOf({attendee(QStringLiteral("c"), QStringLiteral("Cem"), S::pending),
-                                   attendee(QStringLiteral("a"), QStringLiteral("Ada"), S::accepted,
-                                            true),
-                                   attendee(QStringLiteral("b"), QStringLiteral("Bora"),
-                                            S::tentative)}));
+    ViewHarness harness(
+        contentOf({attendee(QStringLiteral("c"), QStringLiteral("Cem"), S::pending),
+                   attendee(QStringLiteral("a"), QStringLiteral("Ada"), S::accepted, true),
+                   attendee(QStringLiteral("b"), QStringLiteral("Bora"), S::tentative)}));
     const OverlayView& view = *harness.view;
     ASSERT_NE(view.avatarStack(), nullptr);
     EXPECT_EQ(view.avatarStack()->avatars().size(), 3);
     EXPECT_EQ(view.avatarStack()->overflow(), 0);
     EXPECT_EQ(view.avatarStack()->diameter(), 34);
-    EXPECT_EQ(rowNames(view), (QStringList{QStringLiteral("Ada"), QStringLiteral("Bora"),
-                                           QStringLiteral("Cem")}));
+    EXPECT_EQ(rowNames(view),
+              (QStringList{QStringLiteral("Ada"), QStringLiteral("Bora"), QStringLiteral("Cem")}));
     EXPECT_EQ(view.shownAttendeeRowCount(), 3);
     EXPECT_FALSE(view.rosterOverflowBlock()->isVisible());
     ASSERT_NE(view.attendeeRows().at(0)->organizerLabel(), nullptr);
@@ -162,8 +161,8 @@ TEST(OverlayView, ReadinessRowsNameTheirStateAndOnlyAMissingCameraIsAButton) {
             EXPECT_EQ(rows.at(index)->title(), c.titles.at(index));
             EXPECT_EQ(rows.at(index)->systemImage(), c.symbols.at(index));
             EXPECT_EQ(rows.at(index)->isButton(), c.buttons.at(index)) << index;
-            EXPECT_EQ(rows.at(index)->tint(), rows.at(index)->isReady() ? OvOn::green()
-                                                                        : OvOn::amber());
+            EXPECT_EQ(rows.at(index)->tint(),
+                      rows.at(index)->isReady() ? OvOn::green() : OvOn::amber());
         }
         // A row without an action ignores presses.
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
@@ -212,8 +211,8 @@ TEST(OverlayView, WithoutAnArmingDelayTheBarWorksAtOnce) {
 
 TEST(OverlayView, ActionBarFollowsThePrimaryActionAndUpNext) {
     const TurkishLocale locale;
-    const MeetingEvent next = meeting(QStringLiteral("Sprint planlama"), {}, std::nullopt,
-                                      meetingStart + 3600);
+    const MeetingEvent next =
+        meeting(QStringLiteral("Sprint planlama"), {}, std::nullopt, meetingStart + 3600);
     ViewHarness without(contentOf({}));
     EXPECT_TRUE(without.view->primaryButtons().isEmpty());
     EXPECT_EQ(without.view->secondaryButtons().constFirst()->x(), 90);

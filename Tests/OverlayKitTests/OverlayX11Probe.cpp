@@ -29,8 +29,8 @@ QString atomName(xcb_connection_t* connection, xcb_atom_t atom) {
     if (reply == nullptr) {
         return {};
     }
-    const QString name = QString::fromLatin1(xcb_get_atom_name_name(reply),
-                                             xcb_get_atom_name_name_length(reply));
+    const QString name =
+        QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
     std::free(reply);
     return name;
 }
@@ -68,8 +68,8 @@ QJsonObject describeWindow(xcb_connection_t* connection, xcb_window_t window) {
                          XCB_ATOM_CARDINAL, 0, 1),
         nullptr);
     if (desktop != nullptr && xcb_get_property_value_length(desktop) == 4) {
-        description[QStringLiteral("desktop")] = static_cast<double>(
-            *static_cast<const uint32_t*>(xcb_get_property_value(desktop)));
+        description[QStringLiteral("desktop")] =
+            static_cast<double>(*static_cast<const uint32_t*>(xcb_get_property_value(desktop)));
     }
     std::free(desktop);
 
@@ -93,9 +93,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    OverlayController controller(QtScheduler::shared(), [] {
-        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-    });
+    OverlayController controller(
+        QtScheduler::shared(), [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); });
     controller.setPrimaryScreenOnly(application.arguments().contains(QStringLiteral("--primary")));
     const MeetingEvent event(QStringLiteral("x11"), QStringLiteral("X11"),
                              Date::fromQDateTime(QDateTime::currentDateTimeUtc()) + 120,
@@ -110,13 +109,14 @@ int main(int argc, char** argv) {
         QJsonArray screens;
         for (const QScreen* screen : QGuiApplication::screens()) {
             const QRect geometry = screen->geometry();
-            screens.append(QJsonArray{geometry.x(), geometry.y(), geometry.width(),
-                                      geometry.height()});
+            screens.append(
+                QJsonArray{geometry.x(), geometry.y(), geometry.width(), geometry.height()});
         }
         report[QStringLiteral("screens")] = screens;
         QJsonArray windows;
         for (const OverlayPanel* panel : controller.panels()) {
-            QJsonObject window = describeWindow(connection, static_cast<xcb_window_t>(panel->winId()));
+            QJsonObject window =
+                describeWindow(connection, static_cast<xcb_window_t>(panel->winId()));
             const QRect geometry = panel->geometry();
             window[QStringLiteral("geometry")] =
                 QJsonArray{geometry.x(), geometry.y(), geometry.width(), geometry.height()};

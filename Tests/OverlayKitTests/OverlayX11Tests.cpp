@@ -46,9 +46,9 @@ TEST(OverlayOnX11, EachWindowAsksToStayAboveFullScreenOnEveryWorkspace) {
         for (const QJsonValue& state : window.value(QStringLiteral("states")).toArray()) {
             states.append(state.toString());
         }
-        for (const char* expected : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN",
-                                     "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                                     "_NET_WM_STATE_SKIP_PAGER"}) {
+        for (const char* expected :
+             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_STICKY",
+              "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
             EXPECT_TRUE(states.contains(QString::fromLatin1(expected))) << expected;
         }
         EXPECT_EQ(window.value(QStringLiteral("desktop")).toDouble(), 4294967295.0);

@@ -1,6 +1,6 @@
-#include "SystemEvents/SystemEventObserver.h"
 #include "Platform/Runtime/ManualScheduler.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
+#include "SystemEvents/SystemEventObserver.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@ namespace {
 
 class SystemEventObserverTest : public ::testing::Test {
 protected:
-    std::shared_ptr<InProcessSessionEventCenter> center = std::make_shared<InProcessSessionEventCenter>();
+    std::shared_ptr<InProcessSessionEventCenter> center =
+        std::make_shared<InProcessSessionEventCenter>();
     SystemEventObserver observer{center};
     std::vector<SystemEvent> received;
     SystemEventObserver::Handler recorder() {

@@ -28,7 +28,9 @@ public:
     TemporaryHome();
     [[nodiscard]] QString path() const { return m_dir.path(); }
     [[nodiscard]] QString configHome() const { return m_dir.path() + QStringLiteral("/.config"); }
-    [[nodiscard]] QString dataHome() const { return m_dir.path() + QStringLiteral("/.local/share"); }
+    [[nodiscard]] QString dataHome() const {
+        return m_dir.path() + QStringLiteral("/.local/share");
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -12,8 +12,10 @@
 namespace orvel::detail {
 
 EventIdentity::EventIdentity(const MeetingEvent& event)
-    : title(text::canonical(text::lowercasedLocaleFree(text::trimmedWhitespaceAndNewlines(event.title)))),
-      start(event.start), end(event.end) {}
+    : title(text::canonical(
+          text::lowercasedLocaleFree(text::trimmedWhitespaceAndNewlines(event.title))))
+    , start(event.start)
+    , end(event.end) {}
 
 bool operator==(const EventIdentity& lhs, const EventIdentity& rhs) {
     return sameInstant(lhs.start, rhs.start) && sameInstant(lhs.end, rhs.end) &&
@@ -114,7 +116,8 @@ void forEachStartGroup(const std::vector<const MeetingEvent*>& meetings, Visit v
     auto groupStart = meetings.cbegin();
     while (groupStart != meetings.cend()) {
         auto groupEnd = groupStart + 1;
-        while (groupEnd != meetings.cend() && sameInstant((*groupEnd)->start, (*groupStart)->start)) {
+        while (groupEnd != meetings.cend() &&
+               sameInstant((*groupEnd)->start, (*groupStart)->start)) {
             ++groupEnd;
         }
         visit(groupStart, groupEnd);
@@ -127,7 +130,8 @@ void forEachStartGroup(const std::vector<const MeetingEvent*>& meetings, Visit v
 void dropRepeatedIdentities(std::vector<const MeetingEvent*>& sortedMeetings) {
     std::vector<const MeetingEvent*> kept;
     kept.reserve(sortedMeetings.size());
-    forEachStartGroup(sortedMeetings, [&](auto first, auto last) { dropRepeatsInGroup(first, last, kept); });
+    forEachStartGroup(sortedMeetings,
+                      [&](auto first, auto last) { dropRepeatsInGroup(first, last, kept); });
     sortedMeetings.swap(kept);
 }
 
@@ -151,7 +155,8 @@ void dropDuplicatesOrderedByStart(std::vector<const MeetingEvent*>& meetings) {
             kept.insert(kept.end(), first, last);
             return;
         }
-        const std::unordered_set<const MeetingEvent*> survivorSet(survivors.begin(), survivors.end());
+        const std::unordered_set<const MeetingEvent*> survivorSet(survivors.begin(),
+                                                                  survivors.end());
         std::copy_if(first, last, std::back_inserter(kept),
                      [&](const MeetingEvent* event) { return survivorSet.contains(event); });
     });

@@ -90,8 +90,11 @@ OvAvatar ovAvatar(const QString& name, const QString& id) {
 
 OvAvatarStack::OvAvatarStack(QList<OvAvatar> avatars, int overflow, double diameter,
                              const QColor& borderColor, QWidget* parent)
-    : OvComponent(parent), m_avatars(std::move(avatars)), m_overflow(overflow),
-      m_diameter(diameter), m_borderColor(borderColor) {
+    : OvComponent(parent)
+    , m_avatars(std::move(avatars))
+    , m_overflow(overflow)
+    , m_diameter(diameter)
+    , m_borderColor(borderColor) {
     const QFont initialsFont = ovSystemFont(initialsFontSize(), QFont::DemiBold);
     m_initials.resize(static_cast<std::size_t>(m_avatars.size()));
     for (qsizetype index = 0; index < m_avatars.size(); ++index) {
@@ -129,7 +132,8 @@ QSize OvAvatarStack::sizeHint() const {
         return QSize(0, 0);
     }
     const QRectF last = circleRect(count - 1);
-    return QSize(static_cast<int>(std::ceil(last.right())), static_cast<int>(std::ceil(m_diameter)));
+    return QSize(static_cast<int>(std::ceil(last.right())),
+                 static_cast<int>(std::ceil(m_diameter)));
 }
 
 void OvAvatarStack::paintCircle(QPainter& painter, const QRectF& circle, const QColor& fill,

@@ -96,7 +96,8 @@ QColor ovBlend(const QColor& from, const QColor& to, double fraction) {
 }
 
 OvComponent::OvComponent(QWidget* parent)
-    : QWidget(parent), m_hover(new OvAnimatedValue(0, this)) {
+    : QWidget(parent)
+    , m_hover(new OvAnimatedValue(0, this)) {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(componentFactory); });
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -128,7 +129,9 @@ void OvComponent::setAction(std::function<void()> action) {
     }
 }
 
-bool OvComponent::hitTest(const QPointF& point) const { return rect().contains(point.toPoint()); }
+bool OvComponent::hitTest(const QPointF& point) const {
+    return rect().contains(point.toPoint());
+}
 
 void OvComponent::paintEvent(QPaintEvent*) {
     QPainter painter(this);

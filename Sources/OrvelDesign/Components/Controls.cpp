@@ -35,7 +35,10 @@ const QFont& monoMedium11() {
 
 OvPill::OvPill(const QString& title, std::optional<QString> systemImage, Tone tone,
                std::function<void()> action, QWidget* parent)
-    : OvComponent(parent), m_title(title), m_systemImage(std::move(systemImage)), m_tone(tone) {
+    : OvComponent(parent)
+    , m_title(title)
+    , m_systemImage(std::move(systemImage))
+    , m_tone(tone) {
     if (m_systemImage) {
         // Set like its semibold title.
         m_symbol = &ovSymbolDrawing(*m_systemImage, OvSymbolWeight::semibold);
@@ -84,14 +87,15 @@ QColor OvPill::background(bool hovered) const {
 
 QSizeF OvPill::contentSize() const {
     const double symbolSide = m_symbol != nullptr ? ovSymbolSide(fontSize) : 0;
-    const double width = m_text.size().width() + (m_symbol != nullptr ? symbolSide + symbolSpacing : 0);
+    const double width =
+        m_text.size().width() + (m_symbol != nullptr ? symbolSide + symbolSpacing : 0);
     return QSizeF(width, std::max(m_text.size().height(), symbolSide));
 }
 
 QSize OvPill::sizeHint() const {
     const QSizeF content = contentSize();
-    return ceiled(QSizeF(content.width() + 2 * horizontalPadding,
-                         content.height() + 2 * verticalPadding));
+    return ceiled(
+        QSizeF(content.width() + 2 * horizontalPadding, content.height() + 2 * verticalPadding));
 }
 
 bool OvPill::hitTest(const QPointF& point) const {
@@ -118,10 +122,11 @@ void OvPill::paint(QPainter& painter) const {
 
 // --- Chip ------------------------------------------------------------------------------------
 
-OvChip::OvChip(const QString& title, bool isSelected, std::function<void()> action,
-               QWidget* parent)
-    : OvComponent(parent), m_title(title), m_selected(isSelected),
-      m_selection(new OvAnimatedValue(isSelected ? 1 : 0, this)) {
+OvChip::OvChip(const QString& title, bool isSelected, std::function<void()> action, QWidget* parent)
+    : OvComponent(parent)
+    , m_title(title)
+    , m_selected(isSelected)
+    , m_selection(new OvAnimatedValue(isSelected ? 1 : 0, this)) {
     m_text.prepare(m_title, monoMedium11());
     setAccessibleName(m_title);
     setAction(std::move(action));
@@ -190,14 +195,18 @@ OvIconButton::OvIconButton(const QString& systemImage, double size, double box,
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QColor OvIconButton::symbolColor() const { return OvRole::textBody(ovSurface(this)); }
+QColor OvIconButton::symbolColor() const {
+    return OvRole::textBody(ovSurface(this));
+}
 
 QColor OvIconButton::fillColor() const {
     const QColor hover = OvRole::fillHover(ovSurface(this));
     return ovBlend(cleared(hover), hover, hoverProgress());
 }
 
-QSize OvIconButton::sizeHint() const { return ceiled(QSizeF(m_box, m_box)); }
+QSize OvIconButton::sizeHint() const {
+    return ceiled(QSizeF(m_box, m_box));
+}
 
 void OvIconButton::paint(QPainter& painter) const {
     const QRectF square(0, 0, m_box, m_box);
@@ -210,15 +219,21 @@ void OvIconButton::paint(QPainter& painter) const {
 
 // --- Key cap ---------------------------------------------------------------------------------
 
-OvKeyCap::OvKeyCap(const QString& key, QWidget* parent) : OvComponent(parent), m_key(key) {
+OvKeyCap::OvKeyCap(const QString& key, QWidget* parent)
+    : OvComponent(parent)
+    , m_key(key) {
     m_text.prepare(m_key, monoMedium11());
     setAccessibleName(m_key);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QColor OvKeyCap::textColor() const { return OvRole::textMuted(ovSurface(this)); }
+QColor OvKeyCap::textColor() const {
+    return OvRole::textMuted(ovSurface(this));
+}
 
-QColor OvKeyCap::fillColor() const { return OvRole::fillSecondary(ovSurface(this)); }
+QColor OvKeyCap::fillColor() const {
+    return OvRole::fillSecondary(ovSurface(this));
+}
 
 QSize OvKeyCap::sizeHint() const {
     return ceiled(QSizeF(m_text.size().width() + 2 * horizontalPadding,

@@ -60,8 +60,12 @@ OvDayStripPlacement ovDayStripLayout(double startFraction, double widthFraction,
 
 OvDayStrip::OvDayStrip(QList<OvDayStripBlock> blocks, std::optional<double> nowFraction,
                        double height, int laneCount, bool showsTitles, QWidget* parent)
-    : OvComponent(parent), m_blocks(std::move(blocks)), m_nowFraction(nowFraction),
-      m_height(height), m_laneCount(std::max(1, laneCount)), m_showsTitles(showsTitles) {
+    : OvComponent(parent)
+    , m_blocks(std::move(blocks))
+    , m_nowFraction(nowFraction)
+    , m_height(height)
+    , m_laneCount(std::max(1, laneCount))
+    , m_showsTitles(showsTitles) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(height + markerReach.top() + markerReach.bottom())));
 }
@@ -142,10 +146,13 @@ QColor OvDayStrip::trackColor() const {
                                                    : ovWithOpacity(QColor(Qt::white), 0.05);
 }
 
-QColor OvDayStrip::markerColor() const { return OvRole::textStrong(ovSurface(this)); }
+QColor OvDayStrip::markerColor() const {
+    return OvRole::textStrong(ovSurface(this));
+}
 
 QSize OvDayStrip::sizeHint() const {
-    return QSize(240, static_cast<int>(std::ceil(m_height + markerReach.top() + markerReach.bottom())));
+    return QSize(240,
+                 static_cast<int>(std::ceil(m_height + markerReach.top() + markerReach.bottom())));
 }
 
 void OvDayStrip::paint(QPainter& painter) const {

@@ -18,9 +18,13 @@ namespace orvel {
 
 OvProgressBar::OvProgressBar(double value, std::optional<double> width, double height,
                              const QColor& tint, QWidget* parent)
-    : OvComponent(parent), m_value(value), m_width(width), m_height(height), m_tint(tint),
-      m_fill(new OvAnimatedValue(clampedFraction(value), this)),
-      m_percent(percentText(clampedFraction(value))) {
+    : OvComponent(parent)
+    , m_value(value)
+    , m_width(width)
+    , m_height(height)
+    , m_tint(tint)
+    , m_fill(new OvAnimatedValue(clampedFraction(value), this))
+    , m_percent(percentText(clampedFraction(value))) {
     setSizePolicy(m_width ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(height)));
     if (m_width) {
@@ -84,13 +88,17 @@ void OvProgressBar::paint(QPainter& painter) const {
 // --- Pulse dot -------------------------------------------------------------------------------
 
 OvPulseDot::OvPulseDot(double diameter, std::optional<QColor> color, QWidget* parent)
-    : OvComponent(parent), m_diameter(diameter), m_color(std::move(color)),
-      m_opacity(new OvAnimatedValue(1.0, this)) {
+    : OvComponent(parent)
+    , m_diameter(diameter)
+    , m_color(std::move(color))
+    , m_opacity(new OvAnimatedValue(1.0, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_opacity, &OvAnimatedValue::valueChanged, this, [this] { update(); });
 }
 
-QColor OvPulseDot::dotColor() const { return m_color.value_or(ovAccent(this).color()); }
+QColor OvPulseDot::dotColor() const {
+    return m_color.value_or(ovAccent(this).color());
+}
 
 void OvPulseDot::showEvent(QShowEvent* event) {
     OvComponent::showEvent(event);
@@ -115,7 +123,9 @@ void OvPulseDot::paint(QPainter& painter) const {
 // --- Speech indicator ------------------------------------------------------------------------
 
 OvSpeechIndicator::OvSpeechIndicator(bool isActive, std::optional<QColor> color, QWidget* parent)
-    : OvComponent(parent), m_active(isActive), m_color(std::move(color)) {
+    : OvComponent(parent)
+    , m_active(isActive)
+    , m_color(std::move(color)) {
     for (auto& bar : m_bars) {
         bar = new OvAnimatedValue(restHeight, this);
         connect(bar, &OvAnimatedValue::valueChanged, this, [this] { update(); });
@@ -153,9 +163,8 @@ void OvSpeechIndicator::showEvent(QShowEvent* event) {
 void OvSpeechIndicator::setAnimating(bool animating) {
     m_animating = animating;
     for (int index = 0; index < static_cast<int>(m_bars.size()); ++index) {
-        const OvAnimation animation = m_active
-                                          ? OvMotion::speechBar(index * OvMotion::speechStagger)
-                                          : OvMotion::control();
+        const OvAnimation animation =
+            m_active ? OvMotion::speechBar(index * OvMotion::speechStagger) : OvMotion::control();
         m_bars.at(static_cast<std::size_t>(index))->animateTo(heightAt(index), animation);
     }
 }
@@ -165,7 +174,8 @@ QColor OvSpeechIndicator::barColor() const {
 }
 
 QSize OvSpeechIndicator::sizeHint() const {
-    const double width = OvMotion::speechBarCount * barWidth + (OvMotion::speechBarCount - 1) * barSpacing;
+    const double width =
+        OvMotion::speechBarCount * barWidth + (OvMotion::speechBarCount - 1) * barSpacing;
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(rowHeight));
 }
 
@@ -181,7 +191,9 @@ void OvSpeechIndicator::paint(QPainter& painter) const {
 
 // --- Hairline --------------------------------------------------------------------------------
 
-OvHairline::OvHairline(Qt::Orientation axis, QWidget* parent) : OvComponent(parent), m_axis(axis) {
+OvHairline::OvHairline(Qt::Orientation axis, QWidget* parent)
+    : OvComponent(parent)
+    , m_axis(axis) {
     if (axis == Qt::Horizontal) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(1);
@@ -195,14 +207,18 @@ double OvHairline::thicknessFor(double displayScale) {
     return 1.0 / std::max(std::isnan(displayScale) ? 1.0 : displayScale, 1.0);
 }
 
-QColor OvHairline::lineColor() const { return OvRole::hairline(ovSurface(this)); }
+QColor OvHairline::lineColor() const {
+    return OvRole::hairline(ovSurface(this));
+}
 
-QSize OvHairline::sizeHint() const { return QSize(1, 1); }
+QSize OvHairline::sizeHint() const {
+    return QSize(1, 1);
+}
 
 void OvHairline::paint(QPainter& painter) const {
     const double line = thickness();
-    const QRectF area = m_axis == Qt::Horizontal ? QRectF(0, 0, width(), line)
-                                                 : QRectF(0, 0, line, height());
+    const QRectF area =
+        m_axis == Qt::Horizontal ? QRectF(0, 0, width(), line) : QRectF(0, 0, line, height());
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(area, lineColor());
 }

@@ -27,7 +27,8 @@ QColor activeFill(OvSurfaceKind surface) {
 } // namespace
 
 OvSegmentOption::OvSegmentOption(OvSegmentBase* control, int index, const QString& title)
-    : OvComponent(control), m_selection(new OvAnimatedValue(0, this)) {
+    : OvComponent(control)
+    , m_selection(new OvAnimatedValue(0, this)) {
     m_regular.prepare(title, optionFont(false));
     m_strong.prepare(title, optionFont(true));
     setAccessibleName(title);
@@ -64,7 +65,9 @@ QColor OvSegmentOption::fillColor() const {
     return fill;
 }
 
-const QFont& OvSegmentOption::titleFont() const { return optionFont(m_selected); }
+const QFont& OvSegmentOption::titleFont() const {
+    return optionFont(m_selected);
+}
 
 QSize OvSegmentOption::sizeHint() const {
     // Sized for the semibold title so that selecting an option does not shift the row.
@@ -87,7 +90,8 @@ void OvSegmentOption::paint(QPainter& painter) const {
               textColor());
 }
 
-OvSegmentBase::OvSegmentBase(const QStringList& titles, QWidget* parent) : OvComponent(parent) {
+OvSegmentBase::OvSegmentBase(const QStringList& titles, QWidget* parent)
+    : OvComponent(parent) {
     for (int index = 0; index < titles.size(); ++index) {
         m_options.append(new OvSegmentOption(this, index, titles.at(index)));
     }
@@ -104,7 +108,9 @@ int OvSegmentBase::selectedIndex() const {
     return -1;
 }
 
-void OvSegmentBase::refresh() { readSelection(true); }
+void OvSegmentBase::refresh() {
+    readSelection(true);
+}
 
 void OvSegmentBase::readSelection(bool animated) {
     for (int index = 0; index < optionCount(); ++index) {
@@ -117,7 +123,9 @@ void OvSegmentBase::optionClicked(int index) {
     refresh();
 }
 
-QColor OvSegmentBase::trackColor() const { return OvRole::fillQuiet(ovSurface(this)); }
+QColor OvSegmentBase::trackColor() const {
+    return OvRole::fillQuiet(ovSurface(this));
+}
 
 QSize OvSegmentBase::sizeHint() const {
     int width = 0;

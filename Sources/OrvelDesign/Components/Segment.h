@@ -100,13 +100,16 @@ public:
     struct Option {
         T value;
         QString title;
-        Option(T value, QString title) : value(std::move(value)), title(std::move(title)) {}
+        Option(T value, QString title)
+            : value(std::move(value))
+            , title(std::move(title)) {}
         [[nodiscard]] const T& id() const { return value; }
     };
 
     OvSegment(OvBinding<T> selection, QList<Option> options, QWidget* parent = nullptr)
-        : OvSegmentBase(titlesOf(options), parent), m_selection(std::move(selection)),
-          m_values(valuesOf(options)) {
+        : OvSegmentBase(titlesOf(options), parent)
+        , m_selection(std::move(selection))
+        , m_values(valuesOf(options)) {
         // The first reading shows the selection at once, without animating from nothing.
         readSelection(false);
     }

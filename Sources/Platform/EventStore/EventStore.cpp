@@ -19,10 +19,12 @@ struct ChangeObservers {
 
 EventStoreObservation::EventStoreObservation(std::weak_ptr<detail::ChangeObservers> observers,
                                              std::uint64_t id)
-    : m_observers(std::move(observers)), m_id(id) {}
+    : m_observers(std::move(observers))
+    , m_id(id) {}
 
 EventStoreObservation::EventStoreObservation(EventStoreObservation&& other) noexcept
-    : m_observers(std::move(other.m_observers)), m_id(other.m_id) {
+    : m_observers(std::move(other.m_observers))
+    , m_id(other.m_id) {
     other.m_id = 0;
 }
 
@@ -36,7 +38,9 @@ EventStoreObservation& EventStoreObservation::operator=(EventStoreObservation&& 
     return *this;
 }
 
-EventStoreObservation::~EventStoreObservation() { release(); }
+EventStoreObservation::~EventStoreObservation() {
+    release();
+}
 
 void EventStoreObservation::release() {
     if (auto observers = m_observers.lock()) {
@@ -47,7 +51,8 @@ void EventStoreObservation::release() {
     m_id = 0;
 }
 
-ChangeNotifier::ChangeNotifier() : m_observers(std::make_shared<detail::ChangeObservers>()) {}
+ChangeNotifier::ChangeNotifier()
+    : m_observers(std::make_shared<detail::ChangeObservers>()) {}
 
 EventStoreObservation ChangeNotifier::observe(std::function<void()> handler) {
     const std::lock_guard lock(m_observers->mutex);

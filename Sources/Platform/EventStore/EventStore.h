@@ -160,8 +160,8 @@ public:
     [[nodiscard]] virtual std::optional<EventStoreCalendar> defaultCalendarForNewEvents() = 0;
 
     // Occurrences that overlap [from, to) in the named calendars, in no particular order.
-    [[nodiscard]] virtual EventStoreQueryResult events(Date from, Date to,
-                                                       const QSet<QString>& calendarIdentifiers) = 0;
+    [[nodiscard]] virtual EventStoreQueryResult
+    events(Date from, Date to, const QSet<QString>& calendarIdentifiers) = 0;
     // The occurrence with this identifier, wherever it lies in time.
     [[nodiscard]] virtual std::optional<EventStoreEvent> event(const QString& identifier) = 0;
 

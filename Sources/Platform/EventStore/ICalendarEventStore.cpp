@@ -187,10 +187,10 @@ struct ICalendarEventStore::Impl {
         const auto written = ical::writeAtomically(file.path, ical::serialize(file));
         cache.forget(file.path);
         if (!written) {
-            return std::unexpected(writeError(
-                EventStoreWriteError::Kind::failed,
-                localizedFormat(kModule, QStringLiteral("%@ yazılamadı: %@"),
-                                {file.label, written.error()})));
+            return std::unexpected(
+                writeError(EventStoreWriteError::Kind::failed,
+                           localizedFormat(kModule, QStringLiteral("%@ yazılamadı: %@"),
+                                           {file.label, written.error()})));
         }
         return {};
     }
@@ -203,10 +203,11 @@ struct ICalendarEventStore::Impl {
         if (file.hasUnreadableContent()) {
             return writeError(
                 EventStoreWriteError::Kind::failed,
-                localizedFormat(kModule,
-                                QStringLiteral("%@ okunamayan satırlar içeriyor; içeriği kaybolmasın "
-                                               "diye değiştirilmedi"),
-                                {file.label}));
+                localizedFormat(
+                    kModule,
+                    QStringLiteral("%@ okunamayan satırlar içeriyor; içeriği kaybolmasın "
+                                   "diye değiştirilmedi"),
+                    {file.label}));
         }
         return std::nullopt;
     }
@@ -238,7 +239,9 @@ QString ICalendarEventStore::defaultFolder() {
            QStringLiteral("/Orvel/Calendars");
 }
 
-QString ICalendarEventStore::folder() const { return d->root; }
+QString ICalendarEventStore::folder() const {
+    return d->root;
+}
 
 EventStoreAuthorization ICalendarEventStore::authorizationStatus() const {
     const QFileInfo folder(d->root);
@@ -260,8 +263,7 @@ std::expected<bool, QString> ICalendarEventStore::requestFullAccess() {
                     kModule, QStringLiteral("Takvim klasörü oluşturulamadı: %@"), {d->root}));
             }
             // The calendars are the user's private data.
-            QFile::setPermissions(d->root,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(d->root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         d->updateWatch({});
     }
@@ -348,9 +350,9 @@ ICalendarEventStore::saveNewEvent(const EventStoreNewEvent& event) {
     {
         const std::lock_guard lock(d->mutex);
         const auto locations = d->discover();
-        const auto location = std::find_if(locations.cbegin(), locations.cend(), [&](const auto& l) {
-            return l.identifier == event.calendarIdentifier;
-        });
+        const auto location =
+            std::find_if(locations.cbegin(), locations.cend(),
+                         [&](const auto& l) { return l.identifier == event.calendarIdentifier; });
         if (location == locations.cend()) {
             return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
         }
@@ -358,8 +360,7 @@ ICalendarEventStore::saveNewEvent(const EventStoreNewEvent& event) {
             return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
         }
         uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        ical::ComponentPtr component =
-            ical::newEvent(event, uid, QDateTime::currentDateTimeUtc());
+        ical::ComponentPtr component = ical::newEvent(event, uid, QDateTime::currentDateTimeUtc());
 
         if (location->isFolder) {
             // A new item of its own, as synchronisers expect one event per item.

@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kModule = "EventStore";
 constexpr double kDay = 86400;
 
-QString textOf(const char* value) { return value == nullptr ? QString() : QString::fromUtf8(value); }
+QString textOf(const char* value) {
+    return value == nullptr ? QString() : QString::fromUtf8(value);
+}
 
 QString dateKey(const icaltimetype& time) {
     return QString::asprintf("%04d%02d%02d", time.year, time.month, time.day);
@@ -89,7 +91,9 @@ bool isCancelled(const EventComponent& event) {
            icalproperty_get_status(event.properties.status) == ICAL_STATUS_CANCELLED;
 }
 
-QString summaryOf(icalcomponent* event) { return textOf(icalcomponent_get_summary(event)); }
+QString summaryOf(icalcomponent* event) {
+    return textOf(icalcomponent_get_summary(event));
+}
 
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier) {
     std::vector<EventGroup> groups;
@@ -103,13 +107,14 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
     std::unordered_map<std::string_view, std::size_t> byUID;
     byUID.reserve(count);
     for (icalcomponent* vcalendar : file.calendars) {
-        for (icalcomponent* event = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+        for (icalcomponent* event =
+                 icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
              event != nullptr;
              event = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
             EventComponent component{event, vcalendar, indexProperties(event)};
             const EventProperties& properties = component.properties;
-            const std::string_view uid = trimmedView(
-                properties.uid ? icalproperty_get_uid(properties.uid) : nullptr);
+            const std::string_view uid =
+                trimmedView(properties.uid ? icalproperty_get_uid(properties.uid) : nullptr);
             const bool isOverride = properties.recurrenceID != nullptr;
             if (uid.empty()) {
                 EventGroup group{{},
@@ -146,14 +151,17 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
 
 const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calendarIdentifier) {
     if (!file.groups) {
-        file.groups = std::make_shared<const std::vector<EventGroup>>(
-            groupEvents(file, calendarIdentifier));
+        file.groups =
+            std::make_shared<const std::vector<EventGroup>>(groupEvents(file, calendarIdentifier));
     }
     return *file.groups;
 }
 
 Expander::Expander(double from, double to, QString label, QStringList& problems)
-    : m_from(from), m_to(to), m_label(std::move(label)), m_problems(problems) {}
+    : m_from(from)
+    , m_to(to)
+    , m_label(std::move(label))
+    , m_problems(problems) {}
 
 ZoneResolver& Expander::zonesFor(icalcomponent* vcalendar) {
     auto found = m_zones.find(vcalendar);
@@ -264,8 +272,12 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
         if (!timing) {
             return std::nullopt;
         }
-        return Occurrence{*group.master, timing->start.time, unixTime(timing->start.time),
-                          endOf(timing->start.time, *timing), timing->isAllDay, uid};
+        return Occurrence{*group.master,
+                          timing->start.time,
+                          unixTime(timing->start.time),
+                          endOf(timing->start.time, *timing),
+                          timing->isAllDay,
+                          uid};
     }
     if (!identifier.startsWith(uid + QLatin1Char('/'))) {
         return std::nullopt;
@@ -292,8 +304,12 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
         if (!timing) {
             return std::nullopt;
         }
-        return Occurrence{override, recurrenceID.time, unixTime(timing->start.time),
-                          endOf(timing->start.time, *timing), timing->isAllDay, identifier};
+        return Occurrence{override,
+                          recurrenceID.time,
+                          unixTime(timing->start.time),
+                          endOf(timing->start.time, *timing),
+                          timing->isAllDay,
+                          identifier};
     }
     if (!masterTiming || !repeats(group)) {
         return std::nullopt;
@@ -477,7 +493,8 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
             if (++steps > maximumSteps) {
                 m_problems.append(localizedFormat(
                     kModule,
-                    QStringLiteral("%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
+                    QStringLiteral(
+                        "%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
                     {m_label, summaryOf(master.component)}));
                 break;
             }

@@ -51,9 +51,9 @@ struct EventGroup {
     std::vector<EventComponent> overrides;
 
     [[nodiscard]] QString uid() const {
-        return writtenUID.empty()
-                   ? madeUID
-                   : QString::fromUtf8(writtenUID.data(), static_cast<qsizetype>(writtenUID.size()));
+        return writtenUID.empty() ? madeUID
+                                  : QString::fromUtf8(writtenUID.data(),
+                                                      static_cast<qsizetype>(writtenUID.size()));
     }
 };
 

@@ -54,7 +54,7 @@ bool writableForReplace(const QString& path) {
 } // namespace
 
 std::optional<FileIdentity> identityOf(const QString& path) {
-    struct stat status{};
+    struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         return std::nullopt;
     }
@@ -135,7 +135,8 @@ ReadResult readFile(const QString& path, const QString& root,
         if (icalcomponent_isa(top) == ICAL_VCALENDAR_COMPONENT) {
             parsed->calendars.push_back(top);
         } else if (icalcomponent_isa(top) == ICAL_XROOT_COMPONENT) {
-            for (icalcomponent* child = icalcomponent_get_first_component(top, ICAL_VCALENDAR_COMPONENT);
+            for (icalcomponent* child =
+                     icalcomponent_get_first_component(top, ICAL_VCALENDAR_COMPONENT);
                  child != nullptr;
                  child = icalcomponent_get_next_component(top, ICAL_VCALENDAR_COMPONENT)) {
                 parsed->calendars.push_back(child);
@@ -192,7 +193,9 @@ void ParsedFileCache::prepare(const QStringList& paths, const QString& root) {
     }
 }
 
-void ParsedFileCache::forget(const QString& path) { m_files.remove(path); }
+void ParsedFileCache::forget(const QString& path) {
+    m_files.remove(path);
+}
 
 void ParsedFileCache::keepOnly(const QSet<QString>& paths) {
     for (auto it = m_files.begin(); it != m_files.end();) {
@@ -228,12 +231,13 @@ QList<Entry> listFolder(const QString& folder) {
         Entry found{QFile::decodeName(entry->d_name)};
         unsigned char type = entry->d_type;
         if (type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat status{};
+            struct stat status {};
             const QByteArray path = encoded + '/' + entry->d_name;
             if (::stat(path.constData(), &status) != 0) {
                 continue; // a dangling link
             }
-            type = S_ISDIR(status.st_mode) ? DT_DIR : (S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN);
+            type =
+                S_ISDIR(status.st_mode) ? DT_DIR : (S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN);
         }
         found.isFile = type == DT_REG;
         found.isFolder = type == DT_DIR;
@@ -254,12 +258,15 @@ bool isCalendarFileName(const QString& name) {
 } // namespace
 
 bool stampsHold(const std::vector<ListingStamp>& stamps) {
-    return !stamps.empty() && std::all_of(stamps.begin(), stamps.end(), [](const ListingStamp& old) {
-        return old.settled && identityOf(old.path) == old.identity;
-    });
+    return !stamps.empty() &&
+           std::all_of(stamps.begin(), stamps.end(), [](const ListingStamp& old) {
+               return old.settled && identityOf(old.path) == old.identity;
+           });
 }
 
-bool isReplaceable(const QString& path) { return writableForReplace(path); }
+bool isReplaceable(const QString& path) {
+    return writableForReplace(path);
+}
 
 QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<ListingStamp>* stamps) {
     QList<CalendarLocation> found;
@@ -318,7 +325,8 @@ QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<Listi
 }
 
 QString labelOf(const QString& root, const QString& path) {
-    if (path.size() > root.size() + 1 && path.startsWith(root) && path.at(root.size()) == QLatin1Char('/')) {
+    if (path.size() > root.size() + 1 && path.startsWith(root) &&
+        path.at(root.size()) == QLatin1Char('/')) {
         return path.mid(root.size() + 1);
     }
     return path;
@@ -332,7 +340,8 @@ std::optional<QList<double>> parseColor(const QString& text) {
     if (trimmed.startsWith(QLatin1Char('#'))) {
         QString hex = trimmed.mid(1);
         if (hex.size() == 3) {
-            hex = QString(hex[0]).repeated(2) + QString(hex[1]).repeated(2) + QString(hex[2]).repeated(2);
+            hex = QString(hex[0]).repeated(2) + QString(hex[1]).repeated(2) +
+                  QString(hex[2]).repeated(2);
         }
         if (hex.size() != 6 && hex.size() != 8) {
             return std::nullopt;

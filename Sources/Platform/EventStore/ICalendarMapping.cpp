@@ -6,7 +6,9 @@ namespace orvel::ical {
 
 namespace {
 
-QString textOf(const char* value) { return value == nullptr ? QString() : QString::fromUtf8(value); }
+QString textOf(const char* value) {
+    return value == nullptr ? QString() : QString::fromUtf8(value);
+}
 
 std::optional<QString> optionalText(const char* value) {
     if (value == nullptr) {
@@ -113,12 +115,14 @@ EventStoreEvent toEvent(const Occurrence& occurrence, const QString& calendarIde
     }
 
     QString organizerAddress;
-    if (icalproperty* organizer = icalcomponent_get_first_property(component, ICAL_ORGANIZER_PROPERTY)) {
+    if (icalproperty* organizer =
+            icalcomponent_get_first_property(component, ICAL_ORGANIZER_PROPERTY)) {
         event.organizerName = commonNameOf(organizer);
         organizerAddress = comparableAddress(textOf(icalproperty_get_organizer(organizer)));
     }
 
-    for (icalproperty* attendee = icalcomponent_get_first_property(component, ICAL_ATTENDEE_PROPERTY);
+    for (icalproperty* attendee =
+             icalcomponent_get_first_property(component, ICAL_ATTENDEE_PROPERTY);
          attendee != nullptr;
          attendee = icalcomponent_get_next_property(component, ICAL_ATTENDEE_PROPERTY)) {
         EventStoreParticipant participant;

@@ -18,8 +18,7 @@ bool looksLikeZoneID(const QByteArray& id) {
     }
     for (char c : id) {
         const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                             (c >= '0' && c <= '9') || c == '/' || c == '_' || c == '-' ||
-                             c == '+';
+                             (c >= '0' && c <= '9') || c == '/' || c == '_' || c == '-' || c == '+';
         if (!allowed) {
             return false;
         }
@@ -151,7 +150,8 @@ icaltimetype sameFormAs(double unix, const icaltimetype& like) {
     }
     // icaltime_from_timet_with_zone() of this libical marks its result as UTC whatever the
     // zone, so convert from UTC explicitly.
-    const icaltimetype utc = icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
+    const icaltimetype utc =
+        icaltime_from_timet_with_zone(seconds, 0, icaltimezone_get_utc_timezone());
     return icaltime_convert_to_zone(utc, const_cast<icaltimezone*>(like.zone));
 }
 

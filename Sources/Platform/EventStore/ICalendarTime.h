@@ -18,7 +18,8 @@ namespace orvel::ical {
 // Remembers what it found and which ids it could not resolve.
 class ZoneResolver final {
 public:
-    explicit ZoneResolver(icalcomponent* vcalendar = nullptr) : m_vcalendar(vcalendar) {}
+    explicit ZoneResolver(icalcomponent* vcalendar = nullptr)
+        : m_vcalendar(vcalendar) {}
 
     // Null when the id is unknown.
     icaltimezone* resolve(const char* tzid);

@@ -44,8 +44,8 @@ void setTimeValue(icalproperty* property, icaltimetype time) {
     if (icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) != nullptr) {
         time.zone = nullptr;
     }
-    icalproperty_set_value(property, time.is_date ? icalvalue_new_date(time)
-                                                  : icalvalue_new_datetime(time));
+    icalproperty_set_value(property,
+                           time.is_date ? icalvalue_new_date(time) : icalvalue_new_datetime(time));
 }
 
 // `time` moved by `shift` seconds in the same form (zone, floating or date).
@@ -54,7 +54,8 @@ std::expected<icaltimetype, QString> shifted(const icaltimetype& time, TimeInter
         const double days = shift / kDay;
         if (days != std::trunc(days)) {
             return std::unexpected(localized(
-                kModule, QStringLiteral("Tüm gün etkinlikleri yalnız tam günlerle kaydırılabilir")));
+                kModule,
+                QStringLiteral("Tüm gün etkinlikleri yalnız tam günlerle kaydırılabilir")));
         }
         icaltimetype moved = time;
         icaltime_adjust(&moved, static_cast<int>(days), 0, 0, 0);
@@ -106,8 +107,7 @@ icalparameter_partstat partstatOf(EventStoreParticipantStatus status) {
 ComponentPtr newCalendar() {
     ComponentPtr calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(),
-                               icalproperty_new_prodid("-//Qelvoran//Orvel//TR"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Qelvoran//Orvel//TR"));
     return calendar;
 }
 
@@ -126,7 +126,8 @@ ComponentPtr newEvent(const EventStoreNewEvent& event, const QString& uid, const
     }
     if (event.url && !event.url->isEmpty()) {
         icalcomponent_add_property(
-            vevent, icalproperty_new_url(event.url->toString(QUrl::FullyEncoded).toUtf8().constData()));
+            vevent,
+            icalproperty_new_url(event.url->toString(QUrl::FullyEncoded).toUtf8().constData()));
     }
     return component;
 }
@@ -145,14 +146,16 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
             icalproperty* recurrenceID =
                 icalcomponent_get_first_property(source, ICAL_RECURRENCEID_PROPERTY);
             if (recurrenceID == nullptr) {
-                return std::unexpected(localized(kModule, QStringLiteral("Etkinliğin başlangıcı yok")));
+                return std::unexpected(
+                    localized(kModule, QStringLiteral("Etkinliğin başlangıcı yok")));
             }
             start = icalproperty_new_dtstart(icaltime_null_time());
             if (icalparameter* tzid =
                     icalproperty_get_first_parameter(recurrenceID, ICAL_TZID_PARAMETER)) {
                 icalproperty_add_parameter(start, icalparameter_new_clone(tzid));
             }
-            icalproperty_set_value(start, icalvalue_new_clone(icalproperty_get_value(recurrenceID)));
+            icalproperty_set_value(start,
+                                   icalvalue_new_clone(icalproperty_get_value(recurrenceID)));
             icalcomponent_add_property(source, start);
         }
         // Check both before changing either, so a refused move leaves the event whole.
@@ -163,8 +166,8 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
         if (auto moved = shiftProperty(start, zones, shift); !moved) {
             return moved;
         }
-        if (auto moved = shiftProperty(icalcomponent_get_first_property(source, ICAL_DTEND_PROPERTY),
-                                       zones, shift);
+        if (auto moved = shiftProperty(
+                icalcomponent_get_first_property(source, ICAL_DTEND_PROPERTY), zones, shift);
             !moved) {
             return moved;
         }
@@ -215,11 +218,13 @@ int setParticipation(const EventGroup& group, const QSet<QString>& userAddresses
     int answered = 0;
     for (icalcomponent* component : components) {
         bool changed = false;
-        for (icalproperty* attendee = icalcomponent_get_first_property(component, ICAL_ATTENDEE_PROPERTY);
+        for (icalproperty* attendee =
+                 icalcomponent_get_first_property(component, ICAL_ATTENDEE_PROPERTY);
              attendee != nullptr;
              attendee = icalcomponent_get_next_property(component, ICAL_ATTENDEE_PROPERTY)) {
             const char* value = icalproperty_get_attendee(attendee);
-            if (value == nullptr || !userAddresses.contains(comparableAddress(QString::fromUtf8(value)))) {
+            if (value == nullptr ||
+                !userAddresses.contains(comparableAddress(QString::fromUtf8(value)))) {
                 continue;
             }
             icalproperty_set_parameter(attendee, icalparameter_new_partstat(partstatOf(status)));

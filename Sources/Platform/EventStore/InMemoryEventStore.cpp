@@ -59,7 +59,9 @@ std::thread::id InMemoryEventStore::lastQueryThread() const {
     return m_lastQueryThread;
 }
 
-void InMemoryEventStore::simulateExternalChange() { m_notifier.notify(); }
+void InMemoryEventStore::simulateExternalChange() {
+    m_notifier.notify();
+}
 
 EventStoreAuthorization InMemoryEventStore::authorizationStatus() const {
     const std::lock_guard lock(m_mutex);
@@ -104,9 +106,8 @@ EventStoreQueryResult InMemoryEventStore::events(Date from, Date to,
         if (!calendarIdentifiers.contains(event.calendarIdentifier.value_or(QString()))) {
             continue;
         }
-        const bool overlaps = event.start == event.end
-                                  ? (event.start >= from && event.start < to)
-                                  : (event.start < to && event.end > from);
+        const bool overlaps = event.start == event.end ? (event.start >= from && event.start < to)
+                                                       : (event.start < to && event.end > from);
         if (overlaps) {
             result.events.append(event);
         }
@@ -166,8 +167,9 @@ std::expected<void, EventStoreWriteError> InMemoryEventStore::moveEvent(const QS
         if (auto failure = takeFailure()) {
             return std::unexpected(*failure);
         }
-        auto found = std::find_if(m_events.begin(), m_events.end(),
-                                  [&](const auto& event) { return event.identifier == identifier; });
+        auto found = std::find_if(m_events.begin(), m_events.end(), [&](const auto& event) {
+            return event.identifier == identifier;
+        });
         if (found == m_events.end()) {
             return std::unexpected(EventStoreWriteError{EventStoreWriteError::Kind::notFound, {}});
         }
@@ -186,8 +188,9 @@ InMemoryEventStore::setParticipation(const QString& identifier,
         if (auto failure = takeFailure()) {
             return std::unexpected(*failure);
         }
-        auto found = std::find_if(m_events.begin(), m_events.end(),
-                                  [&](const auto& event) { return event.identifier == identifier; });
+        auto found = std::find_if(m_events.begin(), m_events.end(), [&](const auto& event) {
+            return event.identifier == identifier;
+        });
         if (found == m_events.end()) {
             return std::unexpected(EventStoreWriteError{EventStoreWriteError::Kind::notFound, {}});
         }

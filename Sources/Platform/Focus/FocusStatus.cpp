@@ -80,7 +80,7 @@ void DesktopFocusStatusCenter::onPropertiesChanged(const QDBusMessage& message) 
 void DesktopFocusStatusCenter::update(std::optional<bool> focused) {
     if (focused != m_focused) {
         m_focused = focused;
-        Q_EMIT focusChanged();
+        emit focusChanged();
     }
 }
 

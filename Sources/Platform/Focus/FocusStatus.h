@@ -44,10 +44,10 @@ public:
 
     [[nodiscard]] std::optional<bool> isFocused() const override { return m_focused; }
 
-Q_SIGNALS:
+signals:
     void focusChanged();
 
-private Q_SLOTS:
+private slots:
     void onPropertiesChanged(const QDBusMessage& message);
 
 private:

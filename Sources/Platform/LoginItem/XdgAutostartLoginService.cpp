@@ -56,8 +56,7 @@ QString desktopEntryExecArgument(const QString& argument) {
     if (argument.isEmpty() || std::any_of(argument.begin(), argument.end(), isReservedInExec)) {
         quoted += u'"';
         for (QChar character : argument) {
-            if (character == u'"' || character == u'`' || character == u'$' ||
-                character == u'\\') {
+            if (character == u'"' || character == u'`' || character == u'$' || character == u'\\') {
                 quoted += u'\\';
             }
             quoted += character;

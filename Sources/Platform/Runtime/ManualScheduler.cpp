@@ -4,7 +4,8 @@
 
 namespace orvel {
 
-ManualScheduler::ManualScheduler(TimeInterval start) : m_now(std::isfinite(start) ? start : 0) {}
+ManualScheduler::ManualScheduler(TimeInterval start)
+    : m_now(std::isfinite(start) ? start : 0) {}
 
 TaskHandle ManualScheduler::schedule(TimeInterval delay, TimeInterval tolerance,
                                      std::function<void()> work) {

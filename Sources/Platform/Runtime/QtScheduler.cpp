@@ -20,7 +20,9 @@ namespace {
 class BootTimeTimer final : public QObject {
 public:
     BootTimeTimer(int fd, std::shared_ptr<detail::TaskState> state)
-        : m_fd(fd), m_state(std::move(state)), m_notifier(fd, QSocketNotifier::Read, this) {
+        : m_fd(fd)
+        , m_state(std::move(state))
+        , m_notifier(fd, QSocketNotifier::Read, this) {
         connect(&m_notifier, &QSocketNotifier::activated, this, &BootTimeTimer::fire);
     }
     ~BootTimeTimer() override { ::close(m_fd); }

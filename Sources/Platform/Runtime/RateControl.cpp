@@ -3,7 +3,9 @@
 namespace orvel {
 
 Debouncer::Debouncer(Scheduler& scheduler, TimeInterval delay, std::function<void()> action)
-    : m_scheduler(scheduler), m_delay(delay), m_action(std::move(action)) {}
+    : m_scheduler(scheduler)
+    , m_delay(delay)
+    , m_action(std::move(action)) {}
 
 void Debouncer::request() {
     if (m_pending.isPending()) {
@@ -18,7 +20,9 @@ void Debouncer::request() {
 }
 
 Throttler::Throttler(Scheduler& scheduler, TimeInterval interval, std::function<void()> action)
-    : m_scheduler(scheduler), m_interval(interval), m_action(std::move(action)) {}
+    : m_scheduler(scheduler)
+    , m_interval(interval)
+    , m_action(std::move(action)) {}
 
 bool Throttler::request() {
     const TimeInterval now = m_scheduler.monotonicNow();

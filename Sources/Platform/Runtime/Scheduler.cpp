@@ -5,7 +5,8 @@
 
 namespace orvel {
 
-TaskHandle::TaskHandle(std::shared_ptr<detail::TaskState> state) : m_state(std::move(state)) {}
+TaskHandle::TaskHandle(std::shared_ptr<detail::TaskState> state)
+    : m_state(std::move(state)) {}
 
 TaskHandle& TaskHandle::operator=(TaskHandle&& other) noexcept {
     if (this != &other) {
@@ -15,7 +16,9 @@ TaskHandle& TaskHandle::operator=(TaskHandle&& other) noexcept {
     return *this;
 }
 
-TaskHandle::~TaskHandle() { cancel(); }
+TaskHandle::~TaskHandle() {
+    cancel();
+}
 
 void TaskHandle::cancel() {
     if (!m_state) {
@@ -36,7 +39,9 @@ bool TaskHandle::isPending() const {
     return m_state && !m_state->cancelled && !m_state->finished;
 }
 
-bool TaskHandle::isCancelled() const { return m_state && m_state->cancelled; }
+bool TaskHandle::isCancelled() const {
+    return m_state && m_state->cancelled;
+}
 
 TimeInterval sanitizedDelay(TimeInterval delay) {
     if (std::isnan(delay) || delay < 0) {

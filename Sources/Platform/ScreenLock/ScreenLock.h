@@ -89,7 +89,7 @@ public:
     [[nodiscard]] std::unique_ptr<ScreenLockObservation>
     observe(std::function<void(bool locked)> onChange) override;
 
-private Q_SLOTS:
+private slots:
     void onActiveChanged(bool active);
     void onSessionPropertiesChanged(const QDBusMessage& message);
 

@@ -15,7 +15,8 @@ namespace orvel {
 Q_LOGGING_CATEGORY(lcClockWatch, "com.qelvoran.Orvel.systemevents")
 
 ClockChangeWatcher::ClockChangeWatcher(std::function<void()> onClockChange, QObject* parent)
-    : QObject(parent), m_onClockChange(std::move(onClockChange)) {
+    : QObject(parent)
+    , m_onClockChange(std::move(onClockChange)) {
     m_fd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0) {
         qCWarning(lcClockWatch, "saat izlenemiyor: %s", std::strerror(errno));
@@ -41,8 +42,8 @@ void ClockChangeWatcher::arm() {
     // An absolute expiry that never comes; only a clock change wakes the descriptor.
     itimerspec spec{};
     spec.it_value.tv_sec = static_cast<time_t>(INT32_MAX) * 64;
-    m_armed = ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec,
-                                nullptr) == 0;
+    m_armed =
+        ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
     if (!m_armed) {
         qCWarning(lcClockWatch, "saat izlenemiyor: %s", std::strerror(errno));
     }

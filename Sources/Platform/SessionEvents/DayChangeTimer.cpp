@@ -16,7 +16,9 @@ constexpr TimeInterval kLongestWait = 3600;
 
 DayChangeTimer::DayChangeTimer(Scheduler& scheduler, std::function<QDateTime()> now,
                                std::function<void()> onDayChange)
-    : m_scheduler(scheduler), m_now(std::move(now)), m_onDayChange(std::move(onDayChange)) {
+    : m_scheduler(scheduler)
+    , m_now(std::move(now))
+    , m_onDayChange(std::move(onDayChange)) {
     m_date = m_now().date();
     aim();
 }

@@ -11,17 +11,18 @@
 
 namespace orvel {
 
-LinuxSessionEventCenter::LinuxSessionEventCenter() : LinuxSessionEventCenter(Options{}) {}
+LinuxSessionEventCenter::LinuxSessionEventCenter()
+    : LinuxSessionEventCenter(Options{}) {}
 
 LinuxSessionEventCenter::LinuxSessionEventCenter(Options options) {
     const QDBusConnection bus = options.systemBus.value_or(QDBusConnection::systemBus());
-    Scheduler& scheduler = options.scheduler != nullptr ? *options.scheduler : QtScheduler::shared();
-    std::function<QDateTime()> now = options.now ? std::move(options.now)
-                                                 : [] { return QDateTime::currentDateTime(); };
+    Scheduler& scheduler =
+        options.scheduler != nullptr ? *options.scheduler : QtScheduler::shared();
+    std::function<QDateTime()> now =
+        options.now ? std::move(options.now) : [] { return QDateTime::currentDateTime(); };
 
-    m_day = std::make_unique<DayChangeTimer>(scheduler, std::move(now), [this] {
-        post(SessionNotification::calendarDayDidChange);
-    });
+    m_day = std::make_unique<DayChangeTimer>(
+        scheduler, std::move(now), [this] { post(SessionNotification::calendarDayDidChange); });
     m_logind = new LogindWatcher(
         bus,
         {.willSleep = [this] { post(SessionNotification::willSleep); },
@@ -32,15 +33,20 @@ LinuxSessionEventCenter::LinuxSessionEventCenter(Options options) {
              },
          .sessionBecameActive = [this] { post(SessionNotification::sessionDidBecomeActive); }},
         this);
-    m_timeZone = new TimeZoneWatcher(bus, options.localtimePath, [this] {
-        post(SessionNotification::systemTimeZoneDidChange);
-        m_day->recheck();
-    }, this);
-    if (options.watchesClock) {
-        m_clock = new ClockChangeWatcher([this] {
-            post(SessionNotification::systemClockDidChange);
+    m_timeZone = new TimeZoneWatcher(
+        bus, options.localtimePath,
+        [this] {
+            post(SessionNotification::systemTimeZoneDidChange);
             m_day->recheck();
-        }, this);
+        },
+        this);
+    if (options.watchesClock) {
+        m_clock = new ClockChangeWatcher(
+            [this] {
+                post(SessionNotification::systemClockDidChange);
+                m_day->recheck();
+            },
+            this);
     }
     if (options.watchesScreens) {
         m_screens = new ScreenChangeWatcher(
@@ -51,13 +57,18 @@ LinuxSessionEventCenter::LinuxSessionEventCenter(Options options) {
 LinuxSessionEventCenter::~LinuxSessionEventCenter() = default;
 
 SessionEventCenter::ObserverToken
-LinuxSessionEventCenter::addObserver(SessionNotification notification, std::function<void()> block) {
+LinuxSessionEventCenter::addObserver(SessionNotification notification,
+                                     std::function<void()> block) {
     return m_observers.add(notification, std::move(block));
 }
 
-void LinuxSessionEventCenter::removeObserver(ObserverToken token) { m_observers.remove(token); }
+void LinuxSessionEventCenter::removeObserver(ObserverToken token) {
+    m_observers.remove(token);
+}
 
-QString LinuxSessionEventCenter::sessionPath() const { return m_logind->sessionPath(); }
+QString LinuxSessionEventCenter::sessionPath() const {
+    return m_logind->sessionPath();
+}
 
 void LinuxSessionEventCenter::post(SessionNotification notification) {
     m_observers.post(notification);

@@ -22,7 +22,9 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 } // namespace
 
 LogindWatcher::LogindWatcher(QDBusConnection bus, Callbacks callbacks, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_callbacks(std::move(callbacks)) {
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_callbacks(std::move(callbacks)) {
     if (!m_bus.isConnected()) {
         qCInfo(lcLogind, "sistem veri yolu yok: uyku ve oturum olayları izlenmiyor");
         return;
@@ -73,7 +75,8 @@ void LogindWatcher::lookUpSessionById() {
                 finished->deleteLater();
                 const QDBusPendingReply<QDBusObjectPath> reply = *finished;
                 if (reply.isError()) {
-                    qCInfo(lcLogind, "oturum bulunamadı: %s", qUtf8Printable(reply.error().message()));
+                    qCInfo(lcLogind, "oturum bulunamadı: %s",
+                           qUtf8Printable(reply.error().message()));
                     return;
                 }
                 watchSession(reply.value().path());
@@ -92,7 +95,8 @@ void LogindWatcher::onSessionPropertiesChanged(const QString& interface, const Q
     if (interface != kSessionInterface) {
         return;
     }
-    if (const auto found = changed.constFind(QStringLiteral("Active")); found != changed.constEnd()) {
+    if (const auto found = changed.constFind(QStringLiteral("Active"));
+        found != changed.constEnd()) {
         report(found->toBool());
     } else if (invalidated.contains(QStringLiteral("Active"))) {
         readActive();

@@ -28,7 +28,7 @@ public:
     // The object path of the watched session once it is known.
     [[nodiscard]] const QString& sessionPath() const { return m_sessionPath; }
 
-private Q_SLOTS:
+private slots:
     // Slots named by signature: QDBusConnection::connect takes no pointers to members.
     void onPrepareForSleep(bool start);
     void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,

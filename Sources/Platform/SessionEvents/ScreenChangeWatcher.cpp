@@ -8,7 +8,8 @@
 namespace orvel {
 
 ScreenChangeWatcher::ScreenChangeWatcher(std::function<void()> onChange, QObject* parent)
-    : QObject(parent), m_onChange(std::move(onChange)) {
+    : QObject(parent)
+    , m_onChange(std::move(onChange)) {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (application == nullptr) {
         return;

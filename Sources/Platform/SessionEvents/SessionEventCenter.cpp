@@ -7,8 +7,8 @@ namespace orvel {
 SessionEventCenter::ObserverToken SessionObserverList::add(SessionNotification notification,
                                                            std::function<void()> block) {
     const SessionEventCenter::ObserverToken token = m_nextToken++;
-    m_entries.push_back({token, notification,
-                         std::make_shared<std::function<void()>>(std::move(block))});
+    m_entries.push_back(
+        {token, notification, std::make_shared<std::function<void()>>(std::move(block))});
     return token;
 }
 
@@ -17,7 +17,8 @@ void SessionObserverList::remove(SessionEventCenter::ObserverToken token) {
 }
 
 void SessionObserverList::post(SessionNotification notification) {
-    std::vector<std::pair<SessionEventCenter::ObserverToken, std::shared_ptr<std::function<void()>>>>
+    std::vector<
+        std::pair<SessionEventCenter::ObserverToken, std::shared_ptr<std::function<void()>>>>
         targets;
     for (const Entry& entry : m_entries) {
         if (entry.notification == notification) {
@@ -36,8 +37,9 @@ void SessionObserverList::post(SessionNotification notification) {
 
 std::size_t SessionObserverList::count(SessionNotification notification) const {
     return static_cast<std::size_t>(
-        std::count_if(m_entries.begin(), m_entries.end(),
-                      [notification](const Entry& entry) { return entry.notification == notification; }));
+        std::count_if(m_entries.begin(), m_entries.end(), [notification](const Entry& entry) {
+            return entry.notification == notification;
+        }));
 }
 
 SessionEventCenter::ObserverToken
@@ -46,6 +48,8 @@ InProcessSessionEventCenter::addObserver(SessionNotification notification,
     return m_observers.add(notification, std::move(block));
 }
 
-void InProcessSessionEventCenter::removeObserver(ObserverToken token) { m_observers.remove(token); }
+void InProcessSessionEventCenter::removeObserver(ObserverToken token) {
+    m_observers.remove(token);
+}
 
 } // namespace orvel

@@ -17,7 +17,9 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 TimeZoneWatcher::TimeZoneWatcher(QDBusConnection bus, QString localtimePath,
                                  std::function<void()> onChange, QObject* parent)
-    : QObject(parent), m_localtimePath(std::move(localtimePath)), m_onChange(std::move(onChange)) {
+    : QObject(parent)
+    , m_localtimePath(std::move(localtimePath))
+    , m_onChange(std::move(onChange)) {
     m_zone = zoneOfLocaltime(m_localtimePath);
     if (bus.isConnected()) {
         bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
@@ -26,7 +28,8 @@ TimeZoneWatcher::TimeZoneWatcher(QDBusConnection bus, QString localtimePath,
     if (!m_localtimePath.isEmpty()) {
         m_files = new QFileSystemWatcher(this);
         // The file is usually replaced, not written: watching its folder sees the new link.
-        connect(m_files, &QFileSystemWatcher::fileChanged, this, &TimeZoneWatcher::onLocaltimeTouched);
+        connect(m_files, &QFileSystemWatcher::fileChanged, this,
+                &TimeZoneWatcher::onLocaltimeTouched);
         connect(m_files, &QFileSystemWatcher::directoryChanged, this,
                 &TimeZoneWatcher::onLocaltimeTouched);
         watchLocaltime();
@@ -58,7 +61,8 @@ void TimeZoneWatcher::onTimedatePropertiesChanged(const QString& interface,
     if (interface != kService) {
         return;
     }
-    if (const auto found = changed.constFind(QStringLiteral("Timezone")); found != changed.constEnd()) {
+    if (const auto found = changed.constFind(QStringLiteral("Timezone"));
+        found != changed.constEnd()) {
         consider(found->toString());
     } else if (invalidated.contains(QStringLiteral("Timezone"))) {
         consider(zoneOfLocaltime(m_localtimePath));

@@ -28,7 +28,7 @@ public:
     // The zone the localtime file at `path` stands for, in the form of currentZone().
     [[nodiscard]] static QString zoneOfLocaltime(const QString& path);
 
-private Q_SLOTS:
+private slots:
     void onTimedatePropertiesChanged(const QString& interface, const QVariantMap& changed,
                                      const QStringList& invalidated);
 

@@ -3,7 +3,8 @@
 namespace orvel {
 
 InProcessStatusItem::InProcessStatusItem(bool showsLabel, QObject* parent)
-    : StatusItem(parent), m_showsLabel(showsLabel) {}
+    : StatusItem(parent)
+    , m_showsLabel(showsLabel) {}
 
 void InProcessStatusItem::setAppearance(const StatusItemAppearance& appearance) {
     if (appearance == m_appearance) {

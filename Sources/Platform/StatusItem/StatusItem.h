@@ -37,7 +37,8 @@ class StatusItem : public QObject {
     Q_OBJECT
 
 public:
-    explicit StatusItem(QObject* parent = nullptr) : QObject(parent) {}
+    explicit StatusItem(QObject* parent = nullptr)
+        : QObject(parent) {}
     ~StatusItem() override = default;
 
     // Puts the item into the tray; showing it again while shown does nothing.

@@ -30,13 +30,20 @@ QString nextServiceName() {
 // MARK: adaptor
 
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
-    : QDBusAbstractAdaptor(item), m_item(item) {}
+    : QDBusAbstractAdaptor(item)
+    , m_item(item) {}
 
-QString StatusNotifierItemAdaptor::id() const { return m_item->m_id; }
+QString StatusNotifierItemAdaptor::id() const {
+    return m_item->m_id;
+}
 
-QString StatusNotifierItemAdaptor::title() const { return m_item->m_appearance.title; }
+QString StatusNotifierItemAdaptor::title() const {
+    return m_item->m_appearance.title;
+}
 
-QString StatusNotifierItemAdaptor::label() const { return m_item->m_appearance.label; }
+QString StatusNotifierItemAdaptor::label() const {
+    return m_item->m_appearance.label;
+}
 
 StatusNotifierToolTip StatusNotifierItemAdaptor::toolTip() const {
     return StatusNotifierToolTip{{},
@@ -78,7 +85,9 @@ StatusNotifierItem::StatusNotifierItem(QString id, QDBusConnection connection, Q
     registerStatusNotifierTypes();
 }
 
-StatusNotifierItem::~StatusNotifierItem() { remove(); }
+StatusNotifierItem::~StatusNotifierItem() {
+    remove();
+}
 
 void StatusNotifierItem::install() {
     if (m_installed) {
@@ -181,9 +190,13 @@ void StatusNotifierItem::setHostRegistered(bool registered) {
     }
 }
 
-void StatusNotifierItem::onHostRegistered() { setHostRegistered(true); }
+void StatusNotifierItem::onHostRegistered() {
+    setHostRegistered(true);
+}
 
-void StatusNotifierItem::onHostUnregistered() { setHostRegistered(false); }
+void StatusNotifierItem::onHostUnregistered() {
+    setHostRegistered(false);
+}
 
 void StatusNotifierItem::setAppearance(const StatusItemAppearance& appearance) {
     const StatusItemAppearance previous = std::exchange(m_appearance, appearance);
@@ -212,11 +225,12 @@ StatusItemPlacement StatusNotifierItem::placement() const {
                            .arg(m_serviceName, QLatin1String(watcherService), m_registrationError)};
     }
     if (!m_hostRegistered) {
-        return {false, QStringLiteral("%1 registered, but no tray shows status items")
-                           .arg(m_serviceName)};
+        return {false,
+                QStringLiteral("%1 registered, but no tray shows status items").arg(m_serviceName)};
     }
-    return {true, QStringLiteral("%1 registered with %2").arg(m_serviceName,
-                                                              QLatin1String(watcherService))};
+    return {
+        true,
+        QStringLiteral("%1 registered with %2").arg(m_serviceName, QLatin1String(watcherService))};
 }
 
 } // namespace orvel

@@ -100,8 +100,7 @@ void SystemStatusItem::adopt(std::unique_ptr<StatusItem> item, Backend kind) {
         return;
     }
     connect(m_item.get(), &StatusItem::activated, this, &StatusItem::activated);
-    connect(m_item.get(), &StatusItem::capabilitiesChanged, this,
-            &StatusItem::capabilitiesChanged);
+    connect(m_item.get(), &StatusItem::capabilitiesChanged, this, &StatusItem::capabilitiesChanged);
     m_item->setAppearance(m_appearance);
     if (m_wanted) {
         m_item->install();
@@ -148,7 +147,9 @@ void SystemStatusItem::setAppearance(const StatusItemAppearance& appearance) {
     }
 }
 
-bool SystemStatusItem::showsLabel() const { return m_item && m_item->showsLabel(); }
+bool SystemStatusItem::showsLabel() const {
+    return m_item && m_item->showsLabel();
+}
 
 StatusItemPlacement SystemStatusItem::placement() const {
     if (!m_item) {

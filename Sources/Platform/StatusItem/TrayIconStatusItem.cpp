@@ -10,7 +10,8 @@
 namespace orvel {
 
 TrayIconStatusItem::TrayIconStatusItem(QObject* parent)
-    : StatusItem(parent), m_tray(std::make_unique<QSystemTrayIcon>()) {
+    : StatusItem(parent)
+    , m_tray(std::make_unique<QSystemTrayIcon>()) {
     connect(m_tray.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) {
@@ -23,13 +24,21 @@ TrayIconStatusItem::TrayIconStatusItem(QObject* parent)
 
 TrayIconStatusItem::~TrayIconStatusItem() = default;
 
-bool TrayIconStatusItem::isTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayIconStatusItem::isTrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
-void TrayIconStatusItem::install() { m_tray->show(); }
+void TrayIconStatusItem::install() {
+    m_tray->show();
+}
 
-void TrayIconStatusItem::remove() { m_tray->hide(); }
+void TrayIconStatusItem::remove() {
+    m_tray->hide();
+}
 
-bool TrayIconStatusItem::isInstalled() const { return m_tray->isVisible(); }
+bool TrayIconStatusItem::isInstalled() const {
+    return m_tray->isVisible();
+}
 
 void TrayIconStatusItem::setAppearance(const StatusItemAppearance& appearance) {
     if (appearance == m_appearance) {

@@ -42,7 +42,7 @@ protected:
     void present(const DeliveredNotification& notification,
                  NotificationPresentationOptions options) override;
 
-private Q_SLOTS:
+private slots:
     void onActionInvoked(uint id, const QString& actionKey);
     void onNotificationClosed(uint id, uint reason);
 

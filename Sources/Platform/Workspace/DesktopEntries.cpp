@@ -17,7 +17,9 @@ QStringList splitPathList(const QString& value) {
     return parts;
 }
 
-QString environment(const char* name) { return qEnvironmentVariable(name); }
+QString environment(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 QString stripSlash(QString folder) {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
@@ -50,7 +52,9 @@ QStringList applicationFolders(const XdgDirectories& directories) {
 }
 
 // The first entry of "type=a.desktop;b.desktop;".
-QString firstListed(const QString& value) { return value.section(QLatin1Char(';'), 0, 0).trimmed(); }
+QString firstListed(const QString& value) {
+    return value.section(QLatin1Char(';'), 0, 0).trimmed();
+}
 
 std::optional<QString> fromMimeappsList(const QString& path, const QString& mimeType) {
     bool inDefaults = false;
@@ -269,7 +273,8 @@ std::optional<QString> defaultApplication(const QString& mimeType,
     prefixes.append(QString());
     for (const QString& folder : listFolders) {
         for (const QString& prefix : prefixes) {
-            const QString list = folder + QLatin1Char('/') + prefix + QStringLiteral("mimeapps.list");
+            const QString list =
+                folder + QLatin1Char('/') + prefix + QStringLiteral("mimeapps.list");
             if (const std::optional<QString> id = fromMimeappsList(list, mimeType);
                 id && entryProgramExists(*id, directories)) {
                 return id;
@@ -318,11 +323,31 @@ std::optional<QStringList> splitExec(const QString& exec) {
     for (qsizetype i = 0; i < exec.size(); ++i) {
         if (exec[i] == u'\\' && i + 1 < exec.size()) {
             const QChar next = exec[i + 1];
-            if (next == u's') { unescaped.append(u' '); ++i; continue; }
-            if (next == u'n') { unescaped.append(u'\n'); ++i; continue; }
-            if (next == u't') { unescaped.append(u'\t'); ++i; continue; }
-            if (next == u'r') { unescaped.append(u'\r'); ++i; continue; }
-            if (next == u'\\') { unescaped.append(u'\\'); ++i; continue; }
+            if (next == u's') {
+                unescaped.append(u' ');
+                ++i;
+                continue;
+            }
+            if (next == u'n') {
+                unescaped.append(u'\n');
+                ++i;
+                continue;
+            }
+            if (next == u't') {
+                unescaped.append(u'\t');
+                ++i;
+                continue;
+            }
+            if (next == u'r') {
+                unescaped.append(u'\r');
+                ++i;
+                continue;
+            }
+            if (next == u'\\') {
+                unescaped.append(u'\\');
+                ++i;
+                continue;
+            }
         }
         unescaped.append(exec[i]);
     }

@@ -13,13 +13,13 @@
 namespace orvel::desktopentries {
 
 struct XdgDirectories {
-    QString configHome;       // $XDG_CONFIG_HOME, else ~/.config
-    QStringList configDirs;   // $XDG_CONFIG_DIRS, else /etc/xdg
-    QString dataHome;         // $XDG_DATA_HOME, else ~/.local/share
-    QStringList dataDirs;     // $XDG_DATA_DIRS, else /usr/local/share, /usr/share
+    QString configHome;          // $XDG_CONFIG_HOME, else ~/.config
+    QStringList configDirs;      // $XDG_CONFIG_DIRS, else /etc/xdg
+    QString dataHome;            // $XDG_DATA_HOME, else ~/.local/share
+    QStringList dataDirs;        // $XDG_DATA_DIRS, else /usr/local/share, /usr/share
     QStringList currentDesktops; // $XDG_CURRENT_DESKTOP, split at ":"
-    QString menuPrefix;       // $XDG_MENU_PREFIX
-    QString path;             // $PATH, to find programs
+    QString menuPrefix;          // $XDG_MENU_PREFIX
+    QString path;                // $PATH, to find programs
 
     [[nodiscard]] static XdgDirectories fromEnvironment();
 };
@@ -64,8 +64,7 @@ struct DesktopEntry {
 // The command line that opens `urls` with the entry: %u, %f (the first URL), %U, %F (all of them),
 // %i, %c, %k and %% expanded, the deprecated codes dropped; the URLs appended when the line has
 // no code for them. None when Exec is empty or broken.
-[[nodiscard]] std::optional<QStringList> commandLine(const DesktopEntry& entry,
-                                                     const QString& entryPath,
-                                                     const QList<QUrl>& urls);
+[[nodiscard]] std::optional<QStringList>
+commandLine(const DesktopEntry& entry, const QString& entryPath, const QList<QUrl>& urls);
 
 } // namespace orvel::desktopentries

@@ -41,9 +41,11 @@ struct LinuxWorkspace::Private {
     QObject processes;
 };
 
-LinuxWorkspace::LinuxWorkspace() : LinuxWorkspace(Options{}) {}
+LinuxWorkspace::LinuxWorkspace()
+    : LinuxWorkspace(Options{}) {}
 
-LinuxWorkspace::LinuxWorkspace(Options options) : d(std::make_unique<Private>()) {
+LinuxWorkspace::LinuxWorkspace(Options options)
+    : d(std::make_unique<Private>()) {
     d->options = std::move(options);
 }
 
@@ -71,7 +73,8 @@ bool LinuxWorkspace::hasApplicationForScheme(const QString& scheme) const {
     if (!path) {
         return false;
     }
-    const std::optional<desktopentries::DesktopEntry> entry = desktopentries::readDesktopEntry(*path);
+    const std::optional<desktopentries::DesktopEntry> entry =
+        desktopentries::readDesktopEntry(*path);
     return entry && desktopentries::isLaunchable(*entry, directories);
 }
 
@@ -88,7 +91,8 @@ std::optional<QString> LinuxWorkspace::applicationPath(const QString& identifier
     if (!path) {
         return std::nullopt;
     }
-    const std::optional<desktopentries::DesktopEntry> entry = desktopentries::readDesktopEntry(*path);
+    const std::optional<desktopentries::DesktopEntry> entry =
+        desktopentries::readDesktopEntry(*path);
     if (!entry || !desktopentries::isLaunchable(*entry, directories)) {
         return std::nullopt;
     }

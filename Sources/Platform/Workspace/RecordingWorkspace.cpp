@@ -30,7 +30,8 @@ void RecordingWorkspace::open(const QUrl& url, const OpenConfiguration& configur
 
 void RecordingWorkspace::open(const QList<QUrl>& urls, const QString& applicationPath,
                               const OpenConfiguration& configuration) {
-    m_requests.append({.urls = urls, .application = applicationPath, .configuration = configuration});
+    m_requests.append(
+        {.urls = urls, .application = applicationPath, .configuration = configuration});
 }
 
 QList<QUrl> RecordingWorkspace::openedURLs() const {

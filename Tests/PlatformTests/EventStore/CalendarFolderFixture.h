@@ -118,7 +118,10 @@ protected:
 // Sets the process time zone for the guard's lifetime (local times and all-day dates follow it).
 class TimeZoneGuard final {
 public:
-    explicit TimeZoneGuard(const char* zone) : m_guard("TZ", QByteArray(zone)) { ::tzset(); }
+    explicit TimeZoneGuard(const char* zone)
+        : m_guard("TZ", QByteArray(zone)) {
+        ::tzset();
+    }
 
 private:
     struct Retzset {

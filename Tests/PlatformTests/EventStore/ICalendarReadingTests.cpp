@@ -6,22 +6,21 @@ using orvel::testing::TimeZoneGuard;
 
 namespace {
 
-const QString weeklySeries = QStringLiteral(
-    "BEGIN:VEVENT\n"
-    "UID:weekly@test\n"
-    "DTSTART;TZID=Europe/Istanbul:20261201T100000\n"
-    "DTEND;TZID=Europe/Istanbul:20261201T103000\n"
-    "RRULE:FREQ=WEEKLY\n"
-    "EXDATE;TZID=Europe/Istanbul:20261208T100000\n"
-    "SUMMARY:Haftalık\n"
-    "END:VEVENT\n"
-    "BEGIN:VEVENT\n"
-    "UID:weekly@test\n"
-    "RECURRENCE-ID;TZID=Europe/Istanbul:20261215T100000\n"
-    "DTSTART;TZID=Europe/Istanbul:20261217T140000\n"
-    "DTEND;TZID=Europe/Istanbul:20261217T150000\n"
-    "SUMMARY:Haftalık (taşındı)\n"
-    "END:VEVENT\n");
+const QString weeklySeries = QStringLiteral("BEGIN:VEVENT\n"
+                                            "UID:weekly@test\n"
+                                            "DTSTART;TZID=Europe/Istanbul:20261201T100000\n"
+                                            "DTEND;TZID=Europe/Istanbul:20261201T103000\n"
+                                            "RRULE:FREQ=WEEKLY\n"
+                                            "EXDATE;TZID=Europe/Istanbul:20261208T100000\n"
+                                            "SUMMARY:Haftalık\n"
+                                            "END:VEVENT\n"
+                                            "BEGIN:VEVENT\n"
+                                            "UID:weekly@test\n"
+                                            "RECURRENCE-ID;TZID=Europe/Istanbul:20261215T100000\n"
+                                            "DTSTART;TZID=Europe/Istanbul:20261217T140000\n"
+                                            "DTEND;TZID=Europe/Istanbul:20261217T150000\n"
+                                            "SUMMARY:Haftalık (taşındı)\n"
+                                            "END:VEVENT\n");
 
 QString event(const QString& uid, const QString& lines) {
     return QStringLiteral("BEGIN:VEVENT\nUID:") + uid + QLatin1Char('\n') + lines +
@@ -211,14 +210,15 @@ TEST_F(CalendarFolderTest, AttendeesWithTheirResponsesAndTheUsersOwnAddresses) {
     write(QStringLiteral("team.ics"),
           calendar(event(
               QStringLiteral("invite@test"),
-              QStringLiteral("DTSTART:20261214T090000Z\nDTEND:20261214T100000Z\nSUMMARY:Plan\n"
-                             "ORGANIZER;CN=Ayşe Demir:mailto:ayse@example.com\n"
-                             "ATTENDEE;CN=Ayşe Demir;PARTSTAT=ACCEPTED:mailto:ayse@example.com\n"
-                             "ATTENDEE;CN=Ben;PARTSTAT=TENTATIVE:MAILTO:Me@Example.com\n"
-                             "ATTENDEE;CN=\"Oda 4\";CUTYPE=ROOM;PARTSTAT=ACCEPTED:mailto:oda4@example.com\n"
-                             "ATTENDEE;PARTSTAT=DECLINED;ROLE=OPT-PARTICIPANT:mailto:can@example.com\n"
-                             "ATTENDEE:mailto:deniz@example.com\n"
-                             "ATTENDEE;PARTSTAT=DELEGATED:mailto:work@example.org\n"))));
+              QStringLiteral(
+                  "DTSTART:20261214T090000Z\nDTEND:20261214T100000Z\nSUMMARY:Plan\n"
+                  "ORGANIZER;CN=Ayşe Demir:mailto:ayse@example.com\n"
+                  "ATTENDEE;CN=Ayşe Demir;PARTSTAT=ACCEPTED:mailto:ayse@example.com\n"
+                  "ATTENDEE;CN=Ben;PARTSTAT=TENTATIVE:MAILTO:Me@Example.com\n"
+                  "ATTENDEE;CN=\"Oda 4\";CUTYPE=ROOM;PARTSTAT=ACCEPTED:mailto:oda4@example.com\n"
+                  "ATTENDEE;PARTSTAT=DECLINED;ROLE=OPT-PARTICIPANT:mailto:can@example.com\n"
+                  "ATTENDEE:mailto:deniz@example.com\n"
+                  "ATTENDEE;PARTSTAT=DELEGATED:mailto:work@example.org\n"))));
 
     const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
 
@@ -239,8 +239,8 @@ TEST_F(CalendarFolderTest, AttendeesWithTheirResponsesAndTheUsersOwnAddresses) {
          Type::person, false},
         {QStringLiteral("mailto:deniz@example.com"), std::nullopt, Status::pending, Role::required,
          Type::person, false},
-        {QStringLiteral("mailto:work@example.org"), std::nullopt, Status::delegated,
-         Role::required, Type::person, true},
+        {QStringLiteral("mailto:work@example.org"), std::nullopt, Status::delegated, Role::required,
+         Type::person, true},
     };
     ASSERT_EQ(found.participants.size(), expected.size());
     for (qsizetype index = 0; index < expected.size(); ++index) {
@@ -250,13 +250,14 @@ TEST_F(CalendarFolderTest, AttendeesWithTheirResponsesAndTheUsersOwnAddresses) {
 }
 
 TEST_F(CalendarFolderTest, TextFieldsAreUnescapedAndTheLinkIsKept) {
-    write(QStringLiteral("work.ics"),
-          calendar(event(QStringLiteral("texts@test"),
-                         QStringLiteral("DTSTART:20261214T090000Z\n"
-                                        "SUMMARY:Bütçe\\, plan\n"
-                                        "LOCATION:Kat 3\\; oda 2\n"
-                                        "DESCRIPTION:Gündem:\\nhttps://meet.google.com/abc-defg-hij\n"
-                                        "URL:https://example.com/toplanti\n"))));
+    write(
+        QStringLiteral("work.ics"),
+        calendar(event(QStringLiteral("texts@test"),
+                       QStringLiteral("DTSTART:20261214T090000Z\n"
+                                      "SUMMARY:Bütçe\\, plan\n"
+                                      "LOCATION:Kat 3\\; oda 2\n"
+                                      "DESCRIPTION:Gündem:\\nhttps://meet.google.com/abc-defg-hij\n"
+                                      "URL:https://example.com/toplanti\n"))));
 
     const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
 
@@ -270,8 +271,9 @@ TEST_F(CalendarFolderTest, TextFieldsAreUnescapedAndTheLinkIsKept) {
 
 TEST_F(CalendarFolderTest, EventsWithoutUIDGetIdentifiersThatSurviveARestart) {
     write(QStringLiteral("work.ics"),
-          calendar(QStringLiteral("BEGIN:VEVENT\nDTSTART:20261214T090000Z\nSUMMARY:A\nEND:VEVENT\n"
-                                  "BEGIN:VEVENT\nDTSTART:20261214T090000Z\nSUMMARY:B\nEND:VEVENT\n")));
+          calendar(
+              QStringLiteral("BEGIN:VEVENT\nDTSTART:20261214T090000Z\nSUMMARY:A\nEND:VEVENT\n"
+                             "BEGIN:VEVENT\nDTSTART:20261214T090000Z\nSUMMARY:B\nEND:VEVENT\n")));
 
     const auto first = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
     store = std::make_unique<ICalendarEventStore>(folder(), scheduler);
@@ -289,7 +291,8 @@ TEST_F(CalendarFolderTest, EventsWithoutUIDGetIdentifiersThatSurviveARestart) {
 TEST_F(CalendarFolderTest, FileWithSeveralCalendarsAndFolderOfItems) {
     write(QStringLiteral("merged.ics"),
           calendar(event(QStringLiteral("a@test"), QStringLiteral("DTSTART:20261214T090000Z\n"))) +
-              calendar(event(QStringLiteral("b@test"), QStringLiteral("DTSTART:20261214T100000Z\n"))));
+              calendar(
+                  event(QStringLiteral("b@test"), QStringLiteral("DTSTART:20261214T100000Z\n"))));
     write(QStringLiteral("team/one.ics"),
           calendar(event(QStringLiteral("c@test"), QStringLiteral("DTSTART:20261214T110000Z\n"))));
     write(QStringLiteral("team/two.ics"),
@@ -327,7 +330,8 @@ TEST_F(CalendarFolderTest, CalendarsWithTitlesAndColours) {
     ASSERT_EQ(calendars.size(), 5);
     const bool writable = true;
     const QList<EventStoreCalendar> expected{
-        {QStringLiteral("empty.ics"), QStringLiteral("empty"), std::nullopt, std::nullopt, writable},
+        {QStringLiteral("empty.ics"), QStringLiteral("empty"), std::nullopt, std::nullopt,
+         writable},
         {QStringLiteral("family"), QStringLiteral("family"), std::nullopt, std::nullopt, writable},
         {QStringLiteral("plain.ics"), QStringLiteral("plain"), std::nullopt,
          QList<double>{1.0, 99 / 255.0, 71 / 255.0, 1.0}, writable},
@@ -378,7 +382,8 @@ TEST_F(CalendarFolderTest, BadFilesAreReportedAndTheRestStillLoads) {
 
     const QString problems = result.problems.join(QLatin1Char('\n'));
     EXPECT_EQ(result.problems.size(), 5) << problems.toStdString();
-    for (const char* expected : {"broken.ics", "garbage.ics", "Başsız", "Mars/Olympus", "huge.ics"}) {
+    for (const char* expected :
+         {"broken.ics", "garbage.ics", "Başsız", "Mars/Olympus", "huge.ics"}) {
         EXPECT_TRUE(problems.contains(QString::fromUtf8(expected))) << expected;
     }
 }
@@ -388,8 +393,9 @@ TEST_F(CalendarFolderTest, ReadingNeverChangesAFile) {
     write(QStringLiteral("odd.ics"),
           calendar(event(QStringLiteral("odd@test"),
                          QStringLiteral("DTSTART:20261214T090000Z\nFOO;BAR=1:unknown line\n"))));
-    write(QStringLiteral("team/item.ics"),
-          calendar(event(QStringLiteral("item@test"), QStringLiteral("DTSTART:20261214T090000Z\n"))));
+    write(
+        QStringLiteral("team/item.ics"),
+        calendar(event(QStringLiteral("item@test"), QStringLiteral("DTSTART:20261214T090000Z\n"))));
     const QStringList files{QStringLiteral("work.ics"), QStringLiteral("odd.ics"),
                             QStringLiteral("team/item.ics")};
     QList<QByteArray> before;

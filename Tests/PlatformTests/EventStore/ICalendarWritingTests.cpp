@@ -8,34 +8,35 @@ using orvel::testing::TimeZoneGuard;
 
 namespace {
 
-const QString series = QStringLiteral(
-    "BEGIN:VEVENT\n"
-    "UID:series@test\n"
-    "DTSTART;TZID=Europe/Istanbul:20261201T100000\n"
-    "DTEND;TZID=Europe/Istanbul:20261201T103000\n"
-    "RRULE:FREQ=WEEKLY\n"
-    "SUMMARY:Haftalık\n"
-    "X-CUSTOM-FIELD:korunmalı\n"
-    "ATTENDEE;CN=Ben;PARTSTAT=NEEDS-ACTION:mailto:me@example.com\n"
-    "ATTENDEE;CN=Can;PARTSTAT=ACCEPTED:mailto:can@example.com\n"
-    "END:VEVENT\n"
-    "BEGIN:VEVENT\n"
-    "UID:single@test\n"
-    "DTSTART;TZID=Europe/Istanbul:20261203T150000\n"
-    "DTEND;TZID=Europe/Istanbul:20261203T160000\n"
-    "SUMMARY:Tek\n"
-    "ATTENDEE;PARTSTAT=ACCEPTED:mailto:can@example.com\n"
-    "END:VEVENT\n"
-    "BEGIN:VEVENT\n"
-    "UID:holiday@test\n"
-    "DTSTART;VALUE=DATE:20261205\n"
-    "SUMMARY:Tatil\n"
-    "END:VEVENT\n");
+const QString series =
+    QStringLiteral("BEGIN:VEVENT\n"
+                   "UID:series@test\n"
+                   "DTSTART;TZID=Europe/Istanbul:20261201T100000\n"
+                   "DTEND;TZID=Europe/Istanbul:20261201T103000\n"
+                   "RRULE:FREQ=WEEKLY\n"
+                   "SUMMARY:Haftalık\n"
+                   "X-CUSTOM-FIELD:korunmalı\n"
+                   "ATTENDEE;CN=Ben;PARTSTAT=NEEDS-ACTION:mailto:me@example.com\n"
+                   "ATTENDEE;CN=Can;PARTSTAT=ACCEPTED:mailto:can@example.com\n"
+                   "END:VEVENT\n"
+                   "BEGIN:VEVENT\n"
+                   "UID:single@test\n"
+                   "DTSTART;TZID=Europe/Istanbul:20261203T150000\n"
+                   "DTEND;TZID=Europe/Istanbul:20261203T160000\n"
+                   "SUMMARY:Tek\n"
+                   "ATTENDEE;PARTSTAT=ACCEPTED:mailto:can@example.com\n"
+                   "END:VEVENT\n"
+                   "BEGIN:VEVENT\n"
+                   "UID:holiday@test\n"
+                   "DTSTART;VALUE=DATE:20261205\n"
+                   "SUMMARY:Tatil\n"
+                   "END:VEVENT\n");
 
 EventStoreNewEvent newEvent(const QString& calendar) {
     return EventStoreNewEvent{QStringLiteral("Hızlı toplantı"),
                               Date::fromUnix(1'797'000'000), // 2026-12-12T13:20:00Z
-                              Date::fromUnix(1'797'001'800), calendar,
+                              Date::fromUnix(1'797'001'800),
+                              calendar,
                               QStringLiteral("Notlar"),
                               QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))};
 }
@@ -124,7 +125,8 @@ TEST_F(CalendarFolderTest, MovingASingleEventKeepsItsTimeZone) {
     EXPECT_EQ(moved->start, utc("2026-12-03T11:45:00"));
     EXPECT_EQ(moved->end, utc("2026-12-03T12:45:00"));
     const QByteArray file = contents(QStringLiteral("work.ics"));
-    EXPECT_TRUE(file.contains("DTSTART;TZID=Europe/Istanbul:20261203T144500")) << file.toStdString();
+    EXPECT_TRUE(file.contains("DTSTART;TZID=Europe/Istanbul:20261203T144500"))
+        << file.toStdString();
     EXPECT_TRUE(file.contains("DTEND;TZID=Europe/Istanbul:20261203T154500"));
 }
 

@@ -36,7 +36,8 @@ XdgAutostartLoginService makeService() {
 TEST(XdgAutostartLoginService, EnableWritesTheEntryDisableRemovesItStatusReadsIt) {
     testsupport::TemporaryHome home;
     auto service = makeService();
-    const QString path = home.configHome() + QStringLiteral("/autostart/com.qelvoran.Orvel.desktop");
+    const QString path =
+        home.configHome() + QStringLiteral("/autostart/com.qelvoran.Orvel.desktop");
     ASSERT_EQ(service.entryPath(), path);
     EXPECT_EQ(service.status(), LoginServiceStatus::notRegistered);
 
@@ -155,10 +156,9 @@ TEST(DesktopEntryExec, QuotesReservedCharactersAndEscapesTheStringValue) {
 }
 
 TEST(DesktopEntryExec, EntryTextPutsEveryArgumentOnTheExecLine) {
-    XdgAutostartLoginService service(QStringLiteral("com.qelvoran.Orvel"),
-                                     QStringLiteral("Orvel\nTwo"),
-                                     {QStringLiteral("/a b/orvel"), QStringLiteral("--x")},
-                                     QStringLiteral("/tmp/unused"));
+    XdgAutostartLoginService service(
+        QStringLiteral("com.qelvoran.Orvel"), QStringLiteral("Orvel\nTwo"),
+        {QStringLiteral("/a b/orvel"), QStringLiteral("--x")}, QStringLiteral("/tmp/unused"));
     const QString text = service.entryText();
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/a b/orvel\" --x\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nName=Orvel\\nTwo\n")));

@@ -16,8 +16,9 @@ const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_31
 
 void emitPropertyChange(const QString& path, const QString& interface, const QString& name,
                         const QVariant& value) {
-    QDBusMessage signal = QDBusMessage::createSignal(
-        path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << interface << QVariantMap{{name, value}} << QStringList{};
     QDBusConnection::systemBus().send(signal);
 }
@@ -25,10 +26,10 @@ void emitPropertyChange(const QString& path, const QString& interface, const QSt
 class Manager final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public Q_SLOTS:
+public slots:
     QDBusObjectPath GetSessionByPID(uint) { return QDBusObjectPath(kSessionPath); }
     QDBusObjectPath GetSession(const QString&) { return QDBusObjectPath(kSessionPath); }
-Q_SIGNALS:
+signals:
     void PrepareForSleep(bool start);
 };
 
@@ -55,12 +56,13 @@ class Timedate final : public QObject {
     Q_PROPERTY(QString Timezone READ timezone)
 public:
     QString timezone() const { return m_zone; }
-public Q_SLOTS:
+public slots:
     // Like timedated, announces the property even when the zone stays the same.
     void SetTimezone(const QString& zone, bool) {
         m_zone = zone;
         emitPropertyChange(QStringLiteral("/org/freedesktop/timedate1"),
-                           QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("Timezone"), zone);
+                           QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("Timezone"),
+                           zone);
     }
 
 private:
@@ -71,14 +73,17 @@ class Control final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.qelvoran.OrvelTest.Control")
 public:
-    Control(Manager& manager, Session& session) : m_manager(manager), m_session(session) {}
-public Q_SLOTS:
+    Control(Manager& manager, Session& session)
+        : m_manager(manager)
+        , m_session(session) {}
+public slots:
     void EmitPrepareForSleep(bool start) { emit m_manager.PrepareForSleep(start); }
     void SetSessionActive(bool active) { m_session.setActive(active); }
     void InvalidateSessionActive(bool active) {
         m_session.setActiveQuietly(active);
         QDBusMessage signal = QDBusMessage::createSignal(
-            kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+            kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("PropertiesChanged"));
         signal << QStringLiteral("org.freedesktop.login1.Session") << QVariantMap{}
                << QStringList{QStringLiteral("Active")};
         QDBusConnection::systemBus().send(signal);
@@ -104,10 +109,11 @@ int main(int argc, char** argv) {
     Control control(manager, session);
     const auto exports = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                          QDBusConnection::ExportAllProperties;
-    bool registered = bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager, exports) &&
-                      bus.registerObject(kSessionPath, &session, exports) &&
-                      bus.registerObject(QStringLiteral("/org/freedesktop/timedate1"), &timedate, exports) &&
-                      bus.registerObject(QStringLiteral("/control"), &control, exports);
+    bool registered =
+        bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager, exports) &&
+        bus.registerObject(kSessionPath, &session, exports) &&
+        bus.registerObject(QStringLiteral("/org/freedesktop/timedate1"), &timedate, exports) &&
+        bus.registerObject(QStringLiteral("/control"), &control, exports);
     // The service names last: a test that sees them may use every object.
     registered = registered && bus.registerService(QStringLiteral("org.freedesktop.timedate1")) &&
                  bus.registerService(QStringLiteral("org.freedesktop.login1"));

@@ -33,14 +33,17 @@ PrivateSystemBus::PrivateSystemBus() {
     if (!m_daemon.waitForStarted(5000)) {
         return;
     }
-    if (!waitUntil([this] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; })) {
+    if (!waitUntil([this] {
+            return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning;
+        })) {
         return;
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     if (m_address.isEmpty()) {
         return;
     }
-    m_environment = std::make_unique<EnvironmentGuard>("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
+    m_environment =
+        std::make_unique<EnvironmentGuard>("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
     m_connectionName = QStringLiteral("orvel-private-system-bus-%1").arg(++g_connectionCounter);
     m_connection = QDBusConnection::connectToBus(m_address, m_connectionName);
 }
@@ -53,7 +56,8 @@ PrivateSystemBus::~PrivateSystemBus() {
     stop(m_daemon);
 }
 
-FakeSystemServices::FakeSystemServices(const PrivateSystemBus& bus) : m_bus(bus) {
+FakeSystemServices::FakeSystemServices(const PrivateSystemBus& bus)
+    : m_bus(bus) {
     if (!bus.isReady()) {
         return;
     }
@@ -73,7 +77,9 @@ FakeSystemServices::FakeSystemServices(const PrivateSystemBus& bus) : m_bus(bus)
     });
 }
 
-FakeSystemServices::~FakeSystemServices() { stop(m_process); }
+FakeSystemServices::~FakeSystemServices() {
+    stop(m_process);
+}
 
 bool FakeSystemServices::control(const QString& method, const QVariantList& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(

@@ -21,7 +21,9 @@ public:
     PrivateSystemBus(const PrivateSystemBus&) = delete;
     PrivateSystemBus& operator=(const PrivateSystemBus&) = delete;
 
-    [[nodiscard]] bool isReady() const { return m_connection.has_value() && m_connection->isConnected(); }
+    [[nodiscard]] bool isReady() const {
+        return m_connection.has_value() && m_connection->isConnected();
+    }
     [[nodiscard]] const QString& address() const { return m_address; }
     // A connection of the test process to the bus.
     [[nodiscard]] QDBusConnection connection() const { return *m_connection; }

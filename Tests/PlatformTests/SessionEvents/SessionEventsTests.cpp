@@ -53,7 +53,8 @@ protected:
             .addSecs(clockOffsetSeconds);
     }
     std::unique_ptr<DayChangeTimer> makeTimer() {
-        return std::make_unique<DayChangeTimer>(scheduler, [this] { return now(); }, [this] { ++changes; });
+        return std::make_unique<DayChangeTimer>(
+            scheduler, [this] { return now(); }, [this] { ++changes; });
     }
 };
 
@@ -142,14 +143,17 @@ TEST(TimeZoneWatcherTest, NamesTheZoneOfTheLocaltimeFile) {
     EXPECT_EQ(TimeZoneWatcher::zoneOfLocaltime(tree.localtime()), QStringLiteral("Etc/UTC"));
     QFile::remove(tree.localtime());
     QFile::copy(tree.zoneFile(QStringLiteral("Europe/Berlin")), tree.localtime());
-    EXPECT_TRUE(TimeZoneWatcher::zoneOfLocaltime(tree.localtime()).startsWith(QStringLiteral("sha256:")));
-    EXPECT_EQ(TimeZoneWatcher::zoneOfLocaltime(tree.localtime() + QStringLiteral(".missing")), QString());
+    EXPECT_TRUE(
+        TimeZoneWatcher::zoneOfLocaltime(tree.localtime()).startsWith(QStringLiteral("sha256:")));
+    EXPECT_EQ(TimeZoneWatcher::zoneOfLocaltime(tree.localtime() + QStringLiteral(".missing")),
+              QString());
 }
 
 TEST(TimeZoneWatcherTest, ReplacedLocaltimeLinkIsOneChange) {
     LocaltimeTree tree;
     int changes = 0;
-    TimeZoneWatcher watcher(QDBusConnection(QStringLiteral("no-bus")), tree.localtime(), [&] { ++changes; });
+    TimeZoneWatcher watcher(QDBusConnection(QStringLiteral("no-bus")), tree.localtime(),
+                            [&] { ++changes; });
     tree.point(QStringLiteral("Europe/Istanbul"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return changes == 1; }));
     EXPECT_EQ(watcher.currentZone(), QStringLiteral("Europe/Istanbul"));
@@ -177,9 +181,11 @@ protected:
         center = std::make_unique<LinuxSessionEventCenter>(options);
         for (SessionNotification notification :
              {SessionNotification::didWake, SessionNotification::willSleep,
-              SessionNotification::sessionDidBecomeActive, SessionNotification::systemTimeZoneDidChange,
+              SessionNotification::sessionDidBecomeActive,
+              SessionNotification::systemTimeZoneDidChange,
               SessionNotification::calendarDayDidChange}) {
-            (void)center->addObserver(notification, [this, notification] { received.push_back(notification); });
+            (void)center->addObserver(notification,
+                                      [this, notification] { received.push_back(notification); });
         }
     }
 
@@ -200,7 +206,8 @@ TEST_F(LinuxSessionEventCenterTest, SleepAndWakeFromPrepareForSleep) {
     ASSERT_TRUE(services->control(QStringLiteral("EmitPrepareForSleep"), {true}));
     ASSERT_TRUE(services->control(QStringLiteral("EmitPrepareForSleep"), {false}));
     ASSERT_TRUE(receive(2));
-    EXPECT_EQ(received, (std::vector{SessionNotification::willSleep, SessionNotification::didWake}));
+    EXPECT_EQ(received,
+              (std::vector{SessionNotification::willSleep, SessionNotification::didWake}));
 }
 
 TEST_F(LinuxSessionEventCenterTest, SessionBecomingActiveAgain) {

@@ -33,13 +33,14 @@ class Tray final : public QObject {
 
 public:
     Tray(QDBusConnection bus, bool hostRegistered)
-        : m_bus(std::move(bus)), m_hostRegistered(hostRegistered),
-          m_owners(new QDBusServiceWatcher(this)) {
+        : m_bus(std::move(bus))
+        , m_hostRegistered(hostRegistered)
+        , m_owners(new QDBusServiceWatcher(this)) {
         m_owners->setConnection(m_bus);
         m_owners->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
         connect(m_owners, &QDBusServiceWatcher::serviceUnregistered, this, &Tray::dropItem);
-        for (const char* name : {"NewTitle", "NewIcon", "NewToolTip", "NewStatus",
-                                 "XAyatanaNewLabel"}) {
+        for (const char* name :
+             {"NewTitle", "NewIcon", "NewToolTip", "NewStatus", "XAyatanaNewLabel"}) {
             m_bus.connect(QString(), QString(), QString::fromLatin1(itemInterface),
                           QString::fromLatin1(name), this, SLOT(onItemChanged()));
         }
@@ -143,7 +144,9 @@ class WatcherAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
-    WatcherAdaptor(QObject* parent, Tray* tray) : QDBusAbstractAdaptor(parent), m_tray(tray) {
+    WatcherAdaptor(QObject* parent, Tray* tray)
+        : QDBusAbstractAdaptor(parent)
+        , m_tray(tray) {
         connect(tray, &Tray::itemRegistered, this, &WatcherAdaptor::StatusNotifierItemRegistered);
         connect(tray, &Tray::itemUnregistered, this,
                 &WatcherAdaptor::StatusNotifierItemUnregistered);
@@ -179,7 +182,9 @@ class ControlAdaptor final : public QDBusAbstractAdaptor {
     Q_CLASSINFO("D-Bus Interface", "com.qelvoran.Orvel.Test.Tray")
 
 public:
-    ControlAdaptor(QObject* parent, Tray* tray) : QDBusAbstractAdaptor(parent), m_tray(tray) {}
+    ControlAdaptor(QObject* parent, Tray* tray)
+        : QDBusAbstractAdaptor(parent)
+        , m_tray(tray) {}
 
 public slots:
     QStringList Items() { return m_tray->items; }

@@ -68,9 +68,8 @@ void PrivateSessionBus::stopPeer(QProcess* peer) {
 
 bool PrivateSessionBus::waitForName(const QString& name, bool owned, int boundMilliseconds) {
     const QDBusConnection bus = connection();
-    return waitUntil(
-        [&] { return bus.interface()->isServiceRegistered(name).value() == owned; },
-        boundMilliseconds);
+    return waitUntil([&] { return bus.interface()->isServiceRegistered(name).value() == owned; },
+                     boundMilliseconds);
 }
 
 } // namespace orvel::testsupport

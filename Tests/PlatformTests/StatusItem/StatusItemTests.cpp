@@ -32,8 +32,8 @@ struct FakeFallback {
 StatusItemAppearance labelled(const QString& label) {
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::black);
-    return StatusItemAppearance{{icon}, label, QStringLiteral("Orvel, ") + label,
-                                QStringLiteral("Orvel"), label};
+    return StatusItemAppearance{
+        {icon}, label, QStringLiteral("Orvel, ") + label, QStringLiteral("Orvel"), label};
 }
 
 } // namespace

@@ -21,12 +21,12 @@ QImage solidImage(int size, QRgb color) {
 }
 
 StatusItemAppearance sampleAppearance() {
-    return StatusItemAppearance{{solidImage(16, qRgba(10, 20, 30, 255)),
-                                 solidImage(32, qRgba(200, 100, 50, 128))},
-                                QStringLiteral("Planlama · 12dk"),
-                                QStringLiteral("Orvel, Planlama · 12dk"),
-                                QStringLiteral("Orvel"),
-                                QStringLiteral("Planlama <ekip> · 12dk")};
+    return StatusItemAppearance{
+        {solidImage(16, qRgba(10, 20, 30, 255)), solidImage(32, qRgba(200, 100, 50, 128))},
+        QStringLiteral("Planlama · 12dk"),
+        QStringLiteral("Orvel, Planlama · 12dk"),
+        QStringLiteral("Orvel"),
+        QStringLiteral("Planlama <ekip> · 12dk")};
 }
 
 class StatusNotifierItemTest : public ::testing::Test {

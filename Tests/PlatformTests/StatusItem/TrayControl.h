@@ -16,7 +16,8 @@ namespace orvel::testsupport {
 // properties) while it answers.
 class TrayControl final {
 public:
-    explicit TrayControl(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    explicit TrayControl(QDBusConnection bus)
+        : m_bus(std::move(bus)) {}
 
     static QString program() { return QStringLiteral(ORVEL_FAKE_STATUS_NOTIFIER_WATCHER); }
 

@@ -69,7 +69,7 @@ public:
                               QStringLiteral("Inhibited"), inhibited);
     }
 
-public Q_SLOTS:
+public slots:
     uint Notify(const QString& appName, uint replacesID, const QString& appIcon,
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expireTimeout) {
@@ -103,9 +103,9 @@ public Q_SLOTS:
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("test-notifications");
     }
-    void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
+    void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
 
-Q_SIGNALS:
+signals:
     void ActionInvoked(uint id, const QString& actionKey);
     void NotificationClosed(uint id, uint reason);
 
@@ -125,13 +125,13 @@ public:
         : m_active(active) {}
     void setActive(bool active) {
         m_active = active;
-        Q_EMIT ActiveChanged(active);
+        emit ActiveChanged(active);
     }
 
-public Q_SLOTS:
+public slots:
     bool GetActive() { return m_active; }
 
-Q_SIGNALS:
+signals:
     void ActiveChanged(bool active);
 
 private:
@@ -144,7 +144,7 @@ class LoginManager final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
-public Q_SLOTS:
+public slots:
     QDBusObjectPath GetSession(const QString&) { return QDBusObjectPath(sessionPath); }
 };
 
@@ -179,13 +179,13 @@ public:
     LoginSession* session = nullptr;
     QDBusConnection* bus = nullptr;
 
-public Q_SLOTS:
+public slots:
     QString Calls() {
         return QString::fromUtf8(
             QJsonDocument(notifications->calls()).toJson(QJsonDocument::Compact));
     }
-    void InvokeAction(uint id, const QString& key) { Q_EMIT notifications->ActionInvoked(id, key); }
-    void Close(uint id, uint reason) { Q_EMIT notifications->NotificationClosed(id, reason); }
+    void InvokeAction(uint id, const QString& key) { emit notifications->ActionInvoked(id, key); }
+    void Close(uint id, uint reason) { emit notifications->NotificationClosed(id, reason); }
     void SetInhibited(bool inhibited) { notifications->setInhibited(inhibited); }
     void SetRefusesNotify(bool refuses) { notifications->refusesNotify = refuses; }
     void SetActive(bool active) { screenSaver->setActive(active); }

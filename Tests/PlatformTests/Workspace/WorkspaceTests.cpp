@@ -20,7 +20,8 @@ namespace {
 class DesktopTree {
 public:
     DesktopTree() {
-        for (const QString& folder : {configHome(), systemConfig(), userApplications(), systemApplications(), bin()}) {
+        for (const QString& folder :
+             {configHome(), systemConfig(), userApplications(), systemApplications(), bin()}) {
             QDir().mkpath(folder);
         }
         addProgram(QStringLiteral("zoom"));
@@ -59,8 +60,10 @@ public:
         set("XDG_DATA_HOME", dataHome());
         set("XDG_DATA_DIRS", systemData());
         set("PATH", bin() + QStringLiteral(":/usr/bin:/bin"));
-        guards.push_back(std::make_unique<testsupport::EnvironmentGuard>("XDG_CURRENT_DESKTOP", std::nullopt));
-        guards.push_back(std::make_unique<testsupport::EnvironmentGuard>("XDG_MENU_PREFIX", std::nullopt));
+        guards.push_back(
+            std::make_unique<testsupport::EnvironmentGuard>("XDG_CURRENT_DESKTOP", std::nullopt));
+        guards.push_back(
+            std::make_unique<testsupport::EnvironmentGuard>("XDG_MENU_PREFIX", std::nullopt));
         return guards;
     }
 
@@ -69,7 +72,8 @@ public:
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write("#!/bin/sh\n" + body);
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
         return path;
     }
 
@@ -80,8 +84,8 @@ public:
         file.write(text.toUtf8());
     }
 
-    void addEntry(const QString& folder, const QString& file, const QString& exec, const QString& mimeTypes,
-                  const QString& extra = QString()) const {
+    void addEntry(const QString& folder, const QString& file, const QString& exec,
+                  const QString& mimeTypes, const QString& extra = QString()) const {
         write(folder + QLatin1Char('/') + file,
               QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nMimeType=%3\n%4")
                   .arg(file, exec, mimeTypes, extra));
@@ -95,17 +99,23 @@ const QString kZoomType = QStringLiteral("x-scheme-handler/zoommtg");
 
 TEST(DesktopEntriesTest, DefaultFromTheUsersMimeappsList) {
     DesktopTree tree;
-    tree.addEntry(tree.systemApplications(), QStringLiteral("Zoom.desktop"), QStringLiteral("zoom %U"), kZoomType + u';');
-    tree.addEntry(tree.systemApplications(), QStringLiteral("other.desktop"), QStringLiteral("teams %u"), kZoomType + u';');
+    tree.addEntry(tree.systemApplications(), QStringLiteral("Zoom.desktop"),
+                  QStringLiteral("zoom %U"), kZoomType + u';');
+    tree.addEntry(tree.systemApplications(), QStringLiteral("other.desktop"),
+                  QStringLiteral("teams %u"), kZoomType + u';');
     tree.write(tree.configHome() + QStringLiteral("/mimeapps.list"),
-               QStringLiteral("[Added Associations]\n%1=other.desktop;\n[Default Applications]\n%1=Zoom.desktop;other.desktop;\n").arg(kZoomType));
+               QStringLiteral("[Added Associations]\n%1=other.desktop;\n[Default "
+                              "Applications]\n%1=Zoom.desktop;other.desktop;\n")
+                   .arg(kZoomType));
     EXPECT_EQ(defaultApplication(kZoomType, tree.directories()), QStringLiteral("Zoom.desktop"));
 }
 
 TEST(DesktopEntriesTest, ListedDefaultWithoutItsProgramIsPassedOver) {
     DesktopTree tree;
-    tree.addEntry(tree.systemApplications(), QStringLiteral("gone.desktop"), QStringLiteral("not-installed %u"), kZoomType + u';');
-    tree.addEntry(tree.systemApplications(), QStringLiteral("Zoom.desktop"), QStringLiteral("zoom %U"), kZoomType + u';');
+    tree.addEntry(tree.systemApplications(), QStringLiteral("gone.desktop"),
+                  QStringLiteral("not-installed %u"), kZoomType + u';');
+    tree.addEntry(tree.systemApplications(), QStringLiteral("Zoom.desktop"),
+                  QStringLiteral("zoom %U"), kZoomType + u';');
     tree.write(tree.configHome() + QStringLiteral("/mimeapps.list"),
                QStringLiteral("[Default Applications]\n%1=gone.desktop\n").arg(kZoomType));
     EXPECT_EQ(defaultApplication(kZoomType, tree.directories()), QStringLiteral("Zoom.desktop"));
@@ -114,9 +124,10 @@ TEST(DesktopEntriesTest, ListedDefaultWithoutItsProgramIsPassedOver) {
 TEST(DesktopEntriesTest, CacheThenEntriesByInitialPreference) {
     DesktopTree tree;
     EXPECT_EQ(defaultApplication(kZoomType, tree.directories()), std::nullopt);
-    tree.addEntry(tree.systemApplications(), QStringLiteral("a.desktop"), QStringLiteral("zoom"), kZoomType + u';');
-    tree.addEntry(tree.systemApplications(), QStringLiteral("b.desktop"), QStringLiteral("zoom"), kZoomType + u';',
-                  QStringLiteral("InitialPreference=5\n"));
+    tree.addEntry(tree.systemApplications(), QStringLiteral("a.desktop"), QStringLiteral("zoom"),
+                  kZoomType + u';');
+    tree.addEntry(tree.systemApplications(), QStringLiteral("b.desktop"), QStringLiteral("zoom"),
+                  kZoomType + u';', QStringLiteral("InitialPreference=5\n"));
     EXPECT_EQ(defaultApplication(kZoomType, tree.directories()), QStringLiteral("b.desktop"));
     tree.write(tree.systemApplications() + QStringLiteral("/mimeinfo.cache"),
                QStringLiteral("[MIME Cache]\n%1=a.desktop;b.desktop;\n").arg(kZoomType));
@@ -136,27 +147,37 @@ TEST(DesktopEntriesTest, AgreesWithXdgMime) {
         process.waitForFinished(10000);
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     };
-    const auto ours = [&](const QString& type) { return defaultApplication(type, tree.directories()).value_or(QString()); };
+    const auto ours = [&](const QString& type) {
+        return defaultApplication(type, tree.directories()).value_or(QString());
+    };
 
-    tree.addEntry(tree.systemApplications(), QStringLiteral("vendor/zoom-client.desktop"), QStringLiteral("zoom %U"),
-                  kZoomType + u';');
-    tree.addEntry(tree.userApplications(), QStringLiteral("teams.desktop"), QStringLiteral("teams %u"),
-                  QStringLiteral("x-scheme-handler/msteams;"));
-    tree.addEntry(tree.systemApplications(), QStringLiteral("firefox.desktop"), QStringLiteral("firefox %u"),
-                  QStringLiteral("x-scheme-handler/https;x-scheme-handler/msteams;"), QStringLiteral("InitialPreference=9\n"));
-    tree.write(tree.systemConfig() + QStringLiteral("/mimeapps.list"),
-               QStringLiteral("[Default Applications]\nx-scheme-handler/https=missing.desktop;firefox.desktop\n"));
-    for (const QString& type : {kZoomType, QStringLiteral("x-scheme-handler/msteams"),
-                                QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/nothing")}) {
+    tree.addEntry(tree.systemApplications(), QStringLiteral("vendor/zoom-client.desktop"),
+                  QStringLiteral("zoom %U"), kZoomType + u';');
+    tree.addEntry(tree.userApplications(), QStringLiteral("teams.desktop"),
+                  QStringLiteral("teams %u"), QStringLiteral("x-scheme-handler/msteams;"));
+    tree.addEntry(tree.systemApplications(), QStringLiteral("firefox.desktop"),
+                  QStringLiteral("firefox %u"),
+                  QStringLiteral("x-scheme-handler/https;x-scheme-handler/msteams;"),
+                  QStringLiteral("InitialPreference=9\n"));
+    tree.write(
+        tree.systemConfig() + QStringLiteral("/mimeapps.list"),
+        QStringLiteral(
+            "[Default Applications]\nx-scheme-handler/https=missing.desktop;firefox.desktop\n"));
+    for (const QString& type :
+         {kZoomType, QStringLiteral("x-scheme-handler/msteams"),
+          QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/nothing")}) {
         EXPECT_EQ(ours(type), xdgAnswer(type)) << type.toStdString();
     }
 }
 
 TEST(DesktopEntriesTest, FindsEntriesByIdIncludingVendorFolders) {
     DesktopTree tree;
-    tree.addEntry(tree.systemApplications(), QStringLiteral("kde/org-app.desktop"), QStringLiteral("zoom"), QString());
-    tree.addEntry(tree.systemApplications(), QStringLiteral("org/app.desktop"), QStringLiteral("zoom"), QString());
-    tree.addEntry(tree.userApplications(), QStringLiteral("firefox.desktop"), QStringLiteral("firefox"), QString());
+    tree.addEntry(tree.systemApplications(), QStringLiteral("kde/org-app.desktop"),
+                  QStringLiteral("zoom"), QString());
+    tree.addEntry(tree.systemApplications(), QStringLiteral("org/app.desktop"),
+                  QStringLiteral("zoom"), QString());
+    tree.addEntry(tree.userApplications(), QStringLiteral("firefox.desktop"),
+                  QStringLiteral("firefox"), QString());
     EXPECT_EQ(findDesktopEntry(QStringLiteral("org-app.desktop"), tree.directories()),
               tree.systemApplications() + QStringLiteral("/org/app.desktop"));
     EXPECT_EQ(findDesktopEntry(QStringLiteral("firefox.desktop"), tree.directories()),
@@ -167,18 +188,27 @@ TEST(DesktopEntriesTest, FindsEntriesByIdIncludingVendorFolders) {
 TEST(DesktopEntriesTest, LaunchableOnlyWithAnExistingProgram) {
     DesktopTree tree;
     const XdgDirectories d = tree.directories();
-    EXPECT_TRUE(isLaunchable({.type = QStringLiteral("Application"), .exec = QStringLiteral("zoom %U")}, d));
-    EXPECT_FALSE(isLaunchable({.type = QStringLiteral("Application"), .exec = QStringLiteral("missing %U")}, d));
-    EXPECT_FALSE(isLaunchable({.type = QStringLiteral("Application"), .exec = QStringLiteral("zoom"), .hidden = true}, d));
+    EXPECT_TRUE(isLaunchable(
+        {.type = QStringLiteral("Application"), .exec = QStringLiteral("zoom %U")}, d));
+    EXPECT_FALSE(isLaunchable(
+        {.type = QStringLiteral("Application"), .exec = QStringLiteral("missing %U")}, d));
+    EXPECT_FALSE(isLaunchable(
+        {.type = QStringLiteral("Application"), .exec = QStringLiteral("zoom"), .hidden = true},
+        d));
     EXPECT_FALSE(isLaunchable({.type = QStringLiteral("Link"), .exec = QStringLiteral("zoom")}, d));
-    EXPECT_FALSE(isLaunchable({.type = QStringLiteral("Application"), .exec = QStringLiteral("zoom"),
-                               .tryExec = QStringLiteral("missing")}, d));
-    EXPECT_TRUE(isLaunchable({.type = QStringLiteral("Application"), .exec = QStringLiteral("\"") + tree.bin() +
-                                                                              QStringLiteral("/zoom\" %u")}, d));
+    EXPECT_FALSE(isLaunchable({.type = QStringLiteral("Application"),
+                               .exec = QStringLiteral("zoom"),
+                               .tryExec = QStringLiteral("missing")},
+                              d));
+    EXPECT_TRUE(
+        isLaunchable({.type = QStringLiteral("Application"),
+                      .exec = QStringLiteral("\"") + tree.bin() + QStringLiteral("/zoom\" %u")},
+                     d));
 }
 
 TEST(DesktopEntriesTest, ExecLinesExpandForTheURLs) {
-    const QList<QUrl> urls{QUrl(QStringLiteral("https://a.io/x?y=1")), QUrl(QStringLiteral("https://b.io"))};
+    const QList<QUrl> urls{QUrl(QStringLiteral("https://a.io/x?y=1")),
+                           QUrl(QStringLiteral("https://b.io"))};
     struct Case {
         const char* exec;
         std::optional<QStringList> expected;
@@ -187,17 +217,22 @@ TEST(DesktopEntriesTest, ExecLinesExpandForTheURLs) {
         {"firefox %u", QStringList{"firefox", "https://a.io/x?y=1"}},
         {"firefox %U", QStringList{"firefox", "https://a.io/x?y=1", "https://b.io"}},
         {"browser", QStringList{"browser", "https://a.io/x?y=1", "https://b.io"}},
-        {"\"/opt/My Browser/run\" --new-tab %u", QStringList{"/opt/My Browser/run", "--new-tab", "https://a.io/x?y=1"}},
-        {"app --name=%c --entry %k %i %%d %d %u", QStringList{"app", "--name=Tarayıcı", "--entry", "/apps/b.desktop",
-                                                              "--icon", "web", "%d", "https://a.io/x?y=1"}},
-        {"sh -c \"echo \\\"$1\\\"\" %u", QStringList{"sh", "-c", "echo \"$1\"", "https://a.io/x?y=1"}},
+        {"\"/opt/My Browser/run\" --new-tab %u",
+         QStringList{"/opt/My Browser/run", "--new-tab", "https://a.io/x?y=1"}},
+        {"app --name=%c --entry %k %i %%d %d %u",
+         QStringList{"app", "--name=Tarayıcı", "--entry", "/apps/b.desktop", "--icon", "web", "%d",
+                     "https://a.io/x?y=1"}},
+        {"sh -c \"echo \\\"$1\\\"\" %u",
+         QStringList{"sh", "-c", "echo \"$1\"", "https://a.io/x?y=1"}},
         {"broken \"quote %u", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        const DesktopEntry entry{.name = QStringLiteral("Tarayıcı"), .icon = QStringLiteral("web"),
+        const DesktopEntry entry{.name = QStringLiteral("Tarayıcı"),
+                                 .icon = QStringLiteral("web"),
                                  .exec = QString::fromUtf8(c.exec)};
-        EXPECT_EQ(commandLine(entry, QStringLiteral("/apps/b.desktop"), urls), c.expected) << c.exec;
+        EXPECT_EQ(commandLine(entry, QStringLiteral("/apps/b.desktop"), urls), c.expected)
+            << c.exec;
     }
 }
 
@@ -224,9 +259,10 @@ protected:
 };
 
 TEST_F(LinuxWorkspaceTest, SchemeHandlersFromTheDesktop) {
-    tree.addEntry(tree.systemApplications(), QStringLiteral("Zoom.desktop"), QStringLiteral("zoom %U"), kZoomType + u';');
-    tree.addEntry(tree.systemApplications(), QStringLiteral("stale.desktop"), QStringLiteral("gone %U"),
-                  QStringLiteral("x-scheme-handler/msteams;"));
+    tree.addEntry(tree.systemApplications(), QStringLiteral("Zoom.desktop"),
+                  QStringLiteral("zoom %U"), kZoomType + u';');
+    tree.addEntry(tree.systemApplications(), QStringLiteral("stale.desktop"),
+                  QStringLiteral("gone %U"), QStringLiteral("x-scheme-handler/msteams;"));
     LinuxWorkspace linux;
     EXPECT_TRUE(linux.hasApplicationForScheme(QStringLiteral("zoommtg")));
     EXPECT_TRUE(linux.hasApplicationForScheme(QStringLiteral("ZoomMtg")));
@@ -237,8 +273,10 @@ TEST_F(LinuxWorkspaceTest, SchemeHandlersFromTheDesktop) {
 }
 
 TEST_F(LinuxWorkspaceTest, ApplicationPathsOfInstalledApplications) {
-    tree.addEntry(tree.systemApplications(), QStringLiteral("firefox-esr.desktop"), QStringLiteral("firefox %u"), QString());
-    tree.addEntry(tree.systemApplications(), QStringLiteral("old.desktop"), QStringLiteral("gone %u"), QString());
+    tree.addEntry(tree.systemApplications(), QStringLiteral("firefox-esr.desktop"),
+                  QStringLiteral("firefox %u"), QString());
+    tree.addEntry(tree.systemApplications(), QStringLiteral("old.desktop"),
+                  QStringLiteral("gone %u"), QString());
     LinuxWorkspace linux;
     const QString expected = tree.systemApplications() + QStringLiteral("/firefox-esr.desktop");
     EXPECT_EQ(linux.applicationPath(QStringLiteral("firefox-esr")), expected);
@@ -250,9 +288,13 @@ TEST_F(LinuxWorkspaceTest, ApplicationPathsOfInstalledApplications) {
 
 TEST_F(LinuxWorkspaceTest, OpenReportsTheOpenersOutcome) {
     for (const int exitCode : {0, 4}) {
-        auto opener = workspace(QStringLiteral("printf '%s\\n' \"$1\" >> '%1'\nexit %2\n").arg(log).arg(exitCode).toUtf8());
+        auto opener = workspace(QStringLiteral("printf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+                                    .arg(log)
+                                    .arg(exitCode)
+                                    .toUtf8());
         std::optional<bool> outcome;
-        opener.open(QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=1&pwd=a%20b")), {}, [&](bool ok) { outcome = ok; });
+        opener.open(QUrl(QStringLiteral("zoommtg://zoom.us/join?confno=1&pwd=a%20b")), {},
+                    [&](bool ok) { outcome = ok; });
         ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(*outcome, exitCode == 0);
     }
@@ -264,12 +306,14 @@ TEST_F(LinuxWorkspaceTest, OpenerThatWaitsForItsApplicationCountsAsStarted) {
     // The stand-in keeps running, as xdg-open does while it waits for the browser it started,
     // until the test lets it go (or a bound passes, should the test fail first).
     const QString release = tree.root() + QStringLiteral("/release");
-    auto opener = workspace(QStringLiteral("echo started >> '%1'\n"
-                                           "i=0; while [ ! -e '%2' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
-                                           "echo done >> '%1'\n")
-                                .arg(log, release)
-                                .toUtf8(),
-                            3);
+    auto opener = workspace(
+        QStringLiteral(
+            "echo started >> '%1'\n"
+            "i=0; while [ ! -e '%2' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+            "echo done >> '%1'\n")
+            .arg(log, release)
+            .toUtf8(),
+        3);
     std::optional<bool> outcome;
     opener.open(QUrl(QStringLiteral("https://a.io")), {}, [&](bool ok) { outcome = ok; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return !logged().isEmpty(); }));
@@ -293,14 +337,19 @@ TEST_F(LinuxWorkspaceTest, MissingOpenerFails) {
 
 TEST_F(LinuxWorkspaceTest, OpensWithAChosenApplication) {
     tree.addProgram(QStringLiteral("browser"),
-                    QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log).toUtf8());
-    tree.addEntry(tree.userApplications(), QStringLiteral("browser.desktop"), QStringLiteral("browser --new-window %u"), QString());
+                    QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n")
+                        .arg(log)
+                        .toUtf8());
+    tree.addEntry(tree.userApplications(), QStringLiteral("browser.desktop"),
+                  QStringLiteral("browser --new-window %u"), QString());
     LinuxWorkspace linux;
     const auto path = linux.applicationPath(QStringLiteral("browser"));
     ASSERT_TRUE(path);
-    linux.open(QList<QUrl>{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))}, *path, {});
+    linux.open(QList<QUrl>{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))}, *path,
+               {});
     ASSERT_TRUE(testsupport::waitUntil([&] { return logged().size() == 2; }));
-    EXPECT_EQ(logged(), (QStringList{QStringLiteral("--new-window"), QStringLiteral("https://meet.google.com/abc-defg-hij")}));
+    EXPECT_EQ(logged(), (QStringList{QStringLiteral("--new-window"),
+                                     QStringLiteral("https://meet.google.com/abc-defg-hij")}));
 }
 
 } // namespace
