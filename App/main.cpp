@@ -4,9 +4,9 @@
 #include "App/AppDelegate.h"
 #include "App/TerminationSignals.h"
 
+#include "OrvelBase/FileUserDefaults.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Logging.h"
-#include "Platform/UserDefaults/FileUserDefaults.h"
 
 #include <QApplication>
 #include <QLocale>

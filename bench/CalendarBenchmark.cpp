@@ -6,8 +6,8 @@
 
 #include "CalendarKit/CalendarStore.h"
 #include "CalendarKit/EventKitCalendarProvider.h"
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
-#include "Platform/Runtime/QtScheduler.h"
 
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>

@@ -1,11 +1,11 @@
 // What the takeover costs on the interface thread: building the content when it falls due,
 // building and laying out one view per screen when it is shown (the title's fitting search is
 // the expensive part), and the countdown's once-a-second redraw.
+#include "OrvelBase/ManualScheduler.h"
 #include "OrvelDesign/Typography.h"
 #include "OverlayKit/OverlayContent.h"
 #include "OverlayKit/OverlayView.h"
 #include "OverlayKit/OverlayViewParts.h"
-#include "Platform/Runtime/ManualScheduler.h"
 
 #include <QApplication>
 #include <QImage>

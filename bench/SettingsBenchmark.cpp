@@ -3,8 +3,9 @@
 
 #include "OrvelCore/SettingsStore.h"
 
-#include "Platform/UserDefaults/FileUserDefaults.h"
-#include "Platform/UserDefaults/UserDefaults.h"
+#include "OrvelBase/FileUserDefaults.h"
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/UserDefaults.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -69,7 +70,7 @@ void settingsWriteAgainstSaveFile(benchmark::State& state) {
 
 // The in-process part of a change: encoding the record and updating the domain in memory.
 void settingsChangeInMemory(benchmark::State& state) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     SettingsStore store(defaults);
     bool notch = true;
     for (auto _ : state) {
@@ -79,7 +80,7 @@ void settingsChangeInMemory(benchmark::State& state) {
 }
 
 void settingsLoad(benchmark::State& state) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     SettingsStore(defaults).set(&Settings::notchEnabled, false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(SettingsCodec::load(defaults));

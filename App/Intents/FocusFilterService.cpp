@@ -1,7 +1,7 @@
 #include "App/Intents/FocusFilterService.h"
 
 #include "App/Intents/OrvelFocusFilter.h"
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 
 #include <QDBusConnectionInterface>
 

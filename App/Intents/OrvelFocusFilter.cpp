@@ -1,7 +1,7 @@
 #include "App/Intents/OrvelFocusFilter.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/FocusFilterState.h"
-#include "OrvelCore/Localization.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CalendarKit/CalendarProvider.h"
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 #include "OrvelCore/Enumeration.h"
 #include "OrvelCore/MeetingEvent.h"
 

@@ -1,6 +1,6 @@
 #include "CalendarKit/CalendarStore.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "CalendarKit/CalendarProvider.h"
 #include "CalendarKit/CalendarSnapshot.h"
-#include "Platform/Runtime/RateControl.h"
+#include "OrvelBase/RateControl.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "CalendarKit/ChangeStream.h"
 
-#include "Platform/Runtime/Scheduler.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CalendarKit/StubCalendarProvider.h"
-#include "Platform/Runtime/QtScheduler.h"
+#include "OrvelBase/QtScheduler.h"
 
 #include <functional>
 #include <memory>

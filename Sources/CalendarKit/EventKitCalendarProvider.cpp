@@ -1,10 +1,10 @@
 #include "CalendarKit/EventKitCalendarProvider.h"
 
 #include "CalendarKit/EventStoreMapping.h"
-#include "OrvelCore/Localization.h"
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
-#include "Platform/Runtime/QtScheduler.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "CalendarKit/EventKitCalendarProvider.h"
 #include "CalendarKit/EventStoreMapping.h"
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 
 namespace orvel {
 

@@ -1,6 +1,6 @@
 #include "CalendarKit/EventStoreMapping.h"
 
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Text.h"
 
 #include <QCollator>

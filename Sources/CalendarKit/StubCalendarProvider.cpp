@@ -1,6 +1,6 @@
 #include "CalendarKit/StubCalendarProvider.h"
 
-#include "Platform/Runtime/Scheduler.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "MeetingLinks/MeetingLauncher.h"
 
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Logging.h"
-#include "Platform/Workspace/LinuxWorkspace.h"
 #include "Platform/Workspace/Workspace.h"
+#include "Platform/Workspace/XdgWorkspace.h"
 
 #include <QHash>
 
@@ -40,7 +40,7 @@ std::size_t qHash(const LaunchTarget& target, std::size_t seed) {
 }
 
 SystemAppAvailability::SystemAppAvailability()
-    : SystemAppAvailability(LinuxWorkspace::shared()) {}
+    : SystemAppAvailability(XdgWorkspace::shared()) {}
 
 SystemAppAvailability::SystemAppAvailability(std::shared_ptr<const Workspace> workspace)
     : m_workspace(std::move(workspace)) {}
@@ -85,7 +85,7 @@ bool isOpenable(const LaunchTarget& target) {
 }
 
 MeetingLauncher::MeetingLauncher(std::shared_ptr<const AppAvailability> availability)
-    : MeetingLauncher(std::move(availability), LinuxWorkspace::shared()) {}
+    : MeetingLauncher(std::move(availability), XdgWorkspace::shared()) {}
 
 MeetingLauncher::MeetingLauncher(std::shared_ptr<const AppAvailability> availability,
                                  std::shared_ptr<Workspace> workspace)

@@ -2,8 +2,8 @@
 
 #include "MeetingLinks/UrlQuery.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Localization.h"
 
 namespace orvel {
 namespace {

@@ -1,6 +1,6 @@
 #include "NotificationsKit/AlertActions.h"
 
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 
 #include <QHashFunctions>
 

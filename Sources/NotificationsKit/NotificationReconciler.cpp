@@ -1,8 +1,8 @@
 #include "NotificationsKit/NotificationReconciler.h"
 
 #include "NotificationsKit/AlertActions.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Logging.h"
 
 #include <algorithm>
 #include <cmath>

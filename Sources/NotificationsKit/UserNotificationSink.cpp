@@ -1,7 +1,7 @@
 #include "NotificationsKit/UserNotificationSink.h"
 
 #include "NotificationsKit/AlertActions.h"
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 
 #include <cmath>
 

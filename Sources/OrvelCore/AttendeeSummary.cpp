@@ -1,7 +1,7 @@
 #include "OrvelCore/AttendeeSummary.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Localization.h"
 #include "OrvelCore/Text.h"
 
 #include <QStringList>

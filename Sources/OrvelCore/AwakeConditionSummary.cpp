@@ -2,8 +2,8 @@
 
 #include "OrvelCore/AwakeTrigger.h"
 
-#include "OrvelCore/Localization.h"
-#include "OrvelCore/Numeric.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Numeric.h"
 
 #include <QLocale>
 #include <QStringList>

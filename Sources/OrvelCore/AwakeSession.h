@@ -1,7 +1,7 @@
 #pragma once
 
+#include "OrvelBase/Date.h"
 #include "OrvelCore/Coding.h"
-#include "OrvelCore/Date.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "OrvelBase/Date.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/Coding.h"
-#include "OrvelCore/Date.h"
 #include "OrvelCore/Enumeration.h"
 
 #include <QList>

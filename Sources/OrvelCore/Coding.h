@@ -10,7 +10,7 @@
 // know are ignored, optionals without a value are left out, and the first failure stops the
 // decode with its coding path.
 
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 #include "OrvelCore/Enumeration.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "OrvelCore/CountdownTicker.h"
 
+#include "OrvelBase/Numeric.h"
 #include "OrvelCore/Countdown.h"
-#include "OrvelCore/Numeric.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "OrvelCore/DayGrouping.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Localization.h"
 
 #include <algorithm>
 #include <vector>

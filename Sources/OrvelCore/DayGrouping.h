@@ -1,7 +1,7 @@
 #pragma once
 
+#include "OrvelBase/Date.h"
 #include "OrvelCore/Calendar.h"
-#include "OrvelCore/Date.h"
 #include "OrvelCore/MeetingEvent.h"
 
 #include <QList>

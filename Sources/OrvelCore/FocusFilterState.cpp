@@ -3,7 +3,7 @@
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/Settings.h"
 
-#include "Platform/UserDefaults/UserDefaults.h"
+#include "OrvelBase/UserDefaults.h"
 
 namespace orvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvelCore/Numeric.h"
+#include "OrvelBase/Numeric.h"
 #include "OrvelCore/Text.h"
 
 #include <QHashFunctions>

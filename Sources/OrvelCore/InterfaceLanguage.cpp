@@ -1,8 +1,8 @@
 #include "OrvelCore/InterfaceLanguage.h"
 
-#include "OrvelCore/Localization.h"
-#include "OrvelCore/Logging.h"
-#include "Platform/UserDefaults/UserDefaults.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

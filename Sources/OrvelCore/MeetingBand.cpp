@@ -1,6 +1,6 @@
 #include "OrvelCore/MeetingBand.h"
 
-#include "OrvelCore/Numeric.h"
+#include "OrvelBase/Numeric.h"
 
 #include <algorithm>
 

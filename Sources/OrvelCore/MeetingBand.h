@@ -1,7 +1,7 @@
 #pragma once
 
+#include "OrvelBase/Date.h"
 #include "OrvelCore/Countdown.h"
-#include "OrvelCore/Date.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 #include "OrvelCore/Enumeration.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #include "OrvelCore/MenuBarText.h"
 
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Numeric.h"
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Localization.h"
-#include "OrvelCore/Numeric.h"
 #include "OrvelCore/Text.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "OrvelCore/MetricRules.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Localization.h"
 
 namespace orvel {
 

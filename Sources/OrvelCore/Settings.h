@@ -1,10 +1,10 @@
 #pragma once
 
+#include "OrvelBase/Date.h"
 #include "OrvelCore/AutomationDefinitions.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/AwakeTrigger.h"
 #include "OrvelCore/Coding.h"
-#include "OrvelCore/Date.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MetricRules.h"
 

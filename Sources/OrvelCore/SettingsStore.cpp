@@ -1,10 +1,10 @@
 #include "OrvelCore/SettingsStore.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/PropertyListJson.h"
 
-#include "Platform/UserDefaults/PropertyList.h"
-#include "Platform/UserDefaults/UserDefaults.h"
+#include "OrvelBase/PropertyList.h"
+#include "OrvelBase/UserDefaults.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
 #include "OrvelCore/Suppression.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/Internal/TextLookup.h"
-#include "OrvelCore/Localization.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 #include "OrvelCore/TimerPlan.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Localization.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -3,7 +3,7 @@
 #include "OrvelDesign/SymbolDrawings.h"
 #include "OrvelDesign/SymbolShapes.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 
 #include <QPainter>
 #include <QSet>

@@ -2,13 +2,13 @@
 
 #include "CalendarKit/CalendarStore.h"
 #include "NotificationsKit/NotificationReconciler.h"
-#include "OrvelCore/Localization.h"
-#include "OrvelCore/Logging.h"
-#include "OrvelCore/Numeric.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/Numeric.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelUI/AlertCoordinatorPrivate.h"
 #include "OrvelUI/MeetingModel.h"
-#include "Platform/Runtime/QtScheduler.h"
 #include "Presence/PresenceMonitor.h"
 
 #include <QLocale>

@@ -2,10 +2,10 @@
 
 #include "MeetingLinks/LinkDetection.h"
 #include "NotificationsKit/NotificationDelegate.h"
+#include "OrvelBase/RateControl.h"
 #include "OrvelCore/AlertPlan.h"
 #include "OrvelCore/Suppression.h"
 #include "OrvelUI/AlertCoordinatorOverlay.h"
-#include "Platform/Runtime/RateControl.h"
 
 #include <QHash>
 #include <QList>

@@ -5,16 +5,16 @@
 #include "CalendarKit/EventKitCalendarProvider.h"
 #include "MeetingLinks/MeetingLauncher.h"
 #include "NotificationsKit/AlertActions.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Logging.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/Seams/SoftwareUpdating.h"
 #include "OrvelUI/StatusItemController.h"
-#include "Platform/Runtime/QtScheduler.h"
-#include "Platform/Workspace/LinuxWorkspace.h"
+#include "Platform/Workspace/XdgWorkspace.h"
 #include "Presence/PresenceMonitor.h"
 
 #include <QLocale>
@@ -109,7 +109,7 @@ AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, Notif
     m_calendarStore =
         std::make_unique<CalendarStore>(std::move(provider), m_now, m_scheduler, 2, 604800, 7200);
     std::shared_ptr<Workspace> workspace =
-        environment.workspace ? environment.workspace : LinuxWorkspace::shared();
+        environment.workspace ? environment.workspace : XdgWorkspace::shared();
     MeetingLauncher launcher(std::make_shared<SystemAppAvailability>(workspace), workspace);
     MeetingModel::Environment modelEnvironment = environment.model;
     if (modelEnvironment.scheduler == nullptr) {

@@ -5,7 +5,7 @@
 #include "OrvelUI/AppCoordinator.h"
 
 #include "CalendarKit/CalendarStore.h"
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AppCoordinatorPrivate.h"

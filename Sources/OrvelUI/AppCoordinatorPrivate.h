@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 
 namespace orvel {
 

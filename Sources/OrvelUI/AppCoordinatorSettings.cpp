@@ -4,13 +4,13 @@
 #include "OrvelUI/AppCoordinator.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/EventFilter.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/LoginItem.h"
-#include "Platform/UserDefaults/UserDefaults.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #include "OrvelUI/LoginItem.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 #include "Platform/LoginItem/XdgAutostartLoginService.h"
 
 namespace orvel {

@@ -1,11 +1,11 @@
 #include "OrvelUI/MeetingModel.h"
 
 #include "CalendarKit/CalendarStore.h"
-#include "OrvelCore/Localization.h"
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/CalendarColor.h"
-#include "Platform/Runtime/QtScheduler.h"
 
 #include <QPointer>
 

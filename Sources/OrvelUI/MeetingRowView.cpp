@@ -1,7 +1,7 @@
 #include "OrvelUI/MeetingRowView.h"
 
 #include "MeetingLinks/MeetingProvider.h"
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Shape.h"

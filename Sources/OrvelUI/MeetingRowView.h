@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MeetingLinks/LinkDetection.h"
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 #include "OrvelCore/MeetingEvent.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "OrvelUI/MenuHeroView.h"
 
 #include "MeetingLinks/MeetingProvider.h"
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"

@@ -1,8 +1,8 @@
 #include "OrvelUI/MenuPanelCard.h"
 
 #include "MeetingLinks/MeetingProvider.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Localization.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/MonoLabel.h"

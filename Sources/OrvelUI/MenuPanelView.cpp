@@ -1,10 +1,10 @@
 #include "OrvelUI/MenuPanelView.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/DayGrouping.h"
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Localization.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelDesign/Components/DayStrip.h"
 #include "OrvelDesign/Components/Indicators.h"

@@ -1,7 +1,7 @@
 #include "OrvelUI/StatusItemAppearance.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Localization.h"
 #include "OrvelDesign/Symbols.h"
 
 #include <QFont>

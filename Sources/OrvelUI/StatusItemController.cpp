@@ -1,13 +1,13 @@
 #include "OrvelUI/StatusItemController.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
 #include "OrvelUI/StatusItemAppearance.h"
-#include "Platform/Runtime/QtScheduler.h"
-#include "Platform/StatusItem/SystemStatusItem.h"
+#include "Platform/StatusItem/TrayStatusItem.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -51,7 +51,7 @@ void StatusItemController::install() {
     std::unique_ptr<StatusItem> item =
         m_environment.makeStatusItem
             ? m_environment.makeStatusItem(QString::fromLatin1(itemID))
-            : std::make_unique<SystemStatusItem>(QString::fromLatin1(itemID));
+            : std::make_unique<TrayStatusItem>(QString::fromLatin1(itemID));
     if (!item) {
         return;
     }

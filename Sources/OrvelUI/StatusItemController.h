@@ -1,8 +1,8 @@
 #pragma once
 
+#include "OrvelBase/Date.h"
+#include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Calendar.h"
-#include "OrvelCore/Date.h"
-#include "Platform/Runtime/Scheduler.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "OverlayKit/OverlayArming.h"
 
-#include "OrvelCore/Numeric.h"
+#include "OrvelBase/Numeric.h"
 
 #include <cmath>
 #include <cstdint>

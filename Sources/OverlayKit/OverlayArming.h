@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Runtime/Scheduler.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <QString>
 

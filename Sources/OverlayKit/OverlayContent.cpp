@@ -1,8 +1,8 @@
 #include "OverlayKit/OverlayContent.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/AttendeeSummary.h"
 #include "OrvelCore/Hashing.h"
-#include "OrvelCore/Localization.h"
 #include "OrvelCore/Text.h"
 
 #include <QLocale>

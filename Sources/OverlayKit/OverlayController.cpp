@@ -1,6 +1,6 @@
 #include "OverlayKit/OverlayController.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 #include "OverlayKit/OverlayPanel.h"
 #include "OverlayKit/OverlayScreens.h"
 #include "OverlayKit/OverlayView.h"

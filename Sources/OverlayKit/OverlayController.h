@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 #include "OverlayKit/OverlayContent.h"
 #include "OverlayKit/OverlayKeyMonitor.h"
 

@@ -1,7 +1,8 @@
 #include "OverlayKit/OverlayView.h"
 
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Scheduler.h"
 #include "OrvelCore/AttendeeSummary.h"
-#include "OrvelCore/Localization.h"
 #include "OrvelDesign/Components/AvatarStack.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Indicators.h"
@@ -10,7 +11,6 @@
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
 #include "OverlayKit/OverlayViewParts.h"
-#include "Platform/Runtime/Scheduler.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

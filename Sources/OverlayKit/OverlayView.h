@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 #include "OverlayKit/OverlayArming.h"
 #include "OverlayKit/OverlayContent.h"
 

@@ -1,7 +1,7 @@
 #include "OverlayKit/OverlayViewParts.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/AttendeeSummary.h"
-#include "OrvelCore/Localization.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Shape.h"

@@ -1,11 +1,11 @@
 #include "Presence/PresenceMonitor.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/CaptureDevices/CaptureDevices.h"
-#include "Platform/Focus/FocusStatus.h"
-#include "Platform/Focus/FullScreenWindow.h"
-#include "Platform/Runtime/QtScheduler.h"
-#include "Platform/ScreenLock/ScreenLock.h"
+#include "Platform/Focus/FocusStatusCenter.h"
+#include "Platform/Focus/FullScreenProbe.h"
+#include "Platform/ScreenLock/ScreenLockSource.h"
 
 #include <QThreadPool>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
+#include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Suppression.h"
-#include "Platform/Runtime/Scheduler.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "SystemEvents/SystemEventObserver.h"
 
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Logging.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 
 namespace orvel {

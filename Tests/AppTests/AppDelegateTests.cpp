@@ -5,16 +5,22 @@
 #include "App/UsageAnalyticsClient.h"
 #include "CalendarKit/StubCalendarProvider.h"
 #include "NotificationsKit/NotificationDelegate.h"
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
-#include "Platform/Focus/FocusStatus.h"
-#include "Platform/Focus/FullScreenWindow.h"
-#include "Platform/Runtime/ManualScheduler.h"
-#include "Platform/ScreenLock/ScreenLock.h"
+#include "Platform/Focus/FocusStatusCenter.h"
+#include "Platform/Focus/FullScreenProbe.h"
+#include "Platform/Focus/InProcessFocusStatusCenter.h"
+#include "Platform/Focus/InProcessFullScreenProbe.h"
+#include "Platform/ScreenLock/InProcessScreenLockSource.h"
+#include "Platform/ScreenLock/ScreenLockSource.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/SessionEvents/SessionEventCenter.h"
+#include "Platform/StatusItem/InProcessStatusItem.h"
 #include "Platform/StatusItem/StatusItem.h"
-#include "Platform/UserDefaults/UserDefaults.h"
-#include "Platform/UserNotifications/InProcessNotificationCenter.h"
-#include "Platform/Workspace/RecordingWorkspace.h"
+#include "Platform/UserNotifications/InProcessUserNotificationCenter.h"
+#include "Platform/Workspace/InProcessWorkspace.h"
 #include "Presence/PresenceMonitor.h"
 #include "TestSupport/TestSupport.h"
 
@@ -65,7 +71,7 @@ public:
         inner.setDelegate(delegate);
     }
 
-    InProcessNotificationCenter inner;
+    InProcessUserNotificationCenter inner;
     QStringList log;
 };
 
@@ -175,10 +181,10 @@ protected:
     testsupport::UsageRecording usage;
     ManualScheduler scheduler;
     LoggingNotificationCenter center{scheduler, [this] { return now(); }};
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     std::shared_ptr<InProcessSessionEventCenter> session =
         std::make_shared<InProcessSessionEventCenter>();
-    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    std::shared_ptr<InProcessWorkspace> workspace = std::make_shared<InProcessWorkspace>();
     InProcessScreenLockSource screenLock;
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;

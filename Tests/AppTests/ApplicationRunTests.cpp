@@ -2,9 +2,9 @@
 // with a private session bus that has a notification service, a calendars folder holding one
 // meeting six minutes ahead and alert lead times shortened through the settings domain.
 
+#include "OrvelBase/FileUserDefaults.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/SettingsStore.h"
-#include "Platform/UserDefaults/FileUserDefaults.h"
 #include "TestPeers.h"
 #include "TestSupport/TestSupport.h"
 

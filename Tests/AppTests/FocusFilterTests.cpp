@@ -1,8 +1,9 @@
 #include "App/Intents/FocusFilterService.h"
 #include "App/Intents/OrvelFocusFilter.h"
 
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/FocusFilterState.h"
-#include "Platform/UserDefaults/UserDefaults.h"
 #include "TestPeers.h"
 #include "TestSupport/TestSupport.h"
 
@@ -62,7 +63,7 @@ TEST(OrvelFocusFilterTest, ShowsWhatIsSwitchedOffInAFixedOrder) {
 }
 
 TEST(OrvelFocusFilterTest, RunningItStoresTheThreeChoicesWhole) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
 
     OrvelFocusFilter{true, false, true}.perform(defaults);
     EXPECT_EQ(FocusFilterState::read(defaults), (FocusFilterState{true, false, true}));
@@ -75,7 +76,7 @@ TEST(OrvelFocusFilterTest, RunningItStoresTheThreeChoicesWhole) {
 TEST(FocusFilterServiceBusTest, RunsTheFilterForCallersOnTheSessionBus) {
     testpeers::PrivateBus serviceBus;
     ASSERT_TRUE(serviceBus.isRunning());
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     FocusFilterService service(defaults);
     ASSERT_TRUE(service.registerOn(serviceBus.connection()));
     // A caller of its own, as the desktop would be.
@@ -107,7 +108,7 @@ TEST(FocusFilterServiceBusTest, RunsTheFilterForCallersOnTheSessionBus) {
 TEST(FocusFilterServiceBusTest, ASecondCopyCannotTakeTheNameAndKeepsNothing) {
     testpeers::PrivateBus serviceBus;
     ASSERT_TRUE(serviceBus.isRunning());
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     FocusFilterService first(defaults);
     ASSERT_TRUE(first.registerOn(serviceBus.connection()));
     const QDBusConnection other =
@@ -125,7 +126,7 @@ TEST(FocusFilterServiceBusTest, ASecondCopyCannotTakeTheNameAndKeepsNothing) {
 }
 
 TEST(FocusFilterServiceBusTest, WithoutABusItReportsFailure) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     FocusFilterService service(defaults);
     EXPECT_FALSE(service.registerOn(QDBusConnection(QStringLiteral("no-such-connection"))));
 }

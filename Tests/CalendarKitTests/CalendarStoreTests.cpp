@@ -2,7 +2,7 @@
 #include "CalendarKit/EventKitCalendarProvider.h"
 #include "CalendarKit/StubCalendarProvider.h"
 #include "CalendarTestSupport.h"
-#include "Platform/EventStore/InMemoryEventStore.h"
+#include "Platform/EventStore/InProcessEventStore.h"
 
 #include <QSignalSpy>
 
@@ -294,7 +294,7 @@ TEST(CalendarStoreSources, OnlyAWritingSourceIsOfferedForWriting) {
     EXPECT_EQ(store.writingProvider(), nullptr);
 
     store.replaceProviderForTesting(std::make_shared<EventKitCalendarProvider>(
-        std::make_shared<InMemoryEventStore>(), scheduler));
+        std::make_shared<InProcessEventStore>(), scheduler));
     EXPECT_NE(store.writingProvider(), nullptr);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CalendarKit/CalendarProvider.h"
-#include "Platform/Runtime/ManualScheduler.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "CalendarKit/EventKitCalendarProvider.h"
 #include "CalendarKit/EventStoreMapping.h"
 #include "CalendarTestSupport.h"
-#include "Platform/EventStore/InMemoryEventStore.h"
+#include "Platform/EventStore/InProcessEventStore.h"
 
 #include <QUuid>
 
@@ -75,7 +75,7 @@ protected:
     }
 
     ManualScheduler scheduler;
-    std::shared_ptr<InMemoryEventStore> store = std::make_shared<InMemoryEventStore>();
+    std::shared_ptr<InProcessEventStore> store = std::make_shared<InProcessEventStore>();
     EventKitCalendarProvider source{store, scheduler};
 };
 

@@ -1,5 +1,5 @@
 #include "MeetingLinks/MeetingLauncher.h"
-#include "Platform/Workspace/RecordingWorkspace.h"
+#include "Platform/Workspace/InProcessWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ protected:
     MeetingLauncher launcher(QSet<QString> installed) {
         return MeetingLauncher(std::make_shared<InstalledApps>(std::move(installed)), workspace);
     }
-    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    std::shared_ptr<InProcessWorkspace> workspace = std::make_shared<InProcessWorkspace>();
 };
 
 TEST_F(MeetingLauncherTest, OpensNativeLinkActivatedAndNotInRecentItems) {
@@ -207,7 +207,7 @@ TEST(LaunchTargetTest, OpenableTargets) {
 }
 
 TEST(SystemAppAvailabilityTest, AsksTheWorkspaceForTheApplicationsScheme) {
-    auto workspace = std::make_shared<RecordingWorkspace>();
+    auto workspace = std::make_shared<InProcessWorkspace>();
     workspace->handledSchemes = {QStringLiteral("zoommtg")};
     const SystemAppAvailability availability(workspace);
     EXPECT_TRUE(availability.isInstalled(kZoom));

@@ -5,8 +5,8 @@
 #include "NotificationsKit/NotificationReconciler.h"
 #include "NotificationsKit/UserNotificationSink.h"
 
-#include "Platform/Runtime/ManualScheduler.h"
-#include "Platform/UserNotifications/FreedesktopNotificationCenter.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 
 #include "TestPeers.h"
 #include "TestSupport/TestSupport.h"
@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<testpeers::TestServiceProcess> service;
     ManualScheduler scheduler;
     std::function<Date()> now = [this] { return Date(origin + scheduler.monotonicNow()); };
-    std::unique_ptr<FreedesktopNotificationCenter> center;
+    std::unique_ptr<FreedesktopUserNotificationCenter> center;
     std::unique_ptr<UserNotificationSink> sink;
     std::unique_ptr<NotificationReconciler> reconciler;
 
@@ -41,7 +41,8 @@ protected:
         service = std::make_unique<testpeers::TestServiceProcess>(
             QStringList{QStringLiteral("notifications"), bus.address()});
         ASSERT_TRUE(service->isReady());
-        center = std::make_unique<FreedesktopNotificationCenter>(bus.connection(), scheduler, now);
+        center =
+            std::make_unique<FreedesktopUserNotificationCenter>(bus.connection(), scheduler, now);
         sink = std::make_unique<UserNotificationSink>(*center);
         sink->registerCategories();
         reconciler = std::make_unique<NotificationReconciler>(*sink, now);

@@ -1,7 +1,7 @@
 #include "NotificationsKit/UserNotificationSink.h"
 
-#include "Platform/Runtime/ManualScheduler.h"
-#include "Platform/UserNotifications/InProcessNotificationCenter.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/UserNotifications/InProcessUserNotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ namespace {
 class UserNotificationSinkTest : public ::testing::Test {
 protected:
     ManualScheduler scheduler;
-    InProcessNotificationCenter center{scheduler,
-                                       [this] { return Date(5000 + scheduler.monotonicNow()); }};
+    InProcessUserNotificationCenter center{
+        scheduler, [this] { return Date(5000 + scheduler.monotonicNow()); }};
     UserNotificationSink sink{center};
 
     std::expected<void, UserNotificationError> schedule(const QString& identifier,

@@ -1,7 +1,7 @@
 #include "MeetingFixtures.h"
 
+#include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/CountdownTicker.h"
-#include "Platform/Runtime/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 

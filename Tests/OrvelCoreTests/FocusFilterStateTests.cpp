@@ -1,7 +1,8 @@
 #include "OrvelCore/FocusFilterState.h"
 #include "OrvelCore/Settings.h"
 
-#include "Platform/UserDefaults/UserDefaults.h"
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/UserDefaults.h"
 
 #include <QJsonDocument>
 
@@ -11,7 +12,7 @@ using namespace orvel;
 using namespace Qt::StringLiterals;
 
 TEST(FocusFilterState, ReadsUnrestrictedUnlessASoundStateIsStored) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     EXPECT_EQ(FocusFilterState::read(defaults), FocusFilterState::unrestricted());
     EXPECT_FALSE(FocusFilterState::read(defaults).restrictsAnything());
 
@@ -35,7 +36,7 @@ TEST(FocusFilterState, ReadsUnrestrictedUnlessASoundStateIsStored) {
 }
 
 TEST(FocusFilterState, WritesCompactJsonDataAndReadsItBack) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     const FocusFilterState state{false, true, false};
     FocusFilterState::write(state, defaults);
     const auto stored = defaults.object(u"orvel.focusFilter"_s);

@@ -1,5 +1,6 @@
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "Platform/UserDefaults/UserDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ TEST(InterfaceLanguage, RawValuesAndNames) {
 }
 
 TEST(InterfaceLanguage, ApplyWritesOrRemovesTheOverride) {
-    InMemoryUserDefaults defaults(QVariantMap{{QStringLiteral("orvel.other"), 1}});
+    InProcessUserDefaults defaults(QVariantMap{{QStringLiteral("orvel.other"), 1}});
     apply(InterfaceLanguage::system, defaults);
     EXPECT_EQ(defaults.dictionaryRepresentation(),
               (QVariantMap{{QStringLiteral("orvel.other"), 1}}));
@@ -41,12 +42,12 @@ TEST(InterfaceLanguage, ApplyWritesOrRemovesTheOverride) {
 }
 
 TEST(InterfaceLocale, PreferredLanguagesComeFromTheOverrideFirst) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     apply(InterfaceLanguage::english, defaults);
     EXPECT_EQ(Locale::preferredLanguages(&defaults), QStringList{QStringLiteral("en")});
 
     // Anything but a list of texts falls back to the system's languages.
-    InMemoryUserDefaults broken(QVariantMap{{appleLanguages, 42}});
+    InProcessUserDefaults broken(QVariantMap{{appleLanguages, 42}});
     EXPECT_EQ(Locale::preferredLanguages(&broken), QLocale::system().uiLanguages());
     EXPECT_EQ(Locale::preferredLanguages(nullptr), QLocale::system().uiLanguages());
 }
@@ -97,7 +98,7 @@ TEST(InterfaceLocale, ShippedLocalizationsAreTurkishPlusInstalledTranslations) {
 
 TEST(InterfaceLocale, ProcessWideLocaleIsBuiltOnce) {
     const QLocale& first = Locale::orvelInterface();
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     apply(InterfaceLanguage::english, defaults);
     Locale::prepareOrvelInterface(defaults); // too late: the locale exists already
     EXPECT_EQ(&Locale::orvelInterface(), &first);

@@ -3,12 +3,12 @@
 
 #include "MeetingFixtures.h"
 
+#include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/CountdownTicker.h"
 #include "OrvelCore/EventFilter.h"
 #include "OrvelCore/MeetingBand.h"
 #include "OrvelCore/MenuBarText.h"
-#include "Platform/Runtime/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 

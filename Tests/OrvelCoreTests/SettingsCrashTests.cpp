@@ -3,7 +3,7 @@
 
 #include "OrvelCore/SettingsStore.h"
 
-#include "Platform/UserDefaults/FileUserDefaults.h"
+#include "OrvelBase/FileUserDefaults.h"
 
 #include "TestSupport/TestSupport.h"
 

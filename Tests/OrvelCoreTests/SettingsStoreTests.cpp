@@ -1,8 +1,9 @@
 #include "OrvelCore/FocusFilterState.h"
 #include "OrvelCore/SettingsStore.h"
 
-#include "Platform/UserDefaults/FileUserDefaults.h"
-#include "Platform/UserDefaults/UserDefaults.h"
+#include "OrvelBase/FileUserDefaults.h"
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/UserDefaults.h"
 
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TestSupport.h"
@@ -36,7 +37,7 @@ qsizetype settingsKeyCount(const UserDefaults& defaults) {
 } // namespace
 
 TEST(SettingsStore, FreshDefaultsLoadTheDefaultsAndWriteNothingUntilAChange) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     SettingsStore store(defaults);
     EXPECT_EQ(store.snapshot(), Settings());
     EXPECT_EQ(store.revision(), 0U);
@@ -91,12 +92,12 @@ TEST(SettingsStore, StoredFieldsOfTheWrongKindOrFormFallBackOneByOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        InMemoryUserDefaults defaults(QVariantMap{{key("upcomingLimit"), 3},
-                                                  {key("noticeLeadTime"), 120},
-                                                  {key("takeoverEnabled"), false},
-                                                  {key("lookAheadDays"), 2},
-                                                  {key("browserBundleIdentifier"), u"b.id"_s},
-                                                  {key("pomodoroLastDay"), 700000000.5}});
+        InProcessUserDefaults defaults(QVariantMap{{key("upcomingLimit"), 3},
+                                                   {key("noticeLeadTime"), 120},
+                                                   {key("takeoverEnabled"), false},
+                                                   {key("lookAheadDays"), 2},
+                                                   {key("browserBundleIdentifier"), u"b.id"_s},
+                                                   {key("pomodoroLastDay"), 700000000.5}});
         defaults.set(key(c.field), c.stored);
         const Settings loaded = SettingsCodec::load(defaults);
         Settings expected;
@@ -117,7 +118,7 @@ TEST(SettingsStore, StoredFieldsOfTheWrongKindOrFormFallBackOneByOne) {
 }
 
 TEST(SettingsStore, ABooleanPassesForANumberOnlyIfItDecodes) {
-    InMemoryUserDefaults defaults(
+    InProcessUserDefaults defaults(
         QVariantMap{{key("maximumTitleLength"), true}, {key("lookAheadDays"), 4}});
     const Settings loaded = SettingsCodec::load(defaults);
     EXPECT_EQ(loaded.maximumTitleLength, 20);
@@ -125,7 +126,7 @@ TEST(SettingsStore, ABooleanPassesForANumberOnlyIfItDecodes) {
 }
 
 TEST(SettingsStore, ChangesSurviveANewStoreOverTheSameDefaults) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     {
         SettingsStore store(defaults);
         store.set(&Settings::pomodoroStreak, 5);
@@ -143,7 +144,7 @@ TEST(SettingsStore, ChangesSurviveANewStoreOverTheSameDefaults) {
 
 TEST(SettingsStore, NonFiniteValuesAreRefusedAndNothingElseChanges) {
     testsupport::LogCapture log;
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     SettingsStore store(defaults);
     store.set(&Settings::overlayScrimOpacity, 0.5);
     const QVariantMap before = defaults.dictionaryRepresentation();
@@ -171,7 +172,7 @@ TEST(SettingsStore, NonFiniteValuesAreRefusedAndNothingElseChanges) {
 }
 
 TEST(SettingsStore, ResetWritesTheDefaultsRemovesOptionalKeysAndLogsOnce) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     SettingsStore store(defaults);
     store.set(&Settings::pomodoroLastDay, std::optional<Date>(Date(1)));
     store.set(&Settings::browserBundleIdentifier, std::optional<QString>(u"x"_s));
@@ -190,7 +191,7 @@ TEST(SettingsStore, ResetWritesTheDefaultsRemovesOptionalKeysAndLogsOnce) {
 }
 
 TEST(SettingsStore, ExportIsSortedJsonWithoutAbsentOptionals) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     SettingsStore store(defaults);
     const QByteArray exported = store.exportJSON().value();
     const QJsonObject object = QJsonDocument::fromJson(exported).object();
@@ -204,7 +205,7 @@ TEST(SettingsStore, ExportIsSortedJsonWithoutAbsentOptionals) {
 }
 
 TEST(SettingsStore, ImportStoresAndRemovesOptionalKeys) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     SettingsStore store(defaults);
     QJsonObject document = encodeJson(Settings())->toObject();
     document.insert(u"browserBundleIdentifier"_s, u"com.google.Chrome"_s);
@@ -268,7 +269,7 @@ TEST(SettingsStore, ABadImportChangesNothingEvenOnDisk) {
 }
 
 TEST(SettingsStore, EraseRemovesEveryPrefixedKeyOnly) {
-    InMemoryUserDefaults defaults(QVariantMap{{u"AppleLanguages"_s, QVariantList{u"en"_s}}});
+    InProcessUserDefaults defaults(QVariantMap{{u"AppleLanguages"_s, QVariantList{u"en"_s}}});
     SettingsStore store(defaults);
     store.set(&Settings::notchEnabled, false);
     FocusFilterState::write({false, true, true}, defaults);
@@ -279,7 +280,7 @@ TEST(SettingsStore, EraseRemovesEveryPrefixedKeyOnly) {
 }
 
 TEST(SettingsStore, WritesLeaveOtherKeysAlone) {
-    InMemoryUserDefaults defaults(
+    InProcessUserDefaults defaults(
         QVariantMap{{u"orvel.focusFilter"_s, QByteArray("{}")}, {u"orvel.unknownFeature"_s, 1}});
     SettingsStore store(defaults);
     store.set(&Settings::notchEnabled, false);

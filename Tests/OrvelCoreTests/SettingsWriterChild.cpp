@@ -7,7 +7,7 @@
 
 #include "OrvelCore/SettingsStore.h"
 
-#include "Platform/UserDefaults/FileUserDefaults.h"
+#include "OrvelBase/FileUserDefaults.h"
 
 #include <QByteArray>
 #include <QStringList>

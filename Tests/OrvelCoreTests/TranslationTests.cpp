@@ -1,8 +1,9 @@
 #include "InterfaceTextScan.h"
 
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Localization.h"
-#include "Platform/UserDefaults/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,8 +22,8 @@ const QString sourceRoot = QStringLiteral(ORVEL_SOURCE_DIR);
 const QStringList scannedFolders{QStringLiteral("App"), QStringLiteral("Helper"),
                                  QStringLiteral("Sources")};
 // The lookup itself passes its parameters on; it has no texts of its own.
-const QStringList lookupFiles{QStringLiteral("Sources/OrvelCore/Localization.h"),
-                              QStringLiteral("Sources/OrvelCore/Localization.cpp")};
+const QStringList lookupFiles{QStringLiteral("Sources/OrvelBase/Localization.h"),
+                              QStringLiteral("Sources/OrvelBase/Localization.cpp")};
 
 // Helpers that take literal keys and hand them to the lookup.
 const QList<TextForwarder> forwarders{
@@ -210,7 +211,7 @@ QString h() {
 }
 
 TEST(InterfaceTranslation, EnglishChoiceShowsEnglishTextsAndFormats) {
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     apply(InterfaceLanguage::english, defaults);
     const QStringList shipped = Locale::shippedLocalizations();
     EXPECT_EQ(shipped, (QStringList{QStringLiteral("tr"), QStringLiteral("en")}));
@@ -269,7 +270,7 @@ TEST(InterfaceTranslation, TurkishOrUnsupportedLanguagesKeepTheTurkishTexts) {
     }
 
     // The override wins over an English system.
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     apply(InterfaceLanguage::turkish, defaults);
     EXPECT_EQ(Locale::interfaceLocalization(shipped, Locale::preferredLanguages(&defaults)),
               QStringLiteral("tr"));

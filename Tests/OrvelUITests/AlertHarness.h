@@ -6,9 +6,12 @@
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AlertCoordinator.h"
-#include "Platform/Focus/FocusStatus.h"
-#include "Platform/Focus/FullScreenWindow.h"
-#include "Platform/ScreenLock/ScreenLock.h"
+#include "Platform/Focus/FocusStatusCenter.h"
+#include "Platform/Focus/FullScreenProbe.h"
+#include "Platform/Focus/InProcessFocusStatusCenter.h"
+#include "Platform/Focus/InProcessFullScreenProbe.h"
+#include "Platform/ScreenLock/InProcessScreenLockSource.h"
+#include "Platform/ScreenLock/ScreenLockSource.h"
 
 #include <atomic>
 #include <memory>

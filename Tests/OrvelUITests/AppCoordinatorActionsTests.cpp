@@ -2,6 +2,7 @@
 
 #include "CalendarKit/CalendarStore.h"
 #include "MeetingLinks/LinkDetection.h"
+#include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/Seams/SoftwareUpdating.h"
@@ -24,7 +25,7 @@ MeetingEvent meetingIn(const QString& id, TimeInterval seconds,
 }
 
 QVariantMap hidingTheStatusItem() {
-    InMemoryUserDefaults scratch;
+    InProcessUserDefaults scratch;
     Settings settings;
     settings.showsStatusItem = false;
     SettingsCodec::write(settings, scratch);

@@ -2,7 +2,10 @@
 
 #include "OrvelCore/Settings.h"
 #include "OrvelUI/LoginItem.h"
+#include "Platform/LoginItem/InProcessLoginService.h"
 #include "Platform/LoginItem/LoginService.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
+#include "Platform/StatusItem/InProcessStatusItem.h"
 #include "Presence/PresenceMonitor.h"
 
 namespace orvel::testsupport {
@@ -162,8 +165,8 @@ AppHarness::AppHarness(QList<MeetingEvent> events, CalendarAuthorization authori
                                                       std::nullopt, scheduler))
     , defaults(storedValues)
     , session(std::make_shared<InProcessSessionEventCenter>())
-    , workspace(std::make_shared<RecordingWorkspace>()) {
-    auto service = std::make_unique<InMemoryLoginService>();
+    , workspace(std::make_shared<InProcessWorkspace>()) {
+    auto service = std::make_unique<InProcessLoginService>();
     login = service.get();
     LoginItem::setService(std::move(service));
 }

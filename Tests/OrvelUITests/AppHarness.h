@@ -3,20 +3,27 @@
 #include "AlertHarness.h"
 
 #include "CalendarKit/StubCalendarProvider.h"
+#include "OrvelBase/InProcessUserDefaults.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelUI/AppCoordinator.h"
-#include "Platform/Runtime/ManualScheduler.h"
+#include "Platform/Focus/InProcessFocusStatusCenter.h"
+#include "Platform/Focus/InProcessFullScreenProbe.h"
+#include "Platform/LoginItem/InProcessLoginService.h"
+#include "Platform/ScreenLock/InProcessScreenLockSource.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/SessionEvents/SessionEventCenter.h"
+#include "Platform/StatusItem/InProcessStatusItem.h"
 #include "Platform/StatusItem/StatusItem.h"
-#include "Platform/UserDefaults/UserDefaults.h"
-#include "Platform/Workspace/RecordingWorkspace.h"
+#include "Platform/Workspace/InProcessWorkspace.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QHash>
 #include <QStringList>
 
 namespace orvel {
-class InMemoryLoginService;
+class InProcessLoginService;
 }
 
 namespace orvel::testsupport {
@@ -115,19 +122,19 @@ public:
     ManualScheduler scheduler;
     std::shared_ptr<StubCalendarProvider> provider;
     RecordingNotificationSink sink;
-    InMemoryUserDefaults defaults;
+    InProcessUserDefaults defaults;
     InProcessScreenLockSource screenLock;
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;
     std::atomic<bool> camera{false};
     std::shared_ptr<InProcessSessionEventCenter> session;
-    std::shared_ptr<RecordingWorkspace> workspace;
+    std::shared_ptr<InProcessWorkspace> workspace;
     UsageEventRecorder usage;
     QStringList calls;
     RecordingNotch* notch = nullptr;
     RecordingTakeoverOverlay* overlay = nullptr;
     InProcessStatusItem* item = nullptr;
-    InMemoryLoginService* login = nullptr;
+    InProcessLoginService* login = nullptr;
     QHash<QByteArray, QByteArray> variables;
     QList<QByteArray> debugLines;
     std::mutex debugLinesMutex;

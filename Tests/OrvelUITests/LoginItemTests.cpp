@@ -1,5 +1,6 @@
 #include "OrvelUI/LoginItem.h"
 
+#include "Platform/LoginItem/InProcessLoginService.h"
 #include "Platform/LoginItem/LoginService.h"
 #include "Platform/LoginItem/XdgAutostartLoginService.h"
 #include "TestSupport/TestSupport.h"
@@ -16,13 +17,13 @@ namespace {
 class LoginItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto fake = std::make_unique<InMemoryLoginService>();
+        auto fake = std::make_unique<InProcessLoginService>();
         service = fake.get();
         LoginItem::setService(std::move(fake));
     }
     void TearDown() override { LoginItem::setService(nullptr); }
 
-    InMemoryLoginService* service = nullptr;
+    InProcessLoginService* service = nullptr;
     testsupport::LogCapture log{QStringLiteral("com.qelvoran.Orvel.loginitem")};
 };
 

@@ -1,4 +1,5 @@
 #include "ModelHarness.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 
 namespace orvel::testsupport {
 
@@ -9,7 +10,7 @@ ModelHarness::ModelHarness(QList<MeetingEvent> events, QList<CalendarInfo> calen
                                                       std::move(events), std::move(calendars),
                                                       std::move(failure), scheduler))
     , session(std::make_shared<InProcessSessionEventCenter>())
-    , workspace(std::make_shared<RecordingWorkspace>()) {
+    , workspace(std::make_shared<InProcessWorkspace>()) {
     makeModel();
 }
 
@@ -17,7 +18,7 @@ ModelHarness::ModelHarness(const ProviderFactory& makeProvider, Date start)
     : start(start)
     , provider(makeProvider(scheduler, start))
     , session(std::make_shared<InProcessSessionEventCenter>())
-    , workspace(std::make_shared<RecordingWorkspace>()) {
+    , workspace(std::make_shared<InProcessWorkspace>()) {
     makeModel();
 }
 

@@ -3,10 +3,11 @@
 #include "CalendarKit/CalendarStore.h"
 #include "CalendarKit/StubCalendarProvider.h"
 #include "MeetingLinks/MeetingLauncher.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "OrvelUI/MeetingModel.h"
-#include "Platform/Runtime/ManualScheduler.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/SessionEvents/SessionEventCenter.h"
-#include "Platform/Workspace/RecordingWorkspace.h"
+#include "Platform/Workspace/InProcessWorkspace.h"
 
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ public:
     std::shared_ptr<StubCalendarProvider> provider;
     std::unique_ptr<CalendarStore> store;
     std::shared_ptr<InProcessSessionEventCenter> session;
-    std::shared_ptr<RecordingWorkspace> workspace;
+    std::shared_ptr<InProcessWorkspace> workspace;
     std::unique_ptr<MeetingModel> model;
 };
 

@@ -4,6 +4,7 @@
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
 #include "OrvelUI/StatusItemController.h"
+#include "Platform/StatusItem/InProcessStatusItem.h"
 #include "Platform/StatusItem/StatusItem.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "OverlayKit/OverlayArming.h"
 
-#include "Platform/Runtime/ManualScheduler.h"
+#include "OrvelBase/ManualScheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MeetingLinks/LinkDetection.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/MeetingEvent.h"
 #include "OverlayKit/OverlayContent.h"
-#include "Platform/Runtime/ManualScheduler.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
 // Shows the takeover on the X server named by DISPLAY (Qt's xcb platform) and prints, one JSON
 // object on standard output, the screens Qt found and what each overlay window tells the window
 // manager: its _NET_WM_STATE atoms, _NET_WM_DESKTOP, geometry and override-redirect flag.
+#include "OrvelBase/QtScheduler.h"
 #include "OverlayKit/OverlayController.h"
 #include "OverlayKit/OverlayPanel.h"
-#include "Platform/Runtime/QtScheduler.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,9 +1,12 @@
 #include "Presence/PresenceMonitor.h"
 
-#include "Platform/Focus/FocusStatus.h"
-#include "Platform/Focus/FullScreenWindow.h"
-#include "Platform/Runtime/ManualScheduler.h"
-#include "Platform/ScreenLock/ScreenLock.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/Focus/FocusStatusCenter.h"
+#include "Platform/Focus/FullScreenProbe.h"
+#include "Platform/Focus/InProcessFocusStatusCenter.h"
+#include "Platform/Focus/InProcessFullScreenProbe.h"
+#include "Platform/ScreenLock/InProcessScreenLockSource.h"
+#include "Platform/ScreenLock/ScreenLockSource.h"
 
 #include "TestSupport/TestSupport.h"
 

@@ -1,4 +1,5 @@
-#include "Platform/Runtime/ManualScheduler.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "SystemEvents/SystemEventObserver.h"
 #include "TestSupport/TestSupport.h"

@@ -3,7 +3,7 @@
 // Internal to OrvelCore: the duplicate rule shared by the meeting selection, the alert plan and
 // the day agenda, so that one meeting seen through two calendars counts once everywhere.
 
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 #include "OrvelCore/MeetingEvent.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // like every text of the shared model (sets of texts: OrvelCore/TextSets.h). The fast path is the
 // plain hash lookup; only a miss walks the (small) map.
 
-#include "OrvelCore/Date.h"
+#include "OrvelBase/Date.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "OrvelUI/Seams/NotchCountdownText.h"
 
+#include "OrvelBase/Numeric.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelCore/Numeric.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "OrvelUI/Seams/SubsystemSeams.h"
 
-#include "OrvelCore/Localization.h"
-#include "OrvelCore/Logging.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/MeetingEvent.h"
 
 namespace orvel {

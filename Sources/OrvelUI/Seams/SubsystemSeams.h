@@ -7,10 +7,10 @@
 // start-up, settings and shutdown in their order (they show nothing and start no loop). When a
 // subsystem is built, its real type implements (or replaces) its seam here.
 
+#include "OrvelBase/Date.h"
 #include "OrvelCore/AutomationDefinitions.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/AwakeTrigger.h"
-#include "OrvelCore/Date.h"
 #include "OrvelCore/MetricRules.h"
 #include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelUI/Seams/ShortcutVocabulary.h"

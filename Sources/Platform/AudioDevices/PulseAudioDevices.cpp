@@ -1,8 +1,8 @@
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/AudioDevices/PulseChangeListener.h"
 #include "Platform/AudioDevices/PulseSession.h"
-#include "Platform/Runtime/QtScheduler.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "OrvelBase/Scheduler.h"
 #include "Platform/AudioDevices/AudioDevices.h"
-#include "Platform/Runtime/Scheduler.h"
 
 #include <memory>
 

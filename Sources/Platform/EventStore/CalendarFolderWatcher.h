@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Runtime/RateControl.h"
+#include "OrvelBase/RateControl.h"
 
 #include <QHash>
 #include <QObject>

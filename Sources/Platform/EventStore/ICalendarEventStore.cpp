@@ -1,11 +1,11 @@
 #include "Platform/EventStore/ICalendarEventStore.h"
 
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/EventStore/CalendarFolderWatcher.h"
 #include "Platform/EventStore/ICalendarExpansion.h"
 #include "Platform/EventStore/ICalendarMapping.h"
 #include "Platform/EventStore/ICalendarWriting.h"
-#include "Platform/Runtime/QtScheduler.h"
 
 #include <QDir>
 #include <QFile>

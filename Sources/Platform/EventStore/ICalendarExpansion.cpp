@@ -1,6 +1,6 @@
 #include "Platform/EventStore/ICalendarExpansion.h"
 
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 
 #include <QDate>
 #include <QDateTime>

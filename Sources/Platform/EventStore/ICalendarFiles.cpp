@@ -1,6 +1,6 @@
 #include "Platform/EventStore/ICalendarFiles.h"
 
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 
 #include <QColor>
 #include <QDateTime>

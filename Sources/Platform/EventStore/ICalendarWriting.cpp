@@ -1,6 +1,6 @@
 #include "Platform/EventStore/ICalendarWriting.h"
 
-#include "OrvelCore/Localization.h"
+#include "OrvelBase/Localization.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 
-#include "Platform/Runtime/QtScheduler.h"
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/SessionEvents/ClockChangeWatcher.h"
 #include "Platform/SessionEvents/DayChangeTimer.h"
 #include "Platform/SessionEvents/LogindWatcher.h"

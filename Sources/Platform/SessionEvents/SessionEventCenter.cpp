@@ -42,14 +42,4 @@ std::size_t SessionObserverList::count(SessionNotification notification) const {
         }));
 }
 
-SessionEventCenter::ObserverToken
-InProcessSessionEventCenter::addObserver(SessionNotification notification,
-                                         std::function<void()> block) {
-    return m_observers.add(notification, std::move(block));
-}
-
-void InProcessSessionEventCenter::removeObserver(ObserverToken token) {
-    m_observers.remove(token);
-}
-
 } // namespace orvel

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrvelCore/Date.h"
-#include "Platform/Runtime/Scheduler.h"
+#include "OrvelBase/Date.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <QList>
 #include <QString>

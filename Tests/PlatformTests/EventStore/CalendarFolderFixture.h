@@ -1,7 +1,7 @@
 #pragma once
 
+#include "OrvelBase/ManualScheduler.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
-#include "Platform/Runtime/ManualScheduler.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
-#include "Platform/Runtime/QtScheduler.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QCoreApplication>

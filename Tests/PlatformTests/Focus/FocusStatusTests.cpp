@@ -1,4 +1,6 @@
-#include "Platform/Focus/FocusStatus.h"
+#include "Platform/Focus/FocusStatusCenter.h"
+#include "Platform/Focus/FreedesktopFocusStatusCenter.h"
+#include "Platform/Focus/InProcessFocusStatusCenter.h"
 
 #include "TestPeers.h"
 #include "TestSupport/TestSupport.h"
@@ -24,7 +26,7 @@ protected:
         return service;
     }
     // True once the centre has no question to the bus outstanding.
-    static bool settled(const DesktopFocusStatusCenter& center) {
+    static bool settled(const FreedesktopFocusStatusCenter& center) {
         return center.findChildren<QDBusPendingCallWatcher*>().isEmpty();
     }
 };
@@ -34,11 +36,11 @@ protected:
 TEST_F(DesktopFocusTest, FollowsTheInhibitedPropertyOfTheNotificationService) {
     ASSERT_TRUE(bus.isRunning());
     auto service = startService(QStringLiteral("inhibited"));
-    DesktopFocusStatusCenter center(bus.connection());
+    FreedesktopFocusStatusCenter center(bus.connection());
     ASSERT_TRUE(testsupport::waitUntil([&] { return center.isFocused() == true; }));
 
     int changes = 0;
-    QObject::connect(&center, &DesktopFocusStatusCenter::focusChanged, [&] { ++changes; });
+    QObject::connect(&center, &FreedesktopFocusStatusCenter::focusChanged, [&] { ++changes; });
     testpeers::control(bus.connection(), notifications, QStringLiteral("SetInhibited"), {false});
     ASSERT_TRUE(testsupport::waitUntil([&] { return center.isFocused() == false; }));
     EXPECT_EQ(changes, 1);
@@ -51,14 +53,14 @@ TEST_F(DesktopFocusTest, FollowsTheInhibitedPropertyOfTheNotificationService) {
 TEST_F(DesktopFocusTest, AServiceWithoutThePropertyGivesNoAnswer) {
     ASSERT_TRUE(bus.isRunning());
     auto service = startService(QStringLiteral("no-inhibited"));
-    DesktopFocusStatusCenter center(bus.connection());
+    FreedesktopFocusStatusCenter center(bus.connection());
     ASSERT_TRUE(testsupport::waitUntil([&] { return settled(center); }));
     EXPECT_EQ(center.isFocused(), std::nullopt);
 }
 
 TEST_F(DesktopFocusTest, AServiceThatStartsLaterIsAsked) {
     ASSERT_TRUE(bus.isRunning());
-    DesktopFocusStatusCenter center(bus.connection());
+    FreedesktopFocusStatusCenter center(bus.connection());
     ASSERT_TRUE(testsupport::waitUntil([&] { return settled(center); }));
     EXPECT_EQ(center.isFocused(), std::nullopt);
 

@@ -1,4 +1,5 @@
-#include "Platform/Focus/FullScreenWindow.h"
+#include "Platform/Focus/FullScreenProbe.h"
+#include "Platform/Focus/X11FullScreenProbe.h"
 
 #include "TestPeers.h"
 

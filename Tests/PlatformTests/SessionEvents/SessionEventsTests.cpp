@@ -1,6 +1,7 @@
-#include "Platform/Runtime/ManualScheduler.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "Platform/SessionEvents/ClockChangeWatcher.h"
 #include "Platform/SessionEvents/DayChangeTimer.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Platform/SessionEvents/SessionEventCenter.h"
 #include "Platform/SessionEvents/TimeZoneWatcher.h"

@@ -1,6 +1,7 @@
 #include "Platform/StatusItem/StatusNotifierItem.h"
-#include "Platform/StatusItem/SystemStatusItem.h"
+#include "Platform/StatusItem/TrayStatusItem.h"
 
+#include "Platform/StatusItem/InProcessStatusItem.h"
 #include "PrivateSessionBus.h"
 #include "TrayControl.h"
 
@@ -18,7 +19,7 @@ struct FakeFallback {
     InProcessStatusItem* last = nullptr;
     int made = 0;
 
-    SystemStatusItem::Fallback fallback() {
+    TrayStatusItem::Fallback fallback() {
         return {[this] {
                     auto item = std::make_unique<InProcessStatusItem>(false);
                     last = item.get();
@@ -51,15 +52,15 @@ TEST(InProcessStatusItem, RecordsWhatItShowsAndReportsClicks) {
     EXPECT_EQ(clicks.at(0).at(0).toPoint(), QPoint(5, 6));
 }
 
-TEST(SystemStatusItem, WithoutAnyBusItFallsBackAtOnce) {
+TEST(TrayStatusItem, WithoutAnyBusItFallsBackAtOnce) {
     FakeFallback fake;
-    SystemStatusItem item(QStringLiteral("OrvelStatusItem"),
-                          QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"),
-                                                        QStringLiteral("orvel-no-bus-2")),
-                          fake.fallback());
+    TrayStatusItem item(QStringLiteral("OrvelStatusItem"),
+                        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"),
+                                                      QStringLiteral("orvel-no-bus-2")),
+                        fake.fallback());
     item.setAppearance(labelled(QStringLiteral("x")));
     item.install();
-    EXPECT_EQ(item.backend(), SystemStatusItem::Backend::trayIcon);
+    EXPECT_EQ(item.backend(), TrayStatusItem::Backend::trayIcon);
     ASSERT_NE(fake.last, nullptr);
     EXPECT_TRUE(fake.last->isInstalled());
     EXPECT_EQ(fake.last->appearance(), labelled(QStringLiteral("x")));
@@ -67,12 +68,12 @@ TEST(SystemStatusItem, WithoutAnyBusItFallsBackAtOnce) {
     QDBusConnection::disconnectFromBus(QStringLiteral("orvel-no-bus-2"));
 }
 
-TEST(SystemStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
+TEST(TrayStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
     testsupport::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     testsupport::TrayControl tray(bus.connection());
     FakeFallback fake;
-    SystemStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
+    TrayStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
     QSignalSpy capabilities(&item, &StatusItem::capabilitiesChanged);
     QSignalSpy clicks(&item, &StatusItem::activated);
     item.setAppearance(labelled(QStringLiteral("10dk")));
@@ -80,7 +81,7 @@ TEST(SystemStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
 
     // No watcher: the XEmbed stand-in takes the item, without a label.
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return item.backend() == SystemStatusItem::Backend::trayIcon; }));
+        [&] { return item.backend() == TrayStatusItem::Backend::trayIcon; }));
     EXPECT_FALSE(item.showsLabel());
     fake.last->click({1, 2});
     EXPECT_EQ(clicks.size(), 1) << "clicks of the fallback are passed on";
@@ -88,7 +89,7 @@ TEST(SystemStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
     // A tray with a watcher starts: the item moves there and carries its appearance along.
     QProcess* firstTray = bus.startPeer(testsupport::TrayControl::program());
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return item.backend() == SystemStatusItem::Backend::statusNotifier; }));
+        [&] { return item.backend() == TrayStatusItem::Backend::statusNotifier; }));
     EXPECT_FALSE(fake.last->isInstalled()) << "the fallback item leaves the XEmbed tray";
     EXPECT_TRUE(item.showsLabel());
     EXPECT_EQ(capabilities.size(), 1);
@@ -104,27 +105,27 @@ TEST(SystemStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
     ASSERT_TRUE(bus.waitForName(QStringLiteral("org.kde.StatusNotifierWatcher"), false));
     bus.startPeer(testsupport::TrayControl::program());
     ASSERT_TRUE(tray.waitForItem(service));
-    EXPECT_EQ(item.backend(), SystemStatusItem::Backend::statusNotifier);
+    EXPECT_EQ(item.backend(), TrayStatusItem::Backend::statusNotifier);
     EXPECT_EQ(fake.made, 1);
 }
 
-TEST(SystemStatusItem, MovesToTheXEmbedTrayWhenTheWatcherLeavesAndOneIsThere) {
+TEST(TrayStatusItem, MovesToTheXEmbedTrayWhenTheWatcherLeavesAndOneIsThere) {
     testsupport::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     QProcess* trayProcess = bus.startPeer(testsupport::TrayControl::program());
     ASSERT_TRUE(bus.waitForName(QStringLiteral("org.kde.StatusNotifierWatcher")));
     FakeFallback fake;
-    SystemStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
+    TrayStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
     item.setAppearance(labelled(QStringLiteral("5dk")));
     item.install();
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return item.backend() == SystemStatusItem::Backend::statusNotifier; }));
+        [&] { return item.backend() == TrayStatusItem::Backend::statusNotifier; }));
     EXPECT_EQ(fake.made, 0);
 
     fake.available = true;
     bus.stopPeer(trayProcess);
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return item.backend() == SystemStatusItem::Backend::trayIcon; }));
+        [&] { return item.backend() == TrayStatusItem::Backend::trayIcon; }));
     EXPECT_TRUE(fake.last->isInstalled());
     EXPECT_EQ(fake.last->appearance(), labelled(QStringLiteral("5dk")));
 

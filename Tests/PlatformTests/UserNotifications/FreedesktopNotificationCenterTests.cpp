@@ -1,5 +1,5 @@
-#include "Platform/Runtime/ManualScheduler.h"
-#include "Platform/UserNotifications/FreedesktopNotificationCenter.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 
 #include "RecordingDelegate.h"
 #include "TestPeers.h"
@@ -43,7 +43,7 @@ protected:
     testpeers::PrivateBus bus;
     std::unique_ptr<testpeers::TestServiceProcess> service;
     ManualScheduler scheduler;
-    std::unique_ptr<FreedesktopNotificationCenter> center;
+    std::unique_ptr<FreedesktopUserNotificationCenter> center;
     testpeers::RecordingDelegate delegate;
 
     void SetUp() override {
@@ -51,7 +51,7 @@ protected:
         service = std::make_unique<testpeers::TestServiceProcess>(
             QStringList{QStringLiteral("notifications"), bus.address()});
         ASSERT_TRUE(service->isReady());
-        center = std::make_unique<FreedesktopNotificationCenter>(
+        center = std::make_unique<FreedesktopUserNotificationCenter>(
             bus.connection(), scheduler, [this] { return Date(1000 + scheduler.monotonicNow()); });
         center->setDelegate(&delegate);
         center->setNotificationCategories({category()});
@@ -241,7 +241,7 @@ TEST_F(FreedesktopNotificationCenterTest, AServiceThatVanishedBeforeTheDueTimeCo
 TEST(FreedesktopNotificationCenterWithoutBus, RequestsAndPermissionFailWithALostConnection) {
     ManualScheduler scheduler;
     const QString name = QStringLiteral("orvel-test-nowhere");
-    FreedesktopNotificationCenter center(
+    FreedesktopUserNotificationCenter center(
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/orvel-bus"), name),
         scheduler, [] { return Date(0); });
     std::optional<UserNotificationError> error;

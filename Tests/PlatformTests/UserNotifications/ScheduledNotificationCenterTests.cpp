@@ -1,5 +1,5 @@
-#include "Platform/Runtime/ManualScheduler.h"
-#include "Platform/UserNotifications/InProcessNotificationCenter.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/UserNotifications/InProcessUserNotificationCenter.h"
 
 #include "RecordingDelegate.h"
 
@@ -20,8 +20,8 @@ class ScheduledNotificationCenterTest : public ::testing::Test {
 protected:
     static constexpr double origin = 800'000'000;
     ManualScheduler scheduler;
-    InProcessNotificationCenter center{scheduler,
-                                       [this] { return Date(origin + scheduler.monotonicNow()); }};
+    InProcessUserNotificationCenter center{
+        scheduler, [this] { return Date(origin + scheduler.monotonicNow()); }};
     testpeers::RecordingDelegate delegate;
 
     ScheduledNotificationCenterTest() { center.setDelegate(&delegate); }
@@ -148,7 +148,7 @@ TEST_F(ScheduledNotificationCenterTest, TheDelegateChoosesThePresentation) {
 }
 
 TEST_F(ScheduledNotificationCenterTest, APresentationAnsweredAfterTheCentreIsGoneIsDropped) {
-    auto shortLived = std::make_unique<InProcessNotificationCenter>(
+    auto shortLived = std::make_unique<InProcessUserNotificationCenter>(
         scheduler, [this] { return Date(origin + scheduler.monotonicNow()); });
     delegate.holdsPresentation = true;
     shortLived->setDelegate(&delegate);

@@ -1,6 +1,6 @@
-#include "Platform/Runtime/ManualScheduler.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "Platform/Workspace/DesktopEntries.h"
-#include "Platform/Workspace/LinuxWorkspace.h"
+#include "Platform/Workspace/XdgWorkspace.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -236,7 +236,7 @@ TEST(DesktopEntriesTest, ExecLinesExpandForTheURLs) {
     }
 }
 
-// LinuxWorkspace opens through a stand-in for xdg-open that records what it was given.
+// XdgWorkspace opens through a stand-in for xdg-open that records what it was given.
 class LinuxWorkspaceTest : public ::testing::Test {
 protected:
     DesktopTree tree;
@@ -244,12 +244,12 @@ protected:
     QString log = tree.root() + QStringLiteral("/opened.log");
     ManualScheduler scheduler;
 
-    LinuxWorkspace workspace(const QByteArray& openerBody, TimeInterval grace = 3) {
-        LinuxWorkspace::Options options;
+    XdgWorkspace workspace(const QByteArray& openerBody, TimeInterval grace = 3) {
+        XdgWorkspace::Options options;
         options.opener = tree.addProgram(QStringLiteral("fake-open"), openerBody);
         options.startGrace = grace;
         options.scheduler = &scheduler;
-        return LinuxWorkspace(options);
+        return XdgWorkspace(options);
     }
     QStringList logged() const {
         QFile file(log);
@@ -263,7 +263,7 @@ TEST_F(LinuxWorkspaceTest, SchemeHandlersFromTheDesktop) {
                   QStringLiteral("zoom %U"), kZoomType + u';');
     tree.addEntry(tree.systemApplications(), QStringLiteral("stale.desktop"),
                   QStringLiteral("gone %U"), QStringLiteral("x-scheme-handler/msteams;"));
-    LinuxWorkspace linux;
+    XdgWorkspace linux;
     EXPECT_TRUE(linux.hasApplicationForScheme(QStringLiteral("zoommtg")));
     EXPECT_TRUE(linux.hasApplicationForScheme(QStringLiteral("ZoomMtg")));
     // The only handler's program is gone: nothing can open these links.
@@ -277,7 +277,7 @@ TEST_F(LinuxWorkspaceTest, ApplicationPathsOfInstalledApplications) {
                   QStringLiteral("firefox %u"), QString());
     tree.addEntry(tree.systemApplications(), QStringLiteral("old.desktop"),
                   QStringLiteral("gone %u"), QString());
-    LinuxWorkspace linux;
+    XdgWorkspace linux;
     const QString expected = tree.systemApplications() + QStringLiteral("/firefox-esr.desktop");
     EXPECT_EQ(linux.applicationPath(QStringLiteral("firefox-esr")), expected);
     EXPECT_EQ(linux.applicationPath(QStringLiteral("firefox-esr.desktop")), expected);
@@ -325,10 +325,10 @@ TEST_F(LinuxWorkspaceTest, OpenerThatWaitsForItsApplicationCountsAsStarted) {
 }
 
 TEST_F(LinuxWorkspaceTest, MissingOpenerFails) {
-    LinuxWorkspace::Options options;
+    XdgWorkspace::Options options;
     options.opener = tree.root() + QStringLiteral("/no-such-opener");
     options.scheduler = &scheduler;
-    LinuxWorkspace opener(options);
+    XdgWorkspace opener(options);
     std::optional<bool> outcome;
     opener.open(QUrl(QStringLiteral("https://a.io")), {}, [&](bool ok) { outcome = ok; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
@@ -342,7 +342,7 @@ TEST_F(LinuxWorkspaceTest, OpensWithAChosenApplication) {
                         .toUtf8());
     tree.addEntry(tree.userApplications(), QStringLiteral("browser.desktop"),
                   QStringLiteral("browser --new-window %u"), QString());
-    LinuxWorkspace linux;
+    XdgWorkspace linux;
     const auto path = linux.applicationPath(QStringLiteral("browser"));
     ASSERT_TRUE(path);
     linux.open(QList<QUrl>{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))}, *path,

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "OrvelBase/UserDefaults.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <thread>
+
+namespace orvel {
+
+// A domain kept in one file. Changes take effect in memory at once and are written by a worker
+// thread, newest state first (a burst of changes costs one write), each write atomic: the file
+// holds the domain before a change or after it, never a mix, whenever the process dies.
+//
+// A file that cannot be read or parsed is moved aside under a new name (never overwritten), the
+// error is logged, and the domain starts with the entries that could be read.
+class FileUserDefaults final : public UserDefaults {
+    Q_OBJECT
+public:
+    struct LoadReport {
+        bool fileExisted = false;
+        // Where a damaged or unreadable file was moved to.
+        std::optional<QString> setAsidePath;
+        // Empty when the file (if any) was read whole.
+        QStringList problems;
+    };
+
+    // Far above any real domain; a larger file is treated as damaged.
+    static constexpr qint64 defaultMaximumFileSize = 64 * 1024 * 1024;
+
+    // "<XDG config folder>/Orvel/<domain>.cbor".
+    [[nodiscard]] static QString standardFilePath(const QString& domain);
+
+    explicit FileUserDefaults(QString filePath, qint64 maximumFileSize = defaultMaximumFileSize);
+    // Writes what is still pending before it returns.
+    ~FileUserDefaults() override;
+
+    [[nodiscard]] std::optional<QVariant> object(const QString& key) const override;
+    [[nodiscard]] QVariantMap dictionaryRepresentation() const override;
+    bool update(const QVariantMap& values, const QStringList& removals) override;
+
+    // Waits until every change made so far is on disk; false when the last write failed or the
+    // domain cannot be written this session (a damaged file could not be moved aside).
+    bool synchronize();
+
+    [[nodiscard]] const LoadReport& loadReport() const { return m_report; }
+    [[nodiscard]] const QString& filePath() const { return m_filePath; }
+
+private:
+    void load(qint64 maximumFileSize);
+    void setAside();
+    void writerLoop();
+    bool writeFile(const QVariantMap& values);
+
+    const QString m_filePath;
+    LoadReport m_report;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_condition;
+    QVariantMap m_values;
+    std::uint64_t m_requestedGeneration = 0;
+    std::uint64_t m_writtenGeneration = 0;
+    bool m_lastWriteSucceeded = true;
+    bool m_writable = true;
+    bool m_stopping = false;
+    // Touched by the writer thread only.
+    bool m_reportedWriteFailure = false;
+    std::thread m_writer;
+};
+
+} // namespace orvel

@@ -1,4 +1,0 @@
-# The JSON coding shared by every stored and exchanged value.
-target_sources(OrvelCore PRIVATE
-  Coding.h Coding.cpp
-)

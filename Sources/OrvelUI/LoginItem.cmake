@@ -1,2 +1,0 @@
-target_sources(OrvelUI PRIVATE LoginItem.h LoginItem.cpp)
-target_link_libraries(OrvelUI PUBLIC PlatformLoginItem)

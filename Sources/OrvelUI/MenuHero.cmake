@@ -1,4 +1,0 @@
-target_sources(OrvelUI PRIVATE
-  MenuHeroView.h MenuHeroView.cpp
-)
-target_link_libraries(OrvelUI PUBLIC OrvelDesign MeetingLinks)

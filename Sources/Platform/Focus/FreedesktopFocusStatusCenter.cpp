@@ -1,0 +1,92 @@
+#include "Platform/Focus/FreedesktopFocusStatusCenter.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QVariantMap>
+
+namespace orvel {
+
+namespace {
+const QString notificationService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString inhibitedProperty = QStringLiteral("Inhibited");
+} // namespace
+
+FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_serviceWatcher(new QDBusServiceWatcher(notificationService, m_bus,
+                                               QDBusServiceWatcher::WatchForOwnerChange, this)) {
+    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (newOwner.isEmpty()) {
+                    ++m_refreshGeneration;
+                    update(std::nullopt);
+                } else {
+                    refresh();
+                }
+            });
+    m_bus.connect(notificationService, notificationPath, propertiesInterface,
+                  QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onPropertiesChanged(QDBusMessage)));
+    refresh();
+}
+
+FreedesktopFocusStatusCenter::~FreedesktopFocusStatusCenter() = default;
+
+void FreedesktopFocusStatusCenter::refresh() {
+    if (!m_bus.isConnected()) {
+        return;
+    }
+    const int generation = ++m_refreshGeneration;
+    QDBusMessage call = QDBusMessage::createMethodCall(notificationService, notificationPath,
+                                                       propertiesInterface, QStringLiteral("Get"));
+    call << notificationService << inhibitedProperty;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, generation](QDBusPendingCallWatcher* pending) {
+                pending->deleteLater();
+                if (generation != m_refreshGeneration) {
+                    return;
+                }
+                const QDBusPendingReply<QDBusVariant> reply = *pending;
+                const QVariant value = reply.isError() ? QVariant() : reply.value().variant();
+                update(value.metaType().id() == QMetaType::Bool
+                           ? std::optional<bool>(value.toBool())
+                           : std::nullopt);
+            });
+}
+
+void FreedesktopFocusStatusCenter::onPropertiesChanged(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2 || arguments.at(0).toString() != notificationService) {
+        return;
+    }
+    const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
+    if (const auto found = changed.constFind(inhibitedProperty); found != changed.constEnd()) {
+        ++m_refreshGeneration; // newer than any answer still on its way
+        update(found->toBool());
+    } else if (arguments.size() > 2 &&
+               qdbus_cast<QStringList>(arguments.at(2)).contains(inhibitedProperty)) {
+        refresh();
+    }
+}
+
+void FreedesktopFocusStatusCenter::update(std::optional<bool> focused) {
+    if (focused != m_focused) {
+        m_focused = focused;
+        emit focusChanged();
+    }
+}
+
+FocusStatusCenter& FocusStatusCenter::system() {
+    static auto* center = new FreedesktopFocusStatusCenter(QDBusConnection::sessionBus());
+    return *center;
+}
+
+} // namespace orvel

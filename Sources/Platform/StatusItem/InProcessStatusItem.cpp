@@ -1,0 +1,25 @@
+#include "Platform/StatusItem/InProcessStatusItem.h"
+
+namespace orvel {
+
+InProcessStatusItem::InProcessStatusItem(bool showsLabel, QObject* parent)
+    : StatusItem(parent)
+    , m_showsLabel(showsLabel) {}
+
+void InProcessStatusItem::setAppearance(const StatusItemAppearance& appearance) {
+    if (appearance == m_appearance) {
+        return;
+    }
+    m_appearance = appearance;
+    ++m_appearanceChanges;
+}
+
+void InProcessStatusItem::setShowsLabel(bool showsLabel) {
+    if (showsLabel == m_showsLabel) {
+        return;
+    }
+    m_showsLabel = showsLabel;
+    emit capabilitiesChanged();
+}
+
+} // namespace orvel

@@ -1,0 +1,216 @@
+#include "OrvelBase/FileUserDefaults.h"
+#include "OrvelBase/PropertyList.h"
+#include "OrvelBase/PropertyListFile.h"
+
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
+
+using namespace orvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FileDomain : public ::testing::Test {
+protected:
+    testsupport::TemporaryHome home;
+    QString path = FileUserDefaults::standardFilePath(u"com.qelvoran.Orvel"_s);
+
+    QStringList setAsideFiles() const {
+        return QDir(QFileInfo(path).absolutePath())
+            .entryList({QFileInfo(path).fileName() + u".unreadable-*"_s}, QDir::Files, QDir::Name);
+    }
+    void writeRaw(const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QByteArray readRaw(const QString& file) const {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+QVariantMap everyKind() {
+    return {
+        {u"dictionary"_s, QVariantMap{{u"iç"_s, QVariantMap{{u"derin"_s, QVariantList{1, 2.5}}}},
+                                      {u"boş"_s, QVariantMap{}}}},
+        {u"array"_s, QVariantList{u"a"_s, true, QVariantList{}, QByteArray("x")}},
+        {u"text"_s, u"Çalışma — İğdır 🎧 \u0001\u0000 sonu"_s},
+        {u"integer.min"_s, std::numeric_limits<qint64>::min()},
+        {u"integer.max"_s, std::numeric_limits<qint64>::max()},
+        {u"real"_s, 0.1 + 0.2},
+        {u"real.whole"_s, 60.0},
+        {u"real.nan"_s, std::nan("")},
+        {u"real.infinity"_s, -std::numeric_limits<double>::infinity()},
+        {u"boolean"_s, false},
+        {u"date"_s, QDateTime::fromMSecsSinceEpoch(1717400000123, Qt::UTC)},
+        {u"data"_s, QByteArray("\0\xff\x10", 3)},
+    };
+}
+
+// Compares kinds too; the expectation is written with plain ints, so it is normalized first.
+bool sameDomain(const QVariantMap& actual, const QVariantMap& expected) {
+    return propertylist::identical(QVariant(actual), *propertylist::normalized(QVariant(expected)));
+}
+
+} // namespace
+
+TEST_F(FileDomain, LivesUnderTheXdgConfigFolder) {
+    EXPECT_EQ(path, home.configHome() + u"/Orvel/com.qelvoran.Orvel.cbor"_s);
+}
+
+TEST_F(FileDomain, EveryKindSurvivesAReload) {
+    {
+        FileUserDefaults defaults(path);
+        EXPECT_FALSE(defaults.loadReport().fileExisted);
+        EXPECT_FALSE(QFile::exists(path)) << "nothing is written before the first change";
+        ASSERT_TRUE(defaults.update(everyKind(), {}));
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    FileUserDefaults reloaded(path);
+    EXPECT_TRUE(reloaded.loadReport().fileExisted);
+    EXPECT_TRUE(reloaded.loadReport().problems.isEmpty());
+    EXPECT_TRUE(sameDomain(reloaded.dictionaryRepresentation(), everyKind()));
+    EXPECT_EQ(reloaded.object(u"real.whole"_s)->typeId(), int(QMetaType::Double));
+    EXPECT_EQ(reloaded.object(u"integer.max"_s)->typeId(), int(QMetaType::LongLong));
+}
+
+TEST_F(FileDomain, PendingChangesAreWrittenBeforeDestruction) {
+    {
+        FileUserDefaults defaults(path);
+        for (int i = 0; i < 500; ++i) {
+            defaults.set(u"counter"_s, i);
+        }
+        defaults.remove(u"nothing"_s);
+    }
+    FileUserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.object(u"counter"_s), QVariant(qint64(499)));
+}
+
+TEST_F(FileDomain, DamagedFilesAreKeptAsideAndWhatCouldBeReadIsKept) {
+    QCborMap mixed;
+    mixed.insert(u"good"_s, 5);
+    mixed.insert(u"null"_s, QCborValue(nullptr));
+    mixed.insert(7, u"numeric key"_s);
+    mixed.insert(u"also good"_s, u"metin"_s);
+    const QByteArray valid = propertylist::encodeDomain(
+        {{u"first"_s, 1}, {u"second"_s, u"iki"_s}, {u"third"_s, QVariantList{1, 2, 3}}});
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QVariantMap loaded;
+    };
+    const Case cases[] = {
+        {"an empty file", QByteArray(), {}},
+        {"garbage", QByteArray("\xff\xfe garbage \x00\x01", 14), {}},
+        {"JSON text", R"({"first": 1})", {}},
+        {"a document that is no dictionary",
+         QCborValue(QCborArray::fromVariantList({1, 2})).toCbor(),
+         {}},
+        {"entries of kinds no domain holds",
+         QCborValue(mixed).toCbor(),
+         {{u"good"_s, qint64(5)}, {u"also good"_s, u"metin"_s}}},
+        {"a truncated document",
+         valid.left(valid.size() - 3),
+         {{u"first"_s, qint64(1)}, {u"second"_s, u"iki"_s}}},
+        {"data after the document",
+         valid + "x",
+         {{u"first"_s, qint64(1)}, {u"second"_s, u"iki"_s}, {u"third"_s, QVariantList{1, 2, 3}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : setAsideFiles()) {
+            QFile::remove(QFileInfo(path).absolutePath() + u'/' + old);
+        }
+        writeRaw(c.bytes);
+        testsupport::LogCapture log;
+        FileUserDefaults defaults(path);
+        EXPECT_FALSE(defaults.loadReport().problems.isEmpty());
+        ASSERT_TRUE(defaults.loadReport().setAsidePath.has_value());
+        EXPECT_EQ(readRaw(*defaults.loadReport().setAsidePath), c.bytes);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(log.count(u"could not read the settings domain"_s), 1);
+        EXPECT_TRUE(sameDomain(defaults.dictionaryRepresentation(), c.loaded));
+
+        // The next change writes a sound file beside the kept one.
+        defaults.set(u"after"_s, true);
+        EXPECT_TRUE(defaults.synchronize());
+        FileUserDefaults reloaded(path);
+        EXPECT_TRUE(reloaded.loadReport().problems.isEmpty());
+        EXPECT_EQ(reloaded.object(u"after"_s), QVariant(true));
+    }
+}
+
+TEST_F(FileDomain, AKeptFileIsNeverOverwritten) {
+    writeRaw("first damage");
+    { FileUserDefaults defaults(path); }
+    writeRaw("second damage");
+    { FileUserDefaults defaults(path); }
+    const QStringList kept = setAsideFiles();
+    ASSERT_EQ(kept.size(), 2);
+    QList<QByteArray> contents;
+    for (const QString& name : kept) {
+        contents.append(readRaw(QFileInfo(path).absolutePath() + u'/' + name));
+    }
+    EXPECT_TRUE(contents.contains("first damage"));
+    EXPECT_TRUE(contents.contains("second damage"));
+}
+
+TEST_F(FileDomain, AFileLargerThanTheLimitIsKeptAside) {
+    const QByteArray bytes = propertylist::encodeDomain({{u"big"_s, QByteArray(4096, 'x')}});
+    writeRaw(bytes);
+    FileUserDefaults defaults(path, 1024);
+    EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
+    ASSERT_TRUE(defaults.loadReport().setAsidePath.has_value());
+    EXPECT_EQ(readRaw(*defaults.loadReport().setAsidePath), bytes);
+}
+
+TEST_F(FileDomain, AnUnreadableFileIsKeptAside) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    }
+    writeRaw(propertylist::encodeDomain({{u"a"_s, 1}}));
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    FileUserDefaults defaults(path);
+    EXPECT_TRUE(defaults.loadReport().setAsidePath.has_value());
+    EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
+}
+
+TEST_F(FileDomain, WriteFailuresAreLoggedOnceAndRecovered) {
+    // A plain file where the domain's folder belongs makes every write fail.
+    const QString folder = QFileInfo(path).absolutePath();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    testsupport::LogCapture log;
+    FileUserDefaults defaults(path);
+    defaults.set(u"a"_s, 1);
+    EXPECT_FALSE(defaults.synchronize());
+    defaults.set(u"b"_s, 2);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(log.count(u"could not save the settings domain"_s), 1);
+    EXPECT_EQ(defaults.object(u"b"_s), QVariant(qint64(2)));
+
+    ASSERT_TRUE(QFile::remove(folder));
+    defaults.set(u"c"_s, 3);
+    EXPECT_TRUE(defaults.synchronize());
+    FileUserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.dictionaryRepresentation().size(), 3);
+}

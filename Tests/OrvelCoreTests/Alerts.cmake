@@ -1,4 +1,0 @@
-target_sources(OrvelCoreTests PRIVATE
-  AlertPlanTests.cpp
-  SuppressionTests.cpp
-)

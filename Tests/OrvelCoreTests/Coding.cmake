@@ -1,1 +1,0 @@
-target_sources(OrvelCoreTests PRIVATE CodingTests.cpp)

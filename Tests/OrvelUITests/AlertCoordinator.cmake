@@ -1,3 +1,0 @@
-target_sources(OrvelUITests PRIVATE
-  AlertHarness.h AlertHarness.cpp
-  AlertCoordinatorTests.cpp)

@@ -1,1 +1,0 @@
-target_sources(OrvelUITests PRIVATE LoginItemTests.cpp)

@@ -1,1 +1,0 @@
-target_sources(OrvelUITests PRIVATE MenuHeroViewTests.cpp NotchCountdownTextTests.cpp)

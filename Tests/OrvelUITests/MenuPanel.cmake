@@ -1,4 +1,0 @@
-target_sources(OrvelUITests PRIVATE
-  MenuFreshnessTests.cpp
-  MeetingRowTests.cpp
-  MenuPanelTests.cpp)

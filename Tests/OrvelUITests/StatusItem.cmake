@@ -1,3 +1,0 @@
-target_sources(OrvelUITests PRIVATE
-  StatusItemControllerTests.cpp
-  StatusItemAppearanceTests.cpp)

@@ -1,2 +1,0 @@
-target_sources(PlatformTests PRIVATE LoginItem/XdgAutostartLoginServiceTests.cpp)
-target_link_libraries(PlatformTests PRIVATE PlatformLoginItem)

@@ -1,3 +1,0 @@
-include(${CMAKE_CURRENT_LIST_DIR}/TestPeers/TestPeers.cmake)
-target_sources(PlatformTests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ScreenLockTests.cpp)
-target_link_libraries(PlatformTests PRIVATE PlatformScreenLock PlatformTestPeers)

@@ -1,0 +1,1 @@
+// Compiles the precompiled header that every test suite reuses.

@@ -1,2 +1,0 @@
-add_executable(AgendaBenchmark AgendaBenchmark.cpp SampleMeetings.h)
-target_link_libraries(AgendaBenchmark PRIVATE OrvelCore benchmark::benchmark orvel_warnings)

@@ -1,2 +1,0 @@
-add_executable(AlertsBenchmark AlertsBenchmark.cpp SampleMeetings.h)
-target_link_libraries(AlertsBenchmark PRIVATE OrvelCore benchmark::benchmark orvel_warnings)

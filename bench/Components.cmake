@@ -1,2 +1,0 @@
-add_executable(ComponentsBenchmark ComponentsBenchmark.cpp)
-target_link_libraries(ComponentsBenchmark PRIVATE OrvelDesign GuiBenchmarkMain benchmark::benchmark orvel_warnings)

@@ -1,2 +1,0 @@
-add_executable(MeetingsBenchmark MeetingsBenchmark.cpp SampleMeetings.h)
-target_link_libraries(MeetingsBenchmark PRIVATE OrvelCore benchmark::benchmark orvel_warnings)

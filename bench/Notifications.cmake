@@ -1,3 +1,0 @@
-add_executable(NotificationsBenchmark NotificationsBenchmark.cpp)
-target_link_libraries(NotificationsBenchmark PRIVATE NotificationsKit SystemAudio
-  benchmark::benchmark orvel_warnings)

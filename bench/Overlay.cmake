@@ -1,2 +1,0 @@
-add_executable(OverlayBenchmark OverlayBenchmark.cpp)
-target_link_libraries(OverlayBenchmark PRIVATE OverlayKit GuiBenchmarkMain benchmark::benchmark orvel_warnings)
