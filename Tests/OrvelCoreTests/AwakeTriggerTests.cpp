@@ -202,9 +202,9 @@ TEST(AwakeTrigger, ConditionsHaveTheirCodedForm) {
         EXPECT_EQ(decode(bad).error().message, u"Invalid number of keys found, expected one."_s);
     }
     // Repeated weekdays collapse; nothing is validated.
-    const auto schedule = decode(
-        R"({"schedule":{"weekdays":[2,2,9],"startMinuteOfDay":-5,"endMinuteOfDay":5000,)"
-        R"("timeZoneIdentifier":"x"}})");
+    const auto schedule =
+        decode(R"({"schedule":{"weekdays":[2,2,9],"startMinuteOfDay":-5,"endMinuteOfDay":5000,)"
+               R"("timeZoneIdentifier":"x"}})");
     EXPECT_EQ(schedule.value(), (C{C::Schedule{{2, 9}, -5, 5000, u"x"_s}}));
     EXPECT_FALSE(decode(R"({"batteryAtLeast":{"_0":20.5}})").has_value());
     EXPECT_FALSE(decode(R"({"wifiNetwork":{"name":"x"}})").has_value());
