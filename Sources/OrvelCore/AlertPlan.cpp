@@ -91,15 +91,14 @@ std::size_t qHash(const AlertSettings& settings, std::size_t seed) {
     return detail::dateMapHash(seed, settings.snoozedUntil);
 }
 
-QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSettings& settings,
-                              Date now, std::int64_t limit) {
-    if (limit <= 0) {
-        return {};
-    }
-    // Admission: the filter, not ended, one meeting per identity (the copy the selection follows,
-    // so that joins, dismissals and snoozes recorded for it apply), then not muted (below).
-    // Duplicates are dropped before the mute so that muting the followed copy silences its twins
-    // too.
+namespace {
+
+// Admission: the filter, not ended, one meeting per identity (the copy the selection follows,
+// so that joins, dismissals and snoozes recorded for it apply), then not muted (in
+// collectAlerts). Duplicates are dropped before the mute so that muting the followed copy
+// silences its twins too.
+std::vector<const MeetingEvent*> admittedMeetings(const QList<MeetingEvent>& events,
+                                                  const AlertSettings& settings, Date now) {
     std::vector<const MeetingEvent*> meetings;
     meetings.reserve(static_cast<std::size_t>(events.size()));
     for (const auto& event : events) {
@@ -112,62 +111,76 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
                          return detail::instantBefore(lhs->start, rhs->start);
                      });
     detail::dropDuplicatesOrderedByStart(meetings);
-    // Ids compare canonically; canonical forms made once keep every lookup a hash probe.
-    const QSet<QString> muted = detail::canonicalMembers(settings.mutedEventIDs);
-    const QSet<QString> dismissedIDs = detail::canonicalMembers(settings.dismissedEventIDs);
-    const QSet<QString> joined = detail::canonicalMembers(settings.joinedEventIDs);
-    const QHash<QString, Date> snoozed = detail::canonicalKeys(settings.snoozedUntil);
+    return meetings;
+}
 
-    // Alerts are collected as light entries and only the first `limit` become PlannedAlerts.
-    struct Entry {
-        Date fireDate;
-        std::size_t order;
-        const MeetingEvent* event;
-        AlertKind kind;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(meetings.size() * 3);
-    const auto append = [&](const MeetingEvent* event, AlertKind kind, Date fireDate) {
+// Ids compare canonically; canonical forms made once keep every lookup a hash probe.
+struct CanonicalSettings {
+    explicit CanonicalSettings(const AlertSettings& settings)
+        : muted(detail::canonicalMembers(settings.mutedEventIDs))
+        , dismissed(detail::canonicalMembers(settings.dismissedEventIDs))
+        , joined(detail::canonicalMembers(settings.joinedEventIDs))
+        , snoozed(detail::canonicalKeys(settings.snoozedUntil)) {}
+
+    QSet<QString> muted;
+    QSet<QString> dismissed;
+    QSet<QString> joined;
+    QHash<QString, Date> snoozed;
+};
+
+// Alerts are collected as light entries and only the first `limit` become PlannedAlerts.
+struct Entry {
+    Date fireDate;
+    std::size_t order;
+    const MeetingEvent* event;
+    AlertKind kind;
+};
+
+// Appends the alerts still to come for one admitted meeting, in the order notice, takeover,
+// escalation.
+void collectAlerts(const MeetingEvent& event, const AlertSettings& settings,
+                   const CanonicalSettings& canonical, Date now, std::vector<Entry>& entries) {
+    const auto append = [&](AlertKind kind, Date fireDate) {
         if (fireDate > now) {
-            entries.push_back({fireDate, entries.size(), event, kind});
+            entries.push_back({fireDate, entries.size(), &event, kind});
         }
     };
-    for (const MeetingEvent* event : meetings) {
-        const QString id = text::canonical(event->id);
-        if (muted.contains(id)) {
-            continue;
+    const QString id = text::canonical(event.id);
+    if (canonical.muted.contains(id)) {
+        return;
+    }
+    const bool dismissed = canonical.dismissed.contains(id);
+    if (event.start > now) {
+        if (settings.noticeLeadTime > 0) {
+            append(AlertKind::notice, event.start - settings.noticeLeadTime);
         }
-        const bool dismissed = dismissedIDs.contains(id);
-        if (event->start > now) {
-            if (settings.noticeLeadTime > 0) {
-                append(event, AlertKind::notice, event->start - settings.noticeLeadTime);
-            }
-            if (!settings.takeoverEnabled) {
-                continue;
-            }
-            if (!dismissed) {
-                Date candidate = event->start - settings.takeoverLeadTime;
-                if (const auto snooze = snoozed.constFind(id);
-                    snooze != snoozed.cend() && snooze.value() > candidate) {
-                    candidate = snooze.value(); // a snooze only delays
-                }
-                // Never after the start, however far it was snoozed.
-                append(event, AlertKind::takeover,
-                       candidate < event->start ? candidate : event->start);
-            }
-        } else if (!settings.takeoverEnabled) {
-            continue;
+        if (!settings.takeoverEnabled) {
+            return;
         }
-        if (settings.escalationDelay > 0 && !dismissed && !joined.contains(id)) {
-            const Date fireDate = event->start + settings.escalationDelay;
-            if (fireDate < event->end) {
-                append(event, AlertKind::escalation, fireDate);
+        if (!dismissed) {
+            Date candidate = event.start - settings.takeoverLeadTime;
+            if (const auto snooze = canonical.snoozed.constFind(id);
+                snooze != canonical.snoozed.cend() && snooze.value() > candidate) {
+                candidate = snooze.value(); // a snooze only delays
             }
+            // Never after the start, however far it was snoozed.
+            append(AlertKind::takeover, candidate < event.start ? candidate : event.start);
+        }
+    } else if (!settings.takeoverEnabled) {
+        return;
+    }
+    if (settings.escalationDelay > 0 && !dismissed && !canonical.joined.contains(id)) {
+        const Date fireDate = event.start + settings.escalationDelay;
+        if (fireDate < event.end) {
+            append(AlertKind::escalation, fireDate);
         }
     }
+}
 
-    // By fire time; equal times keep the order of collection. Every fire time is after `now`, so
-    // none is NaN, and the order index makes the keys unique: a partial sort is stable too.
+// Puts the first `limit` entries in place and returns how many that is. By fire time; equal
+// times keep the order of collection. Every fire time is after `now`, so none is NaN, and the
+// order index makes the keys unique: a partial sort is stable too.
+std::size_t sortFirst(std::vector<Entry>& entries, std::int64_t limit) {
     const auto earlier = [](const Entry& lhs, const Entry& rhs) {
         return lhs.fireDate < rhs.fireDate ||
                (lhs.fireDate == rhs.fireDate && lhs.order < rhs.order);
@@ -181,6 +194,24 @@ QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSett
         std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count),
                           entries.end(), earlier);
     }
+    return count;
+}
+
+} // namespace
+
+QList<PlannedAlert> alertPlan(const QList<MeetingEvent>& events, const AlertSettings& settings,
+                              Date now, std::int64_t limit) {
+    if (limit <= 0) {
+        return {};
+    }
+    const std::vector<const MeetingEvent*> meetings = admittedMeetings(events, settings, now);
+    const CanonicalSettings canonical(settings);
+    std::vector<Entry> entries;
+    entries.reserve(meetings.size() * 3);
+    for (const MeetingEvent* event : meetings) {
+        collectAlerts(*event, settings, canonical, now, entries);
+    }
+    const std::size_t count = sortFirst(entries, limit);
 
     QList<PlannedAlert> plan;
     plan.reserve(static_cast<qsizetype>(count));

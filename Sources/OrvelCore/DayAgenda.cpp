@@ -81,6 +81,143 @@ Axis axisFor(const std::vector<const MeetingEvent*>& meetings, Date dayStart, Da
     return axis;
 }
 
+struct Interval {
+    Date start;
+    Date end;
+};
+
+// The admitted meetings that start within the day, by start, one per identity.
+std::vector<const MeetingEvent*> meetingsOfDay(const QList<MeetingEvent>& events, Date dayStart,
+                                               Date dayEnd, const EventFilter& filter) {
+    std::vector<const MeetingEvent*> meetings;
+    for (const auto& event : events) {
+        if (filter.admits(event) && event.start >= dayStart && event.start < dayEnd) {
+            meetings.push_back(&event);
+        }
+    }
+    std::stable_sort(
+        meetings.begin(), meetings.end(), [](const MeetingEvent* lhs, const MeetingEvent* rhs) {
+            return lhs->start < rhs->start; // every start lies within the day, so is finite
+        });
+    // Built literally, one meeting seen through two calendars would take two lanes and show a
+    // conflict with itself.
+    detail::dropDuplicatesOrderedByStart(meetings);
+    return meetings;
+}
+
+// Blocks and lanes, appended to `blocks`; the cut intervals returned feed the busy time.
+std::vector<Interval> placeBlocks(const std::vector<const MeetingEvent*>& meetings,
+                                  const Axis& axis, TimeInterval length,
+                                  QList<DayAgenda::Block>& blocks) {
+    std::vector<Date> laneEnds;
+    std::vector<Interval> cuts;
+    cuts.reserve(meetings.size());
+    for (const MeetingEvent* meeting : meetings) {
+        std::size_t lane = 0;
+        while (lane < laneEnds.size() && !(laneEnds[lane] <= meeting->start)) {
+            ++lane;
+        }
+        if (lane == laneEnds.size()) {
+            laneEnds.push_back(meeting->end);
+        } else {
+            laneEnds[lane] = meeting->end;
+        }
+        const Date cutStart = meeting->start >= axis.start ? meeting->start : axis.start;
+        // An end that is not a number gives the block no length.
+        const Date cutEnd = std::isnan(meeting->end.secondsSinceReference) ? cutStart
+                            : meeting->end < axis.end                      ? meeting->end
+                                                                           : axis.end;
+        cuts.push_back({cutStart, cutEnd});
+        const double startOffset = (cutStart - axis.start) / length;
+        blocks.append({meeting->id, meeting->title, meeting->calendarID, meeting->start,
+                       meeting->end, clamped(startOffset),
+                       clamped((cutEnd - axis.start) / length - startOffset),
+                       static_cast<std::int64_t>(lane)});
+    }
+    return cuts;
+}
+
+// Busy time: the length of the union of the cut intervals (ordered by start).
+TimeInterval unionLength(const std::vector<Interval>& cuts) {
+    TimeInterval total = 0;
+    std::optional<Interval> running;
+    for (const auto& cut : cuts) {
+        if (!(cut.end > cut.start)) {
+            continue;
+        }
+        if (running && cut.start <= running->end) {
+            running->end = cut.end > running->end ? cut.end : running->end;
+            continue;
+        }
+        if (running) {
+            total += running->end - running->start;
+        }
+        running = cut;
+    }
+    if (running) {
+        total += running->end - running->start;
+    }
+    return total;
+}
+
+// Conflicts: runs of equal starts in the sorted list.
+QList<DayAgenda::Conflict> conflictsOf(const std::vector<const MeetingEvent*>& meetings) {
+    QList<DayAgenda::Conflict> conflicts;
+    for (std::size_t first = 0; first < meetings.size();) {
+        std::size_t last = first + 1;
+        while (last < meetings.size() && meetings[last]->start == meetings[first]->start) {
+            ++last;
+        }
+        if (last - first >= 2) {
+            DayAgenda::Conflict conflict{meetings[first]->start, {}, {}};
+            for (std::size_t index = first; index < last; ++index) {
+                conflict.eventIDs.append(meetings[index]->id);
+                conflict.titles.append(meetings[index]->title);
+            }
+            conflicts.append(conflict);
+        }
+        first = last;
+    }
+    return conflicts;
+}
+
+// Free stretches from now (or the axis start) to the axis end; the longest one is offered, capped.
+std::optional<DayAgenda::FreeBlock>
+longestFreeBlock(const std::vector<const MeetingEvent*>& meetings, const Axis& axis, Date now) {
+    if (meetings.empty()) {
+        return std::nullopt;
+    }
+    const Date from = now >= axis.start ? now : axis.start;
+    Date cursor = from;
+    std::optional<DayAgenda::FreeBlock> best;
+    const auto consider = [&](Date start, Date end) {
+        const TimeInterval duration = end - start;
+        if (duration >= minimumFreeBlock && (!best || duration > best->duration())) {
+            best = DayAgenda::FreeBlock{start, end};
+        }
+    };
+    for (const MeetingEvent* meeting : meetings) {
+        if (!(meeting->end > from)) {
+            continue;
+        }
+        const Date effectiveStart = meeting->start >= from ? meeting->start : from;
+        if (effectiveStart > cursor) {
+            consider(cursor, earlier(axis.end, effectiveStart));
+        }
+        const Date next = earlier(axis.end, meeting->end);
+        if (next >= cursor) {
+            cursor = next;
+        }
+    }
+    if (cursor < axis.end) {
+        consider(cursor, axis.end);
+    }
+    if (!best) {
+        return std::nullopt;
+    }
+    return DayAgenda::FreeBlock{best->start, earlier(best->end, best->start + longestFreeBlockCap)};
+}
+
 } // namespace
 
 std::int64_t DayAgenda::laneCount() const {
@@ -162,20 +299,8 @@ DayAgenda dayAgenda(const QList<MeetingEvent>& events, Date day, const Calendar&
     // The day; an instant without a day gives a day of no length, which holds no meeting.
     const Date dayStart = calendar.startOfDay(day).value_or(day);
     const Date dayEnd = calendar.startOfNextDay(day).value_or(dayStart);
-
-    std::vector<const MeetingEvent*> meetings;
-    for (const auto& event : events) {
-        if (filter.admits(event) && event.start >= dayStart && event.start < dayEnd) {
-            meetings.push_back(&event);
-        }
-    }
-    std::stable_sort(
-        meetings.begin(), meetings.end(), [](const MeetingEvent* lhs, const MeetingEvent* rhs) {
-            return lhs->start < rhs->start; // every start lies within the day, so is finite
-        });
-    // Built literally, one meeting seen through two calendars would take two lanes and show a
-    // conflict with itself.
-    detail::dropDuplicatesOrderedByStart(meetings);
+    const std::vector<const MeetingEvent*> meetings =
+        meetingsOfDay(events, dayStart, dayEnd, filter);
 
     DayAgenda agenda;
     const Axis axis = axisFor(meetings, dayStart, dayEnd, calendar);
@@ -185,105 +310,10 @@ DayAgenda dayAgenda(const QList<MeetingEvent>& events, Date day, const Calendar&
     const TimeInterval axisLength = axis.end - axis.start;
     const TimeInterval length = axisLength >= 1 ? axisLength : 1;
 
-    // Blocks and lanes; the cut intervals feed the busy time.
-    std::vector<Date> laneEnds;
-    struct Interval {
-        Date start;
-        Date end;
-    };
-    std::vector<Interval> cuts;
-    cuts.reserve(meetings.size());
-    for (const MeetingEvent* meeting : meetings) {
-        std::size_t lane = 0;
-        while (lane < laneEnds.size() && !(laneEnds[lane] <= meeting->start)) {
-            ++lane;
-        }
-        if (lane == laneEnds.size()) {
-            laneEnds.push_back(meeting->end);
-        } else {
-            laneEnds[lane] = meeting->end;
-        }
-        const Date cutStart = meeting->start >= axis.start ? meeting->start : axis.start;
-        // An end that is not a number gives the block no length.
-        const Date cutEnd = std::isnan(meeting->end.secondsSinceReference) ? cutStart
-                            : meeting->end < axis.end                      ? meeting->end
-                                                                           : axis.end;
-        cuts.push_back({cutStart, cutEnd});
-        const double startOffset = (cutStart - axis.start) / length;
-        agenda.blocks.append({meeting->id, meeting->title, meeting->calendarID, meeting->start,
-                              meeting->end, clamped(startOffset),
-                              clamped((cutEnd - axis.start) / length - startOffset),
-                              static_cast<std::int64_t>(lane)});
-    }
-
-    // Busy time: the union of the cut intervals.
-    std::optional<Interval> running;
-    for (const auto& cut : cuts) {
-        if (!(cut.end > cut.start)) {
-            continue;
-        }
-        if (running && cut.start <= running->end) {
-            running->end = cut.end > running->end ? cut.end : running->end;
-            continue;
-        }
-        if (running) {
-            agenda.busySeconds += running->end - running->start;
-        }
-        running = cut;
-    }
-    if (running) {
-        agenda.busySeconds += running->end - running->start;
-    }
-
-    // Conflicts: runs of equal starts in the sorted list.
-    for (std::size_t first = 0; first < meetings.size();) {
-        std::size_t last = first + 1;
-        while (last < meetings.size() && meetings[last]->start == meetings[first]->start) {
-            ++last;
-        }
-        if (last - first >= 2) {
-            DayAgenda::Conflict conflict{meetings[first]->start, {}, {}};
-            for (std::size_t index = first; index < last; ++index) {
-                conflict.eventIDs.append(meetings[index]->id);
-                conflict.titles.append(meetings[index]->title);
-            }
-            agenda.conflicts.append(conflict);
-        }
-        first = last;
-    }
-
-    // Free stretches from now (or the axis start) to the axis end; the longest one is offered.
-    if (!meetings.empty()) {
-        const Date from = now >= axis.start ? now : axis.start;
-        Date cursor = from;
-        std::optional<DayAgenda::FreeBlock> best;
-        const auto consider = [&](Date start, Date end) {
-            const TimeInterval duration = end - start;
-            if (duration >= minimumFreeBlock && (!best || duration > best->duration())) {
-                best = DayAgenda::FreeBlock{start, end};
-            }
-        };
-        for (const MeetingEvent* meeting : meetings) {
-            if (!(meeting->end > from)) {
-                continue;
-            }
-            const Date effectiveStart = meeting->start >= from ? meeting->start : from;
-            if (effectiveStart > cursor) {
-                consider(cursor, earlier(axis.end, effectiveStart));
-            }
-            const Date next = earlier(axis.end, meeting->end);
-            if (next >= cursor) {
-                cursor = next;
-            }
-        }
-        if (cursor < axis.end) {
-            consider(cursor, axis.end);
-        }
-        if (best) {
-            agenda.longestFreeBlock = DayAgenda::FreeBlock{
-                best->start, earlier(best->end, best->start + longestFreeBlockCap)};
-        }
-    }
+    const std::vector<Interval> cuts = placeBlocks(meetings, axis, length, agenda.blocks);
+    agenda.busySeconds = unionLength(cuts);
+    agenda.conflicts = conflictsOf(meetings);
+    agenda.longestFreeBlock = longestFreeBlock(meetings, axis, now);
 
     agenda.dayProgress = clamped((now - axis.start) / length);
     if (now >= axis.start && now <= axis.end) {

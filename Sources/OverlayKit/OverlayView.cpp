@@ -292,41 +292,81 @@ int OverlayView::rosterHeight(int shownRows, int blockWidth) {
     return height;
 }
 
-int OverlayView::layOutLeadingColumn(int top, int rowHeight) {
-    const int left = horizontalInset;
-    const int columnWidth =
-        std::max(0, width() - 2 * horizontalInset - columnSpacing - trailingColumnWidth);
-    const int blockWidth = std::min(blockMaximumWidth, columnWidth);
-
-    // Heights of everything but the title, which gets what is left (and shrinks to fit it).
-    const int headerHeight = std::max(ceiling(pulseDiameter), heightOf(m_headline));
-    const int metaHeight = heightOf(m_meta);
+// The leading column's measures, taken once per layout and shared by the placing steps.
+struct OverlayView::LeadingColumnLayout {
+    int left = 0;
+    int columnWidth = 0;
+    int blockWidth = 0;
+    int headerHeight = 0;
+    int metaHeight = 0;
     int avatarRowHeight = 0;
+    int agendaHeight = 0;
+    // Everything but the title and the roster, with the spacing between the parts.
+    int fixedHeight = 0;
+    int rosterHeight = 0;
+    int titleHeight = 0;
+};
+
+int OverlayView::layOutLeadingColumn(int top, int rowHeight) {
+    LeadingColumnLayout layout = measureLeadingColumn();
+    layout.rosterHeight = fitRoster(layout.fixedHeight, rowHeight, layout.blockWidth);
+    const int fixedHeight = layout.fixedHeight + layout.rosterHeight;
+    layout.titleHeight =
+        ceiling(m_title->prepare(layout.columnWidth, std::max(0, rowHeight - fixedHeight)));
+    const int columnHeight = fixedHeight + layout.titleHeight;
+
+    int y = top + std::max(0, (rowHeight - columnHeight) / 2);
+    m_leadingRect = QRect(layout.left, y, layout.columnWidth, columnHeight);
+    y = placeLeadingHeading(layout, y);
     if (m_avatars != nullptr) {
-        avatarRowHeight = heightOf(m_avatars);
+        y = placeAttendees(layout, y + leadingSpacing);
+    }
+    if (m_agenda != nullptr) {
+        m_agenda->setGeometry(layout.left, y + leadingSpacing, layout.blockWidth,
+                              layout.agendaHeight);
+    }
+    return columnHeight;
+}
+
+// Heights of everything but the title, which gets what is left (and shrinks to fit it), and
+// but the roster, which gives up rows first.
+OverlayView::LeadingColumnLayout OverlayView::measureLeadingColumn() {
+    LeadingColumnLayout layout;
+    layout.left = horizontalInset;
+    layout.columnWidth =
+        std::max(0, width() - 2 * horizontalInset - columnSpacing - trailingColumnWidth);
+    layout.blockWidth = std::min(blockMaximumWidth, layout.columnWidth);
+    layout.headerHeight = std::max(ceiling(pulseDiameter), heightOf(m_headline));
+    layout.metaHeight = heightOf(m_meta);
+    if (m_avatars != nullptr) {
+        layout.avatarRowHeight = heightOf(m_avatars);
         if (m_responseSummary != nullptr) {
             const int summaryWidth =
-                std::max(0, columnWidth - m_avatars->sizeHint().width() - avatarRowSpacing);
-            avatarRowHeight =
-                std::max(avatarRowHeight, ceiling(m_responseSummary->prepare(summaryWidth)));
+                std::max(0, layout.columnWidth - m_avatars->sizeHint().width() - avatarRowSpacing);
+            layout.avatarRowHeight =
+                std::max(layout.avatarRowHeight, ceiling(m_responseSummary->prepare(summaryWidth)));
         }
     }
-    const int agendaHeight = m_agenda != nullptr ? ceiling(m_agenda->prepare(blockWidth)) : 0;
+    layout.agendaHeight = m_agenda != nullptr ? ceiling(m_agenda->prepare(layout.blockWidth)) : 0;
 
     int itemCount = 3;
-    int fixedHeight = headerHeight + metaHeight;
+    layout.fixedHeight = layout.headerHeight + layout.metaHeight;
     if (m_avatars != nullptr) {
         itemCount += 2;
-        fixedHeight += avatarRowHeight;
+        layout.fixedHeight += layout.avatarRowHeight;
     }
     if (m_agenda != nullptr) {
         itemCount += 1;
-        fixedHeight += agendaHeight;
+        layout.fixedHeight += layout.agendaHeight;
     }
-    fixedHeight += leadingSpacing * (itemCount - 1);
+    layout.fixedHeight += leadingSpacing * (itemCount - 1);
+    return layout;
+}
 
-    // On a short screen the roster gives up its last rows (counted in the overflow line) before
-    // the title would have less than one line at its smallest size.
+// On a short screen the roster gives up its last rows (counted in the overflow line) before
+// the title would have less than one line at its smallest size. Sets the rows shown and returns
+// the roster's height.
+int OverlayView::fitRoster(int fixedHeight, int rowHeight, int blockWidth) {
     QFont smallestTitle = Ov::Display::xl();
     smallestTitle.setPointSizeF(smallestTitle.pointSizeF() * titleMinimumScale);
     const int smallestTitleHeight = ceiling(QFontMetricsF(smallestTitle).height());
@@ -336,64 +376,66 @@ int OverlayView::layOutLeadingColumn(int top, int rowHeight) {
         --m_shownRosterRows;
         roster = rosterHeight(m_shownRosterRows, blockWidth);
     }
-    fixedHeight += roster;
+    return roster;
+}
 
-    const int titleHeight =
-        ceiling(m_title->prepare(columnWidth, std::max(0, rowHeight - fixedHeight)));
-    const int columnHeight = fixedHeight + titleHeight;
-
-    int y = top + std::max(0, (rowHeight - columnHeight) / 2);
-    m_leadingRect = QRect(left, y, columnWidth, columnHeight);
-
+// The pulse and headline, the title and the meta line from `top`; returns the bottom of the meta
+// line.
+int OverlayView::placeLeadingHeading(const LeadingColumnLayout& layout, int top) {
+    const int left = layout.left;
+    int y = top;
     const QSize headline = m_headline->sizeHint();
-    m_pulse->setGeometry(left, y + (headerHeight - ceiling(pulseDiameter)) / 2,
+    m_pulse->setGeometry(left, y + (layout.headerHeight - ceiling(pulseDiameter)) / 2,
                          ceiling(pulseDiameter), ceiling(pulseDiameter));
     m_headline->setGeometry(left + ceiling(pulseDiameter) + headerSpacing,
-                            y + (headerHeight - headline.height()) / 2, headline.width(),
+                            y + (layout.headerHeight - headline.height()) / 2, headline.width(),
                             headline.height());
-    y += headerHeight + leadingSpacing;
-    m_title->setGeometry(left, y, columnWidth, titleHeight);
-    y += titleHeight + leadingSpacing;
-    m_meta->setGeometry(left, y, std::min(m_meta->sizeHint().width(), columnWidth), metaHeight);
-    y += metaHeight;
+    y += layout.headerHeight + leadingSpacing;
+    m_title->setGeometry(left, y, layout.columnWidth, layout.titleHeight);
+    y += layout.titleHeight + leadingSpacing;
+    m_meta->setGeometry(left, y, std::min(m_meta->sizeHint().width(), layout.columnWidth),
+                        layout.metaHeight);
+    return y + layout.metaHeight;
+}
 
-    if (m_avatars != nullptr) {
-        y += leadingSpacing;
-        const QSize stack = m_avatars->sizeHint();
-        m_avatars->setGeometry(left, y + (avatarRowHeight - stack.height()) / 2, stack.width(),
-                               stack.height());
-        if (m_responseSummary != nullptr) {
-            const int summaryHeight = m_responseSummary->sizeHint().height();
-            m_responseSummary->setGeometry(
-                left + stack.width() + avatarRowSpacing, y + (avatarRowHeight - summaryHeight) / 2,
-                std::max(0, columnWidth - stack.width() - avatarRowSpacing), summaryHeight);
-        }
-        y += avatarRowHeight + leadingSpacing;
-        const int rosterTop = y;
-        for (int index = 0; index < m_rosterRows.size(); ++index) {
-            OverlayAttendeeRow* row = m_rosterRows.at(index);
-            row->setVisible(index < m_shownRosterRows);
-            if (index < m_shownRosterRows) {
-                const int rowHeightHint = heightOf(row);
-                row->setGeometry(left, y, blockWidth, rowHeightHint);
-                y += rowHeightHint + rosterSpacing;
-            }
-        }
-        const bool overflows = m_content.attendees.size() > m_shownRosterRows;
-        m_rosterOverflow->setVisible(overflows);
-        if (overflows) {
-            m_rosterOverflow->setGeometry(left + rosterOverflowIndent, y,
-                                          blockWidth - rosterOverflowIndent,
-                                          m_rosterOverflow->sizeHint().height());
-        }
-        y = rosterTop + roster;
+// The avatar stack with the response summary beside it, then the roster beneath; returns the
+// bottom of the roster.
+int OverlayView::placeAttendees(const LeadingColumnLayout& layout, int top) {
+    const int left = layout.left;
+    const QSize stack = m_avatars->sizeHint();
+    m_avatars->setGeometry(left, top + (layout.avatarRowHeight - stack.height()) / 2, stack.width(),
+                           stack.height());
+    if (m_responseSummary != nullptr) {
+        const int summaryHeight = m_responseSummary->sizeHint().height();
+        m_responseSummary->setGeometry(
+            left + stack.width() + avatarRowSpacing,
+            top + (layout.avatarRowHeight - summaryHeight) / 2,
+            std::max(0, layout.columnWidth - stack.width() - avatarRowSpacing), summaryHeight);
     }
-    if (m_agenda != nullptr) {
-        y += leadingSpacing;
-        m_agenda->setGeometry(left, y, blockWidth, agendaHeight);
-        y += agendaHeight;
+    const int rosterTop = top + layout.avatarRowHeight + leadingSpacing;
+    placeRoster(layout, rosterTop);
+    return rosterTop + layout.rosterHeight;
+}
+
+// The rows that fit, then the overflow line when some are left out.
+void OverlayView::placeRoster(const LeadingColumnLayout& layout, int top) {
+    int y = top;
+    for (int index = 0; index < m_rosterRows.size(); ++index) {
+        OverlayAttendeeRow* row = m_rosterRows.at(index);
+        row->setVisible(index < m_shownRosterRows);
+        if (index < m_shownRosterRows) {
+            const int rowHeightHint = heightOf(row);
+            row->setGeometry(layout.left, y, layout.blockWidth, rowHeightHint);
+            y += rowHeightHint + rosterSpacing;
+        }
     }
-    return columnHeight;
+    const bool overflows = m_content.attendees.size() > m_shownRosterRows;
+    m_rosterOverflow->setVisible(overflows);
+    if (overflows) {
+        m_rosterOverflow->setGeometry(layout.left + rosterOverflowIndent, y,
+                                      layout.blockWidth - rosterOverflowIndent,
+                                      m_rosterOverflow->sizeHint().height());
+    }
 }
 
 int OverlayView::layOutTrailingColumn(int top, int rowHeight) {

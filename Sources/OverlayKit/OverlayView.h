@@ -93,8 +93,14 @@ private:
     void buildTrailingColumn();
     void buildActionBar();
     void relayout();
+    struct LeadingColumnLayout;
     int layOutLeadingColumn(int top, int height);
+    [[nodiscard]] LeadingColumnLayout measureLeadingColumn();
+    [[nodiscard]] int fitRoster(int fixedHeight, int rowHeight, int blockWidth);
     [[nodiscard]] int rosterHeight(int shownRows, int blockWidth);
+    int placeLeadingHeading(const LeadingColumnLayout& layout, int top);
+    int placeAttendees(const LeadingColumnLayout& layout, int top);
+    void placeRoster(const LeadingColumnLayout& layout, int top);
     int layOutTrailingColumn(int top, int height);
     void layOutActionBar(int top, int height);
     [[nodiscard]] int actionBarHeight() const;

@@ -183,6 +183,22 @@ struct ICalendarEventStore::Impl {
         return std::nullopt;
     }
 
+    // The event with this identifier, ready to be changed: found, in a calendar that takes
+    // changes, in a file read whole. Called with the mutex held.
+    std::expected<Located, EventStoreWriteError> locateForChange(const QString& identifier) {
+        auto located = locate(identifier, discover());
+        if (!located) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+        }
+        if (!located->location.writable) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
+        }
+        if (auto refusal = refuseToChange(*located->file)) {
+            return std::unexpected(*refusal);
+        }
+        return std::move(*located);
+    }
+
     std::expected<void, EventStoreWriteError> save(const ical::ParsedFile& file) {
         const auto written = ical::writeAtomically(file.path, ical::serialize(file));
         cache.forget(file.path);
@@ -396,15 +412,9 @@ std::expected<void, EventStoreWriteError> ICalendarEventStore::moveEvent(const Q
                                                                          TimeInterval shift) {
     {
         const std::lock_guard lock(d->mutex);
-        const auto located = d->locate(identifier, d->discover());
+        const auto located = d->locateForChange(identifier);
         if (!located) {
-            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
-        }
-        if (!located->location.writable) {
-            return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
-        }
-        if (auto refusal = Impl::refuseToChange(*located->file)) {
-            return std::unexpected(*refusal);
+            return std::unexpected(located.error());
         }
         if (shift == 0) {
             return {}; // nothing to change; the file stays as it is
@@ -428,15 +438,9 @@ ICalendarEventStore::setParticipation(const QString& identifier,
                                       EventStoreParticipantStatus status) {
     {
         const std::lock_guard lock(d->mutex);
-        const auto located = d->locate(identifier, d->discover());
+        const auto located = d->locateForChange(identifier);
         if (!located) {
-            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
-        }
-        if (!located->location.writable) {
-            return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
-        }
-        if (auto refusal = Impl::refuseToChange(*located->file)) {
-            return std::unexpected(*refusal);
+            return std::unexpected(located.error());
         }
         const int answered = ical::setParticipation(located->group, ical::userAddresses(d->root),
                                                     status, QDateTime::currentDateTimeUtc());

@@ -432,101 +432,134 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
     expandSeries(group, *masterTiming, overridden, out);
 }
 
-void Expander::expandSeries(const EventGroup& group, const Timing& timing,
-                            const QSet<QString>& overridden, std::vector<Occurrence>& out) {
-    const EventComponent& master = *group.master;
-    const icaltimetype dtstart = timing.start.time;
-
-    QSet<QString> excludedKeys;
-    QSet<QString> excludedDates;
-    for (icalproperty* exdate : master.properties.excludedDates) {
-        const ZonedTime excluded = timeOf(exdate, master.vcalendar);
-        if (icaltime_is_null_time(excluded.time)) {
-            continue;
-        }
-        if (excluded.time.is_date) {
-            excludedDates.insert(dateKey(excluded.time));
-        } else {
-            excludedKeys.insert(occurrenceKey(excluded.time));
-        }
+// Gathers a series' occurrences: each once, only inside the window, and none that an override
+// replaces or an EXDATE removes.
+class Expander::SeriesOccurrences {
+public:
+    SeriesOccurrences(Expander& expander, const EventGroup& group, const Timing& timing,
+                      const QSet<QString>& overridden, std::vector<Occurrence>& out)
+        : m_expander(expander)
+        , m_master(*group.master)
+        , m_uid(group.uid())
+        , m_timing(timing)
+        , m_overridden(overridden)
+        , m_out(out) {
+        readExclusions();
     }
 
-    QSet<QString> emitted;
-    const auto consider = [&](const icaltimetype& original, double start,
-                              std::optional<double> explicitEnd) {
-        const double end = explicitEnd.value_or(endOf(original, timing));
-        if (!overlaps(start, end)) {
+    void consider(const icaltimetype& original, double start, std::optional<double> explicitEnd) {
+        const double end = explicitEnd.value_or(m_expander.endOf(original, m_timing));
+        if (!m_expander.overlaps(start, end)) {
             return;
         }
         const QString key = occurrenceKey(original);
-        if (emitted.contains(key) || overridden.contains(key) || excludedKeys.contains(key) ||
-            excludedDates.contains(dateKey(original))) {
+        if (m_emitted.contains(key) || m_overridden.contains(key) || m_excludedKeys.contains(key) ||
+            m_excludedDates.contains(dateKey(original))) {
             return;
         }
-        emitted.insert(key);
-        out.push_back(Occurrence{master, original, start, end, timing.isAllDay,
-                                 group.uid() + QLatin1Char('/') + key});
-    };
-
-    // The first occurrence is the start itself, whether or not the rule would produce it.
-    consider(dtstart, unixTime(dtstart), std::nullopt);
-
-    const double longest = timing.isAllDay ? (timing.days + 1) * kDay : timing.seconds;
-    const double earliestStart = m_from - longest - 1;
-    for (icalproperty* rule : master.properties.rules) {
-        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        if (recurrence.freq == ICAL_NO_RECURRENCE) {
-            continue;
-        }
-        icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
-        if (iterator == nullptr) {
-            continue;
-        }
-        // Jump close to the window when the rule allows it (a COUNT must be counted from the
-        // start).
-        if (recurrence.count == 0 && earliestStart > unixTime(dtstart)) {
-            icalrecur_iterator_set_start(iterator, sameFormAs(earliestStart, dtstart));
-        }
-        int steps = 0;
-        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
-             next = icalrecur_iterator_next(iterator)) {
-            if (++steps > maximumSteps) {
-                m_problems.append(localizedFormat(
-                    kModule,
-                    QStringLiteral(
-                        "%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
-                    {m_label, summaryOf(master.component)}));
-                break;
-            }
-            next.zone = dtstart.zone;
-            const double start = unixTime(next);
-            if (start >= m_to) {
-                break;
-            }
-            consider(next, start, std::nullopt);
-        }
-        icalrecur_iterator_free(iterator);
+        m_emitted.insert(key);
+        m_out.push_back(Occurrence{m_master, original, start, end, m_timing.isAllDay,
+                                   m_uid + QLatin1Char('/') + key});
     }
 
-    for (icalproperty* rdate : master.properties.extraDates) {
-        const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
-        ZoneResolver& zones = zonesFor(master.vcalendar);
-        if (!icaltime_is_null_time(value.time)) {
-            const ZonedTime time = withZoneOf(rdate, value.time, zones);
-            reportUnknownZone(time);
-            consider(time.time, unixTime(time.time), std::nullopt);
-        } else if (!icaltime_is_null_time(value.period.start)) {
-            const ZonedTime start = withZoneOf(rdate, value.period.start, zones);
-            reportUnknownZone(start);
-            const double startUnix = unixTime(start.time);
-            double end = startUnix;
-            if (!icaltime_is_null_time(value.period.end)) {
-                end = unixTime(withZoneOf(rdate, value.period.end, zones).time);
-            } else {
-                end = startUnix + std::max(0, icaldurationtype_as_int(value.period.duration));
+private:
+    // An EXDATE with a time removes that one occurrence; one with a date only, the whole day.
+    void readExclusions() {
+        for (icalproperty* exdate : m_master.properties.excludedDates) {
+            const ZonedTime excluded = m_expander.timeOf(exdate, m_master.vcalendar);
+            if (icaltime_is_null_time(excluded.time)) {
+                continue;
             }
-            consider(start.time, startUnix, std::max(startUnix, end));
+            if (excluded.time.is_date) {
+                m_excludedDates.insert(dateKey(excluded.time));
+            } else {
+                m_excludedKeys.insert(occurrenceKey(excluded.time));
+            }
         }
+    }
+
+    Expander& m_expander;
+    const EventComponent& m_master;
+    const QString m_uid;
+    const Timing& m_timing;
+    const QSet<QString>& m_overridden;
+    std::vector<Occurrence>& m_out;
+    QSet<QString> m_excludedKeys;
+    QSet<QString> m_excludedDates;
+    QSet<QString> m_emitted;
+};
+
+void Expander::expandSeries(const EventGroup& group, const Timing& timing,
+                            const QSet<QString>& overridden, std::vector<Occurrence>& out) {
+    const EventComponent& master = *group.master;
+    SeriesOccurrences occurrences(*this, group, timing, overridden, out);
+    // The first occurrence is the start itself, whether or not the rule would produce it.
+    occurrences.consider(timing.start.time, unixTime(timing.start.time), std::nullopt);
+    for (icalproperty* rule : master.properties.rules) {
+        expandRule(rule, master, timing, occurrences);
+    }
+    for (icalproperty* rdate : master.properties.extraDates) {
+        addExtraDate(rdate, master, occurrences);
+    }
+}
+
+void Expander::expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
+                          SeriesOccurrences& occurrences) {
+    const icaltimetype dtstart = timing.start.time;
+    const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+    if (recurrence.freq == ICAL_NO_RECURRENCE) {
+        return;
+    }
+    icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
+    if (iterator == nullptr) {
+        return;
+    }
+    // Jump close to the window when the rule allows it (a COUNT must be counted from the
+    // start).
+    const double longest = timing.isAllDay ? (timing.days + 1) * kDay : timing.seconds;
+    const double earliestStart = m_from - longest - 1;
+    if (recurrence.count == 0 && earliestStart > unixTime(dtstart)) {
+        icalrecur_iterator_set_start(iterator, sameFormAs(earliestStart, dtstart));
+    }
+    int steps = 0;
+    for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
+         next = icalrecur_iterator_next(iterator)) {
+        if (++steps > maximumSteps) {
+            m_problems.append(localizedFormat(
+                kModule,
+                QStringLiteral("%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
+                {m_label, summaryOf(master.component)}));
+            break;
+        }
+        next.zone = dtstart.zone;
+        const double start = unixTime(next);
+        if (start >= m_to) {
+            break;
+        }
+        occurrences.consider(next, start, std::nullopt);
+    }
+    icalrecur_iterator_free(iterator);
+}
+
+void Expander::addExtraDate(icalproperty* rdate, const EventComponent& master,
+                            SeriesOccurrences& occurrences) {
+    const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+    ZoneResolver& zones = zonesFor(master.vcalendar);
+    if (!icaltime_is_null_time(value.time)) {
+        const ZonedTime time = withZoneOf(rdate, value.time, zones);
+        reportUnknownZone(time);
+        occurrences.consider(time.time, unixTime(time.time), std::nullopt);
+    } else if (!icaltime_is_null_time(value.period.start)) {
+        const ZonedTime start = withZoneOf(rdate, value.period.start, zones);
+        reportUnknownZone(start);
+        const double startUnix = unixTime(start.time);
+        double end = startUnix;
+        if (!icaltime_is_null_time(value.period.end)) {
+            end = unixTime(withZoneOf(rdate, value.period.end, zones).time);
+        } else {
+            end = startUnix + std::max(0, icaldurationtype_as_int(value.period.duration));
+        }
+        occurrences.consider(start.time, startUnix, std::max(startUnix, end));
     }
 }
 

@@ -101,8 +101,15 @@ private:
     [[nodiscard]] bool overlaps(double start, double end) const;
     [[nodiscard]] static bool repeats(const EventGroup& group);
     [[nodiscard]] bool clearlyOutside(const EventProperties& properties) const;
+    class SeriesOccurrences;
     void expandSeries(const EventGroup& group, const Timing& timing,
                       const QSet<QString>& overridden, std::vector<Occurrence>& out);
+    // One RRULE's occurrences up to the window's end, bounded by maximumSteps.
+    void expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
+                    SeriesOccurrences& occurrences);
+    // One RDATE: a date, a date-time or a period.
+    void addExtraDate(icalproperty* rdate, const EventComponent& master,
+                      SeriesOccurrences& occurrences);
     void reportUnknownZone(const ZonedTime& time);
 
     double m_from;

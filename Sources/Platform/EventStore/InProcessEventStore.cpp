@@ -1,8 +1,26 @@
 #include "Platform/EventStore/InProcessEventStore.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace orvel {
+
+namespace {
+
+EventStoreWriteError writeError(EventStoreWriteError::Kind kind) {
+    return EventStoreWriteError{kind, {}};
+}
+
+// The series an occurrence identifier belongs to: the UID before "/<original start>", or the
+// identifier itself for a single event.
+QString seriesOf(const QString& identifier) {
+    static const QRegularExpression occurrence(QStringLiteral("/(\\d{8}|\\d{8}T\\d{6}Z)$"));
+    const auto match = occurrence.match(identifier);
+    return match.hasMatch() ? identifier.left(match.capturedStart()) : identifier;
+}
+
+} // namespace
 
 void InProcessEventStore::setAuthorization(EventStoreAuthorization authorization) {
     const std::lock_guard lock(m_mutex);
@@ -134,11 +152,42 @@ std::optional<EventStoreWriteError> InProcessEventStore::takeFailure() {
     return error;
 }
 
+const EventStoreCalendar* InProcessEventStore::calendarNamed(const QString& identifier) const {
+    const auto found = std::find_if(
+        m_calendars.cbegin(), m_calendars.cend(),
+        [&](const EventStoreCalendar& calendar) { return calendar.identifier == identifier; });
+    return found == m_calendars.cend() ? nullptr : &*found;
+}
+
+QList<EventStoreEvent>::iterator InProcessEventStore::eventNamed(const QString& identifier) {
+    return std::find_if(m_events.begin(), m_events.end(),
+                        [&](const auto& event) { return event.identifier == identifier; });
+}
+
+std::optional<EventStoreWriteError>
+InProcessEventStore::refuseToChange(const EventStoreEvent& event) {
+    // As in a real store, a listed calendar that takes no changes refuses them; an event of a
+    // calendar the test never listed is left changeable.
+    const EventStoreCalendar* calendar =
+        calendarNamed(event.calendarIdentifier.value_or(QString()));
+    if (calendar != nullptr && !calendar->allowsContentModifications) {
+        return writeError(EventStoreWriteError::Kind::readOnly);
+    }
+    return takeFailure();
+}
+
 std::expected<std::optional<QString>, EventStoreWriteError>
 InProcessEventStore::saveNewEvent(const EventStoreNewEvent& event) {
     std::optional<QString> identifier;
     {
         const std::lock_guard lock(m_mutex);
+        const EventStoreCalendar* calendar = calendarNamed(event.calendarIdentifier);
+        if (calendar == nullptr) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+        }
+        if (!calendar->allowsContentModifications) {
+            return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
+        }
         if (auto failure = takeFailure()) {
             return std::unexpected(*failure);
         }
@@ -164,14 +213,15 @@ std::expected<void, EventStoreWriteError> InProcessEventStore::moveEvent(const Q
                                                                          TimeInterval shift) {
     {
         const std::lock_guard lock(m_mutex);
-        if (auto failure = takeFailure()) {
-            return std::unexpected(*failure);
-        }
-        auto found = std::find_if(m_events.begin(), m_events.end(), [&](const auto& event) {
-            return event.identifier == identifier;
-        });
+        const auto found = eventNamed(identifier);
         if (found == m_events.end()) {
-            return std::unexpected(EventStoreWriteError{EventStoreWriteError::Kind::notFound, {}});
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+        }
+        if (auto refusal = refuseToChange(*found)) {
+            return std::unexpected(*refusal);
+        }
+        if (shift == 0) {
+            return {}; // nothing changes, so nobody is told
         }
         found->start += shift;
         found->end += shift;
@@ -185,25 +235,29 @@ InProcessEventStore::setParticipation(const QString& identifier,
                                       EventStoreParticipantStatus status) {
     {
         const std::lock_guard lock(m_mutex);
-        if (auto failure = takeFailure()) {
-            return std::unexpected(*failure);
-        }
-        auto found = std::find_if(m_events.begin(), m_events.end(), [&](const auto& event) {
-            return event.identifier == identifier;
-        });
+        const auto found = eventNamed(identifier);
         if (found == m_events.end()) {
-            return std::unexpected(EventStoreWriteError{EventStoreWriteError::Kind::notFound, {}});
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
         }
+        if (auto refusal = refuseToChange(*found)) {
+            return std::unexpected(*refusal);
+        }
+        // The reply is to the invitation, so every held occurrence of the series takes it.
+        const QString series = seriesOf(identifier);
         bool answered = false;
-        for (auto& participant : found->participants) {
-            if (participant.isCurrentUser) {
-                participant.status = status;
-                answered = true;
+        for (auto& event : m_events) {
+            if (!event.identifier || seriesOf(*event.identifier) != series) {
+                continue;
+            }
+            for (auto& participant : event.participants) {
+                if (participant.isCurrentUser) {
+                    participant.status = status;
+                    answered = true;
+                }
             }
         }
         if (!answered) {
-            return std::unexpected(
-                EventStoreWriteError{EventStoreWriteError::Kind::notAnAttendee, {}});
+            return std::unexpected(writeError(EventStoreWriteError::Kind::notAnAttendee));
         }
     }
     m_notifier.notify();

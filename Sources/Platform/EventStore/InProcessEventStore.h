@@ -8,8 +8,10 @@
 namespace orvel {
 
 // An event store held in memory, for tests: the test sets calendars, occurrences and the
-// authorization, and can make the next save fail. Writes change the held occurrences and notify
-// observers, as a real store does.
+// authorization, and can make the next save fail. Writes check what a real store checks (the
+// calendar or event exists, its calendar takes changes, the user is invited), change the held
+// occurrences and notify observers, as a real store does. Occurrences of one series share the
+// identifier's part before "/<original start>".
 class InProcessEventStore final : public EventStore {
 public:
     InProcessEventStore() = default;
@@ -51,7 +53,11 @@ public:
     void setProblems(QStringList problems);
 
 private:
+    // Called with the mutex held.
     std::optional<EventStoreWriteError> takeFailure();
+    [[nodiscard]] const EventStoreCalendar* calendarNamed(const QString& identifier) const;
+    QList<EventStoreEvent>::iterator eventNamed(const QString& identifier);
+    std::optional<EventStoreWriteError> refuseToChange(const EventStoreEvent& event);
 
     mutable std::mutex m_mutex;
     EventStoreAuthorization m_authorization = EventStoreAuthorization::fullAccess;

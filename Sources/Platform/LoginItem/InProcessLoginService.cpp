@@ -2,10 +2,25 @@
 
 namespace orvel {
 
+namespace {
+
+// As on a desktop where the service cannot be addressed: nothing can be registered or removed.
+std::optional<LoginServiceError> unreachable(LoginServiceStatus status) {
+    if (status != LoginServiceStatus::notFound) {
+        return std::nullopt;
+    }
+    return LoginServiceError{QStringLiteral("no login item service here")};
+}
+
+} // namespace
+
 std::expected<void, LoginServiceError> InProcessLoginService::registerApplication() {
     ++registerCalls;
     if (failure) {
         return std::unexpected(*failure);
+    }
+    if (auto error = unreachable(currentStatus)) {
+        return std::unexpected(*error);
     }
     currentStatus = statusAfterRegistering;
     return {};
@@ -15,6 +30,9 @@ std::expected<void, LoginServiceError> InProcessLoginService::unregisterApplicat
     ++unregisterCalls;
     if (failure) {
         return std::unexpected(*failure);
+    }
+    if (auto error = unreachable(currentStatus)) {
+        return std::unexpected(*error);
     }
     currentStatus = LoginServiceStatus::notRegistered;
     return {};

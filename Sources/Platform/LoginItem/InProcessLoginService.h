@@ -9,7 +9,8 @@
 namespace orvel {
 
 // A service kept in memory, for tests: its status and failures are set by the test, and every
-// call is counted.
+// call is counted. While the status is notFound, registering and unregistering fail, as they do
+// where the real service cannot be addressed.
 class InProcessLoginService final : public LoginService {
 public:
     LoginServiceStatus currentStatus = LoginServiceStatus::notRegistered;

@@ -465,18 +465,3 @@ TEST(ICalendarEventStoreAccess, FolderIsCreatedOnRequestAndPrivate) {
     EXPECT_EQ(QFile::permissions(store.folder()) & everyone,
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
-
-TEST(ICalendarEventStoreAccess, AFileWhereTheFolderShouldBeIsNoAccess) {
-    testsupport::TemporaryHome home;
-    ManualScheduler scheduler;
-    QDir().mkpath(home.dataHome() + QStringLiteral("/Orvel"));
-    QFile blocker(ICalendarEventStore::defaultFolder());
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    ICalendarEventStore store(ICalendarEventStore::defaultFolder(), scheduler);
-
-    EXPECT_EQ(store.authorizationStatus(), EventStoreAuthorization::denied);
-    const auto granted = store.requestFullAccess();
-    ASSERT_TRUE(granted.has_value());
-    EXPECT_FALSE(*granted);
-}

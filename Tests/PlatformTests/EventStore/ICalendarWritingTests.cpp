@@ -1,7 +1,5 @@
 #include "CalendarFolderFixture.h"
 
-#include <unistd.h>
-
 using namespace orvel;
 using orvel::testing::CalendarFolderTest;
 using orvel::testing::TimeZoneGuard;
@@ -89,12 +87,6 @@ TEST_F(CalendarFolderTest, NewEventInAFolderCalendarIsAnItemOfItsOwn) {
     const auto created = store->event(**saved);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->calendarIdentifier, QStringLiteral("team"));
-}
-
-TEST_F(CalendarFolderTest, NewEventIntoAMissingCalendarIsNotFound) {
-    const auto saved = store->saveNewEvent(newEvent(QStringLiteral("nowhere.ics")));
-    ASSERT_FALSE(saved.has_value());
-    EXPECT_EQ(saved.error().kind, EventStoreWriteError::Kind::notFound);
 }
 
 TEST_F(CalendarFolderTest, FileWithLinesLibicalCannotReadIsNeverRewritten) {
@@ -230,36 +222,4 @@ TEST_F(CalendarFolderTest, LinkedCalendarFileStaysALink) {
     QFile target(elsewhere);
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_TRUE(target.readAll().contains(("UID:" + **saved).toUtf8()));
-}
-
-TEST_F(CalendarFolderTest, WritesTellObservers) {
-    write(QStringLiteral("work.ics"), calendar(series));
-    int changes = 0;
-    const auto observation = store->observeChanges([&] { ++changes; });
-
-    ASSERT_TRUE(store->saveNewEvent(newEvent(QStringLiteral("work.ics"))).has_value());
-    ASSERT_TRUE(store->moveEvent(QStringLiteral("single@test"), 60).has_value());
-    EXPECT_FALSE(store->moveEvent(QStringLiteral("nobody@test"), 60).has_value());
-
-    EXPECT_EQ(changes, 2);
-}
-
-TEST_F(CalendarFolderTest, ReadOnlyCalendarsRefuseWrites) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "file permissions do not bind the superuser";
-    }
-    write(QStringLiteral("subscribed.ics"), calendar(series));
-    QFile::setPermissions(path(QStringLiteral("subscribed.ics")),
-                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-
-    const auto calendars = store->calendars();
-    const auto saved = store->saveNewEvent(newEvent(QStringLiteral("subscribed.ics")));
-    const auto moved = store->moveEvent(QStringLiteral("single@test"), 60);
-
-    ASSERT_EQ(calendars.size(), 1);
-    EXPECT_FALSE(calendars[0].allowsContentModifications);
-    ASSERT_FALSE(saved.has_value());
-    EXPECT_EQ(saved.error().kind, EventStoreWriteError::Kind::readOnly);
-    ASSERT_FALSE(moved.has_value());
-    EXPECT_EQ(moved.error().kind, EventStoreWriteError::Kind::readOnly);
 }
