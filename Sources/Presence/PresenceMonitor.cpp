@@ -2,7 +2,6 @@
 
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
-#include "Platform/CaptureDevices/CaptureDevices.h"
 #include "Platform/Focus/FocusStatusCenter.h"
 #include "Platform/Focus/FullScreenProbe.h"
 #include "Platform/ScreenLock/ScreenLockSource.h"
@@ -35,22 +34,13 @@ PresenceMonitor::Environment PresenceMonitor::Environment::system() {
                        [](std::function<void()> work) { probeThread().start(std::move(work)); }};
 }
 
-PresenceMonitor::PresenceMonitor(Probe cameraProbe, Probe microphoneProbe, Environment environment,
+PresenceMonitor::PresenceMonitor(CaptureDevices& captureDevices, Environment environment,
                                  QObject* parent)
     : QObject(parent)
-    , m_cameraProbe(std::move(cameraProbe))
-    , m_microphoneProbe(std::move(microphoneProbe))
+    , m_captureDevices(&captureDevices)
     , m_environment(std::move(environment)) {}
 
 PresenceMonitor::~PresenceMonitor() = default;
-
-bool PresenceMonitor::systemCameraProbe() {
-    return CaptureDevices::isCameraInUseByOtherProcess();
-}
-
-bool PresenceMonitor::systemMicrophoneProbe() {
-    return CaptureDevices::isMicrophoneInUseByOtherProcess();
-}
 
 void PresenceMonitor::start() {
     stop();
@@ -84,12 +74,12 @@ void PresenceMonitor::stop() {
 }
 
 void PresenceMonitor::probe(int generation, double interval) {
-    // The probes and the interval are copied, so the pass needs nothing of the monitor.
-    m_environment.runDetached([camera = m_cameraProbe, microphone = m_microphoneProbe,
-                               scheduler = m_environment.scheduler, generation, interval,
-                               lifetime = std::weak_ptr<bool>(m_lifetime), this] {
-        const bool cameraInUse = camera();
-        const bool microphoneInUse = microphone();
+    // The devices and the interval are copied, so the pass needs nothing of the monitor.
+    m_environment.runDetached([devices = m_captureDevices, scheduler = m_environment.scheduler,
+                               generation, interval, lifetime = std::weak_ptr<bool>(m_lifetime),
+                               this] {
+        const bool cameraInUse = devices->isCameraInUse();
+        const bool microphoneInUse = devices->isMicrophoneInUse();
         scheduler->post([=, this] {
             if (lifetime.expired() || generation != m_generation) {
                 return;

@@ -3,6 +3,7 @@
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Suppression.h"
+#include "Platform/CaptureDevices/CaptureDevices.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,9 +22,9 @@ class ScreenLockSource;
 // What the user is doing right now, as far as alerts care: whether another application uses a
 // camera or a microphone, whether the screen is locked, whether Focus (do-not-disturb) is on and
 // whether a full-screen window is in front. The camera and microphone flags are kept fresh by a
-// probe pass every `pollInterval` seconds, run off the interface thread; the lock state follows
-// the desktop's lock and unlock announcements; Focus and full screen are read when a context is
-// asked for. Lives on the interface thread.
+// pass over the capture devices every `pollInterval` seconds, run off the interface thread; the
+// lock state follows the desktop's lock and unlock announcements; Focus and full screen are read
+// when a context is asked for. Lives on the interface thread.
 class PresenceMonitor final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isCameraInUse READ isCameraInUse NOTIFY isCameraInUseChanged)
@@ -35,10 +36,6 @@ class PresenceMonitor final : public QObject {
         double pollInterval READ pollInterval WRITE setPollInterval NOTIFY pollIntervalChanged)
 
 public:
-    // A probe answers whether another application uses the device. It may block, and is called
-    // off the interface thread.
-    using Probe = std::function<bool()>;
-
     // The desktop services the monitor reads. `runDetached` runs work on another thread.
     struct Environment {
         Scheduler* scheduler = nullptr;
@@ -51,14 +48,12 @@ public:
         static Environment system();
     };
 
-    PresenceMonitor(Probe cameraProbe, Probe microphoneProbe,
-                    Environment environment = Environment::system(), QObject* parent = nullptr);
+    // `captureDevices` is asked off the interface thread and must outlive the monitor and any
+    // pass still running when it is destroyed (the system's lives as long as the process).
+    explicit PresenceMonitor(CaptureDevices& captureDevices = CaptureDevices::system(),
+                             Environment environment = Environment::system(),
+                             QObject* parent = nullptr);
     ~PresenceMonitor() override;
-
-    // The probes the application uses: a /dev/video* device held open by another process, and
-    // a recording stream of another application on the sound server.
-    static bool systemCameraProbe();
-    static bool systemMicrophoneProbe();
 
     // Stops, then starts the probe loop (its first pass at once), follows the screen lock and
     // asks for the lock state as it is now.
@@ -91,8 +86,7 @@ private:
     void publish(bool camera, bool microphone);
     void setScreenLocked(bool locked);
 
-    Probe m_cameraProbe;
-    Probe m_microphoneProbe;
+    CaptureDevices* m_captureDevices;
     Environment m_environment;
     bool m_screenLocked = false;
     std::unique_ptr<ScreenLockObservation> m_lockObservation;

@@ -1,6 +1,7 @@
 #include "Presence/PresenceMonitor.h"
 
 #include "OrvelBase/ManualScheduler.h"
+#include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/FocusStatusCenter.h"
 #include "Platform/Focus/FullScreenProbe.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
@@ -22,17 +23,15 @@ using namespace orvel;
 
 namespace {
 
-// Probes whose answers the test sets, a virtual clock, in-memory desktop services, and probe
-// passes that run when the test lets them (or at once).
+// Capture devices whose answers the test sets, a virtual clock, in-memory desktop services, and
+// probe passes that run when the test lets them (or at once).
 class PresenceMonitorTest : public ::testing::Test {
 protected:
     ManualScheduler scheduler;
     InProcessScreenLockSource screenLock;
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;
-    std::atomic<bool> camera{false};
-    std::atomic<bool> microphone{false};
-    std::atomic<int> passes{0};
+    InProcessCaptureDevices devices;
     bool holdsPasses = false;
     std::vector<std::function<void()>> heldPasses;
 
@@ -46,13 +45,10 @@ protected:
                 }};
     }
     std::unique_ptr<PresenceMonitor> makeMonitor() {
-        return std::make_unique<PresenceMonitor>(
-            [this] {
-                ++passes;
-                return camera.load();
-            },
-            [this] { return microphone.load(); }, environment());
+        return std::make_unique<PresenceMonitor>(devices, environment());
     }
+    // Each pass asks for the camera once.
+    [[nodiscard]] int passes() const { return devices.cameraQueryCount(); }
     void runHeldPasses() {
         auto held = std::exchange(heldPasses, {});
         for (auto& pass : held) {
@@ -80,7 +76,7 @@ void countSignals(PresenceMonitor& monitor, SignalCounts& counts) {
 } // namespace
 
 TEST_F(PresenceMonitorTest, TheFirstPassRunsAtOnceAndTheCameraAloneMeansInUse) {
-    camera = true;
+    devices.setCameraInUse(true);
     monitor->start();
     scheduler.runPosted();
     EXPECT_TRUE(monitor->isCameraInUse());
@@ -90,7 +86,7 @@ TEST_F(PresenceMonitorTest, TheFirstPassRunsAtOnceAndTheCameraAloneMeansInUse) {
 }
 
 TEST_F(PresenceMonitorTest, AMicrophoneAloneIsCaptureButNotCameraOrScreen) {
-    microphone = true;
+    devices.setMicrophoneInUse(true);
     monitor->start();
     scheduler.runPosted();
     EXPECT_TRUE(monitor->isCaptureActive());
@@ -102,26 +98,26 @@ TEST_F(PresenceMonitorTest, ProbesEveryPollIntervalAndPublishesOnlyChanges) {
     countSignals(*monitor, counts);
     monitor->start();
     scheduler.runPosted();
-    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(passes(), 1);
     ASSERT_EQ(scheduler.pendingTasks().size(), 1u);
     EXPECT_EQ(scheduler.pendingTasks().front().deadline, 5);
     EXPECT_EQ(scheduler.pendingTasks().front().tolerance, 0);
     EXPECT_EQ(counts.camera + counts.microphone + counts.capture, 0)
         << "unchanged flags stay quiet";
 
-    camera = true;
+    devices.setCameraInUse(true);
     scheduler.advance(4.9);
     EXPECT_FALSE(monitor->isCameraInUse());
     scheduler.advance(0.1);
     EXPECT_TRUE(monitor->isCameraInUse());
-    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(passes(), 2);
 
-    microphone = true;
+    devices.setMicrophoneInUse(true);
     scheduler.advance(5);
     EXPECT_EQ((std::array{counts.camera, counts.microphone, counts.capture}), (std::array{1, 1, 1}))
         << "capture was already active when the microphone joined";
     scheduler.advance(5);
-    EXPECT_EQ(passes, 4);
+    EXPECT_EQ(passes(), 4);
     EXPECT_EQ((std::array{counts.camera, counts.microphone, counts.capture}),
               (std::array{1, 1, 1}));
 }
@@ -138,13 +134,13 @@ TEST_F(PresenceMonitorTest, ASlowPassStretchesThePeriodInsteadOfOverlapping) {
 }
 
 TEST_F(PresenceMonitorTest, StopEndsTheLoopDropsAPassInFlightAndKeepsTheFlags) {
-    camera = true;
+    devices.setCameraInUse(true);
     monitor->start();
     scheduler.runPosted();
     ASSERT_TRUE(monitor->isCameraInUse());
 
     holdsPasses = true;
-    camera = false;
+    devices.setCameraInUse(false);
     scheduler.advance(5);
     monitor->stop();
     runHeldPasses();
@@ -159,7 +155,7 @@ TEST_F(PresenceMonitorTest, StartingAgainLeavesOneLoopAndOneLockObservation) {
     monitor->start();
     monitor->start();
     scheduler.runPosted();
-    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(passes(), 2);
     EXPECT_EQ(scheduler.pendingCount(), 1u);
     EXPECT_EQ(screenLock.observerCount(), 1u);
 
@@ -262,30 +258,54 @@ TEST_F(PresenceMonitorTest, APassReturningAfterTheMonitorIsGoneDoesNothing) {
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
-// With the real thread pool: the probes run on another thread and their answers arrive on ours.
+namespace {
+
+// Capture devices that note whether they were asked on the interface thread.
+class ThreadNotingCaptureDevices final : public CaptureDevices {
+public:
+    explicit ThreadNotingCaptureDevices(std::thread::id interfaceThread)
+        : m_interfaceThread(interfaceThread) {}
+    bool isCameraInUse() override {
+        note();
+        return true;
+    }
+    bool isMicrophoneInUse() override {
+        note();
+        return false;
+    }
+    std::atomic<int> askedOnInterfaceThread{0};
+    std::atomic<int> askedElsewhere{0};
+
+private:
+    void note() {
+        ++(std::this_thread::get_id() == m_interfaceThread ? askedOnInterfaceThread
+                                                           : askedElsewhere);
+    }
+    std::thread::id m_interfaceThread;
+};
+
+} // namespace
+
+// With the real thread pool: the devices are asked on another thread and their answers arrive on
+// ours.
 TEST(PresenceMonitorThreads, ProbesRunOffTheInterfaceThread) {
     ManualScheduler scheduler;
     InProcessScreenLockSource screenLock;
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;
+    ThreadNotingCaptureDevices devices(std::this_thread::get_id());
     QThreadPool pool;
-    std::atomic<bool> probedOnInterfaceThread{true};
-    const std::thread::id interfaceThread = std::this_thread::get_id();
     {
         PresenceMonitor monitor(
-            [&] {
-                probedOnInterfaceThread = std::this_thread::get_id() == interfaceThread;
-                return true;
-            },
-            [] { return false; },
-            {&scheduler, &screenLock, &focus, &fullScreen,
-             [&pool](std::function<void()> work) { pool.start(std::move(work)); }});
+            devices, {&scheduler, &screenLock, &focus, &fullScreen,
+                      [&pool](std::function<void()> work) { pool.start(std::move(work)); }});
         monitor.start();
         ASSERT_TRUE(testsupport::waitUntil([&] {
             scheduler.runPosted();
             return monitor.isCameraInUse();
         }));
-        EXPECT_FALSE(probedOnInterfaceThread);
+        EXPECT_EQ(devices.askedOnInterfaceThread, 0);
+        EXPECT_EQ(devices.askedElsewhere, 2) << "one camera and one microphone question";
         monitor.stop();
     }
     pool.waitForDone();

@@ -61,7 +61,9 @@ public:
     [[nodiscard]] virtual std::optional<std::vector<CaptureStream>> captureStreams() = 0;
 
     // Calls `onChange` on the thread that created the listener (it must run an event loop)
-    // whenever a device, the default device or a device's volume or mute changes.
+    // whenever a device, the default device or a device's volume or mute changes; a write that
+    // changes nothing is not a change. It may also be called once the listener has (re)connected
+    // to the server, as anything may have changed meanwhile: read the state again on each call.
     [[nodiscard]] virtual std::unique_ptr<AudioDeviceChangeListener>
     listenForChanges(std::function<void()> onChange) = 0;
 

@@ -35,7 +35,11 @@ InProcessAudioDevices::~InProcessAudioDevices() = default;
 void InProcessAudioDevices::setDevice(AudioScope scope, std::optional<AudioDeviceState> device) {
     {
         const std::lock_guard lock(m_mutex);
-        (scope == AudioScope::input ? m_input : m_output) = std::move(device);
+        auto& current = scope == AudioScope::input ? m_input : m_output;
+        if (current == device) {
+            return;
+        }
+        current = std::move(device);
     }
     notify();
 }
@@ -72,6 +76,9 @@ bool InProcessAudioDevices::setDefaultDeviceMuted(AudioScope scope, bool muted) 
             return false;
         }
         ++m_writeCount;
+        if (device->isMuted == muted) {
+            return true;
+        }
         device->isMuted = muted;
     }
     notify();
@@ -88,9 +95,13 @@ bool InProcessAudioDevices::setDefaultDeviceVolume(AudioScope scope, double volu
         ++m_writeCount;
         const double target = std::isfinite(volume) ? std::max(volume, 0.0) : 0.0;
         auto& channels = device->channelVolumes;
+        const auto before = channels;
         const double loudest = *std::max_element(channels.begin(), channels.end());
         for (double& channel : channels) {
             channel = loudest > 0 ? channel / loudest * target : target;
+        }
+        if (channels == before) {
+            return true;
         }
     }
     notify();

@@ -14,7 +14,8 @@ public:
     InProcessAudioDevices();
     ~InProcessAudioDevices() override;
 
-    // nullopt: no such default device. Changing a device notifies the listeners.
+    // nullopt: no such default device. Like a sound server, the listeners hear of a device, a
+    // mute or a volume only when it actually changes.
     void setDevice(AudioScope scope, std::optional<AudioDeviceState> device);
     [[nodiscard]] std::optional<AudioDeviceState> device(AudioScope scope) const;
     // nullopt: the server does not answer.
@@ -27,7 +28,8 @@ public:
     bool setDefaultDeviceMuted(AudioScope scope, bool muted) override;
     bool setDefaultDeviceVolume(AudioScope scope, double volume) override;
     [[nodiscard]] std::optional<std::vector<CaptureStream>> captureStreams() override;
-    // Listeners are called synchronously, on the thread that changed a device.
+    // Unlike the sound server's, listeners are called synchronously, on the thread that changed a
+    // device, and hear nothing when they start listening.
     [[nodiscard]] std::unique_ptr<AudioDeviceChangeListener>
     listenForChanges(std::function<void()> onChange) override;
 

@@ -1,7 +1,9 @@
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
-#include "Platform/CaptureDevices/CaptureDevices.h"
+#include "Platform/AudioDevices/PulseAudioDevices.h"
+#include "Platform/CaptureDevices/ProcCaptureDevices.h"
+#include "PlatformTests/AudioDevices/PrivatePulseServer.h"
 
-#include "TestPeers.h"
+#include "TestSupport/PrivateBus.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@ protected:
     QTemporaryDir root;
     QString processes = root.path() + QStringLiteral("/proc");
     QString devices = root.path() + QStringLiteral("/dev");
+    InProcessAudioDevices audio;
 
     void holdOpen(int processID, int descriptor, const QString& target) {
         const QString folder = QStringLiteral("%1/%2/fd").arg(processes).arg(processID);
@@ -26,13 +29,13 @@ protected:
         ASSERT_TRUE(QFile::link(target, QStringLiteral("%1/%2").arg(folder).arg(descriptor)));
     }
     bool cameraInUse(qint64 ownProcessID) {
-        return CaptureDevices::isCameraInUseByOtherProcess({processes, devices}, ownProcessID);
+        return ProcCaptureDevices(audio, {processes, devices}, ownProcessID).isCameraInUse();
     }
 };
 
 } // namespace
 
-TEST(CaptureDevices, VideoDevicePathsAreTheNumberedNodesOfTheFolder) {
+TEST(ProcCaptureDevices, VideoDevicePathsAreTheNumberedNodesOfTheFolder) {
     const struct {
         const char* target;
         bool isVideo;
@@ -42,8 +45,7 @@ TEST(CaptureDevices, VideoDevicePathsAreTheNumberedNodesOfTheFolder) {
         {"/tmp/dev/video0", false}, {"/dev/snd/pcmC0D0c", false},
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(CaptureDevices::isVideoDevicePath(QString::fromLatin1(testCase.target),
-                                                    QStringLiteral("/dev")),
+        EXPECT_EQ(isVideoDevicePath(QString::fromLatin1(testCase.target), QStringLiteral("/dev")),
                   testCase.isVideo)
             << testCase.target;
     }
@@ -66,8 +68,8 @@ TEST_F(FakeProcessTable, NoVideoNodeOpenMeansNoCamera) {
 }
 
 TEST_F(FakeProcessTable, AMissingProcessTableReadsAsNoCamera) {
-    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(
-        {root.path() + QStringLiteral("/missing"), devices}, 1));
+    EXPECT_FALSE(ProcCaptureDevices(audio, {root.path() + QStringLiteral("/missing"), devices}, 1)
+                     .isCameraInUse());
 }
 
 TEST(CaptureDevicesOnProc, ARealProcessHoldingTheDeviceIsFound) {
@@ -78,23 +80,24 @@ TEST(CaptureDevicesOnProc, ARealProcessHoldingTheDeviceIsFound) {
     QFile file(node);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    const CaptureDevices::ScanRoots roots{QStringLiteral("/proc"), devices};
+    InProcessAudioDevices audio;
+    ProcCaptureDevices capture(audio, {QStringLiteral("/proc"), devices});
 
-    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(roots));
+    EXPECT_FALSE(capture.isCameraInUse());
     {
-        testpeers::TestServiceProcess holder({QStringLiteral("hold"), node});
+        testsupport::TestServices holder({QStringLiteral("hold=") + node});
         ASSERT_TRUE(holder.isReady());
-        EXPECT_TRUE(CaptureDevices::isCameraInUseByOtherProcess(roots));
+        EXPECT_TRUE(capture.isCameraInUse());
     }
-    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(roots));
+    EXPECT_FALSE(capture.isCameraInUse());
 
     QFile ours(node);
     ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(CaptureDevices::isCameraInUseByOtherProcess(roots))
+    EXPECT_FALSE(capture.isCameraInUse())
         << "a device this process holds is not another application's";
 }
 
-TEST(CaptureDevices, MicrophoneCaptureOfAnotherApplication) {
+TEST(ProcCaptureDevices, MicrophoneCaptureOfAnotherApplication) {
     constexpr qint64 own = 500;
     const struct {
         const char* name;
@@ -110,16 +113,39 @@ TEST(CaptureDevices, MicrophoneCaptureOfAnotherApplication) {
         {"ours and another", {{own, false, false}, {43, false, false}}, true},
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(CaptureDevices::hasForeignMicrophoneCapture(testCase.streams, own),
-                  testCase.inUse)
+        EXPECT_EQ(hasForeignMicrophoneCapture(testCase.streams, own), testCase.inUse)
             << testCase.name;
     }
 }
 
-TEST(CaptureDevices, NoSoundServerMeansNoMicrophoneInUse) {
-    InProcessAudioDevices devices;
-    devices.setCaptureStreams(std::nullopt);
-    EXPECT_FALSE(CaptureDevices::isMicrophoneInUseByOtherProcess(devices, 1));
-    devices.setCaptureStreams(std::vector<CaptureStream>{{42, false, false}});
-    EXPECT_TRUE(CaptureDevices::isMicrophoneInUseByOtherProcess(devices, 1));
+TEST(ProcCaptureDevices, NoSoundServerMeansNoMicrophoneInUse) {
+    InProcessAudioDevices audio;
+    ProcCaptureDevices capture(audio, {}, 1);
+    audio.setCaptureStreams(std::nullopt);
+    EXPECT_FALSE(capture.isMicrophoneInUse());
+    audio.setCaptureStreams(std::vector<CaptureStream>{{42, false, false}});
+    EXPECT_TRUE(capture.isMicrophoneInUse());
+}
+
+// The microphone decision over libpulse's listing of a real server: recorders are found by
+// their process, and a monitor recording or one's own stream does not count.
+TEST(ProcCaptureDevicesOnPulse, AnotherApplicationRecordingFromTheMicrophoneIsFound) {
+    testsupport::PrivatePulseServer server;
+    if (!server.failure().isEmpty()) {
+        GTEST_SKIP() << "no private PulseAudio server: " << server.failure().toStdString();
+    }
+    PulseAudioDevices audio(std::chrono::seconds(5));
+    ProcCaptureDevices capture(audio);
+    EXPECT_FALSE(capture.isMicrophoneInUse());
+
+    ASSERT_TRUE(server.startRecording(QStringLiteral("@DEFAULT_MONITOR@")));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return audio.captureStreams().value_or(std::vector<CaptureStream>{}).size() == 1; }));
+    EXPECT_FALSE(capture.isMicrophoneInUse()) << "recording what the output plays";
+
+    const auto recorder = server.startRecording(QStringLiteral("@DEFAULT_SOURCE@"));
+    ASSERT_TRUE(recorder);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return capture.isMicrophoneInUse(); }));
+    EXPECT_FALSE(ProcCaptureDevices(audio, {}, *recorder).isMicrophoneInUse())
+        << "the recorder's own stream is not another application's";
 }

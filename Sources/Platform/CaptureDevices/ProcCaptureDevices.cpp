@@ -1,4 +1,4 @@
-#include "Platform/CaptureDevices/CaptureDevices.h"
+#include "Platform/CaptureDevices/ProcCaptureDevices.h"
 
 #include <QFile>
 
@@ -7,8 +7,9 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
-namespace orvel::CaptureDevices {
+namespace orvel {
 
 namespace {
 
@@ -54,10 +55,6 @@ bool holdsVideoDevice(const QByteArray& descriptorFolder, QStringView deviceFold
 
 } // namespace
 
-qint64 currentProcessID() {
-    return static_cast<qint64>(::getpid());
-}
-
 bool isVideoDevicePath(QStringView target, QStringView deviceFolder) {
     const QString prefix = deviceFolder.toString() + QStringLiteral("/video");
     if (!target.startsWith(prefix)) {
@@ -75,27 +72,39 @@ bool isVideoDevicePath(QStringView target, QStringView deviceFolder) {
     return true;
 }
 
-bool isCameraInUseByOtherProcess(const ScanRoots& roots, qint64 ownProcessID) {
-    const QByteArray processRoot = QFile::encodeName(roots.processes);
+ProcCaptureDevices::ProcCaptureDevices(AudioDevices& audio)
+    : ProcCaptureDevices(audio, ScanRoots{}) {}
+
+ProcCaptureDevices::ProcCaptureDevices(AudioDevices& audio, ScanRoots roots, qint64 ownProcessID)
+    : m_audio(audio)
+    , m_roots(std::move(roots))
+    , m_ownProcessID(ownProcessID) {}
+
+qint64 ProcCaptureDevices::currentProcessID() {
+    return static_cast<qint64>(::getpid());
+}
+
+bool ProcCaptureDevices::isCameraInUse() {
+    const QByteArray processRoot = QFile::encodeName(m_roots.processes);
     Directory processes(::opendir(processRoot.constData()));
     if (!processes) {
         return false;
     }
-    const QByteArray ownName = QByteArray::number(ownProcessID);
+    const QByteArray ownName = QByteArray::number(m_ownProcessID);
     while (const dirent* entry = ::readdir(processes.get())) {
         if (!isAllDigits(entry->d_name) || ownName == entry->d_name) {
             continue;
         }
-        if (holdsVideoDevice(processRoot + '/' + entry->d_name + "/fd", roots.devices)) {
+        if (holdsVideoDevice(processRoot + '/' + entry->d_name + "/fd", m_roots.devices)) {
             return true;
         }
     }
     return false;
 }
 
-bool isMicrophoneInUseByOtherProcess(AudioDevices& devices, qint64 ownProcessID) {
-    const auto streams = devices.captureStreams();
-    return streams && hasForeignMicrophoneCapture(*streams, ownProcessID);
+bool ProcCaptureDevices::isMicrophoneInUse() {
+    const auto streams = m_audio.captureStreams();
+    return streams && hasForeignMicrophoneCapture(*streams, m_ownProcessID);
 }
 
 bool hasForeignMicrophoneCapture(const std::vector<CaptureStream>& streams, qint64 ownProcessID) {
@@ -109,4 +118,9 @@ bool hasForeignMicrophoneCapture(const std::vector<CaptureStream>& streams, qint
     return false;
 }
 
-} // namespace orvel::CaptureDevices
+CaptureDevices& CaptureDevices::system() {
+    static ProcCaptureDevices devices;
+    return devices;
+}
+
+} // namespace orvel
