@@ -5,8 +5,9 @@
 #include "OrvelBase/FileUserDefaults.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/SettingsStore.h"
-#include "TestPeers.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
 
 #include <QDBusConnectionInterface>
 #include <QDateTime>
@@ -128,12 +129,12 @@ QByteArray icsStamp(const QDateTime& time) {
 
 TEST(ApplicationRunTest, NoticeThenTakeoverThenAnOrderlyExitOnSigterm) {
     testsupport::TemporaryHome home;
-    testpeers::VirtualDisplay display;
+    testsupport::VirtualDisplay display;
     ASSERT_TRUE(display.isRunning());
-    testpeers::PrivateBus bus;
+    testsupport::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    testpeers::TestServiceProcess notifications(
-        {QStringLiteral("notifications"), bus.address(), QStringLiteral("not-inhibited")});
+    const testsupport::TestServices& notifications =
+        bus.startServices({QStringLiteral("notifications")});
     ASSERT_TRUE(notifications.isReady());
 
     // One meeting six minutes ahead in the calendars folder.
@@ -198,7 +199,7 @@ TEST(ApplicationRunTest, NoticeThenTakeoverThenAnOrderlyExitOnSigterm) {
     QJsonObject notice;
     EXPECT_TRUE(testsupport::waitUntil(
         [&] {
-            for (const QJsonValue& call : testpeers::notifyCalls(busConnection)) {
+            for (const QJsonValue& call : notifications.notifyCalls()) {
                 if (call.toObject().value(QStringLiteral("summary")).toString() ==
                     QStringLiteral("Entegrasyon toplantısı")) {
                     notice = call.toObject();

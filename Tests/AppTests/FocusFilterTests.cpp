@@ -4,7 +4,7 @@
 #include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/FocusFilterState.h"
-#include "TestPeers.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDBusMessage>
@@ -74,7 +74,7 @@ TEST(OrvelFocusFilterTest, RunningItStoresTheThreeChoicesWhole) {
 }
 
 TEST(FocusFilterServiceBusTest, RunsTheFilterForCallersOnTheSessionBus) {
-    testpeers::PrivateBus serviceBus;
+    testsupport::PrivateBus serviceBus;
     ASSERT_TRUE(serviceBus.isRunning());
     InProcessUserDefaults defaults;
     FocusFilterService service(defaults);
@@ -106,7 +106,7 @@ TEST(FocusFilterServiceBusTest, RunsTheFilterForCallersOnTheSessionBus) {
 }
 
 TEST(FocusFilterServiceBusTest, ASecondCopyCannotTakeTheNameAndKeepsNothing) {
-    testpeers::PrivateBus serviceBus;
+    testsupport::PrivateBus serviceBus;
     ASSERT_TRUE(serviceBus.isRunning());
     InProcessUserDefaults defaults;
     FocusFilterService first(defaults);

@@ -8,7 +8,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 
-#include "TestPeers.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QJsonObject>
@@ -28,8 +28,8 @@ using Result = std::expected<NotificationReconciler::ApplyResult, UserNotificati
 class ReconcilerAgainstServiceTest : public ::testing::Test {
 protected:
     static constexpr double origin = 700'000'000;
-    testpeers::PrivateBus bus;
-    std::unique_ptr<testpeers::TestServiceProcess> service;
+    testsupport::PrivateBus bus;
+    testsupport::TestServices* service = nullptr;
     ManualScheduler scheduler;
     std::function<Date()> now = [this] { return Date(origin + scheduler.monotonicNow()); };
     std::unique_ptr<FreedesktopUserNotificationCenter> center;
@@ -38,8 +38,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(bus.isRunning());
-        service = std::make_unique<testpeers::TestServiceProcess>(
-            QStringList{QStringLiteral("notifications"), bus.address()});
+        service = &bus.startServices({QStringLiteral("notifications")});
         ASSERT_TRUE(service->isReady());
         center =
             std::make_unique<FreedesktopUserNotificationCenter>(bus.connection(), scheduler, now);
@@ -70,7 +69,7 @@ protected:
     QStringList postedTitles(qsizetype expectedCount) {
         QJsonArray calls;
         testsupport::waitUntil([&] {
-            calls = testpeers::notifyCalls(bus.connection());
+            calls = service->notifyCalls();
             return calls.size() >= expectedCount;
         });
         QStringList titles;
@@ -178,7 +177,7 @@ TEST_F(ReconcilerAgainstServiceTest, ANoticeReachesTheServiceAtItsTimeAndItsAnsw
     EXPECT_EQ(shown, 1);
     QJsonArray calls;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        calls = testpeers::notifyCalls(bus.connection());
+        calls = service->notifyCalls();
         return calls.size() == 1;
     }));
     const QJsonObject call = calls.at(0).toObject();
@@ -187,8 +186,8 @@ TEST_F(ReconcilerAgainstServiceTest, ANoticeReachesTheServiceAtItsTimeAndItsAnsw
               QStringLiteral("orvel.action.join"));
     const uint id = static_cast<uint>(call[QStringLiteral("id")].toInteger());
 
-    testpeers::control(bus.connection(), QStringLiteral("org.freedesktop.Notifications"),
-                       QStringLiteral("InvokeAction"), {id, QStringLiteral("orvel.action.join")});
+    service->control(QStringLiteral("notifications"), QStringLiteral("InvokeAction"),
+                     {id, QStringLiteral("orvel.action.join")});
     ASSERT_TRUE(testsupport::waitUntil([&] { return interactions.size() == 1; }));
     EXPECT_EQ(interactions.at(0),
               (NotificationDelegate::Interaction{notice.id, QStringLiteral("orvel.action.join")}));
@@ -207,12 +206,11 @@ TEST_F(ReconcilerAgainstServiceTest, TheUsersDismissalComesBackAsTheDismissActio
     scheduler.advance(5);
     QJsonArray calls;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        calls = testpeers::notifyCalls(bus.connection());
+        calls = service->notifyCalls();
         return calls.size() == 1;
     }));
     const uint id = static_cast<uint>(calls.at(0).toObject()[QStringLiteral("id")].toInteger());
-    testpeers::control(bus.connection(), QStringLiteral("org.freedesktop.Notifications"),
-                       QStringLiteral("Close"), {id, 2u});
+    service->control(QStringLiteral("notifications"), QStringLiteral("Close"), {id, 2u});
     ASSERT_TRUE(testsupport::waitUntil([&] { return interactions.size() == 1; }));
     EXPECT_EQ(interactions.at(0),
               (NotificationDelegate::Interaction{

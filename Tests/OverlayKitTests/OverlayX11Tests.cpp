@@ -1,4 +1,4 @@
-#include "TestPeers.h"
+#include "TestSupport/VirtualDisplay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,7 +33,7 @@ QJsonObject probeOverlay(const QByteArray& display, const QStringList& arguments
 } // namespace
 
 TEST(OverlayOnX11, EachWindowAsksToStayAboveFullScreenOnEveryWorkspace) {
-    testpeers::VirtualDisplay display;
+    testsupport::VirtualDisplay display;
     ASSERT_TRUE(display.isRunning());
     const QJsonObject report = probeOverlay(display.name());
     const QJsonArray screens = report.value(QStringLiteral("screens")).toArray();

@@ -14,6 +14,13 @@ void InProcessStatusItem::setAppearance(const StatusItemAppearance& appearance) 
     ++m_appearanceChanges;
 }
 
+StatusItemPlacement InProcessStatusItem::placement() const {
+    if (!m_installed) {
+        return {false, QStringLiteral("not installed")};
+    }
+    return m_placement;
+}
+
 void InProcessStatusItem::setShowsLabel(bool showsLabel) {
     if (showsLabel == m_showsLabel) {
         return;

@@ -25,7 +25,8 @@ public:
     void setAppearance(const StatusItemAppearance& appearance) override;
     [[nodiscard]] StatusItemAppearance appearance() const override { return m_appearance; }
     [[nodiscard]] bool showsLabel() const override { return m_showsLabel; }
-    [[nodiscard]] StatusItemPlacement placement() const override { return m_placement; }
+    // What setPlacement() said while installed; never placed while not installed.
+    [[nodiscard]] StatusItemPlacement placement() const override;
     [[nodiscard]] std::optional<QRect> geometry() const override { return m_geometry; }
 
     // Test controls.

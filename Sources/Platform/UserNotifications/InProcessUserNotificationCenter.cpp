@@ -20,13 +20,43 @@ void InProcessUserNotificationCenter::requestAuthorization(
 
 bool InProcessUserNotificationCenter::simulateResponse(const QString& requestIdentifier,
                                                        const QString& actionIdentifier) {
-    for (auto it = m_presented.rbegin(); it != m_presented.rend(); ++it) {
-        if (it->notification.request.identifier == requestIdentifier) {
-            respond(it->notification, actionIdentifier);
-            return true;
-        }
+    if (actionIdentifier == dismissActionIdentifier()) {
+        return simulateDismissal(requestIdentifier);
     }
-    return false;
+    const auto shown = takeShown(requestIdentifier);
+    if (!shown) {
+        return false;
+    }
+    respond(*shown, actionIdentifier);
+    return true;
+}
+
+bool InProcessUserNotificationCenter::simulateDismissal(const QString& requestIdentifier) {
+    const auto shown = takeShown(requestIdentifier);
+    if (!shown) {
+        return false;
+    }
+    const auto found = category(shown->request.content.categoryIdentifier);
+    if (found && found->reportsDismissal) {
+        respond(*shown, dismissActionIdentifier());
+    }
+    return true;
+}
+
+std::optional<DeliveredNotification>
+InProcessUserNotificationCenter::takeShown(const QString& requestIdentifier) {
+    for (std::size_t index = m_presented.size(); index-- > 0;) {
+        const Presentation& presentation = m_presented[index];
+        if (presentation.notification.request.identifier != requestIdentifier) {
+            continue;
+        }
+        if (m_answered[index] || (!presentation.options.banner && !presentation.options.list)) {
+            return std::nullopt;
+        }
+        m_answered[index] = true;
+        return presentation.notification;
+    }
+    return std::nullopt;
 }
 
 std::optional<UserNotificationError>
@@ -41,6 +71,7 @@ bool InProcessUserNotificationCenter::keeps(const NotificationRequest& request) 
 void InProcessUserNotificationCenter::present(const DeliveredNotification& notification,
                                               NotificationPresentationOptions options) {
     m_presented.push_back(Presentation{notification, options});
+    m_answered.push_back(false);
 }
 
 } // namespace orvel

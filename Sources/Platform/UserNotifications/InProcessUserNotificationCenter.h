@@ -8,7 +8,10 @@ namespace orvel {
 
 // A notification centre in memory, for tests: pending requests fire on the given scheduler and
 // are recorded as delivered with the presentation the delegate chose; a test answers them with
-// simulateResponse() and scripts permission, settings, refusals and a pending limit.
+// simulateResponse() or simulateDismissal() and scripts permission, settings, refusals and a
+// pending limit. Like a desktop notification service, a shown notification takes one answer, a
+// notification the delegate kept off the screen and the list takes none, and a dismissal is
+// reported only for categories that ask for it.
 class InProcessUserNotificationCenter final : public ScheduledNotificationCenter {
 public:
     struct Presentation {
@@ -39,8 +42,13 @@ public:
         return m_authorizationRequests;
     }
     [[nodiscard]] const std::vector<Presentation>& presented() const { return m_presented; }
-    // Answers the most recent delivered notification of the request. False when none was shown.
+    // The user answers the most recent shown notification of the request with an action (or
+    // defaultActionIdentifier(): the notification was clicked). False when none is waiting for
+    // an answer. dismissActionIdentifier() is simulateDismissal().
     bool simulateResponse(const QString& requestIdentifier, const QString& actionIdentifier);
+    // The user dismisses the most recent shown notification of the request; the delegate hears
+    // of it when the notification's category reports dismissal. False when none is waiting.
+    bool simulateDismissal(const QString& requestIdentifier);
 
 protected:
     std::optional<UserNotificationError> refusal(const NotificationRequest& request) override;
@@ -49,6 +57,10 @@ protected:
                  NotificationPresentationOptions options) override;
 
 private:
+    // The notification of the request's most recent presentation, marked answered, if it was
+    // shown and is still unanswered.
+    std::optional<DeliveredNotification> takeShown(const QString& requestIdentifier);
+
     NotificationSettings m_settings{NotificationAuthorizationStatus::authorized,
                                     NotificationAlertStyle::banner};
     std::expected<bool, UserNotificationError> m_authorizationAnswer = true;
@@ -56,6 +68,7 @@ private:
     std::optional<std::size_t> m_capacity;
     std::vector<NotificationAuthorizationOptions> m_authorizationRequests;
     std::vector<Presentation> m_presented;
+    std::vector<bool> m_answered; // per presentation
 };
 
 } // namespace orvel

@@ -5,7 +5,7 @@
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Platform/SessionEvents/SessionEventCenter.h"
 #include "Platform/SessionEvents/TimeZoneWatcher.h"
-#include "PrivateBus.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -169,9 +169,9 @@ TEST(TimeZoneWatcherTest, ReplacedLocaltimeLinkIsOneChange) {
 class LinuxSessionEventCenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(bus.isReady()) << "dbus-daemon did not start";
-        services = std::make_unique<testsupport::FakeSystemServices>(bus);
-        ASSERT_TRUE(services->isReady()) << "fake system services did not start";
+        ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+        services = &bus.startServices({QStringLiteral("logind"), QStringLiteral("timedate1")});
+        ASSERT_TRUE(services->isReady()) << "the test services did not start";
         LinuxSessionEventCenter::Options options;
         options.systemBus = bus.connection();
         options.localtimePath = tree.localtime();
@@ -190,22 +190,37 @@ protected:
         }
     }
 
+    // Tells the fake logind what to do (see its mode in Tests/TestPeers/TestServices.cpp).
+    bool logind(const QString& method, const QVariantList& arguments) {
+        return services->control(QStringLiteral("logind"), method, arguments).type() ==
+               QDBusMessage::ReplyMessage;
+    }
+    // timedated's own method, as timedatectl calls it.
+    bool setTimezone(const QString& zone) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.timedate1"),
+            QStringLiteral("/org/freedesktop/timedate1"),
+            QStringLiteral("org.freedesktop.timedate1"), QStringLiteral("SetTimezone"));
+        call << zone << false;
+        return bus.connection().call(call).type() == QDBusMessage::ReplyMessage;
+    }
+
     // Waits until `count` notifications have arrived.
     bool receive(std::size_t count) {
         return testsupport::waitUntil([&] { return received.size() >= count; });
     }
 
     LocaltimeTree tree;
-    testsupport::PrivateSystemBus bus;
-    std::unique_ptr<testsupport::FakeSystemServices> services;
+    testsupport::PrivateBus bus{testsupport::PrivateBus::Role::system};
+    testsupport::TestServices* services = nullptr;
     ManualScheduler scheduler;
     std::unique_ptr<LinuxSessionEventCenter> center;
     std::vector<SessionNotification> received;
 };
 
 TEST_F(LinuxSessionEventCenterTest, SleepAndWakeFromPrepareForSleep) {
-    ASSERT_TRUE(services->control(QStringLiteral("EmitPrepareForSleep"), {true}));
-    ASSERT_TRUE(services->control(QStringLiteral("EmitPrepareForSleep"), {false}));
+    ASSERT_TRUE(logind(QStringLiteral("EmitPrepareForSleep"), {true}));
+    ASSERT_TRUE(logind(QStringLiteral("EmitPrepareForSleep"), {false}));
     ASSERT_TRUE(receive(2));
     EXPECT_EQ(received,
               (std::vector{SessionNotification::willSleep, SessionNotification::didWake}));
@@ -214,14 +229,14 @@ TEST_F(LinuxSessionEventCenterTest, SleepAndWakeFromPrepareForSleep) {
 TEST_F(LinuxSessionEventCenterTest, SessionBecomingActiveAgain) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !center->sessionPath().isEmpty(); }));
     EXPECT_EQ(center->sessionPath(), QStringLiteral("/org/freedesktop/login1/session/_31"));
-    ASSERT_TRUE(services->control(QStringLiteral("SetSessionActive"), {false}));
-    ASSERT_TRUE(services->control(QStringLiteral("SetSessionActive"), {true}));
+    ASSERT_TRUE(logind(QStringLiteral("SetSessionActive"), {false}));
+    ASSERT_TRUE(logind(QStringLiteral("SetSessionActive"), {true}));
     ASSERT_TRUE(receive(1));
     // Going inactive is not an event; a property change without the value is read back.
-    ASSERT_TRUE(services->control(QStringLiteral("SetSessionActive"), {false}));
-    ASSERT_TRUE(services->control(QStringLiteral("InvalidateSessionActive"), {true}));
+    ASSERT_TRUE(logind(QStringLiteral("SetSessionActive"), {false}));
+    ASSERT_TRUE(logind(QStringLiteral("InvalidateSessionActive"), {true}));
     ASSERT_TRUE(receive(2));
-    ASSERT_TRUE(services->control(QStringLiteral("EmitPrepareForSleep"), {true}));
+    ASSERT_TRUE(logind(QStringLiteral("EmitPrepareForSleep"), {true}));
     ASSERT_TRUE(receive(3));
     EXPECT_EQ(received, (std::vector{SessionNotification::sessionDidBecomeActive,
                                      SessionNotification::sessionDidBecomeActive,
@@ -229,15 +244,15 @@ TEST_F(LinuxSessionEventCenterTest, SessionBecomingActiveAgain) {
 }
 
 TEST_F(LinuxSessionEventCenterTest, TimeZoneFromTimedatedOnceWhicheverWitnessSeesIt) {
-    ASSERT_TRUE(services->setTimezone(QStringLiteral("Europe/Istanbul")));
+    ASSERT_TRUE(setTimezone(QStringLiteral("Europe/Istanbul")));
     ASSERT_TRUE(receive(1));
     // The same zone again, and the localtime link catching up with it, change nothing.
-    ASSERT_TRUE(services->setTimezone(QStringLiteral("Europe/Istanbul")));
+    ASSERT_TRUE(setTimezone(QStringLiteral("Europe/Istanbul")));
     tree.point(QStringLiteral("Europe/Istanbul"));
     // Then a zone set by replacing the link alone.
     tree.point(QStringLiteral("Europe/Berlin"));
     ASSERT_TRUE(receive(2));
-    ASSERT_TRUE(services->control(QStringLiteral("EmitPrepareForSleep"), {true}));
+    ASSERT_TRUE(logind(QStringLiteral("EmitPrepareForSleep"), {true}));
     ASSERT_TRUE(receive(3));
     EXPECT_EQ(received, (std::vector{SessionNotification::systemTimeZoneDidChange,
                                      SessionNotification::systemTimeZoneDidChange,

@@ -2,7 +2,7 @@
 #include "Platform/StatusItem/TrayStatusItem.h"
 
 #include "Platform/StatusItem/InProcessStatusItem.h"
-#include "PrivateSessionBus.h"
+#include "TestSupport/PrivateBus.h"
 #include "TrayControl.h"
 
 #include <QSignalSpy>
@@ -69,9 +69,9 @@ TEST(TrayStatusItem, WithoutAnyBusItFallsBackAtOnce) {
 }
 
 TEST(TrayStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
-    testsupport::PrivateSessionBus bus;
+    testsupport::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    testsupport::TrayControl tray(bus.connection());
+    testsupport::TrayControl tray;
     FakeFallback fake;
     TrayStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
     QSignalSpy capabilities(&item, &StatusItem::capabilitiesChanged);
@@ -87,7 +87,9 @@ TEST(TrayStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
     EXPECT_EQ(clicks.size(), 1) << "clicks of the fallback are passed on";
 
     // A tray with a watcher starts: the item moves there and carries its appearance along.
-    QProcess* firstTray = bus.startPeer(testsupport::TrayControl::program());
+    auto& firstTray = bus.startServices({testsupport::TrayControl::mode()});
+    ASSERT_TRUE(firstTray.isReady());
+    tray.use(&firstTray);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return item.backend() == TrayStatusItem::Backend::statusNotifier; }));
     EXPECT_FALSE(fake.last->isInstalled()) << "the fallback item leaves the XEmbed tray";
@@ -101,19 +103,21 @@ TEST(TrayStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
     }));
 
     // The tray restarts while no XEmbed tray is there: the item stays and registers again.
-    bus.stopPeer(firstTray);
+    firstTray.kill();
     ASSERT_TRUE(bus.waitForName(QStringLiteral("org.kde.StatusNotifierWatcher"), false));
-    bus.startPeer(testsupport::TrayControl::program());
+    auto& secondTray = bus.startServices({testsupport::TrayControl::mode()});
+    ASSERT_TRUE(secondTray.isReady());
+    tray.use(&secondTray);
     ASSERT_TRUE(tray.waitForItem(service));
     EXPECT_EQ(item.backend(), TrayStatusItem::Backend::statusNotifier);
     EXPECT_EQ(fake.made, 1);
 }
 
 TEST(TrayStatusItem, MovesToTheXEmbedTrayWhenTheWatcherLeavesAndOneIsThere) {
-    testsupport::PrivateSessionBus bus;
+    testsupport::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    QProcess* trayProcess = bus.startPeer(testsupport::TrayControl::program());
-    ASSERT_TRUE(bus.waitForName(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    auto& trayProcess = bus.startServices({testsupport::TrayControl::mode()});
+    ASSERT_TRUE(trayProcess.isReady());
     FakeFallback fake;
     TrayStatusItem item(QStringLiteral("OrvelStatusItem"), bus.connection(), fake.fallback());
     item.setAppearance(labelled(QStringLiteral("5dk")));
@@ -123,7 +127,7 @@ TEST(TrayStatusItem, MovesToTheXEmbedTrayWhenTheWatcherLeavesAndOneIsThere) {
     EXPECT_EQ(fake.made, 0);
 
     fake.available = true;
-    bus.stopPeer(trayProcess);
+    trayProcess.kill();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return item.backend() == TrayStatusItem::Backend::trayIcon; }));
     EXPECT_TRUE(fake.last->isInstalled());

@@ -1,9 +1,8 @@
 #include "Platform/StatusItem/StatusNotifierItem.h"
 
-#include "PrivateSessionBus.h"
+#include "TestSupport/PrivateBus.h"
 #include "TrayControl.h"
 
-#include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QImage>
 #include <QSignalSpy>
@@ -33,18 +32,21 @@ class StatusNotifierItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(bus.isRunning()) << "dbus-daemon could not be started";
-        bus.startPeer(testsupport::TrayControl::program(), extraTrayArguments());
-        ASSERT_TRUE(bus.waitForName(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        const auto& services = bus.startServices({trayMode()});
+        ASSERT_TRUE(services.isReady());
+        tray.use(&services);
     }
-    virtual QStringList extraTrayArguments() const { return {}; }
+    virtual QString trayMode() const { return testsupport::TrayControl::mode(); }
 
-    testsupport::PrivateSessionBus bus;
-    testsupport::TrayControl tray{bus.connection()};
+    testsupport::PrivateBus bus;
+    testsupport::TrayControl tray;
 };
 
 class StatusNotifierItemWithoutHostTest : public StatusNotifierItemTest {
 protected:
-    QStringList extraTrayArguments() const override { return {QStringLiteral("--no-host")}; }
+    QString trayMode() const override {
+        return testsupport::TrayControl::mode() + QStringLiteral("=no-host");
+    }
 };
 
 } // namespace
@@ -161,10 +163,7 @@ TEST_F(StatusNotifierItemWithoutHostTest, IsNotPlacedUntilATrayHostShowsIt) {
     StatusNotifierItem item(QStringLiteral("OrvelStatusItem"), bus.connection());
     item.install();
     ASSERT_TRUE(tray.waitForItem(item.serviceName()));
-    // The tray answers in order: once a later call returned, its answer about the host (asked
-    // right after registering) has arrived too.
-    tray.items();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::waitUntilAnswered(item));
     const auto placement = item.placement();
     EXPECT_FALSE(placement.isPlaced);
     EXPECT_TRUE(placement.description.contains(QStringLiteral("no tray")))

@@ -1,50 +1,47 @@
 #pragma once
 
-#include "PrivateSessionBus.h"
-
 #include "Platform/StatusItem/StatusNotifierTypes.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
+#include <QDBusArgument>
+#include <QDBusPendingCallWatcher>
 
 namespace orvel::testsupport {
 
-// Talks to the fake tray of FakeStatusNotifierWatcher. Every call is asynchronous and waited
-// for on the event loop, because the tray calls back into this process (to read the item's
-// properties) while it answers.
+// Waits until `item` has no call to the bus outstanding: every answer it asked for (whether it is
+// registered, whether a tray host shows it) has been handled.
+inline bool waitUntilAnswered(const QObject& item) {
+    return waitUntil([&] { return item.findChildren<QDBusPendingCallWatcher*>().isEmpty(); });
+}
+
+// Talks to the tray of the test services' status-notifier-watcher mode: which items it shows and
+// what it last read of them. Control calls are waited for on the event loop, because the tray
+// calls back into this process (to read the item's properties) while it answers.
 class TrayControl final {
 public:
-    explicit TrayControl(QDBusConnection bus)
-        : m_bus(std::move(bus)) {}
+    static QString mode() { return QStringLiteral("status-notifier-watcher"); }
 
-    static QString program() { return QStringLiteral(ORVEL_FAKE_STATUS_NOTIFIER_WATCHER); }
+    TrayControl() = default;
+    explicit TrayControl(const TestServices* services)
+        : m_services(services) {}
+    // The tray to talk to from now on, e.g. after a restart.
+    void use(const TestServices* services) { m_services = services; }
 
-    QList<QVariant> call(const QString& method, const QList<QVariant>& arguments = {}) const {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/Test"),
-            QStringLiteral("com.qelvoran.Orvel.Test.Tray"), method);
-        message.setArguments(arguments);
-        QDBusPendingCall pending = m_bus.asyncCall(message);
-        waitUntil([&] { return pending.isFinished(); });
-        const QDBusMessage reply = pending.reply();
-        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments() : QList<QVariant>{};
+    QVariant call(const QString& method, const QVariantList& arguments = {}) const {
+        return m_services != nullptr ? m_services->controlValue(mode(), method, arguments)
+                                     : QVariant();
     }
 
-    QStringList items() const {
-        const auto reply = call(QStringLiteral("Items"));
-        return reply.isEmpty() ? QStringList() : reply.first().toStringList();
-    }
+    QStringList items() const { return call(QStringLiteral("Items")).toStringList(); }
 
     int fetchCount(const QString& service) const {
-        const auto reply = call(QStringLiteral("FetchCount"), {service});
-        return reply.isEmpty() ? -1 : reply.first().toInt();
+        const QVariant count = call(QStringLiteral("FetchCount"), {service});
+        return count.isValid() ? count.toInt() : -1;
     }
 
     QVariant property(const QString& service, const QString& name) const {
-        const auto reply = call(QStringLiteral("Property"), {service, name});
-        return reply.isEmpty() ? QVariant() : reply.first().value<QDBusVariant>().variant();
+        return call(QStringLiteral("Property"), {service, name});
     }
 
     template <typename T> T decoded(const QString& service, const QString& name) const {
@@ -56,7 +53,7 @@ public:
     }
 
 private:
-    QDBusConnection m_bus;
+    const TestServices* m_services = nullptr;
 };
 
 } // namespace orvel::testsupport

@@ -2,7 +2,7 @@
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 
 #include "RecordingDelegate.h"
-#include "TestPeers.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QJsonObject>
@@ -14,7 +14,6 @@ using namespace orvel;
 namespace {
 
 const QString meetingCategory = QStringLiteral("orvel.category.meeting");
-const QString notifications = QStringLiteral("org.freedesktop.Notifications");
 
 NotificationCategory category(bool reportsDismissal = true) {
     return NotificationCategory{
@@ -40,16 +39,15 @@ NotificationRequest meetingRequest(const QString& identifier, TimeInterval delay
 // A notification service on a bus of the test's own, and our centre talking to it.
 class FreedesktopNotificationCenterTest : public ::testing::Test {
 protected:
-    testpeers::PrivateBus bus;
-    std::unique_ptr<testpeers::TestServiceProcess> service;
+    testsupport::PrivateBus bus;
+    testsupport::TestServices* service = nullptr;
     ManualScheduler scheduler;
     std::unique_ptr<FreedesktopUserNotificationCenter> center;
-    testpeers::RecordingDelegate delegate;
+    testsupport::RecordingDelegate delegate;
 
     void SetUp() override {
         ASSERT_TRUE(bus.isRunning());
-        service = std::make_unique<testpeers::TestServiceProcess>(
-            QStringList{QStringLiteral("notifications"), bus.address()});
+        service = &bus.startServices({QStringLiteral("notifications")});
         ASSERT_TRUE(service->isReady());
         center = std::make_unique<FreedesktopUserNotificationCenter>(
             bus.connection(), scheduler, [this] { return Date(1000 + scheduler.monotonicNow()); });
@@ -66,7 +64,7 @@ protected:
     QJsonArray waitForCalls(qsizetype count) {
         QJsonArray calls;
         testsupport::waitUntil([&] {
-            calls = testpeers::notifyCalls(bus.connection());
+            calls = service->notifyCalls();
             return calls.size() >= count;
         });
         return calls;
@@ -74,7 +72,7 @@ protected:
 
     // Posts a notification and returns the server's id for it.
     uint show(const QString& identifier) {
-        const qsizetype before = testpeers::notifyCalls(bus.connection()).size();
+        const qsizetype before = service->notifyCalls().size();
         add(meetingRequest(identifier, 1));
         scheduler.advance(1);
         const QJsonArray calls = waitForCalls(before + 1);
@@ -85,7 +83,7 @@ protected:
     }
 
     void serverControl(const QString& method, const QVariantList& arguments) {
-        testpeers::control(bus.connection(), notifications, method, arguments);
+        service->control(QStringLiteral("notifications"), method, arguments);
     }
 
     bool waitForResponses(std::size_t count) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace orvel::testpeers {
+namespace orvel::testsupport {
 
 // A centre delegate that writes down what it is asked and answers with fixed options, or holds
 // the presentation question until the test answers it.
@@ -32,4 +32,4 @@ public:
     }
 };
 
-} // namespace orvel::testpeers
+} // namespace orvel::testsupport

@@ -22,7 +22,7 @@ protected:
     ManualScheduler scheduler;
     InProcessUserNotificationCenter center{
         scheduler, [this] { return Date(origin + scheduler.monotonicNow()); }};
-    testpeers::RecordingDelegate delegate;
+    testsupport::RecordingDelegate delegate;
 
     ScheduledNotificationCenterTest() { center.setDelegate(&delegate); }
 

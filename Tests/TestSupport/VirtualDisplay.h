@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+
+namespace orvel::testsupport {
+
+// An X server of the test's own: Xvfb on a display number it picks itself (-displayfd), so tests
+// running in parallel never share one. The fixture owns the server and kills it, by its process
+// id, when destroyed.
+class VirtualDisplay final {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    [[nodiscard]] bool isRunning() const { return !m_name.isEmpty(); }
+    // ":<number>", for xcb_connect or DISPLAY.
+    [[nodiscard]] const QByteArray& name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QByteArray m_name;
+};
+
+} // namespace orvel::testsupport
