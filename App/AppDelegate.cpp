@@ -41,10 +41,7 @@ AppDelegate::~AppDelegate() {
         theCoordinator = nullptr;
     }
     if (m_notificationDelegate) {
-        UserNotificationCenter& center = m_environment.notificationCenter != nullptr
-                                             ? *m_environment.notificationCenter
-                                             : UserNotificationCenter::current();
-        center.setDelegate(nullptr);
+        notificationCenter().setDelegate(nullptr);
     }
 }
 
@@ -62,26 +59,47 @@ std::optional<QByteArray> AppDelegate::environmentVariable(const char* name) con
     return qgetenv(name);
 }
 
+UserNotificationCenter& AppDelegate::notificationCenter() const {
+    return m_environment.notificationCenter != nullptr ? *m_environment.notificationCenter
+                                                       : UserNotificationCenter::current();
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
-    // 1. The interface is drawn light whatever the desktop's theme.
+    applyInterfaceStyle();
+    logInterfaceLanguage();
+    createCoordinator();
+    installUsageReporting();
+    installSoftwareUpdates();
+    offerFocusFilter();
+    publishCoordinator();
+    routeNotificationAnswers();
+    sendLaunchEvents();
+    startCoordinator();
+    askForNotificationsOrOnboard();
+}
+
+void AppDelegate::applyInterfaceStyle() {
+    // The interface is drawn light whatever the desktop's theme.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         QApplication::setStyle(QStringLiteral("Fusion"));
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
+}
 
-    // 2. The language in use and the user's preference.
+void AppDelegate::logInterfaceLanguage() {
+    // The language in use and the user's preference.
     const QStringList preferred = Locale::preferredLanguages(&m_defaults);
     const QStringList localizations =
         Locale::preferredLocalizations(Locale::shippedLocalizations(), preferred);
     qCInfo(lcLifecycle).noquote() << QStringLiteral("arayüz dili: %1 — tercih: %2")
                                          .arg(localizations.value(0, QStringLiteral("?")),
                                               preferred.mid(0, 2).join(QLatin1Char(',')));
+}
 
-    // 3.-5. The sink, the calendar source and the coordinator, which builds everything else.
-    UserNotificationCenter& center = m_environment.notificationCenter != nullptr
-                                         ? *m_environment.notificationCenter
-                                         : UserNotificationCenter::current();
-    m_sink = std::make_unique<UserNotificationSink>(center);
+void AppDelegate::createCoordinator() {
+    // The sink, the calendar source and the coordinator, which builds everything else; then
+    // the menu panel's hero and its settings button.
+    m_sink = std::make_unique<UserNotificationSink>(notificationCenter());
     std::shared_ptr<CalendarProvider> provider = m_environment.makeProvider
                                                      ? m_environment.makeProvider()
                                                      : AppCoordinator::defaultProvider();
@@ -94,27 +112,31 @@ void AppDelegate::applicationDidFinishLaunching() {
             coordinator->openSettings();
         }
     });
+}
 
-    // 6.-7. Usage reporting.
-    installUsageReporting();
-
-    // 8. Software updates.
+void AppDelegate::installSoftwareUpdates() {
     m_softwareUpdater = std::make_unique<AppSoftwareUpdater>();
     m_updaterController =
         std::make_unique<PackageManagedUpdaterController>(m_softwareUpdater.get());
     m_softwareUpdater->attach(*m_updaterController);
     m_coordinator->setUpdater(m_softwareUpdater.get());
+}
 
+void AppDelegate::offerFocusFilter() {
     // The Focus filter, for the desktop to run.
     m_focusFilter = std::make_unique<FocusFilterService>(m_defaults);
     m_focusFilter->registerOn(m_environment.bus ? *m_environment.bus
                                                 : QDBusConnection::sessionBus());
+}
 
-    // 9.
-    theCoordinator = coordinator;
+void AppDelegate::publishCoordinator() {
+    // From here on `coordinator()` answers this one; the menu panel's settings button works.
+    theCoordinator = m_coordinator.get();
+}
 
-    // 10. Answers to notifications go to the alert coordinator.
-    QPointer<AppCoordinator> weakCoordinator(coordinator);
+void AppDelegate::routeNotificationAnswers() {
+    // Answers to notifications go to the alert coordinator.
+    QPointer<AppCoordinator> weakCoordinator(m_coordinator.get());
     m_notificationDelegate = std::make_unique<NotificationDelegate>(
         [weakCoordinator](const NotificationDelegate::Interaction& interaction) {
             if (weakCoordinator) {
@@ -122,15 +144,17 @@ void AppDelegate::applicationDidFinishLaunching() {
             }
         },
         [] { Usage::send(UsageEvent::notificationShown); });
-    center.setDelegate(m_notificationDelegate.get());
+    notificationCenter().setDelegate(m_notificationDelegate.get());
+}
 
-    // 11. Launch events.
+void AppDelegate::sendLaunchEvents() {
     if (!m_coordinator->settings().snapshot().hasCompletedOnboarding) {
         Usage::send(UsageEvent::appLaunchedFirstTime);
     }
     Usage::send(UsageEvent::appLaunched);
+}
 
-    // 12.
+void AppDelegate::startCoordinator() {
     std::function<void()> quit = m_environment.quit;
     m_coordinator->start([quit] {
         if (quit) {
@@ -139,8 +163,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             QCoreApplication::quit();
         }
     });
+}
 
-    // 13. Notifications now, or the first-run window, which asks for them itself.
+void AppDelegate::askForNotificationsOrOnboard() {
+    // Notifications now, or the first-run window, which asks for them itself.
     if (m_coordinator->settings().snapshot().hasCompletedOnboarding) {
         requestNotifications({}, true);
     } else {

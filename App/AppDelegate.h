@@ -51,6 +51,7 @@ public:
     // The one coordinator, from the end of start-up on; never cleared while the process runs.
     [[nodiscard]] static AppCoordinator* coordinator();
 
+    // Start-up: the steps below, in this order.
     void applicationDidFinishLaunching();
     // Stops the coordinator (once).
     void applicationWillTerminate();
@@ -63,10 +64,23 @@ public:
     [[nodiscard]] bool isShowingOnboarding() const { return m_isShowingOnboarding; }
 
 private:
+    // The steps of start-up.
+    void applyInterfaceStyle();
+    void logInterfaceLanguage();
+    void createCoordinator();
     void installUsageReporting();
+    void installSoftwareUpdates();
+    void offerFocusFilter();
+    void publishCoordinator();
+    void routeNotificationAnswers();
+    void sendLaunchEvents();
+    void startCoordinator();
+    void askForNotificationsOrOnboard();
+
     void requestNotifications(std::function<void(bool)> completion, bool logs);
     void showOnboarding();
     [[nodiscard]] std::optional<QByteArray> environmentVariable(const char* name) const;
+    [[nodiscard]] UserNotificationCenter& notificationCenter() const;
 
     UserDefaults& m_defaults;
     Environment m_environment;

@@ -49,10 +49,8 @@ AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, 
     , m_reconciler(std::make_unique<NotificationReconciler>(sink, now))
     , m_overlay(environment.overlay ? std::move(environment.overlay)
                                     : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
-    , m_presence(environment.presence
-                     ? std::move(environment.presence)
-                     : std::make_unique<PresenceMonitor>(PresenceMonitor::systemCameraProbe,
-                                                         PresenceMonitor::systemMicrophoneProbe))
+    , m_presence(environment.presence ? std::move(environment.presence)
+                                      : std::make_unique<PresenceMonitor>())
     , m_now(std::move(now))
     , m_openCameraSettings(std::move(environment.openCameraSettings))
     , m_rescheduleDebouncer(m_scheduler, rescheduleDelay, [this] { reschedule(); })

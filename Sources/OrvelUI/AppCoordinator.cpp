@@ -10,15 +10,15 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/MenuPanelPopup.h"
-#include "OrvelUI/Seams/SoftwareUpdating.h"
+#include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/Workspace/XdgWorkspace.h"
 #include "Presence/PresenceMonitor.h"
 
 #include <QLocale>
-#include <QProcessEnvironment>
 
 namespace orvel {
 
@@ -51,6 +51,21 @@ const char* authorizationName(CalendarAuthorization authorization) {
         return "fullAccess";
     }
     return "unknown";
+}
+
+// One subsystem from its factory: the default `Fallback` when there is no factory, and also
+// when the factory cannot build the subsystem, which is then left out with one log line.
+template <typename Fallback, typename Subsystem>
+std::unique_ptr<Subsystem> build(const SubsystemFactory<Subsystem>& factory,
+                                 SubsystemContext& context, const char* name) {
+    if (factory) {
+        if (std::unique_ptr<Subsystem> built = factory(context)) {
+            return built;
+        }
+        qCWarning(lcApp).noquote() << QStringLiteral("%1 başlatılamadı: onsuz devam ediliyor")
+                                          .arg(QString::fromUtf8(name));
+    }
+    return std::make_unique<Fallback>();
 }
 
 } // namespace
@@ -90,21 +105,25 @@ AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, Notif
     , m_now(clockOf(environment))
     , m_standardDefaults(environment.standardDefaults != nullptr ? *environment.standardDefaults
                                                                  : defaults)
-    , m_subsystems(std::move(environment.subsystems))
-    , m_makeStatusItem(std::move(environment.makeStatusItem))
-    , m_isAccessibilityTrusted(environment.isAccessibilityTrusted
-                                   ? std::move(environment.isAccessibilityTrusted)
-                                   : [] { return true; })
-    , m_observeActivation(std::move(environment.observeActivation))
-    , m_setActivationPolicy(std::move(environment.setActivationPolicy))
-    , m_environmentVariable(std::move(environment.environmentVariable))
-    , m_writeDebugLine(std::move(environment.writeDebugLine)) {
-    // 1. Force delete and the shortcuts first (with every other unbuilt subsystem), then the
-    // trust as it is now.
-    m_subsystems.fillUnbuilt();
-    m_lastAccessibilityTrust = m_isAccessibilityTrusted();
+    , m_makeStatusItem(std::move(environment.makeStatusItem)) {
+    createServices(std::move(provider), sink, defaults, environment);
+    createSubsystems(environment.subsystems);
+    createSettingsFanOut(environment);
+    createActionDispatcher(environment);
+    wireCallbacks();
+    applyInterfaceLanguage();
+    applyInitialSettings();
+}
 
-    // 2.-6. Settings, calendar store, launcher, meeting model, alert coordinator.
+AppCoordinator::~AppCoordinator() = default;
+
+// MARK: construction
+
+void AppCoordinator::createServices(std::shared_ptr<CalendarProvider> provider,
+                                    NotificationSink& sink, UserDefaults& defaults,
+                                    Environment& environment) {
+    // The settings, the calendar store, the launcher, the meeting model, the alert coordinator
+    // (which owns the one presence monitor).
     m_settings = std::make_unique<SettingsStore>(defaults);
     m_calendarStore =
         std::make_unique<CalendarStore>(std::move(provider), m_now, m_scheduler, 2, 604800, 7200);
@@ -122,22 +141,48 @@ AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, Notif
     }
     m_alerts =
         std::make_unique<AlertCoordinator>(*m_model, sink, m_now, std::move(environment.alerts));
-
-    // 7.-12. Keep-awake, clipboard, notch, automation and triggers live behind their seams.
-    // 13. The callbacks between the services.
-    wireCallbacks();
-
-    // 14. The language takes effect at the next launch.
-    apply(m_settings->snapshot().interfaceLanguage, m_standardDefaults);
-
-    // 15. Every setting once; changes are watched only from start() on.
-    applySettings();
 }
 
-AppCoordinator::~AppCoordinator() {
-    QObject::disconnect(m_settingsWatch);
-    QObject::disconnect(m_focusWatch);
-    QObject::disconnect(m_trustWatch);
+void AppCoordinator::createSubsystems(const SubsystemFactories& factories) {
+    SubsystemContext context{*m_settings,          *m_calendarStore,      *m_model,
+                             m_alerts->presence(), m_scheduler,           m_now,
+                             m_standardDefaults,   m_keepAwakeController, m_metrics};
+    // Force delete and the shortcuts first; the keep-awake triggers after the notch, whose
+    // keep-awake module they share the controller with.
+    m_forceDelete = build<NoForceDelete>(factories.forceDelete, context, "zorla silme");
+    m_shortcuts = build<NoShortcuts>(factories.shortcuts, context, "genel kısayollar");
+    m_notch = std::move(*build<NotchModules>(factories.notch, context, "notch"));
+    m_notch.fillAbsent();
+    m_automation = build<NoAutomation>(factories.automation, context, "otomasyon");
+    m_awakeTriggers = build<NoKeepAwake>(factories.keepAwake, context, "uyanık tutma");
+    m_systemStatusItem =
+        build<NoSystemStatusItem>(factories.systemStatusItem, context, "sistem durumu öğesi");
+    m_settingsWindow =
+        build<NoSettingsWindow>(factories.settingsWindow, context, "ayarlar penceresi");
+}
+
+void AppCoordinator::createSettingsFanOut(Environment& environment) {
+    SettingsFanOut::Consumers consumers{
+        *m_calendarStore,    *m_model,     *m_alerts,     m_notch,
+        *m_systemStatusItem, *m_shortcuts, *m_automation, *m_awakeTriggers};
+    SettingsFanOut::Environment fanOutEnvironment{std::move(environment.isAccessibilityTrusted),
+                                                  std::move(environment.observeActivation),
+                                                  std::move(environment.setActivationPolicy)};
+    m_fanOut = std::make_unique<SettingsFanOut>(*m_settings, m_standardDefaults, m_scheduler,
+                                                consumers, std::move(fanOutEnvironment));
+    connect(m_fanOut.get(), &SettingsFanOut::activeFocusMaskChanged, this,
+            &AppCoordinator::activeFocusMaskChanged);
+}
+
+void AppCoordinator::createActionDispatcher(Environment& environment) {
+    QPointer<AppCoordinator> self(this);
+    ActionDispatcher::Targets targets{*m_settings, *m_calendarStore, *m_model,
+                                      *m_alerts,   m_notch,          *m_forceDelete};
+    ActionDispatcher::Environment actionEnvironment{
+        m_now, [self] { return self ? self->readiness() : OverlayReadiness::unknown(); },
+        std::move(environment.environmentVariable), std::move(environment.writeDebugLine)};
+    m_actions =
+        std::make_unique<ActionDispatcher>(targets, m_scheduler, std::move(actionEnvironment));
 }
 
 void AppCoordinator::wireCallbacks() {
@@ -149,8 +194,26 @@ void AppCoordinator::wireCallbacks() {
             alerts->rescheduleSoon();
         }
     });
+    connectNotch();
+    m_alerts->setOnNotchNotification(
+        [self](const MeetingEvent& event, const QList<DetectedLink>& links) {
+            if (self) {
+                self->presentNotchNotification(event, links);
+            }
+        });
+    m_alerts->setReadiness(
+        [self] { return self ? self->readiness() : OverlayReadiness::unknown(); });
+    m_systemStatusItem->setOnOpenDashboard([self] {
+        if (self) {
+            self->m_notch.systemMonitor->openSystemMonitorDashboard();
+        }
+    });
+}
 
-    NotchSeam::Callbacks callbacks;
+void AppCoordinator::connectNotch() {
+    QPointer<AlertCoordinator> alerts(m_alerts.get());
+    QPointer<AppCoordinator> self(this);
+    NotchHost::Callbacks callbacks;
     callbacks.onStreakChanged = [self](std::int64_t streak, Date day) {
         if (self) {
             self->m_settings->set(&Settings::pomodoroStreak, streak);
@@ -159,21 +222,20 @@ void AppCoordinator::wireCallbacks() {
     };
     callbacks.onOpenForceDelete = [self] {
         if (self) {
-            self->forceDelete().present({});
+            self->m_forceDelete->present({});
         }
     };
-    callbacks.onNotificationAction = [self](const QString& id, const QString& action) {
-        if (self) {
+    callbacks.onNotificationAction = [alerts](const QString& id, const QString& action) {
+        if (alerts) {
             const QString prefix =
                 QString::fromLatin1(PlannedAlert::identifierPrefix.data(),
                                     qsizetype(PlannedAlert::identifierPrefix.size()));
-            self->m_alerts->handleNotificationAction(
-                {prefix + QStringLiteral("notch.") + id, action});
+            alerts->handleNotificationAction({prefix + QStringLiteral("notch.") + id, action});
         }
     };
     callbacks.onSendToForceDelete = [self](const QList<QUrl>& urls) {
         if (self) {
-            self->forceDelete().present(urls);
+            self->m_forceDelete->present(urls);
         }
     };
     callbacks.onRunningLate = [alerts](const MeetingEvent& event) {
@@ -187,63 +249,21 @@ void AppCoordinator::wireCallbacks() {
         }
     };
     const Settings snapshot = m_settings->snapshot();
-    notch().connect(*m_model, m_alerts->presence(), std::move(callbacks), snapshot.pomodoroStreak,
-                    snapshot.pomodoroLastDay);
-
-    m_alerts->setOnNotchNotification(
-        [self](const MeetingEvent& event, const QList<DetectedLink>& links) {
-            if (self) {
-                self->presentNotchNotification(event, links);
-            }
-        });
-    m_alerts->setReadiness(
-        [self] { return self ? self->readiness() : OverlayReadiness::unknown(); });
-    systemStatusItem().setOnOpenDashboard([self] {
-        if (self) {
-            self->notch().openSystemMonitorDashboard();
-        }
-    });
+    m_notch.host->connect(*m_model, m_alerts->presence(), std::move(callbacks),
+                          snapshot.pomodoroStreak, snapshot.pomodoroLastDay);
 }
 
-void AppCoordinator::presentNotchNotification(const MeetingEvent& event,
-                                              const QList<DetectedLink>& links) {
-    NotchNotification notification;
-    notification.id = event.id;
-    notification.title = event.title;
-    notification.detail =
-        QLocale().toString(event.start.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
-    if (!links.isEmpty()) {
-        notification.actions.append({rawText(AlertAction::join), title(AlertAction::join), true});
-    }
-    notification.actions.append(
-        {rawText(AlertAction::snooze5), title(AlertAction::snooze5), false});
-    notification.actions.append(
-        {rawText(AlertAction::dismiss), title(AlertAction::dismiss), false});
-    notification.createdAt = m_now();
-    notch().present(notification);
+void AppCoordinator::applyInterfaceLanguage() {
+    // The language takes effect at the next launch.
+    apply(m_settings->snapshot().interfaceLanguage, m_standardDefaults);
 }
 
-OverlayReadiness AppCoordinator::readiness() const {
-    // An unknown mute state counts as live.
-    return {notch().isMicrophoneMuted() != std::optional<bool>(true), notch().isOutputAudible(),
-            m_alerts->presence().isCameraInUse()};
+void AppCoordinator::applyInitialSettings() {
+    // Every setting once; changes are watched only from start() on.
+    m_fanOut->apply();
 }
 
-bool AppCoordinator::needsOnboarding() const {
-    return !m_settings->snapshot().hasCompletedOnboarding;
-}
-
-void AppCoordinator::setOnUsageSettingChanged(std::function<void(bool)> callback) {
-    m_onUsageSettingChanged = std::move(callback);
-}
-
-void AppCoordinator::setUpdater(SoftwareUpdating* updater) {
-    if (m_updater == updater) {
-        return;
-    }
-    m_updater = updater;
-    emit updaterChanged();
-}
+// MARK: start and stop
 
 void AppCoordinator::start(std::function<void()> onQuit) {
     if (m_started) {
@@ -251,19 +271,54 @@ void AppCoordinator::start(std::function<void()> onQuit) {
     }
     m_started = true;
     installStatusItem(std::move(onQuit));
-    watchSettings();
-    watchFocusFilter();
-    watchAccessibilityTrust();
+    startWatchLoops();
+    startSubsystems();
+    startCalendarServices();
+}
 
+void AppCoordinator::installStatusItem(std::function<void()> onQuit) {
+    removeStatusItems();
+    // Read here only: a change takes effect at the next launch.
+    if (!m_settings->snapshot().showsStatusItem) {
+        return;
+    }
     QPointer<AppCoordinator> self(this);
-    shortcuts().start([self](ShortcutAction action) {
+    StatusItemController::Environment environment;
+    environment.makeStatusItem = m_makeStatusItem;
+    environment.scheduler = &m_scheduler;
+    environment.now = m_now;
+    m_statusItem = std::make_unique<StatusItemController>(
+        *m_model,
+        [self](bool visible) {
+            if (self) {
+                self->m_notch.host->setSuppressed(visible);
+            }
+        },
+        std::move(onQuit), std::move(environment));
+    m_statusItem->setOnForceDelete([self] {
+        if (self) {
+            self->m_forceDelete->present({});
+        }
+    });
+    m_statusItem->install();
+    m_actions->setStatusItem(m_statusItem.get());
+    // The debug hooks ride on the status item: without it, none runs.
+    m_actions->runDebugHooks();
+}
+
+void AppCoordinator::startWatchLoops() {
+    m_fanOut->startWatching();
+}
+
+void AppCoordinator::startSubsystems() {
+    QPointer<AppCoordinator> self(this);
+    m_shortcuts->start([self](ShortcutAction action) {
         if (self) {
             self->perform(action);
         }
     });
-    automation().start();
-    awakeTriggers().start();
-    startCalendarServices();
+    m_automation->start();
+    m_awakeTriggers->start();
 }
 
 void AppCoordinator::startCalendarServices() {
@@ -276,7 +331,7 @@ void AppCoordinator::startCalendarServices() {
         }
         self->m_model->start();
         self->m_alerts->start();
-        self->notch().start();
+        self->m_notch.host->start();
         self->m_servicesStarted = true;
     };
     m_calendarStore->authorizationStatus([self, startServices](CalendarAuthorization status) {
@@ -317,20 +372,102 @@ void AppCoordinator::stop() {
         return;
     }
     m_stopped = true;
-    QObject::disconnect(m_settingsWatch);
-    QObject::disconnect(m_focusWatch);
-    QObject::disconnect(m_trustWatch);
-    automation().stop();
-    awakeTriggers().stop();
-    shortcuts().stop();
-    notch().stop();
+    stopWatchLoops();
+    stopSubsystems();
+    stopCalendarServices();
+    removeStatusItems();
+    m_systemStatusItem->remove();
+}
+
+void AppCoordinator::stopWatchLoops() {
+    m_fanOut->stopWatching();
+}
+
+void AppCoordinator::stopSubsystems() {
+    m_automation->stop();
+    m_awakeTriggers->stop();
+    m_shortcuts->stop();
+}
+
+void AppCoordinator::stopCalendarServices() {
+    m_notch.host->stop();
     m_alerts->stop();
     m_model->stop();
+}
+
+void AppCoordinator::removeStatusItems() {
+    m_actions->setStatusItem(nullptr);
     if (m_statusItem) {
         m_statusItem->remove();
         m_statusItem.reset();
     }
-    systemStatusItem().remove();
+}
+
+// MARK: between the services
+
+void AppCoordinator::presentNotchNotification(const MeetingEvent& event,
+                                              const QList<DetectedLink>& links) {
+    NotchNotification notification;
+    notification.id = event.id;
+    notification.title = event.title;
+    notification.detail =
+        QLocale().toString(event.start.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    if (!links.isEmpty()) {
+        notification.actions.append({rawText(AlertAction::join), title(AlertAction::join), true});
+    }
+    notification.actions.append(
+        {rawText(AlertAction::snooze5), title(AlertAction::snooze5), false});
+    notification.actions.append(
+        {rawText(AlertAction::dismiss), title(AlertAction::dismiss), false});
+    notification.createdAt = m_now();
+    m_notch.host->present(notification);
+}
+
+OverlayReadiness AppCoordinator::readiness() const {
+    // An unknown mute state counts as live.
+    const MeetingControls& controls = *m_notch.meetingControls;
+    return {controls.isMicrophoneMuted() != std::optional<bool>(true), controls.isOutputAudible(),
+            m_alerts->presence().isCameraInUse()};
+}
+
+// MARK: members and actions
+
+bool AppCoordinator::needsOnboarding() const {
+    return !m_settings->snapshot().hasCompletedOnboarding;
+}
+
+const FocusFilterState& AppCoordinator::activeFocusMask() const {
+    return m_fanOut->activeFocusMask();
+}
+
+void AppCoordinator::setOnUsageSettingChanged(std::function<void(bool)> callback) {
+    m_fanOut->setOnUsageSettingChanged(std::move(callback));
+}
+
+void AppCoordinator::setUpdater(SoftwareUpdating* updater) {
+    if (m_updater == updater) {
+        return;
+    }
+    m_updater = updater;
+    emit updaterChanged();
+}
+
+void AppCoordinator::perform(ShortcutAction action) {
+    m_actions->perform(action);
+}
+
+void AppCoordinator::showDebugOverlay() {
+    m_actions->showDebugOverlay();
+}
+
+void AppCoordinator::createQuickMeeting(
+    const QString& title, int minutes,
+    std::function<void(std::expected<QString, CalendarWriteError>)> completion) {
+    m_actions->createQuickMeeting(title, minutes, std::move(completion));
+}
+
+MeetingEvent AppCoordinator::debugSampleEvent(Date now) {
+    return ActionDispatcher::debugSampleEvent(now);
 }
 
 } // namespace orvel

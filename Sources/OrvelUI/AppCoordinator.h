@@ -6,7 +6,7 @@
 #include "OrvelUI/AlertCoordinator.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Seams/SoftwareUpdating.h"
-#include "OrvelUI/Seams/SubsystemSeams.h"
+#include "OrvelUI/Seams/SubsystemContext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,25 +15,26 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace orvel {
 
+class ActionDispatcher;
 class CalendarStore;
 class NotificationSink;
+class SettingsFanOut;
 class SettingsStore;
 class StatusItem;
 class StatusItemController;
 class UserDefaults;
 class Workspace;
 
-// The composition root of the running application. It builds every long-lived service in a
-// fixed order, wires the callbacks between them, applies the interface language and every
-// setting once; `start` brings the services up and `stop` takes them down at termination. It
-// pushes every settings change (with the Focus filter laid over it) into the consumers, reports
-// what the user changed, dispatches the global shortcut actions and runs the debug hooks.
-// Subsystems that are not built yet are reached through the seams of SubsystemSeams.h.
-// Interface thread only.
+// The composition root of the running application. It builds every long-lived service and
+// subsystem in a fixed order, wires the callbacks between them, applies the interface language
+// and every setting once; `start` brings them up and `stop` takes them down at termination.
+// The settings fan-out (SettingsFanOut) pushes every settings change into the consumers; the
+// action dispatcher (ActionDispatcher) runs the global shortcut actions, the debug hooks and the
+// quick meeting. The subsystems come from the factories of SubsystemContext.h, each called at
+// its step with what it needs; those not built yet take their defaults. Interface thread only.
 class AppCoordinator final : public QObject {
     Q_OBJECT
 
@@ -48,7 +49,8 @@ public:
         // The domain the Focus filter and the language override are read from and written to
         // (the settings' own domain when null).
         UserDefaults* standardDefaults = nullptr;
-        SubsystemSeams subsystems;
+        // How each subsystem is built; an empty factory takes the subsystem's default.
+        SubsystemFactories subsystems;
         // Opens meeting links (the desktop's when null).
         std::shared_ptr<Workspace> workspace;
         MeetingModel::Environment model;
@@ -101,16 +103,15 @@ public:
     [[nodiscard]] CalendarStore& calendarStore() const { return *m_calendarStore; }
     [[nodiscard]] MeetingModel& model() const { return *m_model; }
     [[nodiscard]] AlertCoordinator& alerts() const { return *m_alerts; }
-    [[nodiscard]] NotchSeam& notch() const { return *m_subsystems.notch; }
-    [[nodiscard]] ForceDeleteSeam& forceDelete() const { return *m_subsystems.forceDelete; }
-    [[nodiscard]] ShortcutSeam& shortcuts() const { return *m_subsystems.shortcuts; }
-    [[nodiscard]] AutomationSeam& automation() const { return *m_subsystems.automation; }
-    [[nodiscard]] KeepAwakeSeam& awakeTriggers() const { return *m_subsystems.keepAwake; }
-    [[nodiscard]] SystemStatusItemSeam& systemStatusItem() const {
-        return *m_subsystems.systemStatusItem;
-    }
+    // The notch's faces; every one is set (a default where the notch has no such module).
+    [[nodiscard]] const NotchModules& notch() const { return m_notch; }
+    [[nodiscard]] ForceDeleteSeam& forceDelete() const { return *m_forceDelete; }
+    [[nodiscard]] ShortcutSeam& shortcuts() const { return *m_shortcuts; }
+    [[nodiscard]] AutomationSeam& automation() const { return *m_automation; }
+    [[nodiscard]] KeepAwakeSeam& awakeTriggers() const { return *m_awakeTriggers; }
+    [[nodiscard]] SystemStatusItemSeam& systemStatusItem() const { return *m_systemStatusItem; }
     [[nodiscard]] StatusItemController* statusItem() const { return m_statusItem.get(); }
-    [[nodiscard]] const FocusFilterState& activeFocusMask() const { return m_activeFocusMask; }
+    [[nodiscard]] const FocusFilterState& activeFocusMask() const;
 
     // Switches the analytics client's collection; called once per change of the setting.
     void setOnUsageSettingChanged(std::function<void(bool)> callback);
@@ -144,60 +145,59 @@ signals:
     void activeFocusMaskChanged();
 
 private:
-    // Construction and lifecycle (AppCoordinator.cpp).
+    // Construction, in this order (AppCoordinator.cpp).
+    void createServices(std::shared_ptr<CalendarProvider> provider, NotificationSink& sink,
+                        UserDefaults& defaults, Environment& environment);
+    void createSubsystems(const SubsystemFactories& factories);
+    void createSettingsFanOut(Environment& environment);
+    void createActionDispatcher(Environment& environment);
     void wireCallbacks();
-    void presentNotchNotification(const MeetingEvent& event, const QList<DetectedLink>& links);
-    [[nodiscard]] OverlayReadiness readiness() const;
+    void connectNotch();
+    void applyInterfaceLanguage();
+    void applyInitialSettings();
+
+    // Start and stop (AppCoordinator.cpp).
+    void installStatusItem(std::function<void()> onQuit);
+    void startWatchLoops();
+    void startSubsystems();
     void startCalendarServices();
     void requestCalendarAccess(std::function<void(bool)> completion);
+    void stopWatchLoops();
+    void stopSubsystems();
+    void stopCalendarServices();
+    void removeStatusItems();
 
-    // Settings (AppCoordinatorSettings.cpp).
-    void applySettings();
-    void reportSettingsChanges(const Settings& snapshot);
-    void watchSettings();
-    void watchFocusFilter();
-    void watchAccessibilityTrust();
-    void applyLoginItem(bool launchesAtLogin);
-
-    // Status item and debug hooks (AppCoordinatorActions.cpp).
-    void installStatusItem(std::function<void()> onQuit);
-    void runDebugHooks();
-    void runTabDiagnostic(std::optional<QString> bundleIdentifier);
-    [[nodiscard]] std::optional<QByteArray> environmentVariable(const char* name) const;
+    void presentNotchNotification(const MeetingEvent& event, const QList<DetectedLink>& links);
+    [[nodiscard]] OverlayReadiness readiness() const;
 
     Scheduler& m_scheduler;
     Clock m_now;
     UserDefaults& m_standardDefaults;
-    SubsystemSeams m_subsystems;
+    std::function<std::unique_ptr<StatusItem>(const QString&)> m_makeStatusItem;
+
+    // The services, then the subsystems built with them, then what drives both; destroyed in
+    // reverse, so nothing outlives what it refers to.
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<CalendarStore> m_calendarStore;
     std::unique_ptr<MeetingModel> m_model;
     std::unique_ptr<AlertCoordinator> m_alerts;
-    std::function<void(bool)> m_onUsageSettingChanged;
-    QPointer<SoftwareUpdating> m_updater;
+
+    // Shared by several subsystems (see SubsystemContext); null until they are built.
+    std::shared_ptr<KeepAwakeController> m_keepAwakeController;
+    std::shared_ptr<MetricsStore> m_metrics;
+
+    std::unique_ptr<ForceDeleteSeam> m_forceDelete;
+    std::unique_ptr<ShortcutSeam> m_shortcuts;
+    NotchModules m_notch;
+    std::unique_ptr<AutomationSeam> m_automation;
+    std::unique_ptr<KeepAwakeSeam> m_awakeTriggers;
+    std::unique_ptr<SystemStatusItemSeam> m_systemStatusItem;
+    std::unique_ptr<SettingsWindowSeam> m_settingsWindow;
+
+    std::unique_ptr<SettingsFanOut> m_fanOut;
+    std::unique_ptr<ActionDispatcher> m_actions;
     std::unique_ptr<StatusItemController> m_statusItem;
-    std::function<std::unique_ptr<StatusItem>(const QString&)> m_makeStatusItem;
-    std::optional<bool> m_lastUsageSetting;
-    std::optional<Settings> m_lastReportedSettings;
-    std::function<bool()> m_isAccessibilityTrusted;
-    bool m_lastAccessibilityTrust = false;
-    std::function<QMetaObject::Connection(QObject*, std::function<void()>)> m_observeActivation;
-    FocusFilterState m_activeFocusMask = FocusFilterState::unrestricted();
-    std::function<void(bool)> m_setActivationPolicy;
-    std::optional<bool> m_showsDockIcon;
-    std::function<std::optional<QByteArray>(const char*)> m_environmentVariable;
-    std::function<void(const QByteArray&)> m_writeDebugLine;
-
-    // The watch loops: each is its connection, and a pass queued for the event loop.
-    QMetaObject::Connection m_settingsWatch;
-    QMetaObject::Connection m_focusWatch;
-    QMetaObject::Connection m_trustWatch;
-    bool m_settingsPassQueued = false;
-    bool m_focusCheckQueued = false;
-
-    // The debug hooks' waits, and the debug overlay's wait for a first meeting.
-    std::vector<TaskHandle> m_debugTasks;
-    std::shared_ptr<std::function<void(int)>> m_debugOverlayRound;
+    QPointer<SoftwareUpdating> m_updater;
 
     bool m_started = false;
     bool m_servicesStarted = false;

@@ -4,7 +4,7 @@
 
 namespace orvel {
 
-// The app coordinator's log ("app"), shared by its source files.
+// The app coordinator's log ("app"), shared with its settings fan-out and action dispatcher.
 ORVEL_DECLARE_LOGGING_CATEGORY(lcApp)
 
 } // namespace orvel

@@ -9,6 +9,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
+#include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/FocusStatusCenter.h"
 #include "Platform/Focus/FullScreenProbe.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
@@ -137,15 +138,17 @@ protected:
         coordinator.model = MeetingModel::Environment{&scheduler, session};
         coordinator.alerts.overlay = std::make_unique<QuietOverlay>();
         coordinator.alerts.presence = std::make_unique<PresenceMonitor>(
-            [] { return false; }, [] { return false; },
+            captureDevices,
             PresenceMonitor::Environment{&scheduler, &screenLock, &focus, &fullScreen,
                                          [](std::function<void()> work) { work(); }});
         coordinator.makeStatusItem = [](const QString&) {
             return std::make_unique<InProcessStatusItem>(true);
         };
-        auto kept = std::make_unique<KeptOnboarding>();
-        onboarding = kept.get();
-        coordinator.subsystems.settingsWindow = std::move(kept);
+        coordinator.subsystems.settingsWindow = [this](SubsystemContext&) {
+            auto kept = std::make_unique<KeptOnboarding>();
+            onboarding = kept.get();
+            return kept;
+        };
         environment.analytics = &analytics;
         environment.environmentVariable = [this](const char* name) -> std::optional<QByteArray> {
             const auto found = variables.constFind(QByteArray(name));
@@ -188,6 +191,7 @@ protected:
     InProcessScreenLockSource screenLock;
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;
+    InProcessCaptureDevices captureDevices;
     RecordingAnalyticsClient analytics;
     QHash<QByteArray, QByteArray> variables;
     int echo[2] = {-1, -1};

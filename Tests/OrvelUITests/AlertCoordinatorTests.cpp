@@ -163,7 +163,7 @@ TEST_P(AlertSuppressionTest, TheTakeoverIsHeldBackOnlyAsTheRulesSay) {
     EXPECT_TRUE(h.alerts->shownTakeovers().contains(takeoverID(QStringLiteral("m"))));
 
     // The condition ending does not bring the takeover back.
-    h.camera = false;
+    h.captureDevices.setCameraInUse(false);
     h.screenLock.setLocked(false);
     h.focus.setFocused(false);
     h.fullScreen.setFullScreen(false);
@@ -183,14 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("screenLocked")},
         SuppressionCase{"CameraInUse",
                         [](AlertHarness& h) {
-                            h.camera = true;
+                            h.captureDevices.setCameraInUse(true);
                             h.advanceTo(10); // the next probe pass
                         },
                         {},
                         QStringLiteral("screenSharing")},
         SuppressionCase{"CameraInUseWithTheRuleOff",
                         [](AlertHarness& h) {
-                            h.camera = true;
+                            h.captureDevices.setCameraInUse(true);
                             h.advanceTo(10);
                         },
                         [](Settings& s) { s.suppressesDuringScreenSharing = false; }, std::nullopt},

@@ -108,9 +108,7 @@ AlertHarness::AlertHarness(QList<MeetingEvent> events, Settings settings)
     AlertCoordinator::Environment environment;
     environment.scheduler = &model.scheduler;
     environment.overlay = std::move(recordingOverlay);
-    environment.presence = std::make_unique<PresenceMonitor>([this] { return camera.load(); },
-                                                             [this] { return microphone.load(); },
-                                                             presenceEnvironment);
+    environment.presence = std::make_unique<PresenceMonitor>(captureDevices, presenceEnvironment);
     environment.openCameraSettings = [this] { ++cameraSettingsOpened; };
     alerts = std::make_unique<AlertCoordinator>(
         *model.model, sink, [this] { return model.now(); }, std::move(environment));

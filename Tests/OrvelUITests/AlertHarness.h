@@ -6,6 +6,7 @@
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AlertCoordinator.h"
+#include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/FocusStatusCenter.h"
 #include "Platform/Focus/FullScreenProbe.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
@@ -87,7 +88,7 @@ private:
 
 // The alert coordinator over the meeting model's harness, on virtual time: the stub calendar,
 // the recording sink, a presence monitor over in-memory desktop services with camera and
-// microphone probes the test sets, and the recording overlay. Wired as the application wires
+// microphone answers the test sets, and the recording overlay. Wired as the application wires
 // it: the model's event changes ask for a reschedule.
 class AlertHarness {
 public:
@@ -113,8 +114,7 @@ public:
     InProcessScreenLockSource screenLock;
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;
-    std::atomic<bool> camera{false};
-    std::atomic<bool> microphone{false};
+    InProcessCaptureDevices captureDevices;
     RecordingTakeoverOverlay* overlay = nullptr;
     UsageEventRecorder usage;
     std::unique_ptr<AlertCoordinator> alerts;

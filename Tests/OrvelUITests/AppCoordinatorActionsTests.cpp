@@ -83,6 +83,22 @@ TEST(AppCoordinatorActionTest, ThePanelActionsNeedTheStatusItem) {
     EXPECT_TRUE(h.usage.events().isEmpty());
 }
 
+TEST(AppCoordinatorActionTest, AfterStopThePanelActionsFindNoStatusItem) {
+    AppHarness h(
+        {meetingIn(QStringLiteral("m"), 600,
+                   testsupport::meetLink() + QStringLiteral("\nhttps://zoom.us/j/123456789"))});
+    h.start();
+    h.app->stop();
+    h.usage.clear();
+
+    h.app->perform(ShortcutAction::togglePanel);
+    h.app->perform(ShortcutAction::joinNextMeeting);
+
+    EXPECT_EQ(h.app->statusItem(), nullptr);
+    EXPECT_EQ(h.usage.count(UsageEvent::menuBarItemClicked), 0);
+    EXPECT_TRUE(h.workspace->openedURLs().isEmpty());
+}
+
 TEST(AppCoordinatorActionTest, TogglingThePanelOpensAndClosesIt) {
     AppHarness h;
     h.start();

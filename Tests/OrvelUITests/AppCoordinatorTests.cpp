@@ -138,6 +138,37 @@ TEST(AppCoordinatorTest, StopTakesEverythingDownAndNoLoopReactsAfterwards) {
     EXPECT_EQ(h.app->alerts().settings().noticeLeadTime, 300);
 }
 
+TEST(AppCoordinatorTest, APassQueuedBeforeStopRunsNoMore) {
+    AppHarness h;
+    h.start();
+    h.calls.clear();
+    h.app->settings().set(&Settings::noticeLeadTime, 30.0);
+    FocusFilterState::write({true, true, true}, h.defaults);
+
+    h.app->stop();
+    h.settle();
+
+    EXPECT_EQ(h.count(QStringLiteral("notch.apply")), 0);
+    EXPECT_EQ(h.app->alerts().settings().noticeLeadTime, 300);
+    EXPECT_EQ(h.app->activeFocusMask(), FocusFilterState::unrestricted());
+    EXPECT_TRUE(h.usage.events().isEmpty());
+}
+
+TEST(AppCoordinatorTest, TheFocusMaskSignalFollowsTheFilterOnlyWhenItChanges) {
+    AppHarness h;
+    h.start();
+    int changes = 0;
+    QObject::connect(h.app.get(), &AppCoordinator::activeFocusMaskChanged, [&] { ++changes; });
+
+    FocusFilterState::write({true, false, false}, h.defaults);
+    h.settle();
+    h.write(&Settings::upcomingLimit, std::int64_t{2});
+    FocusFilterState::write(FocusFilterState::unrestricted(), h.defaults);
+    h.settle();
+
+    EXPECT_EQ(changes, 2);
+}
+
 TEST(AppCoordinatorTest, OneSettingsWriteLeadsToOnePassAndOneAlertSettingEvent) {
     AppHarness h;
     h.start();
@@ -407,7 +438,7 @@ TEST(AppCoordinatorTest, TheNotchsCallbacksReachTheirTargets) {
 TEST(AppCoordinatorTest, ReadinessTakesTheMicrophoneAsLiveUnlessKnownMuted) {
     AppHarness h({meetingIn(QStringLiteral("m"), 120)});
     h.start();
-    h.camera = true;
+    h.captureDevices.setCameraInUse(true);
     h.advance(10); // a probe pass sees the camera
     h.write(&Settings::suppressesDuringScreenSharing, false);
 

@@ -180,23 +180,46 @@ AppCoordinator& AppHarness::make() {
     AppCoordinator::Environment environment;
     environment.scheduler = &scheduler;
     environment.now = [this] { return now(); };
-    environment.subsystems.notch = std::make_unique<RecordingNotch>(calls);
-    notch = static_cast<RecordingNotch*>(environment.subsystems.notch.get());
-    environment.subsystems.keepAwake = std::make_unique<RecordingKeepAwake>(calls);
-    environment.subsystems.shortcuts = std::make_unique<RecordingShortcuts>(calls);
-    environment.subsystems.automation = std::make_unique<RecordingAutomation>(calls);
-    environment.subsystems.systemStatusItem = std::make_unique<RecordingSystemStatusItem>(calls);
-    environment.subsystems.forceDelete = std::make_unique<RecordingForceDelete>(calls);
-    environment.subsystems.settingsWindow = std::make_unique<RecordingSettingsWindow>(calls);
+    SubsystemFactories& subsystems = environment.subsystems;
+    subsystems.notch = [this](SubsystemContext&) {
+        auto recording = std::make_shared<RecordingNotch>(calls);
+        notch = recording.get();
+        auto modules = std::make_unique<NotchModules>();
+        modules->host = recording;
+        modules->meetingControls = recording;
+        modules->menuBar = recording;
+        modules->registry = recording;
+        modules->awake = recording;
+        modules->windowPlacement = recording;
+        modules->systemMonitor = recording;
+        return modules;
+    };
+    subsystems.keepAwake = [this](SubsystemContext&) {
+        return std::make_unique<RecordingKeepAwake>(calls);
+    };
+    subsystems.shortcuts = [this](SubsystemContext&) {
+        return std::make_unique<RecordingShortcuts>(calls);
+    };
+    subsystems.automation = [this](SubsystemContext&) {
+        return std::make_unique<RecordingAutomation>(calls);
+    };
+    subsystems.systemStatusItem = [this](SubsystemContext&) {
+        return std::make_unique<RecordingSystemStatusItem>(calls);
+    };
+    subsystems.forceDelete = [this](SubsystemContext&) {
+        return std::make_unique<RecordingForceDelete>(calls);
+    };
+    subsystems.settingsWindow = [this](SubsystemContext&) {
+        return std::make_unique<RecordingSettingsWindow>(calls);
+    };
     environment.workspace = workspace;
     environment.model = MeetingModel::Environment{&scheduler, session};
     auto recordingOverlay = std::make_unique<RecordingTakeoverOverlay>();
     overlay = recordingOverlay.get();
     environment.alerts.overlay = std::move(recordingOverlay);
     environment.alerts.presence = std::make_unique<PresenceMonitor>(
-        [this] { return camera.load(); }, [] { return false; },
-        PresenceMonitor::Environment{&scheduler, &screenLock, &focus, &fullScreen,
-                                     [](std::function<void()> work) { work(); }});
+        captureDevices, PresenceMonitor::Environment{&scheduler, &screenLock, &focus, &fullScreen,
+                                                     [](std::function<void()> work) { work(); }});
     environment.makeStatusItem = [this](const QString&) {
         auto made = std::make_unique<InProcessStatusItem>(true);
         item = made.get();
@@ -219,6 +242,9 @@ AppCoordinator& AppHarness::make() {
         const std::lock_guard lock(debugLinesMutex);
         debugLines.append(line);
     };
+    if (customize) {
+        customize(environment);
+    }
     app = std::make_unique<AppCoordinator>(provider, sink, defaults, std::move(environment));
     return *app;
 }

@@ -8,6 +8,7 @@
 #include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelUI/AppCoordinator.h"
+#include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
 #include "Platform/Focus/InProcessFullScreenProbe.h"
 #include "Platform/LoginItem/InProcessLoginService.h"
@@ -29,7 +30,14 @@ class InProcessLoginService;
 namespace orvel::testsupport {
 
 // Seams that write every call into one shared list ("notch.start", "shortcuts.apply 2", ...).
-class RecordingNotch final : public NotchSeam {
+// The recording notch stands behind every face of the notch.
+class RecordingNotch final : public NotchHost,
+                             public MeetingControls,
+                             public MenuBarSeparator,
+                             public NotchModuleRegistry,
+                             public AwakeToggle,
+                             public WindowPlacement,
+                             public SystemMonitorDashboard {
 public:
     explicit RecordingNotch(QStringList& calls)
         : m_calls(calls) {}
@@ -126,15 +134,18 @@ public:
     InProcessScreenLockSource screenLock;
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;
-    std::atomic<bool> camera{false};
+    InProcessCaptureDevices captureDevices;
     std::shared_ptr<InProcessSessionEventCenter> session;
     std::shared_ptr<InProcessWorkspace> workspace;
     UsageEventRecorder usage;
     QStringList calls;
+    // Null when a test's factory replaced the notch.
     RecordingNotch* notch = nullptr;
     RecordingTakeoverOverlay* overlay = nullptr;
     InProcessStatusItem* item = nullptr;
     InProcessLoginService* login = nullptr;
+    // Changes the environment just before the coordinator is built (a factory of the test's).
+    std::function<void(AppCoordinator::Environment&)> customize;
     QHash<QByteArray, QByteArray> variables;
     QList<QByteArray> debugLines;
     std::mutex debugLinesMutex;

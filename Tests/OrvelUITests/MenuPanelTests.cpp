@@ -14,6 +14,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,14 +70,22 @@ QStringList buttonTitles(const MenuPanelView& panel) {
     return titles;
 }
 
-QString savePicture(QWidget& widget, const QString& name) {
+// Renders the panel, writes the picture for a person to look at and returns it for the probes.
+// Suites run side by side write the same names: each writes its own file and renames it into
+// place, and the probes read the image in memory, never the shared file.
+QImage savePicture(QWidget& widget, const QString& name) {
     widget.adjustSize();
     widget.show();
     QCoreApplication::processEvents();
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    const QPixmap picture = widget.grab();
-    EXPECT_TRUE(picture.save(path)) << path.toStdString();
-    return path;
+    const QImage picture = widget.grab().toImage();
+    const QDir folder(QCoreApplication::applicationDirPath());
+    const QString path = folder.filePath(name);
+    const QString partial =
+        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(picture.save(partial)) << partial.toStdString();
+    QFile::remove(path);
+    QFile::rename(partial, path);
+    return picture;
 }
 
 class MenuPanelTest : public ::testing::Test {
@@ -109,7 +119,7 @@ protected:
 
 TEST_F(MenuPanelTest, RendersTheDemoDayOnALightSurface) {
     auto panel = openPanel();
-    const QString path = savePicture(*panel, QStringLiteral("menu-panel.png"));
+    const QImage picture = savePicture(*panel, QStringLiteral("menu-panel.png"));
     EXPECT_EQ(panel->width(), 392);
     EXPECT_EQ(ovSurface(panel.get()), OvSurfaceKind::light);
 
@@ -150,7 +160,6 @@ TEST_F(MenuPanelTest, RendersTheDemoDayOnALightSurface) {
                            QStringLiteral("Çıkış")}));
 
     // A few pixel probes of the picture: paper inside, the border on the edge.
-    const QImage picture(path);
     ASSERT_EQ(picture.width(), 392);
     const int middle = panel->card()->geometry().center().y();
     EXPECT_EQ(picture.pixelColor(388, middle).rgb(), Ov::Paper::c100().rgb());
@@ -160,7 +169,7 @@ TEST_F(MenuPanelTest, RendersTheDemoDayOnALightSurface) {
 TEST_F(MenuPanelTest, MeetingsStartingTogetherGetTheWarningBand) {
     harness.advance(5400); // 10:30: the next two start together at 11:30
     auto panel = openPanel();
-    const QString path = savePicture(*panel, QStringLiteral("menu-panel-conflict.png"));
+    const QImage picture = savePicture(*panel, QStringLiteral("menu-panel-conflict.png"));
     ASSERT_NE(panel->conflictBanner(), nullptr);
     EXPECT_EQ(panel->conflictTitle(), QStringLiteral("2 toplantı aynı anda başlıyor"));
     EXPECT_EQ(panel->conflictDetail(), QStringLiteral("One-to-one · Vendor sync"));
@@ -172,7 +181,6 @@ TEST_F(MenuPanelTest, MeetingsStartingTogetherGetTheWarningBand) {
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Vendor sync"), QStringLiteral("Sprint planning"),
                                    QStringLiteral("Release checklist"), QStringLiteral("Swim")}));
     // The band is amber-tinted paper.
-    const QImage picture(path);
     const QColor band = picture.pixelColor(380, panel->conflictBanner()->geometry().center().y());
     EXPECT_EQ(band.alpha(), 255);
     EXPECT_GT(band.red(), band.blue()) << band.name().toStdString();

@@ -1,81 +1,115 @@
-// The settings fan-out: the stored settings with the Focus filter laid over them, pushed into
-// every consumer; the usage events for what the user changed; and the three watch loops.
-
-#include "OrvelUI/AppCoordinator.h"
+#include "OrvelUI/SettingsFanOut.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/Scheduler.h"
 #include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/EventFilter.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/AlertCoordinator.h"
 #include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/LoginItem.h"
+#include "OrvelUI/MeetingModel.h"
+#include "OrvelUI/Seams/AutomationSeam.h"
+#include "OrvelUI/Seams/KeepAwakeSeam.h"
+#include "OrvelUI/Seams/NotchSeams.h"
+#include "OrvelUI/Seams/ShortcutSeam.h"
+#include "OrvelUI/Seams/SystemStatusItemSeam.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace orvel {
 
-void AppCoordinator::applySettings() {
-    reportSettingsChanges(m_settings->snapshot());
+SettingsFanOut::SettingsFanOut(SettingsStore& settings, UserDefaults& standardDefaults,
+                               Scheduler& scheduler, Consumers consumers, Environment environment,
+                               QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_standardDefaults(standardDefaults)
+    , m_scheduler(scheduler)
+    , m_consumers(consumers)
+    , m_environment(std::move(environment)) {
+    if (!m_environment.isAccessibilityTrusted) {
+        m_environment.isAccessibilityTrusted = [] { return true; };
+    }
+    m_lastAccessibilityTrust = m_environment.isAccessibilityTrusted();
+}
+
+SettingsFanOut::~SettingsFanOut() {
+    QObject::disconnect(m_settingsWatch);
+    QObject::disconnect(m_focusWatch);
+    QObject::disconnect(m_trustWatch);
+}
+
+void SettingsFanOut::setOnUsageSettingChanged(std::function<void(bool)> callback) {
+    m_onUsageSettingChanged = std::move(callback);
+}
+
+void SettingsFanOut::apply() {
+    reportChanges(m_settings.snapshot());
 
     const FocusFilterState filter = FocusFilterState::read(m_standardDefaults);
-    const Settings effective = filter.applied(m_settings->snapshot());
+    const Settings effective = filter.applied(m_settings.snapshot());
     if (!(filter == m_activeFocusMask)) {
         m_activeFocusMask = filter;
         emit activeFocusMaskChanged();
     }
-
-    m_calendarStore->setSelectedCalendarIDs(effective.selectedCalendarIDs);
-    m_model->setFilter(effective.eventFilter());
-    m_model->setStatusBarStyle(effective.statusBarStyle());
-    m_model->setImminentThreshold(effective.imminentThreshold);
-    m_model->setUpcomingLimit(effective.upcomingLimit);
-    m_model->setPrefersNativeApp(effective.prefersNativeApp);
-    m_model->setBrowserBundleIdentifier(effective.browserBundleIdentifier);
-    m_alerts->applyPreferences(effective);
-    notch().applySettings(effective);
-    if (effective.menuBarSeparatorEnabled != notch().isMenuBarSeparatorEnabled()) {
-        notch().setMenuBarSeparatorEnabled(effective.menuBarSeparatorEnabled);
-    }
-    systemStatusItem().setMetrics(effective.systemStatusItemMetrics);
-    if (effective.systemStatusItemEnabled) {
-        systemStatusItem().install();
-    } else {
-        systemStatusItem().remove();
-    }
-    // An override wins over the separator switch above: it comes after it.
-    for (const auto& [id, isEnabled] : notch().moduleStates()) {
-        const auto override = effective.moduleOverrides.constFind(id);
-        if (override != effective.moduleOverrides.cend() && *override != isEnabled) {
-            notch().setModuleEnabled(id, *override);
-        }
-    }
-    if (effective.notchEnabled != notch().isEnabled()) {
-        notch().setEnabled(effective.notchEnabled);
-    }
-    shortcuts().apply(effective.shortcuts);
-    if (!m_lastUsageSetting || *m_lastUsageSetting != effective.sendsUsageStatistics) {
-        if (m_onUsageSettingChanged) {
-            m_onUsageSettingChanged(effective.sendsUsageStatistics);
-        }
-        m_lastUsageSetting = effective.sendsUsageStatistics;
-    }
-    automation().setRules(effective.automationRules);
-    awakeTriggers().setTriggers(effective.awakeTriggers);
-    qCInfo(lcApp).noquote()
-        << QStringLiteral("uyanık tutma: %1 tetikleyici").arg(effective.awakeTriggers.size());
+    applyToConsumers(effective);
     applyLoginItem(effective.launchesAtLogin);
-    // The application starts without a taskbar entry.
-    if (effective.showsDockIcon != m_showsDockIcon.value_or(false)) {
-        m_showsDockIcon = effective.showsDockIcon;
-        if (m_setActivationPolicy) {
-            m_setActivationPolicy(effective.showsDockIcon);
-        }
-    }
+    applyTaskbarEntry(effective.showsDockIcon);
 }
 
-void AppCoordinator::applyLoginItem(bool launchesAtLogin) {
+void SettingsFanOut::applyToConsumers(const Settings& effective) {
+    const Consumers& to = m_consumers;
+    to.calendarStore.setSelectedCalendarIDs(effective.selectedCalendarIDs);
+    to.model.setFilter(effective.eventFilter());
+    to.model.setStatusBarStyle(effective.statusBarStyle());
+    to.model.setImminentThreshold(effective.imminentThreshold);
+    to.model.setUpcomingLimit(effective.upcomingLimit);
+    to.model.setPrefersNativeApp(effective.prefersNativeApp);
+    to.model.setBrowserBundleIdentifier(effective.browserBundleIdentifier);
+    to.alerts.applyPreferences(effective);
+    to.notch.host->applySettings(effective);
+    if (effective.menuBarSeparatorEnabled != to.notch.menuBar->isMenuBarSeparatorEnabled()) {
+        to.notch.menuBar->setMenuBarSeparatorEnabled(effective.menuBarSeparatorEnabled);
+    }
+    to.systemStatusItem.setMetrics(effective.systemStatusItemMetrics);
+    if (effective.systemStatusItemEnabled) {
+        to.systemStatusItem.install();
+    } else {
+        to.systemStatusItem.remove();
+    }
+    // An override wins over the separator switch above: it comes after it.
+    for (const auto& [id, isEnabled] : to.notch.registry->moduleStates()) {
+        const auto override = effective.moduleOverrides.constFind(id);
+        if (override != effective.moduleOverrides.cend() && *override != isEnabled) {
+            to.notch.registry->setModuleEnabled(id, *override);
+        }
+    }
+    if (effective.notchEnabled != to.notch.host->isEnabled()) {
+        to.notch.host->setEnabled(effective.notchEnabled);
+    }
+    to.shortcuts.apply(effective.shortcuts);
+    applyUsageSwitch(effective.sendsUsageStatistics);
+    to.automation.setRules(effective.automationRules);
+    to.keepAwake.setTriggers(effective.awakeTriggers);
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("uyanık tutma: %1 tetikleyici").arg(effective.awakeTriggers.size());
+}
+
+void SettingsFanOut::applyUsageSwitch(bool sendsUsageStatistics) {
+    if (m_lastUsageSetting && *m_lastUsageSetting == sendsUsageStatistics) {
+        return;
+    }
+    if (m_onUsageSettingChanged) {
+        m_onUsageSettingChanged(sendsUsageStatistics);
+    }
+    m_lastUsageSetting = sendsUsageStatistics;
+}
+
+void SettingsFanOut::applyLoginItem(bool launchesAtLogin) {
     const LoginItem::State state = LoginItem::state();
     if (state == LoginItem::State::enabled && !launchesAtLogin) {
         LoginItem::setEnabled(false);
@@ -85,7 +119,18 @@ void AppCoordinator::applyLoginItem(bool launchesAtLogin) {
     }
 }
 
-void AppCoordinator::reportSettingsChanges(const Settings& snapshot) {
+void SettingsFanOut::applyTaskbarEntry(bool showsDockIcon) {
+    // The application starts without a taskbar entry.
+    if (showsDockIcon == m_showsDockIcon.value_or(false)) {
+        return;
+    }
+    m_showsDockIcon = showsDockIcon;
+    if (m_environment.setActivationPolicy) {
+        m_environment.setActivationPolicy(showsDockIcon);
+    }
+}
+
+void SettingsFanOut::reportChanges(const Settings& snapshot) {
     if (!m_lastReportedSettings) {
         m_lastReportedSettings = snapshot;
         return;
@@ -136,29 +181,45 @@ void AppCoordinator::reportSettingsChanges(const Settings& snapshot) {
     }
 }
 
-void AppCoordinator::watchSettings() {
+void SettingsFanOut::startWatching() {
+    if (m_stopped) {
+        return;
+    }
+    watchSettings();
+    watchFocusFilter();
+    watchAccessibilityTrust();
+}
+
+void SettingsFanOut::stopWatching() {
+    m_stopped = true;
+    QObject::disconnect(m_settingsWatch);
+    QObject::disconnect(m_focusWatch);
+    QObject::disconnect(m_trustWatch);
+}
+
+void SettingsFanOut::watchSettings() {
     QObject::disconnect(m_settingsWatch);
     // Each accepted write asks for one pass; writes made before the pass runs (also during
     // another pass) are applied by it together, never lost.
-    m_settingsWatch = connect(m_settings.get(), &SettingsStore::changed, this, [this] {
+    m_settingsWatch = connect(&m_settings, &SettingsStore::changed, this, [this] {
         if (m_settingsPassQueued) {
             return;
         }
         m_settingsPassQueued = true;
-        QPointer<AppCoordinator> self(this);
+        QPointer<SettingsFanOut> self(this);
         m_scheduler.post([self] {
             if (!self || !self->m_settingsPassQueued) {
                 return;
             }
             self->m_settingsPassQueued = false;
             if (!self->m_stopped) {
-                self->applySettings();
+                self->apply();
             }
         });
     });
 }
 
-void AppCoordinator::watchFocusFilter() {
+void SettingsFanOut::watchFocusFilter() {
     QObject::disconnect(m_focusWatch);
     // Every write to the domain wakes the watch; only a changed filter leads to a pass.
     m_focusWatch = connect(&m_standardDefaults, &UserDefaults::valuesChanged, this, [this] {
@@ -166,7 +227,7 @@ void AppCoordinator::watchFocusFilter() {
             return;
         }
         m_focusCheckQueued = true;
-        QPointer<AppCoordinator> self(this);
+        QPointer<SettingsFanOut> self(this);
         m_scheduler.post([self] {
             if (!self || !self->m_focusCheckQueued) {
                 return;
@@ -176,23 +237,23 @@ void AppCoordinator::watchFocusFilter() {
                 return;
             }
             if (!(FocusFilterState::read(self->m_standardDefaults) == self->m_activeFocusMask)) {
-                self->applySettings();
+                self->apply();
             }
         });
     });
 }
 
-void AppCoordinator::watchAccessibilityTrust() {
+void SettingsFanOut::watchAccessibilityTrust() {
     QObject::disconnect(m_trustWatch);
     auto check = [this] {
-        const bool trusted = m_isAccessibilityTrusted();
+        const bool trusted = m_environment.isAccessibilityTrusted();
         if (trusted && !m_lastAccessibilityTrust) {
             Usage::send(UsageEvent::accessibilityPermissionGranted);
         }
         m_lastAccessibilityTrust = trusted;
     };
-    if (m_observeActivation) {
-        m_trustWatch = m_observeActivation(this, check);
+    if (m_environment.observeActivation) {
+        m_trustWatch = m_environment.observeActivation(this, check);
         return;
     }
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

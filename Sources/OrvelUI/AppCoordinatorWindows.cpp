@@ -1,0 +1,65 @@
+// The content of the settings and onboarding windows, and showing them through the settings
+// window's seam.
+
+#include "OrvelUI/AppCoordinator.h"
+
+#include "CalendarKit/CalendarStore.h"
+#include "OrvelCore/SettingsStore.h"
+#include "OrvelCore/Usage.h"
+
+namespace orvel {
+
+SettingsWindowContent AppCoordinator::settingsWindow() {
+    QPointer<AppCoordinator> self(this);
+    SettingsWindowContent content;
+    content.store = m_settings.get();
+    content.calendarStore = m_calendarStore.get();
+    content.onRequestCalendarAccess = [self](std::function<void(bool)> completion) {
+        if (!self) {
+            completion(false);
+            return;
+        }
+        self->requestCalendarAccess(std::move(completion));
+    };
+    content.modules = m_notch.registry->moduleDescriptors();
+    for (const ShortcutAction action : allCases<ShortcutAction>()) {
+        content.shortcutActions.append({rawText(action), displayName(action)});
+    }
+    const QHash<ShortcutAction, QString> failures = m_shortcuts->failures();
+    for (auto failure = failures.cbegin(); failure != failures.cend(); ++failure) {
+        content.shortcutFailures.insert(rawText(failure.key()), failure.value());
+    }
+    content.updater = m_updater.data();
+    content.onAppear = [] { Usage::send(UsageEvent::settingsOpened); };
+    return content;
+}
+
+void AppCoordinator::openSettings() {
+    m_settingsWindow->showSettings(settingsWindow());
+}
+
+void AppCoordinator::showOnboarding(OnboardingContent content) {
+    m_settingsWindow->showOnboarding(std::move(content));
+}
+
+OnboardingContent AppCoordinator::onboardingView(
+    std::function<void(std::function<void(bool)>)> onRequestNotifications,
+    std::function<void()> onFinish) {
+    QPointer<AppCoordinator> self(this);
+    OnboardingContent content;
+    content.store = m_settings.get();
+    content.calendarStore = m_calendarStore.get();
+    content.onRequestCalendarAccess = settingsWindow().onRequestCalendarAccess;
+    content.onRequestNotifications = std::move(onRequestNotifications);
+    content.onFinish = [self, onFinish = std::move(onFinish)] {
+        if (self) {
+            self->m_settings->set(&Settings::hasCompletedOnboarding, true);
+        }
+        if (onFinish) {
+            onFinish();
+        }
+    };
+    return content;
+}
+
+} // namespace orvel

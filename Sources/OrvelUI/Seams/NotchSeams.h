@@ -1,0 +1,240 @@
+#pragma once
+
+// The notch as the app coordinator reaches it: the host (the panel with its notifications) and
+// one face per module the coordinator talks to. A notch module implements only its own face;
+// the coordinator never needs the whole notch at once. Each face has a default named for what
+// it does, which stands in for a module that is not there: it keeps its switches, shows nothing
+// and starts no loop.
+
+#include "OrvelBase/Date.h"
+#include "OrvelCore/AwakeSession.h"
+#include "OrvelCore/ModuleDescriptor.h"
+#include "OrvelUI/Seams/ShortcutVocabulary.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace orvel {
+
+class MeetingModel;
+class PresenceMonitor;
+struct MeetingEvent;
+struct Settings;
+
+// One notification of the notch's notifications module.
+struct NotchNotificationAction {
+    QString id;
+    QString title;
+    bool isPrimary = false;
+    friend bool operator==(const NotchNotificationAction&,
+                           const NotchNotificationAction&) = default;
+};
+
+struct NotchNotification {
+    QString id;
+    QString title;
+    std::optional<QString> detail;
+    QList<NotchNotificationAction> actions;
+    Date createdAt;
+    friend bool operator==(const NotchNotification&, const NotchNotification&) = default;
+};
+
+// The notch panel: its lifecycle, its switches and its notifications. It hands the module
+// settings on to its modules.
+class NotchHost {
+public:
+    // What the notch hands back to the application.
+    struct Callbacks {
+        // "Running late" on the meeting band.
+        std::function<void(const MeetingEvent&)> onRunningLate;
+        // A button of a notch notification: the notification's id and the action's id.
+        std::function<void(const QString& id, const QString& action)> onNotificationAction;
+        // The force-delete module, and the shelf's "send to force delete".
+        std::function<void()> onOpenForceDelete;
+        std::function<void(const QList<QUrl>&)> onSendToForceDelete;
+        // A pomodoro round finished: the new streak and the day of the round.
+        std::function<void(std::int64_t streak, Date day)> onStreakChanged;
+        // The user picked other keep-awake options.
+        std::function<void(const AwakeOptions&)> onAwakeOptionsChanged;
+    };
+
+    virtual ~NotchHost() = default;
+
+    // The meeting model and the shared presence monitor, the callbacks, and the timer's streak
+    // as stored.
+    virtual void connect(MeetingModel& model, PresenceMonitor& presence, Callbacks callbacks,
+                         std::int64_t streak, std::optional<Date> lastPomodoroDay) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // Installs (true) or removes (false) the panel.
+    [[nodiscard]] virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    // Hides the panel while the menu panel is open.
+    virtual void setSuppressed(bool suppressed) = 0;
+    virtual void present(const NotchNotification& notification) = 0;
+    // The module settings assigned on every pass: the meeting controller's browser, the panel's
+    // screens and hover handle, the clipboard's excluded applications, window snapping, the
+    // capture folder, the dictation language, the system monitor's rules and pace, and the
+    // keep-awake module's default options.
+    virtual void applySettings(const Settings& effective) = 0;
+};
+
+// The meeting controller: the microphone, the sound output and the browser's front tab.
+class MeetingControls {
+public:
+    virtual ~MeetingControls() = default;
+    // The microphone's mute state (none: unknown) and whether the output can be heard.
+    [[nodiscard]] virtual std::optional<bool> isMicrophoneMuted() const = 0;
+    [[nodiscard]] virtual bool isOutputAudible() const = 0;
+    [[nodiscard]] virtual std::optional<QString> defaultBrowserBundleIdentifier() const = 0;
+    // Whether the browser's front tab can be read by script.
+    [[nodiscard]] virtual bool canScriptBrowser(const QString& bundleIdentifier) const = 0;
+    // Reads the address of a browser's front tab. The read blocks on the browser, so it is
+    // made to run on any thread and to keep nothing of the notch alive.
+    [[nodiscard]] virtual std::function<std::optional<QUrl>(const QString& bundleIdentifier)>
+    frontmostTabReader() const = 0;
+};
+
+// The menu-bar module: the separator that hides tray items behind it.
+class MenuBarSeparator {
+public:
+    virtual ~MenuBarSeparator() = default;
+    [[nodiscard]] virtual bool isMenuBarSeparatorEnabled() const = 0;
+    virtual void setMenuBarSeparatorEnabled(bool enabled) = 0;
+    virtual void collapseMenuBar() = 0;
+    virtual void dumpMenuBarDiagnostics() = 0;
+};
+
+// The notch's modules as the settings window lists them and their switches.
+class NotchModuleRegistry {
+public:
+    virtual ~NotchModuleRegistry() = default;
+    [[nodiscard]] virtual QList<ModuleDescriptor> moduleDescriptors() const = 0;
+    // The registered modules in registration order with their switch.
+    [[nodiscard]] virtual QList<std::pair<QString, bool>> moduleStates() const = 0;
+    virtual void setModuleEnabled(const QString& id, bool enabled) = 0;
+};
+
+// The keep-awake module's switch.
+class AwakeToggle {
+public:
+    virtual ~AwakeToggle() = default;
+    virtual void toggleAwake() = 0;
+};
+
+// The window module: moves the front window into a zone of its screen.
+class WindowPlacement {
+public:
+    virtual ~WindowPlacement() = default;
+    // Reports its own success or failure.
+    virtual bool placeWindow(WindowZone zone) = 0;
+};
+
+// The system monitor module's dashboard in the notch.
+class SystemMonitorDashboard {
+public:
+    virtual ~SystemMonitorDashboard() = default;
+    virtual void openSystemMonitorDashboard() = 0;
+};
+
+// The notch's faces, as its factory hands them to the coordinator. One object may stand behind
+// several faces (a host that is also the module registry), hence shared ownership. An empty
+// face is a module this notch does not have: `fillAbsent` puts the face's default in its place.
+struct NotchModules {
+    std::shared_ptr<NotchHost> host;
+    std::shared_ptr<MeetingControls> meetingControls;
+    std::shared_ptr<MenuBarSeparator> menuBar;
+    std::shared_ptr<NotchModuleRegistry> registry;
+    std::shared_ptr<AwakeToggle> awake;
+    std::shared_ptr<WindowPlacement> windowPlacement;
+    std::shared_ptr<SystemMonitorDashboard> systemMonitor;
+
+    void fillAbsent();
+};
+
+// No notch panel: it keeps its switches, shows nothing and only records the notifications it
+// was asked to present.
+class NoNotch final : public NotchHost {
+public:
+    void connect(MeetingModel& model, PresenceMonitor& presence, Callbacks callbacks,
+                 std::int64_t streak, std::optional<Date> lastPomodoroDay) override;
+    void start() override;
+    void stop() override {}
+    [[nodiscard]] bool isEnabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
+    void setSuppressed(bool suppressed) override { m_suppressed = suppressed; }
+    void present(const NotchNotification& notification) override;
+    void applySettings(const Settings&) override {}
+
+    [[nodiscard]] bool isSuppressed() const { return m_suppressed; }
+    // The notifications it was asked to show, newest last.
+    [[nodiscard]] const QList<NotchNotification>& presented() const { return m_presented; }
+
+private:
+    bool m_enabled = true;
+    bool m_suppressed = false;
+    QList<NotchNotification> m_presented;
+};
+
+// No meeting controller: no mute state is known, the output counts as audible and no browser
+// can be scripted.
+class NoMeetingControls final : public MeetingControls {
+public:
+    [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override { return std::nullopt; }
+    [[nodiscard]] bool isOutputAudible() const override { return true; }
+    [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] bool canScriptBrowser(const QString&) const override { return false; }
+    [[nodiscard]] std::function<std::optional<QUrl>(const QString&)>
+    frontmostTabReader() const override {
+        return [](const QString&) { return std::optional<QUrl>(); };
+    }
+};
+
+// No menu-bar separator: it keeps its switch and hides nothing.
+class NoMenuBarSeparator final : public MenuBarSeparator {
+public:
+    [[nodiscard]] bool isMenuBarSeparatorEnabled() const override { return m_enabled; }
+    void setMenuBarSeparatorEnabled(bool enabled) override { m_enabled = enabled; }
+    void collapseMenuBar() override {}
+    void dumpMenuBarDiagnostics() override;
+
+private:
+    bool m_enabled = false;
+};
+
+// No notch modules to list or switch.
+class NoNotchModuleRegistry final : public NotchModuleRegistry {
+public:
+    [[nodiscard]] QList<ModuleDescriptor> moduleDescriptors() const override { return {}; }
+    [[nodiscard]] QList<std::pair<QString, bool>> moduleStates() const override { return {}; }
+    void setModuleEnabled(const QString&, bool) override {}
+};
+
+// No keep-awake switch: toggling only logs.
+class NoAwakeToggle final : public AwakeToggle {
+public:
+    void toggleAwake() override;
+};
+
+// No window placement: every request fails with a log line.
+class NoWindowPlacement final : public WindowPlacement {
+public:
+    bool placeWindow(WindowZone zone) override;
+};
+
+// No system monitor dashboard to open.
+class NoSystemMonitorDashboard final : public SystemMonitorDashboard {
+public:
+    void openSystemMonitorDashboard() override {}
+};
+
+} // namespace orvel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "OrvelCore/ModuleDescriptor.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace orvel {
+
+class CalendarStore;
+class SettingsStore;
+class SoftwareUpdating;
+
+// What the settings window is built from.
+struct SettingsWindowContent {
+    SettingsStore* store = nullptr;
+    CalendarStore* calendarStore = nullptr;
+    std::function<void(std::function<void(bool granted)>)> onRequestCalendarAccess;
+    QList<ModuleDescriptor> modules;
+    // Raw value and display name of every shortcut action, in order.
+    QList<std::pair<QString, QString>> shortcutActions;
+    // Action raw value to the reason its binding was refused.
+    QHash<QString, QString> shortcutFailures;
+    SoftwareUpdating* updater = nullptr;
+    // Run each time the window is shown.
+    std::function<void()> onAppear;
+};
+
+// What the first-run window is built from.
+struct OnboardingContent {
+    SettingsStore* store = nullptr;
+    CalendarStore* calendarStore = nullptr;
+    std::function<void(std::function<void(bool granted)>)> onRequestCalendarAccess;
+    std::function<void(std::function<void(bool granted)>)> onRequestNotifications;
+    std::function<void()> onFinish;
+};
+
+// The settings window and the first-run onboarding.
+class SettingsWindowSeam {
+public:
+    virtual ~SettingsWindowSeam() = default;
+    virtual void showSettings(SettingsWindowContent content) = 0;
+    virtual void showOnboarding(OnboardingContent content) = 0;
+};
+
+// No windows: the first run still registers the notification actions and asks for permission;
+// onboarding stays unfinished, so that a real first-run window runs once there is one.
+class NoSettingsWindow final : public SettingsWindowSeam {
+public:
+    void showSettings(SettingsWindowContent content) override;
+    void showOnboarding(OnboardingContent content) override;
+};
+
+} // namespace orvel

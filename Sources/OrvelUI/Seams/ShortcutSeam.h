@@ -1,0 +1,36 @@
+#pragma once
+
+#include "OrvelCore/AutomationDefinitions.h"
+#include "OrvelUI/Seams/ShortcutVocabulary.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+namespace orvel {
+
+// The global shortcuts.
+class ShortcutSeam {
+public:
+    virtual ~ShortcutSeam() = default;
+    // Stores the handler and installs the hot-key handler; presses call it from then on.
+    virtual void start(std::function<void(ShortcutAction)> handler) = 0;
+    // Registers the bindings (keyed by action raw value) and records why any was refused.
+    virtual void apply(const QMap<QString, ShortcutBinding>& bindings) = 0;
+    [[nodiscard]] virtual QHash<ShortcutAction, QString> failures() const = 0;
+    // Unregisters every hot key and clears the failures.
+    virtual void stop() = 0;
+};
+
+// No global shortcuts: bindings are logged, not registered, and none is refused.
+class NoShortcuts final : public ShortcutSeam {
+public:
+    void start(std::function<void(ShortcutAction)>) override {}
+    void apply(const QMap<QString, ShortcutBinding>& bindings) override;
+    [[nodiscard]] QHash<ShortcutAction, QString> failures() const override { return {}; }
+    void stop() override {}
+};
+
+} // namespace orvel

@@ -1,0 +1,247 @@
+#include "AppHarness.h"
+#include "UITestSupport.h"
+
+#include "OrvelCore/SettingsStore.h"
+#include "Presence/PresenceMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orvel;
+using testsupport::AppHarness;
+using testsupport::ModelHarness;
+
+namespace {
+
+const QString appLog = QStringLiteral("com.qelvoran.Orvel.app");
+
+QStringList leftOutLines(const testsupport::LogCapture& log) {
+    QStringList lines;
+    for (const auto& entry : log.entries()) {
+        if (entry.message.contains(QStringLiteral("başlatılamadı"))) {
+            EXPECT_EQ(entry.type, QtWarningMsg) << entry.message.toStdString();
+            lines.append(entry.message);
+        }
+    }
+    return lines;
+}
+
+// Wraps one factory so that it records what it was given before it builds.
+struct SeenContext {
+    QString subsystem;
+    SettingsStore* settings;
+    CalendarStore* calendarStore;
+    MeetingModel* model;
+    PresenceMonitor* presence;
+    Scheduler* scheduler;
+    UserDefaults* standardDefaults;
+    std::int64_t storedUpcomingLimit;
+    bool hasSharedKeepAwake;
+    bool hasSharedMetrics;
+};
+
+template <typename Subsystem>
+void recordContext(SubsystemFactory<Subsystem>& factory, const char* name,
+                   QList<SeenContext>& seen) {
+    factory = [inner = factory, name, &seen](SubsystemContext& context) {
+        seen.append({QString::fromLatin1(name), &context.settings, &context.calendarStore,
+                     &context.model, &context.presence, &context.scheduler,
+                     &context.standardDefaults, context.settings.snapshot().upcomingLimit,
+                     context.keepAwake != nullptr, context.metrics != nullptr});
+        return inner(context);
+    };
+}
+
+} // namespace
+
+TEST(AppCoordinatorSubsystemTest, EachFactoryRunsInTurnWithTheBuiltServices) {
+    AppHarness h;
+    Settings stored;
+    stored.upcomingLimit = 3;
+    SettingsCodec::write(stored, h.defaults);
+    QList<SeenContext> seen;
+    h.customize = [&](AppCoordinator::Environment& environment) {
+        SubsystemFactories& factories = environment.subsystems;
+        recordContext(factories.forceDelete, "forceDelete", seen);
+        recordContext(factories.shortcuts, "shortcuts", seen);
+        recordContext(factories.notch, "notch", seen);
+        recordContext(factories.automation, "automation", seen);
+        recordContext(factories.keepAwake, "keepAwake", seen);
+        recordContext(factories.systemStatusItem, "systemStatusItem", seen);
+        recordContext(factories.settingsWindow, "settingsWindow", seen);
+    };
+
+    AppCoordinator& app = h.make();
+
+    QStringList order;
+    for (const SeenContext& context : seen) {
+        order.append(context.subsystem);
+        SCOPED_TRACE(context.subsystem.toStdString());
+        EXPECT_EQ(context.settings, &app.settings());
+        EXPECT_EQ(context.calendarStore, &app.calendarStore());
+        EXPECT_EQ(context.model, &app.model());
+        EXPECT_EQ(context.presence, &app.alerts().presence());
+        EXPECT_EQ(context.scheduler, &h.scheduler);
+        EXPECT_EQ(context.standardDefaults, &h.defaults);
+        // The settings store had read the stored settings when the factory ran.
+        EXPECT_EQ(context.storedUpcomingLimit, 3);
+        // Nothing builds the shared objects yet.
+        EXPECT_FALSE(context.hasSharedKeepAwake);
+        EXPECT_FALSE(context.hasSharedMetrics);
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("forceDelete"), QStringLiteral("shortcuts"),
+                                  QStringLiteral("notch"), QStringLiteral("automation"),
+                                  QStringLiteral("keepAwake"), QStringLiteral("systemStatusItem"),
+                                  QStringLiteral("settingsWindow")}));
+}
+
+struct LeftOutCase {
+    const char* name;
+    std::function<void(SubsystemFactories&)> leaveOut;
+    // How the log names the subsystem, and the prefixes of its recorded calls.
+    QString logName;
+    QStringList callPrefixes;
+};
+
+void PrintTo(const LeftOutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AppSubsystemLeftOutTest : public ::testing::TestWithParam<LeftOutCase> {};
+
+// A factory that cannot build its subsystem answers null.
+template <typename Subsystem> SubsystemFactory<Subsystem> cannotStart() {
+    return [](SubsystemContext&) { return std::unique_ptr<Subsystem>(); };
+}
+
+TEST_P(AppSubsystemLeftOutTest, TheOthersStartAndStopAndOneLineSaysSo) {
+    const LeftOutCase& c = GetParam();
+    AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                        ModelHarness::referenceStart + 1800, 1800,
+                                        testsupport::meetLink())});
+    h.customize = [&](AppCoordinator::Environment& environment) {
+        c.leaveOut(environment.subsystems);
+    };
+    testsupport::LogCapture log(appLog);
+
+    h.make();
+    h.calls.clear();
+    h.start();
+    h.app->perform(ShortcutAction::toggleAwake);
+    h.app->perform(ShortcutAction::windowCenter);
+    h.app->openSettings();
+    h.app->stop();
+
+    EXPECT_EQ(leftOutLines(log),
+              QStringList{c.logName + QStringLiteral(" başlatılamadı: onsuz devam ediliyor")});
+    EXPECT_TRUE(h.app->hasStartedServices());
+    EXPECT_EQ(h.app->calendarStore().snapshot().events.size(), 1);
+    EXPECT_EQ(h.app->statusItem(), nullptr);
+    EXPECT_FALSE(h.app->alerts().presence().isStarted());
+    const QStringList lifecycle{
+        QStringLiteral("shortcuts.start"),   QStringLiteral("automation.start"),
+        QStringLiteral("awake.start"),       QStringLiteral("notch.start"),
+        QStringLiteral("notch.toggleAwake"), QStringLiteral("window center"),
+        QStringLiteral("settingsWindow"),    QStringLiteral("automation.stop"),
+        QStringLiteral("awake.stop"),        QStringLiteral("shortcuts.stop"),
+        QStringLiteral("notch.stop"),        QStringLiteral("systemItem.remove")};
+    QStringList expected;
+    for (const QString& call : lifecycle) {
+        if (std::ranges::none_of(c.callPrefixes,
+                                 [&](const QString& prefix) { return call.startsWith(prefix); })) {
+            expected.append(call);
+        }
+    }
+    QStringList seen;
+    for (const QString& call : h.calls) {
+        if (lifecycle.contains(call)) {
+            seen.append(call);
+        }
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subsystems, AppSubsystemLeftOutTest,
+    ::testing::Values(
+        LeftOutCase{"ForceDelete",
+                    [](SubsystemFactories& f) { f.forceDelete = cannotStart<ForceDeleteSeam>(); },
+                    QStringLiteral("zorla silme"),
+                    {QStringLiteral("forceDelete")}},
+        LeftOutCase{"Shortcuts",
+                    [](SubsystemFactories& f) { f.shortcuts = cannotStart<ShortcutSeam>(); },
+                    QStringLiteral("genel kısayollar"),
+                    {QStringLiteral("shortcuts.")}},
+        LeftOutCase{"Notch",
+                    [](SubsystemFactories& f) { f.notch = cannotStart<NotchModules>(); },
+                    QStringLiteral("notch"),
+                    {QStringLiteral("notch."), QStringLiteral("window")}},
+        LeftOutCase{"Automation",
+                    [](SubsystemFactories& f) { f.automation = cannotStart<AutomationSeam>(); },
+                    QStringLiteral("otomasyon"),
+                    {QStringLiteral("automation.")}},
+        LeftOutCase{"KeepAwakeTriggers",
+                    [](SubsystemFactories& f) { f.keepAwake = cannotStart<KeepAwakeSeam>(); },
+                    QStringLiteral("uyanık tutma"),
+                    {QStringLiteral("awake.")}},
+        LeftOutCase{
+            "SystemStatusItem",
+            [](SubsystemFactories& f) { f.systemStatusItem = cannotStart<SystemStatusItemSeam>(); },
+            QStringLiteral("sistem durumu öğesi"),
+            {QStringLiteral("systemItem.")}},
+        LeftOutCase{
+            "SettingsWindow",
+            [](SubsystemFactories& f) { f.settingsWindow = cannotStart<SettingsWindowSeam>(); },
+            QStringLiteral("ayarlar penceresi"),
+            {QStringLiteral("settingsWindow")}}),
+    [](const ::testing::TestParamInfo<LeftOutCase>& info) { return info.param.name; });
+
+TEST(AppCoordinatorSubsystemTest, AnEmptyFactoryTakesTheDefaultWithoutALogLine) {
+    AppHarness h;
+    h.customize = [](AppCoordinator::Environment& environment) {
+        environment.subsystems = SubsystemFactories{};
+    };
+    testsupport::LogCapture log(appLog);
+
+    h.start();
+    h.app->perform(ShortcutAction::windowLeftHalf);
+    h.app->stop();
+
+    EXPECT_TRUE(leftOutLines(log).isEmpty());
+    EXPECT_TRUE(h.app->hasStartedServices());
+    EXPECT_NE(dynamic_cast<NoNotch*>(h.app->notch().host.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NoShortcuts*>(&h.app->shortcuts()), nullptr);
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("pencere yerleştirme henüz yok")));
+}
+
+TEST(AppCoordinatorSubsystemTest, ANotchWithoutAModuleTakesThatModulesDefaultOnly) {
+    AppHarness h;
+    std::shared_ptr<testsupport::RecordingNotch> host;
+    h.customize = [&](AppCoordinator::Environment& environment) {
+        environment.subsystems.notch = [&](SubsystemContext&) {
+            host = std::make_shared<testsupport::RecordingNotch>(h.calls);
+            auto modules = std::make_unique<NotchModules>();
+            modules->host = host;
+            modules->awake = host;
+            return modules;
+        };
+    };
+    testsupport::LogCapture log(appLog);
+
+    h.start();
+    h.write(&Settings::menuBarSeparatorEnabled, true);
+    h.app->perform(ShortcutAction::toggleAwake);
+    h.app->perform(ShortcutAction::windowCenter);
+
+    EXPECT_TRUE(leftOutLines(log).isEmpty());
+    EXPECT_EQ(h.count(QStringLiteral("notch.start")), 1);
+    EXPECT_EQ(h.count(QStringLiteral("notch.toggleAwake")), 1);
+    // The menu bar and the window placement are the defaults, not the host's own faces.
+    EXPECT_TRUE(h.app->notch().menuBar->isMenuBarSeparatorEnabled());
+    EXPECT_FALSE(host->separator);
+    EXPECT_EQ(h.count(QStringLiteral("window center")), 0);
+    // The default meeting controls know no mute state and count the output as audible.
+    EXPECT_EQ(h.app->notch().meetingControls->isMicrophoneMuted(), std::nullopt);
+    EXPECT_TRUE(h.app->notch().meetingControls->isOutputAudible());
+}
