@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace orvel {
 
 QString FileUserDefaults::standardFilePath(const QString& domain) {
@@ -19,6 +21,7 @@ QString FileUserDefaults::standardFilePath(const QString& domain) {
 
 FileUserDefaults::FileUserDefaults(QString filePath, qint64 maximumFileSize)
     : m_filePath(std::move(filePath)) {
+    removeStaleTemporaryCopies();
     load(maximumFileSize);
     m_writer = std::thread([this] { writerLoop(); });
 }
@@ -30,6 +33,44 @@ FileUserDefaults::~FileUserDefaults() {
     }
     m_condition.notify_all();
     m_writer.join();
+}
+
+// QSaveFile writes into an unnamed file and links it in place; where the file already exists it
+// links it under the file's name plus "." and six ASCII letters, then renames that over the file.
+// A process killed between the two leaves that full copy behind for good. The writer thread has
+// not started yet, so every such copy of our own file is stale; nothing else is touched (not the
+// copies kept aside, not links, not folders).
+void FileUserDefaults::removeStaleTemporaryCopies() {
+    const QFileInfo info(m_filePath);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    constexpr qsizetype suffixLength = 6;
+    const auto isLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    int removed = 0;
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.size() != prefix.size() + suffixLength || !entry.startsWith(prefix)) {
+            continue;
+        }
+        const QStringView suffix = QStringView(entry).sliced(prefix.size());
+        if (!std::all_of(suffix.begin(), suffix.end(), isLetter)) {
+            continue;
+        }
+        if (QFile::remove(folder.filePath(entry))) {
+            ++removed;
+        } else {
+            qCWarning(lcUserDefaults).noquote()
+                << "could not remove the temporary copy" << folder.filePath(entry)
+                << "left by an interrupted write";
+        }
+    }
+    if (removed > 0) {
+        qCInfo(lcUserDefaults).noquote() << "removed" << removed << "temporary copies of"
+                                         << m_filePath << "left by an interrupted write";
+    }
 }
 
 void FileUserDefaults::load(qint64 maximumFileSize) {

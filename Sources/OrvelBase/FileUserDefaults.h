@@ -13,7 +13,8 @@ namespace orvel {
 // holds the domain before a change or after it, never a mix, whenever the process dies.
 //
 // A file that cannot be read or parsed is moved aside under a new name (never overwritten), the
-// error is logged, and the domain starts with the entries that could be read.
+// error is logged, and the domain starts with the entries that could be read. Temporary copies of
+// the file that a write cut short by a kill left behind are removed at start.
 class FileUserDefaults final : public UserDefaults {
     Q_OBJECT
 public:
@@ -47,6 +48,7 @@ public:
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
 
 private:
+    void removeStaleTemporaryCopies();
     void load(qint64 maximumFileSize);
     void setAside();
     void writerLoop();

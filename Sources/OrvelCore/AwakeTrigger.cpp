@@ -5,6 +5,7 @@
 #include "OrvelCore/TextSets.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -101,13 +102,57 @@ bool textMatches(const std::optional<QString>& sampled, const QString& wanted) {
     return sampled.has_value() && text::canonicallyEqual(*sampled, wanted);
 }
 
-// The zone of the time-zone database with exactly this name. Qt reads an empty name and the
-// "localtime" file as the machine's own zone; neither names a zone, so both give none.
+// Where the time-zone database lives: $TZDIR first, as the C library reads it, then the folders
+// Qt looks in.
+const QStringList& zoneDatabaseFolders() {
+    static const QStringList folders = [] {
+        QStringList result;
+        const QString configured = qEnvironmentVariable("TZDIR");
+        if (!configured.isEmpty()) {
+            result.append(configured);
+        }
+        result.append(
+            {u"/usr/share/zoneinfo"_s, u"/usr/lib/zoneinfo"_s, u"/usr/share/lib/zoneinfo"_s});
+        return result;
+    }();
+    return folders;
+}
+
+// Whether `name` is a zone of the time-zone database: folder and file names of letters, digits,
+// ".", "_", "-" and "+" ("Europe/Istanbul", "Etc/GMT-3") naming a file of the database. Qt also
+// makes zones of UTC offsets ("UTC+03:00"), POSIX rules ("XYZ-3") and paths; those name no zone
+// of the database. The machine's own zone file and the database's other layouts ("posix/",
+// "right/") are files of the database but no zone names either.
+bool isDatabaseZoneName(const QString& name) {
+    if (name.isEmpty() || name == "localtime"_L1 || name == "posixrules"_L1 ||
+        name.startsWith("posix/"_L1) || name.startsWith("right/"_L1)) {
+        return false;
+    }
+    for (const QStringView part : QStringView(name).split(u'/')) {
+        if (part.isEmpty() || part.startsWith(u'.')) {
+            return false;
+        }
+        for (const QChar c : part) {
+            const char16_t u = c.unicode();
+            const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                                 (u >= u'0' && u <= u'9') || u == u'.' || u == u'_' || u == u'-' ||
+                                 u == u'+';
+            if (!allowed) {
+                return false;
+            }
+        }
+    }
+    return std::ranges::any_of(zoneDatabaseFolders(), [&name](const QString& folder) {
+        return QFileInfo(folder + u'/' + name).isFile();
+    });
+}
+
+// The zone of the time-zone database with exactly this name, or none.
 std::optional<QTimeZone> zoneNamed(const QString& identifier) {
-    const QByteArray name = identifier.toUtf8();
-    if (name.isEmpty() || name == "localtime") {
+    if (!isDatabaseZoneName(identifier)) {
         return std::nullopt;
     }
+    const QByteArray name = identifier.toUtf8();
     QTimeZone zone(name);
     if (!zone.isValid() || zone.id() != name) {
         return std::nullopt;

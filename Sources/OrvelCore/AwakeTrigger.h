@@ -59,7 +59,9 @@ struct AwakeCondition {
     };
     struct ScreenLocked {};
     // Weekdays 1 = Sunday … 7 = Saturday; minutes since midnight in the named zone. None of it is
-    // validated: a window whose end precedes its start crosses midnight.
+    // validated when read: a window whose end precedes its start crosses midnight, and a zone
+    // that is no name of the time-zone database (such as "UTC+03:00") makes the schedule never
+    // hold.
     struct Schedule {
         std::set<std::int64_t> weekdays;
         std::int64_t startMinuteOfDay = 0;

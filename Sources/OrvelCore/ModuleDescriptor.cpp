@@ -3,7 +3,14 @@
 #include "OrvelCore/Hashing.h"
 #include "OrvelCore/Text.h"
 
+#include <algorithm>
+
 namespace orvel {
+
+bool isNotchModuleID(QStringView id) {
+    return std::ranges::any_of(notchModuleIDs,
+                               [id](QLatin1StringView known) { return id == known; });
+}
 
 bool operator==(const ModuleDescriptor& lhs, const ModuleDescriptor& rhs) {
     return text::canonicallyEqual(lhs.id, rhs.id) && text::canonicallyEqual(lhs.name, rhs.name) &&

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
 namespace orvel {
+
+// The ids of the notch modules, in the order they are registered: the only keys that
+// Settings::moduleOverrides can put to use. Matched exactly, letter case included.
+inline constexpr std::array notchModuleIDs{
+    QLatin1StringView("awake"),         QLatin1StringView("battery"),
+    QLatin1StringView("systemmonitor"), QLatin1StringView("timer"),
+    QLatin1StringView("focus"),         QLatin1StringView("shelf"),
+    QLatin1StringView("nowplaying"),    QLatin1StringView("clipboard"),
+    QLatin1StringView("weather"),       QLatin1StringView("bluetooth"),
+    QLatin1StringView("systemhud"),     QLatin1StringView("capture"),
+    QLatin1StringView("window"),        QLatin1StringView("dictation"),
+    QLatin1StringView("menubar"),       QLatin1StringView("notifications"),
+    QLatin1StringView("forcedelete"),
+};
+
+[[nodiscard]] bool isNotchModuleID(QStringView id);
 
 // A notch module as the settings window lists it, with its switch.
 struct ModuleDescriptor {

@@ -1,6 +1,8 @@
 #include "OrvelCore/SettingsStore.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
+#include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelCore/PropertyListJson.h"
 
 #include "OrvelBase/PropertyList.h"
@@ -9,6 +11,7 @@
 #include <QJsonObject>
 
 #include <type_traits>
+#include <utility>
 
 ORVEL_LOGGING_CATEGORY(lcSettings, "settings")
 
@@ -75,12 +78,12 @@ bool isCompatible(const std::optional<QVariant>& stored, const QJsonValue& defau
 
 } // namespace
 
-void detail::writeCoded(const QJsonObject& coded, UserDefaults& defaults) {
+bool detail::writeCoded(const QJsonObject& coded, UserDefaults& defaults) {
     QVariantMap values;
     for (auto it = coded.constBegin(); it != coded.constEnd(); ++it) {
         auto value = coding::propertyListFromJson(it.value());
         if (!value) {
-            return;
+            return false;
         }
         values.insert(keyFor(it.key()), std::move(*value));
     }
@@ -90,7 +93,7 @@ void detail::writeCoded(const QJsonObject& coded, UserDefaults& defaults) {
             removals.append(keyFor(name));
         }
     }
-    defaults.update(values, removals);
+    return defaults.update(values, removals);
 }
 
 Settings load(const UserDefaults& defaults) {
@@ -171,8 +174,14 @@ bool SettingsStore::accept(Settings candidate, QLatin1StringView changedField) {
             << "that cannot be stored:" << coded.error().description();
         return false;
     }
-    m_storage = std::move(candidate);
-    SettingsCodec::detail::writeCoded(coded->toObject(), m_defaults);
+    Settings previous = std::exchange(m_storage, std::move(candidate));
+    if (!SettingsCodec::detail::writeCoded(coded->toObject(), m_defaults)) {
+        m_storage = std::move(previous);
+        qCCritical(lcSettings).noquote()
+            << "refused a change of" << (changedField.isEmpty() ? u"the settings"_s : changedField)
+            << "that the user defaults did not take";
+        return false;
+    }
     ++m_revision;
     emit changed();
     return true;
@@ -187,12 +196,59 @@ coding::Encoded<QByteArray> SettingsStore::exportJSON() const {
     return encodeJsonDocument(m_storage, coding::DocumentStyle::pretty);
 }
 
+namespace {
+
+// Module overrides are worth keeping only for modules that exist. Refusing the others before the
+// record is decoded keeps a file with a huge override map from costing more than its parse.
+std::optional<coding::DecodingError> unknownModuleOverrides(const QJsonValue& document) {
+    const QJsonValue overrides = document.toObject().value("moduleOverrides"_L1);
+    if (!overrides.isObject()) {
+        return std::nullopt; // absent or of the wrong type: the decoder reports it
+    }
+    const QJsonObject object = overrides.toObject();
+    std::int64_t unknownCount = 0;
+    QString firstUnknown;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!isNotchModuleID(it.key())) {
+            if (unknownCount++ == 0) {
+                firstUnknown = it.key().left(64);
+            }
+        }
+    }
+    if (unknownCount == 0) {
+        return std::nullopt;
+    }
+    coding::DecodingError error;
+    error.kind = coding::DecodingError::Kind::dataCorrupted;
+    error.codingPath = {u"moduleOverrides"_s, firstUnknown};
+    error.message = localizedFormat(
+        "OrvelCore",
+        QStringLiteral("Ayar dosyası tanınmayan %lld modül için ayar içeriyor (ilki: “%@”)"),
+        {unknownCount, firstUnknown});
+    return error;
+}
+
+} // namespace
+
 std::expected<void, coding::DecodingError> SettingsStore::importJSON(QByteArrayView data) {
-    auto decoded = decodeJsonDocument<Settings>(data);
+    auto document = coding::parseDocument(data);
+    if (!document) {
+        return std::unexpected(std::move(document.error()));
+    }
+    if (auto refused = unknownModuleOverrides(*document)) {
+        return std::unexpected(std::move(*refused));
+    }
+    auto decoded = decodeJson<Settings>(*document);
     if (!decoded) {
         return std::unexpected(std::move(decoded.error()));
     }
-    accept(std::move(*decoded), {});
+    if (!accept(std::move(*decoded), {})) {
+        coding::DecodingError error;
+        error.kind = coding::DecodingError::Kind::dataCorrupted;
+        error.message =
+            localized("OrvelCore", QStringLiteral("Ayarlar kaydedilemedi; önceki ayarlar geçerli"));
+        return std::unexpected(std::move(error));
+    }
     return {};
 }
 

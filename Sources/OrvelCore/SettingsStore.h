@@ -34,8 +34,9 @@ void write(const Settings& settings, UserDefaults& defaults);
 void erase(UserDefaults& defaults);
 
 namespace detail {
-// `write` for a record already encoded.
-void writeCoded(const QJsonObject& coded, UserDefaults& defaults);
+// `write` for a record already encoded. False when nothing was written: the record has no
+// property-list form, or the domain refused the change.
+bool writeCoded(const QJsonObject& coded, UserDefaults& defaults);
 } // namespace detail
 
 } // namespace SettingsCodec
@@ -57,8 +58,9 @@ public:
     }
 
     // Setting a field to its current value changes nothing. A value the stored form cannot
-    // carry (a real that is not finite, also inside a list) is refused: the field keeps its old
-    // value, nothing else changes, an error is logged and false is returned.
+    // carry (a real that is not finite, also inside a list), or a change the user defaults
+    // refuse, is refused: the field keeps its old value, nothing else changes, an error is
+    // logged and false is returned.
     template <typename T> bool set(T Settings::*field, std::type_identity_t<T> value) {
         if (m_storage.*field == value) {
             return true;
@@ -81,7 +83,9 @@ public:
     // The settings file: the whole record, pretty-printed with sorted keys.
     [[nodiscard]] coding::Encoded<QByteArray> exportJSON() const;
     // Replaces the record with the one in `data` (a change even when nothing differs). A
-    // document that is not a complete, valid record changes nothing.
+    // document that is not a complete, valid record changes nothing, and neither does one whose
+    // module overrides name a module that does not exist (the error names the first such id and
+    // how many there are) or one the user defaults refuse; each gives an error.
     std::expected<void, coding::DecodingError> importJSON(QByteArrayView data);
 
 signals:

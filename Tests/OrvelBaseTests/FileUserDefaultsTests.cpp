@@ -214,3 +214,67 @@ TEST_F(FileDomain, WriteFailuresAreLoggedOnceAndRecovered) {
     FileUserDefaults reloaded(path);
     EXPECT_EQ(reloaded.dictionaryRepresentation().size(), 3);
 }
+
+// A process killed between QSaveFile's link of the finished temporary file and its rename leaves
+// a full copy named after the domain file plus "." and six letters. The next start removes such
+// copies of its own file, and nothing else.
+TEST_F(FileDomain, StaleTemporaryCopiesOfTheFileAreRemovedAtStart) {
+    {
+        FileUserDefaults defaults(path);
+        defaults.set(u"kept"_s, u"değer"_s);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const QDir folder(QFileInfo(path).absolutePath());
+    const QString name = QFileInfo(path).fileName();
+    const QByteArray copy = readRaw(path);
+    const auto plant = [&](const QString& file) {
+        QFile f(folder.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.write(copy);
+    };
+    const QStringList stale{name + u".PxsDGp"_s, name + u".abcdef"_s, name + u".ZZZZZZ"_s};
+    const QStringList others{
+        name + u".unreadable-20240101T000000"_s, // a damaged file kept aside
+        name + u".Abc12x"_s,                     // not six letters
+        name + u".ABCDE"_s,
+        name + u".ABCDEFG"_s,
+        name + u".PxsDGp.bak"_s,
+        name + u"PxsDGp"_s,
+        u"other.cbor.PxsDGp"_s, // another file's temporary copy
+        u"x"_s + name + u".PxsDGp"_s,
+    };
+    for (const QString& file : stale + others) {
+        plant(file);
+    }
+    // A folder and a link of the same shape are not QSaveFile's; the link's target stays too.
+    ASSERT_TRUE(folder.mkdir(name + u".QwErTy"_s));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"target"_s);
+    {
+        QFile t(target);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(target, folder.filePath(name + u".LnKlNk"_s)));
+
+    testsupport::LogCapture log;
+    FileUserDefaults defaults(path);
+    EXPECT_EQ(defaults.object(u"kept"_s), QVariant(u"değer"_s));
+    EXPECT_TRUE(defaults.loadReport().problems.isEmpty());
+    for (const QString& file : stale) {
+        EXPECT_FALSE(folder.exists(file)) << file.toStdString();
+    }
+    for (const QString& file :
+         others + QStringList{name, name + u".QwErTy"_s, name + u".LnKlNk"_s}) {
+        EXPECT_TRUE(QFileInfo(folder.filePath(file)).exists() ||
+                    QFileInfo(folder.filePath(file)).isSymLink())
+            << file.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(log.count(u"removed 3 temporary copies"_s), 1);
+
+    // A domain whose file is gone still clears its own leftovers.
+    ASSERT_TRUE(QFile::remove(path));
+    plant(stale.first());
+    FileUserDefaults fresh(path);
+    EXPECT_FALSE(folder.exists(stale.first()));
+}

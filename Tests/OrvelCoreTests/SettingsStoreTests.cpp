@@ -1,4 +1,5 @@
 #include "OrvelCore/FocusFilterState.h"
+#include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelCore/SettingsStore.h"
 
 #include "OrvelBase/FileUserDefaults.h"
@@ -32,6 +33,23 @@ qsizetype settingsKeyCount(const UserDefaults& defaults) {
         count += k.startsWith(u"orvel."_s) && k != u"orvel.focusFilter"_s ? 1 : 0;
     }
     return count;
+}
+
+// A domain that refuses every change, as one does for a value of a kind it cannot hold.
+class RefusingUserDefaults final : public UserDefaults {
+public:
+    [[nodiscard]] std::optional<QVariant> object(const QString&) const override {
+        return std::nullopt;
+    }
+    [[nodiscard]] QVariantMap dictionaryRepresentation() const override { return {}; }
+    bool update(const QVariantMap&, const QStringList&) override { return false; }
+};
+
+// A valid settings file whose module overrides are `overrides`.
+QByteArray documentWithOverrides(const QJsonObject& overrides) {
+    QJsonObject document = encodeJson(Settings())->toObject();
+    document.insert(u"moduleOverrides"_s, overrides);
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -286,4 +304,85 @@ TEST(SettingsStore, WritesLeaveOtherKeysAlone) {
     store.set(&Settings::notchEnabled, false);
     EXPECT_EQ(defaults.object(u"orvel.unknownFeature"_s), QVariant(qint64(1)));
     EXPECT_EQ(defaults.object(u"orvel.focusFilter"_s), QVariant(QByteArray("{}")));
+}
+
+TEST(SettingsStore, AnImportTheDomainRefusesIsReportedAndChangesNothing) {
+    testsupport::LogCapture log;
+    RefusingUserDefaults defaults;
+    SettingsStore store(defaults);
+    QSignalSpy changed(&store, &SettingsStore::changed);
+    Settings imported;
+    imported.upcomingLimit = 3;
+
+    const auto result = store.importJSON(*encodeJsonDocument(imported));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, u"Ayarlar kaydedilemedi; önceki ayarlar geçerli"_s);
+    EXPECT_EQ(store.snapshot(), Settings());
+    EXPECT_EQ(store.revision(), 0U);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(log.count(u"refused a change of the settings"_s), 1);
+
+    // A single field is refused alike.
+    EXPECT_FALSE(store.set(&Settings::upcomingLimit, std::int64_t{4}));
+    EXPECT_EQ(store.value(&Settings::upcomingLimit), 8);
+    EXPECT_EQ(store.revision(), 0U);
+}
+
+TEST(SettingsStore, ImportTakesModuleOverridesOfKnownModulesOnly) {
+    InProcessUserDefaults defaults;
+    SettingsStore store(defaults);
+
+    QJsonObject every;
+    for (const QLatin1StringView id : notchModuleIDs) {
+        every.insert(id, id.size() % 2 == 0);
+    }
+    ASSERT_TRUE(store.importJSON(documentWithOverrides(every)).has_value());
+    EXPECT_EQ(store.value(&Settings::moduleOverrides).size(), qsizetype(notchModuleIDs.size()));
+    const Settings accepted = store.snapshot();
+    const QVariantMap stored = defaults.dictionaryRepresentation();
+
+    // Written as text: a QJsonObject grows by sorted insertion, far too slowly for this.
+    QJsonObject withoutOverrides = encodeJson(Settings())->toObject();
+    withoutOverrides.remove(u"moduleOverrides"_s);
+    QByteArray many = QJsonDocument(withoutOverrides).toJson(QJsonDocument::Compact);
+    many.chop(1);
+    many += ",\"moduleOverrides\":{";
+    for (int i = 0; i < 200'000; ++i) {
+        many += (i == 0 ? "\"" : ",\"") + u"modül.%1"_s.arg(i).toUtf8() +
+                (i % 2 == 0 ? "\":true" : "\":false");
+    }
+    many += "}}";
+    QJsonObject oneUnknown = every;
+    oneUnknown.insert(u"hava"_s, true);
+    struct Case {
+        const char* what;
+        QByteArray document;
+        QString firstUnknown;
+        qsizetype unknownCount;
+    };
+    const Case cases[] = {
+        {"one id no module has", documentWithOverrides(oneUnknown), u"hava"_s, 1},
+        {"a module id in other letter case", documentWithOverrides({{u"Awake"_s, true}}),
+         u"Awake"_s, 1},
+        {"200,000 entries", many, u"modül.0"_s, 200'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = store.importJSON(c.document);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, coding::DecodingError::Kind::dataCorrupted);
+        EXPECT_EQ(result.error().codingPath, (QStringList{u"moduleOverrides"_s, c.firstUnknown}));
+        EXPECT_EQ(result.error().message,
+                  u"Ayar dosyası tanınmayan %1 modül için ayar içeriyor (ilki: “%2”)"_s
+                      .arg(c.unknownCount)
+                      .arg(c.firstUnknown));
+        EXPECT_EQ(store.snapshot(), accepted);
+        EXPECT_EQ(store.revision(), 1U);
+        EXPECT_EQ(defaults.dictionaryRepresentation(), stored);
+    }
+
+    // The overrides are still decoded strictly.
+    const auto wrongType = store.importJSON(documentWithOverrides({{u"awake"_s, u"evet"_s}}));
+    ASSERT_FALSE(wrongType.has_value());
+    EXPECT_EQ(wrongType.error().kind, coding::DecodingError::Kind::typeMismatch);
 }
