@@ -14,7 +14,8 @@
 namespace {
 
 // An invitation as calendar services write it: a Teams block, a Google Calendar footer with
-// search redirects, prose with plain links, then agenda paragraphs, repeated to 64 KiB.
+// search redirects, prose with plain links, a forwarded plain-text Teams block with its addresses
+// in angle brackets, then agenda paragraphs, repeated to 64 KiB.
 QString notesBody() {
     const QString invitation = QStringLiteral(
         "<div style=\"font-family:Segoe UI\"><p>Merhaba ekip,</p><p>Haftalık planlama "
@@ -46,6 +47,10 @@ QString notesBody() {
         "123456789#</p>"
         "<p>Bütçe tablosu için www.example.com/butce adresine, eski kayıtlar için "
         "https://intranet.example.com/wiki/Planlama_(2026) sayfasına bakabilirsiniz.</p>"
+        "<pre>Click here to join the meeting&lt;https://teams.microsoft.com/l/meetup-join/"
+        "19%3ameeting_MzA2%40thread.v2/0?context=%7b%22Tid%22%3a%22b2%22%7d&gt;\n"
+        "Learn More<https://aka.ms/JoinTeamsMeeting> | Meeting "
+        "options<https://teams.microsoft.com/meetingOptions/?organizerId=4&tenantId=5></pre>"
         "<ul><li>Geçen sprintin değerlendirmesi &amp; açık konular</li><li>Yol haritası: "
         "&quot;Q3&quot; hedefleri"
         "</li><li>Riskler &lt;özet&gt; ve kararlar</li></ul>"

@@ -97,6 +97,46 @@ void hrefValues(QStringView text, const std::function<bool(const QString&)>& vis
     }
 }
 
+void bracketedLinks(QStringView text, const std::function<bool(const QString&)>& visit) {
+    const qsizetype length = text.size();
+    qsizetype open = charsearch::findEither(text, 0, u'<', u'<');
+    while (open >= 0) {
+        // Most "<" in a text open tags; one look at the next character passes them over.
+        const char16_t first = open + 1 < length ? text[open + 1].unicode() : u'\0';
+        qsizetype schemeLength = 0;
+        if (first == u'h' || first == u'H') {
+            const QStringView rest = text.mid(open + 1);
+            if (rest.startsWith(QLatin1StringView("https://"), Qt::CaseInsensitive)) {
+                schemeLength = 8;
+            } else if (rest.startsWith(QLatin1StringView("http://"), Qt::CaseInsensitive)) {
+                schemeLength = 7;
+            }
+        }
+        if (schemeLength == 0) {
+            open = charsearch::findEither(text, open + 1, u'<', u'<');
+            continue;
+        }
+        // Every character is looked at once: the search goes on from where this one stopped.
+        qsizetype end = open + 1 + schemeLength;
+        while (end < length) {
+            const char16_t c = text[end].unicode();
+            if (c == u'>' || c == u'<' || c == u'"' || c <= 0x20 || c == 0x7F ||
+                QChar(c).isSpace()) {
+                break;
+            }
+            ++end;
+        }
+        if (end < length && text[end] == u'>' && end > open + 1 + schemeLength) {
+            if (!visit(text.mid(open + 1, end - open - 1).toString())) {
+                return;
+            }
+            open = charsearch::findEither(text, end + 1, u'<', u'<');
+        } else {
+            open = charsearch::findEither(text, end, u'<', u'<');
+        }
+    }
+}
+
 QString strippingHTML(QStringView text) {
     const qsizetype length = text.size();
     QString stripped;

@@ -37,6 +37,28 @@ bool isWebScheme(const QUrl& url) {
     return scheme == QLatin1StringView("http") || scheme == QLatin1StringView("https");
 }
 
+// The link as a join action may carry it: web links as they are; a service's native link as its
+// web address where one can be derived, else as it is; none for anything else, and none for what
+// came out of a redirect unless it is a web link.
+std::optional<QUrl> joinableLink(const QUrl& candidate, const QUrl& unwrapped) {
+    if (!unwrapped.isValid()) {
+        return std::nullopt;
+    }
+    if (isWebScheme(unwrapped)) {
+        return unwrapped;
+    }
+    if (unwrapped != candidate) {
+        return std::nullopt;
+    }
+    if (std::optional<QUrl> web = webURLForNativeLink(unwrapped)) {
+        return web;
+    }
+    if (isNativeMeetingLink(unwrapped)) {
+        return unwrapped;
+    }
+    return std::nullopt;
+}
+
 // A link as written in a text or a query value: white space or control characters make it
 // none, as does anything Qt cannot read as a URL.
 std::optional<QUrl> parseLink(const QString& text) {
@@ -130,10 +152,11 @@ public:
     }
 
     void consider(const QUrl& candidate, LinkSource source) {
-        const QUrl url = unwrapRedirects(candidate, 0);
-        if (isNoise(url)) {
+        const std::optional<QUrl> joinable = joinableLink(candidate, unwrapRedirects(candidate, 0));
+        if (!joinable || isNoise(*joinable)) {
             return;
         }
+        const QUrl& url = *joinable;
         const MeetingProvider provider = meetingProviderFor(url);
         const QString text = url.toString(QUrl::FullyEncoded);
         const std::optional<QString> identifier = meetingIdentifier(provider, url);
@@ -149,6 +172,13 @@ public:
     void scanText(const QString& text, LinkSource source) {
         bool withinBudget = true;
         htmltext::hrefValues(text, [&](const QString& value) {
+            withinBudget = considerText(value, source);
+            return withinBudget;
+        });
+        if (!withinBudget) {
+            return;
+        }
+        htmltext::bracketedLinks(text, [&](const QString& value) {
             withinBudget = considerText(value, source);
             return withinBudget;
         });

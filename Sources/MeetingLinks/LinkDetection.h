@@ -48,7 +48,13 @@ inline constexpr qsizetype maximumLinkCandidatesPerEvent = 2000;
 // The meeting links of an event, preferred first: links of known services before the others
 // (and only those when there are any), then by source, then by text. One link per meeting: a
 // meeting met again (same service and meeting identifier, or the same link) is dropped. Reads the
-// event's url, location and notes (plain or HTML) only; pure.
+// event's url, location and notes (plain or HTML, with addresses written as "<https://…>" taken
+// before tags are stripped) only; pure.
+//
+// Only what can be opened is a link: web links (http, https), and in the event's url also a
+// service's native link ("zoommtg", "msteams", …), which is given as its web address where one can
+// be derived. What a redirect wraps counts only when it is a web link; other schemes and URLs Qt
+// cannot read yield nothing.
 [[nodiscard]] QList<DetectedLink> detectLinks(const MeetingEvent& event);
 
 // The link inside search-engine and mail safe-links redirects, at most five wrappers deep.

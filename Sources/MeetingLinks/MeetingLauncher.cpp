@@ -1,5 +1,6 @@
 #include "MeetingLinks/MeetingLauncher.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
 #include "Platform/Workspace/Workspace.h"
@@ -13,13 +14,15 @@ ORVEL_LOGGING_CATEGORY(lcLauncher, "launcher")
 
 namespace {
 
+constexpr const char* kModule = "MeetingLinks";
+
 bool isWebLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1StringView("http") || scheme == QLatin1StringView("https"));
 }
 
-bool isNativeMeetingLink(const QUrl& url) {
+bool hasNativeMeetingScheme(const QUrl& url) {
     const QString scheme = url.scheme();
     for (const std::string_view native : nativeMeetingSchemes) {
         if (scheme == QLatin1StringView(native.data(), static_cast<qsizetype>(native.size()))) {
@@ -29,9 +32,35 @@ bool isNativeMeetingLink(const QUrl& url) {
     return false;
 }
 
+// The web address a link falls back to when its application does not open it.
+std::optional<QUrl> webAddress(const QUrl& url) {
+    if (isWebLink(url)) {
+        return url;
+    }
+    return webURLForNativeLink(url);
+}
+
+void report(const LaunchCompletion& completion, LaunchResult result) {
+    if (completion) {
+        completion(result);
+    }
+}
+
 const OpenConfiguration kConfiguration{.activates = true, .addsToRecentItems = false};
 
 } // namespace
+
+QString failureMessage(LaunchFailure failure) {
+    switch (failure) {
+    case LaunchFailure::unsupportedLink:
+        return localized(kModule, QStringLiteral("Bu bağlantı açılamıyor"));
+    case LaunchFailure::noApplication:
+        return localized(kModule, QStringLiteral("Toplantının uygulaması yüklü değil"));
+    case LaunchFailure::openFailed:
+        break;
+    }
+    return localized(kModule, QStringLiteral("Toplantı bağlantısı açılamadı"));
+}
 
 std::size_t qHash(const LaunchTarget& target, std::size_t seed) {
     seed = hashing::plain(seed, static_cast<int>(target.kind));
@@ -80,7 +109,7 @@ LaunchTarget resolveLaunchTarget(const DetectedLink& link, bool preferNativeApp,
 }
 
 bool isOpenable(const LaunchTarget& target) {
-    return target.kind == LaunchTarget::Kind::nativeApp ? isNativeMeetingLink(target.url)
+    return target.kind == LaunchTarget::Kind::nativeApp ? hasNativeMeetingScheme(target.url)
                                                         : isWebLink(target.url);
 }
 
@@ -92,27 +121,84 @@ MeetingLauncher::MeetingLauncher(std::shared_ptr<const AppAvailability> availabi
     : m_availability(std::move(availability))
     , m_workspace(std::move(workspace)) {}
 
+std::expected<LaunchTarget, LaunchFailure>
+MeetingLauncher::chooseTarget(const DetectedLink& link, bool preferNativeApp,
+                              const std::optional<QString>& browserBundleIdentifier) const {
+    if (isWebLink(link.url)) {
+        return resolveLaunchTarget(link, preferNativeApp, *m_availability, browserBundleIdentifier);
+    }
+    if (const std::optional<QUrl> web = webURLForNativeLink(link.url)) {
+        const DetectedLink webLink{
+            .url = *web, .provider = meetingProviderFor(*web), .source = link.source};
+        return resolveLaunchTarget(webLink, preferNativeApp, *m_availability,
+                                   browserBundleIdentifier);
+    }
+    if (!isNativeMeetingLink(link.url)) {
+        return std::unexpected(LaunchFailure::unsupportedLink);
+    }
+    if (m_workspace && m_workspace->hasApplicationForScheme(link.url.scheme())) {
+        const MeetingProvider provider = meetingProviderFor(link.url);
+        return LaunchTarget::nativeApp(
+            link.url, nativeAppBundleIdentifier(provider).value_or(link.url.scheme()));
+    }
+    return std::unexpected(LaunchFailure::noApplication);
+}
+
+bool MeetingLauncher::canOpen(const DetectedLink& link) const {
+    if (isWebLink(link.url)) {
+        return true;
+    }
+    if (webURLForNativeLink(link.url)) {
+        return true;
+    }
+    return isNativeMeetingLink(link.url) && m_workspace &&
+           m_workspace->hasApplicationForScheme(link.url.scheme());
+}
+
 void MeetingLauncher::open(const DetectedLink& link, bool preferNativeApp,
-                           const std::optional<QString>& browserBundleIdentifier) const {
-    const LaunchTarget target =
-        resolveLaunchTarget(link, preferNativeApp, *m_availability, browserBundleIdentifier);
-    if (!isOpenable(target)) {
-        qCWarning(lcLauncher, "bağlantı açılmadı: desteklenmeyen şema: %s",
-                  qUtf8Printable(target.url.scheme()));
+                           const std::optional<QString>& browserBundleIdentifier,
+                           LaunchCompletion completion) const {
+    const std::expected<LaunchTarget, LaunchFailure> chosen =
+        chooseTarget(link, preferNativeApp, browserBundleIdentifier);
+    if (!chosen || !isOpenable(*chosen)) {
+        const LaunchFailure failure = chosen ? LaunchFailure::unsupportedLink : chosen.error();
+        if (failure == LaunchFailure::noApplication) {
+            qCWarning(lcLauncher, "bağlantı açılmadı: uygulama yüklü değil: %s",
+                      qUtf8Printable(link.url.scheme()));
+        } else {
+            qCWarning(lcLauncher, "bağlantı açılmadı: desteklenmeyen şema: %s",
+                      qUtf8Printable(link.url.scheme()));
+        }
+        report(completion, std::unexpected(failure));
         return;
     }
+    const LaunchTarget& target = *chosen;
     if (target.kind == LaunchTarget::Kind::nativeApp) {
         qCInfo(lcLauncher, "native uygulamada açılıyor: %s",
                qUtf8Printable(target.bundleIdentifier.value_or(QString())));
-        const QUrl webURL = link.url;
+        const std::optional<QUrl> webURL = webAddress(link.url);
         const std::weak_ptr<Workspace> workspace = m_workspace;
-        m_workspace->open(target.url, kConfiguration, [workspace, webURL](bool succeeded) {
-            const auto alive = workspace.lock();
-            if (succeeded || !alive || !isWebLink(webURL)) {
-                return;
-            }
-            alive->open(webURL, kConfiguration, {});
-        });
+        m_workspace->open(target.url, kConfiguration,
+                          [workspace, webURL, completion = std::move(completion)](bool succeeded) {
+                              if (succeeded) {
+                                  report(completion, {});
+                                  return;
+                              }
+                              const auto alive = workspace.lock();
+                              if (!alive || !webURL) {
+                                  qCWarning(lcLauncher, "bağlantı açılamadı");
+                                  report(completion, std::unexpected(LaunchFailure::openFailed));
+                                  return;
+                              }
+                              alive->open(*webURL, kConfiguration, [completion](bool opened) {
+                                  if (!opened) {
+                                      qCWarning(lcLauncher, "bağlantı açılamadı");
+                                  }
+                                  report(completion,
+                                         opened ? LaunchResult{}
+                                                : std::unexpected(LaunchFailure::openFailed));
+                              });
+                          });
         return;
     }
     if (target.bundleIdentifier) {
@@ -120,12 +206,21 @@ void MeetingLauncher::open(const DetectedLink& link, bool preferNativeApp,
                 m_workspace->applicationPath(*target.bundleIdentifier)) {
             qCInfo(lcLauncher, "belirli tarayıcıda açılıyor: %s",
                    qUtf8Printable(*target.bundleIdentifier));
+            // The desktop reports nothing back for an open with a chosen application.
             m_workspace->open(QList<QUrl>{target.url}, *browser, kConfiguration);
+            report(completion, {});
             return;
         }
     }
     qCInfo(lcLauncher, "varsayılan tarayıcıda açılıyor");
-    m_workspace->open(target.url, kConfiguration, {});
+    m_workspace->open(target.url, kConfiguration,
+                      [completion = std::move(completion)](bool opened) {
+                          if (!opened) {
+                              qCWarning(lcLauncher, "bağlantı açılamadı");
+                          }
+                          report(completion, opened ? LaunchResult{}
+                                                    : std::unexpected(LaunchFailure::openFailed));
+                      });
 }
 
 } // namespace orvel

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,8 +65,26 @@ resolveLaunchTarget(const DetectedLink& link, bool preferNativeApp,
                     const std::optional<QString>& browserBundleIdentifier);
 
 // True for what may be handed to the system opener: web links (http, https with a host) for a
-// browser, and the native links this module builds itself for an application.
+// browser, and links in the native schemes of the meeting services for an application.
 [[nodiscard]] bool isOpenable(const LaunchTarget& target);
+
+// Why a meeting link did not open.
+enum class LaunchFailure {
+    // Neither a web link nor a native link of a meeting service: never handed to the desktop.
+    unsupportedLink,
+    // A native link without a web address whose application is not installed.
+    noApplication,
+    // The desktop could not start a handler for the link (nor for its web address).
+    openFailed,
+};
+
+// The short text that tells the user a join did not open, in the interface language.
+[[nodiscard]] QString failureMessage(LaunchFailure failure);
+
+using LaunchResult = std::expected<void, LaunchFailure>;
+// Called once with the outcome of an open, on the interface thread; a link that is refused is
+// answered before open returns.
+using LaunchCompletion = std::function<void(LaunchResult)>;
 
 // Opens meeting links in the service's application or a browser. Holds no state of its own;
 // copies behave alike. Used on the interface thread.
@@ -74,15 +94,28 @@ public:
     MeetingLauncher(std::shared_ptr<const AppAvailability> availability,
                     std::shared_ptr<Workspace> workspace);
 
-    // Starts opening the link and returns at once. A native open that fails falls back to the
-    // web link in the default browser. Links of other schemes than http and https are never
-    // opened: an invitation must not be able to start arbitrary handlers.
+    // Starts opening the link and returns at once; `completion` learns how it went. A native
+    // open that fails falls back to the web link in the default browser. Web links (http,
+    // https) open in the application or browser as resolveLaunchTarget chooses. A native link
+    // of a meeting service ("zoommtg://…") is opened through its web address where one can be
+    // derived (so that the choice of application or browser applies to it as to a web link),
+    // else as it is when the desktop has a handler for its scheme. Nothing else is ever opened:
+    // an invitation must not be able to start arbitrary handlers.
     void open(const DetectedLink& link, bool preferNativeApp = true,
-              const std::optional<QString>& browserBundleIdentifier = std::nullopt) const;
+              const std::optional<QString>& browserBundleIdentifier = std::nullopt,
+              LaunchCompletion completion = {}) const;
+
+    // Whether open would hand the link to the desktop at all: a web link, or a native link with
+    // a web address or with an installed handler. Join actions are offered only for these.
+    [[nodiscard]] bool canOpen(const DetectedLink& link) const;
 
     [[nodiscard]] const AppAvailability& availability() const { return *m_availability; }
 
 private:
+    [[nodiscard]] std::expected<LaunchTarget, LaunchFailure>
+    chooseTarget(const DetectedLink& link, bool preferNativeApp,
+                 const std::optional<QString>& browserBundleIdentifier) const;
+
     std::shared_ptr<const AppAvailability> m_availability;
     std::shared_ptr<Workspace> m_workspace;
 };

@@ -5,6 +5,8 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
 
+#include <algorithm>
+
 namespace orvel {
 namespace {
 
@@ -267,6 +269,84 @@ std::optional<QUrl> nativeAppURL(MeetingProvider provider, const QUrl& url) {
         return std::nullopt;
     }
     return native;
+}
+
+std::optional<QString> nativeURLScheme(MeetingProvider provider) {
+    switch (provider) {
+    case MeetingProvider::zoom:
+        return QStringLiteral("zoommtg");
+    case MeetingProvider::microsoftTeams:
+        return QStringLiteral("msteams");
+    case MeetingProvider::discord:
+        return QStringLiteral("discord");
+    case MeetingProvider::skype:
+        return QStringLiteral("skype");
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isNativeMeetingLink(const QUrl& url) {
+    if (!url.isValid()) {
+        return false;
+    }
+    const std::optional<QString> scheme = nativeURLScheme(meetingProviderFor(url));
+    return scheme && url.scheme().compare(*scheme, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QUrl> webURLForNativeLink(const QUrl& url) {
+    if (!url.isValid()) {
+        return std::nullopt;
+    }
+    const QString scheme = url.scheme().toLower();
+    QUrl web;
+    MeetingProvider expected = MeetingProvider::unknown;
+    if (scheme == QLatin1StringView("zoommtg")) {
+        const QString host = url.host(QUrl::FullyEncoded);
+        if (host.isEmpty() || url.path(QUrl::FullyEncoded) != QLatin1StringView("/join")) {
+            return std::nullopt;
+        }
+        const std::optional<urlquery::QueryItem> number =
+            urlquery::firstQueryItem(url, u"confno", urlquery::ItemValue::present);
+        // Meeting numbers are digits; anything else could reshape the path it goes into.
+        if (!number || !number->value || number->value->isEmpty() ||
+            !std::all_of(number->value->cbegin(), number->value->cend(),
+                         [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            return std::nullopt;
+        }
+        QByteArray query;
+        const std::optional<urlquery::QueryItem> password =
+            urlquery::firstQueryItem(url, u"pwd", urlquery::ItemValue::present);
+        if (password && password->value) {
+            query = "pwd=" + QUrl::toPercentEncoding(*password->value);
+        }
+        web.setScheme(QStringLiteral("https"));
+        web.setHost(host, QUrl::StrictMode);
+        web.setPath(QStringLiteral("/j/") + *number->value);
+        if (!query.isEmpty()) {
+            web.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+        }
+        expected = MeetingProvider::zoom;
+    } else if (scheme == QLatin1StringView("msteams")) {
+        web = url;
+        web.setScheme(QStringLiteral("https"));
+        if (url.host().isEmpty()) {
+            // The application's own links ("msteams:/l/meetup-join/…") carry no host.
+            if (!url.path().startsWith(QLatin1Char('/'))) {
+                return std::nullopt;
+            }
+            web.setUserInfo(QString());
+            web.setPort(-1);
+            web.setHost(QStringLiteral("teams.microsoft.com"));
+        }
+        expected = MeetingProvider::microsoftTeams;
+    } else {
+        return std::nullopt;
+    }
+    if (!web.isValid() || meetingProviderFor(web) != expected) {
+        return std::nullopt;
+    }
+    return web;
 }
 
 std::optional<QString> meetingIdentifier(MeetingProvider provider, const QUrl& url) {

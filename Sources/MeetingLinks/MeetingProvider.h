@@ -97,8 +97,21 @@ std::size_t qHash(const ProviderCapabilities& capabilities, std::size_t seed = 0
 [[nodiscard]] QString label(MuteScope scope);
 [[nodiscard]] QString title(MeetingExitAction action);
 
-// The URL schemes of the native links nativeAppURL builds. Only these (and web links) are ever
-// handed to the system opener.
-inline constexpr std::array<std::string_view, 2> nativeMeetingSchemes{"zoommtg", "msteams"};
+// The URL scheme the service's desktop application registers for its meeting links ("zoommtg",
+// "msteams", "discord", "skype"); none for services without one on this desktop.
+[[nodiscard]] std::optional<QString> nativeURLScheme(MeetingProvider provider);
+// Whether the link is written in the native scheme of the service its host belongs to, such as
+// "zoommtg://zoom.us/…"; a native scheme on another host is not.
+[[nodiscard]] bool isNativeMeetingLink(const QUrl& url);
+// The web address of a native meeting link, the reverse of nativeAppURL: a "zoommtg" join link
+// ("/join" with a numeric "confno") becomes "https://<host>/j/<confno>" with its "pwd", a
+// "msteams" link the same link under "https" (on the business meeting host when it has none).
+// None for other links and shapes, and when the address would not belong to the same service.
+[[nodiscard]] std::optional<QUrl> webURLForNativeLink(const QUrl& url);
+
+// The URL schemes of the services' native links. Only these (and web links) are ever handed to
+// the system opener.
+inline constexpr std::array<std::string_view, 4> nativeMeetingSchemes{"zoommtg", "msteams",
+                                                                      "discord", "skype"};
 
 } // namespace orvel

@@ -235,6 +235,145 @@ TEST(LinkDetectionTest, EventURLOfAnyScheme) {
             .isEmpty());
 }
 
+// What an event's own address yields: web links as they are, a service's native link as its web
+// address where one can be derived (so that it opens without the application) and as it is where
+// not, and nothing for any other scheme or for an address Qt cannot read.
+TEST(LinkDetectionTest, EventURLSchemes) {
+    struct Case {
+        const char* url;
+        const char* expected; // none: no link
+        MeetingProvider provider;
+    };
+    const Case cases[] = {
+        {"zoommtg://zoom.us/join?confno=123456789", "https://zoom.us/j/123456789",
+         MeetingProvider::zoom},
+        {"zoommtg://acme.zoom.us/join?action=join&confno=81234567890&pwd=a%2Bb%26c",
+         "https://acme.zoom.us/j/81234567890?pwd=a%2Bb%26c", MeetingProvider::zoom},
+        {"msteams://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0?context=%7b%7d",
+         "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0?context=%7b%7d",
+         MeetingProvider::microsoftTeams},
+        {"msteams:/l/meetup-join/19%3ameeting_x%40thread.v2/0",
+         "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0",
+         MeetingProvider::microsoftTeams},
+        // Native links without a web form stay native; the launcher decides whether they open.
+        {"zoommtg://zoom.us/start?confno=1", "zoommtg://zoom.us/start?confno=1",
+         MeetingProvider::zoom},
+        {"discord://discord.com/channels/1/2", "discord://discord.com/channels/1/2",
+         MeetingProvider::discord},
+        // A meeting number that is no number has no web form either.
+        {"zoommtg://zoom.us/join?confno=1%2F..%2Fx", "zoommtg://zoom.us/join?confno=1%2F..%2Fx",
+         MeetingProvider::zoom},
+        // A native scheme on another service's host.
+        {"zoommtg://evil.example/join?confno=1", nullptr, MeetingProvider::unknown},
+        {"msteams://zoom.us/j/1", nullptr, MeetingProvider::unknown},
+        // Other schemes are no join action, whatever the host.
+        {"ftp://zoom.us/j/1", nullptr, MeetingProvider::unknown},
+        {"smb://198.51.100.7/share/x", nullptr, MeetingProvider::unknown},
+        {"vscode://zoom.us/j/1?cmd=x", nullptr, MeetingProvider::unknown},
+        {"javascript:alert(1)", nullptr, MeetingProvider::unknown},
+        // Invalid: an out-of-range port; Qt keeps the host but gives no text.
+        {"https://zoom.us:99999/j/1", nullptr, MeetingProvider::unknown},
+    };
+    for (const Case& c : cases) {
+        const QList<DetectedLink> links =
+            detectLinks(eventWith(QString::fromUtf8(c.url), std::nullopt, std::nullopt));
+        if (c.expected == nullptr) {
+            EXPECT_TRUE(links.isEmpty()) << c.url << " -> " << ids(links).join(u' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(links.size(), 1) << c.url;
+        EXPECT_EQ(links[0].id(), QUrl(QString::fromUtf8(c.expected)).toString(QUrl::FullyEncoded))
+            << c.url;
+        EXPECT_EQ(links[0].provider, c.provider) << c.url;
+    }
+}
+
+TEST(LinkDetectionTest, NativeEventURLAndTheSameMeetingInNotesAreOneLink) {
+    const QList<DetectedLink> links = detectLinks(
+        eventWith(QStringLiteral("zoommtg://zoom.us/join?confno=99887766&pwd=abc"), std::nullopt,
+                  QStringLiteral("Katıl: https://acme.zoom.us/j/99887766?pwd=abc")));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].source, LinkSource::eventURL);
+    EXPECT_EQ(links[0].id(), QStringLiteral("https://zoom.us/j/99887766?pwd=abc"));
+}
+
+// Plain-text invitations (Outlook, Teams) write the join address in angle brackets right after
+// its label; tag stripping alone would take it for a tag.
+TEST(LinkDetectionTest, AddressesInAngleBracketsAreLinks) {
+    const QString teams =
+        QStringLiteral("https://teams.microsoft.com/l/meetup-join/19%3ameeting_NjQ%40thread.v2/"
+                       "0?context=%7b%22Tid%22%3a%22a%22%7d");
+    const QString notes =
+        QStringLiteral("________________________________________________________________\n"
+                       "Microsoft Teams meeting\n"
+                       "Join on your computer, mobile app or room device\n"
+                       "Click here to join the meeting<") +
+        teams +
+        QStringLiteral(">\n\nMeeting ID: 123 456 789\nPasscode: a1B2c3\n"
+                       "Learn More<https://aka.ms/JoinTeamsMeeting> | Meeting "
+                       "options<https://teams.microsoft.com/meetingOptions/?organizerId=1>\n");
+    const QList<DetectedLink> links = detectLinks(withNotes(notes));
+    ASSERT_EQ(links.size(), 2) << ids(links).join(u' ').toStdString();
+    EXPECT_EQ(links[0].url, QUrl(teams));
+    EXPECT_EQ(links[0].provider, MeetingProvider::microsoftTeams);
+
+    struct Case {
+        const char* text;
+        const char* expected; // none: no link
+    };
+    const Case cases[] = {
+        {"Katıl<HTTPS://zoom.us/j/1>", "https://zoom.us/j/1"},
+        {"<http://meet.jit.si/Ekip>", "http://meet.jit.si/Ekip"},
+        {"a<https://whereby.com/oda> b<https://whereby.com/oda>", "https://whereby.com/oda"},
+        {"<<https://meet.jit.si/a>>", "https://meet.jit.si/a"},
+        {"<a href=x><https://meet.jit.si/b></a>", "https://meet.jit.si/b"},
+        // Without its closing bracket it is no tag either, and the text pass finds it.
+        {"<https://zoom.us/j/1", "https://zoom.us/j/1"},
+        {"<https://zoom.us/j/ 1>", nullptr},
+        {"<httpx://zoom.us/j/1>", nullptr},
+        {"<http>", nullptr},
+        {"<mailto:ayse@example.com>", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QList<DetectedLink> found = detectLinks(withNotes(QString::fromUtf8(c.text)));
+        if (c.expected == nullptr) {
+            EXPECT_TRUE(found.isEmpty()) << c.text << " -> " << ids(found).join(u' ').toStdString();
+        } else {
+            EXPECT_EQ(ids(found).join(u' ').toStdString(), c.expected) << c.text;
+        }
+    }
+}
+
+// Whatever a redirect wraps, only a web link comes out of it.
+TEST(LinkDetectionTest, RedirectsToOtherThanWebLinksYieldNothing) {
+    const char* const wrapped[] = {
+        "https://www.google.com/url?q=smb://198.51.100.7/share/x",
+        "https://www.google.com/url?q=//zoo",
+        "https://www.google.com/url?q=file:///etc/passwd",
+        "https://www.google.com/url?q=zoommtg://zoom.us/join?confno%3D1",
+        "https://eur01.safelinks.protection.outlook.com/?url=smb%3A%2F%2F198.51.100.7%2Fs&data=1",
+        "https://eur01.safelinks.protection.outlook.com/?url=%2F%2Fzoom.us%2Fj%2F1",
+        "https://eur01.safelinks.protection.outlook.com/"
+        "?url=https%3A%2F%2Fwww.google.com%2Furl%3Fq%3Dsmb%3A%2F%2F198.51.100.7%2Fs",
+    };
+    for (const char* url : wrapped) {
+        const QString text = QString::fromUtf8(url);
+        const MeetingEvent events[] = {
+            eventWith(text, std::nullopt, std::nullopt),
+            withNotes(text),
+            withNotes(QStringLiteral("<a href=\"%1\">Katıl</a>").arg(text)),
+        };
+        for (const MeetingEvent& event : events) {
+            const QList<DetectedLink> links = detectLinks(event);
+            EXPECT_TRUE(links.isEmpty()) << url << " -> " << ids(links).join(u' ').toStdString();
+        }
+    }
+    // A web link inside still comes out.
+    EXPECT_EQ(ids(detectLinks(
+                  withNotes(QStringLiteral("https://www.google.com/url?q=http://meet.jit.si/a")))),
+              QStringList{QStringLiteral("http://meet.jit.si/a")});
+}
+
 TEST(LinkDetectionTest, EventURLWinsOverTheSameMeetingInNotes) {
     const QList<DetectedLink> links =
         detectLinks(eventWith(QStringLiteral("https://meet.google.com/abc-defg-hij"),
