@@ -108,9 +108,11 @@ struct NotificationReconciler::Pass {
     QList<PlannedAlert> plan;
     TextFor titleFor;
     TextFor bodyFor;
+    std::optional<NoticeLifetimes> lifetimes;
     ApplyCompletion completion;
     ReconciliationOutcome outcome;
     Date now;
+    int withdrawn = 0;
 };
 
 NotificationReconciler::NotificationReconciler(NotificationSink& sink, std::function<Date()> now)
@@ -140,8 +142,31 @@ void NotificationReconciler::finishPass() {
 
 void NotificationReconciler::apply(QList<PlannedAlert> plan, TextFor titleFor, TextFor bodyFor,
                                    ApplyCompletion completion) {
-    auto pass = std::make_shared<Pass>(Pass{
-        std::move(plan), std::move(titleFor), std::move(bodyFor), std::move(completion), {}, {}});
+    auto pass = std::make_shared<Pass>(Pass{std::move(plan),
+                                            std::move(titleFor),
+                                            std::move(bodyFor),
+                                            std::nullopt,
+                                            std::move(completion),
+                                            {},
+                                            {},
+                                            0});
+    start(pass);
+}
+
+void NotificationReconciler::apply(QList<PlannedAlert> plan, TextFor titleFor, TextFor bodyFor,
+                                   NoticeLifetimes lifetimes, ApplyCompletion completion) {
+    auto pass = std::make_shared<Pass>(Pass{std::move(plan),
+                                            std::move(titleFor),
+                                            std::move(bodyFor),
+                                            std::move(lifetimes),
+                                            std::move(completion),
+                                            {},
+                                            {},
+                                            0});
+    start(pass);
+}
+
+void NotificationReconciler::start(std::shared_ptr<Pass> pass) {
     enqueue([this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)] {
         m_sink.pendingNotifications([this, pass, lifetime](PendingNotifications pending) {
             if (lifetime.expired()) {
@@ -164,7 +189,7 @@ void NotificationReconciler::apply(QList<PlannedAlert> plan, TextFor titleFor, T
 
 void NotificationReconciler::scheduleNext(std::shared_ptr<Pass> pass, qsizetype index) {
     if (index >= pass->outcome.toAdd.size()) {
-        verify(std::move(pass));
+        withdrawEnded(std::move(pass));
         return;
     }
     const PlannedAlert& alert = pass->outcome.toAdd.at(index);
@@ -173,21 +198,57 @@ void NotificationReconciler::scheduleNext(std::shared_ptr<Pass> pass, qsizetype 
         std::isnan(delay) ? minimumInterval : std::max(delay, minimumInterval);
     const QString title = pass->titleFor(alert);
     const QString body = pass->bodyFor(alert);
-    m_sink.schedule(alert.id, title, body, after, rawText(AlertCategory::meeting), alert.eventID,
-                    [this, pass, index, lifetime = std::weak_ptr<bool>(m_lifetime)](
-                        std::expected<void, UserNotificationError> outcome) {
-                        if (lifetime.expired()) {
-                            return;
-                        }
-                        if (!outcome) {
-                            pass->completion(std::unexpected(outcome.error()));
-                            if (!lifetime.expired()) {
-                                finishPass();
-                            }
-                            return;
-                        }
-                        scheduleNext(pass, index + 1);
-                    });
+    auto completion = [this, pass, index, lifetime = std::weak_ptr<bool>(m_lifetime)](
+                          std::expected<void, UserNotificationError> outcome) {
+        if (lifetime.expired()) {
+            return;
+        }
+        if (!outcome) {
+            pass->completion(std::unexpected(outcome.error()));
+            if (!lifetime.expired()) {
+                finishPass();
+            }
+            return;
+        }
+        scheduleNext(pass, index + 1);
+    };
+    const QString category = rawText(AlertCategory::meeting);
+    if (pass->lifetimes && pass->lifetimes->contains(alert.id)) {
+        m_sink.scheduleExpiring(alert.id, title, body, after, pass->lifetimes->value(alert.id),
+                                category, alert.eventID, std::move(completion));
+    } else {
+        m_sink.schedule(alert.id, title, body, after, category, alert.eventID,
+                        std::move(completion));
+    }
+}
+
+void NotificationReconciler::withdrawEnded(std::shared_ptr<Pass> pass) {
+    if (!pass->lifetimes) {
+        verify(std::move(pass));
+        return;
+    }
+    m_sink.deliveredIdentifiers(
+        [this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)](QSet<QString> delivered) {
+            if (lifetime.expired()) {
+                return;
+            }
+            QStringList ended;
+            for (const QString& identifier : delivered) {
+                if (isOwnIdentifier(identifier) && !pass->lifetimes->contains(identifier)) {
+                    ended.append(identifier);
+                }
+            }
+            if (ended.isEmpty()) {
+                verify(pass);
+                return;
+            }
+            pass->withdrawn = static_cast<int>(ended.size());
+            m_sink.withdraw(sortedRemovals(std::move(ended)), [this, pass, lifetime] {
+                if (!lifetime.expired()) {
+                    verify(pass);
+                }
+            });
+        });
 }
 
 void NotificationReconciler::verify(std::shared_ptr<Pass> pass) {
@@ -206,7 +267,8 @@ void NotificationReconciler::verify(std::shared_ptr<Pass> pass) {
                 qCCritical(lcReconciler, "%d bildirim sessizce düştü — sınıra yaklaşıldı", dropped);
             }
             const ApplyResult result{static_cast<int>(pass->outcome.toAdd.size()),
-                                     static_cast<int>(pass->outcome.toRemove.size()), dropped};
+                                     static_cast<int>(pass->outcome.toRemove.size()), dropped,
+                                     pass->withdrawn, m_sink.hasLostNotificationService()};
             pass->completion(result);
             if (!lifetime.expired()) {
                 finishPass();
@@ -231,6 +293,33 @@ void NotificationReconciler::cancelAll(std::function<void()> completion) {
                     return;
                 }
                 completion();
+                if (!lifetime.expired()) {
+                    finishPass();
+                }
+            });
+        });
+    });
+}
+
+void NotificationReconciler::withdrawAll(std::function<void()> completion) {
+    enqueue([this, completion = std::move(completion), lifetime = std::weak_ptr<bool>(m_lifetime)] {
+        m_sink.deliveredIdentifiers([this, completion, lifetime](QSet<QString> delivered) {
+            if (lifetime.expired()) {
+                return;
+            }
+            QStringList own;
+            for (const QString& identifier : delivered) {
+                if (isOwnIdentifier(identifier)) {
+                    own.append(identifier);
+                }
+            }
+            m_sink.withdraw(sortedRemovals(std::move(own)), [this, completion, lifetime] {
+                if (lifetime.expired()) {
+                    return;
+                }
+                if (completion) {
+                    completion();
+                }
                 if (!lifetime.expired()) {
                     finishPass();
                 }

@@ -4,6 +4,7 @@
 #include "NotificationsKit/NotificationSink.h"
 #include "OrvelCore/AlertPlan.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -50,9 +51,17 @@ public:
         // Planned alerts that are still not pending after the pass (dropped by the centre, or
         // fired in the meantime).
         int droppedCount = 0;
+        // Delivered notices taken off the screen because their meeting is no longer ahead.
+        int withdrawn = 0;
+        // The sink's word, after the pass, that notifications cannot reach the user for want
+        // of a notification service.
+        bool serviceLost = false;
         friend bool operator==(const ApplyResult&, const ApplyResult&) = default;
     };
     using TextFor = std::function<QString(const PlannedAlert&)>;
+    // The notices still worth showing, by identifier, each with the instant it stops being so
+    // (its meeting's start).
+    using NoticeLifetimes = QHash<QString, Date>;
     using ApplyCompletion = std::function<void(std::expected<ApplyResult, UserNotificationError>)>;
 
     // The shortest delay handed to the sink.
@@ -70,15 +79,26 @@ public:
     // ends the pass with the sink's error; what was done before stays done.
     void apply(QList<PlannedAlert> plan, TextFor titleFor, TextFor bodyFor,
                ApplyCompletion completion);
+    // The same, and the notices also leave the screen in time: each new request expires at its
+    // lifetime's end, and the application's delivered notifications that `lifetimes` no longer
+    // holds are withdrawn.
+    void apply(QList<PlannedAlert> plan, TextFor titleFor, TextFor bodyFor,
+               NoticeLifetimes lifetimes, ApplyCompletion completion);
     // Removes every pending request of the application.
     void cancelAll(std::function<void()> completion);
+    // Takes every delivered notification of the application off the screen.
+    void withdrawAll(std::function<void()> completion);
+
+    [[nodiscard]] NotificationSink& sink() const { return m_sink; }
 
 private:
     struct Pass;
 
+    void start(std::shared_ptr<Pass> pass);
     void enqueue(std::function<void()> start);
     void finishPass();
     void scheduleNext(std::shared_ptr<Pass> pass, qsizetype index);
+    void withdrawEnded(std::shared_ptr<Pass> pass);
     void verify(std::shared_ptr<Pass> pass);
 
     NotificationSink& m_sink;

@@ -13,4 +13,21 @@ void NotificationSink::pendingIdentifiers(std::function<void(QSet<QString>)> com
     });
 }
 
+void NotificationSink::scheduleExpiring(const QString& identifier, const QString& title,
+                                        const QString& body, TimeInterval after, Date,
+                                        const QString& categoryIdentifier,
+                                        const QString& threadIdentifier,
+                                        ScheduleCompletion completion) {
+    schedule(identifier, title, body, after, categoryIdentifier, threadIdentifier,
+             std::move(completion));
+}
+
+void NotificationSink::deliveredIdentifiers(std::function<void(QSet<QString>)> completion) {
+    completion({});
+}
+
+void NotificationSink::withdraw(const QStringList&, std::function<void()> completion) {
+    completion();
+}
+
 } // namespace orvel

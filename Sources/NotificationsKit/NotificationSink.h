@@ -37,6 +37,21 @@ public:
     // Cannot fail.
     virtual void pendingNotifications(std::function<void(PendingNotifications)> completion) = 0;
 
+    // Like schedule(), for a notification that means nothing after `expiresAt` (a notice once
+    // its meeting has begun): it is taken off the screen then, and not shown at all if it falls
+    // due later. A sink that cannot withdraw notifications schedules it as it is.
+    virtual void scheduleExpiring(const QString& identifier, const QString& title,
+                                  const QString& body, TimeInterval after, Date expiresAt,
+                                  const QString& categoryIdentifier,
+                                  const QString& threadIdentifier, ScheduleCompletion completion);
+    // The identifiers of the notifications that fell due and may still be on screen, also those
+    // of others. Cannot fail; a sink that cannot tell answers with none.
+    virtual void deliveredIdentifiers(std::function<void(QSet<QString>)> completion);
+    // Takes the delivered notifications with these identifiers off the screen. Cannot fail.
+    virtual void withdraw(const QStringList& identifiers, std::function<void()> completion);
+    // True while notifications cannot reach the user because the notification service is gone.
+    [[nodiscard]] virtual bool hasLostNotificationService() const { return false; }
+
     // The identifiers of pendingNotifications().
     void pendingIdentifiers(std::function<void(QSet<QString>)> completion);
 };

@@ -78,18 +78,40 @@ void UserNotificationSink::registerCategories() {
     m_center.setNotificationCategories({meeting});
 }
 
+bool UserNotificationSink::hasLostNotificationService() const {
+    return m_hasLostNotificationService || m_center.hasLostService();
+}
+
 void UserNotificationSink::schedule(const QString& identifier, const QString& title,
                                     const QString& body, TimeInterval after,
                                     const QString& categoryIdentifier,
                                     const QString& threadIdentifier,
                                     ScheduleCompletion completion) {
+    add(identifier, title, body, after, std::nullopt, categoryIdentifier, threadIdentifier,
+        std::move(completion));
+}
+
+void UserNotificationSink::scheduleExpiring(const QString& identifier, const QString& title,
+                                            const QString& body, TimeInterval after, Date expiresAt,
+                                            const QString& categoryIdentifier,
+                                            const QString& threadIdentifier,
+                                            ScheduleCompletion completion) {
+    add(identifier, title, body, after, expiresAt, categoryIdentifier, threadIdentifier,
+        std::move(completion));
+}
+
+void UserNotificationSink::add(const QString& identifier, const QString& title, const QString& body,
+                               TimeInterval after, std::optional<Date> expiresAt,
+                               const QString& categoryIdentifier, const QString& threadIdentifier,
+                               ScheduleCompletion completion) {
     NotificationContent content{title,
                                 body,
                                 true,
                                 categoryIdentifier,
                                 threadIdentifier,
                                 NotificationInterruptionLevel::timeSensitive,
-                                1.0};
+                                1.0,
+                                expiresAt};
     // Zero, negative and not-a-number delays (an alert whose time has passed) all show shortly.
     const TimeInterval delay = std::isnan(after) || after < shortestDelay ? shortestDelay : after;
     m_center.add(
@@ -128,6 +150,24 @@ void UserNotificationSink::pendingNotifications(
             }
             completion(std::move(pending));
         });
+}
+
+void UserNotificationSink::deliveredIdentifiers(std::function<void(QSet<QString>)> completion) {
+    m_center.deliveredNotifications(
+        [completion = std::move(completion)](QList<DeliveredNotification> delivered) {
+            QSet<QString> identifiers;
+            identifiers.reserve(delivered.size());
+            for (const DeliveredNotification& notification : delivered) {
+                identifiers.insert(notification.request.identifier);
+            }
+            completion(std::move(identifiers));
+        });
+}
+
+void UserNotificationSink::withdraw(const QStringList& identifiers,
+                                    std::function<void()> completion) {
+    m_center.removeDeliveredNotifications(identifiers);
+    completion();
 }
 
 } // namespace orvel

@@ -22,9 +22,10 @@ public:
     explicit UserNotificationSink(UserNotificationCenter& center);
     ~UserNotificationSink() override;
 
-    // True after a schedule failed because the notification service's connection was lost,
-    // false again after the next accepted schedule.
-    [[nodiscard]] bool hasLostNotificationService() const { return m_hasLostNotificationService; }
+    // True after a schedule failed because the notification service's connection was lost
+    // (false again after the next accepted schedule), and while notifications that fell due
+    // wait for a notification service to show them.
+    [[nodiscard]] bool hasLostNotificationService() const override;
 
     void authorizationStatus(std::function<void(NotificationAuthorization)> completion);
     // True when notifications appear as banners that go away by themselves.
@@ -40,12 +41,21 @@ public:
                   const QString& threadIdentifier, ScheduleCompletion completion) override;
     void cancel(const QStringList& identifiers, std::function<void()> completion) override;
     void pendingNotifications(std::function<void(PendingNotifications)> completion) override;
+    void scheduleExpiring(const QString& identifier, const QString& title, const QString& body,
+                          TimeInterval after, Date expiresAt, const QString& categoryIdentifier,
+                          const QString& threadIdentifier, ScheduleCompletion completion) override;
+    void deliveredIdentifiers(std::function<void(QSet<QString>)> completion) override;
+    void withdraw(const QStringList& identifiers, std::function<void()> completion) override;
 
     // The platform's authorization status by its number; unknown numbers read as denied.
     [[nodiscard]] static NotificationAuthorization
     authorization(NotificationAuthorizationStatus status);
 
 private:
+    void add(const QString& identifier, const QString& title, const QString& body,
+             TimeInterval after, std::optional<Date> expiresAt, const QString& categoryIdentifier,
+             const QString& threadIdentifier, ScheduleCompletion completion);
+
     UserNotificationCenter& m_center;
     bool m_hasLostNotificationService = false;
     // Completions from the centre check this before touching the sink.

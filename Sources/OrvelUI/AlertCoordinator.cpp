@@ -35,6 +35,29 @@ QString noticeBodyText(const MeetingEvent& event, TimeInterval noticeLeadTime) {
                            {event.title, minutes, time});
 }
 
+// The notices still worth showing: one for every meeting that would get a notice and has not
+// begun, whether or not its notice has fired, each ending at its meeting's start. A delivered
+// notice whose meeting left this set (it began, left the calendar or was muted) is withdrawn.
+NotificationReconciler::NoticeLifetimes noticeLifetimes(const QList<MeetingEvent>& events,
+                                                        const AlertSettings& settings, Date now) {
+    NotificationReconciler::NoticeLifetimes lifetimes;
+    if (!(settings.noticeLeadTime > 0)) {
+        return lifetimes;
+    }
+    // The plan's own rules decide which meetings get a notice; a lead time of a moment keeps
+    // every meeting that has not begun in it, under the id the real plan gives it.
+    constexpr TimeInterval moment = 1e-3;
+    AlertSettings noticesOnly = settings;
+    noticesOnly.noticeLeadTime = moment;
+    noticesOnly.takeoverEnabled = false;
+    for (const PlannedAlert& alert : alertPlan(events, noticesOnly, now, events.size())) {
+        if (alert.kind == AlertKind::notice) {
+            lifetimes.insert(alert.id, alert.fireDate + moment);
+        }
+    }
+    return lifetimes;
+}
+
 } // namespace
 
 AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, Clock now,
@@ -101,6 +124,8 @@ void AlertCoordinator::stop() {
     m_overlay->hide();
     setVisibleEventID(std::nullopt);
     m_presence->stop();
+    // A notice left on screen would outlive the process that can withdraw it.
+    m_reconciler->withdrawAll({});
 }
 
 void AlertCoordinator::rescheduleSoon() {
@@ -154,6 +179,7 @@ void AlertCoordinator::reschedule(std::function<void()> completion) {
     QPointer<AlertCoordinator> self(this);
     m_reconciler->apply(
         std::move(notices), std::move(titleFor), std::move(bodyFor),
+        noticeLifetimes(events, m_settings, now()),
         [self, plan = std::move(plan), completion = std::move(completion)](
             std::expected<NotificationReconciler::ApplyResult, UserNotificationError> result) {
             if (!self) {
@@ -162,9 +188,16 @@ void AlertCoordinator::reschedule(std::function<void()> completion) {
             if (!result) {
                 qCCritical(lcAlerts).noquote() << QStringLiteral("bildirim planı uygulanamadı: %1")
                                                       .arg(result.error().message);
-            } else if (result->droppedCount > 0) {
-                qCCritical(lcAlerts).noquote()
-                    << QStringLiteral("%1 bildirim düştü").arg(result->droppedCount);
+            } else {
+                if (result->droppedCount > 0) {
+                    qCCritical(lcAlerts).noquote()
+                        << QStringLiteral("%1 bildirim düştü").arg(result->droppedCount);
+                }
+                if (result->serviceLost) {
+                    qCWarning(lcAlerts).noquote()
+                        << QStringLiteral("bildirim servisi yok — bildirimler servis dönünce "
+                                          "gösterilecek, overlay çalışmaya devam ediyor");
+                }
             }
             // The notices failing does not keep the takeovers from their timer.
             self->scheduleNextTakeover(plan);

@@ -97,8 +97,8 @@ public:
     void applyPreferences(const Settings& settings);
     // Starts the presence monitor, then asks for a reschedule.
     void start();
-    // Cancels the timer and a pending reschedule, hides the overlay and stops the presence
-    // monitor. Notifications already handed to the desktop stay scheduled.
+    // Cancels the timer and a pending reschedule, hides the overlay, stops the presence monitor
+    // and withdraws the notices on screen. Pending notification requests are left alone.
     void stop();
     // A reschedule `rescheduleDelay` after the first request of a burst.
     void rescheduleSoon();

@@ -198,3 +198,50 @@ TEST_F(NotificationReconcilerTest, AReconcilerDestroyedMidPassAnswersNothing) {
     EXPECT_FALSE(answered);
     EXPECT_TRUE(sink.schedules.empty());
 }
+
+// With the notices' lifetimes the pass also keeps the screen current: new requests expire when
+// their meeting starts, and the application's delivered notices whose meeting is no longer
+// ahead are withdrawn; others' notifications are left alone.
+TEST_F(NotificationReconcilerTest, WithLifetimesNoticesExpireAndEndedOnesAreWithdrawn) {
+    sink.delivered = {QStringLiteral("orvel.alert.notice.gone"),
+                      QStringLiteral("orvel.alert.notice.ahead"), QStringLiteral("foreign")};
+    const NotificationReconciler::NoticeLifetimes lifetimes{
+        {QStringLiteral("orvel.alert.notice.new"), Date(10'600)},
+        {QStringLiteral("orvel.alert.notice.ahead"), Date(10'300)}};
+    std::optional<Result> result;
+    reconciler.apply({notice("new", 10'300), notice("unbounded", 10'400)}, titleFor, bodyFor,
+                     lifetimes, [&](Result outcome) { result = outcome; });
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ(result->value().withdrawn, 1);
+    ASSERT_EQ(sink.schedules.size(), 2u);
+    EXPECT_EQ(sink.schedules.at(0).expiresAt, Date(10'600));
+    EXPECT_EQ(sink.schedules.at(1).expiresAt, std::nullopt) << "no lifetime, no expiry";
+    ASSERT_EQ(sink.withdrawals.size(), 1u);
+    EXPECT_EQ(sink.withdrawals.at(0), QStringList{QStringLiteral("orvel.alert.notice.gone")});
+
+    // Without lifetimes nothing on screen is touched.
+    EXPECT_EQ(apply({}), counts(0, 2, 0));
+    EXPECT_EQ(sink.withdrawals.size(), 1u);
+}
+
+TEST_F(NotificationReconcilerTest, WithdrawAllTakesOnlyTheApplicationsNotificationsOffTheScreen) {
+    sink.delivered = {QStringLiteral("orvel.alert.notice.b"),
+                      QStringLiteral("orvel.alert.notice.a"), QStringLiteral("foreign")};
+    bool done = false;
+    reconciler.withdrawAll([&] { done = true; });
+    EXPECT_TRUE(done);
+    ASSERT_EQ(sink.withdrawals.size(), 1u);
+    EXPECT_EQ(sink.withdrawals.at(0), (QStringList{QStringLiteral("orvel.alert.notice.a"),
+                                                   QStringLiteral("orvel.alert.notice.b")}));
+    EXPECT_EQ(sink.delivered, QSet<QString>{QStringLiteral("foreign")});
+}
+
+TEST_F(NotificationReconcilerTest, APassReportsWhetherTheNotificationServiceIsLost) {
+    for (const bool lost : {false, true}) {
+        sink.lostService = lost;
+        const auto result = apply({notice("a", 10'300)});
+        ASSERT_TRUE(result.has_value() && result->has_value());
+        EXPECT_EQ(result->value().serviceLost, lost);
+    }
+}

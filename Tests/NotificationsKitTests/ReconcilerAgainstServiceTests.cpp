@@ -11,6 +11,7 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,31 @@ protected:
         sink->pendingNotifications([&](PendingNotifications requests) { answer = requests; });
         EXPECT_TRUE(testsupport::waitUntil([&] { return answer.has_value(); }));
         return answer.value_or(PendingNotifications{});
+    }
+    Result apply(const QList<PlannedAlert>& plan,
+                 const NotificationReconciler::NoticeLifetimes& lifetimes) {
+        std::optional<Result> result;
+        reconciler->apply(plan, titleFor, bodyFor, lifetimes,
+                          [&](Result outcome) { result = outcome; });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
+        return result.value_or(std::unexpected(UserNotificationError{}));
+    }
+    QList<qint64> closeCalls(qsizetype expectedCount) {
+        QJsonArray ids;
+        testsupport::waitUntil([&] {
+            ids = QJsonDocument::fromJson(service
+                                              ->controlValue(QStringLiteral("notifications"),
+                                                             QStringLiteral("CloseCalls"))
+                                              .toString()
+                                              .toUtf8())
+                      .array();
+            return ids.size() >= expectedCount;
+        });
+        QList<qint64> result;
+        for (const QJsonValue& id : ids) {
+            result << id.toInteger();
+        }
+        return result;
     }
     QStringList postedTitles(qsizetype expectedCount) {
         QJsonArray calls;
@@ -216,4 +242,53 @@ TEST_F(ReconcilerAgainstServiceTest, TheUsersDismissalComesBackAsTheDismissActio
               (NotificationDelegate::Interaction{
                   notice.id, UserNotificationCenter::dismissActionIdentifier()}));
     center->setDelegate(nullptr);
+}
+
+// Before, the pass reported success, the delivery failed at the due time with only a warning,
+// and the sink kept saying the service was fine: the notice was simply lost.
+TEST_F(ReconcilerAgainstServiceTest, ANoticeDueWithoutTheServiceWaitsForItAndTheSinkSaysSo) {
+    const PlannedAlert notice(QStringLiteral("E3"), AlertKind::notice, now() + 60);
+    ASSERT_TRUE(apply({notice}).has_value());
+    service->kill();
+    ASSERT_TRUE(bus.waitForName(QString::fromLatin1(FreedesktopUserNotificationCenter::serviceName),
+                                false));
+    scheduler.advance(60);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sink->hasLostNotificationService(); }));
+    const Result whileLost = apply({});
+    ASSERT_TRUE(whileLost.has_value());
+    EXPECT_TRUE(whileLost->serviceLost) << "the pass tells its caller";
+
+    service = &bus.startServices({QStringLiteral("notifications")});
+    ASSERT_TRUE(service->isReady());
+    EXPECT_EQ(postedTitles(1), QStringList{titleFor(notice)});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !sink->hasLostNotificationService(); }));
+}
+
+// A notice is withdrawn when its meeting starts and when the meeting leaves the plan; one whose
+// meeting is still ahead stays.
+TEST_F(ReconcilerAgainstServiceTest, ANoticeLeavesTheScreenWhenItsMeetingStartsOrGoes) {
+    const Date start = now();
+    const PlannedAlert starting(QStringLiteral("S"), AlertKind::notice, start + 60);
+    const PlannedAlert removed(QStringLiteral("R"), AlertKind::notice, start + 60);
+    const PlannedAlert staying(QStringLiteral("K"), AlertKind::notice, start + 60);
+    const NotificationReconciler::NoticeLifetimes lifetimes{
+        {starting.id, start + 360}, {removed.id, start + 900}, {staying.id, start + 900}};
+    ASSERT_TRUE(apply({starting, removed, staying}, lifetimes).has_value());
+    scheduler.advance(60);
+    ASSERT_EQ(postedTitles(3).size(), 3);
+    QHash<QString, qint64> ids;
+    for (const QJsonValue& call : service->notifyCalls()) {
+        ids.insert(call.toObject()[QStringLiteral("summary")].toString(),
+                   call.toObject()[QStringLiteral("id")].toInteger());
+    }
+
+    const Result afterRemoval = apply({}, {{starting.id, start + 360}, {staying.id, start + 900}});
+    ASSERT_TRUE(afterRemoval.has_value());
+    EXPECT_EQ(afterRemoval->withdrawn, 1);
+    EXPECT_EQ(closeCalls(1), QList<qint64>{ids.value(titleFor(removed))});
+
+    scheduler.advance(300);
+    EXPECT_EQ(closeCalls(2),
+              (QList<qint64>{ids.value(titleFor(removed)), ids.value(titleFor(starting))}));
+    EXPECT_EQ(postedTitles(3).size(), 3);
 }

@@ -3,6 +3,7 @@
 #include "NotificationsKit/NotificationSink.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvel::testsupport {
@@ -18,6 +19,7 @@ public:
         TimeInterval after;
         QString category;
         QString thread;
+        std::optional<Date> expiresAt;
     };
 
     explicit ScriptedSink(std::function<Date()> now)
@@ -31,6 +33,10 @@ public:
     std::optional<int> failingSchedule;
     bool holdsCompletions = false;
     std::vector<std::function<void()>> held;
+    // What fell due and is on screen, what was taken off it, and the service's state.
+    QSet<QString> delivered;
+    std::vector<QStringList> withdrawals;
+    bool lostService = false;
 
     void releaseHeld() {
         while (!held.empty()) {
@@ -43,7 +49,8 @@ public:
     void schedule(const QString& identifier, const QString& title, const QString& body,
                   TimeInterval after, const QString& categoryIdentifier,
                   const QString& threadIdentifier, ScheduleCompletion completion) override {
-        schedules.push_back({identifier, title, body, after, categoryIdentifier, threadIdentifier});
+        schedules.push_back({identifier, title, body, after, categoryIdentifier, threadIdentifier,
+                             std::exchange(m_nextExpiry, std::nullopt)});
         if (failingSchedule && static_cast<int>(schedules.size()) == *failingSchedule) {
             finish([completion] {
                 completion(std::unexpected(
@@ -55,6 +62,24 @@ public:
         pending.insert(identifier, m_now() + after);
         finish([completion] { completion({}); });
     }
+    void scheduleExpiring(const QString& identifier, const QString& title, const QString& body,
+                          TimeInterval after, Date expiresAt, const QString& categoryIdentifier,
+                          const QString& threadIdentifier, ScheduleCompletion completion) override {
+        m_nextExpiry = expiresAt;
+        schedule(identifier, title, body, after, categoryIdentifier, threadIdentifier,
+                 std::move(completion));
+    }
+    void deliveredIdentifiers(std::function<void(QSet<QString>)> completion) override {
+        finish([this, completion] { completion(delivered); });
+    }
+    void withdraw(const QStringList& identifiers, std::function<void()> completion) override {
+        withdrawals.push_back(identifiers);
+        for (const QString& identifier : identifiers) {
+            delivered.remove(identifier);
+        }
+        finish(std::move(completion));
+    }
+    [[nodiscard]] bool hasLostNotificationService() const override { return lostService; }
     void cancel(const QStringList& identifiers, std::function<void()> completion) override {
         cancels.push_back(identifiers);
         for (const QString& identifier : identifiers) {
@@ -77,6 +102,7 @@ private:
     }
 
     std::function<Date()> m_now;
+    std::optional<Date> m_nextExpiry;
 };
 
 } // namespace orvel::testsupport

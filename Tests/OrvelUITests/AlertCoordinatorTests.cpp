@@ -590,6 +590,46 @@ TEST(AlertCoordinatorTest, StopLeavesNoTimerNoPendingPlanAndTheOverlayHidden) {
     EXPECT_EQ(h.overlay->shown.size(), 1);
 }
 
+// A notice is about a meeting that has not begun: it expires at the start, leaves the screen
+// when its meeting leaves the calendar, and every notice on screen goes when the coordinator
+// stops. Notifications of others stay.
+TEST(AlertCoordinatorTest, NoticesLeaveTheScreenWhenTheirMeetingStartsGoesOrTheAppStops) {
+    AlertHarness h({meetingAt(QStringLiteral("m"), meetingStart),
+                    meetingAt(QStringLiteral("gone"), meetingStart + 60)});
+    h.start();
+    expectNear(h.sink.expiries.value(noticeID(QStringLiteral("m"))), h.at(meetingStart));
+    expectNear(h.sink.expiries.value(noticeID(QStringLiteral("gone"))), h.at(meetingStart + 60));
+
+    h.advanceTo(meetingStart - 230);
+    h.sink.delivered = {noticeID(QStringLiteral("m")), noticeID(QStringLiteral("gone")),
+                        QStringLiteral("foreign")};
+    h.model.provider->replaceEvents({meetingAt(QStringLiteral("m"), meetingStart)});
+    h.model.store->refresh();
+    h.model.settle();
+    // The model sees the new list at its next tick, a minute at most this far from a start.
+    h.advanceTo(h.elapsed() + 60 + AlertCoordinator::rescheduleDelay + 0.1);
+    ASSERT_EQ(h.sink.withdrawals.size(), 1);
+    EXPECT_EQ(h.sink.withdrawals.at(0), QStringList{noticeID(QStringLiteral("gone"))});
+
+    h.alerts->stop();
+    ASSERT_EQ(h.sink.withdrawals.size(), 2);
+    EXPECT_EQ(h.sink.withdrawals.at(1), QStringList{noticeID(QStringLiteral("m"))});
+    EXPECT_EQ(h.sink.delivered, QSet<QString>{QStringLiteral("foreign")});
+}
+
+TEST(AlertCoordinatorTest, ALostNotificationServiceIsLoggedWhileTheTakeoverStillArms) {
+    AlertHarness h({meetingAt(QStringLiteral("m"), meetingStart)});
+    h.sink.lostService = true;
+    testsupport::LogCapture log(QStringLiteral("com.qelvoran.Orvel.alerts"));
+
+    h.start();
+
+    EXPECT_TRUE(log.messages().contains(
+        QStringLiteral("bildirim servisi yok — bildirimler servis dönünce gösterilecek, overlay "
+                       "çalışmaya devam ediyor")));
+    EXPECT_TRUE(h.alerts->armedTakeover());
+}
+
 TEST(AlertCoordinatorTest, ReadsEventIDsOutOfAlertIdentifiers) {
     const std::pair<QString, std::optional<QString>> cases[] = {
         {QStringLiteral("orvel.alert.notice.A.1"), QStringLiteral("A.1")},

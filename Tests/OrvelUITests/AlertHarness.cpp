@@ -55,6 +55,33 @@ void TextRecordingNotificationSink::pendingNotifications(
     recording.pendingNotifications(std::move(completion));
 }
 
+void TextRecordingNotificationSink::scheduleExpiring(const QString& identifier,
+                                                     const QString& title, const QString& body,
+                                                     TimeInterval after, Date expiresAt,
+                                                     const QString& categoryIdentifier,
+                                                     const QString& threadIdentifier,
+                                                     ScheduleCompletion completion) {
+    if (!refusesRequests) {
+        expiries.insert(identifier, expiresAt);
+    }
+    schedule(identifier, title, body, after, categoryIdentifier, threadIdentifier,
+             std::move(completion));
+}
+
+void TextRecordingNotificationSink::deliveredIdentifiers(
+    std::function<void(QSet<QString>)> completion) {
+    completion(delivered);
+}
+
+void TextRecordingNotificationSink::withdraw(const QStringList& identifiers,
+                                             std::function<void()> completion) {
+    withdrawals.append(identifiers);
+    for (const QString& identifier : identifiers) {
+        delivered.remove(identifier);
+    }
+    completion();
+}
+
 class UsageEventRecorder::Reporter final : public UsageReporting {
 public:
     void send(UsageEvent event) override {

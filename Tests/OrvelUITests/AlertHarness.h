@@ -61,10 +61,22 @@ public:
                   const QString& threadIdentifier, ScheduleCompletion completion) override;
     void cancel(const QStringList& identifiers, std::function<void()> completion) override;
     void pendingNotifications(std::function<void(PendingNotifications)> completion) override;
+    void scheduleExpiring(const QString& identifier, const QString& title, const QString& body,
+                          TimeInterval after, Date expiresAt, const QString& categoryIdentifier,
+                          const QString& threadIdentifier, ScheduleCompletion completion) override;
+    void deliveredIdentifiers(std::function<void(QSet<QString>)> completion) override;
+    void withdraw(const QStringList& identifiers, std::function<void()> completion) override;
+    [[nodiscard]] bool hasLostNotificationService() const override { return lostService; }
 
     bool refusesRequests = false;
+    bool lostService = false;
     // Title and body of each scheduled request, by identifier.
     QHash<QString, QPair<QString, QString>> texts;
+    // When each scheduled request expires, for those that do.
+    QHash<QString, Date> expiries;
+    // The notifications on screen (a test puts them there) and each withdraw call.
+    QSet<QString> delivered;
+    QList<QStringList> withdrawals;
     RecordingNotificationSink recording;
 };
 

@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace orvel;
 
@@ -130,7 +131,12 @@ public:
     bool inhibited() const { return m_inhibited; }
     void setInhibited(bool inhibited) { m_inhibited = inhibited; }
     QJsonArray calls() const { return m_calls; }
+    QJsonArray closeCalls() const { return m_closeCalls; }
     bool refusesNotify = false;
+    // Signals about the next notification, sent before the answer to its Notify call, as a
+    // busy server may: an action key to invoke and a reason to close it with.
+    std::optional<QString> earlyAction;
+    std::optional<uint> earlyCloseReason;
 
 public slots:
     uint Notify(const QString& appName, uint replacesID, const QString& appIcon,
@@ -154,6 +160,13 @@ public slots:
                                    {QStringLiteral("actions"), QJsonArray::fromStringList(actions)},
                                    {QStringLiteral("hints"), hintObject},
                                    {QStringLiteral("expireTimeout"), expireTimeout}});
+        // Emitted before this slot returns, so they reach the caller ahead of the reply.
+        if (const auto action = std::exchange(earlyAction, std::nullopt)) {
+            emit ActionInvoked(id, *action);
+        }
+        if (const auto reason = std::exchange(earlyCloseReason, std::nullopt)) {
+            emit NotificationClosed(id, *reason);
+        }
         return id;
     }
     QStringList GetCapabilities() {
@@ -166,7 +179,10 @@ public slots:
         specVersion = QStringLiteral("1.2");
         return QStringLiteral("test-notifications");
     }
-    void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
+    void CloseNotification(uint id) {
+        m_closeCalls.append(static_cast<qint64>(id));
+        emit NotificationClosed(id, 3);
+    }
 
 signals:
     void ActionInvoked(uint id, const QString& actionKey);
@@ -176,6 +192,7 @@ private:
     bool m_inhibited;
     uint m_lastID = 0;
     QJsonArray m_calls;
+    QJsonArray m_closeCalls;
 };
 
 // Options: "inhibited" starts with do-not-disturb on; "no-inhibited-property" leaves the
@@ -212,6 +229,14 @@ public slots:
                               {{QStringLiteral("Inhibited"), inhibited}});
     }
     void SetRefusesNotify(bool refuses) { m_server.refusesNotify = refuses; }
+    // The ids of every CloseNotification call received, oldest first, as a JSON array.
+    QString CloseCalls() {
+        return QString::fromUtf8(
+            QJsonDocument(m_server.closeCalls()).toJson(QJsonDocument::Compact));
+    }
+    // The next notification is answered (action) or closed (reason) before its Notify call is.
+    void InvokeActionBeforeNextReply(const QString& key) { m_server.earlyAction = key; }
+    void CloseBeforeNextReply(uint reason) { m_server.earlyCloseReason = reason; }
 
 private:
     NotificationServer m_server;

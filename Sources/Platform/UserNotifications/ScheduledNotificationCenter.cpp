@@ -96,6 +96,11 @@ ScheduledNotificationCenter::category(const QString& identifier) const {
     return std::nullopt;
 }
 
+bool ScheduledNotificationCenter::hasExpired(const NotificationRequest& request) const {
+    const std::optional<Date>& expiration = request.content.expirationDate;
+    return expiration && !(now() < *expiration);
+}
+
 bool ScheduledNotificationCenter::isPending(const QString& identifier) const {
     return m_pending.contains(identifier);
 }
@@ -108,6 +113,9 @@ void ScheduledNotificationCenter::fire(const QString& identifier) {
     const DeliveredNotification notification{found->second.pending.request, now()};
     // The request stops being pending the moment it is due, whatever presenting it costs.
     m_pending.erase(found);
+    if (hasExpired(notification.request)) {
+        return; // what it announces is over: nobody is asked, nothing is shown
+    }
     if (m_delegate == nullptr) {
         // Desktop notification services show every notification; without a delegate there is
         // nobody to ask, so it is shown in full.

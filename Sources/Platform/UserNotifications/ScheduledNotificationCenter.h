@@ -9,7 +9,8 @@ namespace orvel {
 
 // The part of a notification centre that desktop notification services lack: requests wait on
 // the scheduler until their delay has passed and are then handed to present(). "Pending" means
-// scheduled and not yet presented; removal cancels. Subclasses say how a due notification is
+// scheduled and not yet presented; removal cancels. A request whose expiration date has come by
+// the time it is due is dropped unseen. Subclasses say how a due notification is
 // shown and report the user's answers through respond().
 class ScheduledNotificationCenter : public UserNotificationCenter {
 public:
@@ -39,6 +40,9 @@ protected:
     void respond(const DeliveredNotification& notification, const QString& actionIdentifier);
     [[nodiscard]] std::optional<NotificationCategory> category(const QString& identifier) const;
     [[nodiscard]] Date now() const { return m_now(); }
+    [[nodiscard]] Scheduler& scheduler() const { return m_scheduler; }
+    // True once the notification's expiration date has come.
+    [[nodiscard]] bool hasExpired(const NotificationRequest& request) const;
     [[nodiscard]] std::size_t pendingCount() const { return m_pending.size(); }
     [[nodiscard]] bool isPending(const QString& identifier) const;
 

@@ -76,6 +76,9 @@ struct NotificationContent {
     QString threadIdentifier; // notifications of one thread belong together
     NotificationInterruptionLevel interruptionLevel = NotificationInterruptionLevel::active;
     double relevanceScore = 0;
+    // When the notification stops meaning anything (a meeting's notice once the meeting has
+    // begun): it is taken off the screen then, and not shown at all if it falls due later.
+    std::optional<Date> expirationDate;
     friend bool operator==(const NotificationContent&, const NotificationContent&) = default;
 };
 
@@ -155,6 +158,16 @@ public:
     pendingRequests(std::function<void(QList<PendingNotificationRequest>)> completion) = 0;
     // Not owned; null removes it.
     virtual void setDelegate(UserNotificationCenterDelegate* delegate) = 0;
+
+    // The notifications that fell due and are still on screen or waiting to be shown, oldest
+    // first. A centre that cannot tell answers with none.
+    virtual void
+    deliveredNotifications(std::function<void(QList<DeliveredNotification>)> completion);
+    // Takes the delivered notifications of these requests off the screen; pending requests stay.
+    virtual void removeDeliveredNotifications(const QStringList& identifiers);
+    // True while notifications that fell due cannot be shown because the notification service
+    // is gone; they are shown when it comes back, unless they have expired by then.
+    [[nodiscard]] virtual bool hasLostService() const { return false; }
 
     // The session's notification service, created on first use on the interface thread.
     static UserNotificationCenter& current();

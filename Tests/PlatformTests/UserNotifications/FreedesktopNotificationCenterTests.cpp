@@ -5,7 +5,10 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +30,22 @@ NotificationCategory category(bool reportsDismissal = true) {
 }
 
 NotificationRequest meetingRequest(const QString& identifier, TimeInterval delay,
-                                   QString body = QStringLiteral("5 dakika sonra")) {
+                                   QString body = QStringLiteral("5 dakika sonra"),
+                                   std::optional<Date> expirationDate = std::nullopt) {
     return NotificationRequest{
         identifier,
         NotificationContent{QStringLiteral("Haftalık toplantı"), std::move(body), true,
                             meetingCategory, QStringLiteral("E1"),
-                            NotificationInterruptionLevel::timeSensitive, 1.0},
+                            NotificationInterruptionLevel::timeSensitive, 1.0, expirationDate},
         delay};
+}
+
+QList<uint> idsOf(const QJsonArray& array) {
+    QList<uint> ids;
+    for (const QJsonValue& value : array) {
+        ids.append(static_cast<uint>(value.toInteger()));
+    }
+    return ids;
 }
 
 // A notification service on a bus of the test's own, and our centre talking to it.
@@ -47,16 +59,54 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(bus.isRunning());
-        service = &bus.startServices({QStringLiteral("notifications")});
-        ASSERT_TRUE(service->isReady());
-        center = std::make_unique<FreedesktopUserNotificationCenter>(
-            bus.connection(), scheduler, [this] { return Date(1000 + scheduler.monotonicNow()); });
-        center->setDelegate(&delegate);
-        center->setNotificationCategories({category()});
+        startService();
+        center = makeCenter();
     }
 
-    void add(const NotificationRequest& request) {
-        center->add(request, [](std::expected<void, UserNotificationError> outcome) {
+    Date now() const { return Date(1000 + scheduler.monotonicNow()); }
+
+    std::unique_ptr<FreedesktopUserNotificationCenter> makeCenter(QString recordPath = {}) {
+        auto made = std::make_unique<FreedesktopUserNotificationCenter>(
+            bus.connection(), scheduler, [this] { return now(); }, std::move(recordPath));
+        made->setDelegate(&delegate);
+        made->setNotificationCategories({category()});
+        return made;
+    }
+
+    void startService() {
+        service = &bus.startServices({QStringLiteral("notifications")});
+        ASSERT_TRUE(service->isReady());
+    }
+
+    // The ids of the CloseNotification calls the service has had, once there are `count`.
+    QList<uint> waitForCloseCalls(qsizetype count) {
+        QList<uint> ids;
+        testsupport::waitUntil([&] {
+            ids = idsOf(QJsonDocument::fromJson(service
+                                                    ->controlValue(QStringLiteral("notifications"),
+                                                                   QStringLiteral("CloseCalls"))
+                                                    .toString()
+                                                    .toUtf8())
+                            .array());
+            return ids.size() >= count;
+        });
+        return ids;
+    }
+
+    QStringList delivered() {
+        QStringList identifiers;
+        center->deliveredNotifications([&](const QList<DeliveredNotification>& notifications) {
+            for (const DeliveredNotification& notification : notifications) {
+                identifiers << notification.request.identifier;
+            }
+        });
+        return identifiers;
+    }
+
+    void add(const NotificationRequest& request) { addTo(*center, request); }
+    static void addTo(FreedesktopUserNotificationCenter& target,
+                      const NotificationRequest& request) {
+        target.add(request, [](std::expected<void, UserNotificationError> outcome) {
             EXPECT_TRUE(outcome.has_value());
         });
     }
@@ -112,11 +162,209 @@ TEST_F(FreedesktopNotificationCenterTest, ADueRequestReachesTheServiceWithAction
                             QStringLiteral("orvel.action.snooze5"), QStringLiteral("5 dk ertele"),
                             QStringLiteral("orvel.action.dismiss"), QStringLiteral("Kapat")}));
     const QJsonObject hints = call[QStringLiteral("hints")].toObject();
-    EXPECT_EQ(hints[QStringLiteral("urgency")].toInt(), 2) << "time-sensitive is critical urgency";
+    EXPECT_EQ(hints[QStringLiteral("urgency")].toInt(), 1)
+        << "time-sensitive is normal urgency, which servers let expire";
     EXPECT_EQ(hints[QStringLiteral("sound-name")].toString(),
               QStringLiteral("message-new-instant"));
     EXPECT_FALSE(hints.contains(QStringLiteral("suppress-sound")));
     EXPECT_EQ(call[QStringLiteral("expireTimeout")].toInt(), -1);
+}
+
+// Critical urgency stays on screen on most servers until closed, so only the level that asks to
+// break through do-not-disturb gets it; an expiration date becomes the server's expiry.
+TEST_F(FreedesktopNotificationCenterTest, UrgencyFollowsTheLevelAndTheExpiryTheExpirationDate) {
+    const struct {
+        NotificationInterruptionLevel level;
+        std::optional<TimeInterval> expiresAfterDue;
+        int urgency;
+        int expireTimeout;
+    } cases[] = {
+        {NotificationInterruptionLevel::passive, std::nullopt, 0, -1},
+        {NotificationInterruptionLevel::active, std::nullopt, 1, -1},
+        {NotificationInterruptionLevel::timeSensitive, 300, 1, 300'000},
+        {NotificationInterruptionLevel::timeSensitive, 0.25, 1, 250},
+        {NotificationInterruptionLevel::critical, std::nullopt, 2, -1},
+    };
+    qsizetype count = 0;
+    for (const auto& testCase : cases) {
+        NotificationRequest request = meetingRequest(QStringLiteral("a"), 1);
+        request.content.interruptionLevel = testCase.level;
+        if (testCase.expiresAfterDue) {
+            request.content.expirationDate = now() + 1 + *testCase.expiresAfterDue;
+        }
+        add(request);
+        scheduler.advance(1);
+        const QJsonArray calls = waitForCalls(++count);
+        ASSERT_EQ(calls.size(), count);
+        const QJsonObject call = calls.last().toObject();
+        EXPECT_EQ(call[QStringLiteral("hints")].toObject()[QStringLiteral("urgency")].toInt(),
+                  testCase.urgency)
+            << static_cast<int>(testCase.level);
+        EXPECT_EQ(call[QStringLiteral("expireTimeout")].toInt(), testCase.expireTimeout)
+            << static_cast<int>(testCase.level);
+    }
+}
+
+TEST_F(FreedesktopNotificationCenterTest, AShownNotificationIsClosedWhenItExpiresOrIsRemoved) {
+    add(meetingRequest(QStringLiteral("expiring"), 1, QStringLiteral("yakında"), now() + 61));
+    scheduler.advance(1);
+    const QJsonArray calls = waitForCalls(1);
+    ASSERT_EQ(calls.size(), 1);
+    const uint expiring =
+        static_cast<uint>(calls.at(0).toObject()[QStringLiteral("id")].toInteger());
+    EXPECT_EQ(delivered(), QStringList{QStringLiteral("expiring")});
+    scheduler.advance(59.9);
+    EXPECT_TRUE(waitForCloseCalls(0).isEmpty());
+    scheduler.advance(0.1);
+    EXPECT_EQ(waitForCloseCalls(1), QList<uint>{expiring});
+    EXPECT_TRUE(delivered().isEmpty());
+
+    const uint removed = show(QStringLiteral("removed"));
+    const uint kept = show(QStringLiteral("kept"));
+    center->removeDeliveredNotifications({QStringLiteral("removed"), QStringLiteral("pending")});
+    EXPECT_EQ(waitForCloseCalls(2), (QList<uint>{expiring, removed}));
+    EXPECT_EQ(delivered(), QStringList{QStringLiteral("kept")});
+    // Withdrawing answers nothing; the notification left still takes its answer.
+    serverControl(QStringLiteral("InvokeAction"), {kept, QStringLiteral("default")});
+    ASSERT_TRUE(waitForResponses(1));
+    EXPECT_EQ(delegate.responses.size(), 1u);
+}
+
+TEST_F(FreedesktopNotificationCenterTest, ARequestThatExpiredBeforeItWasDueIsNeverShown) {
+    add(meetingRequest(QStringLiteral("late"), 10, QStringLiteral("geç"), now() + 5));
+    scheduler.advance(10);
+    EXPECT_TRUE(delegate.presentations.empty()) << "nobody is asked about it";
+    show(QStringLiteral("marker"));
+    EXPECT_EQ(waitForCalls(1).size(), 1);
+}
+
+// A server may send the signal about a notification before its answer to the Notify call that
+// created it; the signal must not be lost for an id not known yet.
+TEST_F(FreedesktopNotificationCenterTest, ASignalThatOvertakesTheNotifyReplyIsStillHandled) {
+    const struct {
+        const char* control;
+        QVariant argument;
+        const char* expectedResponse; // none: nothing reported
+    } cases[] = {
+        {"InvokeActionBeforeNextReply", QStringLiteral("orvel.action.snooze5"),
+         "orvel.action.snooze5"},
+        {"CloseBeforeNextReply", 2u, "dismiss"},
+        {"CloseBeforeNextReply", 1u, nullptr},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.control);
+        delegate.responses.clear();
+        serverControl(QString::fromLatin1(testCase.control), {testCase.argument});
+        const uint id = show(QStringLiteral("early"));
+        // A later answer is ignored: the early signal already ended the notification.
+        serverControl(QStringLiteral("InvokeAction"), {id, QStringLiteral("orvel.action.join")});
+        const uint marker = show(QStringLiteral("marker"));
+        serverControl(QStringLiteral("InvokeAction"), {marker, QStringLiteral("default")});
+        const std::size_t expected = testCase.expectedResponse != nullptr ? 2 : 1;
+        ASSERT_TRUE(waitForResponses(expected));
+        ASSERT_EQ(delegate.responses.size(), expected);
+        if (testCase.expectedResponse != nullptr) {
+            EXPECT_EQ(delegate.responses.at(0).notification.request.identifier,
+                      QStringLiteral("early"));
+            EXPECT_EQ(delegate.responses.at(0).actionIdentifier,
+                      QString::fromLatin1(testCase.expectedResponse));
+        }
+        EXPECT_EQ(delegate.responses.back().notification.request.identifier,
+                  QStringLiteral("marker"));
+        EXPECT_TRUE(delivered().isEmpty());
+    }
+}
+
+TEST_F(FreedesktopNotificationCenterTest, NotificationsDueWithoutAServiceAreShownWhenOneAppears) {
+    service->kill();
+    ASSERT_TRUE(bus.waitForName(QString::fromLatin1(FreedesktopUserNotificationCenter::serviceName),
+                                false));
+    add(meetingRequest(QStringLiteral("waiting"), 5));
+    add(meetingRequest(QStringLiteral("expires"), 5, QStringLiteral("kısa"), now() + 8));
+    add(meetingRequest(QStringLiteral("withdrawn"), 5));
+    scheduler.advance(5);
+    // Each delivery fails on its own answer.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delivered().size() == 3; }));
+    EXPECT_TRUE(center->hasLostService()) << "a failed delivery means the service is gone";
+    EXPECT_EQ(delivered(), (QStringList{QStringLiteral("waiting"), QStringLiteral("expires"),
+                                        QStringLiteral("withdrawn")}));
+    center->removeDeliveredNotifications({QStringLiteral("withdrawn")});
+    scheduler.advance(3); // "expires" has expired while nobody could show it
+
+    startService();
+    const QJsonArray calls = waitForCalls(1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.at(0).toObject()[QStringLiteral("body")].toString(),
+              QStringLiteral("5 dakika sonra"));
+    EXPECT_FALSE(center->hasLostService());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delivered().size() == 1; }));
+    const uint id = static_cast<uint>(calls.at(0).toObject()[QStringLiteral("id")].toInteger());
+    serverControl(QStringLiteral("InvokeAction"), {id, QStringLiteral("orvel.action.join")});
+    ASSERT_TRUE(waitForResponses(1));
+    EXPECT_EQ(delegate.responses.at(0).notification.request.identifier, QStringLiteral("waiting"));
+}
+
+TEST_F(FreedesktopNotificationCenterTest, TheNextRunClosesWhatARunThatEndedLeftOnScreen) {
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("state/Orvel/notifications.json"));
+    center = makeCenter(record);
+    const uint left = show(QStringLiteral("left"));
+    const uint closed = show(QStringLiteral("closed"));
+    serverControl(QStringLiteral("Close"), {closed, 1u});
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll())
+                                                         .object()[QStringLiteral("notifications")]
+                                                         .toArray()
+                                                         .size() == 1;
+    }));
+    center.reset(); // as a crash would leave it: nothing withdrawn
+
+    center = makeCenter(record);
+    EXPECT_EQ(waitForCloseCalls(1), QList<uint>{left});
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll())
+                                                     .object()[QStringLiteral("notifications")]
+                                                     .toArray()
+                                                     .isEmpty();
+    })) << "once closed, the record forgets it";
+
+    // Ids recorded on another bus (another login) name other notifications: left alone.
+    center = makeCenter();
+    const uint other = show(QStringLiteral("other"));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("bus"), QStringLiteral("elsewhere")},
+                                         {QStringLiteral("notifications"),
+                                          QJsonArray{QJsonObject{
+                                              {QStringLiteral("id"), static_cast<qint64>(other)},
+                                              {QStringLiteral("server"), service->uniqueName()}}}}})
+                   .toJson());
+    file.close();
+    center = makeCenter(record);
+    // The record is read before anything is posted, so the marker comes after any close.
+    show(QStringLiteral("marker"));
+    EXPECT_EQ(waitForCloseCalls(1), QList<uint>{left});
+}
+
+TEST(FreedesktopNotificationRecord, LivesInTheUsersStateFolder) {
+    testsupport::EnvironmentGuard home("HOME", QByteArray("/home/ayse"));
+    const struct {
+        std::optional<QByteArray> stateHome;
+        const char* expected;
+    } cases[] = {
+        {QByteArray("/var/state"), "/var/state/Orvel/notifications.json"},
+        {std::nullopt, "/home/ayse/.local/state/Orvel/notifications.json"},
+        {QByteArray(""), "/home/ayse/.local/state/Orvel/notifications.json"},
+        {QByteArray("relative/state"), "/home/ayse/.local/state/Orvel/notifications.json"},
+    };
+    for (const auto& testCase : cases) {
+        testsupport::EnvironmentGuard state("XDG_STATE_HOME", testCase.stateHome);
+        EXPECT_EQ(FreedesktopUserNotificationCenter::defaultRecordPath(),
+                  QString::fromLatin1(testCase.expected))
+            << testCase.stateHome.value_or("(unset)").constData();
+    }
 }
 
 TEST_F(FreedesktopNotificationCenterTest, ARemovedRequestNeverReachesTheService) {

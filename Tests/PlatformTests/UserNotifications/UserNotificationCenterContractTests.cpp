@@ -10,6 +10,7 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -29,8 +30,9 @@ class NotificationDriver {
 public:
     virtual ~NotificationDriver() = default;
     virtual ScheduledNotificationCenter& center() = 0;
-    // The notification service quits.
+    // The notification service quits, or comes back.
     virtual void stopService() = 0;
+    virtual void startService() = 0;
     // The titles of the notifications on screen so far, oldest first, once at least `count`
     // have appeared (or the wait gave up).
     virtual QStringList shownTitles(qsizetype count) = 0;
@@ -39,6 +41,9 @@ public:
     virtual void answer(const QString& title, const QString& actionIdentifier) = 0;
     // The user closes the shown notification titled `title`.
     virtual void dismiss(const QString& title) = 0;
+    // The titles of the shown notifications taken off the screen so far, in order, once at
+    // least `count` have gone.
+    virtual QStringList withdrawnTitles(qsizetype count) = 0;
 
     ManualScheduler scheduler;
     std::function<Date()> now = [this] { return Date(1000 + scheduler.monotonicNow()); };
@@ -52,6 +57,12 @@ public:
             {NotificationAuthorizationStatus::denied, NotificationAlertStyle::none});
         m_center.setAuthorizationAnswer(false);
     }
+    void startService() override {
+        m_center.setAuthorizationAnswer(true);
+        m_center.setSettings(
+            {NotificationAuthorizationStatus::authorized, NotificationAlertStyle::banner});
+    }
+    QStringList withdrawnTitles(qsizetype) override { return m_center.withdrawn(); }
     QStringList shownTitles(qsizetype) override {
         QStringList titles;
         for (const auto& presentation : m_center.presented()) {
@@ -78,7 +89,36 @@ public:
         EXPECT_TRUE(m_services->isReady());
     }
     ScheduledNotificationCenter& center() override { return m_center; }
-    void stopService() override { m_services->kill(); }
+    void stopService() override {
+        m_services->kill();
+        EXPECT_TRUE(m_bus.waitForName(
+            QString::fromLatin1(FreedesktopUserNotificationCenter::serviceName), false));
+    }
+    void startService() override {
+        m_services = &m_bus.startServices({QStringLiteral("notifications")});
+        EXPECT_TRUE(m_services->isReady());
+    }
+    QStringList withdrawnTitles(qsizetype count) override {
+        QJsonArray closed;
+        testsupport::waitUntil([&] {
+            closed = QJsonDocument::fromJson(m_services
+                                                 ->controlValue(QStringLiteral("notifications"),
+                                                                QStringLiteral("CloseCalls"))
+                                                 .toString()
+                                                 .toUtf8())
+                         .array();
+            return closed.size() >= count;
+        });
+        QStringList titles;
+        for (const QJsonValue& id : closed) {
+            for (const QJsonValue& call : m_services->notifyCalls()) {
+                if (call.toObject()[QStringLiteral("id")].toInteger() == id.toInteger()) {
+                    titles << call.toObject()[QStringLiteral("summary")].toString();
+                }
+            }
+        }
+        return titles;
+    }
     QStringList shownTitles(qsizetype count) override {
         QJsonArray calls;
         testsupport::waitUntil([&] {
@@ -148,12 +188,12 @@ protected:
     }
 
     // Adds a request titled by its identifier and expects it to be accepted.
-    void add(const QString& identifier, TimeInterval delay) {
+    void add(const QString& identifier, TimeInterval delay,
+             std::optional<Date> expirationDate = std::nullopt) {
         bool accepted = false;
-        center().add(NotificationRequest{identifier,
-                                         NotificationContent{identifier, QStringLiteral("gövde"),
-                                                             false, meetingCategory},
-                                         delay},
+        NotificationContent content{identifier, QStringLiteral("gövde"), false, meetingCategory};
+        content.expirationDate = expirationDate;
+        center().add(NotificationRequest{identifier, content, delay},
                      [&](std::expected<void, UserNotificationError> outcome) {
                          accepted = outcome.has_value();
                      });
@@ -187,6 +227,18 @@ protected:
                           response.actionIdentifier;
         }
         return result;
+    }
+
+    QStringList delivered() {
+        std::optional<QStringList> identifiers;
+        center().deliveredNotifications([&](QList<DeliveredNotification> notifications) {
+            identifiers = QStringList();
+            for (const auto& notification : notifications) {
+                identifiers->append(notification.request.identifier);
+            }
+        });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return identifiers.has_value(); }));
+        return identifiers.value_or(QStringList());
     }
 
     NotificationSettings settings() {
@@ -289,6 +341,45 @@ TEST_P(UserNotificationCenterContract, DismissalIsReportedOnlyForCategoriesThatA
                                          : QStringList{QStringLiteral("marker:orvel.action.join")};
         EXPECT_EQ(responses(expected.size()), expected);
     }
+}
+
+// Without the service nothing reaches the screen; what fell due meanwhile is shown when it is
+// back, unless it expired first.
+TEST_P(UserNotificationCenterContract, NotificationsDueWhileTheServiceIsGoneAppearWhenItReturns) {
+    driver->stopService();
+    show(QStringLiteral("waiting"));
+    add(QStringLiteral("expired"), 1, driver->now() + 5);
+    driver->scheduler.advance(1);
+    EXPECT_TRUE(driver->shownTitles(0).isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return delivered().size() == 2; }));
+    EXPECT_TRUE(center().hasLostService());
+    driver->scheduler.advance(5);
+
+    driver->startService();
+    EXPECT_EQ(driver->shownTitles(1), QStringList{QStringLiteral("waiting")});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !center().hasLostService(); }));
+    driver->answer(QStringLiteral("waiting"), joinAction);
+    EXPECT_EQ(responses(1), QStringList{QStringLiteral("waiting:orvel.action.join")});
+}
+
+TEST_P(UserNotificationCenterContract, AnExpiredOrRemovedNotificationLeavesTheScreen) {
+    add(QStringLiteral("expiring"), 1, driver->now() + 31);
+    driver->scheduler.advance(1);
+    show(QStringLiteral("removed"));
+    show(QStringLiteral("kept"));
+    ASSERT_EQ(driver->shownTitles(3).size(), 3);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return delivered().size() == 3; }));
+
+    center().removeDeliveredNotifications({QStringLiteral("removed")});
+    EXPECT_EQ(driver->withdrawnTitles(1), QStringList{QStringLiteral("removed")});
+    driver->scheduler.advance(28);
+    EXPECT_EQ(driver->withdrawnTitles(2),
+              (QStringList{QStringLiteral("removed"), QStringLiteral("expiring")}));
+    EXPECT_EQ(delivered(), QStringList{QStringLiteral("kept")});
+    // A withdrawn notification takes no answer; one still on screen does.
+    driver->answer(QStringLiteral("removed"), joinAction);
+    driver->answer(QStringLiteral("kept"), joinAction);
+    EXPECT_EQ(responses(1), QStringList{QStringLiteral("kept:orvel.action.join")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
