@@ -3,6 +3,11 @@
 // of the same files. The cold refresh finds every file changed, so it reads and parses them
 // all; it runs off the main thread and should cost at most 1.5 times the bare parse. The warm
 // refresh finds nothing changed.
+//
+// The hostile refreshes read a folder holding one of the small files that would expand into
+// tens of thousands to a million meetings (the amplify-*.ics seeds of the iCalendar fuzz target),
+// next to a link that leads back into the folder; each refresh should stay under 0.5 s and add
+// under 100 MB to the process at its peak.
 
 #include "CalendarKit/CalendarStore.h"
 #include "CalendarKit/EventKitCalendarProvider.h"
@@ -23,6 +28,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <random>
@@ -31,6 +37,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvel;
 
@@ -241,6 +248,84 @@ void BM_WarmRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmRefresh)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The hostile inputs, as the fuzz target's seeds hold them.
+const char* const kHostileInputs[] = {
+    "amplify-secondly-for-centuries.ics",
+    "amplify-twenty-secondly-for-centuries.ics",
+    "amplify-weekly-from-1013.ics",
+};
+
+// The process's resident memory now and at its peak since the last reset, in bytes.
+qint64 statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                       .trimmed()
+                       .split(' ')
+                       .front()
+                       .toLongLong() *
+                   1024;
+        }
+    }
+    return 0;
+}
+
+// Makes the peak resident memory start again from the present one.
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+// One refresh of a folder with one hostile file and a link back to the folder itself, the file
+// new to the store each time.
+void BM_HostileRefresh(benchmark::State& state) {
+    const char* input = kHostileInputs[state.range(0)];
+    state.SetLabel(input);
+    QTemporaryDir home;
+    const QString folder = home.path() + QStringLiteral("/Calendars");
+    QDir().mkpath(folder);
+    const QString corpus = QStringLiteral(ORVEL_SOURCE_DIR "/Tests/Fuzz/corpus/icalendar/");
+    const QString file = folder + QStringLiteral("/hostile.ics");
+    if (!QFile::copy(corpus + QString::fromLatin1(input), file) ||
+        !QFile::link(QStringLiteral("."), folder + QStringLiteral("/loop"))) {
+        state.SkipWithError("cannot set up the hostile folder");
+        return;
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const Date now = Date::fromQDateTime(kNow);
+    CalendarStore store(
+        std::make_shared<EventKitCalendarProvider>(
+            std::make_shared<ICalendarEventStore>(folder, scheduler()), scheduler()),
+        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
+    qint64 peak = 0;
+    long stamp = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'800'000'000 + ++stamp, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+        const qint64 before = statusBytes("VmRSS:");
+        resetPeakMemory();
+        state.ResumeTiming();
+        refreshOnce(store);
+        state.PauseTiming();
+        peak = std::max(peak, statusBytes("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["events"] = static_cast<double>(store.snapshot().events.size());
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_HostileRefresh)
+    ->DenseRange(0, std::size(kHostileInputs) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 // Prints the runs as usual, then the refreshes against the bare parse, by elapsed time and by
 // the CPU time of the whole process (the reads run on the source's worker thread; on a busy
 // machine the CPU time is the steadier measure).
@@ -256,6 +341,16 @@ public:
                 if (median) {
                     m_medians.insert(name);
                 }
+            }
+            if (name == "BM_HostileRefresh" && run.run_type == Run::RT_Iteration) {
+                // The worst of the repetitions: the bar holds for every refresh.
+                auto& worst = m_hostile[run.report_label];
+                const auto peak = run.counters.find("peak_MB");
+                worst = {
+                    std::max(worst.seconds,
+                             run.real_accumulated_time / static_cast<double>(run.iterations)),
+                    std::max(worst.peakMB, peak == run.counters.end() ? 0.0 : peak->second.value),
+                    run.counters.contains("events") ? run.counters.at("events").value : 0};
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -277,18 +372,36 @@ public:
             }
         }
         GetOutputStream() << "(bar: the cold refresh at most 1.5 times the bare parse)\n";
+        for (const auto& [input, worst] : m_hostile) {
+            GetOutputStream() << "hostile " << input << ": " << worst.events
+                              << " events, slowest refresh " << worst.seconds * 1000 << " ms, peak "
+                              << worst.peakMB << " MB"
+                              << (worst.seconds < 0.5 && worst.peakMB < 100 ? "" : "  OVER THE BAR")
+                              << '\n';
+        }
+        if (!m_hostile.empty()) {
+            GetOutputStream() << "(bar: each hostile refresh under 0.5 s and 100 MB)\n";
+        }
     }
 
 private:
+    struct Worst {
+        double seconds = 0;
+        double peakMB = 0;
+        double events = 0;
+    };
     std::map<std::string, std::pair<double, double>> m_times;
     std::set<std::string> m_medians;
+    std::map<std::string, Worst> m_hostile;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv); // the folder watch needs an event dispatcher
-    qputenv("QT_LOGGING_RULES", "com.qelvoran.Orvel.*.debug=false");
+    // The hostile refreshes report their files on every refresh.
+    qputenv("QT_LOGGING_RULES",
+            "com.qelvoran.Orvel.*.debug=false;com.qelvoran.Orvel.calendarstore.warning=false");
     qputenv("EMAIL", "me@example.com");
     // Repeated and interleaved by default, so that a burst of load on a shared machine does not
     // fall on one benchmark only; the ratios use the medians.

@@ -37,21 +37,6 @@ CalendarWriteError writeError(const EventStoreWriteError& error) {
     return CalendarWriteError::provider(error.message);
 }
 
-EventStoreParticipantStatus storeStatus(ParticipantStatus status) {
-    switch (status) {
-    case ParticipantStatus::accepted:
-        return EventStoreParticipantStatus::accepted;
-    case ParticipantStatus::declined:
-        return EventStoreParticipantStatus::declined;
-    case ParticipantStatus::tentative:
-        return EventStoreParticipantStatus::tentative;
-    case ParticipantStatus::unknown:
-    case ParticipantStatus::pending:
-        break;
-    }
-    return EventStoreParticipantStatus::pending;
-}
-
 // The checks shared by the operations that change an existing event.
 std::optional<CalendarWriteError> checkEditable(EventStore& store, const QString& eventID) {
     if (!hasFullAccess(store)) {
@@ -71,19 +56,18 @@ std::optional<CalendarWriteError> checkEditable(EventStore& store, const QString
 
 } // namespace
 
-void EventKitCalendarProvider::respond(QString eventID, ParticipantStatus status,
+// A reply recorded only in the local copy of an invitation never reaches its organizer, and the
+// next sync would undo it: the system calendar cannot send replies, so it refuses them, without
+// reading or changing anything.
+void EventKitCalendarProvider::respond(QString /*eventID*/, ParticipantStatus /*status*/,
                                        Completion completion) {
-    EventStore* store = m_store.get();
     using Result = std::expected<void, CalendarWriteError>;
     m_worker.run<Result>(
-        [store, eventID = std::move(eventID), status]() -> Result {
-            if (auto refusal = checkEditable(*store, eventID)) {
-                return std::unexpected(*refusal);
-            }
-            if (auto answered = store->setParticipation(eventID, storeStatus(status)); !answered) {
-                return std::unexpected(writeError(answered.error()));
-            }
-            return {};
+        []() -> Result {
+            return std::unexpected(CalendarWriteError::provider(localized(
+                kModule, QStringLiteral("macOS Takvim üzerinden katılım yanıtı gönderilemiyor. "
+                                        "Google veya Outlook hesabını Orvel'a doğrudan bağlayarak "
+                                        "yanıt verebilirsin."))));
         },
         std::move(completion));
 }

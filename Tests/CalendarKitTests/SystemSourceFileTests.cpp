@@ -182,3 +182,54 @@ TEST_F(SystemSourceOnFiles, QuickMeetingIsWrittenAndReadBackAfterTheChangeSignal
         return false;
     }));
 }
+
+TEST(SystemSourceOnAFreshInstall, QuickMeetingGoesIntoANewCalendarNamedOrvel) {
+    testsupport::TemporaryHome home;
+    ManualScheduler scheduler;
+    QDir().mkpath(ICalendarEventStore::defaultFolder()); // access granted, nothing synced yet
+    EventKitCalendarProvider provider(
+        std::make_shared<ICalendarEventStore>(ICalendarEventStore::defaultFolder(), scheduler),
+        scheduler);
+
+    const auto created =
+        awaitResult<std::expected<QString, CalendarWriteError>>(scheduler, [&](auto done) {
+            provider.createEvent(QStringLiteral("Hızlı toplantı"), utc("2026-12-16T09:00:00"),
+                                 utc("2026-12-16T09:15:00"), std::nullopt, std::nullopt,
+                                 std::nullopt, done);
+        });
+    const auto calendars = awaitResult<QList<CalendarInfo>>(
+        scheduler, [&](auto done) { provider.writableCalendars(done); });
+    const auto read = awaitResult<std::expected<CalendarEvents, CalendarProviderError>>(
+        scheduler, [&](auto done) {
+            provider.events(utc("2026-12-16T00:00:00"), utc("2026-12-17T00:00:00"), {}, done);
+        });
+
+    ASSERT_TRUE(created.has_value()) << created.error().message.toStdString();
+    ASSERT_EQ(calendars.size(), 1);
+    EXPECT_EQ(calendars[0].title, QStringLiteral("Orvel"));
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->events.size(), 1);
+    EXPECT_EQ(read->events[0].id, *created);
+    EXPECT_EQ(read->events[0].calendarID, calendars[0].id);
+}
+
+TEST_F(SystemSourceOnFiles, MeetingLinkFromAConferencePropertyIsHandedOnWithTheMeeting) {
+    const QString teams =
+        QStringLiteral("https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0");
+    write(QStringLiteral("outlook.ics"),
+          vcalendar(QStringLiteral("BEGIN:VEVENT\nUID:teams@outlook\nDTSTART:20261216T130000Z\n"
+                                   "DTEND:20261216T133000Z\nSUMMARY:Bütçe\n"
+                                   "DESCRIPTION:Toplantıya katılmak için tıklayın\n"
+                                   "X-MICROSOFT-SKYPETEAMSMEETINGURL:") +
+                    teams + QStringLiteral("\nEND:VEVENT\n")));
+
+    const auto result = events(utc("2026-12-16T12:00:00"), utc("2026-12-16T14:00:00"));
+
+    ASSERT_TRUE(result.has_value());
+    const auto meeting =
+        std::find_if(result->events.begin(), result->events.end(),
+                     [](const MeetingEvent& event) { return event.id == u"teams@outlook"; });
+    ASSERT_NE(meeting, result->events.end());
+    EXPECT_EQ(meeting->url, QUrl(teams));
+    EXPECT_EQ(meeting->notes, QStringLiteral("Toplantıya katılmak için tıklayın"));
+}

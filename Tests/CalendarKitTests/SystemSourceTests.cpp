@@ -339,22 +339,31 @@ TEST_F(SystemSourceTest, ReschedulingMovesStartAndEndTogether) {
               CalendarWriteError::provider(QStringLiteral("kilitli")));
 }
 
-TEST_F(SystemSourceTest, RespondingRecordsTheUsersReply) {
+// A reply cannot reach the organizer through the system calendar, so none is recorded either.
+TEST_F(SystemSourceTest, RespondingIsRefusedWhateverTheAnswerAndChangesNothing) {
     auto invited = storeEvent(QStringLiteral("invite"), Date(10'000), QStringLiteral("work"));
     invited.participants = {participant(QStringLiteral("mailto:me@example.com"), std::nullopt,
                                         EventStoreParticipantStatus::pending,
                                         EventStoreParticipantType::person, true)};
-    store->setEvents(
-        {invited, storeEvent(QStringLiteral("solo"), Date(0), QStringLiteral("work"))});
+    store->setEvents({invited});
+    int changes = 0;
+    const auto observation = store->observeChanges([&] { ++changes; });
+    const auto refusal = CalendarWriteError::provider(
+        QStringLiteral("macOS Takvim üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook "
+                       "hesabını Orvel'a doğrudan bağlayarak yanıt verebilirsin."));
 
-    ASSERT_TRUE(respond(QStringLiteral("invite"), ParticipantStatus::tentative).has_value());
+    for (const auto status :
+         {ParticipantStatus::accepted, ParticipantStatus::declined, ParticipantStatus::tentative,
+          ParticipantStatus::pending, ParticipantStatus::unknown}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        EXPECT_EQ(respond(QStringLiteral("invite"), status).error(), refusal);
+        EXPECT_EQ(respond(QStringLiteral("gone"), status).error(), refusal);
+    }
+    store->setAuthorization(EventStoreAuthorization::denied);
+    EXPECT_EQ(respond(QStringLiteral("invite"), ParticipantStatus::accepted).error(), refusal);
 
-    EXPECT_EQ(store->event(QStringLiteral("invite"))->participants[0].status,
-              EventStoreParticipantStatus::tentative);
-    EXPECT_EQ(respond(QStringLiteral("solo"), ParticipantStatus::accepted).error(),
-              CalendarWriteError::notAnAttendee());
-    EXPECT_EQ(respond(QStringLiteral("gone"), ParticipantStatus::accepted).error(),
-              CalendarWriteError::eventNotFound());
+    EXPECT_EQ(store->allEvents(), QList<EventStoreEvent>{invited});
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(SystemSourceTest, WritableCalendarsLeaveOutReadOnlyOnes) {

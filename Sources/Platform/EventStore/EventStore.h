@@ -157,6 +157,8 @@ public:
     virtual std::expected<bool, QString> requestFullAccess() = 0;
 
     [[nodiscard]] virtual QList<EventStoreCalendar> calendars() = 0;
+    // The calendar new events go into by default. A store that can make calendars makes one
+    // when it has none that takes new events; absent when there is none all the same.
     [[nodiscard]] virtual std::optional<EventStoreCalendar> defaultCalendarForNewEvents() = 0;
 
     // Occurrences that overlap [from, to) in the named calendars, in no particular order.

@@ -25,6 +25,12 @@ namespace {
 constexpr const char* kModule = "EventStore";
 // One burst of file events (a synchroniser run, an editor's save) becomes one notification.
 constexpr TimeInterval kCoalescing = 0.3;
+// Occurrences one calendar, and one read of all calendars, may give; see Expander. A real
+// calendar holds a few hundred meetings in the store's window.
+constexpr int kMaximumOccurrencesPerCalendar = 5'000;
+constexpr int kMaximumOccurrencesPerQuery = 10'000;
+// The calendar new events go into when the folder has none that takes them.
+constexpr auto kDefaultCalendarName = "Orvel";
 
 void configureLibical() {
     static std::once_flag once;
@@ -53,6 +59,8 @@ struct ICalendarEventStore::Impl {
     QStringList watchedFolders;
     QStringList watchedFiles;
     QList<ical::CalendarLocation> listing;
+    // What the last listing could not read (a sub-folder without permission).
+    QStringList listingProblems;
     std::vector<ical::ListingStamp> listingStamps;
 
     // The calendars now in the folder; forgets parsed files that left it and renews the watch.
@@ -68,7 +76,8 @@ struct ICalendarEventStore::Impl {
             return listing;
         }
         listingStamps.clear();
-        listing = ical::discoverCalendars(root, &listingStamps);
+        listingProblems.clear();
+        listing = ical::discoverCalendars(root, &listingStamps, &listingProblems);
         const QList<ical::CalendarLocation>& locations = listing;
         QSet<QString> present;
         for (const auto& location : locations) {
@@ -310,6 +319,38 @@ std::optional<EventStoreCalendar> ICalendarEventStore::defaultCalendarForNewEven
             return calendar;
         }
     }
+    // None (a fresh install has an empty folder): make one, as a system calendar always has a
+    // default calendar to write into.
+    if (authorizationStatus() != EventStoreAuthorization::fullAccess) {
+        return std::nullopt;
+    }
+    {
+        const std::lock_guard lock(d->mutex);
+        const QDir folder(d->root);
+        QString name = QString::fromLatin1(kDefaultCalendarName) + QStringLiteral(".ics");
+        for (int number = 2; QFileInfo::exists(folder.filePath(name)); ++number) {
+            name = QStringLiteral("%1 %2.ics")
+                       .arg(QString::fromLatin1(kDefaultCalendarName))
+                       .arg(number);
+        }
+        ical::ParsedFile file;
+        file.path = folder.filePath(name);
+        file.label = name;
+        file.root = ical::newCalendar();
+        icalproperty* title = icalproperty_new_x(kDefaultCalendarName);
+        icalproperty_set_x_name(title, "X-WR-CALNAME");
+        icalcomponent_add_property(file.root.get(), title);
+        file.calendars.push_back(file.root.get());
+        if (!d->save(file)) {
+            return std::nullopt;
+        }
+    }
+    d->notifier.notify();
+    for (const auto& calendar : calendars()) {
+        if (calendar.allowsContentModifications) {
+            return calendar;
+        }
+    }
     return std::nullopt;
 }
 
@@ -326,25 +367,44 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
     }
     d->cache.prepare(wanted, d->root);
     const QSet<QString> addresses = ical::userAddresses(d->root);
+    result.problems = d->listingProblems;
     std::vector<ical::Occurrence> occurrences;
+    int queryBudget = kMaximumOccurrencesPerQuery;
     for (const auto& location : locations) {
         if (!calendarIdentifiers.contains(location.identifier)) {
             continue;
         }
+        int budget = std::min(kMaximumOccurrencesPerCalendar, queryBudget);
+        const int granted = budget;
+        bool cutOff = false;
         for (const auto& item : location.itemPaths) {
             const auto file = d->cache.prepared(item, d->root);
             if (file->problem) {
                 result.problems.append(*file->problem);
                 continue;
             }
-            ical::Expander expander(from.unixTime(), to.unixTime(), file->label, result.problems);
+            ical::Expander expander(from.unixTime(), to.unixTime(), file->label, result.problems,
+                                    &budget);
             occurrences.clear();
             for (const auto& group : ical::groupsOf(*file, location.identifier)) {
                 expander.expand(group, occurrences);
+                if (expander.budgetExhausted()) {
+                    break;
+                }
             }
             for (const auto& occurrence : occurrences) {
                 result.events.append(ical::toEvent(occurrence, location.identifier, addresses));
             }
+            if (expander.budgetExhausted()) {
+                cutOff = true;
+                break;
+            }
+        }
+        queryBudget -= granted - budget;
+        if (cutOff) {
+            result.problems.append(localizedFormat(
+                kModule, QStringLiteral("%@: bu aralıkta çok fazla etkinlik var; sonrası alınmadı"),
+                {ical::labelOf(d->root, location.path)}));
         }
     }
     return result;

@@ -14,9 +14,11 @@ class Scheduler;
 // "displayname" and "color" files) is one calendar. The user's own addresses come from $EMAIL
 // and the folder's "addresses" file, one a line.
 //
-// Reads never change a file. Writes replace the one file they change atomically, and are refused
-// for a file that libical could read only in part, since writing it back would lose what it
-// could not read. Changes by other programs are noticed by watching the folder.
+// Reads never change a file. Asked for the default calendar for new events when no calendar
+// takes them (a fresh install), it makes "Orvel.ics", titled "Orvel". Writes replace the one file
+// they change atomically, and are refused for a file that libical could read only in part, since
+// writing it back would lose what it could not read. Changes by other programs are noticed by
+// watching the folder.
 //
 // Create and destroy it on a thread that runs an event loop (the folder watch lives there); its
 // reading and writing calls may come from any thread.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -157,11 +158,24 @@ const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calenda
     return *file.groups;
 }
 
-Expander::Expander(double from, double to, QString label, QStringList& problems)
+Expander::Expander(double from, double to, QString label, QStringList& problems, int* budget)
     : m_from(from)
     , m_to(to)
     , m_label(std::move(label))
-    , m_problems(problems) {}
+    , m_problems(problems)
+    , m_budget(budget) {}
+
+bool Expander::takeFromBudget() {
+    if (m_budget == nullptr) {
+        return true;
+    }
+    if (*m_budget <= 0) {
+        m_budgetExhausted = true;
+        return false;
+    }
+    --*m_budget;
+    return true;
+}
 
 ZoneResolver& Expander::zonesFor(icalcomponent* vcalendar) {
     auto found = m_zones.find(vcalendar);
@@ -277,7 +291,8 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
                           unixTime(timing->start.time),
                           endOf(timing->start.time, *timing),
                           timing->isAllDay,
-                          uid};
+                          uid,
+                          false};
     }
     if (!identifier.startsWith(uid + QLatin1Char('/'))) {
         return std::nullopt;
@@ -309,7 +324,8 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
                           unixTime(timing->start.time),
                           endOf(timing->start.time, *timing),
                           timing->isAllDay,
-                          identifier};
+                          identifier,
+                          false};
     }
     if (!masterTiming || !repeats(group)) {
         return std::nullopt;
@@ -337,8 +353,10 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
     }
     m_from = instant;
     m_to = instant + 1;
+    m_wantedKey = key;
     std::vector<Occurrence> found;
     expandSeries(group, *masterTiming, {}, found);
+    m_wantedKey.reset();
     for (auto& occurrence : found) {
         if (occurrence.identifier == identifier) {
             return std::move(occurrence);
@@ -412,8 +430,11 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
         const double start = unixTime(timing->start.time);
         const double end = endOf(timing->start.time, *timing);
         if (overlaps(start, end)) {
+            if (!takeFromBudget()) {
+                return;
+            }
             out.push_back(Occurrence{override, recurrenceID.time, start, end, timing->isAllDay,
-                                     group.uid() + QLatin1Char('/') + key});
+                                     group.uid() + QLatin1Char('/') + key, false});
         }
     }
 
@@ -423,44 +444,112 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
     if (!repeats(group)) {
         const double start = unixTime(masterTiming->start.time);
         const double end = endOf(masterTiming->start.time, *masterTiming);
-        if (overlaps(start, end)) {
+        if (overlaps(start, end) && takeFromBudget()) {
             out.push_back(Occurrence{*group.master, masterTiming->start.time, start, end,
-                                     masterTiming->isAllDay, group.uid()});
+                                     masterTiming->isAllDay, group.uid(), false});
         }
         return;
     }
     expandSeries(group, *masterTiming, overridden, out);
 }
 
-// Gathers a series' occurrences: each once, only inside the window, and none that an override
-// replaces or an EXDATE removes.
+std::vector<Expander::RangeOverride> Expander::rangeOverridesOf(const EventGroup& group,
+                                                                const Timing& timing) {
+    std::vector<RangeOverride> ranges;
+    for (const EventComponent& override : group.overrides) {
+        icalproperty* recurrenceID = override.properties.recurrenceID;
+        icalparameter* range = icalproperty_get_first_parameter(recurrenceID, ICAL_RANGE_PARAMETER);
+        if (range == nullptr || icalparameter_get_range(range) != ICAL_RANGE_THISANDFUTURE) {
+            continue;
+        }
+        const ZonedTime original = timeOf(recurrenceID, override.vcalendar);
+        if (icaltime_is_null_time(original.time)) {
+            continue;
+        }
+        RangeOverride found;
+        found.component = &override;
+        found.originalStart = unixTime(original.time);
+        found.cancelled = isCancelled(override);
+        if (!found.cancelled) {
+            const auto own = timingOf(override, &timing);
+            if (!own) {
+                continue;
+            }
+            found.startShift = unixTime(own->start.time) - found.originalStart;
+            found.endShift = endOf(own->start.time, *own) - endOf(original.time, timing);
+            found.isAllDay = own->isAllDay;
+        }
+        ranges.push_back(found);
+    }
+    std::stable_sort(ranges.begin(), ranges.end(), [](const auto& lhs, const auto& rhs) {
+        return lhs.originalStart < rhs.originalStart;
+    });
+    return ranges;
+}
+
+// Gathers a series' occurrences: each once, only inside the window (or, while find() looks for
+// one, only that one), none that an override replaces or an EXDATE removes, each moved by the
+// override of this and later occurrences that covers it, and no more than a series may add.
 class Expander::SeriesOccurrences {
 public:
     SeriesOccurrences(Expander& expander, const EventGroup& group, const Timing& timing,
-                      const QSet<QString>& overridden, std::vector<Occurrence>& out)
+                      const QSet<QString>& overridden, std::vector<RangeOverride> ranges,
+                      std::vector<Occurrence>& out)
         : m_expander(expander)
         , m_master(*group.master)
         , m_uid(group.uid())
         , m_timing(timing)
         , m_overridden(overridden)
+        , m_ranges(std::move(ranges))
         , m_out(out) {
         readExclusions();
     }
 
-    void consider(const icaltimetype& original, double start, std::optional<double> explicitEnd) {
-        const double end = explicitEnd.value_or(m_expander.endOf(original, m_timing));
-        if (!m_expander.overlaps(start, end)) {
-            return;
+    // False once the series takes no more occurrences.
+    bool consider(const icaltimetype& original, double start, std::optional<double> explicitEnd) {
+        if (m_full) {
+            return false;
+        }
+        double end = explicitEnd.value_or(m_expander.endOf(original, m_timing));
+        const EventComponent* source = &m_master;
+        bool isAllDay = m_timing.isAllDay;
+        if (const RangeOverride* range = rangeCovering(start)) {
+            if (range->cancelled) {
+                return true;
+            }
+            start += range->startShift;
+            end += range->endShift;
+            source = range->component;
+            isAllDay = range->isAllDay;
+        }
+        if (!m_expander.m_wantedKey && !m_expander.overlaps(start, end)) {
+            return true;
         }
         const QString key = occurrenceKey(original);
-        if (m_emitted.contains(key) || m_overridden.contains(key) || m_excludedKeys.contains(key) ||
+        if ((m_expander.m_wantedKey && key != *m_expander.m_wantedKey) || m_emitted.contains(key) ||
+            m_overridden.contains(key) || m_excludedKeys.contains(key) ||
             m_excludedDates.contains(dateKey(original))) {
-            return;
+            return true;
+        }
+        if (m_emitted.size() >= maximumOccurrencesPerSeries) {
+            m_expander.m_problems.append(localizedFormat(
+                kModule,
+                QStringLiteral("%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
+                {m_expander.m_label, summaryOf(m_master.component)}));
+            m_full = true;
+            return false;
+        }
+        if (!m_expander.takeFromBudget()) {
+            m_full = true;
+            return false;
         }
         m_emitted.insert(key);
-        m_out.push_back(Occurrence{m_master, original, start, end, m_timing.isAllDay,
-                                   m_uid + QLatin1Char('/') + key});
+        m_out.push_back(Occurrence{*source, original, start, end, isAllDay,
+                                   m_uid + QLatin1Char('/') + key, true});
+        return true;
     }
+
+    [[nodiscard]] bool full() const { return m_full; }
 
 private:
     // An EXDATE with a time removes that one occurrence; one with a date only, the whole day.
@@ -478,48 +567,189 @@ private:
         }
     }
 
+    // The latest override of this and later occurrences at or before `originalStart`.
+    const RangeOverride* rangeCovering(double originalStart) const {
+        for (auto range = m_ranges.rbegin(); range != m_ranges.rend(); ++range) {
+            if (range->originalStart <= originalStart) {
+                return &*range;
+            }
+        }
+        return nullptr;
+    }
+
     Expander& m_expander;
     const EventComponent& m_master;
     const QString m_uid;
     const Timing& m_timing;
     const QSet<QString>& m_overridden;
+    const std::vector<RangeOverride> m_ranges;
     std::vector<Occurrence>& m_out;
     QSet<QString> m_excludedKeys;
     QSet<QString> m_excludedDates;
     QSet<QString> m_emitted;
+    bool m_full = false;
 };
 
 void Expander::expandSeries(const EventGroup& group, const Timing& timing,
                             const QSet<QString>& overridden, std::vector<Occurrence>& out) {
     const EventComponent& master = *group.master;
-    SeriesOccurrences occurrences(*this, group, timing, overridden, out);
+    std::vector<RangeOverride> ranges = rangeOverridesOf(group, timing);
+    // The original starts whose occurrences can reach the window: those that start before its
+    // end and last into it, widened by how far an override moves later occurrences.
+    const double longest = timing.isAllDay ? (timing.days + 1) * kDay : timing.seconds;
+    double from = m_from - longest - 1;
+    double to = m_to;
+    if (!m_wantedKey) {
+        for (const RangeOverride& range : ranges) {
+            if (!range.cancelled) {
+                from -= std::max(0.0, range.endShift);
+                to += std::max(0.0, -range.startShift);
+            }
+        }
+    }
+    SeriesOccurrences occurrences(*this, group, timing, overridden, std::move(ranges), out);
     // The first occurrence is the start itself, whether or not the rule would produce it.
     occurrences.consider(timing.start.time, unixTime(timing.start.time), std::nullopt);
     for (icalproperty* rule : master.properties.rules) {
-        expandRule(rule, master, timing, occurrences);
+        if (occurrences.full()) {
+            return;
+        }
+        expandRule(rule, master, timing, from, to, occurrences);
     }
     for (icalproperty* rdate : master.properties.extraDates) {
+        if (occurrences.full()) {
+            return;
+        }
         addExtraDate(rdate, master, occurrences);
     }
 }
 
+namespace {
+
+// Seconds on the wall clock of a time's own zone, counted from a fixed day: what libical steps
+// by when it repeats a rule.
+qint64 wallSeconds(const icaltimetype& time) {
+    return QDate(time.year, time.month, time.day).toJulianDay() * 86400 + time.hour * 3600 +
+           time.minute * 60 + time.second;
+}
+
+bool hasPart(const short* values) {
+    return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool partAllows(const short* values, int value) {
+    if (!hasPart(values)) {
+        return true;
+    }
+    for (const short* entry = values; *entry != ICAL_RECURRENCE_ARRAY_MAX; ++entry) {
+        if (*entry == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the time of day and weekday of `time` are among those the rule picks.
+bool matchesTimeParts(const icalrecurrencetype& rule, const icaltimetype& time) {
+    if (!partAllows(rule.by_hour, time.hour) || !partAllows(rule.by_minute, time.minute) ||
+        !partAllows(rule.by_second, time.second)) {
+        return false;
+    }
+    if (!hasPart(rule.by_day)) {
+        return true;
+    }
+    const int weekday = icaltime_day_of_week(time);
+    for (const short* entry = rule.by_day; *entry != ICAL_RECURRENCE_ARRAY_MAX; ++entry) {
+        if (static_cast<int>(icalrecurrencetype_day_day_of_week(*entry)) == weekday) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where to begin iterating a rule without COUNT so that it skips what starts before `from`,
+// where that is exact. libical's own skip ahead (icalrecur_iterator_set_start) keeps an
+// interval's phase for daily and longer rules, but starts a sub-daily rule afresh at the day the
+// time lies in (every five hours from 09:00 would become 00:00, 05:00, ...). A sub-daily rule
+// iterates from a DTSTART moved by whole intervals instead, which keeps the phase and every time
+// part the rule takes from DTSTART; and since libical adjusts a DTSTART that its rule does not
+// match, the moved one also keeps DTSTART's time of day when the rule picks hours, minutes or
+// seconds, and its weekday when it picks days of the week; a DTSTART the rule does not match is
+// not moved at all. Days of the month or the year have no fixed period, so a sub-daily rule that
+// picks those runs from DTSTART too. A moved start is yielded first, but it lies before
+// `from`.
+struct IterationStart {
+    icaltimetype time = icaltime_null_time();
+    bool movesDTSTART = false;
+};
+
+std::optional<IterationStart> iterationStart(const icalrecurrencetype& rule,
+                                             const icaltimetype& dtstart, double from) {
+    // Rules step on the wall clock of DTSTART's zone, where a change of clocks can give a later
+    // instant an earlier time of day: begin early enough for any such change.
+    const double margin = icaltime_is_utc(dtstart) ? 0 : 3 * 3600;
+    const double target = from - margin;
+    if (target <= unixTime(dtstart)) {
+        return std::nullopt;
+    }
+    qint64 unit = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        unit = 1;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        unit = 60;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        unit = 3600;
+        break;
+    default:
+        return IterationStart{sameFormAs(target, dtstart), false};
+    }
+    if (dtstart.is_date) {
+        return std::nullopt; // a sub-daily rule on a date: no phase to keep, so no skipping
+    }
+    if (hasPart(rule.by_month_day) || hasPart(rule.by_year_day) || hasPart(rule.by_week_no) ||
+        hasPart(rule.by_month) || hasPart(rule.by_set_pos) || !matchesTimeParts(rule, dtstart)) {
+        return std::nullopt;
+    }
+    qint64 step = unit * std::max<qint64>(1, rule.interval);
+    if (hasPart(rule.by_day)) {
+        step = std::lcm(step, qint64{7 * 86400});
+    } else if (hasPart(rule.by_hour) || hasPart(rule.by_minute) || hasPart(rule.by_second)) {
+        step = std::lcm(step, qint64{86400});
+    }
+    const qint64 elapsed = wallSeconds(sameFormAs(target, dtstart)) - wallSeconds(dtstart);
+    if (elapsed < step) {
+        return std::nullopt;
+    }
+    const qint64 skipped = elapsed / step * step;
+    icaltimetype start = dtstart;
+    icaltime_adjust(&start, static_cast<int>(skipped / 86400), 0, 0,
+                    static_cast<int>(skipped % 86400));
+    return IterationStart{start, true};
+}
+
+} // namespace
+
 void Expander::expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
-                          SeriesOccurrences& occurrences) {
+                          double from, double to, SeriesOccurrences& occurrences) {
     const icaltimetype dtstart = timing.start.time;
     const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
     if (recurrence.freq == ICAL_NO_RECURRENCE) {
         return;
     }
-    icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
+    // Skip close to the window when the rule allows it (a COUNT must be counted from the
+    // start).
+    const auto skip =
+        recurrence.count == 0 ? iterationStart(recurrence, dtstart, from) : std::nullopt;
+    icalrecur_iterator* iterator =
+        icalrecur_iterator_new(recurrence, skip && skip->movesDTSTART ? skip->time : dtstart);
     if (iterator == nullptr) {
         return;
     }
-    // Jump close to the window when the rule allows it (a COUNT must be counted from the
-    // start).
-    const double longest = timing.isAllDay ? (timing.days + 1) * kDay : timing.seconds;
-    const double earliestStart = m_from - longest - 1;
-    if (recurrence.count == 0 && earliestStart > unixTime(dtstart)) {
-        icalrecur_iterator_set_start(iterator, sameFormAs(earliestStart, dtstart));
+    if (skip && !skip->movesDTSTART) {
+        icalrecur_iterator_set_start(iterator, skip->time);
     }
     int steps = 0;
     for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
@@ -533,10 +763,9 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
         }
         next.zone = dtstart.zone;
         const double start = unixTime(next);
-        if (start >= m_to) {
+        if (start >= to || !occurrences.consider(next, start, std::nullopt)) {
             break;
         }
-        occurrences.consider(next, start, std::nullopt);
     }
     icalrecur_iterator_free(iterator);
 }

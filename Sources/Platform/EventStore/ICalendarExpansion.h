@@ -64,27 +64,41 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
 const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calendarIdentifier);
 
 struct Occurrence {
+    // The component whose details the occurrence shows: the series, an override of this
+    // occurrence, or an override of this and later occurrences.
     EventComponent source;
     icaltimetype originalStart = icaltime_null_time();
     double start = 0;
     double end = 0;
     bool isAllDay = false;
     QString identifier;
+    // Made by the series' rule or extra dates rather than written as a component of its own: a
+    // change to it needs an override of its own.
+    bool generated = false;
 };
 
 // Expansion bounded by the window: a rule never runs further than the window's end, and a rule
-// that needs absurdly many steps to get there is cut off and reported.
+// that needs absurdly many steps to get there is cut off and reported. What a series and a
+// calendar may add to one read is bounded too: a rule every second for an event that lasts
+// centuries overlaps any window with every occurrence, and a file of a few such events would
+// otherwise become millions of meetings.
 class Expander final {
 public:
     // Steps one rule may take per query; a weekly rule from the year 1900 needs about 6,500.
     static constexpr int maximumSteps = 50'000;
+    // Occurrences one series may add to one read; the busiest real calendars hold a few hundred
+    // meetings in the store's window, all series together.
+    static constexpr int maximumOccurrencesPerSeries = 1'000;
 
-    Expander(double from, double to, QString label, QStringList& problems);
+    // `budget`, when given, is how many occurrences the caller still takes (shared by the files
+    // of one calendar); expansion stops when it runs out, and budgetExhausted() tells.
+    Expander(double from, double to, QString label, QStringList& problems, int* budget = nullptr);
 
     void expand(const EventGroup& group, std::vector<Occurrence>& out);
     // The occurrence of the group with this identifier, wherever it lies in time (the window
     // is not used).
     std::optional<Occurrence> find(const EventGroup& group, const QString& identifier);
+    [[nodiscard]] bool budgetExhausted() const { return m_budgetExhausted; }
 
 private:
     struct Timing {
@@ -92,6 +106,16 @@ private:
         bool isAllDay = false;
         double seconds = 0;
         int days = 0;
+    };
+    // An override of one occurrence "and all that follow" (RANGE=THISANDFUTURE): later
+    // occurrences move by the same offsets and take its details.
+    struct RangeOverride {
+        const EventComponent* component = nullptr;
+        double originalStart = 0;
+        double startShift = 0;
+        double endShift = 0;
+        bool isAllDay = false;
+        bool cancelled = false;
     };
 
     ZoneResolver& zonesFor(icalcomponent* vcalendar);
@@ -101,12 +125,16 @@ private:
     [[nodiscard]] bool overlaps(double start, double end) const;
     [[nodiscard]] static bool repeats(const EventGroup& group);
     [[nodiscard]] bool clearlyOutside(const EventProperties& properties) const;
+    // Whether one more occurrence may be added; notes when the budget ran out.
+    bool takeFromBudget();
+    std::vector<RangeOverride> rangeOverridesOf(const EventGroup& group, const Timing& timing);
     class SeriesOccurrences;
     void expandSeries(const EventGroup& group, const Timing& timing,
                       const QSet<QString>& overridden, std::vector<Occurrence>& out);
-    // One RRULE's occurrences up to the window's end, bounded by maximumSteps.
+    // One RRULE's occurrences whose original start lies in [from, to), bounded by maximumSteps;
+    // stops early when the series wants no more.
     void expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
-                    SeriesOccurrences& occurrences);
+                    double from, double to, SeriesOccurrences& occurrences);
     // One RDATE: a date, a date-time or a period.
     void addExtraDate(icalproperty* rdate, const EventComponent& master,
                       SeriesOccurrences& occurrences);
@@ -116,6 +144,10 @@ private:
     double m_to;
     QString m_label;
     QStringList& m_problems;
+    int* m_budget;
+    bool m_budgetExhausted = false;
+    // Set while find() looks for one occurrence: the key of its original start.
+    std::optional<QString> m_wantedKey;
     QHash<icalcomponent*, ZoneResolver> m_zones;
     QSet<QByteArray> m_reportedZones;
 };

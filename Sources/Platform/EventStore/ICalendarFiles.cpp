@@ -209,28 +209,47 @@ void ParsedFileCache::keepOnly(const QSet<QString>& paths) {
 
 namespace {
 
+// A file or folder as the file system knows it, whatever links lead to it.
+struct RealIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    friend bool operator==(const RealIdentity&, const RealIdentity&) = default;
+    friend size_t qHash(const RealIdentity& identity, size_t seed = 0) {
+        return qHashMulti(seed, identity.device, identity.inode);
+    }
+};
+
 struct Entry {
     QString name;
     bool isFile = false;
     bool isFolder = false;
+    RealIdentity identity;
 };
 
-// The visible entries of a folder, sorted by name, links followed. Straight from readdir: a
-// folder of a thousand items is listed on every refresh.
-QList<Entry> listFolder(const QString& folder) {
-    QList<Entry> entries;
+// The visible entries of a folder, sorted by name, links followed; nothing when the folder
+// cannot be listed. Straight from readdir: a folder of a thousand items is listed on every
+// refresh.
+std::optional<QList<Entry>> listFolder(const QString& folder) {
     const QByteArray encoded = QFile::encodeName(folder);
+    struct stat folderStatus {};
+    if (::stat(encoded.constData(), &folderStatus) != 0) {
+        return std::nullopt;
+    }
     DIR* directory = ::opendir(encoded.constData());
     if (directory == nullptr) {
-        return entries;
+        return std::nullopt;
     }
+    QList<Entry> entries;
     while (const dirent* entry = ::readdir(directory)) {
         if (entry->d_name[0] == '.') {
             continue; // also "." and ".."
         }
         Entry found{QFile::decodeName(entry->d_name)};
+        found.identity = {folderStatus.st_dev, entry->d_ino};
         unsigned char type = entry->d_type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
+        // A folder may be a mount point, whose own inode readdir does not give.
+        if (type == DT_LNK || type == DT_UNKNOWN || type == DT_DIR) {
             struct stat status {};
             const QByteArray path = encoded + '/' + entry->d_name;
             if (::stat(path.constData(), &status) != 0) {
@@ -238,6 +257,7 @@ QList<Entry> listFolder(const QString& folder) {
             }
             type =
                 S_ISDIR(status.st_mode) ? DT_DIR : (S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN);
+            found.identity = {status.st_dev, status.st_ino};
         }
         found.isFile = type == DT_REG;
         found.isFolder = type == DT_DIR;
@@ -268,7 +288,8 @@ bool isReplaceable(const QString& path) {
     return writableForReplace(path);
 }
 
-QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<ListingStamp>* stamps) {
+QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<ListingStamp>* stamps,
+                                          QStringList* problems) {
     QList<CalendarLocation> found;
     const auto note = [stamps](const QString& path) {
         if (stamps != nullptr) {
@@ -276,12 +297,24 @@ QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<Listi
         }
     };
     note(root);
-    for (const Entry& entry : listFolder(root)) {
+    const auto rootEntries = listFolder(root);
+    if (!rootEntries) {
+        return found;
+    }
+    // Each real file and folder is read once, however many links lead to it: a link to the
+    // calendars folder itself ("loop -> .") would otherwise read every calendar a second time.
+    QSet<RealIdentity> seenFolders;
+    QSet<RealIdentity> seenFiles;
+    if (const auto rootIdentity = identityOf(root)) {
+        seenFolders.insert({rootIdentity->device, rootIdentity->inode});
+    }
+    for (const Entry& entry : *rootEntries) {
         const QString path = root + QLatin1Char('/') + entry.name;
         if (entry.isFile) {
-            if (!isCalendarFileName(entry.name)) {
+            if (!isCalendarFileName(entry.name) || seenFiles.contains(entry.identity)) {
                 continue;
             }
+            seenFiles.insert(entry.identity);
             CalendarLocation location;
             location.identifier = entry.name;
             location.path = path;
@@ -290,6 +323,10 @@ QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<Listi
             found.append(location);
             continue;
         }
+        if (seenFolders.contains(entry.identity)) {
+            continue;
+        }
+        seenFolders.insert(entry.identity);
         CalendarLocation location;
         location.identifier = entry.name;
         location.path = path;
@@ -297,10 +334,22 @@ QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<Listi
         note(path);
         note(path + QStringLiteral("/displayname"));
         note(path + QStringLiteral("/color"));
+        const auto items = listFolder(path);
+        if (!items) {
+            if (problems != nullptr) {
+                problems->append(
+                    localizedFormat(kModule, QStringLiteral("%@: klasör okunamadı"), {entry.name}));
+            }
+            continue;
+        }
         bool hasDisplayName = false;
         bool hasColor = false;
-        for (const Entry& item : listFolder(path)) {
+        for (const Entry& item : *items) {
             if (item.isFile && isCalendarFileName(item.name)) {
+                if (seenFiles.contains(item.identity)) {
+                    continue;
+                }
+                seenFiles.insert(item.identity);
                 location.itemPaths.append(path + QLatin1Char('/') + item.name);
             } else if (item.isFile && item.name == QLatin1String("displayname")) {
                 hasDisplayName = true;

@@ -98,8 +98,11 @@ struct ListingStamp {
     // the file system's time resolution might not show; such a listing is not reused.
     bool settled = true;
 };
+// The calendars of the folder. Each real file and folder counts once, however many links lead
+// to it; a sub-folder that cannot be listed is named in `problems`.
 QList<CalendarLocation> discoverCalendars(const QString& root,
-                                          std::vector<ListingStamp>* stamps = nullptr);
+                                          std::vector<ListingStamp>* stamps = nullptr,
+                                          QStringList* problems = nullptr);
 [[nodiscard]] bool stampsHold(const std::vector<ListingStamp>& stamps);
 // Whether the file can be replaced (written through a temporary file and a rename).
 [[nodiscard]] bool isReplaceable(const QString& path);

@@ -1,5 +1,6 @@
 #include "Platform/EventStore/ICalendarMapping.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace orvel::ical {
@@ -93,6 +94,57 @@ QString participantURL(const char* value) {
     return url;
 }
 
+bool isWebLink(const QString& text) {
+    return text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive) ||
+           text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive);
+}
+
+// The web links of an HTML text's anchors, in order.
+QStringList anchorLinks(const QString& html) {
+    static const QRegularExpression anchor(QStringLiteral("href\\s*=\\s*[\"']([^\"']+)[\"']"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList links;
+    for (auto match = anchor.globalMatch(html); match.hasNext();) {
+        QString link = match.next().captured(1).trimmed();
+        link.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        if (isWebLink(link)) {
+            links.append(link);
+        }
+    }
+    return links;
+}
+
+// Where calendars put a meeting's link besides URL and DESCRIPTION: the conference properties
+// (RFC 7986's CONFERENCE, Microsoft's Teams link, Google's Meet link) and the anchors of the
+// HTML description Outlook writes beside the plain one (X-ALT-DESC), which the plain one may
+// have lost. Only web links: a conference may also be a telephone number.
+QStringList meetingLinksBesideTheText(icalcomponent* component) {
+    QStringList conference;
+    QStringList html;
+    for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY);
+         property != nullptr;
+         property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+        const auto kind = icalproperty_isa(property);
+        if (kind == ICAL_CONFERENCE_PROPERTY) {
+            const QString link = textOf(icalproperty_get_value_as_string(property)).trimmed();
+            if (isWebLink(link)) {
+                conference.append(link);
+            }
+        } else if (kind == ICAL_X_PROPERTY) {
+            const QByteArray name = QByteArray(icalproperty_get_x_name(property)).toUpper();
+            const QString value = textOf(icalproperty_get_x(property)).trimmed();
+            if (name == "X-MICROSOFT-SKYPETEAMSMEETINGURL" || name == "X-GOOGLE-CONFERENCE") {
+                if (isWebLink(value)) {
+                    conference.append(value);
+                }
+            } else if (name == "X-ALT-DESC") {
+                html.append(anchorLinks(value));
+            }
+        }
+    }
+    return conference + html;
+}
+
 } // namespace
 
 EventStoreEvent toEvent(const Occurrence& occurrence, const QString& calendarIdentifier,
@@ -111,6 +163,25 @@ EventStoreEvent toEvent(const Occurrence& occurrence, const QString& calendarIde
         const QUrl parsed(textOf(icalproperty_get_url(url)).trimmed(), QUrl::StrictMode);
         if (parsed.isValid() && !parsed.isEmpty()) {
             event.url = parsed;
+        }
+    }
+    // Links found elsewhere reach link detection as the event's link when it has none, and
+    // otherwise as lines after the notes (each once, and not when the notes already hold it).
+    for (const QString& link : meetingLinksBesideTheText(component)) {
+        if (!event.url) {
+            const QUrl parsed(link, QUrl::StrictMode);
+            if (parsed.isValid()) {
+                event.url = parsed;
+                continue;
+            }
+        }
+        if (event.url && *event.url == QUrl(link)) {
+            continue;
+        }
+        if (!event.notes) {
+            event.notes = link;
+        } else if (!event.notes->contains(link)) {
+            event.notes->append(QLatin1Char('\n') + link);
         }
     }
 

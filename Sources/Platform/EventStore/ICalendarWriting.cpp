@@ -136,10 +136,8 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
                                             TimeInterval shift, const QDateTime& now) {
     ZoneResolver zones(occurrence.source.vcalendar);
     icalcomponent* source = occurrence.source.component;
-    const bool isSeriesOccurrence =
-        group.master && source == group.master->component && occurrence.identifier != group.uid();
 
-    if (!isSeriesOccurrence) {
+    if (!occurrence.generated || !group.master) {
         icalproperty* start = icalcomponent_get_first_property(source, ICAL_DTSTART_PROPERTY);
         if (start == nullptr) {
             // An override that kept its original start: give it one.
@@ -175,14 +173,20 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
         return {};
     }
 
-    icalcomponent* master = group.master->component;
-    icalproperty* masterStart = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
-    const auto movedStart = shifted(occurrence.originalStart, shift);
+    // An occurrence the series made: an override of its own, with the details it shows (the
+    // series', or those of an override of this and later occurrences).
+    icalproperty* masterStart =
+        icalcomponent_get_first_property(group.master->component, ICAL_DTSTART_PROPERTY);
+    // Where it is now: its original start, unless an override of later occurrences moved it.
+    const icaltimetype current = unixTime(occurrence.originalStart) == occurrence.start
+                                     ? occurrence.originalStart
+                                     : sameFormAs(occurrence.start, occurrence.originalStart);
+    const auto movedStart = shifted(current, shift);
     if (!movedStart) {
         return std::unexpected(movedStart.error());
     }
 
-    icalcomponent* override = icalcomponent_new_clone(master);
+    icalcomponent* override = icalcomponent_new_clone(source);
     for (const icalproperty_kind kind :
          {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_EXRULE_PROPERTY,
           ICAL_RECURRENCEID_PROPERTY}) {
@@ -196,7 +200,14 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
     setTimeValue(recurrenceID, occurrence.originalStart);
     icalcomponent_add_property(override, recurrenceID);
 
-    setTimeValue(icalcomponent_get_first_property(override, ICAL_DTSTART_PROPERTY), *movedStart);
+    icalproperty* overrideStart = icalcomponent_get_first_property(override, ICAL_DTSTART_PROPERTY);
+    if (source != group.master->component) {
+        // The override of later occurrences may name another zone than the series.
+        removeAll(override, ICAL_DTSTART_PROPERTY);
+        overrideStart = icalproperty_new_clone(masterStart);
+        icalcomponent_add_property(override, overrideStart);
+    }
+    setTimeValue(overrideStart, *movedStart);
     if (icalproperty* end = icalcomponent_get_first_property(override, ICAL_DTEND_PROPERTY)) {
         const ZonedTime endForm = zonedTimeOf(end, zones);
         setTimeValue(end, sameFormAs(occurrence.end + shift, endForm.time));

@@ -465,3 +465,52 @@ TEST(ICalendarEventStoreAccess, FolderIsCreatedOnRequestAndPrivate) {
     EXPECT_EQ(QFile::permissions(store.folder()) & everyone,
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+TEST_F(CalendarFolderTest, MeetingLinksInConferencePropertiesReachTheLinkOrTheNotes) {
+    const QString teams = QStringLiteral(
+        "https://teams.microsoft.com/l/meetup-join/19%3ameeting_x%40thread.v2/0?context=a&b=1");
+    struct Case {
+        const char* name;
+        QString lines;
+        std::optional<QString> url;
+        std::optional<QString> notes;
+    };
+    const Case cases[] = {
+        {"a video conference becomes the link; a telephone one is left out",
+         QStringLiteral("CONFERENCE;VALUE=URI;FEATURE=PHONE:tel:+90-555-000\n"
+                        "CONFERENCE;VALUE=URI;FEATURE=VIDEO;LABEL=Katıl:https://zoom.us/j/123\n"),
+         QStringLiteral("https://zoom.us/j/123"), std::nullopt},
+        {"the event's own link stays; the Teams link follows the notes",
+         QStringLiteral("URL:https://example.com/etkinlik\nDESCRIPTION:Gündem\n"
+                        "X-MICROSOFT-SKYPETEAMSMEETINGURL:") +
+             teams + QLatin1Char('\n'),
+         QStringLiteral("https://example.com/etkinlik"), QStringLiteral("Gündem\n") + teams},
+        {"a Meet link the notes already hold is not repeated",
+         QStringLiteral("URL:https://example.com/etkinlik\n"
+                        "DESCRIPTION:Katıl: https://meet.google.com/abc-defg-hij\n"
+                        "X-GOOGLE-CONFERENCE:https://meet.google.com/abc-defg-hij\n"),
+         QStringLiteral("https://example.com/etkinlik"),
+         QStringLiteral("Katıl: https://meet.google.com/abc-defg-hij")},
+        {"the anchors of the HTML description, entities decoded",
+         QStringLiteral("URL:https://example.com/etkinlik\nDESCRIPTION:Toplantıya katıl\n"
+                        "X-ALT-DESC;FMTTYPE=text/html:<html><body><a href=\"") +
+             QString(teams).replace(QStringLiteral("&"), QStringLiteral("&amp;")) +
+             QStringLiteral("\">Toplantıya katıl</a> <a href='mailto:x@example.com'>x</a>"
+                            "</body></html>\n"),
+         QStringLiteral("https://example.com/etkinlik"),
+         QStringLiteral("Toplantıya katıl\n") + teams},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        write(QStringLiteral("links.ics"),
+              calendar(event(QStringLiteral("link@test"),
+                             QStringLiteral("DTSTART:20261214T090000Z\n") + testCase.lines)));
+
+        const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+        ASSERT_EQ(result.events.size(), 1);
+        EXPECT_EQ(result.events[0].url,
+                  testCase.url ? std::optional<QUrl>(QUrl(*testCase.url)) : std::nullopt);
+        EXPECT_EQ(result.events[0].notes, testCase.notes);
+    }
+}

@@ -223,3 +223,28 @@ TEST_F(CalendarFolderTest, LinkedCalendarFileStaysALink) {
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_TRUE(target.readAll().contains(("UID:" + **saved).toUtf8()));
 }
+
+TEST_F(CalendarFolderTest, DefaultCalendarIsMadeOnlyWhenNoCalendarTakesNewEvents) {
+    const auto made = store->defaultCalendarForNewEvents();
+    const auto again = store->defaultCalendarForNewEvents();
+
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->identifier, QStringLiteral("Orvel.ics"));
+    EXPECT_EQ(made->title, QStringLiteral("Orvel"));
+    EXPECT_TRUE(made->allowsContentModifications);
+    EXPECT_EQ(again, made);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("Orvel.ics")});
+    const auto saved = store->saveNewEvent(newEvent(made->identifier));
+    ASSERT_TRUE(saved.has_value() && saved->has_value());
+    EXPECT_EQ(store->event(**saved)->calendarIdentifier, QStringLiteral("Orvel.ics"));
+}
+
+TEST_F(CalendarFolderTest, AnExistingCalendarIsTheDefaultAndNothingIsMade) {
+    write(QStringLiteral("team/displayname"), QStringLiteral("Ekip"));
+
+    const auto chosen = store->defaultCalendarForNewEvents();
+
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->identifier, QStringLiteral("team"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Orvel.ics"))));
+}
