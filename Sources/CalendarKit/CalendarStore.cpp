@@ -76,61 +76,64 @@ void CalendarStore::requestRefresh() {
 void CalendarStore::refresh(std::function<void()> completion) {
     const Date startedAt = m_now();
     const std::uint64_t generation = ++m_startedGeneration;
-    auto provider = m_provider;
+    // The completion is handed to the provider, so it must not own it: a provider that keeps
+    // a query it never answers would otherwise keep itself (and the completion) alive forever.
+    const std::weak_ptr<CalendarProvider> weakProvider = m_provider;
     QPointer<CalendarStore> self(this);
-    provider->events(startedAt - m_lookBehind, startedAt + m_lookAhead, m_selectedCalendarIDs,
-                     [self, provider, startedAt, generation, completion = std::move(completion)](
-                         std::expected<CalendarEvents, CalendarProviderError> result) {
-                         if (!self) {
-                             return;
-                         }
-                         if (!result) {
-                             self->applyFailure(generation, result.error());
-                             if (completion) {
-                                 completion();
-                             }
-                             return;
-                         }
-                         provider->calendars(
-                             [self, startedAt, generation, completion,
-                              events = std::move(*result)](QList<CalendarInfo> calendars) mutable {
-                                 if (!self) {
-                                     return;
-                                 }
-                                 self->applySuccess(generation, startedAt, std::move(events),
-                                                    std::move(calendars));
-                                 if (completion) {
-                                     completion();
-                                 }
-                             });
-                     });
+    m_provider->events(
+        startedAt - m_lookBehind, startedAt + m_lookAhead, m_selectedCalendarIDs,
+        [self, weakProvider, startedAt, generation, completion = std::move(completion)](
+            std::expected<CalendarEvents, CalendarProviderError> result) {
+            if (!self) {
+                return;
+            }
+            if (!result) {
+                self->applyFailure(generation, result.error());
+                if (completion) {
+                    completion();
+                }
+                return;
+            }
+            // The source that answered, or the one that replaced it meanwhile.
+            std::shared_ptr<CalendarProvider> provider = weakProvider.lock();
+            if (!provider) {
+                provider = self->m_provider;
+            }
+            provider->calendars([self, startedAt, generation, completion,
+                                 events =
+                                     std::move(*result)](QList<CalendarInfo> calendars) mutable {
+                if (!self) {
+                    return;
+                }
+                self->applySuccess(generation, startedAt, std::move(events), std::move(calendars));
+                if (completion) {
+                    completion();
+                }
+            });
+        });
 }
 
 void CalendarStore::applySuccess(std::uint64_t generation, Date startedAt, CalendarEvents events,
                                  QList<CalendarInfo> calendars) {
     const auto count = events.events.size();
-    bool applied = false;
+    const CalendarSnapshot before = m_snapshot;
     if (generation > m_appliedDataGeneration) {
         m_appliedDataGeneration = generation;
         m_snapshot.events = std::move(events.events);
         m_snapshot.calendars = std::move(calendars);
         m_snapshot.lastSuccessfulRefresh = startedAt;
-        applied = true;
     }
     if (generation > m_appliedOutcomeGeneration) {
         m_appliedOutcomeGeneration = generation;
         // A read that left part of the source out still says what failed.
         m_snapshot.lastError = events.partialFailure;
-        applied = true;
     }
     qCDebug(lcCalendarStore).noquote() << QStringLiteral("yenilendi: %1 etkinlik").arg(count);
     if (events.partialFailure) {
         qCWarning(lcCalendarStore).noquote() << QStringLiteral("takvimin bir kısmı okunamadı: %1")
                                                     .arg(describe(*events.partialFailure));
     }
-    if (applied) {
-        emit snapshotChanged();
-    }
+    publishIfChanged(before);
 }
 
 void CalendarStore::applyFailure(std::uint64_t generation, const CalendarProviderError& error) {
@@ -140,7 +143,21 @@ void CalendarStore::applyFailure(std::uint64_t generation, const CalendarProvide
         return; // a later refresh has already reported
     }
     m_appliedOutcomeGeneration = generation;
+    const CalendarSnapshot before = m_snapshot;
     m_snapshot.lastError = error;
+    publishIfChanged(before);
+}
+
+void CalendarStore::publishIfChanged(const CalendarSnapshot& before) {
+    // A refresh that read the same data moves only the time of the last success; observers hear
+    // of it when it changes what they show: the events, the calendars, the error or the grade of
+    // freshness.
+    const Date t = m_now();
+    if (m_snapshot.events == before.events && m_snapshot.calendars == before.calendars &&
+        m_snapshot.lastError == before.lastError &&
+        m_snapshot.freshness(t) == before.freshness(t)) {
+        return;
+    }
     emit snapshotChanged();
 }
 
@@ -154,8 +171,9 @@ void CalendarStore::requestAccess(std::function<void(bool)> completion) {
             if (!granted) {
                 // Counts as the latest outcome: refreshes begun before it do not clear it.
                 self->m_appliedOutcomeGeneration = ++self->m_startedGeneration;
+                const CalendarSnapshot before = self->m_snapshot;
                 self->m_snapshot.lastError = CalendarProviderError::provider(granted.error());
-                emit self->snapshotChanged();
+                self->publishIfChanged(before);
                 if (completion) {
                     completion(false);
                 }

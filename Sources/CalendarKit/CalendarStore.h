@@ -58,6 +58,8 @@ public:
     void stop();
 
 signals:
+    // The snapshot's events, calendars, error or grade of freshness changed; a refresh that
+    // only moves the time of the last success is not announced.
     void snapshotChanged();
     void selectedCalendarIDsChanged();
 
@@ -66,6 +68,7 @@ private:
     void applySuccess(std::uint64_t generation, Date startedAt, CalendarEvents events,
                       QList<CalendarInfo> calendars);
     void applyFailure(std::uint64_t generation, const CalendarProviderError& error);
+    void publishIfChanged(const CalendarSnapshot& before);
 
     CalendarSnapshot m_snapshot;
     std::shared_ptr<CalendarProvider> m_provider;

@@ -1,7 +1,6 @@
 #include "OrvelUI/CalendarColor.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "OrvelDesign/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,9 @@ double component(double value) {
 } // namespace
 
 QColor accentColor() {
-    return QGuiApplication::palette().color(QPalette::Highlight);
+    // The interface's own accent, not the desktop style's highlight, which in Qt's Fusion style
+    // is a blue that belongs to no colour of the palette.
+    return OvAccent::defaultAccent().color();
 }
 
 QColor calendarColor(const std::optional<QList<double>>& components) {

@@ -8,9 +8,12 @@
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/PanelWidgets.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace orvel {
@@ -23,9 +26,36 @@ QString shortTimeText(Date date) {
     return QLocale().toString(date.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
 }
 
+namespace {
+QFont startTimeFont() {
+    QFont font = Ov::Mono::xs();
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+} // namespace
+
+int MeetingRowView::startTimeWidth() {
+    // Measured per locale (the interface may switch languages between openings).
+    static QHash<QString, int> widths;
+    const QLocale locale;
+    const QString key = locale.name() + QLatin1Char('/') + locale.timeFormat(QLocale::ShortFormat);
+    if (const auto found = widths.constFind(key); found != widths.constEnd()) {
+        return *found;
+    }
+    const QFontMetricsF metrics(startTimeFont());
+    double widest = 40;
+    for (int hour = 0; hour < 24; ++hour) {
+        const QString text = locale.toString(QTime(hour, 59), QLocale::ShortFormat);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    const int width = int(std::ceil(widest));
+    widths.insert(key, width);
+    return width;
+}
+
 MeetingRowView::MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QColor calendarColor,
                                Date now, std::function<void(const DetectedLink&)> onJoin,
-                               QWidget* parent)
+                               QWidget* parent, int startTimeWidth)
     : QWidget(parent)
     , m_event(std::move(event))
     , m_links(std::move(links))
@@ -40,12 +70,10 @@ MeetingRowView::MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QC
     row->setContentsMargins(16, 7, 16, 7);
     row->setSpacing(12);
 
-    QFont timeFont = Ov::Mono::xs();
-    timeFont.setStyleStrategy(QFont::PreferDefault);
-    m_time =
-        new TextLine(startTimeText(), timeFont, running ? Ov::Ink::c900() : Ov::Ink::c500(), this);
+    m_time = new TextLine(startTimeText(), startTimeFont(),
+                          running ? Ov::Ink::c900() : Ov::Ink::c500(), this);
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_time->setFixedWidth(40);
+    m_time->setFixedWidth(startTimeWidth > 0 ? startTimeWidth : MeetingRowView::startTimeWidth());
     row->addWidget(m_time, 0, Qt::AlignVCenter);
 
     m_bar = new ColorMark(QSize(3, 24), 2, m_calendarColor, running ? 1.0 : 0.45, this);

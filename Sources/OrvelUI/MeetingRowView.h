@@ -24,8 +24,14 @@ class MeetingRowView final : public QWidget {
     Q_OBJECT
 
 public:
+    // `startTimeWidth` (0: startTimeWidth()) lets the rows of one list share one column.
     MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QColor calendarColor, Date now,
-                   std::function<void(const DetectedLink&)> onJoin, QWidget* parent = nullptr);
+                   std::function<void(const DetectedLink&)> onJoin, QWidget* parent = nullptr,
+                   int startTimeWidth = 0);
+
+    // The width of the start-time column: 40 points, or the widest short time of the current
+    // locale where that is wider ("11:59 PM"), so that no time is ever cut.
+    [[nodiscard]] static int startTimeWidth();
 
     [[nodiscard]] const MeetingEvent& event() const { return m_event; }
     [[nodiscard]] const QList<DetectedLink>& links() const { return m_links; }

@@ -2,6 +2,8 @@
 
 #include "MeetingLinks/MeetingProvider.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Numeric.h"
+#include "OrvelCore/MenuBarText.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -9,15 +11,12 @@
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
-#include "OrvelUI/Seams/NotchCountdownText.h"
+#include "OrvelUI/PanelWidgets.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QMenu>
 #include <QPainter>
 #include <QTextLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -188,33 +187,257 @@ private:
     QVariantAnimation m_fade;
 };
 
+// One or two lines of text, as the row that holds it decides; takes the width it is given.
+class LinesText final : public QWidget {
+public:
+    LinesText(QString text, const QFont& font, const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , m_text(std::move(text))
+        , m_lines{m_text}
+        , m_color(color) {
+        setFont(font);
+        setAccessibleName(m_text);
+    }
+
+    [[nodiscard]] const QString& text() const { return m_text; }
+    [[nodiscard]] const QStringList& lines() const { return m_lines; }
+    void setLines(QStringList lines) {
+        if (lines != m_lines) {
+            m_lines = std::move(lines);
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(m_color);
+        const QFontMetricsF metrics(font());
+        double y = metrics.ascent();
+        for (const QString& line : std::as_const(m_lines)) {
+            painter.drawText(QPointF(0, y), line);
+            y += metrics.lineSpacing();
+        }
+    }
+
+private:
+    QString m_text;
+    QStringList m_lines;
+    QColor m_color;
+};
+
+// The countdown row: the countdown at its full width, the time range with its caption beside it
+// (baselines of countdown and caption aligned), then the join control at the trailing edge. The
+// countdown never gives way: the time range wraps onto two lines first, and when even that does
+// not fit beside the widest countdown the card can show, the join control moves under the row,
+// so the row's height does not change from one tick to the next.
+class CountdownRow final : public QWidget {
+public:
+    static constexpr int spacing = 12;
+
+    CountdownRow(FadingText* countdown, LinesText* range, FadingText* caption, QWidget* join,
+                 double widestCountdown, QWidget* parent)
+        : QWidget(parent)
+        , m_countdown(countdown)
+        , m_range(range)
+        , m_caption(caption)
+        , m_join(join)
+        , m_widestCountdown(int(std::ceil(widestCountdown))) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    struct Plan {
+        QRect countdown;
+        QRect range;
+        QRect caption;
+        QRect join;
+        QStringList rangeLines;
+        bool joinBelow = false;
+        int height = 0;
+    };
+
+    [[nodiscard]] Plan plan(int width) const {
+        Plan plan;
+        const QSize countdown = m_countdown->sizeHint();
+        const QFontMetricsF rangeMetrics(m_range->font());
+        const QFontMetricsF captionMetrics(m_caption->font());
+        const QStringList oneLine{m_range->text()};
+        const QStringList twoLines = wrapped(m_range->text());
+        const auto widthOf = [&](const QStringList& lines) {
+            double widest = 0;
+            for (const QString& line : lines) {
+                widest = std::max(widest, rangeMetrics.horizontalAdvance(line));
+            }
+            return int(std::ceil(std::max(widest, double(m_caption->sizeHint().width()))));
+        };
+        const QSize join = m_join != nullptr ? m_join->sizeHint() : QSize();
+        const int joinReach = m_join != nullptr ? 2 * spacing + join.width() : 0;
+        plan.joinBelow = m_join != nullptr &&
+                         width - m_widestCountdown - spacing - joinReach < widthOf(twoLines);
+        const int available =
+            width - countdown.width() - spacing - (plan.joinBelow ? 0 : joinReach);
+        plan.rangeLines = widthOf(oneLine) <= available ? oneLine : twoLines;
+        const int timingWidth = std::max(0, std::min(available, widthOf(plan.rangeLines)));
+
+        const double countdownAscent = QFontMetricsF(m_countdown->font()).ascent();
+        const int rangeHeight = int(std::ceil(plan.rangeLines.size() * rangeMetrics.lineSpacing()));
+        const double baseline =
+            std::max(countdownAscent, rangeHeight + 1 + captionMetrics.ascent());
+        plan.countdown = QRect(0, int(std::round(baseline - countdownAscent)), countdown.width(),
+                               countdown.height());
+        const int left = countdown.width() + spacing;
+        const int captionTop = int(std::round(baseline - captionMetrics.ascent()));
+        plan.caption =
+            QRect(left, captionTop, timingWidth, int(std::ceil(captionMetrics.height())));
+        plan.range = QRect(left, captionTop - 1 - rangeHeight, timingWidth, rangeHeight);
+        plan.height = std::max(plan.countdown.bottom(), plan.caption.bottom()) + 1;
+        if (m_join != nullptr) {
+            // Centred on the digits rather than on the tall line box of the display face.
+            const double digitsMiddle =
+                baseline - QFontMetricsF(m_countdown->font()).capHeight() / 2;
+            const int top = plan.joinBelow ? plan.height + spacing / 2
+                                           : int(std::round(digitsMiddle - join.height() / 2.0));
+            plan.join = QRect(width - join.width(), top, join.width(), join.height());
+            plan.height = std::max(plan.height, plan.join.bottom() + 1);
+        }
+        return plan;
+    }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return plan(width).height; }
+    [[nodiscard]] QSize sizeHint() const override {
+        const int width = MenuPanelView::panelWidth - 2 - 32;
+        return {width, heightForWidth(width)};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        return {m_countdown->sizeHint().width(), heightForWidth(m_countdown->sizeHint().width())};
+    }
+
+    // Lays the children out again after a text changed.
+    void relayout() {
+        const Plan laidOut = plan(width());
+        m_countdown->setGeometry(laidOut.countdown);
+        m_range->setGeometry(laidOut.range);
+        m_range->setLines(laidOut.rangeLines);
+        m_caption->setGeometry(laidOut.caption);
+        if (m_join != nullptr) {
+            m_join->setGeometry(laidOut.join);
+        }
+        if (laidOut.height != m_laidOutHeight) {
+            m_laidOutHeight = laidOut.height;
+            updateGeometry();
+        }
+    }
+
+    [[nodiscard]] bool joinBelow() const { return plan(width()).joinBelow; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        relayout();
+    }
+
+private:
+    // The start with its dash on the first line, the end on the second.
+    static QStringList wrapped(const QString& range) {
+        const QString dash = QStringLiteral(" – ");
+        const qsizetype at = range.indexOf(dash);
+        if (at < 0) {
+            return {range};
+        }
+        return {range.left(at) + QStringLiteral(" –"), range.mid(at + dash.size())};
+    }
+
+    FadingText* m_countdown;
+    LinesText* m_range;
+    FadingText* m_caption;
+    QWidget* m_join;
+    int m_widestCountdown;
+    int m_laidOutHeight = -1;
+};
+
+// The widest text the countdown can show, each digit set as the widest digit of the face.
+double widestCountdownWidth(const QFont& font, TimeInterval showsSecondsBelow) {
+    const QFontMetricsF metrics(font);
+    QChar widestDigit = QLatin1Char('0');
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) >
+            metrics.horizontalAdvance(widestDigit)) {
+            widestDigit = QLatin1Char(digit);
+        }
+    }
+    const TimeInterval longest[] = {std::max(0.0, showsSecondsBelow - 1), 59 * 60,
+                                    9 * 3600 + 59 * 60, 47 * 3600, 99 * 86'400};
+    double widest = 0;
+    for (TimeInterval remaining : longest) {
+        QString text =
+            menuHeroCountdownText(CountdownState::upcoming(remaining), showsSecondsBelow);
+        for (QChar& character : text) {
+            if (character.isDigit()) {
+                character = widestDigit;
+            }
+        }
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    return widest;
+}
+
 } // namespace
+
+QString menuHeroCountdownText(const CountdownState& state, TimeInterval showsSecondsBelow,
+                              const QLocale& locale) {
+    const std::optional<TimeInterval> remaining = state.remainingSeconds();
+    if (!remaining || !(*remaining > 0)) {
+        return QStringLiteral("—");
+    }
+    const auto pad = [](std::int64_t value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    if (showsSecondsBelow > 0 && *remaining < showsSecondsBelow) {
+        const std::int64_t seconds = saturatingInt64(roundHalfAwayFromZero(*remaining));
+        if (seconds < 3600) {
+            return QString::number(seconds / 60) + QLatin1Char(':') + pad(seconds % 60);
+        }
+        return QString::number(seconds / 3600) + QLatin1Char(':') + pad((seconds % 3600) / 60) +
+               QLatin1Char(':') + pad(seconds % 60);
+    }
+    const CompactDurationUnits units(locale);
+    const std::int64_t minutes = saturatingInt64(std::ceil(*remaining / 60));
+    if (minutes < 60) {
+        return QString::number(minutes) + units.minute;
+    }
+    if (minutes < 600) {
+        return QString::number(minutes / 60) + QLatin1Char(':') + pad(minutes % 60);
+    }
+    if (minutes < 2880) {
+        return QString::number(minutes / 60) + units.hour;
+    }
+    return QString::number(minutes / 1440) + units.day;
+}
 
 MenuHeroView::MenuHeroView(MeetingEvent event, CountdownState state, QList<DetectedLink> links,
                            QColor calendarColor, MenuFreshness freshness,
-                           std::function<void(const DetectedLink&)> onJoin, QWidget* parent)
+                           std::function<void(const DetectedLink&)> onJoin,
+                           TimeInterval showsSecondsBelow, QWidget* parent)
     : QWidget(parent)
     , m_event(std::move(event))
     , m_state(state)
     , m_links(std::move(links))
     , m_calendarColor(std::move(calendarColor))
     , m_freshness(std::move(freshness))
-    , m_onJoin(std::move(onJoin)) {
+    , m_onJoin(std::move(onJoin))
+    , m_showsSecondsBelow(showsSecondsBelow) {
     setObjectName(QStringLiteral("menuHero"));
     build();
 }
 
 MenuHeroView::MenuHeroView(const MenuHeroContent& content, QWidget* parent)
     : MenuHeroView(content.event, content.state, content.links, content.calendarColor,
-                   content.freshness, content.onJoin, parent) {}
+                   content.freshness, content.onJoin, content.showsSecondsBelow, parent) {}
 
 MenuHeroView::~MenuHeroView() = default;
-
-MenuHeroBuilder MenuHeroView::builder() {
-    return [](const MenuHeroContent& content, QWidget* parent) -> QWidget* {
-        return new MenuHeroView(content, parent);
-    };
-}
 
 QString MenuHeroView::stateWord() const {
     return m_state.kind == CountdownState::Kind::inProgress
@@ -223,7 +446,7 @@ QString MenuHeroView::stateWord() const {
 }
 
 QString MenuHeroView::countdownText() const {
-    return notchCountdownText(m_state);
+    return menuHeroCountdownText(m_state, m_showsSecondsBelow);
 }
 
 QString MenuHeroView::timeRange() const {
@@ -269,22 +492,17 @@ void MenuHeroView::build() {
     m_title->setObjectName(QStringLiteral("title"));
     column->addWidget(m_title);
 
-    auto* countdownRow = new QHBoxLayout;
-    countdownRow->setSpacing(12);
-    m_countdown = new FadingText(countdownText(), Ov::Display::m(), countdownColor(), this);
-    m_countdown->setObjectName(QStringLiteral("countdown"));
-    countdownRow->addWidget(m_countdown, 0, Qt::AlignBottom);
-    auto* timing = new QVBoxLayout;
-    timing->setSpacing(1);
-    auto* range = new FadingText(timeRange(), Ov::Mono::xs(), Ov::Ink::c500(), this);
+    auto* countdown = new FadingText(countdownText(), Ov::Display::m(), countdownColor(), this);
+    countdown->setObjectName(QStringLiteral("countdown"));
+    m_countdown = countdown;
+    auto* range = new LinesText(timeRange(), Ov::Mono::xs(), Ov::Ink::c500(), this);
     range->setObjectName(QStringLiteral("timeRange"));
-    timing->addWidget(range);
-    m_caption = new FadingText(caption(), Ov::UI::caption(), Ov::Ink::c400(), this);
-    m_caption->setObjectName(QStringLiteral("caption"));
-    timing->addWidget(m_caption);
-    countdownRow->addLayout(timing);
-    countdownRow->addStretch(1);
+    m_range = range;
+    auto* captionText = new FadingText(caption(), Ov::UI::caption(), Ov::Ink::c400(), this);
+    captionText->setObjectName(QStringLiteral("caption"));
+    m_caption = captionText;
 
+    QWidget* join = nullptr;
     if (m_links.size() == 1) {
         const DetectedLink link = m_links.first();
         auto onJoin = m_onJoin;
@@ -296,48 +514,67 @@ void MenuHeroView::build() {
                 }
             },
             this);
-        countdownRow->addWidget(m_pill, 0, Qt::AlignVCenter);
+        join = m_pill;
     } else if (m_links.size() > 1) {
-        m_menuButton = new QToolButton(this);
+        m_menuButton = new JoinMenuButton(localized(module, QStringLiteral("Katıl")), m_links,
+                                          Ov::UI::controlStrong(), m_onJoin, this,
+                                          QStringLiteral("video.fill"));
         m_menuButton->setObjectName(QStringLiteral("joinMenu"));
-        m_menuButton->setText(localized(module, QStringLiteral("Katıl")));
-        m_menuButton->setFont(Ov::UI::controlStrong());
-        m_menuButton->setAutoRaise(true);
-        m_menuButton->setPopupMode(QToolButton::InstantPopup);
-        m_menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        QPixmap glyph(QSize(14, 14) * devicePixelRatioF());
-        glyph.setDevicePixelRatio(devicePixelRatioF());
-        glyph.fill(Qt::transparent);
-        {
-            QPainter painter(&glyph);
-            painter.setRenderHint(QPainter::Antialiasing);
-            ovDrawSymbol(painter, u"video.fill", QRectF(0, 0, 14, 14), ovAccent(this).color());
-        }
-        m_menuButton->setIcon(QIcon(glyph));
-        auto* menu = new QMenu(m_menuButton);
-        for (const DetectedLink& link : std::as_const(m_links)) {
-            QAction* action = menu->addAction(displayName(link.provider));
-            action->setData(link.id());
-            auto onJoin = m_onJoin;
-            QObject::connect(action, &QAction::triggered, this, [onJoin, link] {
-                if (onJoin) {
-                    onJoin(link);
-                }
-            });
-        }
-        m_menuButton->setMenu(menu);
-        countdownRow->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+        join = m_menuButton;
     }
-    column->addLayout(countdownRow);
+    auto* row = new CountdownRow(countdown, range, captionText, join,
+                                 widestCountdownWidth(Ov::Display::m(), m_showsSecondsBelow), this);
+    for (QWidget* child : {m_countdown, m_range, m_caption, join}) {
+        if (child != nullptr) {
+            child->setParent(row);
+            child->show(); // a new parent hides a widget
+        }
+    }
+    m_row = row;
+    column->addWidget(row);
     updateAccessibleName();
 }
 
 void MenuHeroView::setState(CountdownState state) {
+    if (state == m_state) {
+        return;
+    }
     m_state = state;
     m_stateLabel->setText(stateWord());
     static_cast<FadingText*>(m_countdown)->setText(countdownText(), countdownColor());
     static_cast<FadingText*>(m_caption)->setText(caption(), Ov::Ink::c400());
+    static_cast<CountdownRow*>(m_row)->relayout();
     updateAccessibleName();
+}
+
+void MenuHeroView::setFreshness(const MenuFreshness& freshness) {
+    if (freshness == m_freshness) {
+        return;
+    }
+    m_freshness = freshness;
+    m_freshnessLabel->setText(m_freshness.text);
+    m_freshnessLabel->setColor(freshnessColor());
+}
+
+bool MenuHeroView::joinControlIsBelow() const {
+    return static_cast<const CountdownRow*>(m_row)->joinBelow();
+}
+
+QList<MenuHeroView::ShownText> MenuHeroView::shownTexts() const {
+    QList<ShownText> texts;
+    for (OvMonoLabel* label : {m_stateLabel, m_freshnessLabel}) {
+        // Mono labels show their text upper-cased, never shortened.
+        texts.append({label, label->shownText(), {label->shownText()}, label->labelFont()});
+    }
+    auto* title = static_cast<const WrappedText*>(m_title);
+    texts.append({m_title, m_event.title, title->lines(m_title->width()), m_title->font()});
+    for (QWidget* line : {m_countdown, m_caption}) {
+        const QString text = static_cast<const FadingText*>(line)->text();
+        texts.append({line, text, {text}, line->font()});
+    }
+    auto* range = static_cast<const LinesText*>(m_range);
+    texts.append({m_range, range->text(), range->lines(), m_range->font()});
+    return texts;
 }
 
 void MenuHeroView::updateAccessibleName() {

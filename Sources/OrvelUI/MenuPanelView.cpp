@@ -16,7 +16,7 @@
 #include "OrvelUI/CalendarColor.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MeetingRowView.h"
-#include "OrvelUI/MenuPanelCard.h"
+#include "OrvelUI/MenuHeroView.h"
 #include "OrvelUI/PanelWidgets.h"
 
 #include <QAbstractButton>
@@ -37,11 +37,6 @@ const char* const module = "OrvelUI";
 std::function<void()>& openSettingsAction() {
     static std::function<void()> action;
     return action;
-}
-
-MenuHeroBuilder& heroBuilder() {
-    static MenuHeroBuilder builder;
-    return builder;
 }
 
 // The conflict band: amber tint, with the panel's rounded corners at the top since it is always
@@ -112,10 +107,6 @@ void MenuPanelView::setOpenSettingsAction(std::function<void()> action) {
     openSettingsAction() = std::move(action);
 }
 
-void MenuPanelView::setMenuHeroBuilder(MenuHeroBuilder builder) {
-    heroBuilder() = std::move(builder);
-}
-
 MenuPanelView::MenuPanelView(MeetingModel& model, Date now, Calendar calendar,
                              std::function<void()> onDismiss, std::function<void()> onForceDelete,
                              std::function<void()> onQuit, QWidget* parent)
@@ -134,79 +125,108 @@ MenuPanelView::MenuPanelView(MeetingModel& model, Date now, Calendar calendar,
     m_layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
-    const auto everythingChanged = [this] { scheduleRebuild(everything); };
-    connect(&m_model, &MeetingModel::nextMeetingChanged, this, everythingChanged);
-    connect(&m_model, &MeetingModel::conflictsChanged, this, everythingChanged);
-    connect(&m_model, &MeetingModel::upcomingChanged, this, everythingChanged);
-    connect(&m_model, &MeetingModel::filterChanged, this, everythingChanged);
-    connect(&m_model.store(), &CalendarStore::snapshotChanged, this, everythingChanged);
-    connect(&m_model, &MeetingModel::stateChanged, this, [this] { scheduleRebuild(cardPart); });
-    rebuild();
+    for (QWidget** slot : {&m_bannerSlot, &m_cardSlot, &m_stripSlot, &m_listSlot}) {
+        *slot = new QWidget(this);
+        auto* column = new QVBoxLayout(*slot);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        (*slot)->hide();
+        m_layout->addWidget(*slot);
+    }
+    m_footer = buildFooter();
+    m_layout->addWidget(m_footer);
+
+    const auto dataChanged = [this] { scheduleUpdate(); };
+    connect(&m_model, &MeetingModel::nextMeetingChanged, this, dataChanged);
+    connect(&m_model, &MeetingModel::conflictsChanged, this, dataChanged);
+    connect(&m_model, &MeetingModel::upcomingChanged, this, dataChanged);
+    connect(&m_model, &MeetingModel::filterChanged, this, dataChanged);
+    connect(&m_model, &MeetingModel::statusBarStyleChanged, this, dataChanged);
+    connect(&m_model.store(), &CalendarStore::snapshotChanged, this, dataChanged);
+    connect(&m_model, &MeetingModel::stateChanged, this, &MenuPanelView::followState);
+    updateParts();
 }
 
 MenuPanelView::~MenuPanelView() = default;
 
-void MenuPanelView::scheduleRebuild(int parts) {
-    const bool alreadyPending = m_pendingParts != 0;
-    m_pendingParts |= parts;
-    if (!alreadyPending) {
-        // One rebuild per burst of changes (a recompute changes several values at once).
-        QTimer::singleShot(0, this, [this] {
-            const int parts = std::exchange(m_pendingParts, 0);
-            if (parts == cardPart && m_card != nullptr) {
-                const int index = m_layout->indexOf(m_card);
-                QWidget* replacement = buildCard();
-                m_layout->insertWidget(index, replacement);
-                m_card->deleteLater();
-                m_card = replacement;
-            } else {
-                rebuild();
-            }
-        });
+void MenuPanelView::scheduleUpdate() {
+    if (m_updatePending) {
+        return;
+    }
+    m_updatePending = true;
+    // One pass per burst of changes (a recompute changes several values at once).
+    QTimer::singleShot(0, this, [this] {
+        m_updatePending = false;
+        updateParts();
+    });
+}
+
+void MenuPanelView::followState() {
+    // A countdown tick: the card changes in place. When other values changed with it, the
+    // pending pass decides whether the card is still the same meeting's.
+    if (m_card != nullptr && !m_updatePending) {
+        m_card->setState(m_model.state());
     }
 }
 
-void MenuPanelView::clear() {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
+void MenuPanelView::replaceIn(QWidget* slot, QWidget* content) {
+    auto* column = static_cast<QVBoxLayout*>(slot->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
         delete item;
     }
-    m_banner = m_card = m_empty = m_listSection = m_footer = m_pinnedHeader = nullptr;
-    m_dayStrip = nullptr;
-    m_list = nullptr;
-    m_axisLabels.clear();
-    m_sectionHeaders.clear();
-    m_rows.clear();
-    m_footerButtons.clear();
-    m_conflictTitle.clear();
-    m_conflictDetail.clear();
+    if (content != nullptr) {
+        content->setParent(slot);
+        column->addWidget(content);
+        content->show();
+    }
+    slot->setVisible(content != nullptr);
 }
 
-void MenuPanelView::rebuild() {
-    clear();
-    if (!m_model.conflicts().isEmpty()) {
-        m_banner = buildConflictBanner();
-        m_layout->addWidget(m_banner);
+void MenuPanelView::updateParts() {
+    const QList<MeetingEvent>& conflicts = m_model.conflicts();
+    if (m_shownConflicts != conflicts) {
+        m_shownConflicts = conflicts;
+        m_banner = conflicts.isEmpty() ? nullptr : buildConflictBanner();
+        if (m_banner == nullptr) {
+            m_conflictTitle.clear();
+            m_conflictDetail.clear();
+        }
+        replaceIn(m_bannerSlot, m_banner);
     }
-    if (m_model.nextMeeting()) {
-        m_card = buildCard();
-        m_layout->addWidget(m_card);
-    } else {
-        m_empty = buildEmptyState();
-        m_layout->addWidget(m_empty);
+
+    const CardData card = cardData();
+    if (m_shownCard != card) {
+        // Another meeting (or its links or colour changed): a new card.
+        m_shownCard = card;
+        m_card = card.event ? buildCard(card) : nullptr;
+        m_empty = card.event ? nullptr : buildEmptyState();
+        replaceIn(m_cardSlot, m_card != nullptr ? static_cast<QWidget*>(m_card) : m_empty);
+    } else if (m_card != nullptr) {
+        m_card->setState(m_model.state());
+        m_card->setFreshness(freshness());
     }
-    if (QWidget* strip = buildDayStrip()) {
-        m_layout->addWidget(strip);
+
+    const StripData strip = stripData();
+    if (m_shownStrip != strip) {
+        m_shownStrip = strip;
+        m_axisLabels.clear();
+        m_dayStrip = nullptr;
+        replaceIn(m_stripSlot, strip.blocks.isEmpty() ? nullptr : buildDayStrip(strip));
     }
-    if (!laterEvents().isEmpty()) {
-        m_listSection = buildList();
-        m_layout->addWidget(m_listSection);
+
+    const ListData list = listData();
+    if (m_shownList != list) {
+        m_shownList = list;
+        m_sectionHeaders.clear();
+        m_rows.clear();
+        m_pinnedHeader = nullptr;
+        m_list = nullptr;
+        replaceIn(m_listSlot, list.rows.isEmpty() ? nullptr : buildList(list));
     }
-    m_footer = buildFooter();
-    m_layout->addWidget(m_footer);
 }
 
 QList<MeetingEvent> MenuPanelView::laterEvents() const {
@@ -234,6 +254,47 @@ QColor MenuPanelView::color(const QString& calendarID) const {
         }
     }
     return calendarColor(std::nullopt);
+}
+
+MenuPanelView::CardData MenuPanelView::cardData() const {
+    CardData data;
+    data.event = m_model.nextMeeting();
+    if (data.event) {
+        data.links = m_model.links(*data.event);
+        data.color = color(data.event->calendarID);
+        data.showsSecondsBelow = m_model.statusBarStyle().showsSecondsBelow;
+    }
+    return data;
+}
+
+MenuPanelView::StripData MenuPanelView::stripData() const {
+    const DayAgenda today = agenda();
+    StripData data;
+    if (today.blocks.isEmpty()) {
+        return data;
+    }
+    for (const DayAgenda::Block& block : today.blocks) {
+        data.blocks.append(OvDayStripBlock{block.id, block.title, block.startFraction,
+                                           block.widthFraction, int(block.lane),
+                                           color(block.calendarID)});
+    }
+    data.nowFraction = today.nowFraction;
+    data.laneCount = int(today.laneCount());
+    data.axis = {shortTimeText(today.axisStart), shortTimeText(today.axisEnd)};
+    return data;
+}
+
+MenuPanelView::ListData MenuPanelView::listData() const {
+    ListData data;
+    for (const DaySection& day : groupByDay(laterEvents(), m_now, Calendar::current(), QLocale())) {
+        data.sections.append(day.label);
+        for (const MeetingEvent& event : day.events) {
+            data.rows.append(RowData{event, m_model.links(event), color(event.calendarID)});
+        }
+        // An empty row marks the end of a section.
+        data.rows.append(RowData{});
+    }
+    return data;
 }
 
 void MenuPanelView::join(const DetectedLink& link) {
@@ -276,16 +337,11 @@ QString MenuPanelView::conflictDetail() const {
     return m_conflictDetail;
 }
 
-QWidget* MenuPanelView::buildCard() {
-    const MeetingEvent event = m_model.nextMeeting().value_or(MeetingEvent());
-    MenuHeroContent content{event,
-                            m_model.state(),
-                            m_model.links(event),
-                            color(event.calendarID),
-                            freshness(),
-                            [this](const DetectedLink& link) { join(link); }};
-    const MenuHeroBuilder& builder = heroBuilder();
-    return builder ? builder(content, this) : makeBasicMenuCard(content, this);
+MenuHeroView* MenuPanelView::buildCard(const CardData& data) {
+    return new MenuHeroView(
+        MenuHeroContent{*data.event, m_model.state(), data.links, data.color, freshness(),
+                        [this](const DetectedLink& link) { join(link); }, data.showsSecondsBelow},
+        this);
 }
 
 QWidget* MenuPanelView::buildEmptyState() {
@@ -303,31 +359,20 @@ QWidget* MenuPanelView::buildEmptyState() {
     return empty;
 }
 
-QWidget* MenuPanelView::buildDayStrip() {
-    const DayAgenda today = agenda();
-    if (today.blocks.isEmpty()) {
-        return nullptr;
-    }
-    QList<OvDayStripBlock> blocks;
-    for (const DayAgenda::Block& block : today.blocks) {
-        blocks.append(OvDayStripBlock{block.id, block.title, block.startFraction,
-                                      block.widthFraction, int(block.lane),
-                                      color(block.calendarID)});
-    }
+QWidget* MenuPanelView::buildDayStrip(const StripData& data) {
     auto* section = new QWidget(this);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(16, 0, 16, 12);
     column->setSpacing(5);
-    m_dayStrip =
-        new OvDayStrip(blocks, today.nowFraction, 26, int(today.laneCount()), false, section);
+    m_dayStrip = new OvDayStrip(data.blocks, data.nowFraction, 26, data.laneCount, false, section);
     column->addWidget(m_dayStrip);
     auto* axis = new QHBoxLayout;
     axis->setContentsMargins(0, 0, 0, 0);
-    for (const Date edge : {today.axisStart, today.axisEnd}) {
-        auto* label = new OvMonoLabel(shortTimeText(edge), 9, 0.14, Ov::Ink::c400(), section);
+    for (const QString& edge : data.axis) {
+        auto* label = new OvMonoLabel(edge, 9, 0.14, Ov::Ink::c400(), section);
         m_axisLabels.append(label);
         axis->addWidget(label);
-        if (edge == today.axisStart) {
+        if (m_axisLabels.size() == 1) {
             axis->addStretch(1);
         }
     }
@@ -354,7 +399,7 @@ QWidget* MenuPanelView::buildSectionHeader(const QString& label, QWidget* parent
     return header;
 }
 
-QWidget* MenuPanelView::buildList() {
+QWidget* MenuPanelView::buildList(const ListData& data) {
     auto* section = new QWidget(this);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
@@ -375,16 +420,26 @@ QWidget* MenuPanelView::buildList() {
     rows->setContentsMargins(0, 0, 0, 8);
     rows->setSpacing(1);
     const auto onJoin = [this](const DetectedLink& link) { join(link); };
-    for (const DaySection& day : groupByDay(laterEvents(), m_now, Calendar::current(), QLocale())) {
-        QWidget* header = buildSectionHeader(day.label, content);
-        m_sectionHeaders.append({header, day.label});
-        rows->addWidget(header);
-        for (const MeetingEvent& event : day.events) {
-            auto* row = new MeetingRowView(event, m_model.links(event), color(event.calendarID),
-                                           m_now, onJoin, content);
-            m_rows.append(row);
-            rows->addWidget(row);
+    const int timeWidth = MeetingRowView::startTimeWidth();
+    qsizetype sectionIndex = 0;
+    bool startsSection = true;
+    for (const RowData& row : data.rows) {
+        if (row.event.id.isEmpty()) {
+            ++sectionIndex;
+            startsSection = true;
+            continue;
         }
+        if (startsSection) {
+            const QString& label = data.sections.at(sectionIndex);
+            QWidget* header = buildSectionHeader(label, content);
+            m_sectionHeaders.append({header, label});
+            rows->addWidget(header);
+            startsSection = false;
+        }
+        auto* view =
+            new MeetingRowView(row.event, row.links, row.color, m_now, onJoin, content, timeWidth);
+        m_rows.append(view);
+        rows->addWidget(view);
     }
     rows->addStretch(1);
     m_list->setWidget(content);

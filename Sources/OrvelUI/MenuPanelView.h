@@ -6,6 +6,7 @@
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/DayAgenda.h"
 #include "OrvelCore/MeetingEvent.h"
+#include "OrvelDesign/Components/DayStrip.h"
 
 #include <QColor>
 #include <QList>
@@ -23,6 +24,7 @@ namespace orvel {
 
 class MeetingModel;
 class MeetingRowView;
+class MenuHeroView;
 class OvDayStrip;
 class OvMonoLabel;
 
@@ -51,15 +53,17 @@ struct MenuHeroContent {
     QColor calendarColor;
     MenuFreshness freshness;
     std::function<void(const DetectedLink&)> onJoin;
+    // Below this many seconds the countdown shows (and ticks) seconds.
+    TimeInterval showsSecondsBelow = 60;
 };
-// Builds the next-meeting card (the menu hero view) as a child of `parent`.
-using MenuHeroBuilder = std::function<QWidget*(const MenuHeroContent&, QWidget* parent)>;
 
 // The content of the status item's popup: a warning band when several meetings start at once,
 // the next meeting's card (or an empty state), today's day strip, the later meetings by day,
 // and a footer with the Settings, Force Delete and Quit buttons. It keeps no state of its own,
 // writes nothing to the model, and decides everything against the `now` it was opened with;
-// it follows the model and the store's snapshot while it lives.
+// it follows the model and the store's snapshot while it lives, updating only the parts whose
+// data changed: the card follows each countdown tick in place, and a refresh that changes
+// nothing leaves every part (its scroll position, hover and open menus) as it was.
 class MenuPanelView final : public QWidget {
     Q_OBJECT
 
@@ -75,8 +79,6 @@ public:
     // The application's action that opens its settings window (none: the button only closes
     // the panel). Set once at start-up.
     static void setOpenSettingsAction(std::function<void()> action);
-    // The builder of the next-meeting card; none restores the panel's own basic card.
-    static void setMenuHeroBuilder(MenuHeroBuilder builder);
 
     [[nodiscard]] Date now() const { return m_now; }
     // The meetings of the later list: the model's upcoming ones without the next meeting.
@@ -90,7 +92,7 @@ public:
     [[nodiscard]] QWidget* conflictBanner() const { return m_banner; }
     [[nodiscard]] QString conflictTitle() const;
     [[nodiscard]] QString conflictDetail() const;
-    [[nodiscard]] QWidget* card() const { return m_card; }
+    [[nodiscard]] MenuHeroView* card() const { return m_card; }
     [[nodiscard]] QWidget* emptyState() const { return m_empty; }
     [[nodiscard]] OvDayStrip* dayStrip() const { return m_dayStrip; }
     [[nodiscard]] QStringList axisLabels() const;
@@ -104,16 +106,45 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum Part { cardPart = 1, everything = 3 };
+    // The data each part is built from; a part is built again only when its data changes.
+    struct CardData {
+        std::optional<MeetingEvent> event;
+        QList<DetectedLink> links;
+        QColor color;
+        TimeInterval showsSecondsBelow = 0;
+        friend bool operator==(const CardData&, const CardData&) = default;
+    };
+    struct RowData {
+        MeetingEvent event;
+        QList<DetectedLink> links;
+        QColor color;
+        friend bool operator==(const RowData&, const RowData&) = default;
+    };
+    struct ListData {
+        QStringList sections;
+        QList<RowData> rows;
+        friend bool operator==(const ListData&, const ListData&) = default;
+    };
+    struct StripData {
+        QList<OvDayStripBlock> blocks;
+        std::optional<double> nowFraction;
+        int laneCount = 0;
+        QStringList axis;
+        friend bool operator==(const StripData&, const StripData&) = default;
+    };
 
-    void scheduleRebuild(int parts);
-    void rebuild();
-    void clear();
+    void scheduleUpdate();
+    void updateParts();
+    void followState();
+    [[nodiscard]] CardData cardData() const;
+    [[nodiscard]] StripData stripData() const;
+    [[nodiscard]] ListData listData() const;
+    void replaceIn(QWidget* slot, QWidget* content);
     QWidget* buildConflictBanner();
-    QWidget* buildCard();
+    MenuHeroView* buildCard(const CardData& data);
     QWidget* buildEmptyState();
-    QWidget* buildDayStrip();
-    QWidget* buildList();
+    QWidget* buildDayStrip(const StripData& data);
+    QWidget* buildList(const ListData& data);
     QWidget* buildFooter();
     QWidget* buildSectionHeader(const QString& label, QWidget* parent);
     void join(const DetectedLink& link);
@@ -127,13 +158,22 @@ private:
     std::function<void()> m_onQuit;
 
     QVBoxLayout* m_layout = nullptr;
-    int m_pendingParts = 0;
+    bool m_updatePending = false;
+    // One slot per part, in the panel's order; a slot without content is hidden.
+    QWidget* m_bannerSlot = nullptr;
+    QWidget* m_cardSlot = nullptr;
+    QWidget* m_stripSlot = nullptr;
+    QWidget* m_listSlot = nullptr;
+    std::optional<QList<MeetingEvent>> m_shownConflicts;
+    std::optional<CardData> m_shownCard;
+    std::optional<StripData> m_shownStrip;
+    std::optional<ListData> m_shownList;
+
     QWidget* m_banner = nullptr;
-    QWidget* m_card = nullptr;
+    MenuHeroView* m_card = nullptr;
     QWidget* m_empty = nullptr;
     OvDayStrip* m_dayStrip = nullptr;
     QList<OvMonoLabel*> m_axisLabels;
-    QWidget* m_listSection = nullptr;
     QScrollArea* m_list = nullptr;
     QList<QPair<QWidget*, QString>> m_sectionHeaders;
     QWidget* m_pinnedHeader = nullptr;

@@ -1,6 +1,7 @@
 #include "OrvelUI/PanelWidgets.h"
 
 #include "MeetingLinks/MeetingProvider.h"
+#include "OrvelDesign/Environment.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
@@ -102,20 +103,28 @@ void ColorMark::paintEvent(QPaintEvent*) {
 
 // MARK: JoinMenuButton
 
+namespace {
+constexpr double joinSymbolSide = 14;
+constexpr double joinChevronSide = 9;
+constexpr double joinGap = 4;
+constexpr double joinPaddingX = 4;
+constexpr double joinPaddingY = 2;
+} // namespace
+
 JoinMenuButton::JoinMenuButton(const QString& title, const QList<DetectedLink>& links,
                                const QFont& font, std::function<void(const DetectedLink&)> onJoin,
-                               QWidget* parent)
+                               QWidget* parent, std::optional<QString> symbol)
     : QToolButton(parent)
     , m_menu(new QMenu(this))
-    , m_links(links) {
+    , m_links(links)
+    , m_symbol(std::move(symbol)) {
     setText(title);
     setFont(font);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px 4px; color: %1; }"
-                                 "QToolButton::menu-indicator { image: none; width: 0; }")
-                      .arg(Ov::Ink::c900().name()));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
     auto shared = std::make_shared<std::function<void(const DetectedLink&)>>(std::move(onJoin));
     for (const DetectedLink& link : links) {
         QAction* action = m_menu->addAction(displayName(link.provider));
@@ -126,10 +135,42 @@ JoinMenuButton::JoinMenuButton(const QString& title, const QList<DetectedLink>& 
             }
         });
     }
-    // Opened without a nested event loop: the panel may rebuild (and drop this button) while
-    // the menu is open.
+    // Opened without a nested event loop, so the panel keeps following the model while the
+    // menu is open.
     connect(this, &QToolButton::clicked, this,
             [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
+}
+
+QSize JoinMenuButton::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    double width = 2 * joinPaddingX + metrics.horizontalAdvance(text()) + joinGap + joinChevronSide;
+    if (m_symbol) {
+        width += joinSymbolSide + joinGap;
+    }
+    const double height = std::max(metrics.height(), joinSymbolSide) + 2 * joinPaddingY;
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+void JoinMenuButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetricsF metrics(font());
+    const double middle = height() / 2.0;
+    double x = joinPaddingX;
+    if (m_symbol) {
+        ovDrawSymbol(painter, *m_symbol,
+                     QRectF(x, middle - joinSymbolSide / 2, joinSymbolSide, joinSymbolSide),
+                     ovAccent(this).color());
+        x += joinSymbolSide + joinGap;
+    }
+    const QColor ink = underMouse() ? Ov::Ink::c600() : Ov::Ink::c900();
+    painter.setFont(font());
+    painter.setPen(ink);
+    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()), text());
+    x += metrics.horizontalAdvance(text()) + joinGap;
+    ovDrawSymbol(painter, u"chevron.down",
+                 QRectF(x, middle - joinChevronSide / 2 + 1, joinChevronSide, joinChevronSide), ink,
+                 OvSymbolWeight::semibold);
 }
 
 QToolButton* makeFooterButton(const QString& title, std::function<void()> action, QWidget* parent) {

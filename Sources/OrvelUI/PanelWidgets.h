@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -81,18 +82,31 @@ private:
 };
 
 // "Katıl" with a menu of the meeting's links, one entry per link titled with its service name,
-// in the order given; choosing one calls `onJoin` with that link.
+// in the order given; choosing one calls `onJoin` with that link. A chevron after the title
+// says that it opens a menu; `symbol` (e.g. "video.fill") goes before the title in the accent
+// colour.
 class JoinMenuButton final : public QToolButton {
     Q_OBJECT
 public:
     JoinMenuButton(const QString& title, const QList<DetectedLink>& links, const QFont& font,
-                   std::function<void(const DetectedLink&)> onJoin, QWidget* parent = nullptr);
+                   std::function<void(const DetectedLink&)> onJoin, QWidget* parent = nullptr,
+                   std::optional<QString> symbol = std::nullopt);
     [[nodiscard]] QMenu* linkMenu() const { return m_menu; }
     [[nodiscard]] const QList<DetectedLink>& links() const { return m_links; }
+    [[nodiscard]] const std::optional<QString>& symbol() const { return m_symbol; }
+    // Always true: the chevron is part of the button.
+    [[nodiscard]] bool showsMenuCue() const { return true; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QMenu* m_menu;
     QList<DetectedLink> m_links;
+    std::optional<QString> m_symbol;
 };
 
 // A flat text button of the panel's footer.

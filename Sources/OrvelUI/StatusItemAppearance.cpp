@@ -48,9 +48,10 @@ QPainterPath symbolPath(const QString& symbolName, const QRectF& box) {
     return transform.map(drawing);
 }
 
-QPainterPath textPath(const QString& text, const QRectF& box) {
+QPainterPath textPath(const QString& text, const QRectF& box, QFont::Weight weight = QFont::Bold) {
     QFont font;
-    font.setBold(true);
+    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+    font.setWeight(weight);
     font.setPixelSize(std::max(4, int(box.height())));
     QPainterPath path;
     path.addText(0, 0, font, text);
@@ -58,9 +59,8 @@ QPainterPath textPath(const QString& text, const QRectF& box) {
     if (bounds.isEmpty()) {
         return {};
     }
-    // Shrunk to fit the box, never enlarged beyond the font size.
-    const double scale =
-        std::min({1.0, box.width() / bounds.width(), box.height() / bounds.height()});
+    // As large as the box allows: the ink fills its height unless the text is too wide.
+    const double scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
     QTransform transform;
     transform.translate(box.center().x(), box.center().y());
     transform.scale(scale, scale);
@@ -68,20 +68,105 @@ QPainterPath textPath(const QString& text, const QRectF& box) {
     return transform.map(path);
 }
 
-// One icon size, its paths laid out and ready to be filled.
+// At tray sizes of 24 pixels and less the symbol drawings' thin strokes and small counters
+// (the "!" inside the warning triangle) run together with the rim into one blob, so the
+// symbols are drawn in simplified shapes there: solid forms, strokes of at least two pixels
+// and cut-outs of at least two pixels.
+QPainterPath simplifiedSymbolPath(const QString& symbolName, const QRectF& box) {
+    const double side = std::min(box.width(), box.height());
+    const QPointF centre = box.center();
+    const double stroke = std::max(2.0, std::round(side / 7));
+    QPainterPath path;
+    if (symbolName.startsWith(QStringLiteral("exclamationmark.triangle"))) {
+        const double half = side / 2;
+        QPainterPath triangle;
+        triangle.moveTo(centre.x(), centre.y() - half);
+        triangle.lineTo(centre.x() + half, centre.y() + half * 0.85);
+        triangle.lineTo(centre.x() - half, centre.y() + half * 0.85);
+        triangle.closeSubpath();
+        const double bar = std::max(2.0, std::round(side / 7));
+        QPainterPath mark;
+        mark.addRect(QRectF(centre.x() - bar / 2, centre.y() - half * 0.35, bar, half * 0.65));
+        mark.addRect(QRectF(centre.x() - bar / 2, centre.y() + half * 0.45, bar, bar * 0.9));
+        return triangle.subtracted(mark);
+    }
+    const double radius = side / 2;
+    QPainterPath outer;
+    outer.addEllipse(centre, radius, radius);
+    if (symbolName == QStringLiteral("circle.fill")) {
+        return outer;
+    }
+    QPainterPath inner;
+    inner.addEllipse(centre, radius - stroke, radius - stroke);
+    path = outer.subtracted(inner);
+    if (symbolName == QStringLiteral("record.circle")) {
+        const double dot = std::max(1.5, radius - 2 * stroke);
+        QPainterPath centreDot;
+        centreDot.addEllipse(centre, dot, dot);
+        path = path.united(centreDot);
+    }
+    return path;
+}
+
+// One icon size, its paths laid out and ready to be filled: rimmed paths in the glyph colour,
+// and for the small countdown a dark badge with light digits (no halo to blur them).
 struct IconDrawing {
     int size = 0;
     double rim = 0;
     QList<QPainterPath> paths;
+    QPainterPath badge;
+    QColor badgeColor;
+    QPainterPath badgeText;
 };
 
+// The colour of the small countdown badge for the presentation's symbol: dark while waiting,
+// the accent when the meeting is imminent, deep red while it runs, amber when the data is stale.
+QColor badgeColor(const QString& symbolName) {
+    if (symbolName.startsWith(QStringLiteral("exclamationmark.triangle"))) {
+        return QColor(0xa8, 0x5a, 0x00);
+    }
+    if (symbolName == QStringLiteral("circle.fill")) {
+        return QColor(0xc4, 0x3d, 0x16);
+    }
+    if (symbolName == QStringLiteral("record.circle")) {
+        return QColor(0x9c, 0x1c, 0x1c);
+    }
+    return QColor(0x16, 0x14, 0x0f);
+}
+
+// The largest tray size drawn in the simplified small style.
+constexpr int smallIconSize = 24;
+
 IconDrawing iconDrawing(int size, const QString& symbolName, const QString& countdown) {
-    IconDrawing drawing{size, std::max(0.75, size / 24.0), {}};
+    IconDrawing drawing{size, std::max(0.75, size / 24.0), {}, {}, {}, {}};
     const double rim = drawing.rim;
+    const bool small = size <= smallIconSize;
     if (countdown.isEmpty()) {
         const double inset = size * 0.12;
-        drawing.paths.append(symbolPath(
-            symbolName, QRectF(0, 0, size, size).adjusted(inset, inset, -inset, -inset)));
+        const QRectF box = QRectF(0, 0, size, size).adjusted(inset, inset, -inset, -inset);
+        drawing.paths.append(small ? simplifiedSymbolPath(symbolName, box)
+                                   : symbolPath(symbolName, box));
+    } else if (small) {
+        // Too small for the symbol and the text side by side: the icon becomes a badge whose
+        // colour stands for the symbol, with the number in heavy light digits across its width
+        // and the unit beneath it. Light on a solid badge reads on light and dark panels alike,
+        // with no halo to blur the digits.
+        drawing.badge.addRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        drawing.badgeColor = badgeColor(symbolName);
+        qsizetype digits = 0;
+        while (digits < countdown.size() && countdown.at(digits).isDigit()) {
+            ++digits;
+        }
+        const QString number = countdown.left(digits);
+        const QString unit = countdown.mid(digits);
+        const double numberHeight = unit.isEmpty() ? size - 4.0 : std::round(size * 0.52);
+        drawing.badgeText = textPath(number.isEmpty() ? countdown : number,
+                                     QRectF(1.5, 2, size - 3, numberHeight), QFont::Black);
+        if (!number.isEmpty() && !unit.isEmpty()) {
+            drawing.badgeText.addPath(
+                textPath(unit, QRectF(2, numberHeight + 3, size - 4, size - numberHeight - 4.5),
+                         QFont::Bold));
+        }
     } else {
         const double symbolHeight = size * 0.42;
         drawing.paths.append(symbolPath(symbolName, QRectF(0, rim, size, symbolHeight)));
@@ -97,8 +182,23 @@ QImage rasterize(const IconDrawing& drawing) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    const bool small = drawing.size <= smallIconSize;
     for (const QPainterPath& path : drawing.paths) {
-        drawRimmed(painter, path, drawing.rim);
+        if (small) {
+            // A thin rim of its own around each simplified shape, never inside its cut-outs.
+            painter.setPen(QPen(glyphRim(), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(glyphFill());
+            painter.drawPath(path);
+        } else {
+            drawRimmed(painter, path, drawing.rim);
+        }
+    }
+    if (!drawing.badge.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(drawing.badgeColor);
+        painter.drawPath(drawing.badge);
+        painter.setBrush(glyphFill());
+        painter.drawPath(drawing.badgeText);
     }
     painter.end();
     return image;
@@ -157,10 +257,10 @@ QString statusItemAccessibilityLabel(const QString& text) {
 }
 
 StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,
-                                          const QString& iconCountdown, bool trayShowsLabel) {
+                                          const QString& iconCountdown, bool trayDrawsLabel) {
     StatusItemAppearance appearance;
     appearance.icon =
-        statusItemIconImages(presentation.symbolName, trayShowsLabel ? QString() : iconCountdown);
+        statusItemIconImages(presentation.symbolName, trayDrawsLabel ? QString() : iconCountdown);
     appearance.label = presentation.text;
     appearance.title = statusItemAccessibilityLabel(presentation.text);
     appearance.toolTipTitle = QStringLiteral("Orvel");

@@ -15,7 +15,8 @@ inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
 
 // The tray icon: the presentation's symbol, light with a dark rim so that it reads on light and
 // dark panels alike; with `countdown` the symbol moves up and the text goes beneath it (for
-// trays that cannot show a label).
+// trays that draw no label). At 24 pixels and less the symbol is drawn in a simplified shape and
+// the countdown in heavy light digits on a dark badge, without a halo.
 [[nodiscard]] QList<QImage> statusItemIconImages(const QString& symbolName,
                                                  const QString& countdown = {});
 
@@ -26,11 +27,11 @@ inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
                                               const StatusBarStyle& style);
 
 // What the tray item shows for a presentation: the text as its label and tool tip, the
-// accessible name "Orvel, …", and the icon (with the countdown when the tray cannot show the
-// label).
+// accessible name "Orvel, …", and the icon (with the countdown unless the tray is known to draw
+// the label).
 [[nodiscard]] StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,
                                                         const QString& iconCountdown,
-                                                        bool trayShowsLabel);
+                                                        bool trayDrawsLabel);
 
 // The accessible name of the item for a presentation text.
 [[nodiscard]] QString statusItemAccessibilityLabel(const QString& text);

@@ -82,7 +82,7 @@ void StatusItemController::updateButton() {
     }
     m_statusItem->setAppearance(statusItemAppearance(
         m_model.presentation(), statusItemIconCountdown(m_model.state(), m_model.statusBarStyle()),
-        m_statusItem->showsLabel()));
+        m_statusItem->drawsLabel()));
 }
 
 void StatusItemController::observePresentation() {

@@ -316,3 +316,60 @@ TEST(CalendarStoreSources, StubSourceEndToEnd) {
 
     EXPECT_TRUE(store.snapshot().events.isEmpty());
 }
+
+TEST_F(CalendarStoreTest, OnlyRefreshesThatChangeWhatObserversShowAreAnnounced) {
+    QSignalSpy changed(&store, &CalendarStore::snapshotChanged);
+    const QList<MeetingEvent> events{meeting(QStringLiteral("a"), now() + 3600)};
+    store.refresh();
+    answerLast(events);
+    ASSERT_EQ(changed.count(), 1) << "the first data";
+
+    // The same data a minute later: still fresh, only the time of the success moves.
+    scheduler.advance(60);
+    store.refresh();
+    answerLast(events);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store.snapshot().lastSuccessfulRefresh, now()) << "the age still restarts";
+
+    // The same data after the freshness had decayed to aging: the grade changes.
+    scheduler.advance(400);
+    ASSERT_EQ(store.snapshot().freshness(now()), DataFreshness::aging);
+    store.refresh();
+    answerLast(events);
+    EXPECT_EQ(changed.count(), 2);
+
+    // Other events, other calendars, a failure and the same failure again.
+    store.refresh();
+    answerLast({});
+    EXPECT_EQ(changed.count(), 3);
+    provider->calendarList.append(
+        CalendarInfo{QStringLiteral("home"), QStringLiteral("Ev"), {}, std::nullopt, true});
+    store.refresh();
+    answerLast({});
+    EXPECT_EQ(changed.count(), 4);
+    store.refresh();
+    provider->answer(provider->calls.size() - 1,
+                     std::unexpected(CalendarProviderError::unavailable()));
+    scheduler.runPosted();
+    EXPECT_EQ(changed.count(), 5);
+    store.refresh();
+    provider->answer(provider->calls.size() - 1,
+                     std::unexpected(CalendarProviderError::unavailable()));
+    scheduler.runPosted();
+    EXPECT_EQ(changed.count(), 5) << "an unchanged failure";
+}
+
+TEST(CalendarStoreLifetime, AQueryNeverAnsweredDoesNotKeepTheSourceAlive) {
+    ManualScheduler scheduler;
+    std::weak_ptr<ControlledProvider> watched;
+    {
+        auto provider = std::make_shared<ControlledProvider>(scheduler);
+        watched = provider;
+        CalendarStore store(
+            provider, [] { return Date(0); }, scheduler, kThrottle, kAhead, kBehind);
+        provider.reset();
+        store.refresh(); // the source keeps the query and never answers it
+        ASSERT_FALSE(watched.expired());
+    }
+    EXPECT_TRUE(watched.expired()) << "the kept completion must not own its source";
+}

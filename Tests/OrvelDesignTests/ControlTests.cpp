@@ -280,13 +280,48 @@ TEST(KeyCap, ColoursSizeAndLabel) {
     EXPECT_FALSE(key.isButton());
     EXPECT_EQ(accessible(&key)->text(QAccessible::Name), QStringLiteral("⏎"));
     const QFontMetricsF metrics(ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced));
-    EXPECT_EQ(
-        key.sizeHint(),
-        QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("⏎")) + 12)),
-              static_cast<int>(std::ceil(metrics.height() + 4))));
+    EXPECT_EQ(key.sizeHint().height(), static_cast<int>(std::ceil(metrics.height() + 4)));
     OvKeyCap light(QStringLiteral("esc"), &surfaces.light);
     EXPECT_EQ(light.textColor(), Ov::Ink::c500());
     EXPECT_EQ(light.fillColor(), Ov::Paper::c200());
+    EXPECT_EQ(
+        light.sizeHint(),
+        QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("esc")) + 12)),
+              static_cast<int>(std::ceil(metrics.height() + 4))));
+}
+
+namespace {
+// The height in pixels of the rows that hold ink of `ink` in a rendered key cap.
+int inkHeight(OvKeyCap& key) {
+    key.resize(key.sizeHint());
+    const QImage image = key.grab().toImage();
+    const QRgb fill = key.fillColor().rgb();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255 && qAbs(qGray(pixel.rgb()) - qGray(fill)) > 40) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return bottom - top + 1;
+}
+} // namespace
+
+TEST(KeyCap, ASymbolKeyStandsAsTallAsTheLettersOfANamedKey) {
+    Surfaces surfaces;
+    for (const QString symbol : {QStringLiteral("⏎"), QStringLiteral("⌘"), QStringLiteral("⇧")}) {
+        OvKeyCap key(symbol, &surfaces.light);
+        OvKeyCap escape(QStringLiteral("esc"), &surfaces.light);
+        const int symbolHeight = inkHeight(key);
+        const int letterHeight = inkHeight(escape);
+        EXPECT_GE(symbolHeight, letterHeight) << symbol.toStdString();
+        EXPECT_LE(symbolHeight, letterHeight * 2) << symbol.toStdString();
+        EXPECT_EQ(key.sizeHint().height(), escape.sizeHint().height());
+    }
 }
 
 TEST(Components, FollowASurfaceChangeAbove) {

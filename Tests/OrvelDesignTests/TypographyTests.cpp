@@ -61,6 +61,45 @@ TEST(Typography, FacesComeFromTheInstalledFamilies) {
                      mono.horizontalAdvance(QLatin1Char('W')));
 }
 
+TEST(Typography, EachWeightResolvesToAFaceOfItsOwnWeight) {
+    // Without the Medium and SemiBold faces the font system falls back to the nearest one, so
+    // medium text reads as regular and semibold as bold.
+    struct Case {
+        const char* name;
+        const QFont& font;
+        const char* family;
+    };
+    const Case cases[] = {
+        {"UI.regular", Ov::UI::regular(), "Noto Sans"},
+        {"UI.medium", Ov::UI::medium(), "Noto Sans"},
+        {"UI.captionMedium", Ov::UI::captionMedium(), "Noto Sans"},
+        {"UI.title", Ov::UI::title(), "Noto Sans"},
+        {"UI.controlStrong", Ov::UI::controlStrong(), "Noto Sans"},
+        {"Mono.xs", Ov::Mono::xs(), "Noto Sans Mono"},
+        {"Mono.m", Ov::Mono::m(), "Noto Sans Mono"},
+        {"Mono.medium", ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced),
+         "Noto Sans Mono"},
+        {"Display.m", Ov::Display::m(), "Noto Serif"},
+    };
+    for (const Case& item : cases) {
+        const QFontInfo info(item.font);
+        EXPECT_EQ(info.family(), QString::fromLatin1(item.family)) << item.name;
+        EXPECT_EQ(info.weight(), item.font.weight())
+            << item.name << " resolved to " << info.styleName().toStdString();
+    }
+    // The faces differ in their drawing too, not only in their names.
+    const QString sample = QStringLiteral("Sprint planlama 09:30");
+    const double regular = QFontMetricsF(Ov::UI::regular()).horizontalAdvance(sample);
+    const double medium = QFontMetricsF(Ov::UI::medium()).horizontalAdvance(sample);
+    const double semibold = QFontMetricsF(Ov::UI::strong()).horizontalAdvance(sample);
+    QFont bold = Ov::UI::regular();
+    bold.setWeight(QFont::Bold);
+    const double boldWidth = QFontMetricsF(bold).horizontalAdvance(sample);
+    EXPECT_LT(regular, medium);
+    EXPECT_LT(medium, semibold);
+    EXPECT_LT(semibold, boldWidth);
+}
+
 TEST(Typography, DigitsHaveOneWidthInTheInterfaceAndMonospacedFaces) {
     for (const QFont& font : {Ov::UI::captionStrong(), Ov::Mono::xs()}) {
         const QFontMetricsF metrics(font);

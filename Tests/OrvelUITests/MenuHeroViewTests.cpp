@@ -5,6 +5,7 @@
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
+#include "OrvelUI/PanelWidgets.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -53,14 +54,16 @@ TEST(MenuHeroViewTest, EachStateHasItsWordCaptionColourAndCountdown) {
     };
     const Case cases[] = {
         {CountdownState::upcoming(1500), QStringLiteral("Sıradaki"), QStringLiteral("başlamasına"),
-         false, QStringLiteral("25:00")},
-        {CountdownState::imminent(90), QStringLiteral("Sıradaki"), QStringLiteral("başlamasına"),
-         true, QStringLiteral("1:30")},
+         false, QStringLiteral("25dk")},
+        {CountdownState::imminent(45), QStringLiteral("Sıradaki"), QStringLiteral("başlamasına"),
+         true, QStringLiteral("0:45")},
         {CountdownState::inProgress(600), QStringLiteral("Şu an"), QStringLiteral("bitişine"),
-         false, QStringLiteral("10:00")},
+         false, QStringLiteral("10dk")},
         {CountdownState::idle(), QStringLiteral("Sıradaki"), QStringLiteral("başlamasına"), false,
          QStringLiteral("—")},
     };
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); // the units' language
     for (const Case& c : cases) {
         Hero hero(c.state, {});
         EXPECT_EQ(hero.view->stateWord(), c.word);
@@ -72,13 +75,14 @@ TEST(MenuHeroViewTest, EachStateHasItsWordCaptionColourAndCountdown) {
         EXPECT_EQ(hero.view->accessibleName(),
                   c.word + QStringLiteral(": Sprint planlama, ") + c.countdown);
     }
+    QLocale::setDefault(previous);
 }
 
 TEST(MenuHeroViewTest, TheImminentCountdownTakesTheAccentInForce) {
     QWidget panel;
     const OvAccent green(OvRGB{0.1, 0.6, 0.3});
     setOvAccent(&panel, green);
-    MenuHeroView view(meeting(), CountdownState::imminent(60), {}, Qt::red, {}, {}, &panel);
+    MenuHeroView view(meeting(), CountdownState::imminent(60), {}, Qt::red, {}, {}, 60, &panel);
 
     EXPECT_EQ(view.countdownColor(), green.color());
 }
@@ -126,7 +130,9 @@ TEST(MenuHeroViewTest, SeveralLinksAreAMenuOfTheirServicesEachJoiningItsOwn) {
     ASSERT_NE(hero.view->joinMenuButton(), nullptr);
     EXPECT_EQ(hero.view->joinPill(), nullptr);
     EXPECT_EQ(hero.view->joinMenuButton()->text(), QStringLiteral("Katıl"));
-    const QList<QAction*> actions = hero.view->joinMenuButton()->menu()->actions();
+    EXPECT_TRUE(hero.view->joinMenuButton()->showsMenuCue());
+    EXPECT_EQ(hero.view->joinMenuButton()->symbol(), QStringLiteral("video.fill"));
+    const QList<QAction*> actions = hero.view->joinMenuButton()->linkMenu()->actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_EQ(actions[0]->text(), actions[1]->text());
     actions[1]->trigger();
@@ -158,13 +164,14 @@ TEST(MenuHeroViewTest, ANewStateFadesToTheNewCountdown) {
     EXPECT_EQ(hero.view->caption(), QStringLiteral("bitişine"));
 }
 
-TEST(MenuHeroViewTest, TheBuilderMakesTheCardForThePanel) {
+TEST(MenuHeroViewTest, TheContentBuildsTheCardForThePanel) {
     QWidget parent;
-    MenuHeroContent content{meeting(), CountdownState::upcoming(60), {}, QColor(Qt::red), {}, {}};
-    QWidget* card = MenuHeroView::builder()(content, &parent);
+    MenuHeroContent content{meeting(), CountdownState::upcoming(60), {}, QColor(Qt::red), {}, {},
+                            120};
+    auto* hero = new MenuHeroView(content, &parent);
 
-    auto* hero = qobject_cast<MenuHeroView*>(card);
-    ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->parent(), &parent);
     EXPECT_EQ(hero->calendarColor(), QColor(Qt::red));
+    EXPECT_EQ(hero->showsSecondsBelow(), 120);
+    EXPECT_EQ(hero->countdownText(), QStringLiteral("1:00"));
 }

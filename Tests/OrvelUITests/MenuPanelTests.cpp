@@ -8,6 +8,7 @@
 #include "OrvelDesign/Palette.h"
 #include "OrvelUI/CalendarColor.h"
 #include "OrvelUI/MeetingRowView.h"
+#include "OrvelUI/MenuHeroView.h"
 #include "OrvelUI/MenuPanelView.h"
 #include "OrvelUI/PanelWidgets.h"
 

@@ -1,4 +1,9 @@
 #include "OrvelUI/StatusItemAppearance.h"
+#include "Platform/StatusItem/StatusNotifierItem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -98,4 +103,117 @@ TEST(StatusItemAppearance, TextBecomesLabelToolTipAndAccessibleName) {
         StatusBarPresentation{QString(), QStringLiteral("circle"), false, false}, QString(), true);
     EXPECT_EQ(empty.title, QStringLiteral("Orvel, yaklaşan toplantı yok"));
     EXPECT_EQ(empty.label, QString());
+}
+
+TEST(StatusItemAppearance, OnlyHostsKnownToDrawTheLabelAreTrustedWithIt) {
+    for (const char* program : {"gnome-shell", "ayatana-indicator-application-service",
+                                "indicator-application-service", "unity-panel-service"}) {
+        EXPECT_TRUE(StatusNotifierItem::hostDrawsLabel(QString::fromLatin1(program))) << program;
+    }
+    for (const char* program : {"kded6", "kded5", "plasmashell", "waybar", "snixembed",
+                                "xfce4-panel", "OrvelTestServices", ""}) {
+        EXPECT_FALSE(StatusNotifierItem::hostDrawsLabel(QString::fromLatin1(program))) << program;
+    }
+}
+
+namespace {
+
+// The image at `size` of the icon set.
+QImage atSize(const QList<QImage>& icons, int size) {
+    for (const QImage& icon : icons) {
+        if (icon.width() == size) {
+            return icon;
+        }
+    }
+    return {};
+}
+
+// Rows (top, bottom) holding light, opaque ink: the glyph colour of the digits and symbols.
+std::pair<int, int> lightInkRows(const QImage& image, int fromRow = 0) {
+    int top = -1;
+    int bottom = -1;
+    for (int y = fromRow; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.lightness() > 170) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+} // namespace
+
+// Pictures of the small tray icons for a person to look at, with the texts a tray without a
+// label shows; each is checked for tall light digits on a solid badge.
+TEST(StatusItemAppearance, SmallIconsCarryALegibleCountdown) {
+    const QDir folder(QCoreApplication::applicationDirPath());
+    for (const QString& text :
+         {QStringLiteral("3dk"), QStringLiteral("12dk"), QStringLiteral("45dk"),
+          QStringLiteral("3sa"), QStringLiteral("2g")}) {
+        const QList<QImage> icons = statusItemIconImages(QStringLiteral("circle"), text);
+        for (const int size : {16, 22, 24}) {
+            const QImage icon = atSize(icons, size);
+            ASSERT_FALSE(icon.isNull());
+            const QString name = QStringLiteral("tray-%1-%2.png").arg(text).arg(size);
+            const QString path = folder.filePath(name);
+            const QString partial =
+                path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+            EXPECT_TRUE(icon.scaled(size * 8, size * 8).save(partial));
+            QFile::remove(path);
+            QFile::rename(partial, path);
+            // The number stands at least half as tall as the icon, the unit under it.
+            const auto [top, bottom] = lightInkRows(icon);
+            ASSERT_GE(top, 0) << name.toStdString();
+            EXPECT_GE(bottom - top + 1, size * 0.75) << name.toStdString();
+            const auto [numberTop, numberBottom] =
+                lightInkRows(icon.copy(0, 0, size, size / 2 + 1));
+            EXPECT_GE(numberBottom - numberTop + 1, size * 0.4) << name.toStdString();
+            EXPECT_EQ(qAlpha(icon.pixel(size / 2, size - 2)), 255) << "a solid badge, no halo";
+        }
+    }
+}
+
+// At tray sizes the warning triangle keeps its "!" apart from its body: down the middle
+// column there is dark or clear ink between light parts of the triangle.
+TEST(StatusItemAppearance, TheSmallWarningTriangleKeepsItsMarkApart) {
+    const QList<QImage> icons = statusItemIconImages(QStringLiteral("exclamationmark.triangle"));
+    for (const int size : {16, 22, 24}) {
+        const QImage icon = atSize(icons, size);
+        const int middle = size / 2;
+        bool seenLight = false;
+        bool seenGapAfterLight = false;
+        bool lightAfterGap = false;
+        for (int y = 0; y < size; ++y) {
+            bool light = false;
+            for (int x = middle - 1; x <= middle; ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                light = light || (pixel.alpha() > 200 && pixel.lightness() > 170);
+            }
+            if (light && seenGapAfterLight) {
+                lightAfterGap = true;
+            }
+            if (!light && seenLight) {
+                seenGapAfterLight = true;
+            }
+            seenLight = seenLight || light;
+        }
+        // The body is light all around the mark, so the column either shows the mark's dark
+        // cut-out between light body, or the mark is not light along the whole column.
+        int lightRows = 0;
+        for (int y = 0; y < size; ++y) {
+            const QColor pixel = icon.pixelColor(middle, y);
+            lightRows += pixel.alpha() > 200 && pixel.lightness() > 170 ? 1 : 0;
+        }
+        EXPECT_TRUE(lightAfterGap || lightRows < size / 3) << size;
+        const QString path = QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("tray-warning-%1.png").arg(size));
+        const QString partial =
+            path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+        icon.scaled(size * 8, size * 8).save(partial);
+        QFile::remove(path);
+        QFile::rename(partial, path);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
+#include "OrvelUI/StatusItemAppearance.h"
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/StatusItem/InProcessStatusItem.h"
 #include "Platform/StatusItem/StatusItem.h"
@@ -105,6 +106,23 @@ TEST_F(StatusItemControllerTest, TraysWithoutALabelGetTheCountdownInTheIcon) {
     const QList<QImage> withCountdown = item->appearance().icon;
     item->setShowsLabel(true);
     EXPECT_NE(item->appearance().icon, withCountdown) << "the icon is redrawn for the new tray";
+}
+
+TEST_F(StatusItemControllerTest, ATrayThatCarriesButDoesNotDrawTheLabelGetsTheCountdownInTheIcon) {
+    auto& controller = makeController(true);
+    controller.install();
+    const QList<QImage> plain = item->appearance().icon;
+    item->setDrawsLabel(false); // a StatusNotifierItem host such as KDE Plasma's
+    const QList<QImage> counted = item->appearance().icon;
+    EXPECT_NE(counted, plain) << "the countdown goes into the icon";
+    EXPECT_EQ(counted,
+              statusItemIconImages(harness.model->presentation().symbolName,
+                                   statusItemIconCountdown(harness.model->state(),
+                                                           harness.model->statusBarStyle())));
+    EXPECT_EQ(item->appearance().label, harness.model->presentation().text)
+        << "the label is still offered";
+    item->setDrawsLabel(true);
+    EXPECT_EQ(item->appearance().icon, plain);
 }
 
 TEST_F(StatusItemControllerTest, ClicksToggleThePanelAndReportItsVisibilityOnce) {

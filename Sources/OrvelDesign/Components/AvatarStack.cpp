@@ -136,16 +136,40 @@ QSize OvAvatarStack::sizeHint() const {
                  static_cast<int>(std::ceil(m_diameter)));
 }
 
-void OvAvatarStack::paintCircle(QPainter& painter, const QRectF& circle, const QColor& fill,
-                                const OvPreparedText& label) const {
+const OvPreparedText& OvAvatarStack::label(int index) const {
+    return index < m_avatars.size() ? m_initials[static_cast<std::size_t>(index)] : m_overflowText;
+}
+
+QRectF OvAvatarStack::labelRect(int index) const {
+    const QRectF circle = circleRect(index);
+    const QSizeF natural = label(index).size();
+    // The next circle covers this one's right edge by `overlap`; the ring of each lies inside it.
+    const bool covered = index + 1 < circleCount();
+    const double uncovered = covered ? m_diameter - overlap() : m_diameter;
+    const double room = uncovered - 2 * (ringWidth + 1);
+    const double scale =
+        natural.width() > room && natural.width() > 0 ? room / natural.width() : 1.0;
+    const QSizeF shown = natural * scale;
+    return QRectF(circle.left() + (uncovered - shown.width()) / 2,
+                  circle.center().y() - shown.height() / 2, shown.width(), shown.height());
+}
+
+void OvAvatarStack::paintCircle(QPainter& painter, int index, const QColor& fill,
+                                const OvPreparedText& text) const {
+    const QRectF circle = circleRect(index);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(circle);
-    const QColor ink = &label == &m_overflowText ? Ov::Paper::c100() : Ov::Ink::c900();
-    label.draw(painter,
-               QPointF(circle.center().x() - label.size().width() / 2,
-                       circle.center().y() - label.size().height() / 2),
-               ink);
+    const QColor ink = &text == &m_overflowText ? Ov::Paper::c100() : Ov::Ink::c900();
+    const QRectF place = labelRect(index);
+    painter.save();
+    painter.translate(place.topLeft());
+    if (text.size().width() > 0) {
+        const double scale = place.width() / text.size().width();
+        painter.scale(scale, scale);
+    }
+    text.draw(painter, QPointF(0, 0), ink);
+    painter.restore();
     // The ring lies inside the circle's edge.
     painter.setPen(m_ring);
     painter.setBrush(Qt::NoBrush);
@@ -155,12 +179,11 @@ void OvAvatarStack::paintCircle(QPainter& painter, const QRectF& circle, const Q
 
 void OvAvatarStack::paint(QPainter& painter) const {
     for (qsizetype index = 0; index < m_avatars.size(); ++index) {
-        paintCircle(painter, circleRect(static_cast<int>(index)), m_avatars.at(index).tint(),
+        paintCircle(painter, static_cast<int>(index), m_avatars.at(index).tint(),
                     m_initials[static_cast<std::size_t>(index)]);
     }
     if (m_overflow >= 1) {
-        paintCircle(painter, circleRect(static_cast<int>(m_avatars.size())), overflowFill(),
-                    m_overflowText);
+        paintCircle(painter, static_cast<int>(m_avatars.size()), overflowFill(), m_overflowText);
     }
 }
 

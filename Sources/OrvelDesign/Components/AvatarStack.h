@@ -52,6 +52,10 @@ public:
     // Avatars plus the overflow circle when overflow is 1 or more.
     [[nodiscard]] int circleCount() const;
     [[nodiscard]] QRectF circleRect(int index) const;
+    // Where the initials (or the overflow count) of circle `index` are drawn: centred in the part
+    // of the circle the next one leaves uncovered, and made smaller where they would not fit
+    // there, so that no circle hides the letters of the one before it.
+    [[nodiscard]] QRectF labelRect(int index) const;
     [[nodiscard]] double overlap() const { return overlapShare * m_diameter; }
     [[nodiscard]] double initialsFontSize() const { return 0.37 * m_diameter; }
     [[nodiscard]] double overflowFontSize() const { return 0.34 * m_diameter; }
@@ -65,8 +69,9 @@ public:
     [[nodiscard]] bool exposesChildren() const override { return false; }
 
 private:
-    void paintCircle(QPainter& painter, const QRectF& circle, const QColor& fill,
+    void paintCircle(QPainter& painter, int index, const QColor& fill,
                      const OvPreparedText& label) const;
+    [[nodiscard]] const OvPreparedText& label(int index) const;
 
     QList<OvAvatar> m_avatars;
     int m_overflow;

@@ -4,7 +4,9 @@
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -27,6 +29,38 @@ QColor cleared(const QColor& color) {
 const QFont& monoMedium11() {
     static const QFont font = ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced);
     return font;
+}
+
+// A key named by a single symbol character rather than a word.
+bool isSymbolKey(const QString& key) {
+    if (key.size() != 1) {
+        return false;
+    }
+    switch (key.at(0).category()) {
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Other:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The symbol's outline scaled to the font's cap height and centred on the origin. Symbol glyphs
+// often come from a fallback face whose drawing sits far smaller than the letters around it.
+QPainterPath capHeightOutline(const QString& key, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, key);
+    const QRectF bounds = path.boundingRect();
+    if (bounds.isEmpty()) {
+        return {};
+    }
+    const double capHeight = QFontMetricsF(font).capHeight();
+    const double scale = capHeight / bounds.height();
+    QTransform transform;
+    transform.scale(scale, scale);
+    transform.translate(-bounds.center().x(), -bounds.center().y());
+    return transform.map(path);
 }
 
 } // namespace
@@ -223,6 +257,9 @@ OvKeyCap::OvKeyCap(const QString& key, QWidget* parent)
     : OvComponent(parent)
     , m_key(key) {
     m_text.prepare(m_key, monoMedium11());
+    if (isSymbolKey(m_key)) {
+        m_symbol = capHeightOutline(m_key, monoMedium11());
+    }
     setAccessibleName(m_key);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -236,13 +273,22 @@ QColor OvKeyCap::fillColor() const {
 }
 
 QSize OvKeyCap::sizeHint() const {
-    return ceiled(QSizeF(m_text.size().width() + 2 * horizontalPadding,
-                         m_text.size().height() + 2 * verticalPadding));
+    const double width = m_symbol.isEmpty()
+                             ? m_text.size().width()
+                             : std::max(m_symbol.boundingRect().width(),
+                                        QFontMetricsF(monoMedium11()).averageCharWidth());
+    return ceiled(
+        QSizeF(width + 2 * horizontalPadding, m_text.size().height() + 2 * verticalPadding));
 }
 
 void OvKeyCap::paint(QPainter& painter) const {
     const QRectF bounds = rect();
     painter.fillPath(m_shape.path(bounds), fillColor());
+    if (!m_symbol.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(m_symbol.translated(bounds.center()), textColor());
+        return;
+    }
     m_text.draw(painter,
                 QPointF((bounds.width() - m_text.size().width()) / 2,
                         (bounds.height() - m_text.size().height()) / 2),

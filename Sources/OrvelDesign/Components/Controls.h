@@ -112,7 +112,9 @@ private:
     OvContinuousShape m_shape{Ov::Radius::control};
 };
 
-// A label showing the name of a keyboard key.
+// A label showing the name of a keyboard key. A key named by one symbol (⏎, ⌘, ⇧) is drawn as
+// that symbol's outline at the cap height of the key font, so that it stands as tall as the
+// letters of a named key ("esc") whatever face the symbol comes from.
 class OvKeyCap final : public OvComponent {
     Q_OBJECT
 public:
@@ -129,9 +131,13 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
     void paint(QPainter& painter) const override;
 
+    // The symbol's outline, centred on the origin; empty for a named key.
+    [[nodiscard]] const QPainterPath& symbolOutline() const { return m_symbol; }
+
 private:
     QString m_key;
     OvPreparedText m_text;
+    QPainterPath m_symbol;
     OvContinuousShape m_shape{Ov::Radius::chip};
 };
 

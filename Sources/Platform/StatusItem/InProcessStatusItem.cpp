@@ -29,4 +29,12 @@ void InProcessStatusItem::setShowsLabel(bool showsLabel) {
     emit capabilitiesChanged();
 }
 
+void InProcessStatusItem::setDrawsLabel(std::optional<bool> drawsLabel) {
+    const bool drew = this->drawsLabel();
+    m_drawsLabel = drawsLabel;
+    if (drew != this->drawsLabel()) {
+        emit capabilitiesChanged();
+    }
+}
+
 } // namespace orvel

@@ -25,6 +25,8 @@ public:
     void setAppearance(const StatusItemAppearance& appearance) override;
     [[nodiscard]] StatusItemAppearance appearance() const override { return m_appearance; }
     [[nodiscard]] bool showsLabel() const override { return m_showsLabel; }
+    // As showsLabel() unless setDrawsLabel() said otherwise.
+    [[nodiscard]] bool drawsLabel() const override { return m_drawsLabel.value_or(m_showsLabel); }
     // What setPlacement() said while installed; never placed while not installed.
     [[nodiscard]] StatusItemPlacement placement() const override;
     [[nodiscard]] std::optional<QRect> geometry() const override { return m_geometry; }
@@ -32,6 +34,8 @@ public:
     // Test controls.
     void click(QPoint screenPosition = {}) { emit activated(screenPosition); }
     void setShowsLabel(bool showsLabel);
+    // A tray that carries the label in its protocol but does not draw it (or the reverse).
+    void setDrawsLabel(std::optional<bool> drawsLabel);
     void setPlacement(StatusItemPlacement placement) { m_placement = std::move(placement); }
     void setGeometry(std::optional<QRect> geometry) { m_geometry = geometry; }
     // How many times setAppearance() received a different appearance.
@@ -40,6 +44,7 @@ public:
 private:
     bool m_installed = false;
     bool m_showsLabel;
+    std::optional<bool> m_drawsLabel;
     int m_appearanceChanges = 0;
     StatusItemAppearance m_appearance;
     StatusItemPlacement m_placement{true, QStringLiteral("in process")};

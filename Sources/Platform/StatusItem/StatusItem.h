@@ -53,6 +53,10 @@ public:
     // True when the tray protocol carries the label; otherwise the caller draws what it needs
     // into the icon.
     [[nodiscard]] virtual bool showsLabel() const = 0;
+    // True when the tray is known to draw the label beside the icon. Many trays that speak a
+    // protocol with a label never draw it (StatusNotifierItem hosts such as KDE Plasma's), so
+    // the caller draws the text into the icon unless this is true.
+    [[nodiscard]] virtual bool drawsLabel() const { return showsLabel(); }
     [[nodiscard]] virtual StatusItemPlacement placement() const = 0;
     // The item's rectangle on screen, where the tray tells it.
     [[nodiscard]] virtual std::optional<QRect> geometry() const = 0;
@@ -61,7 +65,8 @@ signals:
     // The user clicked the item. `screenPosition` is where, in screen coordinates, or a null
     // point when the tray did not say.
     void activated(QPoint screenPosition);
-    // The item moved to a tray of another kind, so showsLabel() may have changed.
+    // The item moved to a tray of another kind, or learnt which tray shows it, so showsLabel()
+    // or drawsLabel() may have changed.
     void capabilitiesChanged();
 };
 

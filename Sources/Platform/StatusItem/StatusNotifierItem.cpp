@@ -8,6 +8,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <atomic>
@@ -165,6 +167,7 @@ void StatusNotifierItem::registerWithWatcher() {
                 m_registered = true;
                 m_registrationError.clear();
                 readHostState();
+                readHostProgram();
             });
 }
 
@@ -182,6 +185,58 @@ void StatusNotifierItem::readHostState() {
                 // A watcher that cannot answer is assumed to have its host, as trays embed both.
                 setHostRegistered(reply.isError() || reply.value().variant().toBool());
             });
+}
+
+bool StatusNotifierItem::hostDrawsLabel(const QString& program) {
+    static const QStringList drawing{
+        QStringLiteral("gnome-shell"),
+        QStringLiteral("ayatana-indicator-application-service"),
+        QStringLiteral("indicator-application-service"),
+        QStringLiteral("unity-panel-service"),
+    };
+    return drawing.contains(program);
+}
+
+void StatusNotifierItem::readHostProgram() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << QString::fromLatin1(watcherService);
+    auto* pending = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                QDBusPendingReply<uint> reply = *finished;
+                if (reply.isError() || !m_installed) {
+                    setHostProgram(QString());
+                    return;
+                }
+                // The executable's file name: the first argument of its command line, which
+                // unlike the kernel's short name is not cut at 15 characters.
+                const QString folder = QStringLiteral("/proc/%1/").arg(reply.value());
+                QFile commandLine(folder + QStringLiteral("cmdline"));
+                QString program;
+                if (commandLine.open(QIODevice::ReadOnly)) {
+                    const QByteArray first = commandLine.readAll().split('\0').value(0);
+                    program = QFileInfo(QString::fromLocal8Bit(first)).fileName();
+                }
+                if (program.isEmpty()) {
+                    QFile name(folder + QStringLiteral("comm"));
+                    if (name.open(QIODevice::ReadOnly)) {
+                        program = QString::fromLocal8Bit(name.readAll()).trimmed();
+                    }
+                }
+                setHostProgram(program);
+            });
+}
+
+void StatusNotifierItem::setHostProgram(const QString& program) {
+    m_hostProgram = program;
+    const bool draws = hostDrawsLabel(program);
+    if (draws != m_hostDrawsLabel) {
+        m_hostDrawsLabel = draws;
+        emit capabilitiesChanged();
+    }
 }
 
 void StatusNotifierItem::setHostRegistered(bool registered) {

@@ -31,6 +31,16 @@ public:
     // The protocol carries the label (XAyatanaLabel); hosts that do not draw it still show the
     // tool tip.
     [[nodiscard]] bool showsLabel() const override { return true; }
+    // Only hosts known to draw the Ayatana label do (see hostDrawsLabel()); the host is told by
+    // the program that owns the watcher's bus name.
+    [[nodiscard]] bool drawsLabel() const override { return m_hostDrawsLabel; }
+    // Whether the tray run by the program named `program` (its executable's file name) draws
+    // the Ayatana label: GNOME Shell's AppIndicator support and the Ayatana and Unity indicator
+    // services do; KDE Plasma (kded), waybar, snixembed and others do not, nor does an unknown
+    // one.
+    [[nodiscard]] static bool hostDrawsLabel(const QString& program);
+    // The program that owns the watcher, as last learnt; empty until known.
+    [[nodiscard]] const QString& hostProgram() const { return m_hostProgram; }
     [[nodiscard]] StatusItemPlacement placement() const override;
     // Trays do not tell an item where it sits; clicks carry their position instead.
     [[nodiscard]] std::optional<QRect> geometry() const override { return std::nullopt; }
@@ -45,6 +55,8 @@ private:
     friend class StatusNotifierItemAdaptor;
 
     void readHostState();
+    void readHostProgram();
+    void setHostProgram(const QString& program);
     void setHostRegistered(bool registered);
     // Slots for the watcher's signals (QDBusConnection::connect takes slot names).
     Q_SLOT void onHostRegistered();
@@ -58,6 +70,8 @@ private:
     bool m_installed = false;
     bool m_registered = false;
     bool m_hostRegistered = false;
+    bool m_hostDrawsLabel = false;
+    QString m_hostProgram;
     QString m_registrationError;
 };
 

@@ -90,6 +90,7 @@ void TrayStatusItem::useFallback() {
 
 void TrayStatusItem::adopt(std::unique_ptr<StatusItem> item, Backend kind) {
     const bool showedLabel = showsLabel();
+    const bool drewLabel = drawsLabel();
     if (m_item) {
         m_item->remove();
     }
@@ -105,7 +106,7 @@ void TrayStatusItem::adopt(std::unique_ptr<StatusItem> item, Backend kind) {
     if (m_wanted) {
         m_item->install();
     }
-    if (showedLabel != showsLabel()) {
+    if (showedLabel != showsLabel() || drewLabel != drawsLabel()) {
         emit capabilitiesChanged();
     }
 }
@@ -149,6 +150,10 @@ void TrayStatusItem::setAppearance(const StatusItemAppearance& appearance) {
 
 bool TrayStatusItem::showsLabel() const {
     return m_item && m_item->showsLabel();
+}
+
+bool TrayStatusItem::drawsLabel() const {
+    return m_item && m_item->drawsLabel();
 }
 
 StatusItemPlacement TrayStatusItem::placement() const {

@@ -42,6 +42,7 @@ public:
     void setAppearance(const StatusItemAppearance& appearance) override;
     [[nodiscard]] StatusItemAppearance appearance() const override { return m_appearance; }
     [[nodiscard]] bool showsLabel() const override;
+    [[nodiscard]] bool drawsLabel() const override;
     [[nodiscard]] StatusItemPlacement placement() const override;
     [[nodiscard]] std::optional<QRect> geometry() const override;
 
