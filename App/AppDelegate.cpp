@@ -7,14 +7,20 @@
 #include "NotificationsKit/NotificationDelegate.h"
 #include "NotificationsKit/UserNotificationSink.h"
 #include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
-#include "OrvelUI/MenuHeroView.h"
+#include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
+#include "OrvelUI/StatusItemController.h"
+#include "Platform/EventStore/ICalendarEventStore.h"
+#include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 #include "Presence/PresenceMonitor.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStyle>
 
 namespace orvel {
@@ -60,11 +66,14 @@ std::optional<QByteArray> AppDelegate::environmentVariable(const char* name) con
 }
 
 UserNotificationCenter& AppDelegate::notificationCenter() const {
-    return m_environment.notificationCenter != nullptr ? *m_environment.notificationCenter
-                                                       : UserNotificationCenter::current();
+    if (m_environment.notificationCenter != nullptr) {
+        return *m_environment.notificationCenter;
+    }
+    return m_shiftedCenter ? *m_shiftedCenter : UserNotificationCenter::current();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+    prepareCalendarsFolder();
     applyInterfaceStyle();
     logInterfaceLanguage();
     createCoordinator();
@@ -76,6 +85,30 @@ void AppDelegate::applicationDidFinishLaunching() {
     sendLaunchEvents();
     startCoordinator();
     askForNotificationsOrOnboard();
+    m_launched = true;
+    if (m_activationPending) {
+        m_activationPending = false;
+        activate();
+    }
+}
+
+void AppDelegate::prepareCalendarsFolder() {
+    // The folder the user is told to put calendars in exists from the first start on, whatever
+    // the calendar source of this run (the demo day included).
+    const QString folder = m_environment.calendarsFolder.isEmpty()
+                               ? ICalendarEventStore::defaultFolder()
+                               : m_environment.calendarsFolder;
+    if (QFileInfo::exists(folder)) {
+        return;
+    }
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcLifecycle).noquote()
+            << QStringLiteral("takvim klasörü oluşturulamadı: %1").arg(folder);
+        return;
+    }
+    // The calendars are the user's private data.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qCInfo(lcLifecycle).noquote() << QStringLiteral("takvim klasörü oluşturuldu: %1").arg(folder);
 }
 
 void AppDelegate::applyInterfaceStyle() {
@@ -99,6 +132,16 @@ void AppDelegate::logInterfaceLanguage() {
 void AppDelegate::createCoordinator() {
     // The sink, the calendar source and the coordinator, which builds everything else; then
     // the menu panel's hero and its settings button.
+    if (m_environment.notificationCenter == nullptr && !m_environment.coordinator.now &&
+        environmentVariable("ORVEL_DEBUG_CLOCK_OFFSET")) {
+        // Pending notices are compared by their due dates, and a notice is withdrawn at its
+        // meeting's start: the centre must read the same shifted clock as the planning.
+        m_shiftedCenter = std::make_unique<FreedesktopUserNotificationCenter>(
+            m_environment.bus ? *m_environment.bus : QDBusConnection::sessionBus(),
+            QtScheduler::shared(),
+            AppCoordinator::defaultClock(environmentVariable("ORVEL_DEBUG_CLOCK_OFFSET")),
+            FreedesktopUserNotificationCenter::defaultRecordPath());
+    }
     m_sink = std::make_unique<UserNotificationSink>(notificationCenter());
     std::shared_ptr<CalendarProvider> provider = m_environment.makeProvider
                                                      ? m_environment.makeProvider()
@@ -106,7 +149,6 @@ void AppDelegate::createCoordinator() {
     m_coordinator = std::make_unique<AppCoordinator>(std::move(provider), *m_sink, m_defaults,
                                                      std::move(m_environment.coordinator));
     AppCoordinator* coordinator = m_coordinator.get();
-    MenuPanelView::setMenuHeroBuilder(MenuHeroView::builder());
     MenuPanelView::setOpenSettingsAction([coordinator] {
         if (theCoordinator == coordinator) {
             coordinator->openSettings();
@@ -234,6 +276,21 @@ void AppDelegate::showOnboarding() {
             }
         });
     m_coordinator->showOnboarding(std::move(content));
+}
+
+void AppDelegate::activate() {
+    if (!m_launched) {
+        m_activationPending = true;
+        return;
+    }
+    if (m_terminated || m_coordinator == nullptr) {
+        return;
+    }
+    if (StatusItemController* statusItem = m_coordinator->statusItem()) {
+        statusItem->openPanel();
+    } else {
+        qCInfo(lcLifecycle) << "panel açılamadı: menü çubuğu öğesi kapalı";
+    }
 }
 
 void AppDelegate::applicationWillTerminate() {

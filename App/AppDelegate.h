@@ -41,6 +41,8 @@ public:
         std::optional<QDBusConnection> bus;
         // Ends the application (the menu's quit command).
         std::function<void()> quit;
+        // The calendars folder made at start ($XDG_DATA_HOME/Orvel/Calendars when empty).
+        QString calendarsFolder;
     };
 
     // `defaults` is the application's domain; it must outlive the delegate.
@@ -55,6 +57,9 @@ public:
     void applicationDidFinishLaunching();
     // Stops the coordinator (once).
     void applicationWillTerminate();
+    // Another start (or the desktop) asks the running application to show itself: the tray
+    // item's panel opens. One asked for before start-up has finished opens once it has.
+    void activate();
 
     [[nodiscard]] NotificationDelegate* notificationDelegate() const {
         return m_notificationDelegate.get();
@@ -65,6 +70,7 @@ public:
 
 private:
     // The steps of start-up.
+    void prepareCalendarsFolder();
     void applyInterfaceStyle();
     void logInterfaceLanguage();
     void createCoordinator();
@@ -84,6 +90,9 @@ private:
 
     UserDefaults& m_defaults;
     Environment m_environment;
+    // The notification centre on the application's own clock, made only when a debug clock
+    // offset shifts that clock (the process's shared centre runs on the system clock).
+    std::unique_ptr<UserNotificationCenter> m_shiftedCenter;
     std::unique_ptr<UserNotificationSink> m_sink;
     std::unique_ptr<AppCoordinator> m_coordinator;
     std::unique_ptr<NotificationDelegate> m_notificationDelegate;
@@ -93,6 +102,8 @@ private:
     // The usage-statistics setting as the analytics reporter reads it (from any thread).
     std::shared_ptr<std::atomic<bool>> m_usageAllowed;
     bool m_isShowingOnboarding = false;
+    bool m_launched = false;
+    bool m_activationPending = false;
     bool m_terminated = false;
 };
 

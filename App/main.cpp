@@ -1,7 +1,8 @@
-// The process entry: the application object, the user-defaults domain, the delegate that starts
-// and stops everything, and orderly termination on SIGINT and SIGTERM.
+// The process entry: one copy per session, the application object, the user-defaults domain,
+// the delegate that starts and stops everything, and orderly termination on SIGINT and SIGTERM.
 
 #include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 
 #include "OrvelBase/FileUserDefaults.h"
@@ -24,14 +25,23 @@ int main(int argc, char* argv[]) {
     // A tray application: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // From here on SIGTERM and SIGINT end the application in order (once its event loop runs).
+    orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });
+
+    // A second start shows the running copy's panel and ends, before it reads or shows anything.
+    orvel::SingleInstance instance(QDBusConnection::sessionBus());
+    if (instance.claim() == orvel::SingleInstance::Claim::handedOver) {
+        return 0;
+    }
+
     orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));
     orvel::Locale::prepareOrvelInterface(defaults);
     orvel::Locale::installInterfaceTranslator(application);
     QLocale::setDefault(orvel::Locale::orvelInterface());
 
-    orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });
     orvel::AppDelegate delegate(defaults);
+    instance.setOnActivate([&delegate] { delegate.activate(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

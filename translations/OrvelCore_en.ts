@@ -51,6 +51,10 @@
         <translation>Could not get the event’s identifier</translation>
     </message>
     <message>
+        <source>macOS Takvim üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook hesabını Orvel'a doğrudan bağlayarak yanıt verebilirsin.</source>
+        <translation>Replies to invitations cannot be sent through the system calendar. Connect your Google or Outlook account to Orvel directly to reply.</translation>
+    </message>
+    <message>
         <source>(Başlıksız)</source>
         <translation>(Untitled)</translation>
     </message>
@@ -88,6 +92,14 @@
     <message>
         <source>%@: dosya açılamadı</source>
         <translation>%@: could not open the file</translation>
+    </message>
+    <message>
+        <source>%@: klasör okunamadı</source>
+        <translation>%@: could not read the folder</translation>
+    </message>
+    <message>
+        <source>%@: bu aralıkta çok fazla etkinlik var; sonrası alınmadı</source>
+        <translation>%@: too many events in this period; the rest left out</translation>
     </message>
     <message>
         <source>%@: iCalendar takvimi olarak okunamadı</source>
@@ -195,6 +207,18 @@
     <message>
         <source>Sekmeye git</source>
         <translation>Go to tab</translation>
+    </message>
+    <message>
+        <source>Bu bağlantı açılamıyor</source>
+        <translation>This link can't be opened</translation>
+    </message>
+    <message>
+        <source>Toplantının uygulaması yüklü değil</source>
+        <translation>The meeting's app isn't installed</translation>
+    </message>
+    <message>
+        <source>Toplantı bağlantısı açılamadı</source>
+        <translation>The meeting link couldn't be opened</translation>
     </message>
 </context>
 <context>
@@ -438,6 +462,14 @@
         <source>%lld tur · %@</source>
         <translation>%lld rounds · %@</translation>
     </message>
+    <message>
+        <source>Ayar dosyası tanınmayan %lld modül için ayar içeriyor (ilki: “%@”)</source>
+        <translation>The settings file holds settings for %lld unknown modules (the first: “%@”)</translation>
+    </message>
+    <message>
+        <source>Ayarlar kaydedilemedi; önceki ayarlar geçerli</source>
+        <translation>The settings could not be saved; the previous settings stay in effect</translation>
+    </message>
 </context>
 <context>
     <name>OrvelUI</name>
@@ -595,12 +627,20 @@ https://meet.google.com/orv-elde-bug
         <translation>Microphone off</translation>
     </message>
     <message>
+        <source>Mikrofon durumu bilinmiyor</source>
+        <translation>Microphone state unknown</translation>
+    </message>
+    <message>
         <source>Ses açık</source>
         <translation>Sound on</translation>
     </message>
     <message>
         <source>Ses kısık</source>
         <translation>Sound muted</translation>
+    </message>
+    <message>
+        <source>Ses durumu bilinmiyor</source>
+        <translation>Sound state unknown</translation>
     </message>
     <message>
         <source>Kamera açık</source>
@@ -627,8 +667,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Up next</translation>
     </message>
     <message>
-        <source>Odak çalınmadı — yazmaya devam edebilirsin. Ekran paylaşırken bu ekran hiç açılmaz.</source>
-        <translation>Your focus was not taken — you can keep typing. This screen never opens while you share your screen.</translation>
+        <source>Odak çalınmadı — yazmaya devam edebilirsin.</source>
+        <translation>Your focus was not taken — you can keep typing.</translation>
     </message>
 </context>
 <context>

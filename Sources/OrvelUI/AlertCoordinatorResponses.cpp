@@ -48,8 +48,10 @@ void AlertCoordinator::fireTakeover(const PlannedAlert& alert) {
     setVisibleEventID(found->id);
     const QList<DetectedLink> links = m_model.links(*found);
     std::optional<MeetingEvent> next;
+    const Date shownAt = now();
     for (const MeetingEvent& upcoming : m_model.upcoming()) {
-        if (upcoming.id != found->id) {
+        // A meeting already under way is not what comes next.
+        if (upcoming.id != found->id && upcoming.start > shownAt) {
             next = upcoming;
             break;
         }
@@ -85,9 +87,8 @@ void AlertCoordinator::hideOverlay() {
 void AlertCoordinator::join(const DetectedLink& link, const MeetingEvent& event) {
     m_lastJoinedAt.insert(event.id, now());
     changeSettings([&](AlertSettings& settings) { settings.joinedEventIDs.insert(event.id); });
-    Usage::send(UsageEvent::joinTapped);
-    m_model.launcher().open(link, m_model.prefersNativeApp(), m_model.browserBundleIdentifier());
-    Usage::send(UsageEvent::joinSucceeded);
+    // Through the model, which tells the user when the link does not open.
+    m_model.join(link);
 }
 
 void AlertCoordinator::handle(const OverlayAction& action, const MeetingEvent& event) {
@@ -100,10 +101,7 @@ void AlertCoordinator::handle(const OverlayAction& action, const MeetingEvent& e
         if (m_model.links(event).size() > 1) {
             Usage::send(UsageEvent::joinAmbiguityResolved);
         }
-        Usage::send(UsageEvent::joinTapped);
-        m_model.launcher().open(link, m_model.prefersNativeApp(),
-                                m_model.browserBundleIdentifier());
-        Usage::send(UsageEvent::joinSucceeded);
+        m_model.join(link);
         hideOverlay();
         return;
     }

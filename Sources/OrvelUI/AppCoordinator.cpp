@@ -11,6 +11,7 @@
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/ActionDispatcher.h"
+#include "OrvelUI/AlertCoordinatorOverlay.h"
 #include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/SettingsFanOut.h"
@@ -19,6 +20,8 @@
 #include "Presence/PresenceMonitor.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 namespace orvel {
 
@@ -30,11 +33,40 @@ Scheduler& schedulerOf(const AppCoordinator::Environment& environment) {
     return environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared();
 }
 
+constexpr const char* debugClockVariable = "ORVEL_DEBUG_CLOCK_OFFSET";
+
+std::optional<QByteArray> processVariable(const char* name) {
+    return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                           : std::nullopt;
+}
+
+// The seconds a debug clock offset shifts by; none for a value that is not a finite number.
+std::optional<double> clockOffset(const QByteArray& value) {
+    bool isNumber = false;
+    const double offset = value.trimmed().toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(offset)) {
+        return std::nullopt;
+    }
+    return offset;
+}
+
 AppCoordinator::Clock clockOf(const AppCoordinator::Environment& environment) {
     if (environment.now) {
         return environment.now;
     }
-    return [] { return DemoCalendar::currentDate(); };
+    const std::optional<QByteArray> variable =
+        environment.environmentVariable ? environment.environmentVariable(debugClockVariable)
+                                        : processVariable(debugClockVariable);
+    if (variable) {
+        // A shifted clock changes every alert's timing: say so where a bug report would show it.
+        if (const std::optional<double> offset = clockOffset(*variable)) {
+            qCWarning(lcApp).noquote() << QStringLiteral("saat kaydırıldı: %1 sn").arg(*offset);
+        } else {
+            qCWarning(lcApp).noquote() << QStringLiteral("saat kaydırması yok sayıldı: %1")
+                                              .arg(QString::fromUtf8(*variable));
+        }
+    }
+    return AppCoordinator::defaultClock(variable);
 }
 
 const char* authorizationName(CalendarAuthorization authorization) {
@@ -70,11 +102,26 @@ std::unique_ptr<Subsystem> build(const SubsystemFactory<Subsystem>& factory,
 
 } // namespace
 
+AppCoordinator::Clock
+AppCoordinator::defaultClock(const std::optional<QByteArray>& debugClockOffset) {
+    const double offset = debugClockOffset ? clockOffset(*debugClockOffset).value_or(0) : 0;
+    if (offset == 0) {
+        return [] { return DemoCalendar::currentDate(); };
+    }
+    return [offset] { return DemoCalendar::currentDate() + offset; };
+}
+
+AppCoordinator::Clock AppCoordinator::defaultClock() {
+    return defaultClock(processVariable(debugClockVariable));
+}
+
 std::shared_ptr<CalendarProvider>
 AppCoordinator::defaultProvider(const std::optional<QByteArray>& debugCalendar,
-                                Scheduler* scheduler) {
+                                Scheduler* scheduler, Clock now) {
     Scheduler& target = scheduler != nullptr ? *scheduler : QtScheduler::shared();
-    const auto now = [] { return DemoCalendar::currentDate(); };
+    if (!now) {
+        now = [] { return DemoCalendar::currentDate(); };
+    }
     if (debugCalendar == QByteArrayLiteral("demo")) {
         return DemoCalendar::provider(now, 5, true, target);
     }
@@ -88,10 +135,9 @@ AppCoordinator::defaultProvider(const std::optional<QByteArray>& debugCalendar,
 }
 
 std::shared_ptr<CalendarProvider> AppCoordinator::defaultProvider() {
-    const QByteArray name = QByteArrayLiteral("ORVEL_DEBUG_CALENDAR");
-    return defaultProvider(qEnvironmentVariableIsSet(name.constData())
-                               ? std::optional<QByteArray>(qgetenv(name.constData()))
-                               : std::nullopt);
+    const std::optional<QByteArray> debugCalendar = processVariable("ORVEL_DEBUG_CALENDAR");
+    // Only the demo day needs the clock (and says so in the log when it is shifted).
+    return defaultProvider(debugCalendar, nullptr, debugCalendar ? defaultClock() : Clock{});
 }
 
 AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, NotificationSink& sink,
@@ -424,10 +470,9 @@ void AppCoordinator::presentNotchNotification(const MeetingEvent& event,
 }
 
 OverlayReadiness AppCoordinator::readiness() const {
-    // An unknown mute state counts as live.
     const MeetingControls& controls = *m_notch.meetingControls;
-    return {controls.isMicrophoneMuted() != std::optional<bool>(true), controls.isOutputAudible(),
-            m_alerts->presence().isCameraInUse()};
+    return takeoverReadiness(controls.isMicrophoneMuted(), controls.isOutputAudible(),
+                             m_alerts->presence().isCameraInUse());
 }
 
 // MARK: members and actions

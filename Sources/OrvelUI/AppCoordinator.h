@@ -80,11 +80,18 @@ public:
     ~AppCoordinator() override;
 
     // The calendar source for this process: the demo calendar in one of its three set-ups when
-    // ORVEL_DEBUG_CALENDAR is exactly "demo", "demo-ipucu" or "demo-sakin", otherwise the
-    // user's calendars folder.
+    // ORVEL_DEBUG_CALENDAR is exactly "demo", "demo-ipucu" or "demo-sakin" (its day placed
+    // around `now`, the application's clock when empty), otherwise the user's calendars folder.
     [[nodiscard]] static std::shared_ptr<CalendarProvider>
-    defaultProvider(const std::optional<QByteArray>& debugCalendar, Scheduler* scheduler = nullptr);
+    defaultProvider(const std::optional<QByteArray>& debugCalendar, Scheduler* scheduler = nullptr,
+                    Clock now = {});
     [[nodiscard]] static std::shared_ptr<CalendarProvider> defaultProvider();
+
+    // The application's clock: the system clock, shifted by the number of seconds
+    // ORVEL_DEBUG_CLOCK_OFFSET holds (e.g. "270" or "-3600"), so that an alert minutes away can
+    // be tried at once. A value that is not a finite number leaves the clock unshifted.
+    [[nodiscard]] static Clock defaultClock(const std::optional<QByteArray>& debugClockOffset);
+    [[nodiscard]] static Clock defaultClock();
 
     // Installs the status item, starts the watch loops, the shortcuts, automation and
     // keep-awake triggers, then (once the calendar permission is settled) the meeting model,

@@ -224,6 +224,19 @@ void MeetingModel::resynchronizeTicker() {
                             });
 }
 
+void MeetingModel::handleNewSnapshot() {
+    // New calendar data reaches every surface and the alert plan at once: waiting for the next
+    // tick (up to a minute) would show a replaced meeting meanwhile and drop a notice that falls
+    // due before that tick, since the plan keeps only alerts still ahead.
+    const CountdownState before = m_state;
+    recompute();
+    // A meeting that arrives, moves or goes can change the ticking cadence (minutes or seconds);
+    // the running loop follows the new state from now rather than from its next pass.
+    if (m_ticker->isRunning() && m_state != before) {
+        restartTicker();
+    }
+}
+
 void MeetingModel::handleSystemEvent(SystemEvent event) {
     switch (event) {
     case SystemEvent::didWake:
@@ -243,6 +256,10 @@ void MeetingModel::handleSystemEvent(SystemEvent event) {
 }
 
 void MeetingModel::start() {
+    if (!m_snapshotFollower) {
+        m_snapshotFollower = connect(&m_store, &CalendarStore::snapshotChanged, this,
+                                     &MeetingModel::handleNewSnapshot);
+    }
     m_store.start(180);
     restartTicker();
     QPointer<MeetingModel> weak(this);
@@ -262,6 +279,8 @@ void MeetingModel::stop() {
     m_ticker->stop();
     m_systemEvents->stop();
     m_store.stop();
+    disconnect(m_snapshotFollower);
+    m_snapshotFollower = {};
 }
 
 void MeetingModel::requestCalendarAccess(std::function<void(bool)> completion) {
@@ -293,16 +312,22 @@ void MeetingModel::refreshNow(std::function<void()> completion) {
 // MARK: links and joining
 
 QList<DetectedLink> MeetingModel::links(const MeetingEvent& event) {
+    // A native link that only its application opens is offered while that application is
+    // installed, which can change while the event stays as it is: asked at every call.
+    const auto openable = [this](QList<DetectedLink> links) {
+        links.removeIf([this](const DetectedLink& link) { return !m_launcher.canOpen(link); });
+        return links;
+    };
     const auto found = m_linkCache.constFind(event.id);
     // An organiser who replaces the link must not leave the user joining the old one, so an
     // entry holds only while the fields that links are found in stay as they were.
     if (found != m_linkCache.cend() && found->url == event.url &&
         found->location == event.location && found->notes == event.notes) {
-        return found->links;
+        return openable(found->links);
     }
     QList<DetectedLink> detected = detectLinks(event);
     m_linkCache.insert(event.id, CachedLinks{event.url, event.location, event.notes, detected});
-    return detected;
+    return openable(std::move(detected));
 }
 
 bool MeetingModel::hasAmbiguousLinks(const MeetingEvent& event) {
@@ -311,7 +336,13 @@ bool MeetingModel::hasAmbiguousLinks(const MeetingEvent& event) {
 
 void MeetingModel::join(const DetectedLink& link) {
     Usage::send(UsageEvent::joinTapped);
-    m_launcher.open(link, m_prefersNativeApp, m_browserBundleIdentifier);
+    QPointer<MeetingModel> weak(this);
+    m_launcher.open(link, m_prefersNativeApp, m_browserBundleIdentifier,
+                    [weak](LaunchResult result) {
+                        if (!result && weak) {
+                            emit weak->launchFailed(failureMessage(result.error()));
+                        }
+                    });
     Usage::send(UsageEvent::joinSucceeded);
 }
 

@@ -29,9 +29,9 @@ class SessionEventCenter;
 
 // Turns the calendar store's snapshot into what every meeting surface shows: the meeting the
 // countdown follows, the upcoming meetings, those that start together with it, the countdown
-// state and the menu-bar presentation. It keeps itself current with a countdown ticker and with
-// system events, caches each event's meeting links, joins meetings and reserves focus blocks.
-// Interface thread only.
+// state and the menu-bar presentation. It keeps itself current with a countdown ticker, with
+// system events and, while started, with every snapshot the store publishes, caches each event's
+// meeting links, joins meetings and reserves focus blocks. Interface thread only.
 //
 // Outputs notify (their *Changed signal) only when a value differs; the inputs' effects (a
 // recompute) run on every assignment, equal or not.
@@ -93,10 +93,11 @@ public:
     void setOnEventsChanged(std::function<void()> onEventsChanged);
 
     // MARK: operations
-    // Starts the store's cycle (180 s), the ticker, the system-event observer, and one refresh
-    // followed by a recompute.
+    // Starts following the store's snapshots, the store's cycle (180 s), the ticker, the
+    // system-event observer, and one refresh followed by a recompute.
     void start();
-    // Stops the ticker, the system-event observer and the store's cycle, in that order.
+    // Stops the ticker, the system-event observer and the store's cycle, in that order, and no
+    // longer follows the store's snapshots.
     void stop();
     // Asks for calendar access, reports the answer as a usage event, recomputes and answers.
     void requestCalendarAccess(std::function<void(bool granted)> completion = {});
@@ -104,10 +105,11 @@ public:
     void refreshNow(std::function<void()> completion = {});
 
     // The meeting links of an event, found once per event and served from the cache until the
-    // event's address, location or notes change.
+    // event's address, location or notes change. Only links the launcher can open are offered.
     [[nodiscard]] QList<DetectedLink> links(const MeetingEvent& event);
     [[nodiscard]] bool hasAmbiguousLinks(const MeetingEvent& event);
-    // Opens one link through the launcher with the model's application and browser choices.
+    // Opens one link through the launcher with the model's application and browser choices. A
+    // link that does not open is announced with launchFailed.
     void join(const DetectedLink& link);
     // Joins the event when it has exactly one link; false (and nothing opened) otherwise.
     bool joinBestLink(const MeetingEvent& event);
@@ -137,6 +139,9 @@ signals:
     void prefersNativeAppChanged();
     void browserBundleIdentifierChanged();
     void preferredEventIDChanged();
+    // A join did not open its link (refused, its application missing, or the desktop failed to
+    // open it), from whichever surface asked: `message` is the short text to show the user.
+    void launchFailed(const QString& message);
 
 private:
     struct CachedLinks {
@@ -148,6 +153,7 @@ private:
 
     void restartTicker();
     void resynchronizeTicker();
+    void handleNewSnapshot();
     void handleSystemEvent(SystemEvent event);
     void reportUsage(const CalendarSnapshot& snapshot, Date now);
     [[nodiscard]] TimeInterval remainingSeconds() const;
@@ -179,6 +185,7 @@ private:
     bool m_lastRefreshFailed = false;
     QSet<QString> m_announcedUpcoming;
     std::optional<QString> m_preferredEventID;
+    QMetaObject::Connection m_snapshotFollower;
 };
 
 } // namespace orvel

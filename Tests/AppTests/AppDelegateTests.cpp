@@ -9,6 +9,8 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/MenuPanelPopup.h"
+#include "OrvelUI/StatusItemController.h"
 #include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/FocusStatusCenter.h"
 #include "Platform/Focus/FullScreenProbe.h"
@@ -24,6 +26,9 @@
 #include "Platform/Workspace/InProcessWorkspace.h"
 #include "Presence/PresenceMonitor.h"
 #include "TestSupport/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +123,8 @@ protected:
         SettingsCodec::write(settings, defaults);
     }
 
-    AppDelegate& launch() {
+    // `beforeLaunch` runs between the delegate's creation and its start-up.
+    AppDelegate& launch(const std::function<void(AppDelegate&)>& beforeLaunch = {}) {
         AppDelegate::Environment environment;
         environment.notificationCenter = &center;
         environment.makeProvider = [this] {
@@ -158,6 +164,9 @@ protected:
         environment.bus = QDBusConnection(QStringLiteral("no-bus-in-this-test"));
         environment.quit = [this] { ++quits; };
         delegate = std::make_unique<AppDelegate>(defaults, std::move(environment));
+        if (beforeLaunch) {
+            beforeLaunch(*delegate);
+        }
         delegate->applicationDidFinishLaunching();
         scheduler.runPosted();
         return *delegate;
@@ -175,6 +184,10 @@ protected:
 
     void SetUp() override { ASSERT_EQ(::pipe2(echo, O_NONBLOCK), 0); }
     void TearDown() override {
+        // A closed panel is deleted later, and may have work posted to it that reads the
+        // model: both run while the model is still there, not in a later test.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delegate.reset();
         ::close(echo[0]);
         ::close(echo[1]);
@@ -317,4 +330,46 @@ TEST_F(DelegateTest, TerminationStopsTheCoordinatorOnceAndQuitUsesTheCallback) {
 
     EXPECT_EQ(coordinator->statusItem(), nullptr);
     EXPECT_FALSE(coordinator->alerts().presence().isStarted());
+}
+
+TEST_F(DelegateTest, AnotherStartOpensTheTrayPanelAlsoWhenItAsksDuringStartUp) {
+    storeSettings([](Settings& s) { s.hasCompletedOnboarding = true; });
+    // Asked before start-up has finished: the panel opens once the tray item is there.
+    launch([](AppDelegate& starting) { starting.activate(); });
+    StatusItemController* statusItem = AppDelegate::coordinator()->statusItem();
+    ASSERT_NE(statusItem, nullptr);
+    EXPECT_TRUE(statusItem->isPanelShown());
+
+    statusItem->closePanel();
+    ASSERT_FALSE(statusItem->isPanelShown());
+    delegate->activate();
+    EXPECT_TRUE(statusItem->isPanelShown());
+    // Asked again while it shows: it stays open (a toggle would close it).
+    delegate->activate();
+    EXPECT_TRUE(statusItem->isPanelShown());
+
+    // After termination began there is no panel to open.
+    delegate->applicationWillTerminate();
+    delegate->activate();
+    EXPECT_EQ(AppDelegate::coordinator()->statusItem(), nullptr);
+}
+
+TEST_F(DelegateTest, TheCalendarsFolderIsThereFromTheFirstStartPrivateToTheUser) {
+    const QString folder = home.dataHome() + QStringLiteral("/Orvel/Calendars");
+    ASSERT_FALSE(QFileInfo::exists(folder));
+
+    launch();
+
+    const QFileInfo made(folder);
+    ASSERT_TRUE(made.isDir());
+    EXPECT_EQ(made.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                    QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+
+    // A folder the user already has keeps its permissions.
+    delegate.reset();
+    ASSERT_TRUE(
+        QFile::setPermissions(folder, made.permissions() | QFile::ReadGroup | QFile::ExeGroup));
+    launch();
+    EXPECT_TRUE(QFileInfo(folder).permissions().testFlag(QFile::ReadGroup));
 }

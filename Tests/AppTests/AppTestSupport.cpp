@@ -32,4 +32,16 @@ UsageRecording::~UsageRecording() {
     Usage::setReporter(m_previous);
 }
 
+NotificationClosedRecorder::NotificationClosedRecorder(QDBusConnection bus,
+                                                       const QString& service) {
+    m_listening =
+        bus.connect(service, QStringLiteral("/org/freedesktop/Notifications"),
+                    QStringLiteral("org.freedesktop.Notifications"),
+                    QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
+}
+
+void NotificationClosedRecorder::onClosed(uint id, uint reason) {
+    m_closed.append({id, reason, QDateTime::currentDateTimeUtc()});
+}
+
 } // namespace orvel::testsupport

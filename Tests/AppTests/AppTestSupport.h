@@ -2,6 +2,9 @@
 
 #include "OrvelCore/Usage.h"
 
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QObject>
 #include <QStringList>
 
 #include <memory>
@@ -36,6 +39,32 @@ public:
 private:
     std::shared_ptr<RecordingUsageReporter> m_reporter;
     std::shared_ptr<UsageReporting> m_previous;
+};
+
+// Records the NotificationClosed signals one notification service sends on a bus, with the
+// moment each arrived.
+class NotificationClosedRecorder final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Closed {
+        uint id = 0;
+        uint reason = 0;
+        QDateTime at;
+    };
+
+    // `service` is the service's unique name on `bus`.
+    NotificationClosedRecorder(QDBusConnection bus, const QString& service);
+
+    [[nodiscard]] bool isListening() const { return m_listening; }
+    [[nodiscard]] const QList<Closed>& closed() const { return m_closed; }
+
+private slots:
+    void onClosed(uint id, uint reason);
+
+private:
+    bool m_listening = false;
+    QList<Closed> m_closed;
 };
 
 } // namespace orvel::testsupport

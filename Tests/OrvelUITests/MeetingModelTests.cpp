@@ -150,14 +150,12 @@ TEST(MeetingModel, SystemEventsAskTheStoreForAThrottledRefresh) {
     harness.post(SessionNotification::didWake);
     EXPECT_TRUE(hasRefreshPending()) << "the store's 2 s throttle holds a refresh";
 
-    // New calendar data reaches the store, but the model shows it only at its next recompute.
+    // The refresh it asked for brings the new calendar data, and the model shows it.
     harness.provider->replaceEvents({ModelHarness::meeting(
         QStringLiteral("new"), QStringLiteral("Yeni"), harness.now() + 3000, 600)});
     harness.advance(2);
     harness.settle();
     ASSERT_EQ(harness.store->snapshot().events.size(), 1);
-    EXPECT_EQ(model.nextMeeting(), std::nullopt) << "the model does not observe the store";
-    harness.post(SessionNotification::sessionDidBecomeActive);
     ASSERT_TRUE(model.nextMeeting());
     EXPECT_EQ(model.nextMeeting()->id, QStringLiteral("new"));
 }
@@ -212,17 +210,21 @@ TEST(MeetingModel, InputAssignmentsRecomputeOnlyWhereTheyShould) {
     ASSERT_EQ(model.nextMeeting()->id, QStringLiteral("a"));
     EXPECT_EQ(model.conflicts().size(), 2);
 
-    // The source changes without the model looking; an unchanged filter still recomputes.
+    // New data arrives; then the wall clock moves without a tick, and an unchanged filter still
+    // recomputes (the countdown follows the moved clock).
     harness.provider->replaceEvents(
         {ModelHarness::meeting(QStringLiteral("c"), QStringLiteral("Üç"), start + 900, 600)});
     harness.settle();
     harness.advance(2);
     harness.settle();
+    EXPECT_EQ(model.nextMeeting()->id, QStringLiteral("c"));
+    EXPECT_TRUE(model.conflicts().isEmpty());
+    ASSERT_EQ(model.state(), CountdownState::upcoming(898));
+    harness.clockOffset += 8;
     QSignalSpy filterChanges(&model, &MeetingModel::filterChanged);
     model.setFilter(model.filter());
     EXPECT_EQ(filterChanges.size(), 0);
-    EXPECT_EQ(model.nextMeeting()->id, QStringLiteral("c"));
-    EXPECT_TRUE(model.conflicts().isEmpty());
+    EXPECT_EQ(model.state(), CountdownState::upcoming(890));
 
     // An excluded calendar, a lower limit and a threshold each take effect at once.
     model.setUpcomingLimit(0);
