@@ -474,6 +474,10 @@
 <context>
     <name>OrvelUI</name>
     <message>
+        <source>Toplantıya katılınamadı</source>
+        <translation>Couldn't join the meeting</translation>
+    </message>
+    <message>
         <source>%@, %lld dakika içinde başlıyor (%@)</source>
         <translation>%@ starts in %lld min (%@)</translation>
     </message>

@@ -5,6 +5,8 @@
 #include "CalendarKit/EventKitCalendarProvider.h"
 #include "MeetingLinks/MeetingLauncher.h"
 #include "NotificationsKit/AlertActions.h"
+#include "NotificationsKit/NotificationSink.h"
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
@@ -170,6 +172,7 @@ void AppCoordinator::createServices(std::shared_ptr<CalendarProvider> provider,
                                     Environment& environment) {
     // The settings, the calendar store, the launcher, the meeting model, the alert coordinator
     // (which owns the one presence monitor).
+    m_sink = &sink;
     m_settings = std::make_unique<SettingsStore>(defaults);
     m_calendarStore =
         std::make_unique<CalendarStore>(std::move(provider), m_now, m_scheduler, 2, 604800, 7200);
@@ -235,6 +238,7 @@ void AppCoordinator::wireCallbacks() {
     QPointer<AlertCoordinator> alerts(m_alerts.get());
     QPointer<AppCoordinator> self(this);
 
+    connect(m_model.get(), &MeetingModel::launchFailed, this, &AppCoordinator::reportLaunchFailure);
     m_model->setOnEventsChanged([alerts] {
         if (alerts) {
             alerts->rescheduleSoon();
@@ -254,6 +258,21 @@ void AppCoordinator::wireCallbacks() {
             self->m_notch.systemMonitor->openSystemMonitorDashboard();
         }
     });
+}
+
+void AppCoordinator::reportLaunchFailure(const QString& message) {
+    qCWarning(lcApp).noquote() << QStringLiteral("toplantıya katılınamadı: %1").arg(message);
+    // One identifier outside the planned alerts' prefix: the reconciler leaves it alone, and a
+    // second failure replaces the first instead of stacking up.
+    m_sink->schedule(QStringLiteral("orvel.launch-failure"),
+                     localized("OrvelUI", QStringLiteral("Toplantıya katılınamadı")), message, 0,
+                     QString(), QString(), [](std::expected<void, UserNotificationError> result) {
+                         if (!result) {
+                             qCWarning(lcApp).noquote()
+                                 << QStringLiteral("katılma hatası bildirilemedi: %1")
+                                        .arg(result.error().message);
+                         }
+                     });
 }
 
 void AppCoordinator::connectNotch() {

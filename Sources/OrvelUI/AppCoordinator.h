@@ -175,8 +175,12 @@ private:
     void removeStatusItems();
 
     void presentNotchNotification(const MeetingEvent& event, const QList<DetectedLink>& links);
+    // A join whose link did not open, from whichever surface asked: the panel closes and the
+    // takeover hides on a join, so the user hears of it through a notification.
+    void reportLaunchFailure(const QString& message);
     [[nodiscard]] OverlayReadiness readiness() const;
 
+    NotificationSink* m_sink = nullptr;
     Scheduler& m_scheduler;
     Clock m_now;
     UserDefaults& m_standardDefaults;

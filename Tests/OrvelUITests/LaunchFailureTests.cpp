@@ -1,6 +1,7 @@
 // Joins whose link does not open: every surface joins through the meeting model, which tells the
 // user with launchFailed instead of leaving a join button that silently does nothing.
 #include "AlertHarness.h"
+#include "AppHarness.h"
 #include "ModelHarness.h"
 #include "UITestSupport.h"
 
@@ -128,4 +129,19 @@ TEST(LaunchFailure, TakeoverAndNotificationJoinsReachTheModelsFailureSignal) {
     ASSERT_EQ(h.model.workspace->requests().size(), 2);
     h.model.workspace->completeNextOpen(false);
     EXPECT_EQ(messages(failures), (std::vector{failedText, failedText}));
+}
+
+// Whichever surface asked has closed by the time the desktop answers, so the failure reaches the
+// user as a notification of its own, outside the planned alerts.
+TEST(LaunchFailure, TheApplicationTellsTheUserInANotification) {
+    testsupport::AppHarness harness;
+    harness.make();
+    harness.start();
+    harness.app->model().join({.url = QUrl(QStringLiteral("smb://198.51.100.7/share/x")),
+                               .provider = MeetingProvider::unknown,
+                               .source = LinkSource::eventURL});
+    harness.settle();
+    EXPECT_TRUE(
+        harness.sink.scheduledIdentifiers().contains(QStringLiteral("orvel.launch-failure")));
+    EXPECT_EQ(harness.sink.lastInterval(), std::optional<TimeInterval>(0));
 }
