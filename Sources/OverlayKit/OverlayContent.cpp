@@ -21,7 +21,9 @@ QString shortTime(Date date) {
     return QLocale().toString(date.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
 }
 
-QString headlineFor(Date start, Date now) {
+} // namespace
+
+QString overlayHeadline(Date start, Date now) {
     const double untilStart = start - now;
     if (std::abs(untilStart) < 1) {
         return localized(module, QStringLiteral("Şimdi başlıyor"));
@@ -32,6 +34,8 @@ QString headlineFor(Date start, Date now) {
     // Also when an instant is not a number: the meeting is not ahead of us.
     return localized(module, QStringLiteral("Başladı"));
 }
+
+namespace {
 
 bool hasLetterOrNumber(const QString& text) {
     const QList<uint> scalars = text.toUcs4();
@@ -75,8 +79,8 @@ std::size_t qHash(const OverlayAction& action, std::size_t seed) {
 }
 
 std::size_t qHash(const OverlayReadiness& readiness, std::size_t seed) {
-    seed = hashing::plain(seed, readiness.microphone);
-    seed = hashing::plain(seed, readiness.audio);
+    seed = hashing::plain(seed, readiness.microphone.has_value() ? int(*readiness.microphone) : 2);
+    seed = hashing::plain(seed, readiness.audio.has_value() ? int(*readiness.audio) : 2);
     return hashing::plain(seed, readiness.camera);
 }
 
@@ -84,12 +88,14 @@ OverlayContent::OverlayContent(const MeetingEvent& event, const QList<DetectedLi
                                Date now, const std::optional<MeetingEvent>& next)
     : eventID(event.id)
     , title(event.title)
-    , headline(headlineFor(event.start, now))
+    , headline(overlayHeadline(event.start, now))
     , timeRange(shortTime(event.start) + QStringLiteral(" – ") + shortTime(event.end))
     , attendees(event.attendees)
     , responseSummary(attendeeHeadline(event.attendees))
     , agenda(overlayAgendaExcerpt(event.notes, 4))
-    , upNext(overlayUpNextSummary(next))
+    // A meeting that has already begun is not up next.
+    , upNext(next && next->start > now ? overlayUpNextSummary(next) : std::nullopt)
+    , upNextStart(upNext ? std::optional<Date>(next->start) : std::nullopt)
     , start(event.start)
     , joinableLinks(links)
     , primaryAction(primaryActionFor(links)) {
@@ -111,7 +117,8 @@ bool operator==(const OverlayContent& lhs, const OverlayContent& rhs) {
            text::canonicallyEqual(lhs.metaLine, rhs.metaLine) && lhs.attendees == rhs.attendees &&
            hashing::optionalTextEqual(lhs.responseSummary, rhs.responseSummary) &&
            hashing::optionalTextEqual(lhs.agenda, rhs.agenda) &&
-           hashing::optionalTextEqual(lhs.upNext, rhs.upNext) && lhs.start == rhs.start &&
+           hashing::optionalTextEqual(lhs.upNext, rhs.upNext) &&
+           lhs.upNextStart == rhs.upNextStart && lhs.start == rhs.start &&
            lhs.joinableLinks == rhs.joinableLinks && lhs.primaryAction == rhs.primaryAction;
 }
 
@@ -128,6 +135,10 @@ std::size_t qHash(const OverlayContent& content, std::size_t seed) {
     seed = hashing::optional(seed, content.responseSummary, hashing::text);
     seed = hashing::optional(seed, content.agenda, hashing::text);
     seed = hashing::optional(seed, content.upNext, hashing::text);
+    seed = hashing::plain(seed, content.upNextStart.has_value());
+    if (content.upNextStart) {
+        seed = hashing::real(seed, content.upNextStart->secondsSinceReference);
+    }
     seed = hashing::real(seed, content.start.secondsSinceReference);
     seed = hashing::plain(seed, static_cast<qint64>(content.joinableLinks.size()));
     for (const DetectedLink& link : content.joinableLinks) {

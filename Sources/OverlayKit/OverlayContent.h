@@ -68,15 +68,15 @@ std::size_t qHash(const OverlayAction& action, std::size_t seed = 0);
 
 // Whether microphone, sound and camera are ready for the meeting.
 struct OverlayReadiness {
-    // Unless the microphone is known to be muted.
-    bool microphone = true;
-    // The sound output is audible.
-    bool audio = true;
+    // The microphone is not muted; none when the sound server cannot be asked.
+    std::optional<bool> microphone;
+    // The sound output is audible; none when the sound server cannot be asked.
+    std::optional<bool> audio;
     // A camera is in use.
     bool camera = false;
 
-    // What is assumed when nothing better is known.
-    static constexpr OverlayReadiness unknown() { return {true, true, false}; }
+    // When nothing is known: no claim about microphone and sound, and no camera in use.
+    static constexpr OverlayReadiness unknown() { return {std::nullopt, std::nullopt, false}; }
 
     friend bool operator==(const OverlayReadiness&, const OverlayReadiness&) = default;
 };
@@ -87,7 +87,8 @@ std::size_t qHash(const OverlayReadiness& readiness, std::size_t seed = 0);
 struct OverlayContent {
     QString eventID;
     QString title;
-    // Where the meeting stands relative to the moment the content was built.
+    // Where the meeting stands relative to the moment the content was built (the view follows
+    // the clock with overlayHeadline).
     QString headline;
     QString timeRange;
     // Time range, service and attendee count in one line.
@@ -95,7 +96,9 @@ struct OverlayContent {
     QList<MeetingAttendee> attendees;
     std::optional<QString> responseSummary;
     std::optional<QString> agenda;
+    // The meeting after this one, when it had not started yet; the view drops it once it starts.
     std::optional<QString> upNext;
+    std::optional<Date> upNextStart;
     Date start;
     QList<DetectedLink> joinableLinks;
     // Return and Space answer with it when it is a `join`.
@@ -111,6 +114,10 @@ struct OverlayContent {
 };
 
 std::size_t qHash(const OverlayContent& content, std::size_t seed = 0);
+
+// Where a meeting starting at `start` stands at `now`: "Şimdi başlıyor" within a second of its
+// start, "Başlamasına" before, "Başladı" after. Localized.
+[[nodiscard]] QString overlayHeadline(Date start, Date now);
 
 // Up to `lineLimit` usable lines of the notes, joined by line feeds: lines holding an address
 // ("://") and lines without a letter or digit are left out. None when nothing usable remains.

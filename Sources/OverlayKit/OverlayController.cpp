@@ -49,14 +49,19 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
         screens = m_screens.screens();
     }
 
+    // Where the keys can be read without the input focus, no panel takes it: the user keeps
+    // typing in the window they were in. Elsewhere the first panel takes the keyboard.
+    const bool keepsFocus = OverlayKeyMonitor::readsKeysWithoutFocus();
     for (QScreen* screen : std::as_const(screens)) {
         if (screen == nullptr) {
             continue;
         }
         auto* panel = new OverlayPanel(screen);
-        panel->setContentView(new OverlayView(content, readiness, m_scrimOpacity, m_armingDelay,
-                                              onAction, m_scheduler, m_now));
-        panel->present(m_panels.isEmpty());
+        auto* view = new OverlayView(content, readiness, m_scrimOpacity, m_armingDelay, onAction,
+                                     m_scheduler, m_now);
+        view->setKeepsKeyboardFocus(keepsFocus);
+        panel->setContentView(view);
+        panel->present(!keepsFocus && m_panels.isEmpty());
         m_panels.append(panel);
     }
 
@@ -66,7 +71,7 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
         return;
     }
     // Some platforms hand the keyboard to every window that appears; it belongs to the first.
-    if (m_panels.size() > 1) {
+    if (!keepsFocus && m_panels.size() > 1) {
         m_panels.constFirst()->activateWindow();
     }
     m_keyMonitor.start([this, primaryAction = content.primaryAction,

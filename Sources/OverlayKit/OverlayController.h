@@ -53,7 +53,8 @@ public:
     void hide();
     [[nodiscard]] bool isVisible() const { return !m_panels.isEmpty(); }
 
-    // The panels shown, in screen order; the first takes the keyboard.
+    // The panels shown, in screen order; the first takes the keyboard unless the keys are read
+    // without the focus (OverlayKeyMonitor::readsKeysWithoutFocus), when none does.
     [[nodiscard]] const QList<OverlayPanel*>& panels() const { return m_panels; }
     [[nodiscard]] OverlayView* viewOf(const OverlayPanel* panel) const;
     [[nodiscard]] const OverlayKeyMonitor& keyMonitor() const { return m_keyMonitor; }

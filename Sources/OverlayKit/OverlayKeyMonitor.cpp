@@ -1,5 +1,7 @@
 #include "OverlayKit/OverlayKeyMonitor.h"
 
+#include "OverlayKit/OverlayX11.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -26,6 +28,10 @@ OverlayKeyMonitor::~OverlayKeyMonitor() {
     stop();
 }
 
+bool OverlayKeyMonitor::readsKeysWithoutFocus() {
+    return OverlayKeyGrab::isAvailable();
+}
+
 void OverlayKeyMonitor::start(std::function<void(OverlayKey)> handler) {
     stop();
     QCoreApplication* application = QCoreApplication::instance();
@@ -33,23 +39,34 @@ void OverlayKeyMonitor::start(std::function<void(OverlayKey)> handler) {
         return;
     }
     m_handler = std::move(handler);
-    application->installEventFilter(this);
+    if (readsKeysWithoutFocus()) {
+        m_grab = OverlayKeyGrab::grab([this](OverlayKey key) {
+            // The handler may stop the watch (hiding the overlay); keep it alive for this call.
+            const std::function<void(OverlayKey)> handler = m_handler;
+            if (handler) {
+                handler(key);
+            }
+        });
+    } else {
+        application->installEventFilter(this);
+    }
     m_watching = true;
 }
 
 void OverlayKeyMonitor::stop() {
-    if (m_watching) {
+    if (m_watching && !m_grab) {
         if (QCoreApplication* application = QCoreApplication::instance()) {
             application->removeEventFilter(this);
         }
     }
+    m_grab.reset();
     m_watching = false;
     m_handler = nullptr;
 }
 
 bool OverlayKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (!m_watching || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)) {
+    if (!m_watching || m_grab || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)) {
         return QObject::eventFilter(watched, event);
     }
     const auto* press = static_cast<QKeyEvent*>(event);

@@ -42,8 +42,13 @@ void OverlayPanel::setContentView(QWidget* view) {
 }
 
 void OverlayPanel::present(bool takesKeyboard) {
-    // Panels of the other screens come to the front without taking the keyboard from the first.
+    // Panels that do not read the keyboard come to the front without taking the focus from the
+    // window the user types in (or, on the other screens, from the first panel); the window
+    // manager is told before the first map that they never want it.
     setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
+    if (!isVisible()) {
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takesKeyboard);
+    }
     prepareNativeWindow();
     if (m_screen != nullptr) {
         setGeometry(m_screen->geometry());

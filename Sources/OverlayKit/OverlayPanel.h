@@ -26,7 +26,8 @@ public:
     [[nodiscard]] QWidget* contentView() const { return m_content; }
 
     // Brings the panel to the front on its screen, whether or not the application is active;
-    // with `takesKeyboard` it also becomes the window that receives key presses.
+    // with `takesKeyboard` it also becomes the window that receives key presses, without it it
+    // never takes the input focus (it does not accept it).
     void present(bool takesKeyboard);
     // Takes the panel off the screen.
     void orderOut();

@@ -126,7 +126,7 @@ void OverlayView::buildLeadingColumn() {
         }
         m_shownRosterRows = static_cast<int>(m_rosterRows.size());
         m_rosterOverflow =
-            new OverlayTextBlock(QString(), Ov::UI::caption(), Ov::Ink::c600(), 1, this);
+            new OverlayTextBlock(QString(), Ov::UI::caption(), Ov::Ink::c400(), 1, this);
     }
     if (m_content.agenda) {
         m_agenda = new OverlayAgendaBlock(*m_content.agenda, this);
@@ -138,20 +138,29 @@ void OverlayView::buildTrailingColumn() {
     m_countdown->setText(overlayCountdownText(m_now() - m_content.start));
     m_readyLabel = new OvMonoLabel(text("Hazır"), 12, 0.14, Ov::Ink::c400(), this);
 
-    const auto row = [this](bool ready, const char* readyTitle, const char* readySymbol,
-                            const char* offTitle, const char* offSymbol,
+    // `unknownTitle` (localized) is shown when the state could not be asked: the row claims
+    // nothing and offers nothing.
+    const auto row = [this](std::optional<bool> ready, const char* readyTitle,
+                            const char* readySymbol, const char* offTitle, const char* offSymbol,
+                            const QString& unknownTitle, const char* unknownSymbol,
                             std::function<void()> action) {
-        auto* widget = new OverlayReadinessRow(
-            text(ready ? readyTitle : offTitle), QString::fromUtf8(ready ? readySymbol : offSymbol),
-            ready, ready ? std::function<void()>() : std::move(action), this);
-        m_readinessRows.append(widget);
+        QString title = unknownTitle;
+        const char* symbol = unknownSymbol;
+        if (ready) {
+            title = text(*ready ? readyTitle : offTitle);
+            symbol = *ready ? readySymbol : offSymbol;
+        }
+        m_readinessRows.append(new OverlayReadinessRow(
+            title, QString::fromUtf8(symbol), ready,
+            ready == false ? std::move(action) : std::function<void()>(), this));
     };
     row(m_readiness.microphone, "Mikrofon açık", "mic.fill", "Mikrofon kapalı", "mic.slash.fill",
-        {});
+        text("Mikrofon durumu bilinmiyor"), "mic.fill", {});
     row(m_readiness.audio, "Ses açık", "speaker.wave.2.fill", "Ses kısık", "speaker.slash.fill",
-        {});
-    row(m_readiness.camera, "Kamera açık", "video.fill", "Kamera kapalı", "video.slash.fill",
-        [this] { emitAction(OverlayAction::fixCamera()); });
+        text("Ses durumu bilinmiyor"), "speaker.fill", {});
+    // Whether a camera is in use is always known.
+    row(m_readiness.camera, "Kamera açık", "video.fill", "Kamera kapalı", "video.slash.fill", {},
+        nullptr, [this] { emitAction(OverlayAction::fixCamera()); });
 }
 
 void OverlayView::buildActionBar() {
@@ -183,17 +192,27 @@ void OverlayView::buildActionBar() {
     secondary("5 dk ertele", OverlayAction::snooze(300));
     secondary("Bugün bu toplantıyı atla", OverlayAction::skipToday());
 
-    if (m_content.upNext) {
+    if (showsUpNext(m_now())) {
         m_upNextLabel = new OvMonoLabel(text("Sırada"), 9, 0.14, Ov::Ink::c500(), this);
         m_upNext =
             new OverlayTextBlock(*m_content.upNext, Ov::UI::control(), Ov::Ink::c400(), 1, this);
     }
     m_escape = new OvKeyCap(QStringLiteral("esc"), this);
-    m_footnote = new OverlayTextBlock(
-        text("Odak çalınmadı — yazmaya devam edebilirsin. Ekran paylaşırken bu ekran hiç açılmaz."),
-        Ov::UI::caption(), Ov::Ink::c600(), 0, this);
+    // Only what this desktop keeps: the focus where the keys can be read without it. Screen
+    // sharing is not detected, so the footnote never promises to stay away while sharing.
+    m_footnote = new OverlayTextBlock(text("Odak çalınmadı — yazmaya devam edebilirsin."),
+                                      Ov::UI::control(), Ov::Ink::c300(), 0, this);
+    m_footnote->setVisible(m_keepsKeyboardFocus);
 }
 
+void OverlayView::setKeepsKeyboardFocus(bool keepsFocus) {
+    if (keepsFocus == m_keepsKeyboardFocus) {
+        return;
+    }
+    m_keepsKeyboardFocus = keepsFocus;
+    m_footnote->setVisible(keepsFocus);
+    relayout();
+}
 void OverlayView::deactivate() {
     m_arming.cancel();
     m_tick.cancel();
@@ -226,8 +245,37 @@ void OverlayView::scheduleTick() {
 
 void OverlayView::tick() {
     ++m_ticks;
-    m_countdown->setText(overlayCountdownText(m_now() - m_content.start));
+    followClock();
     scheduleTick();
+}
+
+bool OverlayView::showsUpNext(Date now) const {
+    return m_content.upNext && !(m_content.upNextStart && *m_content.upNextStart <= now);
+}
+
+// The content was built for the moment the takeover appeared; the meeting may start while it
+// shows (and the next one after it), so what depends on the time is worked out again.
+void OverlayView::followClock() {
+    const Date now = m_now();
+    m_countdown->setText(overlayCountdownText(now - m_content.start));
+    bool changed = false;
+    if (const QString headline = overlayHeadline(m_content.start, now);
+        headline != m_headline->text()) {
+        m_headline->setText(headline);
+        changed = true;
+    }
+    if (m_upNext != nullptr && !showsUpNext(now)) {
+        m_upNextLabel->hide();
+        m_upNext->hide();
+        m_upNextLabel->deleteLater();
+        m_upNext->deleteLater();
+        m_upNextLabel = nullptr;
+        m_upNext = nullptr;
+        changed = true;
+    }
+    if (changed) {
+        relayout();
+    }
 }
 
 void OverlayView::paintEvent(QPaintEvent*) {
@@ -260,12 +308,16 @@ int OverlayView::actionBarHeight() const {
 
 void OverlayView::relayout() {
     const int contentWidth = std::max(0, width() - 2 * horizontalInset);
-    const int footnoteHeight = ceiling(m_footnote->prepare(contentWidth));
-    const int footnoteTop = height() - footnoteBottomSpacing - footnoteHeight;
-    m_footnote->setGeometry(horizontalInset, footnoteTop, contentWidth, footnoteHeight);
+    int barBottom = height() - footnoteBottomSpacing;
+    if (m_footnote->isVisibleTo(this)) {
+        const int footnoteHeight = ceiling(m_footnote->prepare(contentWidth));
+        const int footnoteTop = height() - footnoteBottomSpacing - footnoteHeight;
+        m_footnote->setGeometry(horizontalInset, footnoteTop, contentWidth, footnoteHeight);
+        barBottom = footnoteTop - footnoteTopSpacing;
+    }
 
     const int barHeight = actionBarHeight();
-    const int barTop = footnoteTop - footnoteTopSpacing - barHeight;
+    const int barTop = barBottom - barHeight;
     layOutActionBar(barTop, barHeight);
 
     const int rowHeight = std::max(0, barTop - actionBarTopSpacing - topInset);

@@ -28,7 +28,8 @@ class Scheduler;
 // meeting (headline, title, time and people, agenda) beside the countdown and the readiness of
 // microphone, sound and camera, with the action bar and a footnote beneath. The action bar
 // stays inert while the view arms; the camera row works at once. Every press of a button calls
-// `onAction` once. The view reads no keys.
+// `onAction` once. The view reads no keys. Headline, countdown and up-next line follow the
+// clock while the view is shown: the meeting may start (and the next one too) meanwhile.
 class OverlayView final : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +50,12 @@ public:
     [[nodiscard]] double armingDelay() const { return m_arming.delay(); }
     [[nodiscard]] bool isArmed() const { return m_arming.isArmed(); }
     [[nodiscard]] double armProgress() const { return m_arming.progress(); }
+
+    // Whether the user keeps typing in their own window while the takeover shows (its windows
+    // never take the input focus). Only then does the footnote say so; without such a promise
+    // the footnote is hidden. Off until set.
+    void setKeepsKeyboardFocus(bool keepsFocus);
+    [[nodiscard]] bool keepsKeyboardFocus() const { return m_keepsKeyboardFocus; }
 
     // Ends the view's answers: arming and countdown stop and no button reaches `onAction` any
     // more. Called when the overlay is taken down, before the view itself goes.
@@ -76,8 +83,11 @@ public:
     [[nodiscard]] const QList<OverlayButton*>& secondaryButtons() const {
         return m_secondaryButtons;
     }
+    // The up-next line, made when the content has one; gone (nullptr) once that meeting has
+    // started.
     [[nodiscard]] OverlayTextBlock* upNextBlock() const { return m_upNext; }
     [[nodiscard]] OvKeyCap* escapeKeyCap() const { return m_escape; }
+    // Hidden when it has nothing to promise (setKeepsKeyboardFocus).
     [[nodiscard]] OverlayTextBlock* footnoteBlock() const { return m_footnote; }
     // The columns row, the action bar and the two columns as laid out.
     [[nodiscard]] QRect leadingColumnRect() const { return m_leadingRect; }
@@ -108,6 +118,8 @@ private:
     void armingChanged();
     void scheduleTick();
     void tick();
+    void followClock();
+    [[nodiscard]] bool showsUpNext(Date now) const;
 
     OverlayContent m_content;
     OverlayReadiness m_readiness;
@@ -119,6 +131,7 @@ private:
     TimeInterval m_builtAt;
     int m_ticks = 0;
     TaskHandle m_tick;
+    bool m_keepsKeyboardFocus = false;
 
     OvPulseDot* m_pulse = nullptr;
     OvMonoLabel* m_headline = nullptr;

@@ -167,7 +167,7 @@ constexpr double readinessArrowSize = 10;
 } // namespace
 
 OverlayReadinessRow::OverlayReadinessRow(const QString& title, const QString& systemImage,
-                                         bool isReady, std::function<void()> action,
+                                         std::optional<bool> isReady, std::function<void()> action,
                                          QWidget* parent)
     : QWidget(parent)
     , m_title(title)
@@ -180,7 +180,10 @@ OverlayReadinessRow::OverlayReadinessRow(const QString& title, const QString& sy
 }
 
 QColor OverlayReadinessRow::tint() const {
-    return m_ready ? OvOn::green() : OvOn::amber();
+    if (!m_ready) {
+        return Ov::Ink::c300();
+    }
+    return *m_ready ? OvOn::green() : OvOn::amber();
 }
 
 const QFont& OverlayReadinessRow::titleFont() const {
@@ -253,8 +256,9 @@ OverlayAttendeeRow::OverlayAttendeeRow(const MeetingAttendee& attendee, QWidget*
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(attendee.name + QStringLiteral(", ") + attendeeStatusLabel(attendee.status));
     if (attendee.isOrganizer) {
-        m_organizer = new OvMonoLabel(localized("OverlayKit", QStringLiteral("düzenleyen")), 9,
-                                      0.14, Ov::Ink::c600(), this);
+        // The monospaced caption size, light enough to read on the dark ground.
+        m_organizer = new OvMonoLabel(localized("OverlayKit", QStringLiteral("düzenleyen")),
+                                      ovFontSize(Ov::Mono::xs()), 0.14, Ov::Ink::c400(), this);
     }
 }
 

@@ -66,16 +66,19 @@ private:
 };
 
 // One line of the readiness list: a symbol, a title, and (with an action) an arrow; green when
-// ready, amber when not. With an action the whole row is a button, usable from the start.
+// ready, amber when not, muted grey when the state is not known. With an action the whole row
+// is a button, usable from the start.
 class OverlayReadinessRow final : public QWidget {
     Q_OBJECT
 public:
-    OverlayReadinessRow(const QString& title, const QString& systemImage, bool isReady,
-                        std::function<void()> action, QWidget* parent = nullptr);
+    OverlayReadinessRow(const QString& title, const QString& systemImage,
+                        std::optional<bool> isReady, std::function<void()> action,
+                        QWidget* parent = nullptr);
 
     [[nodiscard]] const QString& title() const { return m_title; }
     [[nodiscard]] const QString& systemImage() const { return m_systemImage; }
-    [[nodiscard]] bool isReady() const { return m_ready; }
+    // True or false when known, none when not.
+    [[nodiscard]] std::optional<bool> isReady() const { return m_ready; }
     [[nodiscard]] bool isButton() const { return static_cast<bool>(m_action); }
     [[nodiscard]] QColor tint() const;
     [[nodiscard]] const QFont& titleFont() const;
@@ -92,7 +95,7 @@ protected:
 private:
     QString m_title;
     QString m_systemImage;
-    bool m_ready;
+    std::optional<bool> m_ready;
     std::function<void()> m_action;
     bool m_pressed = false;
 };

@@ -1,12 +1,45 @@
 #pragma once
 
+#include "OverlayKit/OverlayKeyMonitor.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <functional>
+#include <memory>
+
 class QWindow;
 
 namespace orvel {
 
 // On X11, asks the window manager (through the hints of a window not yet mapped) to keep
 // `window` above all others, full screen, on every workspace and out of the task bar, pager
-// and window cycling. Does nothing on other platforms. Returns whether the hints were written.
+// and window cycling, and never to give it the input focus (the overlay reads its keys through
+// OverlayKeyGrab). Does nothing on other platforms. Returns whether the hints were written.
 bool requestOverlayWindowHints(QWindow* window);
+
+// The overlay's keys read without the input focus: passive grabs on the root window for
+// Escape, Return, keypad Enter and Space, each also with Caps Lock and Num Lock on, made on the
+// application's own X connection so that the presses arrive in its event loop. Every other key
+// goes on to the window that has the focus, so the user keeps typing where they were. The grabs
+// live as long as the object; a key held down is reported once.
+class OverlayKeyGrab final : public QAbstractNativeEventFilter {
+public:
+    // Whether the application runs on an X server, where the grabs are possible.
+    [[nodiscard]] static bool isAvailable();
+
+    // Grabs the keys; nullptr when the application does not run on an X server.
+    [[nodiscard]] static std::unique_ptr<OverlayKeyGrab>
+    grab(std::function<void(OverlayKey)> handler);
+    ~OverlayKeyGrab() override;
+    OverlayKeyGrab(const OverlayKeyGrab&) = delete;
+    OverlayKeyGrab& operator=(const OverlayKeyGrab&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct State;
+    explicit OverlayKeyGrab(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace orvel

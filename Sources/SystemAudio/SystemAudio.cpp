@@ -49,6 +49,16 @@ double clamped(double volume) {
     return std::clamp(volume, 0.0, 1.0);
 }
 
+std::optional<bool> isAudible(AudioDevices& devices) {
+    const auto device = devices.defaultDevice(AudioScope::output);
+    if (!device) {
+        return std::nullopt;
+    }
+    return !device->isMuted &&
+           std::any_of(device->channelVolumes.begin(), device->channelVolumes.end(),
+                       [](double volume) { return volume > 0; });
+}
+
 bool isOutputActive(AudioDevices& devices) {
     const auto device = devices.defaultDevice(AudioScope::output);
     return device && device->isRunning;

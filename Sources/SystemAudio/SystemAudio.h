@@ -31,6 +31,9 @@ namespace SystemVolume {
 bool set(double volume, AudioDevices& devices = AudioDevices::system());
 // A non-number gives 0; anything else is limited to 0...1.
 [[nodiscard]] double clamped(double volume);
+// Whether the default output can be heard: not muted and louder than silence. Absent when there
+// is no default output device or it cannot be read (no sound server): then nobody knows.
+[[nodiscard]] std::optional<bool> isAudible(AudioDevices& devices = AudioDevices::system());
 // True while something plays through the default output device.
 [[nodiscard]] bool isOutputActive(AudioDevices& devices = AudioDevices::system());
 // The name of the default output device; absent when there is none or it has no name.

@@ -241,7 +241,6 @@ TEST(AppCoordinatorSubsystemTest, ANotchWithoutAModuleTakesThatModulesDefaultOnl
     EXPECT_TRUE(h.app->notch().menuBar->isMenuBarSeparatorEnabled());
     EXPECT_FALSE(host->separator);
     EXPECT_EQ(h.count(QStringLiteral("window center")), 0);
-    // The default meeting controls know no mute state and count the output as audible.
-    EXPECT_EQ(h.app->notch().meetingControls->isMicrophoneMuted(), std::nullopt);
-    EXPECT_TRUE(h.app->notch().meetingControls->isOutputAudible());
+    // The default meeting controls, which ask the sound server (AppCoordinatorTests).
+    EXPECT_NE(dynamic_cast<NoMeetingControls*>(h.app->notch().meetingControls.get()), nullptr);
 }

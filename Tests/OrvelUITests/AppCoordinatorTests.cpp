@@ -6,8 +6,10 @@
 #include "OrvelCore/EventFilter.h"
 #include "OrvelCore/FocusFilterState.h"
 #include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/AlertCoordinatorOverlay.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/StatusItemController.h"
+#include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/LoginItem/LoginService.h"
 #include "Presence/PresenceMonitor.h"
 
@@ -435,19 +437,37 @@ TEST(AppCoordinatorTest, TheNotchsCallbacksReachTheirTargets) {
         (QStringList{QStringLiteral("forceDelete []"), QStringLiteral("forceDelete [/tmp/x]")}));
 }
 
-TEST(AppCoordinatorTest, ReadinessTakesTheMicrophoneAsLiveUnlessKnownMuted) {
+// What nobody can tell (no sound server to ask) the takeover does not claim.
+TEST(AppCoordinatorTest, ReadinessLeavesAnUnknownMuteStateOrOutputUnknown) {
     AppHarness h({meetingIn(QStringLiteral("m"), 120)});
     h.start();
     h.captureDevices.setCameraInUse(true);
     h.advance(10); // a probe pass sees the camera
     h.write(&Settings::suppressesDuringScreenSharing, false);
 
-    h.advance(60); // the takeover: mute state unknown
+    h.notch->audible = std::nullopt;
+    h.advance(60); // the takeover: mute state and output unknown
     h.notch->muted = true;
     h.notch->audible = false;
     h.advance(180); // the escalation: muted
 
     ASSERT_EQ(h.overlay->shown.size(), 2);
-    EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{true, true, true}));
+    EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{std::nullopt, std::nullopt, true}));
     EXPECT_EQ(h.overlay->shown[1].readiness, (OverlayReadiness{false, false, true}));
+}
+
+// Without a meeting controller the sound server's default devices are asked.
+TEST(AppCoordinatorTest, WithoutAMeetingControllerTheSoundServerAnswers) {
+    InProcessAudioDevices sound;
+    const NoMeetingControls controls(sound);
+    EXPECT_EQ(controls.isMicrophoneMuted(), std::nullopt) << "no sound server";
+    EXPECT_EQ(controls.isOutputAudible(), std::nullopt) << "no sound server";
+    sound.setDevice(AudioScope::input,
+                    AudioDeviceState{QStringLiteral("mic"), {}, true, {1.0}, false});
+    sound.setDevice(AudioScope::output,
+                    AudioDeviceState{QStringLiteral("out"), {}, false, {0.5, 0.5}, false});
+    EXPECT_EQ(controls.isMicrophoneMuted(), true);
+    EXPECT_EQ(controls.isOutputAudible(), true);
+    EXPECT_EQ(takeoverReadiness(controls.isMicrophoneMuted(), controls.isOutputAudible(), false),
+              (OverlayReadiness{false, true, false}));
 }

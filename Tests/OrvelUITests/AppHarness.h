@@ -51,7 +51,7 @@ public:
     void setSuppressed(bool value) override { suppressed = value; }
     void present(const NotchNotification& notification) override { presented.append(notification); }
     [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override { return muted; }
-    [[nodiscard]] bool isOutputAudible() const override { return audible; }
+    [[nodiscard]] std::optional<bool> isOutputAudible() const override { return audible; }
     [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const override {
         return defaultBrowser;
     }
@@ -81,7 +81,7 @@ public:
     bool suppressed = false;
     bool separator = false;
     std::optional<bool> muted;
-    bool audible = true;
+    std::optional<bool> audible = true;
     std::optional<QString> defaultBrowser;
     QSet<QString> scriptableBrowsers;
     QHash<QString, QUrl> frontTabs;

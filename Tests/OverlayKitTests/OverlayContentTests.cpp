@@ -92,9 +92,24 @@ TEST(OverlayContent, UpNextNamesTheNextMeetingsStartAndTitle) {
     const TurkishLocale locale;
     const MeetingEvent next =
         meeting(QStringLiteral("Sprint planlama"), {}, std::nullopt, meetingStart + 3600);
-    EXPECT_EQ(contentFor(meeting(QStringLiteral("Demo")), {}, 60, next).upNext,
-              QStringLiteral("13:30 · Sprint planlama"));
+    const OverlayContent content = contentFor(meeting(QStringLiteral("Demo")), {}, 60, next);
+    EXPECT_EQ(content.upNext, QStringLiteral("13:30 · Sprint planlama"));
+    EXPECT_EQ(content.upNextStart, next.start);
     EXPECT_EQ(overlayUpNextSummary(std::nullopt), std::nullopt);
+}
+
+// A meeting already under way when the takeover is built is not what comes next.
+TEST(OverlayContent, AMeetingThatHasBegunIsNotUpNext) {
+    const TurkishLocale locale;
+    for (const double startedSecondsAgo : {0.0, 600.0}) {
+        const Date now = meetingStart - 60;
+        const MeetingEvent running =
+            meeting(QStringLiteral("Uzun atölye"), {}, std::nullopt, now - startedSecondsAgo);
+        const OverlayContent content =
+            OverlayContent(meeting(QStringLiteral("Demo")), {}, now, running);
+        EXPECT_EQ(content.upNext, std::nullopt) << startedSecondsAgo;
+        EXPECT_EQ(content.upNextStart, std::nullopt) << startedSecondsAgo;
+    }
 }
 
 TEST(OverlayAgendaExcerpt, KeepsUsableLinesUpToTheLimit) {
@@ -176,7 +191,11 @@ TEST(OverlayAction, ComparesCasesAndPayloads) {
     EXPECT_EQ(OverlayAction::dismiss().joinLink(), nullptr);
 }
 
-TEST(OverlayReadiness, UnknownAssumesMicrophoneAndSoundButNoCamera) {
-    EXPECT_EQ(OverlayReadiness::unknown(), (OverlayReadiness{true, true, false}));
-    EXPECT_NE(OverlayReadiness::unknown(), (OverlayReadiness{true, true, true}));
+// Without a sound server to ask, nothing is claimed about microphone and sound.
+TEST(OverlayReadiness, UnknownClaimsNeitherMicrophoneNorSoundAndNoCamera) {
+    EXPECT_EQ(OverlayReadiness::unknown(), (OverlayReadiness{std::nullopt, std::nullopt, false}));
+    EXPECT_NE(OverlayReadiness::unknown(), (OverlayReadiness{true, true, false}));
+    EXPECT_NE(OverlayReadiness::unknown(), (OverlayReadiness{std::nullopt, std::nullopt, true}));
+    EXPECT_NE(std::hash<OverlayReadiness>()(OverlayReadiness::unknown()),
+              std::hash<OverlayReadiness>()(OverlayReadiness{false, false, false}));
 }

@@ -100,7 +100,9 @@ void expectNothingClipped(const OverlayView& view) {
     EXPECT_LT(view.leadingColumnRect().right(), view.trailingColumnRect().left());
     EXPECT_LT(view.leadingColumnRect().bottom(), view.actionBarRect().top());
     EXPECT_LT(view.trailingColumnRect().bottom(), view.actionBarRect().top());
-    EXPECT_LT(view.actionBarRect().bottom(), view.footnoteBlock()->y());
+    if (view.footnoteBlock()->isVisibleTo(&view)) {
+        EXPECT_LT(view.actionBarRect().bottom(), view.footnoteBlock()->y());
+    }
 }
 
 QPalette desktopPalette(bool dark) {
@@ -173,6 +175,8 @@ TEST(OverlayRender, BusyMeetingFitsCommonScreensInLightAndDarkDesktops) {
             ActionLog log;
             OverlayView view(busyContent(), OverlayReadiness{true, false, false}, 0.92, 1.2,
                              log.handler(), clock.scheduler, clock.now());
+            // As on an X server, where the takeover leaves the focus alone.
+            view.setKeepsKeyboardFocus(true);
             view.resize(size);
             // Mid-arming, so the progress band shows.
             clock.scheduler.advance(0.6);
@@ -205,6 +209,7 @@ TEST(OverlayRender, QuietMeetingOnASmallScreen) {
     OverlayView view(
         OverlayContent(meeting(QStringLiteral("1:1")), {}, meetingStart - 20, std::nullopt),
         OverlayReadiness::unknown(), 0.92, 1.2, log.handler(), clock.scheduler, clock.now());
+    view.setKeepsKeyboardFocus(true);
     view.resize(1280, 720);
     clock.scheduler.advance(2);
     const QImage overlay = renderTranslucent(view);
@@ -222,6 +227,7 @@ TEST(OverlayRender, OnShorterScreensTheRosterGivesUpRowsToTheOverflowLine) {
         ActionLog log;
         OverlayView view(busyContent(), OverlayReadiness::unknown(), 0.92, 1.2, log.handler(),
                          clock.scheduler, clock.now());
+        view.setKeepsKeyboardFocus(true);
         view.resize(size);
         const QImage overlay = renderTranslucent(view);
         expectNothingClipped(view);

@@ -152,6 +152,11 @@ TEST(OverlayView, ReadinessRowsNameTheirStateAndOnlyAMissingCameraIsAButton) {
          {"Mikrofon kapalı", "Ses kısık", "Kamera kapalı"},
          {"mic.slash.fill", "speaker.slash.fill", "video.slash.fill"},
          {false, false, true}},
+        // No sound server to ask: the rows say so instead of guessing.
+        {OverlayReadiness::unknown(),
+         {"Mikrofon durumu bilinmiyor", "Ses durumu bilinmiyor", "Kamera kapalı"},
+         {"mic.fill", "speaker.fill", "video.slash.fill"},
+         {false, false, true}},
     };
     for (const Case& c : cases) {
         ViewHarness harness(contentOf({}), c.readiness);
@@ -161,8 +166,9 @@ TEST(OverlayView, ReadinessRowsNameTheirStateAndOnlyAMissingCameraIsAButton) {
             EXPECT_EQ(rows.at(index)->title(), c.titles.at(index));
             EXPECT_EQ(rows.at(index)->systemImage(), c.symbols.at(index));
             EXPECT_EQ(rows.at(index)->isButton(), c.buttons.at(index)) << index;
+            const std::optional<bool> ready = rows.at(index)->isReady();
             EXPECT_EQ(rows.at(index)->tint(),
-                      rows.at(index)->isReady() ? OvOn::green() : OvOn::amber());
+                      !ready ? Ov::Ink::c300() : (*ready ? OvOn::green() : OvOn::amber()));
         }
         // A row without an action ignores presses.
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
@@ -261,6 +267,35 @@ TEST(OverlayView, CountdownRedrawsEverySecondAndCountsUpAfterTheStart) {
     EXPECT_GE(countdown->width(), countdown->textWidth(countdown->text()));
 }
 
+// Shown before the start and left up past it, the takeover tells where the meeting stands now,
+// and stops naming as up next a meeting that has begun meanwhile.
+TEST(OverlayView, HeadlineCountdownAndUpNextFollowTheClockAcrossTheStart) {
+    const TurkishLocale locale;
+    const MeetingEvent next =
+        meeting(QStringLiteral("Sprint planlama"), {}, std::nullopt, meetingStart + 120);
+    ViewHarness harness(contentOf({}, {meetLink()}, std::nullopt, next));
+    const OverlayView& view = *harness.view;
+    const auto expectShows = [&](const char* headline, const char* countdown, bool upNext) {
+        EXPECT_EQ(view.headlineLabel()->text(), QString::fromUtf8(headline));
+        EXPECT_EQ(view.countdownLabel()->text(), QString::fromUtf8(countdown));
+        ASSERT_EQ(view.upNextBlock() != nullptr, upNext);
+        if (upNext) {
+            EXPECT_EQ(view.upNextBlock()->text(), QStringLiteral("12:32 · Sprint planlama"));
+            EXPECT_TRUE(view.upNextBlock()->isVisibleTo(&view));
+        }
+    };
+    expectShows("Başlamasına", "2:05", true);
+    harness.clock.scheduler.advance(125);
+    expectShows("Şimdi başlıyor", "0:00", true);
+    harness.clock.scheduler.advance(2);
+    expectShows("Başladı", "0:02", true);
+    EXPECT_EQ(view.headlineLabel()->shownText(), QStringLiteral("BAŞLADI"));
+    // The headline grew: the layout made room for it.
+    EXPECT_GE(view.headlineLabel()->width(), view.headlineLabel()->sizeHint().width());
+    harness.clock.scheduler.advance(118);
+    expectShows("Başladı", "2:00", false);
+}
+
 TEST(OverlayView, HeadlineAndMetaLineAreUpperCasedTheTurkishWay) {
     const TurkishLocale locale;
     ViewHarness harness(contentOf(twelveAttendees(), {zoomLink()}));
@@ -313,5 +348,43 @@ TEST(OverlayView, ButtonsAndRowsTakeNoKeyboardFocus) {
     ViewHarness harness(contentOf({}, {zoomLink(), meetLink()}));
     for (const QWidget* child : harness.view->findChildren<QWidget*>()) {
         EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->metaObject()->className();
+    }
+}
+
+// Each sentence of the footnote only where it holds: the focus stays with the user's window
+// only where the keys are read without it, and screen sharing is never detected.
+TEST(OverlayView, FootnotePromisesOnlyWhatTheDesktopKeeps) {
+    ViewHarness harness(contentOf({}, {meetLink()}));
+    OverlayView& view = *harness.view;
+    EXPECT_FALSE(view.keepsKeyboardFocus());
+    EXPECT_FALSE(view.footnoteBlock()->isVisibleTo(&view));
+    EXPECT_EQ(view.actionBarRect().bottom() + 1, 900 - 22);
+
+    view.setKeepsKeyboardFocus(true);
+    ASSERT_TRUE(view.footnoteBlock()->isVisibleTo(&view));
+    EXPECT_EQ(view.footnoteBlock()->text(),
+              QStringLiteral("Odak çalınmadı — yazmaya devam edebilirsin."));
+    EXPECT_FALSE(view.footnoteBlock()->text().contains(QStringLiteral("paylaş")));
+    EXPECT_EQ(view.footnoteBlock()->geometry().bottom() + 1, 900 - 22);
+    EXPECT_EQ(view.actionBarRect().bottom() + 1 + 20, view.footnoteBlock()->y());
+}
+
+// Each avatar's initials stay clear of the circle laid over it, whatever their width.
+TEST(OverlayView, AvatarInitialsAreNotHiddenByTheNextCircle) {
+    ViewHarness harness(contentOf(twelveAttendees()));
+    const OvAvatarStack* stack = harness.view->avatarStack();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->circleCount(), 6);
+    for (int index = 0; index < stack->circleCount(); ++index) {
+        const QRectF label = stack->labelRect(index);
+        const QRectF circle = stack->circleRect(index);
+        EXPECT_GT(label.width(), 0) << index;
+        EXPECT_GE(label.left(), circle.left() + OvAvatarStack::ringWidth) << index;
+        EXPECT_GT(label.height(), stack->diameter() / 4) << "still legible: " << index;
+        if (index + 1 < stack->circleCount()) {
+            EXPECT_LE(label.right(), stack->circleRect(index + 1).left()) << index;
+        } else {
+            EXPECT_LE(label.right(), circle.right() - OvAvatarStack::ringWidth) << index;
+        }
     }
 }

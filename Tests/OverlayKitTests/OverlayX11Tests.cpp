@@ -1,10 +1,14 @@
+#include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
+#include "X11Desktop.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,97 @@ TEST(OverlayOnX11, EachWindowAsksToStayAboveFullScreenOnEveryWorkspace) {
         // Managed by the window manager (which then honours the states), not bypassing it.
         EXPECT_FALSE(window.value(QStringLiteral("overrideRedirect")).toBool());
         EXPECT_TRUE(window.value(QStringLiteral("mapped")).toBool());
+        // Never the input focus: the keys are grabbed, the user keeps typing where they were.
+        EXPECT_FALSE(window.value(QStringLiteral("acceptsInput")).toBool(true));
+        EXPECT_FALSE(window.value(QStringLiteral("protocols"))
+                         .toArray()
+                         .contains(QJsonValue(QStringLiteral("WM_TAKE_FOCUS"))));
         EXPECT_EQ(window.value(QStringLiteral("geometry")).toArray(), screens.at(index).toArray());
     }
+}
+
+namespace {
+
+// X keysyms the test types.
+constexpr std::uint32_t keyA = 0x61;
+constexpr std::uint32_t keyB = 0x62;
+constexpr std::uint32_t keyC = 0x63;
+constexpr std::uint32_t keyReturn = 0xff0d;
+constexpr std::uint32_t keyEscape = 0xff1b;
+constexpr std::uint32_t keyCapsLock = 0xffe5;
+
+// The probe program in its --keys mode, and the lines it has printed so far.
+class KeysProbe {
+public:
+    explicit KeysProbe(const QByteArray& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(ORVEL_OVERLAY_X11_PROBE), {QStringLiteral("--keys")});
+    }
+    ~KeysProbe() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // Waits until the probe has printed `line`.
+    bool waitFor(const char* line) {
+        return testsupport::waitUntil([&] { return lines().contains(QString::fromLatin1(line)); },
+                                      10000);
+    }
+    QStringList lines() {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+} // namespace
+
+// On a desktop with a window manager, the takeover leaves the keyboard with the window the user
+// types in: letters keep arriving there while it shows, and only Escape, Return and Space (also
+// with Caps Lock on) go to the takeover, until it is hidden.
+TEST(OverlayOnX11, TypingGoesOnInTheFocusedWindowWhileTheTakeoverTakesItsKeys) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    overlaytest::WindowManagerProcess windowManager(display.name());
+    ASSERT_TRUE(windowManager.isRunning());
+    overlaytest::TypingClient editor(display.name());
+    ASSERT_TRUE(editor.isConnected());
+    ASSERT_TRUE(editor.showAndFocus());
+
+    KeysProbe probe(display.name());
+    ASSERT_TRUE(probe.waitFor("shown")) << probe.lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(editor.focusedWindow(), editor.window()) << "the takeover took the focus";
+
+    const auto editorReceives = [&](QList<std::uint32_t> keys) {
+        return testsupport::waitUntil([&] { return editor.received() == keys; });
+    };
+    editor.type(keyA);
+    editor.type(keyB);
+    EXPECT_TRUE(editorReceives({keyA, keyB}));
+
+    ASSERT_TRUE(probe.waitFor("armed"));
+    editor.type(keyReturn);
+    EXPECT_TRUE(probe.waitFor("action join"));
+    editor.type(keyCapsLock);
+    editor.type(keyEscape);
+    EXPECT_TRUE(probe.waitFor("action dismiss"));
+    ASSERT_TRUE(probe.waitFor("hidden"));
+    editor.type(keyCapsLock);
+    EXPECT_TRUE(editorReceives({keyA, keyB, keyCapsLock, keyCapsLock}))
+        << "Return and Escape went to the takeover only";
+
+    // Hidden, the takeover holds no key any more.
+    editor.type(keyEscape);
+    editor.type(keyC);
+    EXPECT_TRUE(editorReceives({keyA, keyB, keyCapsLock, keyCapsLock, keyEscape, keyC}));
+    EXPECT_EQ(probe.lines().filter(QStringLiteral("action")).size(), 2);
 }

@@ -32,7 +32,25 @@ TEST_F(SystemAudioTest, WithoutDevicesEveryOperationAnswersNegatively) {
     EXPECT_FALSE(SystemVolume::set(0.5, devices));
     EXPECT_FALSE(SystemVolume::isOutputActive(devices));
     EXPECT_EQ(SystemVolume::outputDeviceName(devices), std::nullopt);
+    EXPECT_EQ(SystemVolume::isAudible(devices), std::nullopt);
     EXPECT_EQ(devices.writeCount(), 0);
+}
+
+TEST_F(SystemAudioTest, OutputIsAudibleUnlessMutedOrSilent) {
+    const struct {
+        const char* name;
+        AudioDeviceState output;
+        bool audible;
+    } cases[] = {
+        {"playing", device({0.0, 0.4}), true},
+        {"muted", device({0.4, 0.4}, true), false},
+        {"silent", device({0.0, 0.0}), false},
+        {"no volume channels", device({}), false},
+    };
+    for (const auto& testCase : cases) {
+        devices.setDevice(AudioScope::output, testCase.output);
+        EXPECT_EQ(SystemVolume::isAudible(devices), testCase.audible) << testCase.name;
+    }
 }
 
 TEST_F(SystemAudioTest, MicrophoneMuteIsReadAndWrittenOnTheDefaultInput) {

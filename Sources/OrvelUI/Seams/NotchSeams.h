@@ -10,6 +10,7 @@
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelUI/Seams/ShortcutVocabulary.h"
+#include "Platform/AudioDevices/AudioDevices.h"
 
 #include <QList>
 #include <QString>
@@ -90,9 +91,9 @@ public:
 class MeetingControls {
 public:
     virtual ~MeetingControls() = default;
-    // The microphone's mute state (none: unknown) and whether the output can be heard.
+    // The microphone's mute state and whether the output can be heard (none: unknown).
     [[nodiscard]] virtual std::optional<bool> isMicrophoneMuted() const = 0;
-    [[nodiscard]] virtual bool isOutputAudible() const = 0;
+    [[nodiscard]] virtual std::optional<bool> isOutputAudible() const = 0;
     [[nodiscard]] virtual std::optional<QString> defaultBrowserBundleIdentifier() const = 0;
     // Whether the browser's front tab can be read by script.
     [[nodiscard]] virtual bool canScriptBrowser(const QString& bundleIdentifier) const = 0;
@@ -183,12 +184,14 @@ private:
     QList<NotchNotification> m_presented;
 };
 
-// No meeting controller: no mute state is known, the output counts as audible and no browser
-// can be scripted.
+// No meeting controller: the mute state and the output are asked of the sound server's default
+// devices (unknown when it cannot be asked), and no browser can be scripted.
 class NoMeetingControls final : public MeetingControls {
 public:
-    [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override { return std::nullopt; }
-    [[nodiscard]] bool isOutputAudible() const override { return true; }
+    explicit NoMeetingControls(AudioDevices& sound = AudioDevices::system())
+        : m_sound(&sound) {}
+    [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override;
+    [[nodiscard]] std::optional<bool> isOutputAudible() const override;
     [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const override {
         return std::nullopt;
     }
@@ -197,6 +200,9 @@ public:
     frontmostTabReader() const override {
         return [](const QString&) { return std::optional<QUrl>(); };
     }
+
+private:
+    AudioDevices* m_sound;
 };
 
 // No menu-bar separator: it keeps its switch and hides nothing.

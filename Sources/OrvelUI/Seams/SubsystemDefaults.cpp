@@ -7,6 +7,7 @@
 #include "OrvelUI/Seams/SettingsWindowSeam.h"
 #include "OrvelUI/Seams/ShortcutSeam.h"
 #include "OrvelUI/Seams/SystemStatusItemSeam.h"
+#include "SystemAudio/SystemAudio.h"
 
 namespace orvel {
 
@@ -34,6 +35,14 @@ void NotchModules::fillAbsent() {
     if (!systemMonitor) {
         systemMonitor = std::make_shared<NoSystemMonitorDashboard>();
     }
+}
+
+std::optional<bool> NoMeetingControls::isMicrophoneMuted() const {
+    return SystemMicrophone::isMuted(*m_sound);
+}
+
+std::optional<bool> NoMeetingControls::isOutputAudible() const {
+    return SystemVolume::isAudible(*m_sound);
 }
 
 void NoNotch::connect(MeetingModel&, PresenceMonitor&, Callbacks, std::int64_t,

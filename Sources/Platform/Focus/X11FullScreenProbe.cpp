@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace orvel {
 
 struct X11FullScreenProbe::Connection {
@@ -13,6 +15,7 @@ struct X11FullScreenProbe::Connection {
     xcb_atom_t activeWindow = XCB_NONE;
     xcb_atom_t windowState = XCB_NONE;
     xcb_atom_t fullScreenState = XCB_NONE;
+    xcb_atom_t processID = XCB_NONE;
 
     ~Connection() {
         if (connection != nullptr) {
@@ -73,13 +76,16 @@ bool X11FullScreenProbe::isFrontmostWindowFullScreen() {
         const auto active = intern(raw, "_NET_ACTIVE_WINDOW");
         const auto state = intern(raw, "_NET_WM_STATE");
         const auto fullScreen = intern(raw, "_NET_WM_STATE_FULLSCREEN");
+        const auto processID = intern(raw, "_NET_WM_PID");
         connection->activeWindow = atomNamed(raw, active);
         connection->windowState = atomNamed(raw, state);
         connection->fullScreenState = atomNamed(raw, fullScreen);
+        connection->processID = atomNamed(raw, processID);
         m_connection = std::move(connection);
     }
     Connection& x = *m_connection;
-    if (x.activeWindow == XCB_NONE || x.windowState == XCB_NONE || x.fullScreenState == XCB_NONE) {
+    if (x.activeWindow == XCB_NONE || x.windowState == XCB_NONE || x.fullScreenState == XCB_NONE ||
+        x.processID == XCB_NONE) {
         m_connection.reset(); // the server failed us; ask again on a new connection next time
         return false;
     }
@@ -92,6 +98,15 @@ bool X11FullScreenProbe::isFrontmostWindowFullScreen() {
     const xcb_window_t window =
         *static_cast<const xcb_window_t*>(xcb_get_property_value(active.reply));
     if (window == XCB_NONE) {
+        return false;
+    }
+    // The takeover is a full-screen window of this process; it must not hold back the next one.
+    const ReplyPointer<xcb_get_property_reply_t> owner{xcb_get_property_reply(
+        x.connection,
+        xcb_get_property(x.connection, 0, window, x.processID, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
+    if (owner && xcb_get_property_value_length(owner.reply) == 4 &&
+        *static_cast<const uint32_t*>(xcb_get_property_value(owner.reply)) ==
+            static_cast<uint32_t>(getpid())) {
         return false;
     }
     const ReplyPointer<xcb_get_property_reply_t> states{xcb_get_property_reply(

@@ -51,6 +51,12 @@ public:
                             XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()), atoms.data());
         sync();
     }
+    // _NET_WM_PID: the process the window belongs to, as its client announces it.
+    void setProcessID(xcb_window_t window, uint32_t processID) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &processID);
+        sync();
+    }
     void destroyWindow(xcb_window_t window) {
         xcb_destroy_window(m_connection, window);
         sync();

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -177,8 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
 class FullScreenDriver {
 public:
     virtual ~FullScreenDriver() = default;
-    // A window in front, with the window manager's states (_NET_WM_STATE_…).
-    virtual void showActiveWindow(const std::vector<const char*>& states) = 0;
+    // A window in front, with the window manager's states (_NET_WM_STATE_…), of another
+    // process or (`ours`) of the process that asks.
+    virtual void showActiveWindow(const std::vector<const char*>& states, bool ours = false) = 0;
     // No window is in front.
     virtual void clearActiveWindow() = 0;
     // The display goes away.
@@ -188,10 +191,13 @@ public:
 
 class InProcessFullScreenDriver final : public FullScreenDriver {
 public:
-    void showActiveWindow(const std::vector<const char*>& states) override {
-        m_probe.setFullScreen(std::any_of(states.begin(), states.end(), [](const char* state) {
-            return std::strcmp(state, "_NET_WM_STATE_FULLSCREEN") == 0;
-        }));
+    void showActiveWindow(const std::vector<const char*>& states, bool ours) override {
+        m_probe.setFrontmostWindow(
+            std::any_of(states.begin(), states.end(),
+                        [](const char* state) {
+                            return std::strcmp(state, "_NET_WM_STATE_FULLSCREEN") == 0;
+                        }),
+            ours);
     }
     void clearActiveWindow() override { m_probe.setFullScreen(false); }
     void closeDisplay() override { m_probe.setFullScreen(false); }
@@ -210,9 +216,11 @@ public:
         EXPECT_TRUE(m_manager->isConnected());
         m_probe = std::make_unique<X11FullScreenProbe>(m_display->name());
     }
-    void showActiveWindow(const std::vector<const char*>& states) override {
+    void showActiveWindow(const std::vector<const char*>& states, bool ours) override {
         const xcb_window_t window = m_manager->createWindow();
         m_manager->setStates(window, states);
+        // Any other process: the parent of this one stands for it.
+        m_manager->setProcessID(window, ours ? getpid() : getppid());
         m_manager->setActiveWindow(window);
     }
     void clearActiveWindow() override { m_manager->clearActiveWindow(); }
@@ -264,6 +272,15 @@ TEST_P(FullScreenContract, OnlyAFullScreenWindowInFrontCounts) {
     }
     driver->clearActiveWindow();
     EXPECT_FALSE(fullScreen()) << "no window in front any more";
+}
+
+// The takeover is a full-screen window of Orvel's own: a takeover that falls due while another
+// shows must not be held back as if the user watched a full-screen application.
+TEST_P(FullScreenContract, AFullScreenWindowOfThisProcessDoesNotCount) {
+    driver->showActiveWindow({"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"}, true);
+    EXPECT_FALSE(fullScreen()) << "our own window in front";
+    driver->showActiveWindow({"_NET_WM_STATE_FULLSCREEN"}, false);
+    EXPECT_TRUE(fullScreen()) << "another process's window in front";
 }
 
 TEST_P(FullScreenContract, ADisplayThatWentAwayAnswersNo) {
