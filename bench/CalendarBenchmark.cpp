@@ -5,9 +5,10 @@
 // refresh finds nothing changed.
 //
 // The hostile refreshes read a folder holding one of the small files that would expand into
-// tens of thousands to a million meetings (the amplify-*.ics seeds of the iCalendar fuzz target),
-// next to a link that leads back into the folder; each refresh should stay under 0.5 s and add
-// under 100 MB to the process at its peak.
+// tens of thousands to a million meetings (the amplify-*.ics seeds of the iCalendar fuzz target)
+// or whose rule matches rarely or never (never-*.ics, rare-*.ics), next to a link that leads back
+// into the folder; each refresh should stay under 0.5 s and add under 100 MB to the process at
+// its peak.
 
 #include "CalendarKit/CalendarStore.h"
 #include "CalendarKit/EventKitCalendarProvider.h"
@@ -253,6 +254,16 @@ const char* const kHostileInputs[] = {
     "amplify-secondly-for-centuries.ics",
     "amplify-twenty-secondly-for-centuries.ics",
     "amplify-weekly-from-1013.ics",
+    // Rules that match rarely or never: libical alone would walk second by second (or month by
+    // month) to its next match, for minutes to hours inside one call.
+    "never-secondly-on-february-30th.ics",
+    "never-hourly-on-the-31st-of-short-months.ics",
+    "never-monthly-40th-monday.ics",
+    "never-monthly-sixth-monday.ics",
+    "rare-secondly-on-february-29th.ics",
+    "rare-secondly-on-february-29th-counted.ics",
+    "rare-minutely-on-day-366.ics",
+    "rare-secondly-at-one-minute-a-day.ics",
 };
 
 // The process's resident memory now and at its peak since the last reset, in bytes.

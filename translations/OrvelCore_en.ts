@@ -86,6 +86,10 @@
         <translation>%@: the recurrence of “%@” repeats too often; later occurrences left out</translation>
     </message>
     <message>
+        <source>%@: “%@” yinelemesi hiçbir tarihe denk gelmiyor; yinelenmedi</source>
+        <translation>%@: the recurrence of “%@” never falls on a date; not repeated</translation>
+    </message>
+    <message>
         <source>%@: dosya çok büyük (%lld MB); okunmadı</source>
         <translation>%@: file too large (%lld MB); not read</translation>
     </message>

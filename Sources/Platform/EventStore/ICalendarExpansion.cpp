@@ -1,9 +1,12 @@
 #include "Platform/EventStore/ICalendarExpansion.h"
 
+#include "Platform/EventStore/ICalendarRules.h"
+
 #include "OrvelBase/Localization.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -626,13 +629,6 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
 
 namespace {
 
-// Seconds on the wall clock of a time's own zone, counted from a fixed day: what libical steps
-// by when it repeats a rule.
-qint64 wallSeconds(const icaltimetype& time) {
-    return QDate(time.year, time.month, time.day).toJulianDay() * 86400 + time.hour * 3600 +
-           time.minute * 60 + time.second;
-}
-
 bool hasPart(const short* values) {
     return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
 }
@@ -732,13 +728,43 @@ std::optional<IterationStart> iterationStart(const icalrecurrencetype& rule,
 
 } // namespace
 
+void Expander::reportTooMany(const EventComponent& master) {
+    m_problems.append(localizedFormat(
+        kModule, QStringLiteral("%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
+        {m_label, summaryOf(master.component)}));
+}
+
+void Expander::reportNeverRepeats(const EventComponent& master) {
+    m_problems.append(localizedFormat(
+        kModule, QStringLiteral("%@: “%@” yinelemesi hiçbir tarihe denk gelmiyor; yinelenmedi"),
+        {m_label, summaryOf(master.component)}));
+}
+
 void Expander::expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
                           double from, double to, SeriesOccurrences& occurrences) {
     const icaltimetype dtstart = timing.start.time;
     const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-    if (recurrence.freq == ICAL_NO_RECURRENCE) {
+    // A rule that names only days that do not exist would keep libical looking for one until
+    // the year 2582 (or 20000) inside a single call.
+    if (!canEverMatch(recurrence, dtstart)) {
+        reportNeverRepeats(master);
         return;
     }
+    if (needsDayWalk(recurrence)) {
+        expandByDays(recurrence, master, timing, from, to, occurrences);
+        return;
+    }
+    // The last guard: libical cannot be stopped inside a call, but a file whose rules keep it
+    // busy gets no more of its time.
+    if (m_libicalMilliseconds > maximumLibicalMilliseconds) {
+        reportTooMany(master);
+        return;
+    }
+    const QElapsedTimer spent = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
     // Skip close to the window when the rule allows it (a COUNT must be counted from the
     // start).
     const auto skip =
@@ -746,6 +772,8 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
     icalrecur_iterator* iterator =
         icalrecur_iterator_new(recurrence, skip && skip->movesDTSTART ? skip->time : dtstart);
     if (iterator == nullptr) {
+        m_libicalMilliseconds += spent.elapsed();
+        reportNeverRepeats(master);
         return;
     }
     if (skip && !skip->movesDTSTART) {
@@ -755,10 +783,7 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
     for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
          next = icalrecur_iterator_next(iterator)) {
         if (++steps > maximumSteps) {
-            m_problems.append(localizedFormat(
-                kModule,
-                QStringLiteral("%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
-                {m_label, summaryOf(master.component)}));
+            reportTooMany(master);
             break;
         }
         next.zone = dtstart.zone;
@@ -768,6 +793,29 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
         }
     }
     icalrecur_iterator_free(iterator);
+    m_libicalMilliseconds += spent.elapsed();
+}
+
+void Expander::expandByDays(const icalrecurrencetype& recurrence, const EventComponent& master,
+                            const Timing& timing, double from, double to,
+                            SeriesOccurrences& occurrences) {
+    const icaltimetype dtstart = timing.start.time;
+    // The rule steps on the wall clock of DTSTART's zone, where a change of clocks moves an
+    // instant's time of day by up to a few hours.
+    const double margin = icaltime_is_utc(dtstart) ? 0 : 3 * 3600;
+    DayWalkLimits limits;
+    if (from - margin > unixTime(dtstart)) {
+        limits.from = wallSeconds(sameFormAs(from - margin, dtstart));
+    }
+    limits.until = wallSeconds(sameFormAs(to + margin, dtstart));
+    limits.work = maximumDayWalkWork;
+    const auto end = walkSubDaily(recurrence, dtstart, limits, [&](const icaltimetype& next) {
+        const double start = unixTime(next);
+        return start < to && occurrences.consider(next, start, std::nullopt);
+    });
+    if (end == DayWalkEnd::exhausted) {
+        reportTooMany(master);
+    }
 }
 
 void Expander::addExtraDate(icalproperty* rdate, const EventComponent& master,

@@ -89,6 +89,12 @@ public:
     // Occurrences one series may add to one read; the busiest real calendars hold a few hundred
     // meetings in the store's window, all series together.
     static constexpr int maximumOccurrencesPerSeries = 1'000;
+    // Work one rule expanded day by day (see needsDayWalk) may spend per query: a step of the
+    // rule, or a skip over a day, hour or minute that cannot match.
+    static constexpr int maximumDayWalkWork = 4 * maximumSteps;
+    // Time one file's rules may spend inside libical per query. libical cannot be stopped
+    // inside a call, so this bounds what follows the call that went over.
+    static constexpr qint64 maximumLibicalMilliseconds = 500;
 
     // `budget`, when given, is how many occurrences the caller still takes (shared by the files
     // of one calendar); expansion stops when it runs out, and budgetExhausted() tells.
@@ -135,6 +141,13 @@ private:
     // stops early when the series wants no more.
     void expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
                     double from, double to, SeriesOccurrences& occurrences);
+    // The same for a sub-daily rule that picks days, hours or minutes (needsDayWalk), without
+    // libical: only the steps within matching days are made.
+    void expandByDays(const icalrecurrencetype& recurrence, const EventComponent& master,
+                      const Timing& timing, double from, double to, SeriesOccurrences& occurrences);
+    void reportTooMany(const EventComponent& master);
+    // A rule that can never give an occurrence (see canEverMatch) or that libical refuses.
+    void reportNeverRepeats(const EventComponent& master);
     // One RDATE: a date, a date-time or a period.
     void addExtraDate(icalproperty* rdate, const EventComponent& master,
                       SeriesOccurrences& occurrences);
@@ -150,6 +163,7 @@ private:
     std::optional<QString> m_wantedKey;
     QHash<icalcomponent*, ZoneResolver> m_zones;
     QSet<QByteArray> m_reportedZones;
+    qint64 m_libicalMilliseconds = 0;
 };
 
 [[nodiscard]] bool isCancelled(const EventComponent& event);

@@ -111,6 +111,82 @@ TEST_F(CalendarFolderTest, SeriesThatOverlapTheWindowWithEveryOccurrenceAreCappe
     EXPECT_FALSE(mentions(result.problems, QStringLiteral("d-real.ics")));
 }
 
+// Rules that match rarely or never: libical looks for the next match one step at a time with
+// no limit but the year 2582, so a rule every second on the 30th of February would keep one
+// read busy for hours. Rules that can never match give nothing and are named; rare ones give
+// exactly their occurrences. (How long each read takes is measured in CalendarBenchmark.)
+TEST_F(CalendarFolderTest, RulesThatMatchRarelyOrNeverAreReadWithoutWalkingToTheirNextMatch) {
+    enum class Outcome { read, neverMatches };
+    struct Case {
+        const char* rule;
+        const char* start;
+        const char* from;
+        const char* to;
+        int occurrences;
+        Outcome outcome;
+    };
+    constexpr auto never = Outcome::neverMatches;
+    constexpr auto read = Outcome::read;
+    const Case cases[] = {
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30;COUNT=5", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=MINUTELY;BYMONTHDAY=-1", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=MINUTELY;BYDAY=1MO,-1FR", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=MINUTELY;BYYEARDAY=367", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=YEARLY;BYYEARDAY=367", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=HOURLY;BYMONTHDAY=31;BYMONTH=4,6,9,11", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=HOURLY;BYWEEKNO=5", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=WEEKLY;BYMONTHDAY=30", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=4,6,9,11", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=MONTHLY;BYDAY=6MO", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=MONTHLY;BYSETPOS=40;BYDAY=MO", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=YEARLY;BYMONTH=2", "20200131T090000Z", kFrom, kTo, 0, never},
+        {"FREQ=YEARLY;BYWEEKNO=54;BYDAY=MO", "20200101T000000Z", kFrom, kTo, 0, never},
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29", "20200301T000000Z", "2028-02-29T10:00:00",
+         "2028-02-29T10:00:30", 30, read},
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29;COUNT=5", "20210101T000000Z", "2024-02-28T00:00:00",
+         "2024-03-01T00:00:00", 5, read},
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO", "20200101T000000Z",
+         "2044-02-29T00:00:00", "2044-02-29T00:00:10", 10, read},
+        {"FREQ=MINUTELY;BYYEARDAY=366", "20210101T000000Z", "2024-12-31T10:00:00",
+         "2024-12-31T10:30:00", 30, read},
+        {"FREQ=HOURLY;BYMONTHDAY=31;BYMONTH=4,6,9,11,12", "20200101T000000Z", "2026-12-31T00:00:00",
+         "2027-01-01T00:00:00", 24, read},
+        // Every second of 10:05 each day: 60 a day on the seven mornings of the window.
+        {"FREQ=SECONDLY;BYHOUR=10;BYMINUTE=5", "20200101T000000Z", kFrom, kTo, 7 * 60, read},
+        {"FREQ=SECONDLY;BYHOUR=10;BYMINUTE=5;BYSETPOS=1", "20200101T000000Z", kFrom, kTo, 7 * 60,
+         read},
+        // Steps that never land on a day the rule picks.
+        {"FREQ=HOURLY;INTERVAL=168;BYDAY=MO", "20200107T090000Z", kFrom, kTo, 0, read},
+        // Every two minutes from the rule's first minute (libical starts at 00:01): once an hour
+        // in the window's 170 hours.
+        {"FREQ=SECONDLY;INTERVAL=120;BYMINUTE=1", "20200101T000000Z", kFrom, kTo, 170, read},
+        {"FREQ=DAILY;INTERVAL=7;BYDAY=MO", "20200107T090000Z", kFrom, kTo, 0, read},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.rule) + " from " + each.start);
+        write(
+            QStringLiteral("rare.ics"),
+            calendar(longEvent(QStringLiteral("rare@test"), QStringLiteral("Nadir"), each.start,
+                               each.start, each.rule)
+                         .replace(QStringLiteral("DTEND:"), QStringLiteral("DURATION:PT1S\nX:"))));
+
+        const auto result = query(each.from, each.to);
+
+        EXPECT_EQ(result.events.size(), each.occurrences);
+        const QString problems = result.problems.join(QLatin1Char('\n'));
+        if (each.outcome == never) {
+            EXPECT_TRUE(mentions(result.problems,
+                                 QStringLiteral("rare.ics: “Nadir” yinelemesi hiçbir tarihe")))
+                << problems.toStdString();
+        } else {
+            EXPECT_TRUE(result.problems.isEmpty()) << problems.toStdString();
+        }
+    }
+}
+
 TEST_F(CalendarFolderTest, ALinkBackToTheFolderIsNotASecondCalendar) {
     write(QStringLiteral("work.ics"),
           calendar(QStringLiteral("BEGIN:VEVENT\nUID:one@test\nDTSTART:20261215T090000Z\n"

@@ -146,6 +146,82 @@ TEST_F(CalendarFolderTest, RepeatsWithIntervalsMatchAFullIterationInRandomWindow
     }
 }
 
+// Sub-daily rules that pick days, hours or minutes are expanded without libical, day by day;
+// what they give must be what libical's own iteration gives, quirks included: lists in the
+// order written, INTERVAL ignored where the rule's own level has a list, the first occurrence
+// taken from DTSTART with the other listed levels at their first values, a negative day or a
+// weekday with an ordinal never matching, COUNT and UNTIL counted as libical counts them. Each
+// case is placed where the full iteration reaches the window quickly.
+TEST_F(CalendarFolderTest, SubDailyRulesThatPickDaysMatchAFullIteration) {
+    struct Case {
+        const char* rule;
+        const char* start;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29", "2024-02-28T23:58:30", "2024-02-28T23:00:00",
+         "2024-02-29T00:05:00"},
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29;COUNT=7", "2024-02-28T23:59:50",
+         "2024-02-28T00:00:00", "2024-03-01T00:00:00"},
+        {"FREQ=MINUTELY;BYYEARDAY=366", "2024-12-30T12:00:00", "2024-12-31T00:00:00",
+         "2024-12-31T03:00:00"},
+        {"FREQ=MINUTELY;BYYEARDAY=366;INTERVAL=7", "2024-12-30T12:03:00", "2024-12-30T00:00:00",
+         "2025-01-01T00:00:00"},
+        {"FREQ=HOURLY;BYMONTHDAY=31;BYMONTH=1,3", "2025-01-29T05:30:00", "2025-01-29T00:00:00",
+         "2025-02-03T00:00:00"},
+        {"FREQ=HOURLY;INTERVAL=5;BYDAY=MO,FR", "2025-01-01T07:20:00", "2025-01-05T00:00:00",
+         "2025-01-15T00:00:00"},
+        {"FREQ=HOURLY;BYHOUR=17,9;BYMINUTE=0,30;BYMONTH=1", "2025-01-01T12:15:45",
+         "2025-01-01T00:00:00", "2025-01-04T00:00:00"},
+        {"FREQ=HOURLY;BYMONTHDAY=20;COUNT=30", "2025-01-10T12:00:00", "2025-01-19T00:00:00",
+         "2025-01-22T00:00:00"},
+        {"FREQ=HOURLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,17;BYMINUTE=15", "2025-01-03T16:00:00",
+         "2025-01-02T00:00:00", "2025-01-10T00:00:00"},
+        {"FREQ=MINUTELY;BYDAY=1MO,TU;UNTIL=20250107T000500Z", "2025-01-01T00:00:00",
+         "2025-01-06T00:00:00", "2025-01-08T00:00:00"},
+        {"FREQ=MINUTELY;BYHOUR=17,9;BYSECOND=30,10;BYMONTHDAY=1,2", "2025-01-01T12:15:45",
+         "2025-01-01T12:00:00", "2025-01-02T10:00:00"},
+        {"FREQ=MINUTELY;INTERVAL=90;BYMONTHDAY=2,4,-1", "2025-01-01T00:10:00",
+         "2025-01-01T00:00:00", "2025-01-06T00:00:00"},
+        {"FREQ=MINUTELY;INTERVAL=7;BYDAY=SA;BYHOUR=10,11", "2025-01-03T22:01:00",
+         "2025-01-04T09:00:00", "2025-01-04T12:30:00"},
+        {"FREQ=SECONDLY;BYHOUR=10;BYMINUTE=5,7", "2025-03-01T09:59:00", "2025-03-01T09:00:00",
+         "2025-03-01T10:10:00"},
+        {"FREQ=SECONDLY;BYSECOND=50,10;BYMINUTE=3,4;BYDAY=TU", "2025-03-04T00:02:30",
+         "2025-03-04T00:00:00", "2025-03-04T00:10:00"},
+        {"FREQ=SECONDLY;INTERVAL=7;BYMINUTE=0;BYHOUR=0,12", "2025-01-01T11:59:50",
+         "2025-01-01T11:00:00", "2025-01-02T00:02:00"},
+        {"FREQ=SECONDLY;BYMINUTE=20,16", "2025-01-01T12:15:45", "2025-01-01T12:15:00",
+         "2025-01-01T13:17:00"},
+    };
+    for (const Case& each : cases) {
+        const QByteArray rule(each.rule);
+        const auto start = static_cast<qint64>(utc(each.start).unixTime());
+        const auto from = static_cast<qint64>(utc(each.from).unixTime());
+        const auto to = static_cast<qint64>(utc(each.to).unixTime());
+        SCOPED_TRACE(rule.toStdString() + " DTSTART " + each.start);
+        const QString uid = QStringLiteral("days@test");
+        write(QStringLiteral("days.ics"),
+              calendar(event(
+                  uid, QStringLiteral("DTSTART:%1\nDTEND:%2\nRRULE:%3\n")
+                           .arg(basicUtc(start), basicUtc(start + 1), QString::fromLatin1(rule)))));
+
+        const auto result =
+            store->events(Date::fromUnix(static_cast<double>(from)),
+                          Date::fromUnix(static_cast<double>(to)), {QStringLiteral("days.ics")});
+
+        EXPECT_TRUE(result.problems.isEmpty())
+            << result.problems.join(QLatin1Char('\n')).toStdString();
+        // libical gives the values of a list in the order written; the store sorts by start.
+        auto expected = fullIteration(uid, rule, start, 1, from, to);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& lhs, const auto& rhs) { return lhs.start < rhs.start; });
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(occurrencesOf(result), expected);
+    }
+}
+
 TEST_F(CalendarFolderTest, HourlyRuleWithAnIntervalKeepsItsPhaseFarFromItsStart) {
     write(QStringLiteral("work.ics"),
           calendar(event(QStringLiteral("five@test"),
