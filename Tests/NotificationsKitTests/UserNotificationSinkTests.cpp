@@ -41,8 +41,9 @@ protected:
 
 TEST_F(UserNotificationSinkTest, SchedulesATimeSensitiveRequestWithTheGivenTexts) {
     ASSERT_TRUE(schedule(QStringLiteral("orvel.alert.notice.E1"), 120).has_value());
-    ASSERT_EQ(pending().size(), 1);
-    const NotificationRequest& request = pending().at(0).request;
+    const QList<PendingNotificationRequest> requests = pending();
+    ASSERT_EQ(requests.size(), 1);
+    const NotificationRequest& request = requests.at(0).request;
     EXPECT_EQ(request.identifier, QStringLiteral("orvel.alert.notice.E1"));
     EXPECT_EQ(request.timeInterval, 120);
     EXPECT_EQ(request.content,

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace orvel;
 using testsupport::ModelHarness;
 
@@ -71,7 +73,8 @@ class DarkDesktop {
 public:
     DarkDesktop()
         : m_previous(QApplication::palette()) {
-        QPalette dark = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPalette dark = fusion->standardPalette();
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             dark.setColor(group, QPalette::Window, QColor(0x2a, 0x2a, 0x2a));
             dark.setColor(group, QPalette::Base, QColor(0x1e, 0x1e, 0x1e));

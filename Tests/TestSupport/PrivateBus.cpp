@@ -1,5 +1,7 @@
 #include "TestSupport/PrivateBus.h"
 
+#include "TestSupport/PeerProcess.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
@@ -88,6 +90,7 @@ TestServices::TestServices(const QStringList& modes, const PrivateBus* bus)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(m_process);
     m_process.start(QStringLiteral(ORVEL_TEST_SERVICES_PATH), arguments);
     if (!m_process.waitForStarted(startBoundMilliseconds)) {
         return;
@@ -167,6 +170,7 @@ PrivateBus::PrivateBus(Role role)
     // --nofork keeps the daemon our own child, so its process id is the QProcess's.
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
+    endWithThisProcess(m_daemon);
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});

@@ -21,7 +21,7 @@ class PrivateBus;
 
 // One run of the test services program (Tests/TestPeers/TestServices.cpp) with the modes given,
 // e.g. {"logind=locked", "timedate1"}. The object owns the process and kills it, by its process
-// id, when destroyed.
+// id, when destroyed; the process also ends with the test process (PeerProcess.h).
 class TestServices final {
 public:
     // On `bus` (its address and role), or without a bus for modes that need none ("hold=<file>").
@@ -60,7 +60,7 @@ private:
 // a service is there only when a test starts it. As the system bus, DBUS_SYSTEM_BUS_ADDRESS
 // points at it in this process and in every process it starts while it lives. The fixture owns
 // the daemon and every services process started through it, and kills them by their process id
-// when destroyed.
+// when destroyed; they also end with the test process if it dies first (PeerProcess.h).
 class PrivateBus final {
 public:
     enum class Role { session, system };

@@ -1,5 +1,7 @@
 #include "TestSupport/VirtualDisplay.h"
 
+#include "TestSupport/PeerProcess.h"
+
 #include <QDeadlineTimer>
 
 namespace orvel::testsupport {
@@ -10,6 +12,8 @@ constexpr int startBoundMilliseconds = 10000;
 
 VirtualDisplay::VirtualDisplay() {
     m_server.setStandardErrorFile(QProcess::nullDevice());
+    // SIGTERM, so that the server removes its lock file and socket as it goes.
+    endWithThisProcess(m_server, SIGTERM);
     // -displayfd picks a free display number and writes it to the given descriptor.
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),

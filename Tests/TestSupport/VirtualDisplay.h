@@ -7,7 +7,7 @@ namespace orvel::testsupport {
 
 // An X server of the test's own: Xvfb on a display number it picks itself (-displayfd), so tests
 // running in parallel never share one. The fixture owns the server and kills it, by its process
-// id, when destroyed.
+// id, when destroyed; the server also ends with the test process (PeerProcess.h).
 class VirtualDisplay final {
 public:
     VirtualDisplay();

@@ -50,11 +50,15 @@ void ChangeListener::connect() {
             const pa_context_state_t state = pa_context_get_state(context);
             const bool ready = state == PA_CONTEXT_READY;
             if (ready) {
-                pa_context_subscribe(context,
-                                     static_cast<pa_subscription_mask_t>(
-                                         PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                         PA_SUBSCRIPTION_MASK_SERVER),
-                                     nullptr, nullptr);
+                // Nothing waits for the subscription's answer; the operation is only released.
+                if (pa_operation* operation = pa_context_subscribe(
+                        context,
+                        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
+                                                            PA_SUBSCRIPTION_MASK_SOURCE |
+                                                            PA_SUBSCRIPTION_MASK_SERVER),
+                        nullptr, nullptr)) {
+                    pa_operation_unref(operation);
+                }
             } else if (state != PA_CONTEXT_FAILED && state != PA_CONTEXT_TERMINATED) {
                 return;
             }

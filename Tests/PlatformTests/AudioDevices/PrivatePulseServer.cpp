@@ -1,5 +1,7 @@
 #include "PlatformTests/AudioDevices/PrivatePulseServer.h"
 
+#include "TestSupport/PeerProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -119,6 +121,7 @@ PrivatePulseServer::PrivatePulseServer()
     m_process.setStandardOutputFile(QProcess::nullDevice());
     const QString logPath = root + QStringLiteral("/server.log");
     m_process.setStandardErrorFile(logPath);
+    endWithThisProcess(m_process);
     m_process.start(program, {
                                  QStringLiteral("-n"), // no default script: only the devices above
                                  QStringLiteral("--file=") + scriptPath,
@@ -159,6 +162,7 @@ QString PrivatePulseServer::socketPath() const {
 
 bool PrivatePulseServer::pactl(const QStringList& arguments) {
     QProcess tool;
+    endWithThisProcess(tool);
     tool.start(QStringLiteral("pactl"), arguments);
     if (!tool.waitForFinished(toolBoundMilliseconds) || tool.exitStatus() != QProcess::NormalExit ||
         tool.exitCode() != 0) {
@@ -176,6 +180,7 @@ std::optional<qint64> PrivatePulseServer::startRecording(const QString& device) 
     auto recorder = std::make_unique<QProcess>();
     recorder->setStandardOutputFile(QProcess::nullDevice());
     recorder->setStandardErrorFile(QProcess::nullDevice());
+    endWithThisProcess(*recorder);
     recorder->start(QStringLiteral("pacat"), {QStringLiteral("--record"), QStringLiteral("--raw"),
                                               QStringLiteral("--device=") + device});
     if (!recorder->waitForStarted(toolBoundMilliseconds)) {

@@ -5,6 +5,7 @@
 #include "TestSupport/PrivateBus.h"
 #include "TrayControl.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@ using namespace orvel;
 namespace {
 
 // The XEmbed side replaced by an in-process item, so the switching logic runs without a display.
+// The tray item owns what it makes and deletes it when it moves to another backend, so the last
+// one made is watched rather than held.
 struct FakeFallback {
     bool available = false;
-    InProcessStatusItem* last = nullptr;
+    QPointer<InProcessStatusItem> last;
     int made = 0;
 
     TrayStatusItem::Fallback fallback() {
@@ -61,7 +64,7 @@ TEST(TrayStatusItem, WithoutAnyBusItFallsBackAtOnce) {
     item.setAppearance(labelled(QStringLiteral("x")));
     item.install();
     EXPECT_EQ(item.backend(), TrayStatusItem::Backend::trayIcon);
-    ASSERT_NE(fake.last, nullptr);
+    ASSERT_FALSE(fake.last.isNull());
     EXPECT_TRUE(fake.last->isInstalled());
     EXPECT_EQ(fake.last->appearance(), labelled(QStringLiteral("x")));
     EXPECT_FALSE(item.showsLabel());
@@ -92,7 +95,8 @@ TEST(TrayStatusItem, MovesToAWatcherThatStartsLaterAndFollowsItsRestarts) {
     tray.use(&firstTray);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return item.backend() == TrayStatusItem::Backend::statusNotifier; }));
-    EXPECT_FALSE(fake.last->isInstalled()) << "the fallback item leaves the XEmbed tray";
+    EXPECT_TRUE(fake.last.isNull() || !fake.last->isInstalled())
+        << "the fallback item leaves the XEmbed tray";
     EXPECT_TRUE(item.showsLabel());
     EXPECT_EQ(capabilities.size(), 1);
     const QString service = item.statusNotifierItem()->serviceName();

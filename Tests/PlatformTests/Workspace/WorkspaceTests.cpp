@@ -1,10 +1,12 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/Workspace/DesktopEntries.h"
 #include "Platform/Workspace/XdgWorkspace.h"
+#include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -322,6 +324,10 @@ TEST_F(LinuxWorkspaceTest, OpenerThatWaitsForItsApplicationCountsAsStarted) {
     EXPECT_EQ(outcome, true);
     QFile(release).open(QIODevice::WriteOnly);
     EXPECT_TRUE(testsupport::waitUntil([&] { return logged().size() == 2; }));
+    // The opener has ended and its process object has gone before the workspace goes: one still
+    // running then is left to finish on its own and would outlive the test.
+    EXPECT_TRUE(testsupport::waitUntil([] { return testsupport::childProcesses().isEmpty(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(LinuxWorkspaceTest, MissingOpenerFails) {
