@@ -146,7 +146,9 @@ qint64 wallSeconds(const icaltimetype& time) {
 }
 
 bool canEverMatch(const icalrecurrencetype& rule, const icaltimetype& dtstart) {
-    if (rule.freq == ICAL_NO_RECURRENCE || dtstart.year > kLastYear) {
+    // A start that is no real day (month 0, the 31st of February) gives nothing to step from.
+    if (rule.freq == ICAL_NO_RECURRENCE || dtstart.year > kLastYear ||
+        !QDate(dtstart.year, dtstart.month, dtstart.day).isValid()) {
         return false;
     }
     const auto months = valuesOf(rule.by_month, ICAL_BY_MONTH_SIZE);

@@ -144,6 +144,8 @@ TEST_F(CalendarFolderTest, RulesThatMatchRarelyOrNeverAreReadWithoutWalkingToThe
         {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", "20200101T000000Z", kFrom, kTo, 0, never},
         {"FREQ=YEARLY;BYMONTH=2", "20200131T090000Z", kFrom, kTo, 0, never},
         {"FREQ=YEARLY;BYWEEKNO=54;BYDAY=MO", "20200101T000000Z", kFrom, kTo, 0, never},
+        // A start on no real day (found by fuzzing: the day walk overflowed on it).
+        {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29", "20200031T000000Z", kFrom, kTo, 0, never},
         {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29", "20200301T000000Z", "2028-02-29T10:00:00",
          "2028-02-29T10:00:30", 30, read},
         {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29;COUNT=5", "20210101T000000Z", "2024-02-28T00:00:00",
