@@ -3,6 +3,7 @@
 // across ticks and calendar refreshes.
 
 #include "ModelHarness.h"
+#include "UITestSupport.h"
 
 #include "CalendarKit/DemoCalendar.h"
 #include "OrvelCore/InterfaceLanguage.h"
@@ -36,6 +37,7 @@
 
 using namespace orvel;
 using testsupport::ModelHarness;
+using testsupport::savePicture;
 
 namespace {
 
@@ -90,22 +92,6 @@ public:
 private:
     QPalette m_previous;
 };
-
-// Writes the picture for a person to look at (each process its own file, renamed into place)
-// and returns it.
-QImage savePicture(QWidget& widget, const QString& name) {
-    widget.adjustSize();
-    widget.show();
-    QCoreApplication::processEvents();
-    const QImage picture = widget.grab().toImage();
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    const QString partial =
-        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
-    EXPECT_TRUE(picture.save(partial)) << partial.toStdString();
-    QFile::remove(path);
-    QFile::rename(partial, path);
-    return picture;
-}
 
 // Every text of the card shows whole: no line cut with "…", each line as wide as its text
 // within its view, and each view inside the card.

@@ -26,6 +26,7 @@
 
 using namespace orvel;
 using testsupport::ModelHarness;
+using testsupport::savePicture;
 
 namespace {
 
@@ -69,24 +70,6 @@ QStringList buttonTitles(const MenuPanelView& panel) {
         titles.append(button->text());
     }
     return titles;
-}
-
-// Renders the panel, writes the picture for a person to look at and returns it for the probes.
-// Suites run side by side write the same names: each writes its own file and renames it into
-// place, and the probes read the image in memory, never the shared file.
-QImage savePicture(QWidget& widget, const QString& name) {
-    widget.adjustSize();
-    widget.show();
-    QCoreApplication::processEvents();
-    const QImage picture = widget.grab().toImage();
-    const QDir folder(QCoreApplication::applicationDirPath());
-    const QString path = folder.filePath(name);
-    const QString partial =
-        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
-    EXPECT_TRUE(picture.save(partial)) << partial.toStdString();
-    QFile::remove(path);
-    QFile::rename(partial, path);
-    return picture;
 }
 
 class MenuPanelTest : public ::testing::Test {

@@ -5,9 +5,30 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace orvel::testsupport {
+
+QImage savePicture(QWidget& widget, const QString& name) {
+    widget.adjustSize();
+    widget.show();
+    QCoreApplication::processEvents();
+    const QImage picture = widget.grab().toImage();
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    const QString partial =
+        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(picture.save(partial)) << partial.toStdString();
+    QFile::remove(path);
+    QFile::rename(partial, path);
+    return picture;
+}
 
 namespace {
 LogCapture* activeCapture = nullptr;

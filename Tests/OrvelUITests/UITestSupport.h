@@ -7,11 +7,20 @@
 
 #include <memory>
 
+class QImage;
+class QWidget;
+
 namespace orvel {
 class UsageReporting;
 }
 
 namespace orvel::testsupport {
+
+// Shows the widget at its preferred size, writes its picture next to the test executable for a
+// person to look at and returns it for pixel probes. Suites run side by side write the same
+// names: each writes its own file and renames it into place, and probes use the returned image,
+// never the shared file.
+QImage savePicture(QWidget& widget, const QString& name);
 
 // Collects the log messages of one logging category while it lives (and keeps them out of the
 // test output).
