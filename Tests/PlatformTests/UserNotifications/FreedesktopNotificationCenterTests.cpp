@@ -286,8 +286,11 @@ TEST_F(FreedesktopNotificationCenterTest, NotificationsDueWithoutAServiceAreShow
     // Each delivery fails on its own answer.
     ASSERT_TRUE(testsupport::waitUntil([&] { return delivered().size() == 3; }));
     EXPECT_TRUE(center->hasLostService()) << "a failed delivery means the service is gone";
-    EXPECT_EQ(delivered(), (QStringList{QStringLiteral("waiting"), QStringLiteral("expires"),
-                                        QStringLiteral("withdrawn")}));
+    // The failed deliveries' answers come back in no fixed order.
+    QStringList failed = delivered();
+    failed.sort();
+    EXPECT_EQ(failed, (QStringList{QStringLiteral("expires"), QStringLiteral("waiting"),
+                                   QStringLiteral("withdrawn")}));
     center->removeDeliveredNotifications({QStringLiteral("withdrawn")});
     scheduler.advance(3); // "expires" has expired while nobody could show it
 
