@@ -49,7 +49,69 @@ std::optional<QHash<QString, QString>> readDesktopEntryGroup(const QByteArray& b
     return keys;
 }
 
+// A folder's path with links resolved where it exists, so that /usr/bin and a link to it match.
+QString resolvedFolder(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+QString joinedExec(const QStringList& command) {
+    QStringList exec;
+    exec.reserve(command.size());
+    for (const QString& argument : command) {
+        exec.append(desktopEntryExecArgument(argument));
+    }
+    return exec.join(u' ');
+}
+
+// The XDG data folders in their order of precedence: $XDG_DATA_HOME (else ~/.local/share), then
+// $XDG_DATA_DIRS (else /usr/local/share and /usr/share). Relative entries are ignored.
+QStringList xdgDataDirs() {
+    QStringList folders;
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.isEmpty() && QDir::isAbsolutePath(dataHome)) {
+        folders.append(dataHome);
+    } else {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!home.isEmpty() && QDir::isAbsolutePath(home)) {
+            folders.append(home + QStringLiteral("/.local/share"));
+        }
+    }
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty()) {
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    }
+    for (const QString& folder : dataDirs.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder)) {
+            folders.append(folder);
+        }
+    }
+    return folders;
+}
+
 } // namespace
+
+QString autostartExecLine(const QString& applicationID, const QString& programPath,
+                          const InstalledApplicationLayout& layout) {
+    const QString ownPath = desktopEntryExecArgument(programPath);
+    if (layout.binDir.isEmpty() ||
+        resolvedFolder(QFileInfo(programPath).absolutePath()) != resolvedFolder(layout.binDir)) {
+        return ownPath;
+    }
+    for (const QString& dataDir : layout.dataDirs) {
+        QFile file(dataDir + QStringLiteral("/applications/") + applicationID +
+                   QStringLiteral(".desktop"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // The first folder that holds the entry is the one the desktop reads; an entry there
+        // without an Exec value starts nothing, so the program's own path is used.
+        const auto keys = readDesktopEntryGroup(file.read(64 * 1024));
+        const QString exec = keys ? keys->value(QStringLiteral("Exec")) : QString();
+        return exec.isEmpty() ? ownPath : exec;
+    }
+    return ownPath;
+}
 
 QString desktopEntryExecArgument(const QString& argument) {
     QString quoted;
@@ -98,12 +160,30 @@ XdgAutostartLoginService::XdgAutostartLoginService(QString applicationID, QStrin
                                                    std::optional<QString> configHome)
     : m_applicationID(std::move(applicationID))
     , m_displayName(std::move(displayName))
-    , m_command(std::move(command))
+    , m_execLine(command.isEmpty() || command.first().isEmpty() ? QString() : joinedExec(command))
     , m_configHome(std::move(configHome)) {}
 
+XdgAutostartLoginService XdgAutostartLoginService::withExecLine(QString applicationID,
+                                                                QString displayName,
+                                                                QString execLine,
+                                                                std::optional<QString> configHome) {
+    XdgAutostartLoginService service(std::move(applicationID), std::move(displayName), {},
+                                     std::move(configHome));
+    service.m_execLine = std::move(execLine);
+    return service;
+}
+
 XdgAutostartLoginService XdgAutostartLoginService::forCurrentApplication() {
-    return XdgAutostartLoginService(QStringLiteral("com.qelvoran.Orvel"), QStringLiteral("Orvel"),
-                                    {QCoreApplication::applicationFilePath()});
+    const QString applicationID = QStringLiteral("com.qelvoran.Orvel");
+    return withExecLine(applicationID, QStringLiteral("Orvel"),
+                        autostartExecLine(applicationID, QCoreApplication::applicationFilePath(),
+                                          installedLayout()));
+}
+
+InstalledApplicationLayout XdgAutostartLoginService::installedLayout() {
+    QStringList dataDirs{QStringLiteral(ORVEL_INSTALL_FULL_DATADIR)};
+    dataDirs.append(xdgDataDirs());
+    return {QStringLiteral(ORVEL_INSTALL_FULL_BINDIR), dataDirs};
 }
 
 std::optional<QString> XdgAutostartLoginService::entryPath() const {
@@ -130,11 +210,6 @@ std::optional<QString> XdgAutostartLoginService::entryPath() const {
 }
 
 QString XdgAutostartLoginService::entryText() const {
-    QStringList exec;
-    exec.reserve(m_command.size());
-    for (const QString& argument : m_command) {
-        exec.append(desktopEntryExecArgument(argument));
-    }
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
@@ -142,7 +217,7 @@ QString XdgAutostartLoginService::entryText() const {
                           "Terminal=false\n"
                           "NoDisplay=true\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(desktopEntryStringValue(m_displayName), exec.join(u' '));
+        .arg(desktopEntryStringValue(m_displayName), m_execLine);
 }
 
 LoginServiceStatus XdgAutostartLoginService::status() const {
@@ -177,7 +252,7 @@ std::expected<void, LoginServiceError> XdgAutostartLoginService::registerApplica
         return std::unexpected(LoginServiceError{
             QStringLiteral("no configuration folder: neither XDG_CONFIG_HOME nor HOME is set")});
     }
-    if (m_command.isEmpty() || m_command.first().isEmpty()) {
+    if (m_execLine.trimmed().isEmpty()) {
         return std::unexpected(LoginServiceError{QStringLiteral("no program to start")});
     }
     const QString folder = QFileInfo(*path).absolutePath();

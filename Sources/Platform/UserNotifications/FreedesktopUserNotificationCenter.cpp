@@ -200,8 +200,12 @@ void FreedesktopUserNotificationCenter::notify(const DeliveredNotification& noti
             actions << action.identifier << action.title;
         }
     }
+    // The desktop entry lets the server group our notifications under the application, show its
+    // name and icon and apply the user's per-application settings.
+    const QString applicationID = QString::fromUtf8(Orvel::bundleIdentifier);
     QVariantMap hints{
-        {QStringLiteral("urgency"), QVariant::fromValue(urgency(content.interruptionLevel))}};
+        {QStringLiteral("urgency"), QVariant::fromValue(urgency(content.interruptionLevel))},
+        {QStringLiteral("desktop-entry"), applicationID}};
     if (options.sound && content.playsDefaultSound) {
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     } else {
@@ -212,7 +216,7 @@ void FreedesktopUserNotificationCenter::notify(const DeliveredNotification& noti
                              ? content.body.toHtmlEscaped()
                              : content.body;
     QDBusMessage call = serviceCall(QStringLiteral("Notify"));
-    call << QStringLiteral("Orvel") << uint(0) << QString() << content.title << body << actions
+    call << QStringLiteral("Orvel") << uint(0) << applicationID << content.title << body << actions
          << hints << expireTimeout(content, now());
     ++m_notifyCallsInFlight;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);

@@ -2,8 +2,10 @@
 
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,109 @@ TEST(DesktopEntryExec, EntryTextPutsEveryArgumentOnTheExecLine) {
     const QString text = service.entryText();
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/a b/orvel\" --x\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nName=Orvel\\nTwo\n")));
+}
+
+namespace {
+
+// An install prefix and a build folder side by side in a temporary folder.
+class InstalledLayoutTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString prefix = root.path() + QStringLiteral("/usr");
+    QString installedProgram = prefix + QStringLiteral("/bin/orvel");
+    QString userData = root.path() + QStringLiteral("/home/.local/share");
+    QString systemData = prefix + QStringLiteral("/share");
+
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        writeFile(installedProgram, "#!/bin/sh\n");
+        writeFile(root.path() + QStringLiteral("/build dir/App/orvel"), "#!/bin/sh\n");
+    }
+
+    void installEntry(const QString& dataDir, const QByteArray& keys) {
+        writeFile(dataDir + QStringLiteral("/applications/com.qelvoran.Orvel.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Orvel\n" + keys);
+    }
+
+    [[nodiscard]] QString execFor(const QString& program) const {
+        return autostartExecLine(QStringLiteral("com.qelvoran.Orvel"), program,
+                                 {prefix + QStringLiteral("/bin"), {userData, systemData}});
+    }
+};
+
+} // namespace
+
+// The installed program starts as its menu entry starts it, so that an update that moves or
+// wraps the program keeps the login item working; a build's program starts by its own path.
+TEST_F(InstalledLayoutTest, TheInstalledProgramStartsAsItsDesktopEntrySays) {
+    installEntry(systemData, "Exec=orvel\n");
+    EXPECT_EQ(execFor(installedProgram), QStringLiteral("orvel"));
+    EXPECT_EQ(execFor(root.path() + QStringLiteral("/build dir/App/orvel")),
+              desktopEntryExecArgument(root.path() + QStringLiteral("/build dir/App/orvel")))
+        << "a program outside the install's bin folder is not the installed one";
+}
+
+TEST_F(InstalledLayoutTest, TheFirstDataFolderHoldingTheEntryDecides) {
+    struct Case {
+        const char* name;
+        QByteArray userEntry;   // empty: no entry in the user's data folder
+        QByteArray systemEntry; // empty: no entry in the system's data folder
+        bool installed;         // expected: the entry's Exec rather than the program's path
+        QString exec;
+    };
+    const Case cases[] = {
+        {"no entry anywhere: not installed", {}, {}, false, {}},
+        {"the user's entry wins over the system's", "Exec=orvel --user\n", "Exec=orvel\n", true,
+         QStringLiteral("orvel --user")},
+        {"only the system's entry", {}, "Exec=orvel\n", true, QStringLiteral("orvel")},
+        {"an entry without Exec starts the program itself", "Icon=x\n", "Exec=orvel\n", false, {}},
+        {"Exec is used escaped as it stands",
+         {},
+         "Exec=\"/opt/my apps/orvel\" %%u\n",
+         true,
+         QStringLiteral("\"/opt/my apps/orvel\" %%u")},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QDir(userData).removeRecursively();
+        QDir(systemData).removeRecursively();
+        if (!testCase.userEntry.isEmpty()) {
+            installEntry(userData, testCase.userEntry);
+        }
+        if (!testCase.systemEntry.isEmpty()) {
+            installEntry(systemData, testCase.systemEntry);
+        }
+        EXPECT_EQ(execFor(installedProgram),
+                  testCase.installed ? testCase.exec : desktopEntryExecArgument(installedProgram));
+    }
+}
+
+TEST_F(InstalledLayoutTest, ABinFolderReachedThroughALinkIsTheInstallsOwn) {
+    installEntry(systemData, "Exec=orvel\n");
+    const QString linked = root.path() + QStringLiteral("/linked-bin");
+    ASSERT_TRUE(QFile::link(prefix + QStringLiteral("/bin"), linked));
+    EXPECT_EQ(execFor(linked + QStringLiteral("/orvel")), QStringLiteral("orvel"));
+}
+
+TEST(XdgAutostartLoginService, AnExecLineIsWrittenAsItStandsAndAnEmptyOneRegistersNothing) {
+    testsupport::TemporaryHome home;
+    auto service = XdgAutostartLoginService::withExecLine(
+        QStringLiteral("com.qelvoran.Orvel"), QStringLiteral("Orvel"), QStringLiteral("orvel"));
+    ASSERT_TRUE(service.registerApplication());
+    EXPECT_TRUE(readFile(*service.entryPath()).contains(QStringLiteral("\nExec=orvel\n")));
+    EXPECT_EQ(service.status(), LoginServiceStatus::enabled);
+
+    auto empty = XdgAutostartLoginService::withExecLine(
+        QStringLiteral("com.qelvoran.Orvel.Empty"), QStringLiteral("Orvel"), QStringLiteral(" "));
+    EXPECT_FALSE(empty.registerApplication());
+    EXPECT_EQ(empty.status(), LoginServiceStatus::notRegistered);
+}
+
+// The test program is a build's program, never the installed one.
+TEST(XdgAutostartLoginService, TheRunningBuildStartsByItsOwnPath) {
+    const QString text = XdgAutostartLoginService::forCurrentApplication().entryText();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") +
+                              desktopEntryExecArgument(QCoreApplication::applicationFilePath()) +
+                              QStringLiteral("\n")))
+        << text.toStdString();
 }

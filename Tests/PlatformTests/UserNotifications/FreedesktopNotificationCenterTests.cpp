@@ -153,6 +153,8 @@ TEST_F(FreedesktopNotificationCenterTest, ADueRequestReachesTheServiceWithAction
     ASSERT_EQ(calls.size(), 1);
     const QJsonObject call = calls.at(0).toObject();
     EXPECT_EQ(call[QStringLiteral("appName")].toString(), QStringLiteral("Orvel"));
+    EXPECT_EQ(call[QStringLiteral("appIcon")].toString(), QStringLiteral("com.qelvoran.Orvel"))
+        << "the icon installed into the hicolor theme";
     EXPECT_EQ(call[QStringLiteral("summary")].toString(), QStringLiteral("Haftalık toplantı"));
     EXPECT_EQ(call[QStringLiteral("body")].toString(), QStringLiteral("Q&amp;A &lt;3"))
         << "the server reads markup, so the text is escaped";
@@ -167,6 +169,8 @@ TEST_F(FreedesktopNotificationCenterTest, ADueRequestReachesTheServiceWithAction
     EXPECT_EQ(hints[QStringLiteral("sound-name")].toString(),
               QStringLiteral("message-new-instant"));
     EXPECT_FALSE(hints.contains(QStringLiteral("suppress-sound")));
+    EXPECT_EQ(hints[QStringLiteral("desktop-entry")].toString(),
+              QStringLiteral("com.qelvoran.Orvel"));
     EXPECT_EQ(call[QStringLiteral("expireTimeout")].toInt(), -1);
 }
 
@@ -390,6 +394,9 @@ TEST_F(FreedesktopNotificationCenterTest, PresentationOptionsDecideWhetherAndHow
     const QJsonObject hints = calls.at(0).toObject()[QStringLiteral("hints")].toObject();
     EXPECT_TRUE(hints[QStringLiteral("suppress-sound")].toBool());
     EXPECT_FALSE(hints.contains(QStringLiteral("sound-name")));
+    EXPECT_EQ(hints[QStringLiteral("desktop-entry")].toString(),
+              QStringLiteral("com.qelvoran.Orvel"))
+        << "every notification names its application";
 
     delegate.options = NotificationPresentationOptions{false, false, true, false};
     add(meetingRequest(QStringLiteral("hidden"), 1));
