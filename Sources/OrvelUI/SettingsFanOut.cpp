@@ -197,25 +197,29 @@ void SettingsFanOut::stopWatching() {
     QObject::disconnect(m_trustWatch);
 }
 
+void SettingsFanOut::queuePass(bool SettingsFanOut::*queued, void (SettingsFanOut::*pass)()) {
+    if (this->*queued) {
+        return;
+    }
+    this->*queued = true;
+    QPointer<SettingsFanOut> self(this);
+    m_scheduler.post([self, queued, pass] {
+        if (!self) {
+            return;
+        }
+        self->*queued = false;
+        if (!self->m_stopped) {
+            (self.data()->*pass)();
+        }
+    });
+}
+
 void SettingsFanOut::watchSettings() {
     QObject::disconnect(m_settingsWatch);
     // Each accepted write asks for one pass; writes made before the pass runs (also during
     // another pass) are applied by it together, never lost.
     m_settingsWatch = connect(&m_settings, &SettingsStore::changed, this, [this] {
-        if (m_settingsPassQueued) {
-            return;
-        }
-        m_settingsPassQueued = true;
-        QPointer<SettingsFanOut> self(this);
-        m_scheduler.post([self] {
-            if (!self || !self->m_settingsPassQueued) {
-                return;
-            }
-            self->m_settingsPassQueued = false;
-            if (!self->m_stopped) {
-                self->apply();
-            }
-        });
+        queuePass(&SettingsFanOut::m_settingsPassQueued, &SettingsFanOut::apply);
     });
 }
 
@@ -223,24 +227,14 @@ void SettingsFanOut::watchFocusFilter() {
     QObject::disconnect(m_focusWatch);
     // Every write to the domain wakes the watch; only a changed filter leads to a pass.
     m_focusWatch = connect(&m_standardDefaults, &UserDefaults::valuesChanged, this, [this] {
-        if (m_focusCheckQueued) {
-            return;
-        }
-        m_focusCheckQueued = true;
-        QPointer<SettingsFanOut> self(this);
-        m_scheduler.post([self] {
-            if (!self || !self->m_focusCheckQueued) {
-                return;
-            }
-            self->m_focusCheckQueued = false;
-            if (self->m_stopped) {
-                return;
-            }
-            if (!(FocusFilterState::read(self->m_standardDefaults) == self->m_activeFocusMask)) {
-                self->apply();
-            }
-        });
+        queuePass(&SettingsFanOut::m_focusCheckQueued, &SettingsFanOut::applyIfFocusFilterChanged);
     });
+}
+
+void SettingsFanOut::applyIfFocusFilterChanged() {
+    if (!(FocusFilterState::read(m_standardDefaults) == m_activeFocusMask)) {
+        apply();
+    }
 }
 
 void SettingsFanOut::watchAccessibilityTrust() {

@@ -83,6 +83,10 @@ private:
     void applyUsageSwitch(bool sendsUsageStatistics);
     void watchSettings();
     void watchFocusFilter();
+    void applyIfFocusFilterChanged();
+    // Runs `pass` once from the event loop however often it is asked for before it runs, never
+    // after stop; `queued` says a run is waiting.
+    void queuePass(bool SettingsFanOut::*queued, void (SettingsFanOut::*pass)());
     void watchAccessibilityTrust();
 
     SettingsStore& m_settings;

@@ -164,16 +164,23 @@ QList<EventStoreEvent>::iterator InProcessEventStore::eventNamed(const QString& 
                         [&](const auto& event) { return event.identifier == identifier; });
 }
 
-std::optional<EventStoreWriteError>
-InProcessEventStore::refuseToChange(const EventStoreEvent& event) {
+std::expected<QList<EventStoreEvent>::iterator, EventStoreWriteError>
+InProcessEventStore::changeableEvent(const QString& identifier) {
+    const auto found = eventNamed(identifier);
+    if (found == m_events.end()) {
+        return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+    }
     // As in a real store, a listed calendar that takes no changes refuses them; an event of a
     // calendar the test never listed is left changeable.
     const EventStoreCalendar* calendar =
-        calendarNamed(event.calendarIdentifier.value_or(QString()));
+        calendarNamed(found->calendarIdentifier.value_or(QString()));
     if (calendar != nullptr && !calendar->allowsContentModifications) {
-        return writeError(EventStoreWriteError::Kind::readOnly);
+        return std::unexpected(writeError(EventStoreWriteError::Kind::readOnly));
     }
-    return takeFailure();
+    if (auto failure = takeFailure()) {
+        return std::unexpected(*failure);
+    }
+    return found;
 }
 
 std::expected<std::optional<QString>, EventStoreWriteError>
@@ -213,13 +220,11 @@ std::expected<void, EventStoreWriteError> InProcessEventStore::moveEvent(const Q
                                                                          TimeInterval shift) {
     {
         const std::lock_guard lock(m_mutex);
-        const auto found = eventNamed(identifier);
-        if (found == m_events.end()) {
-            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
+        const auto changeable = changeableEvent(identifier);
+        if (!changeable) {
+            return std::unexpected(changeable.error());
         }
-        if (auto refusal = refuseToChange(*found)) {
-            return std::unexpected(*refusal);
-        }
+        const auto found = *changeable;
         if (shift == 0) {
             return {}; // nothing changes, so nobody is told
         }
@@ -235,12 +240,8 @@ InProcessEventStore::setParticipation(const QString& identifier,
                                       EventStoreParticipantStatus status) {
     {
         const std::lock_guard lock(m_mutex);
-        const auto found = eventNamed(identifier);
-        if (found == m_events.end()) {
-            return std::unexpected(writeError(EventStoreWriteError::Kind::notFound));
-        }
-        if (auto refusal = refuseToChange(*found)) {
-            return std::unexpected(*refusal);
+        if (const auto changeable = changeableEvent(identifier); !changeable) {
+            return std::unexpected(changeable.error());
         }
         // The reply is to the invitation, so every held occurrence of the series takes it.
         const QString series = seriesOf(identifier);

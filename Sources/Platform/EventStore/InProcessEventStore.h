@@ -57,7 +57,9 @@ private:
     std::optional<EventStoreWriteError> takeFailure();
     [[nodiscard]] const EventStoreCalendar* calendarNamed(const QString& identifier) const;
     QList<EventStoreEvent>::iterator eventNamed(const QString& identifier);
-    std::optional<EventStoreWriteError> refuseToChange(const EventStoreEvent& event);
+    // The event a move or a reply may change, or why it may not.
+    std::expected<QList<EventStoreEvent>::iterator, EventStoreWriteError>
+    changeableEvent(const QString& identifier);
 
     mutable std::mutex m_mutex;
     EventStoreAuthorization m_authorization = EventStoreAuthorization::fullAccess;
