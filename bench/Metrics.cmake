@@ -1,1 +1,4 @@
-# Filled in by the change that builds this folder.
+# One sampling pass of the processor, memory and disk sources against bare read(2) calls of the
+# kernel files the pass reads, in the same run.
+add_executable(MetricsBenchmark MetricsBenchmark.cpp)
+target_link_libraries(MetricsBenchmark PRIVATE SystemMetrics benchmark::benchmark orvel_warnings)

@@ -1,0 +1,118 @@
+#include "Platform/SystemStats/VolumeStats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using namespace orvel;
+
+namespace {
+
+constexpr char mountinfo[] =
+    "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+    "28 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+    "29 28 0:33 /@home /home rw,relatime shared:2 master:7 - btrfs /dev/mapper/luks-home rw\n"
+    "30 28 8:17 / /media/Ev\\040Diski rw - vfat /dev/sdb1 rw\n"
+    "31 28 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+    "broken line\n"
+    "32 28 x:y / /bad rw - ext4 /dev/sdc1 rw\n";
+
+} // namespace
+
+TEST(MountInfo, EntriesWithOptionalFieldsEscapesAndBrokenLines) {
+    const QList<MountEntry> mounts = parseMountInfo(mountinfo);
+    ASSERT_EQ(mounts.size(), 5);
+    EXPECT_EQ(mounts[1], (MountEntry{{259, 2}, "/", "ext4", "/dev/nvme0n1p2"}));
+    EXPECT_EQ(mounts[2], (MountEntry{{0, 33}, "/home", "btrfs", "/dev/mapper/luks-home"}))
+        << "two optional fields before the separator";
+    EXPECT_EQ(mounts[3].mountPoint, QStringLiteral("/media/Ev Diski"));
+    EXPECT_EQ(mounts[4].source, QStringLiteral("tmpfs"));
+}
+
+TEST(DeviceLinkNames, UdevEscapesAreDecoded) {
+    const struct {
+        const char* link;
+        const char* name;
+    } cases[] = {
+        {"Ev\\x20Diski", "Ev Diski"}, {"a\\x2fb", "a/b"},
+        {"plain", "plain"},           {"T\\xc3\\xbcrk\\xc3\\xa7e", "Türkçe"},
+        {"broken\\x2", "broken\\x2"}, {"not\\xzzhex", "not\\xzzhex"},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(decodeDeviceLinkName(QString::fromUtf8(testCase.link)),
+                  QString::fromUtf8(testCase.name))
+            << testCase.link;
+    }
+}
+
+class FakeDeviceTree : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    SystemStatsRoots roots{root.path() + QStringLiteral("/proc"),
+                           root.path() + QStringLiteral("/sys"),
+                           root.path() + QStringLiteral("/dev")};
+
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(roots.proc + QStringLiteral("/self")));
+        ASSERT_TRUE(QDir().mkpath(roots.dev + QStringLiteral("/disk/by-label")));
+        ASSERT_TRUE(QDir().mkpath(roots.dev + QStringLiteral("/mapper")));
+        QFile file(roots.proc + QStringLiteral("/self/mountinfo"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(mountinfo);
+        for (const char* node : {"nvme0n1p2", "dm-0", "sdb1"}) {
+            QFile device(roots.dev + u'/' + QLatin1StringView(node));
+            ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+        }
+        link("../dm-0", "mapper/luks-home");
+        link("../../nvme0n1p2", "disk/by-label/Sistem");
+        link("../../dm-0", "disk/by-label/Ev\\x20Diski");
+    }
+    void link(const char* target, const char* name) {
+        ASSERT_TRUE(
+            QFile::link(QString::fromUtf8(target), roots.dev + u'/' + QString::fromUtf8(name)));
+    }
+};
+
+TEST_F(FakeDeviceTree, TheLabelOfTheBlockDeviceAMountComesFrom) {
+    const struct {
+        const char* name;
+        DeviceNumber device;
+        std::optional<QString> label;
+    } cases[] = {
+        {"a partition", {259, 2}, QStringLiteral("Sistem")},
+        {"btrfs: an anonymous device number, its source through a mapper link",
+         {0, 33},
+         QStringLiteral("Ev Diski")},
+        {"a partition without a label", {8, 17}, std::nullopt},
+        {"not from a block device", {0, 40}, std::nullopt},
+        {"not mounted", {7, 7}, std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(readVolumeLabel(testCase.device, roots), testCase.label) << testCase.name;
+    }
+}
+
+TEST_F(FakeDeviceTree, NoMountTableMeansNoLabel) {
+    QFile::remove(roots.proc + QStringLiteral("/self/mountinfo"));
+    EXPECT_EQ(readVolumeLabel({259, 2}, roots), std::nullopt);
+}
+
+TEST(VolumeCapacity, TheFileSystemOfAFolderAndNothingForAMissingPath) {
+    QTemporaryDir folder;
+    const auto capacity = readVolumeCapacity(folder.path());
+    ASSERT_TRUE(capacity);
+    EXPECT_GT(capacity->total, 0);
+    EXPECT_GE(capacity->free, 0);
+    EXPECT_LE(capacity->free, capacity->total);
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.path()).constData(), &file), 0);
+    EXPECT_EQ(capacity->device, (DeviceNumber{static_cast<std::uint32_t>(major(file.st_dev)),
+                                              static_cast<std::uint32_t>(minor(file.st_dev))}));
+
+    EXPECT_EQ(readVolumeCapacity(folder.filePath(QStringLiteral("missing"))), std::nullopt);
+}
