@@ -730,4 +730,637 @@ https://meet.google.com/orv-elde-bug
         <translation>Window: center</translation>
     </message>
 </context>
+<context>
+    <name>NotchKit</name>
+    <message>
+        <source>Toplantı</source>
+        <translation>Meeting</translation>
+    </message>
+    <message>
+        <source>Bugün</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Araçlar</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Aç: tıkla</source>
+        <translation>Open: click</translation>
+    </message>
+</context>
+<context>
+    <name>EventStore</name>
+    <message>
+        <source>Masaüstü takvim hizmeti zamanında yanıt vermedi</source>
+        <translation>The desktop calendar service did not answer in time</translation>
+    </message>
+    <message>
+        <source>%@ açılamadı: %@</source>
+        <translation>Could not open %@: %@</translation>
+    </message>
+    <message>
+        <source>%@ okunamadı: %@</source>
+        <translation>Could not read %@: %@</translation>
+    </message>
+    <message>
+        <source>Masaüstü takvimi davetlere yanıt gönderemiyor</source>
+        <translation>The desktop calendar cannot send replies to invitations</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsUI</name>
+    <message>
+        <source>Bildirim</source>
+        <translation>Notification</translation>
+    </message>
+    <message>
+        <source>Bildirimler birkaç saniyede kaybolabilir. Kalıcı kalmasını istiyorsan Sistem Ayarları › Bildirimler bölümünden Orvel için “Uyarılar” stilini seç.</source>
+        <translation>Notifications may disappear after a few seconds. To keep them on screen, make Orvel’s notifications persistent in your desktop’s notification settings.</translation>
+    </message>
+    <message>
+        <source>Toplantıdan önce bildir</source>
+        <translation>Notify before a meeting</translation>
+    </message>
+    <message>
+        <source>Kapalı</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>2 dk önce</source>
+        <translation>2 min before</translation>
+    </message>
+    <message>
+        <source>5 dk önce</source>
+        <translation>5 min before</translation>
+    </message>
+    <message>
+        <source>10 dk önce</source>
+        <translation>10 min before</translation>
+    </message>
+    <message>
+        <source>15 dk önce</source>
+        <translation>15 min before</translation>
+    </message>
+    <message>
+        <source>Tam ekran uyarı</source>
+        <translation>Full-screen alert</translation>
+    </message>
+    <message>
+        <source>Uyarı odağı asla çalmaz: yazmaya devam edebilir, Esc ile kapatabilirsin.</source>
+        <translation>The alert never steals focus: you can keep typing and close it with Esc.</translation>
+    </message>
+    <message>
+        <source>Tam ekran uyarı göster</source>
+        <translation>Show the full-screen alert</translation>
+    </message>
+    <message>
+        <source>Ne kadar önce çıksın</source>
+        <translation>How early it appears</translation>
+    </message>
+    <message>
+        <source>15 sn</source>
+        <translation>15 s</translation>
+    </message>
+    <message>
+        <source>30 sn</source>
+        <translation>30 s</translation>
+    </message>
+    <message>
+        <source>1 dk</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>2 dk</source>
+        <translation>2 min</translation>
+    </message>
+    <message>
+        <source>5 dk</source>
+        <translation>5 min</translation>
+    </message>
+    <message>
+        <source>Arka plan koyuluğu</source>
+        <translation>Background darkness</translation>
+    </message>
+    <message>
+        <source>Yalnızca arka plana uygulanır; düğmeler her zaman okunur kalır.</source>
+        <translation>Applies to the background only; the buttons always stay readable.</translation>
+    </message>
+    <message>
+        <source>Yanlış tıklama koruması</source>
+        <translation>Accidental click guard</translation>
+    </message>
+    <message>
+        <source>Düğmeler bu süre boyunca pasif kalır ve süre görünür bir dolguyla gösterilir.</source>
+        <translation>The buttons stay inactive for this long, shown by a visible fill.</translation>
+    </message>
+    <message>
+        <source>0,5 sn</source>
+        <translation>0.5 s</translation>
+    </message>
+    <message>
+        <source>1,2 sn</source>
+        <translation>1.2 s</translation>
+    </message>
+    <message>
+        <source>2 sn</source>
+        <translation>2 s</translation>
+    </message>
+    <message>
+        <source>Yalnızca ana ekranda göster</source>
+        <translation>Show on the main screen only</translation>
+    </message>
+    <message>
+        <source>Katılmazsan tekrar uyar</source>
+        <translation>Alert again if you don’t join</translation>
+    </message>
+    <message>
+        <source>Toplantı başladıktan sonra bir kez daha uyarılırsın. Katıldıysan veya uyarıyı kapattıysan tekrarlanmaz.</source>
+        <translation>You are alerted once more after the meeting starts. Not repeated if you joined or dismissed the alert.</translation>
+    </message>
+    <message>
+        <source>1 dk sonra</source>
+        <translation>1 min after</translation>
+    </message>
+    <message>
+        <source>2 dk sonra</source>
+        <translation>2 min after</translation>
+    </message>
+    <message>
+        <source>5 dk sonra</source>
+        <translation>5 min after</translation>
+    </message>
+    <message>
+        <source>Ne zaman susulsun</source>
+        <translation>When to stay silent</translation>
+    </message>
+    <message>
+        <source>Bu anahtarlar birbirinden bağımsızdır. Ekran paylaşımı koruması, odaklanma modu ayarından etkilenmez.</source>
+        <translation>These switches are independent of each other. The screen-sharing guard is not affected by the do-not-disturb setting.</translation>
+    </message>
+    <message>
+        <source>Ekran paylaşırken veya kameradayken</source>
+        <translation>While sharing the screen or on camera</translation>
+    </message>
+    <message>
+        <source>Kamera kullanımından anlaşılır; ekran kaydı izni istemez.</source>
+        <translation>Detected from camera use; needs no screen-recording permission.</translation>
+    </message>
+    <message>
+        <source>Odaklanma modu açıkken</source>
+        <translation>While do-not-disturb is on</translation>
+    </message>
+    <message>
+        <source>Ekran kilitliyken</source>
+        <translation>While the screen is locked</translation>
+    </message>
+    <message>
+        <source>Tam ekran bir uygulama öndeyken</source>
+        <translation>While a full-screen app is in front</translation>
+    </message>
+    <message>
+        <source>Zaten katıldığım toplantı için</source>
+        <translation>For a meeting I already joined</translation>
+    </message>
+    <message>
+        <source>Bu süre içinde katıldığın bir toplantı için tekrar uyarılmazsın.</source>
+        <translation>You are not alerted again for a meeting you joined within this time.</translation>
+    </message>
+    <message>
+        <source>15 dk</source>
+        <translation>15 min</translation>
+    </message>
+    <message>
+        <source>30 dk</source>
+        <translation>30 min</translation>
+    </message>
+    <message>
+        <source>Yaklaşma eşiği</source>
+        <translation>Imminence threshold</translation>
+    </message>
+    <message>
+        <source>Bu süreden az kalınca vurgula</source>
+        <translation>Highlight when less than this remains</translation>
+    </message>
+    <message>
+        <source>Menü çubuğu ve notch bu eşikten sonra dikkat çekici hale gelir.</source>
+        <translation>The tray item and the notch become prominent past this threshold.</translation>
+    </message>
+    <message>
+        <source>10 dk</source>
+        <translation>10 min</translation>
+    </message>
+    <message>
+        <source>Takvim erişimi gerekiyor</source>
+        <translation>Calendar access needed</translation>
+    </message>
+    <message>
+        <source>Sistem Ayarları › Gizlilik ve Güvenlik › Takvimler bölümünden izin ver.</source>
+        <translation>Orvel cannot read its calendars folder; make the folder readable for your user.</translation>
+    </message>
+    <message>
+        <source>Orvel toplantılarını gösterebilmek için takvimini okumalı.</source>
+        <translation>Orvel needs to read your calendar to show your meetings.</translation>
+    </message>
+    <message>
+        <source>Ayarları aç</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>İzin ver</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Bu sistemde takvim izni için bir ayar sayfası yok: Orvel takvim klasörünü okuyabilmeli.</source>
+        <translation>This system has no settings page for calendar access: Orvel must be able to read its calendars folder.</translation>
+    </message>
+    <message>
+        <source>Takvimler</source>
+        <translation>Calendars</translation>
+    </message>
+    <message>
+        <source>Hiçbiri seçilmemişse tüm takvimler okunur.</source>
+        <translation>If none is selected, all calendars are read.</translation>
+    </message>
+    <message>
+        <source>Takvim bulunamadı</source>
+        <translation>No calendars found</translation>
+    </message>
+    <message>
+        <source>Neleri yok say</source>
+        <translation>What to ignore</translation>
+    </message>
+    <message>
+        <source>Odak blokları gibi katılımcısız etkinlikler listeyi gereksiz doldurabilir.</source>
+        <translation>Events without attendees, such as focus blocks, can clutter the list.</translation>
+    </message>
+    <message>
+        <source>Tüm gün süren etkinlikler</source>
+        <translation>All-day events</translation>
+    </message>
+    <message>
+        <source>Reddettiğim etkinlikler</source>
+        <translation>Events I declined</translation>
+    </message>
+    <message>
+        <source>Katılımcısı olmayan etkinlikler</source>
+        <translation>Events without attendees</translation>
+    </message>
+    <message>
+        <source>Şundan kısa etkinlikler</source>
+        <translation>Events shorter than</translation>
+    </message>
+    <message>
+        <source>Sınır yok</source>
+        <translation>No limit</translation>
+    </message>
+    <message>
+        <source>Liste</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>Kaç toplantı gösterilsin</source>
+        <translation>Meetings to show</translation>
+    </message>
+    <message>
+        <source>Kaç gün ileriye bakılsın</source>
+        <translation>Days to look ahead</translation>
+    </message>
+    <message>
+        <source>%lld gün</source>
+        <translation>%lld days</translation>
+    </message>
+    <message>
+        <source>Menü çubuğu</source>
+        <translation>Tray</translation>
+    </message>
+    <message>
+        <source>Menü çubuğunda göster</source>
+        <translation>Show in the tray</translation>
+    </message>
+    <message>
+        <source>Toplantı başlığını göster</source>
+        <translation>Show the meeting title</translation>
+    </message>
+    <message>
+        <source>Geri sayımı göster</source>
+        <translation>Show the countdown</translation>
+    </message>
+    <message>
+        <source>Başlık uzunluğu</source>
+        <translation>Title length</translation>
+    </message>
+    <message>
+        <source>Menü çubuğu dolduğunda ikonun kaybolmaması için başlık kısaltılır.</source>
+        <translation>The title is shortened so that the icon does not disappear when the panel is full.</translation>
+    </message>
+    <message>
+        <source>Son dakikada saniye göster</source>
+        <translation>Show seconds at the end</translation>
+    </message>
+    <message>
+        <source>Kapalıyken geri sayım yalnızca dakikada bir güncellenir; pil tüketimi daha düşüktür.</source>
+        <translation>When off, the countdown updates only once a minute, which uses less battery.</translation>
+    </message>
+    <message>
+        <source>Son 30 sn</source>
+        <translation>Last 30 s</translation>
+    </message>
+    <message>
+        <source>Son 1 dk</source>
+        <translation>Last 1 min</translation>
+    </message>
+    <message>
+        <source>Son 5 dk</source>
+        <translation>Last 5 min</translation>
+    </message>
+    <message>
+        <source>Dil</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Dil değişikliği Orvel yeniden başlatıldığında geçerli olur.</source>
+        <translation>A language change takes effect when Orvel restarts.</translation>
+    </message>
+    <message>
+        <source>Arayüz dili</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>Başlangıç</source>
+        <translation>Start-up</translation>
+    </message>
+    <message>
+        <source>Oturum açıldığında başlat</source>
+        <translation>Start at login</translation>
+    </message>
+    <message>
+        <source>Dock&apos;ta göster</source>
+        <translation>Show in the taskbar</translation>
+    </message>
+    <message>
+        <source>Kapalıyken Orvel yalnızca menü çubuğunda yaşar.</source>
+        <translation>When off, Orvel lives only in the tray.</translation>
+    </message>
+    <message>
+        <source>Katılma</source>
+        <translation>Joining</translation>
+    </message>
+    <message>
+        <source>Native uygulama kurulu değilse tarayıcıya düşülür; hiçbir durumda elin boş kalmaz.</source>
+        <translation>If the native app is not installed, the browser is used; you are never left empty-handed.</translation>
+    </message>
+    <message>
+        <source>Mümkünse uygulamada aç</source>
+        <translation>Open in the app when possible</translation>
+    </message>
+    <message>
+        <source>Dil için yeniden başlatılsın mı?</source>
+        <translation>Restart for the language?</translation>
+    </message>
+    <message>
+        <source>Yeni dil ancak yeni bir açılışta yüklenir. Sonra dersen tercih kaydedilir ve Orvel&apos;u bir dahaki açışında geçerli olur.</source>
+        <translation>The new language is loaded only at a new start. If you choose Later, the choice is saved and applies the next time you open Orvel.</translation>
+    </message>
+    <message>
+        <source>Yeniden başlat</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Sonra</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Toplantıları kaydetmez</source>
+        <translation>Never records meetings</translation>
+    </message>
+    <message>
+        <source>Toplantılara bot olarak katılmaz</source>
+        <translation>Never joins meetings as a bot</translation>
+    </message>
+    <message>
+        <source>Kimseye mail atmaz</source>
+        <translation>Never emails anyone</translation>
+    </message>
+    <message>
+        <source>Takvimin bu Mac&apos;ten çıkmaz</source>
+        <translation>Your calendar never leaves this computer</translation>
+    </message>
+    <message>
+        <source>Takvim erişimi</source>
+        <translation>Calendar access</translation>
+    </message>
+    <message>
+        <source>Orvel sıradaki toplantını gösterebilmek için takvimini okur. Veriler yalnızca bu Mac&apos;te işlenir, hiçbir yere gönderilmez.</source>
+        <translation>Orvel reads your calendar to show your next meeting. The data is processed only on this computer and sent nowhere.</translation>
+    </message>
+    <message>
+        <source>Takvim erişimi verildi</source>
+        <translation>Calendar access granted</translation>
+    </message>
+    <message>
+        <source>Takvime eriş</source>
+        <translation>Access the calendar</translation>
+    </message>
+    <message>
+        <source>Bildirimler</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Toplantıdan birkaç dakika önce bildirim gönderilir. Bildirimleri kapatsan da tam ekran uyarı çalışmaya devam eder.</source>
+        <translation>A notification arrives a few minutes before a meeting. The full-screen alert keeps working even if you turn notifications off.</translation>
+    </message>
+    <message>
+        <source>Bildirimlere izin verildi</source>
+        <translation>Notifications allowed</translation>
+    </message>
+    <message>
+        <source>Bildirimlere izin ver</source>
+        <translation>Allow notifications</translation>
+    </message>
+    <message>
+        <source>Toplantılarını kaçırmamanı sağlar. Başka hiçbir şey yapmaz.</source>
+        <translation>Makes sure you never miss a meeting. Does nothing else.</translation>
+    </message>
+    <message>
+        <source>Nasıl uyarılmak istersin?</source>
+        <translation>How would you like to be alerted?</translation>
+    </message>
+    <message>
+        <source>Toplantı zamanı ekranı kaplar. Odağı çalmaz, Esc ile kapanır.</source>
+        <translation>Covers the screen at meeting time. Never steals focus; closes with Esc.</translation>
+    </message>
+    <message>
+        <source>Ekran paylaşırken sus</source>
+        <translation>Stay silent while sharing the screen</translation>
+    </message>
+    <message>
+        <source>Sunum yaparken uyarı çıkmaz.</source>
+        <translation>No alerts while you present.</translation>
+    </message>
+    <message>
+        <source>Orvel&apos;u her açılışta elle başlatmana gerek kalmaz.</source>
+        <translation>No need to start Orvel by hand every time.</translation>
+    </message>
+    <message>
+        <source>Bunların hepsini Ayarlar&apos;dan sonradan değiştirebilirsin.</source>
+        <translation>You can change all of this later in Settings.</translation>
+    </message>
+    <message>
+        <source>Geri</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Bitir</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Devam</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Genel</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Uyarılar</source>
+        <translation>Alerts</translation>
+    </message>
+    <message>
+        <source>Ayarlar</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardKit</name>
+    <message>
+        <source>Görsel</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Sıradaki öğe doğrudan yapıştırılır.</source>
+        <translation>The next item is pasted directly.</translation>
+    </message>
+    <message>
+        <source>Sıralı yapıştırma Erişilebilirlik izni ister. Şimdilik sıradaki öğe panoya alınır; yapıştırmayı sen yaparsın.</source>
+        <translation>Sequential pasting needs Accessibility permission. For now the next item is put on the clipboard; you paste it yourself.</translation>
+    </message>
+</context>
+<context>
+    <name>AwakeKit</name>
+    <message>
+        <source>30dk</source>
+        <translation>30m</translation>
+    </message>
+    <message>
+        <source>1sa</source>
+        <translation>1h</translation>
+    </message>
+    <message>
+        <source>2sa</source>
+        <translation>2h</translation>
+    </message>
+    <message>
+        <source>Sürekli</source>
+        <translation>Always</translation>
+    </message>
+    <message>
+        <source>30 dakika</source>
+        <translation>30 minutes</translation>
+    </message>
+    <message>
+        <source>1 saat</source>
+        <translation>1 hour</translation>
+    </message>
+    <message>
+        <source>2 saat</source>
+        <translation>2 hours</translation>
+    </message>
+    <message>
+        <source>süresiz</source>
+        <translation>indefinitely</translation>
+    </message>
+</context>
+<context>
+    <name>OrvelUI</name>
+    <message>
+        <source>En az bir değiştirici tuş (⌘ ⇧ ⌥ ⌃) gerekiyor.</source>
+        <translation>At least one modifier key (⌘ ⇧ ⌥ ⌃) is needed.</translation>
+    </message>
+    <message>
+        <source>Bu kısayol başka bir uygulama tarafından kullanılıyor.</source>
+        <translation>Another application is using this shortcut.</translation>
+    </message>
+    <message>
+        <source>Kaydedilemedi (kod %d).</source>
+        <translation>Could not register (code %d).</translation>
+    </message>
+</context>
+<context>
+    <name>DirarIvezuzIri</name>
+    <message>
+        <source>Sistem Bütünlüğü Koruması</source>
+        <translation>System protection</translation>
+    </message>
+    <message>
+        <source>%@ tutuyor</source>
+        <translation>Held by %@</translation>
+    </message>
+    <message>
+        <source>%lld süreç tutuyor</source>
+        <translation>Held by %lld processes</translation>
+    </message>
+    <message>
+        <source>Kilitli</source>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <source>Bağlı disk imajında</source>
+        <translation>On a mounted disk image</translation>
+    </message>
+    <message>
+        <source>Ulaşılamayan ağ diskinde</source>
+        <translation>On an unreachable network volume</translation>
+    </message>
+    <message>
+        <source>Yönetici izni gerekiyor</source>
+        <translation>Needs administrator rights</translation>
+    </message>
+    <message>
+        <source>%lld girdi</source>
+        <translation>%lld entries</translation>
+    </message>
+    <message>
+        <source>Çöp kutusuna at</source>
+        <translation>Move to Trash</translation>
+    </message>
+    <message>
+        <source>Zorla sil</source>
+        <translation>Force delete</translation>
+    </message>
+    <message>
+        <source>Güvenli sil</source>
+        <translation>Secure delete</translation>
+    </message>
+    <message>
+        <source>Sistem Bütünlüğü Koruması altında; araç bunu silmeyi reddediyor.</source>
+        <translation>Protected by the system; the tool refuses to delete it.</translation>
+    </message>
+    <message>
+        <source>Engel kaldırılamadı: %@</source>
+        <translation>Could not clear the obstacle: %@</translation>
+    </message>
+    <message>
+        <source>İptal edildi.</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>Önce kapatmasını iste, 5 sn&apos;de kapanmazsa zorla</source>
+        <translation>Ask to quit first, force after 5 s</translation>
+    </message>
+    <message>
+        <source>Doğrudan zorla kapat</source>
+        <translation>Force quit at once</translation>
+    </message>
+</context>
 </TS>

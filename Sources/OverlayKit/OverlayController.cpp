@@ -2,8 +2,8 @@
 
 #include "OrvelBase/Logging.h"
 #include "OverlayKit/OverlayPanel.h"
-#include "OverlayKit/OverlayScreens.h"
 #include "OverlayKit/OverlayView.h"
+#include "Platform/Screens/ScreenList.h"
 
 #include <QScreen>
 
@@ -12,7 +12,7 @@ namespace orvel {
 ORVEL_LOGGING_CATEGORY(lcOverlay, "overlay")
 
 OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
-                                     const OverlayScreens& screens, QObject* parent)
+                                     const ScreenList& screens, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_now(std::move(now))
@@ -20,7 +20,7 @@ OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()>
 
 OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
                                      QObject* parent)
-    : OverlayController(scheduler, std::move(now), OverlayScreens::system(), parent) {}
+    : OverlayController(scheduler, std::move(now), ScreenList::system(), parent) {}
 
 OverlayController::~OverlayController() {
     m_keyMonitor.stop();
@@ -42,11 +42,11 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
 
     QList<QScreen*> screens;
     if (m_primaryScreenOnly) {
-        if (QScreen* primary = m_screens.primaryScreen()) {
+        if (QScreen* primary = m_screens.primaryPlatformScreen()) {
             screens.append(primary);
         }
     } else {
-        screens = m_screens.screens();
+        screens = m_screens.platformScreens();
     }
 
     // Where the keys can be read without the input focus, no panel takes it: the user keeps

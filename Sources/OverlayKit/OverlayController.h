@@ -13,7 +13,7 @@
 namespace orvel {
 
 class OverlayPanel;
-class OverlayScreens;
+class ScreenList;
 class OverlayView;
 class Scheduler;
 
@@ -28,8 +28,8 @@ public:
 
     // `scheduler` runs each view's arming and countdown, `now` is the clock the countdown
     // reads; `screens` are the screens to cover (the application's by default).
-    OverlayController(Scheduler& scheduler, std::function<Date()> now,
-                      const OverlayScreens& screens, QObject* parent = nullptr);
+    OverlayController(Scheduler& scheduler, std::function<Date()> now, const ScreenList& screens,
+                      QObject* parent = nullptr);
     OverlayController(Scheduler& scheduler, std::function<Date()> now, QObject* parent = nullptr);
     // Takes down what is shown.
     ~OverlayController() override;
@@ -65,7 +65,7 @@ private:
 
     Scheduler& m_scheduler;
     std::function<Date()> m_now;
-    const OverlayScreens& m_screens;
+    const ScreenList& m_screens;
     QList<OverlayPanel*> m_panels;
     OverlayKeyMonitor m_keyMonitor;
     double m_scrimOpacity = 0.94;

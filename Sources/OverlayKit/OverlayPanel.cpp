@@ -1,6 +1,6 @@
 #include "OverlayKit/OverlayPanel.h"
 
-#include "OverlayKit/OverlayX11.h"
+#include "Platform/Screens/X11WindowHints.h"
 
 #include <QScreen>
 #include <QWindow>
@@ -86,7 +86,12 @@ void OverlayPanel::prepareNativeWindow() {
         if (m_screen != nullptr) {
             window->setScreen(m_screen);
         }
-        requestOverlayWindowHints(window);
+        // Above all others, full screen, on every workspace and out of the task bar and pager;
+        // never the input focus unless it reads the keys itself.
+        requestWindowManagerHints(
+            window, {{WindowStateHint::above, WindowStateHint::fullScreen, WindowStateHint::sticky,
+                      WindowStateHint::skipTaskbar, WindowStateHint::skipPager},
+                     true});
     }
 }
 

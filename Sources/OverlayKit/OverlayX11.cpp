@@ -1,18 +1,15 @@
 #include "OverlayKit/OverlayX11.h"
 
 #include "OrvelBase/Logging.h"
+#include "Platform/Screens/X11WindowHints.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHash>
 #include <QSet>
-#include <QWindow>
 
 #include <xcb/xcb.h>
 
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -21,46 +18,6 @@ namespace orvel {
 ORVEL_LOGGING_CATEGORY(lcOverlayKeys, "overlay")
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-xcb_connection_t* applicationConnection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-// The protocols Qt announces, less WM_TAKE_FOCUS: a window that neither takes input nor offers
-// to take the focus is one the window manager never focuses.
-void dropTakeFocusProtocol(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_atom_t protocols = internAtom(connection, "WM_PROTOCOLS");
-    const xcb_atom_t takeFocus = internAtom(connection, "WM_TAKE_FOCUS");
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 32),
-        nullptr);
-    if (reply == nullptr) {
-        return;
-    }
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-    std::vector<xcb_atom_t> kept;
-    for (int index = 0; index < xcb_get_property_value_length(reply) / 4; ++index) {
-        if (atoms[index] != takeFocus) {
-            kept.push_back(atoms[index]);
-        }
-    }
-    std::free(reply);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(kept.size()), kept.data());
-}
 
 // X keysyms of the keys the overlay answers, and of Num Lock.
 constexpr uint32_t keysymEscape = 0xff1b;
@@ -85,42 +42,6 @@ std::optional<OverlayKey> keyForKeysym(uint32_t keysym) {
 
 } // namespace
 
-bool requestOverlayWindowHints(QWindow* window) {
-    xcb_connection_t* connection = window != nullptr ? applicationConnection() : nullptr;
-    if (connection == nullptr) {
-        return false;
-    }
-    const auto windowID = static_cast<xcb_window_t>(window->winId());
-
-    // The window manager reads _NET_WM_STATE when the window is mapped; Qt adds its own states
-    // (above, full screen) to what is already there.
-    constexpr std::array stateNames{"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN",
-                                    "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                                    "_NET_WM_STATE_SKIP_PAGER"};
-    std::vector<xcb_atom_t> states;
-    for (const char* name : stateNames) {
-        if (const xcb_atom_t atom = internAtom(connection, name);
-            atom != xcb_atom_t{XCB_ATOM_NONE}) {
-            states.push_back(atom);
-        }
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, windowID,
-                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(states.size()), states.data());
-    // Every workspace.
-    const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, windowID,
-                        internAtom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
-    // Qt writes WM_HINTS with input false for such a window; the protocol list it writes still
-    // offers WM_TAKE_FOCUS, which some window managers take as a wish for the focus.
-    if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
-        dropTakeFocusProtocol(connection, windowID);
-    }
-    xcb_flush(connection);
-    return true;
-}
-
 // MARK: - Key grab
 
 struct OverlayKeyGrab::State {
@@ -135,7 +56,7 @@ struct OverlayKeyGrab::State {
 };
 
 bool OverlayKeyGrab::isAvailable() {
-    return applicationConnection() != nullptr;
+    return applicationX11Connection() != nullptr;
 }
 
 namespace {
@@ -165,7 +86,7 @@ uint16_t numLockMask(xcb_connection_t* connection, const QSet<xcb_keycode_t>& nu
 } // namespace
 
 std::unique_ptr<OverlayKeyGrab> OverlayKeyGrab::grab(std::function<void(OverlayKey)> handler) {
-    xcb_connection_t* connection = applicationConnection();
+    xcb_connection_t* connection = applicationX11Connection();
     if (connection == nullptr) {
         return nullptr;
     }

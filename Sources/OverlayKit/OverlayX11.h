@@ -7,15 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QWindow;
-
 namespace orvel {
-
-// On X11, asks the window manager (through the hints of a window not yet mapped) to keep
-// `window` above all others, full screen, on every workspace and out of the task bar, pager
-// and window cycling, and never to give it the input focus (the overlay reads its keys through
-// OverlayKeyGrab). Does nothing on other platforms. Returns whether the hints were written.
-bool requestOverlayWindowHints(QWindow* window);
 
 // The overlay's keys read without the input focus: passive grabs on the root window for
 // Escape, Return, keypad Enter and Space, each also with Caps Lock and Num Lock on, made on the

@@ -1,10 +1,10 @@
 #include "OverlayKit/OverlayController.h"
 
 #include "OverlayKit/OverlayPanel.h"
-#include "OverlayKit/OverlayScreens.h"
 #include "OverlayKit/OverlayView.h"
 #include "OverlayKit/OverlayViewParts.h"
 #include "OverlayTestSupport.h"
+#include "Platform/Screens/InProcessScreenList.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -291,7 +291,7 @@ TEST_F(OverlayControllerTest, PrimaryScreenOnlyCoversTheMainScreen) {
 TEST(OverlayControllerWithoutScreens, ShowsNothingAndReadsNoKeys) {
     VirtualClock clock;
     ActionLog log;
-    const FixedOverlayScreens none({}, nullptr);
+    const InProcessScreenList none;
     OverlayController controller(clock.scheduler, clock.now(), none);
     for (const bool primaryOnly : {false, true}) {
         controller.setPrimaryScreenOnly(primaryOnly);

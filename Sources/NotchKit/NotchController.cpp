@@ -1,0 +1,294 @@
+#include "NotchKit/NotchController.h"
+
+#include "NotchKit/NotchMeasurement.h"
+#include "NotchKit/NotchPanel.h"
+#include "NotchKit/NotchShape.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelCore/Usage.h"
+#include "Platform/Screens/ScreenList.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcNotch, "notch")
+
+namespace {
+
+// Width and height the panel leaves around the largest notch.
+constexpr double canvasMarginWidth = 80;
+constexpr double canvasMarginHeight = 40;
+
+double clampedDimension(double value, double limit) {
+    return std::isnan(value) ? 0 : std::clamp(value, 0.0, std::max(limit, 0.0));
+}
+
+} // namespace
+
+NotchController::NotchController(Scheduler& scheduler, QObject* parent)
+    : NotchController(scheduler, ScreenList::system(), parent) {}
+
+NotchController::NotchController(Scheduler& scheduler, const ScreenList& screens, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_screens(screens) {}
+
+NotchController::~NotchController() {
+    m_eventCloseTask.cancel();
+    delete m_panel.data();
+}
+
+void NotchController::setShowsOnScreensWithoutNotch(bool shows) {
+    if (shows != m_showsOnScreensWithoutNotch) {
+        m_showsOnScreensWithoutNotch = shows;
+        emit showsOnScreensWithoutNotchChanged(shows);
+    }
+}
+
+void NotchController::setShowsHoverHandleWhenHovering(bool shows) {
+    if (shows != m_showsHoverHandleWhenHovering) {
+        m_showsHoverHandleWhenHovering = shows;
+        emit showsHoverHandleWhenHoveringChanged(shows);
+    }
+}
+
+bool NotchController::showsHoverHandle() const {
+    return m_showsHoverHandleWhenHovering && m_isHovering &&
+           m_presentation.state == NotchState::calm;
+}
+
+QSizeF NotchController::currentSize() const {
+    if (!m_geometry) {
+        return {0, 0};
+    }
+    return notchSize(m_presentation, *m_geometry, m_focusedSize);
+}
+
+QSizeF NotchController::canvas() const {
+    const double focusedWidth = m_focusedSize ? m_focusedSize->width() : 0;
+    const double focusedHeight = m_focusedSize ? m_focusedSize->height() : 0;
+    return {std::max(m_expandedSize.width(), focusedWidth) + canvasMarginWidth,
+            std::max(m_expandedSize.height(), focusedHeight) + canvasMarginHeight};
+}
+
+NotchPanel* NotchController::panel() const {
+    return m_panel.data();
+}
+
+bool NotchController::isPanelOnScreen() const {
+    return m_panel != nullptr && m_panel->isVisible();
+}
+
+void NotchController::install(const Content& content) {
+    remove();
+    const std::optional<ScreenDescription> screen = NotchMeasurement::hostScreen(true, m_screens);
+    if (!screen) {
+        return;
+    }
+    const NotchGeometry measured = NotchMeasurement::measure(*screen);
+    setGeometry(measured);
+    setExpandedSize({NotchMeasurement::expandedWidth(screen->frame.width()),
+                     NotchMeasurement::tallestExpandedHeight});
+    if (!measured.hasNotch && !m_showsOnScreensWithoutNotch) {
+        qCInfo(lcNotch, "notch yok ve notch'suz ekranlarda gösterim kapalı");
+        return;
+    }
+    // The canvas hangs from the screen's top edge, centred on the housing.
+    const QSizeF size = canvas();
+    const QRectF frame(measured.notchCenterX - size.width() * 0.5,
+                       screen->frame.y() + screen->frame.height() - size.height(), size.width(),
+                       size.height());
+    auto* panel = new NotchPanel(m_screens.space().toPlatform(frame), screen->screen.data());
+    panel->setContentView(content ? content(*this) : nullptr);
+    m_panel = panel;
+    panel->setAcceptsKeyboard(m_presentation.isFocused());
+    updateInteractionShape();
+    if (!m_isSuppressed) {
+        panel->present();
+    }
+    qCInfo(lcNotch, "notch kuruldu: notch=%d", measured.hasNotch ? 1 : 0);
+}
+
+void NotchController::remove() {
+    m_eventCloseTask.cancel();
+    if (NotchPanel* panel = m_panel.data()) {
+        m_panel = nullptr;
+        panel->orderOut();
+        panel->setContentView(nullptr);
+        // Later, not now: remove() may run inside a handler of one of the panel's widgets.
+        panel->deleteLater();
+    }
+}
+
+void NotchController::setSuppressed(bool suppressed) {
+    if (suppressed == m_isSuppressed) {
+        return;
+    }
+    m_isSuppressed = suppressed;
+    if (m_panel != nullptr) {
+        if (suppressed) {
+            m_panel->orderOut();
+        } else {
+            m_panel->present();
+        }
+    }
+    emit suppressedChanged(suppressed);
+}
+
+void NotchController::setState(NotchState state) {
+    if (state == m_presentation.state) {
+        return;
+    }
+    NotchPresentation next = m_presentation;
+    next.state = state;
+    if (state == NotchState::expanded) {
+        Usage::send(UsageEvent::notchOpened);
+    } else {
+        setFocusedSize(std::nullopt);
+        next.focusedModuleID.reset();
+    }
+    storePresentation(next);
+}
+
+void NotchController::setTab(NotchTab tab) {
+    const NotchPresentation next{m_presentation.state, tab, std::nullopt,
+                                 m_presentation.hasCalmContent};
+    if (next == m_presentation) {
+        return;
+    }
+    setFocusedSize(std::nullopt);
+    storePresentation(next);
+    switch (tab) {
+    case NotchTab::meeting:
+        Usage::send(UsageEvent::notchTabMeeting);
+        break;
+    case NotchTab::today:
+        Usage::send(UsageEvent::notchTabToday);
+        break;
+    case NotchTab::tools:
+        Usage::send(UsageEvent::notchTabTools);
+        break;
+    }
+}
+
+void NotchController::focus(const QString& moduleID, std::optional<QSizeF> size) {
+    if (size) {
+        size = QSizeF(clampedDimension(size->width(), m_expandedSize.width()),
+                      clampedDimension(size->height(), m_expandedSize.height()));
+    }
+    setFocusedSize(size);
+    NotchPresentation next = m_presentation;
+    next.state = NotchState::expanded;
+    next.focusedModuleID = moduleID;
+    if (next != m_presentation) {
+        storePresentation(next);
+        Usage::send(UsageEvent::notchModuleFocused);
+    }
+}
+
+void NotchController::clearFocus() {
+    if (!m_presentation.focusedModuleID) {
+        return;
+    }
+    setFocusedSize(std::nullopt);
+    NotchPresentation next = m_presentation;
+    next.focusedModuleID.reset();
+    storePresentation(next);
+}
+
+void NotchController::setAmbientState(NotchState state) {
+    if (state == NotchState::expanded || m_presentation.state == NotchState::expanded) {
+        return;
+    }
+    setState(state);
+}
+
+void NotchController::setCalmContent(bool hasCalmContent) {
+    if (hasCalmContent == m_presentation.hasCalmContent) {
+        return;
+    }
+    NotchPresentation next = m_presentation;
+    next.hasCalmContent = hasCalmContent;
+    storePresentation(next);
+}
+
+void NotchController::toggleExpanded() {
+    setState(m_presentation.state == NotchState::expanded ? NotchState::calm
+                                                          : NotchState::expanded);
+}
+
+void NotchController::present(const NotchEvent& event) {
+    m_eventCloseTask.cancel();
+    setState(NotchState::hint);
+    if (!event.duration) {
+        return;
+    }
+    m_eventCloseTask = m_scheduler.after(*event.duration, [this] {
+        if (m_presentation.state == NotchState::hint) {
+            setState(NotchState::calm);
+        }
+    });
+}
+
+void NotchController::dismissEvent() {
+    m_eventCloseTask.cancel();
+    if (m_presentation.state == NotchState::hint) {
+        setState(NotchState::calm);
+    }
+}
+
+void NotchController::hoverChanged(bool hovering) {
+    if (hovering != m_isHovering) {
+        m_isHovering = hovering;
+        emit hoveringChanged(hovering);
+    }
+}
+
+void NotchController::storePresentation(const NotchPresentation& presentation) {
+    if (presentation == m_presentation) {
+        return;
+    }
+    const bool wasFocused = m_presentation.isFocused();
+    m_presentation = presentation;
+    // A module's pane takes the keyboard only while the notch is focused on it.
+    if (presentation.isFocused() != wasFocused && m_panel != nullptr) {
+        m_panel->setAcceptsKeyboard(presentation.isFocused());
+    }
+    updateInteractionShape();
+    emit presentationChanged();
+}
+
+void NotchController::setFocusedSize(std::optional<QSizeF> size) {
+    if (size != m_focusedSize) {
+        m_focusedSize = size;
+        updateInteractionShape();
+        emit focusedSizeChanged();
+    }
+}
+
+void NotchController::setGeometry(const NotchGeometry& geometry) {
+    if (geometry != m_geometry) {
+        m_geometry = geometry;
+        emit geometryChanged();
+    }
+}
+
+void NotchController::setExpandedSize(QSizeF size) {
+    if (size != m_expandedSize) {
+        m_expandedSize = size;
+        emit expandedSizeChanged();
+    }
+}
+
+void NotchController::updateInteractionShape() {
+    if (m_panel != nullptr) {
+        m_panel->setInteractionPath(
+            notchInteractionPath(QRectF(QPointF(0, 0), m_panel->size()), currentSize()));
+    }
+}
+
+} // namespace orvel

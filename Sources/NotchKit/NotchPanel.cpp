@@ -1,0 +1,121 @@
+#include "NotchKit/NotchPanel.h"
+
+#include "Platform/Screens/X11WindowHints.h"
+
+#include <QEvent>
+#include <QRegion>
+#include <QScreen>
+#include <QWindow>
+
+namespace orvel {
+
+NotchPanel::NotchPanel(const QRect& geometry, QScreen* screen)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    , m_screen(screen) {
+    // Only the notch is drawn; the rest of the canvas shows what lies beneath.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    if (screen != nullptr) {
+        setScreen(screen);
+    }
+    setGeometry(geometry);
+}
+
+NotchPanel::~NotchPanel() = default;
+
+void NotchPanel::setContentView(QWidget* view) {
+    if (m_content != nullptr && m_content != view) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = view;
+    if (view != nullptr) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->show();
+    }
+}
+
+void NotchPanel::setAcceptsKeyboard(bool accepts) {
+    if (accepts == m_acceptsKeyboard) {
+        return;
+    }
+    m_acceptsKeyboard = accepts;
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    // Tells the window system without hiding and re-creating the window, as
+    // QWidget::setWindowFlags would.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) {
+        window->setFlags(flags);
+        if (!accepts) {
+            releaseInputFocus(window);
+        }
+    }
+}
+
+void NotchPanel::setInteractionPath(const QPainterPath& path) {
+    m_interaction = path;
+    applyInputRegion();
+}
+
+void NotchPanel::applyInputRegion() {
+    if (QWindow* window = windowHandle();
+        window != nullptr && testAttribute(Qt::WA_WState_Created)) {
+        setWindowInputRegion(window, QRegion(m_interaction.toFillPolygon().toPolygon()));
+    }
+}
+
+void NotchPanel::present() {
+    prepareNativeWindow();
+    show();
+    raise();
+}
+
+void NotchPanel::orderOut() {
+    hide();
+}
+
+void NotchPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_content != nullptr) {
+        m_content->setGeometry(rect());
+    }
+}
+
+bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
+    // A window manager that frames the panel copies its input region onto the frame only when
+    // told of a change after it took the window in, which happens between the map and the first
+    // expose: the region is sent again then.
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        applyInputRegion();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotchPanel::prepareNativeWindow() {
+    if (isVisible()) {
+        return;
+    }
+    // The native window exists from here on, still unmapped, so its hints reach the window
+    // manager with the first map.
+    winId();
+    if (QWindow* window = windowHandle()) {
+        if (m_screen != nullptr) {
+            window->setScreen(m_screen);
+        }
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+        requestWindowManagerHints(window,
+                                  {{WindowStateHint::above, WindowStateHint::sticky,
+                                    WindowStateHint::skipTaskbar, WindowStateHint::skipPager},
+                                   true});
+    }
+    applyInputRegion();
+}
+
+} // namespace orvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
+class QScreen;
+
+namespace orvel {
+
+// The window of the notch: frameless, above every other window, never activating the
+// application, at the top centre of its screen. On X11 it asks the window manager to keep it
+// above, on every workspace and out of the task bar and pager, and takes the pointer only inside
+// the notch's outline (an X Shape input region), so clicks on its transparent rest reach the
+// windows below. It takes the keyboard only while a module's pane asks for it.
+class NotchPanel final : public QWidget {
+    Q_OBJECT
+public:
+    // The panel at `geometry` (the windowing system's coordinates) on `screen`.
+    NotchPanel(const QRect& geometry, QScreen* screen);
+    ~NotchPanel() override;
+
+    // Hosts `view` as the whole content (the panel takes ownership); replacing or clearing it
+    // releases the previous view.
+    void setContentView(QWidget* view);
+    [[nodiscard]] QWidget* contentView() const { return m_content; }
+
+    [[nodiscard]] bool acceptsKeyboard() const { return m_acceptsKeyboard; }
+    // On a change: the panel may take the input focus (true) or no longer may (false), giving
+    // it up at once when it holds it.
+    void setAcceptsKeyboard(bool accepts);
+
+    // Where the panel takes the pointer, in its own coordinates; the rest lets it through.
+    void setInteractionPath(const QPainterPath& path);
+    [[nodiscard]] const QPainterPath& interactionPath() const { return m_interaction; }
+
+    // Brings the panel to the front without activating the application.
+    void present();
+    // Takes the panel off the screen.
+    void orderOut();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void prepareNativeWindow();
+    void applyInputRegion();
+
+    QPointer<QScreen> m_screen;
+    QPointer<QWidget> m_content;
+    QPainterPath m_interaction;
+    bool m_acceptsKeyboard = false;
+};
+
+} // namespace orvel

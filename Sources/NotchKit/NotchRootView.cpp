@@ -1,0 +1,292 @@
+#include "NotchKit/NotchRootView.h"
+
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchMeasurement.h"
+#include "NotchKit/NotchPanel.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Motion.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvel {
+
+namespace {
+
+// One animation step per frame of a 60 Hz display.
+constexpr TimeInterval frameInterval = 1.0 / 60.0;
+// Sums of frame intervals miss an animation's end by a rounding error.
+constexpr TimeInterval timeEpsilon = 1e-9;
+// The flare drawn before the first measurement.
+constexpr double unmeasuredFlare = 6;
+// How far below the notch's bottom edge the handle's bottom edge hangs.
+constexpr double handleDrop = 30;
+
+constexpr double barWidth = 34;
+constexpr double barHeight = 3;
+constexpr double handleSpacing = 5;
+constexpr double labelPaddingX = 7;
+constexpr double labelPaddingY = 3;
+
+double mix(double from, double to, double progress) {
+    return from + (to - from) * progress;
+}
+
+} // namespace
+
+NotchHandle::NotchHandle(QWidget* parent)
+    : QWidget(parent)
+    , m_label(new OvMonoLabel(localized("NotchKit", QStringLiteral("Aç: tıkla")), 9, 0.14,
+                              Ov::Ink::c400(), this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->setVisible(false);
+    resize(sizeHint());
+    const QSize label = m_label->sizeHint();
+    m_label->setGeometry(static_cast<int>((width() - label.width()) / 2),
+                         static_cast<int>(barHeight + handleSpacing + labelPaddingY), label.width(),
+                         label.height());
+}
+
+QSize NotchHandle::sizeHint() const {
+    const QSize label = m_label->sizeHint();
+    const double width = std::max(barWidth, label.width() + 2 * labelPaddingX);
+    const double height = barHeight + handleSpacing + label.height() + 2 * labelPaddingY;
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+void NotchHandle::setOpacity(double opacity) {
+    if (opacity != m_opacity) {
+        m_opacity = opacity;
+        update();
+    }
+}
+
+void NotchHandle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
+    painter.setPen(Qt::NoPen);
+    const QRectF bar((width() - barWidth) / 2, 0, barWidth, barHeight);
+    painter.fillPath(ovContinuousRoundedRect(bar, 2), ovAccent(this).color());
+    const QRectF plate(0, barHeight + handleSpacing, width(), height() - barHeight - handleSpacing);
+    QColor black(Qt::black);
+    black.setAlphaF(0.78F);
+    painter.fillPath(ovContinuousRoundedRect(plate, 4), black);
+    painter.translate(m_label->pos());
+    m_label->paint(painter);
+}
+
+bool NotchHandle::event(QEvent* event) {
+    if (event->type() == OvEnvironmentChangeEvent::eventType()) {
+        update();
+    }
+    return QWidget::event(event);
+}
+
+NotchRootView::NotchRootView(NotchController& controller, Scheduler& scheduler, Content content,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_scheduler(scheduler)
+    , m_content(std::move(content))
+    , m_handle(new NotchHandle(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    setOvSurface(this, OvSurfaceKind::dark);
+    m_handle->setOpacity(0);
+    m_handle->hide();
+
+    m_drawn = targetFrame();
+    m_from = m_to = m_drawn;
+    m_shown = controller.presentation();
+    if (m_content) {
+        m_contentView = m_content(m_shown);
+        if (m_contentView != nullptr) {
+            m_contentView->setParent(this);
+            m_contentView->setMouseTracking(true);
+            m_contentView->show();
+        }
+    }
+
+    connect(&controller, &NotchController::presentationChanged, this,
+            &NotchRootView::presentationChanged);
+    for (auto signal : {&NotchController::focusedSizeChanged, &NotchController::geometryChanged}) {
+        connect(&controller, signal, this, &NotchRootView::startAnimation);
+    }
+    connect(&controller, &NotchController::hoveringChanged, this,
+            &NotchRootView::handleVisibilityChanged);
+    connect(&controller, &NotchController::showsHoverHandleWhenHoveringChanged, this,
+            &NotchRootView::handleVisibilityChanged);
+    layoutChildren();
+}
+
+NotchRootView::~NotchRootView() = default;
+
+NotchRootView::Frame NotchRootView::targetFrame() const {
+    const std::optional<NotchGeometry>& geometry = m_controller.geometry();
+    return {m_controller.currentSize(), notchBottomRadius(m_controller.presentation()),
+            geometry ? geometry->cornerRadius() : unmeasuredFlare};
+}
+
+QRectF NotchRootView::notchRect() const {
+    return {(width() - m_drawn.size.width()) / 2, 0, m_drawn.size.width(), m_drawn.size.height()};
+}
+
+bool NotchRootView::isInteractive(const QPointF& point) const {
+    return notchInteractionPath(QRectF(rect()), m_controller.currentSize()).contains(point);
+}
+
+void NotchRootView::presentationChanged() {
+    const NotchPresentation presentation = m_controller.presentation();
+    if (presentation != m_shown) {
+        m_shown = presentation;
+        if (m_contentView != nullptr) {
+            m_contentView->hide();
+            m_contentView->deleteLater();
+        }
+        m_contentView = m_content ? m_content(presentation) : nullptr;
+        m_contentOpacity = nullptr;
+        if (m_contentView != nullptr) {
+            m_contentView->setParent(this);
+            m_contentView->setMouseTracking(true);
+            // The new content fades in while the surface moves to its new size.
+            m_contentOpacity = new QGraphicsOpacityEffect(m_contentView);
+            m_contentOpacity->setOpacity(0);
+            m_contentView->setGraphicsEffect(m_contentOpacity);
+            m_contentView->show();
+            m_handle->raise();
+        }
+    }
+    startAnimation();
+    handleVisibilityChanged();
+}
+
+void NotchRootView::startAnimation() {
+    m_from = m_drawn;
+    m_to = targetFrame();
+    m_surfaceStart = m_scheduler.monotonicNow();
+    m_surfaceMoving = true;
+    step();
+}
+
+void NotchRootView::handleVisibilityChanged() {
+    const double target = m_controller.showsHoverHandle() ? 1 : 0;
+    if (target == m_handleTo) {
+        return;
+    }
+    m_handleFrom = m_handleOpacity;
+    m_handleTo = target;
+    m_handleStart = m_scheduler.monotonicNow();
+    m_handleMoving = true;
+    m_handle->show();
+    step();
+}
+
+void NotchRootView::step() {
+    const TimeInterval now = m_scheduler.monotonicNow();
+    if (m_surfaceMoving) {
+        const double elapsed = now - m_surfaceStart;
+        const double progress = OvMotion::surface().progressAt(elapsed);
+        m_drawn.size = QSizeF(mix(m_from.size.width(), m_to.size.width(), progress),
+                              mix(m_from.size.height(), m_to.size.height(), progress));
+        m_drawn.bottomRadius = mix(m_from.bottomRadius, m_to.bottomRadius, progress);
+        m_drawn.topRadius = mix(m_from.topRadius, m_to.topRadius, progress);
+        if (m_contentOpacity != nullptr) {
+            m_contentOpacity->setOpacity(progress);
+        }
+        if (elapsed >= OvMotion::surface().duration - timeEpsilon) {
+            m_drawn = m_to;
+            m_surfaceMoving = false;
+            if (m_contentView != nullptr) {
+                // Fully shown: drawn directly again, without the effect's extra pass.
+                m_contentView->setGraphicsEffect(nullptr);
+                m_contentOpacity = nullptr;
+            }
+        }
+    }
+    if (m_handleMoving) {
+        const double elapsed = now - m_handleStart;
+        m_handleOpacity = mix(m_handleFrom, m_handleTo, OvMotion::glyph().progressAt(elapsed));
+        if (elapsed >= OvMotion::glyph().duration - timeEpsilon) {
+            m_handleOpacity = m_handleTo;
+            m_handleMoving = false;
+            m_handle->setVisible(m_handleTo > 0);
+        }
+        m_handle->setOpacity(m_handleOpacity);
+    }
+    layoutChildren();
+    update();
+    if (m_surfaceMoving || m_handleMoving) {
+        // The last step lands on the end of the animation, not a frame past it.
+        TimeInterval remaining = frameInterval;
+        if (m_surfaceMoving) {
+            remaining = std::min(remaining, m_surfaceStart + OvMotion::surface().duration - now);
+        }
+        if (m_handleMoving) {
+            remaining = std::min(remaining, m_handleStart + OvMotion::glyph().duration - now);
+        }
+        m_tick = m_scheduler.after(std::max(remaining, 0.0), [this] { step(); });
+    } else {
+        m_tick.cancel();
+    }
+}
+
+void NotchRootView::layoutChildren() {
+    const QRectF notch = notchRect();
+    if (m_contentView != nullptr) {
+        m_contentView->setGeometry(notch.toAlignedRect());
+        m_contentView->setMask(QRegion(
+            drawnShape().path(QRectF(QPointF(0, 0), notch.size())).toFillPolygon().toPolygon()));
+    }
+    // The handle's bottom edge hangs below the notch's; it rises into place as it fades in.
+    const QSize handleSize = m_handle->sizeHint();
+    const double rise = OvMotion::entranceTransition().offset.y() * (1 - m_handleOpacity);
+    m_handle->setGeometry(
+        static_cast<int>(std::round((width() - handleSize.width()) / 2.0)),
+        static_cast<int>(std::round(notch.bottom() + handleDrop - handleSize.height() + rise)),
+        handleSize.width(), handleSize.height());
+}
+
+void NotchRootView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(drawnShape().path(notchRect()), Qt::black);
+}
+
+void NotchRootView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void NotchRootView::mousePressEvent(QMouseEvent* event) {
+    m_pressedInside = event->button() == Qt::LeftButton && isInteractive(event->position());
+    event->setAccepted(m_pressedInside);
+}
+
+void NotchRootView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool tapped =
+        m_pressedInside && event->button() == Qt::LeftButton && isInteractive(event->position());
+    m_pressedInside = false;
+    if (tapped) {
+        m_controller.toggleExpanded();
+    }
+    event->setAccepted(tapped);
+}
+
+void NotchRootView::mouseMoveEvent(QMouseEvent* event) {
+    m_controller.hoverChanged(isInteractive(event->position()));
+    event->ignore();
+}
+
+void NotchRootView::leaveEvent(QEvent* event) {
+    m_controller.hoverChanged(false);
+    QWidget::leaveEvent(event);
+}
+
+} // namespace orvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+
+class QRegion;
+class QWindow;
+struct xcb_connection_t;
+
+namespace orvel {
+
+// The application's own X connection (Qt's), or nullptr when it does not run on Qt's xcb
+// platform.
+[[nodiscard]] xcb_connection_t* applicationX11Connection();
+
+// The _NET_WM_STATE atoms a window may ask the window manager for.
+enum class WindowStateHint { above, fullScreen, sticky, skipTaskbar, skipPager };
+
+// What a window asks of the window manager before it is first mapped.
+struct WindowManagerHints {
+    QList<WindowStateHint> states;
+    // _NET_WM_DESKTOP 0xFFFFFFFF: shown on every workspace.
+    bool onEveryDesktop = true;
+};
+
+// On X11, writes `hints` as the window's _NET_WM_STATE and _NET_WM_DESKTOP, on Qt's own
+// connection, for a window not yet mapped (the window manager reads them at the map; Qt adds its
+// own states to what is there). A window that does not accept the focus
+// (Qt::WindowDoesNotAcceptFocus) also stops offering WM_TAKE_FOCUS, which some window managers
+// take as a wish for the focus. Does nothing on other platforms. Returns whether they were
+// written.
+bool requestWindowManagerHints(QWindow* window, const WindowManagerHints& hints);
+
+// On X11, limits where the window takes pointer input to `region` (in the window's
+// device-independent pixels; the X Shape extension's input kind): presses and motion outside it
+// go to the windows below. An empty region takes no input at all. Returns whether it was set.
+bool setWindowInputRegion(QWindow* window, const QRegion& region);
+
+// On X11, when `window` holds the input focus, gives it up (the focus reverts to the window
+// under the pointer), so the keys go back to where the user types. Returns whether it held it.
+bool releaseInputFocus(QWindow* window);
+
+} // namespace orvel

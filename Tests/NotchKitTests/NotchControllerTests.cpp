@@ -1,0 +1,301 @@
+#include "NotchKit/NotchController.h"
+
+#include "NotchKit/NotchPanel.h"
+#include "NotchTestSupport.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/LogCapture.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::notchtest;
+
+namespace {
+
+QWidget* plainContent(NotchController&) {
+    return new QLabel(QStringLiteral("content"));
+}
+
+class NotchControllerTest : public ::testing::Test {
+protected:
+    ManualScheduler scheduler;
+    InProcessScreenList screens{
+        {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 30)}, 0};
+    UsageCapture usage;
+    NotchController controller{scheduler, screens};
+
+    QList<UsageEvent> events() { return usage.log().events(); }
+};
+
+TEST_F(NotchControllerTest, StartsCalmWithoutAPanel) {
+    EXPECT_EQ(controller.presentation(), NotchPresentation::calm());
+    EXPECT_FALSE(controller.isHovering());
+    EXPECT_FALSE(controller.focusedSize().has_value());
+    EXPECT_FALSE(controller.geometry().has_value());
+    EXPECT_TRUE(controller.showsOnScreensWithoutNotch());
+    EXPECT_TRUE(controller.showsHoverHandleWhenHovering());
+    EXPECT_FALSE(controller.isSuppressed());
+    EXPECT_EQ(controller.expandedSize(), QSizeF(1060, 320));
+    EXPECT_EQ(controller.currentSize(), QSizeF(0, 0));
+    EXPECT_EQ(controller.canvas(), QSizeF(1140, 360));
+    EXPECT_FALSE(controller.isPanelOnScreen());
+}
+
+TEST_F(NotchControllerTest, ExpandingSendsOneOpenedEvent) {
+    QSignalSpy changes(&controller, &NotchController::presentationChanged);
+    controller.setState(NotchState::expanded);
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(events(), QList<UsageEvent>{UsageEvent::notchOpened});
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(NotchControllerTest, ATabChosenWhileCalmIsKeptForTheExpandedNotch) {
+    controller.setTab(NotchTab::today);
+    controller.setTab(NotchTab::today);
+    EXPECT_EQ(controller.state(), NotchState::calm);
+    EXPECT_EQ(controller.tab(), NotchTab::today);
+    EXPECT_EQ(events(), QList<UsageEvent>{UsageEvent::notchTabToday});
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(controller.tab(), NotchTab::today);
+}
+
+TEST_F(NotchControllerTest, FocusingAModuleExpandsOntoItsPane) {
+    controller.focus(QStringLiteral("clipboard"), QSizeF(1060, 300));
+    EXPECT_EQ(controller.state(), NotchState::expanded);
+    EXPECT_EQ(controller.focusedModuleID(), QStringLiteral("clipboard"));
+    EXPECT_TRUE(controller.acceptsKeyboard());
+    EXPECT_EQ(events(), QList<UsageEvent>{UsageEvent::notchModuleFocused});
+
+    usage.log().clear();
+    controller.focus(QStringLiteral("clipboard"), QSizeF(800, 200));
+    EXPECT_TRUE(events().isEmpty());
+    EXPECT_EQ(controller.focusedSize(), QSizeF(800, 200));
+
+    // A tab leaves the pane and its size; the notch stays expanded.
+    controller.setTab(NotchTab::tools);
+    EXPECT_EQ(controller.state(), NotchState::expanded);
+    EXPECT_FALSE(controller.focusedModuleID().has_value());
+    EXPECT_FALSE(controller.focusedSize().has_value());
+
+    controller.focus(QStringLiteral("timer"), QSizeF(400, 200));
+    controller.clearFocus();
+    EXPECT_EQ(controller.state(), NotchState::expanded);
+    EXPECT_EQ(controller.tab(), NotchTab::tools);
+    EXPECT_FALSE(controller.focusedSize().has_value());
+
+    controller.focus(QStringLiteral("timer"), QSizeF(400, 200));
+    controller.close();
+    EXPECT_EQ(controller.presentation().state, NotchState::calm);
+    EXPECT_FALSE(controller.focusedModuleID().has_value());
+    EXPECT_FALSE(controller.focusedSize().has_value());
+}
+
+TEST_F(NotchControllerTest, AmbientStatesNeverReplaceTheExpandedNotch) {
+    const struct {
+        NotchState from;
+        NotchState ambient;
+        NotchState to;
+    } cases[] = {
+        {NotchState::calm, NotchState::live, NotchState::live},
+        {NotchState::hint, NotchState::activity, NotchState::activity},
+        {NotchState::live, NotchState::calm, NotchState::calm},
+        {NotchState::expanded, NotchState::live, NotchState::expanded},
+        {NotchState::expanded, NotchState::calm, NotchState::expanded},
+        {NotchState::calm, NotchState::expanded, NotchState::calm},
+        {NotchState::hint, NotchState::expanded, NotchState::hint},
+    };
+    for (const auto& c : cases) {
+        controller.setState(c.from);
+        controller.setAmbientState(c.ambient);
+        EXPECT_EQ(controller.state(), c.to)
+            << static_cast<int>(c.from) << " → " << static_cast<int>(c.ambient);
+    }
+}
+
+TEST_F(NotchControllerTest, ATimedEventReturnsToCalmUnlessTheStateMoved) {
+    controller.setState(NotchState::expanded);
+    controller.present({QStringLiteral("awake.started"), NotchPriority::system, 3.0});
+    EXPECT_EQ(controller.state(), NotchState::hint);
+    scheduler.advance(2.9);
+    EXPECT_EQ(controller.state(), NotchState::hint);
+    scheduler.advance(0.1);
+    EXPECT_EQ(controller.state(), NotchState::calm);
+
+    // A second event restarts the timing with its own duration.
+    controller.present({QStringLiteral("a"), NotchPriority::system, 3.0});
+    scheduler.advance(2);
+    controller.present({QStringLiteral("b"), NotchPriority::system, 5.0});
+    scheduler.advance(4);
+    EXPECT_EQ(controller.state(), NotchState::hint);
+    scheduler.advance(1);
+    EXPECT_EQ(controller.state(), NotchState::calm);
+
+    // Moved away from the hint: the timer changes nothing.
+    controller.present({QStringLiteral("c"), NotchPriority::system, 3.0});
+    controller.setAmbientState(NotchState::live);
+    scheduler.advance(5);
+    EXPECT_EQ(controller.state(), NotchState::live);
+}
+
+TEST_F(NotchControllerTest, AnUntimedEventStaysUntilDismissed) {
+    controller.present(
+        {QStringLiteral("capture.done"), NotchPriority::userInitiated, std::nullopt});
+    EXPECT_EQ(scheduler.pendingCount(), 0U);
+    scheduler.advance(3600);
+    EXPECT_EQ(controller.state(), NotchState::hint);
+    controller.dismissEvent();
+    EXPECT_EQ(controller.state(), NotchState::calm);
+
+    controller.present({QStringLiteral("x"), NotchPriority::ambient, 2.0});
+    controller.setState(NotchState::live);
+    controller.dismissEvent();
+    EXPECT_EQ(controller.state(), NotchState::live);
+    EXPECT_EQ(scheduler.pendingCount(), 0U);
+}
+
+TEST_F(NotchControllerTest, TheHoverHandleShowsOnlyOnTheHoveredCalmNotch) {
+    QSignalSpy hovering(&controller, &NotchController::hoveringChanged);
+    controller.hoverChanged(true);
+    controller.hoverChanged(true);
+    EXPECT_EQ(hovering.size(), 1);
+    EXPECT_TRUE(controller.showsHoverHandle());
+    for (const NotchState state :
+         {NotchState::hint, NotchState::live, NotchState::activity, NotchState::expanded}) {
+        controller.setState(state);
+        EXPECT_FALSE(controller.showsHoverHandle());
+    }
+    controller.setState(NotchState::calm);
+    controller.setShowsHoverHandleWhenHovering(false);
+    EXPECT_FALSE(controller.showsHoverHandle());
+}
+
+TEST_F(NotchControllerTest, CalmContentChangesOnlyThatField) {
+    QSignalSpy changes(&controller, &NotchController::presentationChanged);
+    controller.setCalmContent(true);
+    controller.setCalmContent(true);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_TRUE(controller.presentation().hasCalmContent);
+    EXPECT_EQ(controller.state(), NotchState::calm);
+}
+
+TEST_F(NotchControllerTest, InstallHangsThePanelFromTheTopCentreOfTheHost) {
+    controller.install(plainContent);
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_TRUE(controller.isPanelOnScreen());
+    EXPECT_EQ(controller.expandedSize(), QSizeF(1060, 320));
+    EXPECT_EQ(controller.panel()->geometry(), QRect(150, 0, 1140, 360));
+    EXPECT_EQ(controller.currentSize(), QSizeF(190, 30));
+    EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(controller.panel()->testAttribute(Qt::WA_TranslucentBackground));
+    // The panel takes the pointer only around the calm pill.
+    const QRectF shape = controller.panel()->interactionPath().boundingRect();
+    EXPECT_EQ(shape, QRectF(570 - 95 - 8, 0, 190 + 16, 30));
+
+    // A new install replaces the panel.
+    QPointer<NotchPanel> first = controller.panel();
+    controller.screensChanged(plainContent);
+    EXPECT_NE(controller.panel(), first.data());
+    EXPECT_FALSE(first->isVisible());
+    controller.remove();
+    EXPECT_EQ(controller.panel(), nullptr);
+    EXPECT_FALSE(controller.isPanelOnScreen());
+}
+
+TEST_F(NotchControllerTest, TheInteractionShapeFollowsThePresentation) {
+    controller.install(plainContent);
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(controller.panel()->interactionPath().boundingRect(),
+              QRectF(40 - 8, 0, 1060 + 16, 266));
+}
+
+TEST_F(NotchControllerTest, ASuppressedInstallWaitsHidden) {
+    controller.setSuppressed(true);
+    controller.install(plainContent);
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_FALSE(controller.isPanelOnScreen());
+    controller.setSuppressed(false);
+    EXPECT_TRUE(controller.isPanelOnScreen());
+    controller.setSuppressed(true);
+    EXPECT_FALSE(controller.isPanelOnScreen());
+}
+
+TEST_F(NotchControllerTest, WithoutAHousingAndWithoutPillsNothingIsInstalled) {
+    controller.setShowsOnScreensWithoutNotch(false);
+    testsupport::LogCapture log;
+    controller.install(plainContent);
+    EXPECT_EQ(controller.panel(), nullptr);
+    ASSERT_TRUE(controller.geometry().has_value());
+    EXPECT_EQ(controller.currentSize(), QSizeF(190, 30));
+    EXPECT_EQ(log.count(QStringLiteral("notch yok ve notch'suz ekranlarda gösterim kapalı")), 1);
+}
+
+TEST_F(NotchControllerTest, WithoutAnyScreenNothingIsInstalledAndTheGeometryStays) {
+    controller.install(plainContent);
+    const std::optional<NotchGeometry> before = controller.geometry();
+    screens.setScreens({}, std::nullopt);
+    controller.install(plainContent);
+    EXPECT_EQ(controller.panel(), nullptr);
+    EXPECT_EQ(controller.geometry(), before);
+}
+
+TEST_F(NotchControllerTest, ANotchedHostIsMeasuredAndCentredOnItsHousing) {
+    screens.setScreens({screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1920, 1080), 0),
+                        notchedReport(QRect(1920, 0, 1512, 982), 32, 1920 + 655, 1920 + 840, 37)},
+                       0);
+    controller.install(plainContent);
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_TRUE(controller.geometry()->hasNotch);
+    EXPECT_EQ(controller.panel()->geometry(), QRect(1920 + 178, 0, 1140, 360));
+    EXPECT_EQ(controller.currentSize(), QSizeF(185, 37));
+}
+
+// A module's pane wider than a small screen's canvas would reach past the panel's edges and be
+// cut off: the size is kept within the expanded size the panel was made for.
+TEST_F(NotchControllerTest, AFocusedSizeStaysWithinTheCanvas) {
+    screens.setScreens({screenReport(QStringLiteral("DSI-1"), QRect(0, 0, 800, 600), 24)}, 0);
+    controller.install(plainContent);
+    ASSERT_NE(controller.panel(), nullptr);
+    const QRect panel = controller.panel()->geometry();
+    EXPECT_EQ(panel, QRect(0, 0, 800, 360));
+    controller.focus(QStringLiteral("clipboard"), QSizeF(1060, 500));
+    EXPECT_EQ(controller.focusedSize(), QSizeF(720, 320));
+    EXPECT_LE(controller.currentSize().width(), panel.width() - 80);
+    EXPECT_LE(controller.currentSize().height(), panel.height() - 40);
+    EXPECT_EQ(controller.canvas(), QSizeF(panel.size()));
+    controller.focus(QStringLiteral("clipboard"), QSizeF(-5, qQNaN()));
+    EXPECT_EQ(controller.focusedSize(), QSizeF(0, 0));
+}
+
+TEST_F(NotchControllerTest, OnlyAFocusedPaneTakesTheKeyboard) {
+    controller.install(plainContent);
+    NotchPanel* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->acceptsKeyboard());
+    controller.focus(QStringLiteral("clipboard"), QSizeF(600, 200));
+    EXPECT_TRUE(panel->acceptsKeyboard());
+    EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel->isVisible()) << "taking the keyboard must not hide the panel";
+    controller.clearFocus();
+    EXPECT_FALSE(panel->acceptsKeyboard());
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    // An install while focused makes the new panel take the keyboard.
+    controller.focus(QStringLiteral("clipboard"), QSizeF(600, 200));
+    controller.install(plainContent);
+    EXPECT_TRUE(controller.panel()->acceptsKeyboard());
+}
+
+TEST_F(NotchControllerTest, RemoveCancelsTheEventTimer) {
+    controller.install(plainContent);
+    controller.present({QStringLiteral("a"), NotchPriority::system, 3.0});
+    controller.remove();
+    EXPECT_EQ(scheduler.pendingCount(), 0U);
+    scheduler.advance(5);
+    EXPECT_EQ(controller.state(), NotchState::hint);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "NotchKit/NotchRootView.h"
+
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchMeasurement.h"
+#include "NotchTestSupport.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "Platform/Screens/InProcessScreenList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::notchtest;
+
+namespace {
+
+const char* const stateNames[] = {"calm", "hint", "live", "activity", "expanded"};
+
+// What a band or pane would show, so the pictures tell the presentations apart.
+QWidget* labelContent(const NotchPresentation& presentation) {
+    auto* label = new QLabel(QString::fromLatin1(stateNames[static_cast<int>(presentation.state)]));
+    label->setAlignment(presentation.state == NotchState::expanded ? Qt::AlignHCenter | Qt::AlignTop
+                                                                   : Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: #e4ded2; background: transparent;"));
+    return label;
+}
+
+// The pointer moving over the view without a button, as the window system reports it.
+void moveTo(QWidget& view, QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, point, view.mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+}
+
+class NotchRootViewTest : public ::testing::Test {
+protected:
+    NotchRootViewTest() {
+        controller.install(nullptr);
+        controller.remove();
+        view.resize(controller.canvas().toSize());
+    }
+
+    // Lets every animation run to its end.
+    void settle() { scheduler.advance(1); }
+
+    ManualScheduler scheduler;
+    InProcessScreenList screens{{notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37, 2)}, 0};
+    UsageCapture usage;
+    NotchController controller{scheduler, screens};
+    NotchRootView view{controller, scheduler, labelContent};
+};
+
+TEST_F(NotchRootViewTest, DrawsTheNotchAtTheControllersSizeHangingFromTheTop) {
+    settle();
+    EXPECT_EQ(view.drawnSize(), QSizeF(185, 37));
+    EXPECT_EQ(view.notchRect(), QRectF((1140 - 185) / 2.0, 0, 185, 37));
+    EXPECT_EQ(view.drawnShape(), (NotchShape{11, 8}));
+    EXPECT_EQ(ovSurface(view.contentView()), OvSurfaceKind::dark);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(image.pixelColor(490, 30), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(570, 60).alpha(), 0) << "the canvas below the notch stays clear";
+}
+
+TEST_F(NotchRootViewTest, ExpandingAnimatesSizeAndRadiusOverTheSurfaceDuration) {
+    settle();
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(view.drawnSize(), QSizeF(185, 37));
+    scheduler.advance(0.11);
+    EXPECT_GT(view.drawnSize().width(), 185);
+    EXPECT_LT(view.drawnSize().width(), 1060);
+    EXPECT_GT(view.drawnShape().bottomRadius, 11);
+    EXPECT_LT(view.drawnShape().bottomRadius, 22);
+    EXPECT_TRUE(view.isAnimating());
+    scheduler.advance(0.11);
+    EXPECT_EQ(view.drawnSize(), QSizeF(1060, 266));
+    EXPECT_EQ(view.drawnShape().bottomRadius, 22);
+    EXPECT_FALSE(view.isAnimating());
+    EXPECT_EQ(scheduler.pendingCount(), 0U) << "no ticking once at rest";
+}
+
+TEST_F(NotchRootViewTest, ATapOnTheNotchTogglesAndAClickBesideItDoesNothing) {
+    settle();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 20));
+    EXPECT_EQ(controller.state(), NotchState::expanded);
+    settle();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, 300));
+    EXPECT_EQ(controller.state(), NotchState::expanded) << "outside the outline";
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 200));
+    EXPECT_EQ(controller.state(), NotchState::calm);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 200));
+    EXPECT_EQ(controller.state(), NotchState::calm) << "below the calm notch is outside it";
+    controller.setAmbientState(NotchState::hint);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(570, 40));
+    EXPECT_EQ(controller.state(), NotchState::expanded);
+}
+
+TEST_F(NotchRootViewTest, HoveringShowsTheHandleBelowTheCalmNotch) {
+    settle();
+    moveTo(view, QPoint(20, 300));
+    EXPECT_FALSE(controller.isHovering()) << "the transparent canvas does not count";
+    moveTo(view, QPoint(570, 20));
+    EXPECT_TRUE(controller.isHovering());
+    scheduler.advance(0.08);
+    EXPECT_GT(view.handleOpacity(), 0);
+    EXPECT_LT(view.handleOpacity(), 1);
+    scheduler.advance(0.08);
+    EXPECT_EQ(view.handleOpacity(), 1);
+    EXPECT_FALSE(view.handle()->isHidden());
+    EXPECT_EQ(view.handle()->geometry().bottom() + 1, 37 + 30);
+    EXPECT_EQ(view.handle()->label().text(), QStringLiteral("Aç: tıkla"));
+    EXPECT_TRUE(view.handle()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // A band hides it with the handle's animation.
+    controller.setAmbientState(NotchState::hint);
+    scheduler.advance(0.16);
+    EXPECT_EQ(view.handleOpacity(), 0);
+    EXPECT_TRUE(view.handle()->isHidden());
+}
+
+TEST_F(NotchRootViewTest, WithoutAHousingTheCornersDoNotFlare) {
+    screens.setScreens({screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 30)}, 0);
+    controller.install(nullptr);
+    controller.remove();
+    settle();
+    EXPECT_EQ(view.drawnShape().topRadius, 0);
+}
+
+TEST(NotchRootViewUnmeasured, FlaresBySixBeforeTheFirstMeasurement) {
+    ManualScheduler scheduler;
+    const InProcessScreenList none;
+    NotchController controller(scheduler, none);
+    NotchRootView view(controller, scheduler, nullptr);
+    EXPECT_EQ(view.drawnShape().topRadius, 6);
+    EXPECT_EQ(view.drawnSize(), QSizeF(0, 0));
+}
+
+TEST(NotchShapeOutline, RadiiAreCutToHalfTheRectangle) {
+    const QPainterPath path = NotchShape{22, 8}.path(QRectF(0, 0, 100, 10));
+    // The flare is cut to 5 as well: the outline reaches 5 beyond each side on its top edge.
+    EXPECT_EQ(path.boundingRect(), QRectF(-5, 0, 110, 10));
+    // A lower corner of radius 5 leaves its very corner out, but not a point 5 in.
+    EXPECT_FALSE(path.contains(QPointF(0.3, 9.7)));
+    EXPECT_TRUE(path.contains(QPointF(5, 9)));
+    EXPECT_TRUE(NotchShape{}.path(QRectF()).isEmpty());
+}
+
+// Pictures of the root view in each presentation, on a notched screen and on a plain one, for a
+// person to look at.
+TEST(NotchRootViewRender, EachStateToPng) {
+    const QString folder = QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/notch-renders");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        ScreenReport screen;
+    } screens[] = {
+        {"notched", notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37, 2)},
+        {"plain", screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 30)},
+    };
+    for (const auto& screen : screens) {
+        ManualScheduler scheduler;
+        UsageCapture usage;
+        const InProcessScreenList list({screen.screen}, 0);
+        NotchController controller(scheduler, list);
+        controller.install(nullptr);
+        controller.remove();
+        NotchRootView view(controller, scheduler, labelContent);
+        view.resize(controller.canvas().toSize());
+        setOvAccent(&view, OvAccent::defaultAccent());
+        for (const NotchState state : allCases<NotchState>()) {
+            controller.setState(state);
+            controller.hoverChanged(state == NotchState::calm);
+            scheduler.advance(1);
+            // A backdrop so the black notch shows against something.
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x8f, 0xa8, 0xe0));
+            view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QString path = QStringLiteral("%1/%2-%3.png")
+                                     .arg(folder, QString::fromLatin1(screen.name),
+                                          QString::fromLatin1(stateNames[static_cast<int>(state)]));
+            EXPECT_TRUE(image.save(path)) << path.toStdString();
+            const QSizeF size = controller.currentSize();
+            // The notch is black near its lower left corner (clear of the content's text);
+            // beside its widest part the backdrop shows.
+            const int left = image.width() / 2 - static_cast<int>(size.width() / 2);
+            EXPECT_EQ(image.pixelColor(left + 24, static_cast<int>(size.height()) - 6),
+                      QColor(Qt::black));
+            EXPECT_NE(image.pixelColor(image.width() / 2 - static_cast<int>(size.width() / 2) - 12,
+                                       static_cast<int>(size.height() / 2)),
+                      QColor(Qt::black));
+        }
+    }
+}
+
+} // namespace

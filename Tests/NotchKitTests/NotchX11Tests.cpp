@@ -1,0 +1,385 @@
+#include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRegion>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int boundMilliseconds = 10000;
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// A window manager (openbox) on the display, killed by its process id when the object goes.
+class WindowManager final {
+public:
+    explicit WindowManager(const QByteArray& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted(boundMilliseconds)) {
+            return;
+        }
+        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        // Up once it has announced itself and published its client list.
+        m_running = testsupport::waitUntil(
+            [&] {
+                bool found = true;
+                for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"}) {
+                    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                        connection,
+                        xcb_get_property(connection, 0, root, atomNamed(connection, name),
+                                         XCB_ATOM_WINDOW, 0, 1),
+                        nullptr);
+                    found = found && reply != nullptr && reply->type == XCB_ATOM_WINDOW;
+                    std::free(reply);
+                }
+                return found && m_process.state() == QProcess::Running;
+            },
+            boundMilliseconds);
+        xcb_disconnect(connection);
+    }
+    ~WindowManager() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(boundMilliseconds);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    [[nodiscard]] bool isRunning() const { return m_running; }
+
+private:
+    QProcess m_process;
+    bool m_running = false;
+};
+
+// Another application's window covering the screen beneath the notch: it records the button
+// presses it receives. The connection also moves the pointer and clicks, through XTEST.
+class DesktopClient final {
+public:
+    explicit DesktopClient(const QByteArray& display)
+        : m_connection(xcb_connect(display.constData(), nullptr)) {
+        if (xcb_connection_has_error(m_connection) != 0) {
+            return;
+        }
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0,
+                          screen->width_in_pixels, screen->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+    }
+    ~DesktopClient() { xcb_disconnect(m_connection); }
+    DesktopClient(const DesktopClient&) = delete;
+    DesktopClient& operator=(const DesktopClient&) = delete;
+
+    [[nodiscard]] xcb_connection_t* connection() const { return m_connection; }
+    // Maps the window and waits until it is up. A window manager that is still settling in may
+    // drop a request: the map is asked again every half second.
+    bool show() {
+        QElapsedTimer sinceRequest;
+        return testsupport::waitUntil(
+            [&] {
+                if (isViewable()) {
+                    return true;
+                }
+                if (!sinceRequest.isValid() || sinceRequest.hasExpired(500)) {
+                    xcb_map_window(m_connection, m_window);
+                    sync();
+                    sinceRequest.start();
+                }
+                return false;
+            },
+            boundMilliseconds);
+    }
+    [[nodiscard]] bool isViewable() {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, m_window), nullptr);
+        const bool viewable =
+            attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+    void moveTo(int x, int y) {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
+                            static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+        sync();
+    }
+    void click(int x, int y) {
+        moveTo(x, y);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
+        sync();
+    }
+    // The presses that reached the covering window so far.
+    int presses() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+                ++m_presses;
+            }
+            std::free(event);
+        }
+        return m_presses;
+    }
+
+    QStringList atomList(xcb_window_t window, const char* property) {
+        QStringList names;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, atomNamed(m_connection, property),
+                             XCB_ATOM_ATOM, 0, 64),
+            nullptr);
+        if (reply != nullptr) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            for (int index = 0; index < xcb_get_property_value_length(reply) / 4; ++index) {
+                xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(
+                    m_connection, xcb_get_atom_name(m_connection, atoms[index]), nullptr);
+                if (name != nullptr) {
+                    names.append(QString::fromLatin1(xcb_get_atom_name_name(name),
+                                                     xcb_get_atom_name_name_length(name)));
+                    std::free(name);
+                }
+            }
+            std::free(reply);
+        }
+        return names;
+    }
+    std::optional<uint32_t> cardinal(xcb_window_t window, const char* property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, atomNamed(m_connection, property),
+                             XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        std::optional<uint32_t> value;
+        if (reply != nullptr && xcb_get_property_value_length(reply) == 4) {
+            value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        }
+        std::free(reply);
+        return value;
+    }
+    // Whether WM_HINTS lets the window manager give the window the input focus.
+    bool acceptsInput(xcb_window_t window) {
+        xcb_get_property_reply_t* hints = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+            nullptr);
+        bool accepts = true;
+        if (hints != nullptr && xcb_get_property_value_length(hints) >= 8) {
+            const auto* fields = static_cast<const uint32_t*>(xcb_get_property_value(hints));
+            // Flag bit 0 (InputHint) says whether the input field is given.
+            accepts = (fields[0] & 1U) == 0 || fields[1] != 0;
+        }
+        std::free(hints);
+        return accepts;
+    }
+    // The window's input region, in its own pixels.
+    QRegion inputRegion(xcb_window_t window) {
+        QRegion region;
+        xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+            m_connection, xcb_shape_get_rectangles(m_connection, window, XCB_SHAPE_SK_INPUT),
+            nullptr);
+        if (reply != nullptr) {
+            const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
+            for (int index = 0; index < xcb_shape_get_rectangles_rectangles_length(reply);
+                 ++index) {
+                region += QRect(rectangles[index].x, rectangles[index].y, rectangles[index].width,
+                                rectangles[index].height);
+            }
+            std::free(reply);
+        }
+        return region;
+    }
+
+private:
+    void sync() {
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_window_t m_window = XCB_NONE;
+    int m_presses = 0;
+};
+
+// The probe program, driven line by line.
+class NotchProbe final {
+public:
+    // `scale` is the interface scale the probe's Qt runs at (QT_SCALE_FACTOR).
+    explicit NotchProbe(const QByteArray& display, int scale = 1) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(ORVEL_NOTCH_X11_PROBE));
+    }
+    ~NotchProbe() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(boundMilliseconds)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    NotchProbe(const NotchProbe&) = delete;
+    NotchProbe& operator=(const NotchProbe&) = delete;
+
+    // The window id once the panel is mapped; 0 when it never was.
+    xcb_window_t waitShown() {
+        QString shown;
+        testsupport::waitUntil(
+            [&] {
+                const QStringList found = lines().filter(QStringLiteral("shown "));
+                shown = found.isEmpty() ? QString() : found.constFirst();
+                return !shown.isEmpty();
+            },
+            boundMilliseconds);
+        return shown.isEmpty() ? 0 : shown.section(QLatin1Char(' '), 1).toUInt();
+    }
+    // Sends `command` and returns the probe's answer.
+    QString ask(const QByteArray& command) {
+        const qsizetype before = lines().size();
+        m_process.write(command + '\n');
+        testsupport::waitUntil([&] { return lines().size() > before; }, boundMilliseconds);
+        const QStringList all = lines();
+        return all.size() > before ? all.at(before) : QString();
+    }
+    // Waits until the notch's state (and hovering) reads `expected` ("state 0 hovering 1").
+    bool waitForState(const QString& expected) {
+        return testsupport::waitUntil([&] { return ask("state").startsWith(expected); },
+                                      boundMilliseconds);
+    }
+
+private:
+    QStringList lines() {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QProcess m_process;
+    QString m_output;
+};
+
+// The notch on a 640 × 480 X server: a plain screen, so a drawn 190 × 30 pill hangs from the top
+// centre of a 640 × 360 panel.
+TEST(NotchOnX11, ThePanelFloatsAboveAndTakesThePointerOnlyOnTheNotch) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    WindowManager windowManager(display.name());
+    ASSERT_TRUE(windowManager.isRunning());
+    DesktopClient desktop(display.name());
+    ASSERT_TRUE(desktop.show());
+
+    NotchProbe probe(display.name());
+    const xcb_window_t panel = probe.waitShown();
+    ASSERT_NE(panel, 0U);
+
+    EXPECT_TRUE(desktop.atomList(panel, "_NET_WM_WINDOW_TYPE")
+                    .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")));
+    const QStringList states = desktop.atomList(panel, "_NET_WM_STATE");
+    // Sticky is asked for as well; openbox keeps a window on every desktop through
+    // _NET_WM_DESKTOP alone and drops the state it does not use.
+    for (const char* expected :
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        EXPECT_TRUE(states.contains(QString::fromLatin1(expected)))
+            << expected << " in " << states.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(desktop.cardinal(panel, "_NET_WM_DESKTOP"), 0xFFFFFFFFU);
+    EXPECT_FALSE(desktop.acceptsInput(panel)) << "the calm notch never takes the focus";
+
+    // The input region is the calm pill's outline (with its flare), nothing of the canvas below.
+    const QRect calm = desktop.inputRegion(panel).boundingRect();
+    EXPECT_NEAR(calm.left(), 320 - 95 - 8, 1);
+    EXPECT_NEAR(calm.right() + 1, 320 + 95 + 8, 1);
+    EXPECT_EQ(calm.top(), 0);
+    EXPECT_NEAR(calm.bottom() + 1, 30, 1);
+
+    // A click on the transparent canvas reaches the window below; the notch stays calm.
+    desktop.click(40, 200);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.presses() == 1; }, boundMilliseconds));
+    EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 0 hovering 0")));
+
+    // Hovering the pill shows the handle on the scheduler's time.
+    desktop.moveTo(320, 10);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 1")));
+    EXPECT_EQ(probe.ask("advance 0.2"), QStringLiteral("advanced"));
+    EXPECT_EQ(probe.ask("state"), QStringLiteral("state 0 hovering 1 handle 1"));
+
+    // A click on the pill opens the notch; the input region grows with it.
+    desktop.click(320, 10);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 4")));
+    EXPECT_EQ(desktop.presses(), 1) << "the click on the notch went to the notch only";
+    EXPECT_NEAR(desktop.inputRegion(panel).boundingRect().width(), 560 + 16, 2);
+    probe.ask("advance 0.2");
+    EXPECT_TRUE(probe.ask("state").endsWith(QStringLiteral("handle 0")));
+
+    // An event hint collapses it and returns to calm after its duration.
+    probe.ask("present 3");
+    EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 1")));
+    probe.ask("advance 2.9");
+    EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 1")));
+    probe.ask("advance 0.1");
+    EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 0")));
+
+    // Only a module's pane takes the keyboard, and only while it is shown.
+    EXPECT_EQ(probe.ask("focus"), QStringLiteral("focused"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.acceptsInput(panel); }));
+    EXPECT_EQ(probe.ask("clear"), QStringLiteral("cleared"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !desktop.acceptsInput(panel); }));
+    // A hint of no length takes the notch back to calm.
+    probe.ask("present 0");
+    probe.ask("advance 0");
+
+    // Away from the notch the hover ends.
+    desktop.moveTo(40, 300);
+    EXPECT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 0")));
+}
+
+// At twice the scale the server counts twice the pixels: the input region is the same outline in
+// device pixels. The 640-pixel screen is 320 points wide, so the smallest expanded notch and its
+// margins make a 400-point canvas that reaches past both edges.
+TEST(NotchOnX11, TheInputRegionIsInDevicePixels) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    DesktopClient desktop(display.name());
+    NotchProbe probe(display.name(), 2);
+    const xcb_window_t panel = probe.waitShown();
+    ASSERT_NE(panel, 0U);
+    const QRect calm = desktop.inputRegion(panel).boundingRect();
+    EXPECT_NEAR(calm.left(), 2 * (200 - 95 - 8), 2);
+    EXPECT_NEAR(calm.right() + 1, 2 * (200 + 95 + 8), 2);
+    EXPECT_EQ(calm.top(), 0);
+    EXPECT_NEAR(calm.bottom() + 1, 2 * 30, 2);
+}
+
+} // namespace
