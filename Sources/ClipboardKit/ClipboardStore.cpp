@@ -1,0 +1,489 @@
+#include "ClipboardKit/ClipboardStore.h"
+
+#include "ClipboardKit/ClipboardLogging.h"
+#include "OrvelCore/Settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace orvel {
+
+namespace {
+
+const QString storeFileName = QStringLiteral("Clipboard.store");
+const QString payloadFolderName = QStringLiteral("Clipboard");
+// The file and the companions SQLite keeps beside it in write-ahead-log mode.
+const QStringList companionSuffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                    QStringLiteral("-journal")};
+
+const QString clipColumns = QStringLiteral(
+    "id, kindRaw, preview, payloadFile, inlineText, sourceBundleID, sourceAppName, copiedAt, "
+    "pinboardID, byteCount");
+
+QSqlDatabase connection(const QString& name) {
+    return QSqlDatabase::database(name, false);
+}
+
+bool run(QSqlDatabase& db, const QString& statement) {
+    QSqlQuery query(db);
+    return query.exec(statement);
+}
+
+QVariant optionalText(const std::optional<QString>& value) {
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::QString));
+}
+
+std::optional<QString> readOptionalText(const QVariant& value) {
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+QVariant dateValue(Date date) {
+    // SQLite keeps NaN as NULL; NULL reads back as NaN.
+    if (std::isnan(date.secondsSinceReference)) {
+        return QVariant(QMetaType(QMetaType::Double));
+    }
+    return date.secondsSinceReference;
+}
+
+QByteArray encodeComponents(const QList<double>& components) {
+    QByteArray bytes(components.size() * static_cast<qsizetype>(sizeof(double)), Qt::Uninitialized);
+    std::memcpy(bytes.data(), components.constData(), static_cast<std::size_t>(bytes.size()));
+    return bytes;
+}
+
+QList<double> decodeComponents(const QByteArray& bytes) {
+    QList<double> components(bytes.size() / static_cast<qsizetype>(sizeof(double)));
+    std::memcpy(components.data(), bytes.constData(),
+                static_cast<std::size_t>(components.size()) * sizeof(double));
+    return components;
+}
+
+// The schema, created when missing, and a read of every column the store uses. A file that is
+// not a database, or whose pages are damaged, fails here.
+std::optional<QString> prepareSchema(QSqlDatabase& db, bool inMemory) {
+    QSqlQuery check(db);
+    if (!inMemory) {
+        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
+            return check.lastError().text();
+        }
+        if (check.value(0).toString() != QLatin1String("ok")) {
+            return check.value(0).toString();
+        }
+        check.finish();
+        if (!run(db, QStringLiteral("PRAGMA journal_mode=WAL")) ||
+            !run(db, QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+            return db.lastError().text();
+        }
+    }
+    const bool created =
+        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS clips ("
+                               "id TEXT PRIMARY KEY NOT NULL, kindRaw TEXT NOT NULL, "
+                               "preview TEXT, payloadFile TEXT, inlineText TEXT, "
+                               "sourceBundleID TEXT, sourceAppName TEXT, copiedAt REAL, "
+                               "pinboardID TEXT, byteCount INTEGER NOT NULL)")) &&
+        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS pinboards ("
+                               "id TEXT PRIMARY KEY NOT NULL, name TEXT, colorRGBA BLOB, "
+                               "\"order\" INTEGER NOT NULL)"));
+    if (!created) {
+        return db.lastError().text();
+    }
+    QSqlQuery columns(db);
+    if (!columns.exec(QStringLiteral("SELECT ") + clipColumns +
+                      QStringLiteral(" FROM clips LIMIT 0"))) {
+        return columns.lastError().text();
+    }
+    if (!columns.exec(
+            QStringLiteral("SELECT id, name, colorRGBA, \"order\" FROM pinboards LIMIT 0"))) {
+        return columns.lastError().text();
+    }
+    // The store writes payload names in one form only; any other is the mark of a file it did
+    // not write.
+    QSqlQuery names(db);
+    if (!names.exec(
+            QStringLiteral("SELECT payloadFile FROM clips WHERE payloadFile IS NOT NULL"))) {
+        return names.lastError().text();
+    }
+    while (names.next()) {
+        if (!isStorePayloadName(names.value(0).toString())) {
+            return QStringLiteral("a clip names the payload file \"%1\"")
+                .arg(names.value(0).toString());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> openDatabase(const QString& connectionName, const QString& path,
+                                    bool inMemory) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(inMemory ? QStringLiteral(":memory:") : path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        return db.lastError().text();
+    }
+    return prepareSchema(db, inMemory);
+}
+
+void closeDatabase(const QString& connectionName) {
+    {
+        QSqlDatabase db = connection(connectionName);
+        if (db.isValid()) {
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+// Moves the store file and its companions aside under one new name; returns that name.
+std::optional<QString> setAside(const QString& path) {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString candidate =
+            attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        const bool taken = std::ranges::any_of(companionSuffixes, [&](const QString& suffix) {
+            return QFileInfo::exists(candidate + suffix);
+        });
+        if (taken) {
+            continue;
+        }
+        if (!QFile::rename(path, candidate)) {
+            return std::nullopt;
+        }
+        for (const QString& suffix : companionSuffixes) {
+            if (!suffix.isEmpty() && QFileInfo::exists(path + suffix)) {
+                QFile::rename(path + suffix, candidate + suffix);
+            }
+        }
+        return candidate;
+    }
+    return std::nullopt;
+}
+
+ClipItem itemFrom(const QSqlQuery& query) {
+    ClipItem item;
+    item.id = QUuid::fromString(query.value(0).toString());
+    item.kind = fromRaw<ClipKind>(query.value(1).toString()).value_or(ClipKind::text);
+    item.preview = query.value(2).toString();
+    // A name in any other form than the store's own counts as no payload.
+    item.payloadFile = readOptionalText(query.value(3));
+    if (item.payloadFile && !isStorePayloadName(*item.payloadFile)) {
+        item.payloadFile.reset();
+    }
+    item.inlineText = readOptionalText(query.value(4));
+    item.sourceBundleID = readOptionalText(query.value(5));
+    item.sourceAppName = readOptionalText(query.value(6));
+    item.copiedAt = query.value(7).isNull() ? Date(std::numeric_limits<double>::quiet_NaN())
+                                            : Date(query.value(7).toDouble());
+    if (const auto pinboard = readOptionalText(query.value(8))) {
+        item.pinboardID = QUuid::fromString(*pinboard);
+    }
+    item.byteCount = query.value(9).toLongLong();
+    return item;
+}
+
+void bindItem(QSqlQuery& query, const ClipItem& item) {
+    query.addBindValue(upperCaseUuidText(item.id));
+    query.addBindValue(rawText(item.kind));
+    query.addBindValue(item.preview);
+    query.addBindValue(optionalText(item.payloadFile));
+    query.addBindValue(optionalText(item.inlineText));
+    query.addBindValue(optionalText(item.sourceBundleID));
+    query.addBindValue(optionalText(item.sourceAppName));
+    query.addBindValue(dateValue(item.copiedAt));
+    query.addBindValue(item.pinboardID ? QVariant(upperCaseUuidText(*item.pinboardID))
+                                       : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(static_cast<qlonglong>(item.byteCount));
+}
+
+// Runs `change` in one transaction and commits it; rolls back and answers false on failure.
+template <typename Change> bool inTransaction(QSqlDatabase db, Change change) {
+    if (!db.transaction()) {
+        return false;
+    }
+    if (!change(db) || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool deleteById(QSqlDatabase& db, const QUuid& id) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("DELETE FROM clips WHERE id = ?"));
+    query.addBindValue(upperCaseUuidText(id));
+    return query.exec();
+}
+
+} // namespace
+
+bool isStorePayloadName(const QString& name) {
+    if (name.size() != 36) {
+        return false;
+    }
+    const QUuid id = QUuid::fromString(name);
+    return !id.isNull() && upperCaseUuidText(id) == name;
+}
+
+ClipboardStore::ClipboardStore(QString connectionName, QString payloadDirectory,
+                               QString storeFilePath)
+    : m_connectionName(std::move(connectionName))
+    , m_payloadDirectory(std::move(payloadDirectory))
+    , m_storeFilePath(std::move(storeFilePath)) {}
+
+ClipboardStore::~ClipboardStore() {
+    closeDatabase(m_connectionName);
+}
+
+QString ClipboardStore::defaultDirectory() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) {
+        base = QDir::tempPath();
+    }
+    return QDir(base).filePath(QStringLiteral("Orvel"));
+}
+
+std::expected<std::unique_ptr<ClipboardStore>, ClipboardStoreError>
+ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
+    const QString base = directory.value_or(defaultDirectory());
+    const QString payloadDirectory = QDir(base).filePath(payloadFolderName);
+    if (!QDir().mkpath(payloadDirectory) || !QFileInfo(payloadDirectory).isDir()) {
+        return std::unexpected(ClipboardStoreError{
+            QStringLiteral("cannot create the folder %1").arg(payloadDirectory)});
+    }
+    const QString storeFilePath = inMemory ? QString() : QDir(base).filePath(storeFileName);
+    const QString connectionName =
+        QStringLiteral("orvel.clipboard.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    std::unique_ptr<ClipboardStore> store(
+        new ClipboardStore(connectionName, payloadDirectory, storeFilePath));
+    auto problem = openDatabase(connectionName, storeFilePath, inMemory);
+    if (problem && !inMemory && QFileInfo::exists(storeFilePath)) {
+        closeDatabase(connectionName);
+        store->m_setAsidePath = setAside(storeFilePath);
+        if (!store->m_setAsidePath) {
+            return std::unexpected(ClipboardStoreError{
+                QStringLiteral("the store %1 is unreadable (%2) and cannot be set aside")
+                    .arg(storeFilePath, *problem)});
+        }
+        // The payloads belong to the file set aside: they go with it under the same suffix.
+        const QString suffix = store->m_setAsidePath->mid(storeFilePath.size());
+        if (!QDir().rename(payloadDirectory, payloadDirectory + suffix) ||
+            !QDir().mkpath(payloadDirectory)) {
+            return std::unexpected(ClipboardStoreError{
+                QStringLiteral("cannot set the folder %1 aside").arg(payloadDirectory)});
+        }
+        qCWarning(lcClipboardStore).noquote()
+            << "could not read the clipboard store" << storeFilePath << "(" << *problem
+            << "); kept it as" << *store->m_setAsidePath << "and started a new one";
+        problem = openDatabase(connectionName, storeFilePath, inMemory);
+    }
+    if (problem) {
+        return std::unexpected(ClipboardStoreError{*problem});
+    }
+    if (!inMemory) {
+        store->sweepOrphanPayloads();
+    }
+    return store;
+}
+
+QList<ClipItem> ClipboardStore::allItems() const {
+    QList<ClipItem> items;
+    QSqlQuery query(connection(m_connectionName));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT ") + clipColumns +
+                    QStringLiteral(" FROM clips ORDER BY copiedAt DESC, rowid DESC"))) {
+        return items;
+    }
+    while (query.next()) {
+        items.append(itemFrom(query));
+    }
+    return items;
+}
+
+QList<Pinboard> ClipboardStore::pinboards() const {
+    QList<Pinboard> result;
+    QSqlQuery query(connection(m_connectionName));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT id, name, colorRGBA, \"order\" FROM pinboards ORDER BY \"order\", rowid"))) {
+        return result;
+    }
+    while (query.next()) {
+        result.append({QUuid::fromString(query.value(0).toString()), query.value(1).toString(),
+                       decodeComponents(query.value(2).toByteArray()),
+                       query.value(3).toLongLong()});
+    }
+    return result;
+}
+
+std::optional<QString>
+ClipboardStore::payloadPath(const std::optional<QString>& payloadFile) const {
+    if (!payloadFile || !isStorePayloadName(*payloadFile)) {
+        return std::nullopt;
+    }
+    return QDir(m_payloadDirectory).filePath(*payloadFile);
+}
+
+std::optional<QString> ClipboardStore::payloadURL(const ClipItem& item) const {
+    return payloadPath(item.payloadFile);
+}
+
+ClipItem ClipboardStore::insert(const ClipItem& item, const std::optional<QByteArray>& payload) {
+    ClipItem stored = item;
+    std::optional<QString> writtenPath;
+    // A clip that is already stored keeps its payload file: writing would replace it.
+    if (payload && !exists(item.id)) {
+        const QString name = upperCaseUuidText(item.id);
+        const QString path = QDir(m_payloadDirectory).filePath(name);
+        QSaveFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly) &&
+                             file.write(*payload) == payload->size() && file.commit();
+        if (written) {
+            stored.payloadFile = name;
+            stored.byteCount = payload->size();
+            writtenPath = path;
+        } else {
+            qCCritical(lcClipboardStore).noquote()
+                << QStringLiteral("pano yükü yazılamadı: %1").arg(file.errorString());
+        }
+    }
+    const bool saved = inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("INSERT INTO clips (") + clipColumns +
+                      QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        bindItem(query, stored);
+        return query.exec();
+    });
+    if (!saved && writtenPath) {
+        // Nothing names the file now: keep no orphan.
+        QFile::remove(*writtenPath);
+        stored.payloadFile.reset();
+        stored.byteCount = item.byteCount;
+    }
+    prune();
+    return stored;
+}
+
+bool ClipboardStore::exists(const QUuid& id) const {
+    QSqlQuery query(connection(m_connectionName));
+    query.prepare(QStringLiteral("SELECT 1 FROM clips WHERE id = ?"));
+    query.addBindValue(upperCaseUuidText(id));
+    return query.exec() && query.next();
+}
+
+void ClipboardStore::prune() {
+    const QList<ClipItem> chosen = clipboardItemsToPrune(allItems(), m_budget);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const bool saved = inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
+        return std::ranges::all_of(chosen,
+                                   [&](const ClipItem& item) { return deleteById(db, item.id); });
+    });
+    if (!saved) {
+        return;
+    }
+    removePayloadFiles(chosen);
+    qCInfo(lcClipboardStore, "pano budandı: %lld öğe", static_cast<long long>(chosen.size()));
+}
+
+void ClipboardStore::deleteItem(const ClipItem& item) {
+    const bool saved = inTransaction(connection(m_connectionName),
+                                     [&](QSqlDatabase& db) { return deleteById(db, item.id); });
+    if (saved) {
+        removePayloadFiles({item});
+    }
+}
+
+void ClipboardStore::setPinboard(const std::optional<QUuid>& pinboardID, const ClipItem& item) {
+    inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("UPDATE clips SET pinboardID = ? WHERE id = ?"));
+        query.addBindValue(pinboardID ? QVariant(upperCaseUuidText(*pinboardID))
+                                      : QVariant(QMetaType(QMetaType::QString)));
+        query.addBindValue(upperCaseUuidText(item.id));
+        return query.exec();
+    });
+}
+
+Pinboard ClipboardStore::createPinboard(const QString& name, const QList<double>& colorRGBA) {
+    const Pinboard pinboard{QUuid::createUuid(), name, colorRGBA,
+                            static_cast<std::int64_t>(pinboards().size())};
+    inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral(
+            "INSERT INTO pinboards (id, name, colorRGBA, \"order\") VALUES (?, ?, ?, ?)"));
+        query.addBindValue(upperCaseUuidText(pinboard.id));
+        query.addBindValue(pinboard.name);
+        query.addBindValue(encodeComponents(pinboard.colorRGBA));
+        query.addBindValue(static_cast<qlonglong>(pinboard.order));
+        return query.exec();
+    });
+    return pinboard;
+}
+
+void ClipboardStore::removeAll() {
+    const QList<ClipItem> items = allItems();
+    const bool saved = inTransaction(connection(m_connectionName), [](QSqlDatabase& db) {
+        return run(db, QStringLiteral("DELETE FROM clips"));
+    });
+    if (saved) {
+        removePayloadFiles(items);
+    }
+}
+
+void ClipboardStore::applySettings(const Settings& settings) {
+    m_budget = ClipboardBudget::forMaximumItems(settings.clipboardMaximumItems);
+}
+
+void ClipboardStore::removePayloadFiles(const QList<ClipItem>& items) const {
+    for (const ClipItem& item : items) {
+        if (const auto path = payloadPath(item.payloadFile)) {
+            QFile::remove(*path);
+        }
+    }
+}
+
+// Payload files that no clip names are left by a process that ended between writing a payload
+// and saving its clip, or between saving a deletion and removing the file. Only names in the
+// store's own form (and QSaveFile's unfinished copies of them) are touched.
+void ClipboardStore::sweepOrphanPayloads() const {
+    QSet<QString> named;
+    QSqlQuery query(connection(m_connectionName));
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT payloadFile FROM clips WHERE payloadFile IS NOT NULL"))) {
+        return;
+    }
+    while (query.next()) {
+        named.insert(query.value(0).toString());
+    }
+    const QDir folder(m_payloadDirectory);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString stem = name.section(u'.', 0, 0);
+        const bool unfinishedCopy = name.size() > stem.size() && name.size() - stem.size() <= 8;
+        const bool ours = isStorePayloadName(stem) && (name == stem || unfinishedCopy);
+        if (ours && !(name == stem && named.contains(name))) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
+}
+
+} // namespace orvel

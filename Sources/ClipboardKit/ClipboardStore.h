@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ClipboardKit/ClipModel.h"
+#include "ClipboardKit/ClipboardPruning.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+struct Settings;
+
+// Why the store could not be opened.
+struct ClipboardStoreError {
+    QString message;
+};
+
+// The clipboard history on disk: one SQLite file, "Clipboard.store", with the clips and the
+// pinboards, and the "Clipboard" folder beside it with one payload file per image clip, named
+// by the clip's upper-case id. Every change is one transaction. Everything handed out is a
+// value. Used on the interface thread only.
+//
+// The record change is saved before payload files are removed, and a payload written for a
+// record that could not be saved is removed again, so a clip never outlives its image and no
+// file outlives its clip beyond the one being written when the process dies (those are swept
+// at the next opening). Payload names read from the file are trusted only in the form the
+// store writes, so a damaged or crafted file cannot make it touch anything outside its folder.
+class ClipboardStore final {
+public:
+    // Opens (or creates) the store in `directory`, by default defaultDirectory(). An unreadable
+    // store file is set aside as "Clipboard.store.unreadable-<time>" and a fresh one started.
+    // `inMemory` keeps the records in memory only (for tests); payload files still go to disk.
+    [[nodiscard]] static std::expected<std::unique_ptr<ClipboardStore>, ClipboardStoreError>
+    open(const std::optional<QString>& directory = std::nullopt, bool inMemory = false);
+    ~ClipboardStore();
+    ClipboardStore(const ClipboardStore&) = delete;
+    ClipboardStore& operator=(const ClipboardStore&) = delete;
+
+    // "Orvel" in the XDG data folder (the temporary folder when there is none). Creates nothing.
+    [[nodiscard]] static QString defaultDirectory();
+
+    [[nodiscard]] QString payloadDirectory() const { return m_payloadDirectory; }
+    // The store file ("Clipboard.store"); empty for an in-memory store.
+    [[nodiscard]] QString storeFilePath() const { return m_storeFilePath; }
+    // Where an unreadable store file found at opening was moved to.
+    [[nodiscard]] std::optional<QString> setAsidePath() const { return m_setAsidePath; }
+
+    // Newest copiedAt first; equal times: the later insertion first.
+    [[nodiscard]] QList<ClipItem> allItems() const;
+    // Ascending order.
+    [[nodiscard]] QList<Pinboard> pinboards() const;
+    // The payload file's path (whether it exists is not checked); none without a payload.
+    [[nodiscard]] std::optional<QString> payloadURL(const ClipItem& item) const;
+
+    // Stores a clip, with its payload written to its own file first, then prunes. Returns the
+    // clip as stored.
+    ClipItem insert(const ClipItem& item, const std::optional<QByteArray>& payload = std::nullopt);
+    // Deletes the clips that do not fit the budget, with their payload files.
+    void prune();
+    // Deletes one clip (by id) and its payload file.
+    void deleteItem(const ClipItem& item);
+    // Files the clip (by id) on a pinboard, or unfiles it with none.
+    void setPinboard(const std::optional<QUuid>& pinboardID, const ClipItem& item);
+    Pinboard createPinboard(const QString& name, const QList<double>& colorRGBA);
+    // Deletes every clip, pinned ones included, with their payload files; pinboards stay.
+    void removeAll();
+
+    [[nodiscard]] ClipboardBudget budget() const { return m_budget; }
+    void setBudget(const ClipboardBudget& budget) { m_budget = budget; }
+    // The number of clips the user chose in the settings becomes the item budget.
+    void applySettings(const Settings& settings);
+
+private:
+    ClipboardStore(QString connectionName, QString payloadDirectory, QString storeFilePath);
+
+    std::optional<QString> payloadPath(const std::optional<QString>& payloadFile) const;
+    bool exists(const QUuid& id) const;
+    void removePayloadFiles(const QList<ClipItem>& items) const;
+    void sweepOrphanPayloads() const;
+
+    QString m_connectionName;
+    QString m_payloadDirectory;
+    QString m_storeFilePath;
+    std::optional<QString> m_setAsidePath;
+    ClipboardBudget m_budget = ClipboardBudget::defaultBudget();
+};
+
+// Whether a payload name is in the form the store writes: an upper-case UUID text, which holds
+// no separator and no "..".
+[[nodiscard]] bool isStorePayloadName(const QString& name);
+
+} // namespace orvel

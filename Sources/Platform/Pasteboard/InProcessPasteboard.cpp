@@ -1,0 +1,17 @@
+#include "Platform/Pasteboard/InProcessPasteboard.h"
+
+namespace orvel {
+
+std::optional<QByteArray> InProcessPasteboard::data(const QString& mimeType) const {
+    m_readTypes.append(mimeType);
+    return m_contents.data(mimeType);
+}
+
+void InProcessPasteboard::copy(PasteboardContents contents) {
+    m_contents = std::move(contents);
+    m_readTypes.clear();
+    ++m_changeCount;
+    emit changed();
+}
+
+} // namespace orvel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/PasteboardContents.h"
+
+namespace orvel {
+
+// A pasteboard whose copies the test makes. Reads are counted so a test can tell that a
+// caller asked only for what it needed.
+class InProcessPasteboard final : public Pasteboard {
+    Q_OBJECT
+
+public:
+    using Pasteboard::Pasteboard;
+
+    [[nodiscard]] std::int64_t changeCount() const override { return m_changeCount; }
+    [[nodiscard]] QStringList types() const override { return m_contents.types(); }
+    [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override;
+
+    // A new copy: replaces the contents, counts a change and tells the listeners.
+    void copy(PasteboardContents contents);
+    [[nodiscard]] const PasteboardContents& contents() const { return m_contents; }
+    // The MIME types read with data() since the last copy, in the order asked.
+    [[nodiscard]] const QStringList& readTypes() const { return m_readTypes; }
+
+private:
+    PasteboardContents m_contents;
+    std::int64_t m_changeCount = 0;
+    mutable QStringList m_readTypes;
+};
+
+} // namespace orvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace orvel {
+
+// The general pasteboard (the desktop's clipboard) as the clipboard history reads it. Lives on
+// the interface thread. Formats are named by MIME type; reading asks only for the formats a
+// caller needs, because each one may be a round trip to the application that owns the copy.
+class Pasteboard : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~Pasteboard() override = default;
+
+    // Grows by one with every new copy seen by this process; a poller compares it with the
+    // count it last saw.
+    [[nodiscard]] virtual std::int64_t changeCount() const = 0;
+    // The MIME types of the current copy, in the order offered; empty when nothing is there.
+    [[nodiscard]] virtual QStringList types() const = 0;
+    // The bytes of one format of the current copy; nullopt when the copy does not offer it.
+    [[nodiscard]] virtual std::optional<QByteArray> data(const QString& mimeType) const = 0;
+
+signals:
+    // A new copy is on the pasteboard (changeCount has grown).
+    void changed();
+};
+
+} // namespace orvel

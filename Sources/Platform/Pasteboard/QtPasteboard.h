@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform/Pasteboard/Pasteboard.h"
+
+namespace orvel {
+
+// The desktop's clipboard through QClipboard (X11 selections on xcb, the data-control protocol
+// under Wayland). Needs a QGuiApplication; lives on its thread.
+class QtPasteboard final : public Pasteboard {
+    Q_OBJECT
+
+public:
+    explicit QtPasteboard(QObject* parent = nullptr);
+
+    [[nodiscard]] std::int64_t changeCount() const override { return m_changeCount; }
+    [[nodiscard]] QStringList types() const override;
+    [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override;
+
+private:
+    std::int64_t m_changeCount = 0;
+};
+
+} // namespace orvel

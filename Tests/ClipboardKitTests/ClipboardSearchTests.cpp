@@ -1,0 +1,106 @@
+#include "ClipboardKit/ClipboardSearch.h"
+
+#include "ClipFixtures.h"
+#include "OrvelCore/Text.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using orvel::testing::clip;
+using orvel::testing::previews;
+
+TEST(ClipboardSearch, FoldsCaseDiacriticsWidthAndTheTurkishI) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("İSTANBUL"), QStringLiteral("istanbul")},
+        {QStringLiteral("ıstanbul"), QStringLiteral("istanbul")},
+        {QStringLiteral("ISTANBUL"), QStringLiteral("istanbul")},
+        {QStringLiteral("Soğuş Çay ÖZÜ"), QStringLiteral("sogus cay ozu")},
+        {QStringLiteral("cafe\u0301 café"), QStringLiteral("cafe cafe")},
+        {QStringLiteral("\uFF21\uFF22\uFF43 \uFF11"), QStringLiteral("abc 1")},
+        {QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("カタカナ")},
+        // Capital sigma lower-cases by its place in the word.
+        {QStringLiteral("\u039F\u0394\u039F\u03A3 \u03A3\u0391"),
+         QStringLiteral("\u03BF\u03B4\u03BF\u03C2 \u03C3\u03B1")},
+        {QStringLiteral("a\U0001F600İ"), QStringLiteral("a\U0001F600i")},
+        {QString(), QString()},
+    };
+    for (const auto& [text, folded] : cases) {
+        EXPECT_EQ(clipboardFolded(text), folded) << text.toStdString();
+    }
+}
+
+TEST(ClipboardSearch, MatchesPreviewOrInlineTextOnThePinboard) {
+    const QUuid board = QUuid::createUuid();
+    ClipItem city = clip(QStringLiteral("İstanbul"), 1);
+    ClipItem city2 = clip(QStringLiteral("Istanbul"), 2);
+    ClipItem city3 = clip(QStringLiteral("ıstanbul"), 3);
+    ClipItem weather = clip(QStringLiteral("Bugün hava Soğuş"), 4, 0, board);
+    ClipItem link = clip(QStringLiteral("example.com/ara"), 5);
+    link.kind = ClipKind::link;
+    link.inlineText = QStringLiteral("https://example.com/ara?kelime=kahve");
+    const QList<ClipItem> items{city, city2, city3, weather, link};
+
+    for (const QString& query : {QStringLiteral("istanbul"), QStringLiteral("ISTANBUL"),
+                                 QStringLiteral("İSTANBUL"), QStringLiteral("ıstanbul")}) {
+        EXPECT_EQ(previews(clipboardResults(items, query, std::nullopt)),
+                  (QStringList{"ıstanbul", "Istanbul", "İstanbul"}))
+            << query.toStdString();
+    }
+    EXPECT_TRUE(matches(weather, QStringLiteral("  sogus\n"), std::nullopt));
+    EXPECT_TRUE(matches(link, QStringLiteral("kahve"), std::nullopt)) << "the inline text counts";
+    EXPECT_FALSE(matches(city, QStringLiteral("kahve"), std::nullopt));
+    EXPECT_FALSE(matches(weather, QStringLiteral("hava  soğuş"), std::nullopt))
+        << "inner spaces are part of the query";
+    EXPECT_FALSE(matches(link, QStringLiteral("link"), std::nullopt)) << "the kind is not searched";
+
+    EXPECT_EQ(previews(clipboardResults(items, QStringLiteral(" \n"), board)),
+              QStringList{"Bugün hava Soğuş"});
+    EXPECT_TRUE(clipboardResults(items, QStringLiteral("istanbul"), board).isEmpty())
+        << "unpinned clips are never among a pinboard's results";
+    EXPECT_EQ(clipboardResults(items, QString(), std::nullopt).size(), 5);
+}
+
+TEST(ClipboardSearch, ResultsAreNewestFirstAndStableAmongEqualTimes) {
+    const QList<ClipItem> items{clip("b1", 5), clip("old", 1), clip("new", 9), clip("b2", 5)};
+    EXPECT_EQ(previews(clipboardResults(items, QStringLiteral("  "), std::nullopt)),
+              (QStringList{"new", "b1", "b2", "old"}));
+}
+
+namespace {
+
+// The folding as the rule states it, applied to the whole text at once.
+QString foldedByTheRule(const QString& text) {
+    const QString decomposed =
+        orvel::text::lowercasedLocaleFree(text).normalized(QString::NormalizationForm_KD);
+    QString folded;
+    for (const char32_t scalar : decomposed.toUcs4()) {
+        if (QChar::category(scalar) == QChar::Mark_NonSpacing) {
+            continue;
+        }
+        folded += scalar == U'\u0131' ? QStringLiteral("i") : QString::fromUcs4(&scalar, 1);
+    }
+    return folded;
+}
+
+} // namespace
+
+// The search folds most texts a character at a time; that must agree with folding the whole
+// text, also around context-dependent letters, kept marks and characters beyond the BMP.
+TEST(ClipboardSearch, CharacterWiseFoldingAgreesWithWholeTextFolding) {
+    const QString alphabet =
+        QStringLiteral("aAiIıİçÇğĞöÖşŞüÜéÈñ \t\n.-_0123456789ΣσςΑΩάﬁ²Å\u0301\u0307\u0327\u0903"
+                       "\uFF21\uFF41\uFF76\u3000한글ǅᾈß\U0001D400\U0001F600");
+    const QList<uint> scalars = alphabet.toUcs4();
+    QRandomGenerator random(4242);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = random.bounded(0, 12);
+        for (int i = 0; i < length; ++i) {
+            const char32_t scalar = scalars[random.bounded(scalars.size())];
+            text += QString::fromUcs4(&scalar, 1);
+        }
+        ASSERT_EQ(clipboardFolded(text), foldedByTheRule(text)) << text.toStdString();
+    }
+}

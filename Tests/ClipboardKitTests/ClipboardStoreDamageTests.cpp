@@ -1,0 +1,227 @@
+// A store file that the store did not write as it is (damaged, truncated, crafted) and saves
+// that fail: the store keeps every clip with its payload, leaves no orphan payload, and never
+// touches anything outside its folder.
+
+#include "ClipboardKit/ClipboardStore.h"
+
+#include "ClipFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using orvel::testing::clip;
+
+namespace {
+
+class ClipboardStoreDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A file beside the store that a crafted payload name points at.
+        QFile victim(victimPath());
+        ASSERT_TRUE(QDir().mkpath(base()));
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write("kurban");
+    }
+
+    QString base() const { return m_dir.filePath(QStringLiteral("Orvel")); }
+    QString storeFile() const { return base() + QStringLiteral("/Clipboard.store"); }
+    QString victimPath() const { return base() + QStringLiteral("/victim"); }
+    QStringList payloadFiles() const {
+        return QDir(base() + QStringLiteral("/Clipboard")).entryList(QDir::Files);
+    }
+    QStringList setAsideFiles() const {
+        return QDir(base()).entryList({QStringLiteral("Clipboard.store.unreadable-*")});
+    }
+
+    std::unique_ptr<ClipboardStore> openStore() {
+        auto opened = ClipboardStore::open(base(), false);
+        EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message.toStdString());
+        return opened ? std::move(*opened) : nullptr;
+    }
+
+    // Runs statements on the store file through a connection of its own, as another process
+    // would.
+    void tamper(const QStringList& statements) {
+        const QString name = QStringLiteral("tamper");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(storeFile());
+            ASSERT_TRUE(db.open());
+            for (const QString& statement : statements) {
+                QSqlQuery query(db);
+                ASSERT_TRUE(query.exec(statement))
+                    << statement.toStdString() << ": " << query.lastError().text().toStdString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // A store file holding two image clips, closed.
+    void writeStoreWithTwoImages() {
+        auto store = openStore();
+        store->insert(clip(QStringLiteral("bir"), 1), QByteArray("1"));
+        store->insert(clip(QStringLiteral("iki"), 2), QByteArray("2"));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(ClipboardStoreDamageTest, AnUnreadableStoreFileIsSetAsideAndAFreshOneStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    };
+    const std::vector<Case> cases{
+        {"garbage",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(9000, 'x'));
+         }},
+        {"truncated",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_GT(file.size(), 4096);
+             ASSERT_TRUE(file.resize(file.size() / 2 + 100));
+         }},
+        {"header only",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(60));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(base()).removeRecursively();
+        SetUp();
+        writeStoreWithTwoImages();
+        // Enough rows to span several pages, so that cutting the file loses some.
+        tamper({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 400) INSERT INTO pinboards SELECT printf('%036d', i), "
+                               "hex(randomblob(40)), x'', i FROM n")});
+        c.damage(storeFile());
+
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->setAsidePath().has_value());
+        EXPECT_EQ(setAsideFiles().size(), 1);
+        EXPECT_TRUE(store->allItems().isEmpty());
+        store->insert(clip(QStringLiteral("yeni"), 3));
+        EXPECT_EQ(store->allItems().size(), 1) << "the fresh store works";
+        EXPECT_TRUE(QFileInfo::exists(victimPath()));
+        EXPECT_TRUE(payloadFiles().isEmpty());
+        const QString keptPayloads =
+            base() + QStringLiteral("/Clipboard") + store->setAsidePath()->mid(storeFile().size());
+        EXPECT_EQ(QDir(keptPayloads).entryList(QDir::Files).size(), 2)
+            << "the payloads go aside with their store";
+    }
+}
+
+TEST_F(ClipboardStoreDamageTest, ACraftedPayloadNameSetsTheFileAsideAndReachesNothingOutside) {
+    writeStoreWithTwoImages();
+    tamper({QStringLiteral("UPDATE clips SET payloadFile = '../victim' WHERE preview = 'bir'")});
+
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->setAsidePath().has_value());
+    EXPECT_TRUE(store->allItems().isEmpty());
+    store->removeAll();
+    EXPECT_TRUE(QFileInfo::exists(victimPath()));
+}
+
+TEST_F(ClipboardStoreDamageTest, APayloadNameNotInTheStoresFormCountsAsNoPayload) {
+    auto store = openStore();
+    store->setBudget({1, 1000});
+    ClipItem pinned = clip(QStringLiteral("iğne"), 1, 0, QUuid::createUuid());
+    pinned = store->insert(pinned, QByteArray("pin"));
+    // Changed behind the open store's back, as another process could.
+    for (const char* name : {"../victim", "..", "/etc/passwd", "Clipboard/../../victim"}) {
+        SCOPED_TRACE(name);
+        tamper(
+            {QStringLiteral("UPDATE clips SET payloadFile = '%1'").arg(QString::fromLatin1(name))});
+        const QList<ClipItem> listed = store->allItems();
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_FALSE(listed.first().payloadFile.has_value());
+
+        ClipItem crafted = listed.first();
+        crafted.payloadFile = QString::fromLatin1(name);
+        EXPECT_FALSE(store->payloadURL(crafted).has_value());
+    }
+    tamper({QStringLiteral("UPDATE clips SET payloadFile = '../victim', pinboardID = NULL")});
+    store->insert(clip(QStringLiteral("yeni"), 5)); // prunes the older clip
+    EXPECT_EQ(store->allItems().size(), 1);
+    ClipItem crafted = clip(QStringLiteral("sahte"), 1);
+    crafted.payloadFile = QStringLiteral("../victim");
+    store->deleteItem(crafted);
+    store->removeAll();
+    EXPECT_TRUE(QFileInfo::exists(victimPath()));
+}
+
+TEST_F(ClipboardStoreDamageTest, AFailedSaveKeepsClipsWithTheirPayloadsAndLeavesNoOrphan) {
+    auto store = openStore();
+    store->setBudget({2, 1000});
+    const ClipItem first = store->insert(clip(QStringLiteral("bir"), 1), QByteArray("1"));
+    const ClipItem second = store->insert(clip(QStringLiteral("iki"), 2), QByteArray("2"));
+    tamper({QStringLiteral("CREATE TRIGGER refuseInsert BEFORE INSERT ON clips "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            QStringLiteral("CREATE TRIGGER refuseDelete BEFORE DELETE ON clips "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+
+    const ClipItem refused = store->insert(clip(QStringLiteral("üç"), 3), QByteArray("3"));
+    EXPECT_FALSE(refused.payloadFile.has_value());
+    EXPECT_EQ(payloadFiles().size(), 2) << "the payload of a clip that was not saved is removed";
+
+    store->setBudget({1, 1000});
+    store->prune();
+    store->deleteItem(first);
+    store->removeAll();
+    ASSERT_EQ(store->allItems(), (QList<ClipItem>{second, first}));
+    for (const ClipItem& item : store->allItems()) {
+        EXPECT_TRUE(QFileInfo::exists(*store->payloadURL(item)))
+            << "a clip whose deletion was not saved keeps its payload";
+    }
+}
+
+TEST_F(ClipboardStoreDamageTest, OrphanPayloadsAreSweptAtOpeningAndOtherFilesLeftAlone) {
+    writeStoreWithTwoImages();
+    const QString folder = base() + QStringLiteral("/Clipboard/");
+    const QString orphan = upperCaseUuidText(QUuid::createUuid());
+    for (const QString& name : {orphan, orphan + QStringLiteral(".aB3xYz"),
+                                QStringLiteral("notlar.txt"), orphan.toLower()}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto store = openStore();
+    QStringList expected{QStringLiteral("notlar.txt"), orphan.toLower()};
+    for (const ClipItem& item : store->allItems()) {
+        expected.append(*item.payloadFile);
+    }
+    QStringList files = payloadFiles();
+    files.sort();
+    expected.sort();
+    EXPECT_EQ(files, expected);
+}
+
+TEST_F(ClipboardStoreDamageTest, AnInsertWithAStoredIdKeepsTheStoredPayload) {
+    auto store = openStore();
+    const ClipItem stored = store->insert(clip(QStringLiteral("bir"), 1), QByteArray("önce"));
+    ClipItem again = stored;
+    again.preview = QStringLiteral("tekrar");
+    store->insert(again, QByteArray("sonra"));
+    ASSERT_EQ(store->allItems(), QList<ClipItem>{stored});
+    QFile file(*store->payloadURL(stored));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("önce"));
+}
