@@ -7,11 +7,17 @@
 //   OrvelTestServices [--bus <address>] --mode <name>[=<options>] [--mode ...]
 //
 //   notifications[=inhibited|no-inhibited-property]   org.freedesktop.Notifications
-//   screen-saver[=active]                              org.freedesktop.ScreenSaver
-//   logind[=locked]                                    org.freedesktop.login1 (manager, session)
+//   screen-saver[=active]                              org.freedesktop.ScreenSaver (lock, inhibit)
+//   logind[=locked]                                    org.freedesktop.login1 (manager with its
+//                                                      inhibitor pipes, session)
 //   timedate1                                          org.freedesktop.timedate1
 //   status-notifier-watcher[=no-host]                  org.kde.StatusNotifierWatcher and a tray
+//   secret-service[=locked,dismiss-prompts]          org.freedesktop.secrets (one collection)
 //   hold=<file path>                                   keeps the file open (needs no bus)
+//   upower                                             org.freedesktop.UPower (display device,
+//                                                      devices added and changed by control)
+//   udisks2=<block device names>[,busy]                org.freedesktop.UDisks2 (resolving,
+//                                                      unmounting, deleting loop devices)
 //
 // Once every mode is up and every service name is owned it prints "ready <unique name>" (or
 // "ready" without a bus) on its own line.
@@ -33,20 +39,29 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace orvel;
 
@@ -251,8 +266,18 @@ class ScreenSaver final : public QObject {
 public:
     bool active = false;
 
+    // Inhibition cookies handed out and not given back, with the reason of each.
+    QHash<uint, QString> inhibitions;
+    uint nextCookie = 1;
+
 public slots:
     bool GetActive() { return active; }
+    uint Inhibit(const QString&, const QString& reason) {
+        const uint cookie = nextCookie++;
+        inhibitions.insert(cookie, reason);
+        return cookie;
+    }
+    void UnInhibit(uint cookie) { inhibitions.remove(cookie); }
 
 signals:
     void ActiveChanged(bool active);
@@ -278,6 +303,16 @@ public slots:
         m_screenSaver.active = active;
         emit m_screenSaver.ActiveChanged(active);
     }
+    // The reasons of the inhibitions still in force, oldest cookie first.
+    QStringList Inhibitions() {
+        QList<uint> cookies = m_screenSaver.inhibitions.keys();
+        std::sort(cookies.begin(), cookies.end());
+        QStringList reasons;
+        for (const uint cookie : cookies) {
+            reasons << m_screenSaver.inhibitions.value(cookie);
+        }
+        return reasons;
+    }
 
 private:
     ScreenSaver m_screenSaver;
@@ -288,13 +323,60 @@ private:
 const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
 const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
 
-class LoginManager final : public QObject {
+class LoginManager final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+    ~LoginManager() override {
+        for (const Inhibitor& inhibitor : inhibitors) {
+            ::close(inhibitor.readEnd);
+        }
+    }
+
+    // One inhibitor handed out: the read end of its pipe, kept here as logind keeps it; the
+    // client holds the write end, and the inhibitor lasts until every copy of that is closed.
+    struct Inhibitor {
+        int readEnd = -1;
+        QString description; // "what|who|why|mode"
+    };
+    std::vector<Inhibitor> inhibitors;
+    int handedOut = 0;
+    bool refusesInhibit = false;
+
+    // Forgets the inhibitors whose write end is closed everywhere (the read end hangs up).
+    void collectReleasedInhibitors() {
+        std::erase_if(inhibitors, [](const Inhibitor& inhibitor) {
+            pollfd descriptor{inhibitor.readEnd, POLLIN, 0};
+            if (::poll(&descriptor, 1, 0) > 0 && (descriptor.revents & POLLHUP) != 0) {
+                ::close(inhibitor.readEnd);
+                return true;
+            }
+            return false;
+        });
+    }
 
 public slots:
     QDBusObjectPath GetSessionByPID(uint) { return QDBusObjectPath(sessionPath); }
     QDBusObjectPath GetSession(const QString&) { return QDBusObjectPath(sessionPath); }
+    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                    const QString& mode) {
+        if (refusesInhibit) {
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("inhibitor refused"));
+            return {};
+        }
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            return {};
+        }
+        inhibitors.push_back({ends[0], QStringList{what, who, why, mode}.join(QLatin1Char('|'))});
+        ++handedOut;
+        // The descriptor object keeps a copy of its own; the original is closed here so that
+        // the client's copy is the only write end once the answer is sent.
+        QDBusUnixFileDescriptor writeEnd(ends[1]);
+        ::close(ends[1]);
+        return writeEnd;
+    }
 
 signals:
     void PrepareForSleep(bool start);
@@ -344,6 +426,24 @@ public slots:
         emitPropertiesChanged(m_bus, sessionPath, sessionInterface,
                               {{QStringLiteral("LockedHint"), locked}});
     }
+    // How many inhibitors handed out are still held by a client.
+    int OpenInhibitors() {
+        m_manager.collectReleasedInhibitors();
+        return int(m_manager.inhibitors.size());
+    }
+    // "what|who|why|mode" of each inhibitor still held, oldest first.
+    QStringList Inhibitors() {
+        m_manager.collectReleasedInhibitors();
+        QStringList descriptions;
+        for (const auto& inhibitor : m_manager.inhibitors) {
+            descriptions << inhibitor.description;
+        }
+        return descriptions;
+    }
+    // How many inhibitors were ever handed out.
+    int InhibitorsHandedOut() { return m_manager.handedOut; }
+    // Makes Inhibit answer with an error, as logind does for a request it refuses.
+    void SetRefusesInhibit(bool refuses) { m_manager.refusesInhibit = refuses; }
 
 private:
     LoginManager m_manager;
@@ -586,6 +686,441 @@ private:
     QObject m_watcherObject;
 };
 
+// MARK: secret service
+
+// The Secret Service (org.freedesktop.secrets) with one collection, "login", the default alias. It
+// is served by hand (a virtual object) because items and prompts come and go at run time. The
+// lock is the whole collection's; unlocking goes through a prompt that the user accepts unless
+// prompts are set to be dismissed.
+class SecretServiceObjects final : public QDBusVirtualObject {
+public:
+    static constexpr auto root = "/org/freedesktop/secrets";
+    static constexpr auto collection = "/org/freedesktop/secrets/collection/login";
+
+    struct Item {
+        QString label;
+        QMap<QString, QString> attributes;
+        QByteArray secret;
+        QString contentType;
+    };
+
+    bool locked = false;
+    bool dismissesPrompts = false;
+    int promptCount = 0;
+    QMap<int, Item> items;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QString path = message.path();
+        const QString member = message.member();
+        const QList<QVariant> arguments = message.arguments();
+        auto reply = [&](const QVariantList& values) {
+            connection.send(message.createReply(values));
+            return true;
+        };
+        auto error = [&](const char* name, const QString& text) {
+            connection.send(message.createErrorReply(QString::fromLatin1(name), text));
+            return true;
+        };
+        if (path == QLatin1String(root)) {
+            if (member == QLatin1String("OpenSession")) {
+                if (arguments.value(0).toString() != QLatin1String("plain")) {
+                    return error("org.freedesktop.DBus.Error.NotSupported",
+                                 QStringLiteral("plain"));
+                }
+                const QString session =
+                    QStringLiteral("/org/freedesktop/secrets/session/s%1").arg(++m_lastSession);
+                m_sessions.insert(session);
+                return reply({QVariant::fromValue(QDBusVariant(QString())),
+                              QVariant::fromValue(QDBusObjectPath(session))});
+            }
+            if (member == QLatin1String("SearchItems")) {
+                const auto wanted = cast<QMap<QString, QString>>(arguments.value(0));
+                QList<QDBusObjectPath> found;
+                for (auto it = items.cbegin(); it != items.cend(); ++it) {
+                    bool matches = true;
+                    for (auto attribute = wanted.cbegin(); attribute != wanted.cend();
+                         ++attribute) {
+                        matches =
+                            matches && it->attributes.value(attribute.key()) == attribute.value();
+                    }
+                    if (matches) {
+                        found.append(itemPath(it.key()));
+                    }
+                }
+                const QList<QDBusObjectPath> none;
+                return reply({QVariant::fromValue(locked ? none : found),
+                              QVariant::fromValue(locked ? found : none)});
+            }
+            if (member == QLatin1String("Unlock")) {
+                const auto objects = cast<QList<QDBusObjectPath>>(arguments.value(0));
+                if (!locked) {
+                    return reply({QVariant::fromValue(objects),
+                                  QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))});
+                }
+                const QString prompt =
+                    QStringLiteral("/org/freedesktop/secrets/prompt/p%1").arg(++promptCount);
+                m_prompts.insert(prompt, objects);
+                return reply({QVariant::fromValue(QList<QDBusObjectPath>()),
+                              QVariant::fromValue(QDBusObjectPath(prompt))});
+            }
+            if (member == QLatin1String("ReadAlias")) {
+                return reply({QVariant::fromValue(
+                    QDBusObjectPath(arguments.value(0).toString() == QLatin1String("default")
+                                        ? QString::fromLatin1(collection)
+                                        : QStringLiteral("/")))});
+            }
+        } else if (m_sessions.contains(path) && member == QLatin1String("Close")) {
+            m_sessions.remove(path);
+            return reply({});
+        } else if (path == QLatin1String(collection) && member == QLatin1String("CreateItem")) {
+            if (locked) {
+                return error("org.freedesktop.Secret.Error.IsLocked", QStringLiteral("locked"));
+            }
+            const auto properties = cast<QVariantMap>(arguments.value(0));
+            Item item;
+            item.label =
+                properties.value(QStringLiteral("org.freedesktop.Secret.Item.Label")).toString();
+            item.attributes = cast<QMap<QString, QString>>(
+                properties.value(QStringLiteral("org.freedesktop.Secret.Item.Attributes")));
+            const auto secret = arguments.value(1).value<QDBusArgument>();
+            QDBusObjectPath session;
+            QByteArray parameters;
+            secret.beginStructure();
+            secret >> session >> parameters >> item.secret >> item.contentType;
+            secret.endStructure();
+            if (!m_sessions.contains(session.path())) {
+                return error("org.freedesktop.Secret.Error.NoSession", session.path());
+            }
+            int number = ++m_lastItem;
+            if (arguments.value(2).toBool()) {
+                for (auto it = items.cbegin(); it != items.cend(); ++it) {
+                    if (it->attributes == item.attributes) {
+                        number = it.key();
+                    }
+                }
+            }
+            items.insert(number, item);
+            return reply({QVariant::fromValue(itemPath(number)),
+                          QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))});
+        } else if (path.startsWith(QLatin1String(collection) + QLatin1Char('/'))) {
+            const int number = path.section(QLatin1Char('/'), -1).mid(1).toInt(); // "i<n>"
+            if (!items.contains(number)) {
+                return error("org.freedesktop.Secret.Error.NoSuchObject", path);
+            }
+            if (locked) {
+                return error("org.freedesktop.Secret.Error.IsLocked", QStringLiteral("locked"));
+            }
+            if (member == QLatin1String("GetSecret")) {
+                const auto session = arguments.value(0).value<QDBusObjectPath>();
+                if (!m_sessions.contains(session.path())) {
+                    return error("org.freedesktop.Secret.Error.NoSession", session.path());
+                }
+                QDBusArgument secret;
+                secret.beginStructure();
+                secret << session << QByteArray() << items.value(number).secret
+                       << items.value(number).contentType;
+                secret.endStructure();
+                return reply({QVariant::fromValue(secret)});
+            }
+            if (member == QLatin1String("Delete")) {
+                items.remove(number);
+                return reply({QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))});
+            }
+        } else if (m_prompts.contains(path) && member == QLatin1String("Prompt")) {
+            const QList<QDBusObjectPath> objects = m_prompts.take(path);
+            reply({});
+            QDBusMessage completed = QDBusMessage::createSignal(
+                path, QStringLiteral("org.freedesktop.Secret.Prompt"), QStringLiteral("Completed"));
+            if (dismissesPrompts) {
+                completed << true << QVariant::fromValue(QDBusVariant(QString()));
+            } else {
+                locked = false;
+                completed << false
+                          << QVariant::fromValue(QDBusVariant(QVariant::fromValue(objects)));
+            }
+            connection.send(completed);
+            return true;
+        }
+        return error("org.freedesktop.DBus.Error.UnknownMethod", member);
+    }
+
+private:
+    template <typename T> static T cast(const QVariant& value) {
+        if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+            return qdbus_cast<T>(value.value<QDBusArgument>());
+        }
+        return value.value<T>();
+    }
+    static QDBusObjectPath itemPath(int number) {
+        return QDBusObjectPath(QString::fromLatin1(collection) +
+                               QStringLiteral("/i%1").arg(number));
+    }
+
+    int m_lastSession = 0;
+    int m_lastItem = 0;
+    QSet<QString> m_sessions;
+    QHash<QString, QList<QDBusObjectPath>> m_prompts;
+};
+
+// Options: "locked" starts with the collection locked; "dismiss-prompts" has the user dismiss
+// every unlock prompt.
+class SecretServiceMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    SecretServiceMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        m_objects.locked = hasOption("locked");
+        m_objects.dismissesPrompts = hasOption("dismiss-prompts");
+        if (!m_bus.registerVirtualObject(QString::fromLatin1(SecretServiceObjects::root),
+                                         &m_objects, QDBusConnection::SubPath)) {
+            fail(QStringLiteral("cannot export the secret service"));
+        }
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.secrets")};
+    }
+
+public slots:
+    void SetLocked(bool locked) { m_objects.locked = locked; }
+    void SetDismissesPrompts(bool dismisses) { m_objects.dismissesPrompts = dismisses; }
+    int PromptCount() { return m_objects.promptCount; }
+    // Every item as JSON: label, attributes, secret (as text) and content type.
+    QString Items() {
+        QJsonArray array;
+        for (const auto& item : std::as_const(m_objects.items)) {
+            QJsonObject attributes;
+            for (auto it = item.attributes.cbegin(); it != item.attributes.cend(); ++it) {
+                attributes.insert(it.key(), it.value());
+            }
+            array.append(QJsonObject{{QStringLiteral("label"), item.label},
+                                     {QStringLiteral("attributes"), attributes},
+                                     {QStringLiteral("secret"), QString::fromUtf8(item.secret)},
+                                     {QStringLiteral("contentType"), item.contentType}});
+        }
+        return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    }
+    // Files an item directly, as another program would.
+    void PutItem(const QString& service, const QString& account, const QByteArray& secret) {
+        m_objects.items.insert(
+            m_objects.items.isEmpty() ? 1000 : m_objects.items.lastKey() + 1000,
+            {QStringLiteral("put"),
+             {{QStringLiteral("service"), service}, {QStringLiteral("account"), account}},
+             secret,
+             QStringLiteral("text/plain")});
+    }
+
+private:
+    SecretServiceObjects m_objects;
+};
+
+// MARK: udisks2
+
+// The disk manager's objects for the block devices named in the options ("loop7", "loop7p1"):
+// the manager resolves a device path to its object; every block object offers
+// Filesystem.Unmount and Loop.Delete. Option "busy": unmounting fails as with files in use.
+// Calls are recorded as "<method> <device>".
+class UDisksObjects final : public QDBusVirtualObject {
+public:
+    UDisksObjects(QStringList devices, bool busy)
+        : m_devices(std::move(devices))
+        , m_busy(busy) {}
+
+    QStringList calls;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        static const QString blocks = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
+        const QString member = message.member();
+        if (message.path() == QStringLiteral("/org/freedesktop/UDisks2/Manager") &&
+            member == QStringLiteral("ResolveDevice")) {
+            const auto specification = qdbus_cast<QVariantMap>(message.arguments().value(0));
+            const QString device =
+                specification.value(QStringLiteral("path")).toString().section(u'/', -1);
+            QList<QDBusObjectPath> found;
+            if (m_devices.contains(device)) {
+                found.append(QDBusObjectPath(blocks + device));
+            }
+            connection.send(message.createReply(QVariant::fromValue(found)));
+            return true;
+        }
+        const QString device =
+            message.path().startsWith(blocks) ? message.path().mid(blocks.size()) : QString();
+        if (!m_devices.contains(device)) {
+            return false;
+        }
+        const bool unmount =
+            message.interface() == QStringLiteral("org.freedesktop.UDisks2.Filesystem") &&
+            member == QStringLiteral("Unmount");
+        const bool remove = message.interface() == QStringLiteral("org.freedesktop.UDisks2.Loop") &&
+                            member == QStringLiteral("Delete");
+        if (!unmount && !remove) {
+            return false;
+        }
+        calls.append(member + u' ' + device);
+        if (unmount && m_busy) {
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
+                                         QStringLiteral("target is busy")));
+        } else {
+            connection.send(message.createReply());
+        }
+        return true;
+    }
+
+private:
+    QStringList m_devices;
+    bool m_busy;
+};
+
+class UDisksMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    UDisksMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options))
+        , m_objects(m_options, hasOption("busy")) {
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        if (!m_bus.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), &m_objects,
+                                         QDBusConnection::SubPath)) {
+            fail(QStringLiteral("cannot export /org/freedesktop/UDisks2"));
+        }
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.UDisks2")};
+    }
+
+public slots:
+    // Every Unmount and Delete received, oldest first.
+    QStringList Calls() { return m_objects.calls; }
+
+private:
+    UDisksObjects m_objects;
+};
+
+// MARK: upower
+
+const QString upowerDevicePrefix = QStringLiteral("/org/freedesktop/UPower/devices/");
+
+class UPowerDaemon final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
+    Q_PROPERTY(bool OnBattery MEMBER onBattery)
+    Q_PROPERTY(QString DaemonVersion MEMBER daemonVersion)
+
+public:
+    bool onBattery = false;
+    QString daemonVersion = QStringLiteral("1.90.0");
+    QStringList devices; // names under /org/freedesktop/UPower/devices, in order of adding
+
+public slots:
+    QList<QDBusObjectPath> EnumerateDevices() {
+        QList<QDBusObjectPath> paths;
+        for (const QString& name : devices) {
+            paths << QDBusObjectPath(upowerDevicePrefix + name);
+        }
+        return paths;
+    }
+    QDBusObjectPath GetDisplayDevice() {
+        return QDBusObjectPath(upowerDevicePrefix + QStringLiteral("DisplayDevice"));
+    }
+
+signals:
+    void DeviceAdded(const QDBusObjectPath& device);
+    void DeviceRemoved(const QDBusObjectPath& device);
+};
+
+// The properties of org.freedesktop.UPower.Device that clients read (types as UPower's).
+class UPowerDevice final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower.Device")
+    Q_PROPERTY(QString NativePath MEMBER nativePath)
+    Q_PROPERTY(uint Type MEMBER type)
+    Q_PROPERTY(bool PowerSupply MEMBER powerSupply)
+    Q_PROPERTY(bool IsPresent MEMBER isPresent)
+    Q_PROPERTY(double Percentage MEMBER percentage)
+    Q_PROPERTY(uint State MEMBER state)
+    Q_PROPERTY(qlonglong TimeToEmpty MEMBER timeToEmpty)
+    Q_PROPERTY(qlonglong TimeToFull MEMBER timeToFull)
+
+public:
+    QString nativePath;
+    uint type = 0;
+    bool powerSupply = false;
+    bool isPresent = false;
+    double percentage = 0;
+    uint state = 0;
+    qlonglong timeToEmpty = 0;
+    qlonglong timeToFull = 0;
+};
+
+// org.freedesktop.UPower with its display device, which starts as UPower shows it on a machine
+// without batteries (type 0, not present). Devices are added, changed and removed through the
+// control methods, each with the signals UPower sends.
+class UPowerMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    UPowerMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        exportObject(QStringLiteral("/org/freedesktop/UPower"), &m_daemon);
+        m_devices[QStringLiteral("DisplayDevice")] = std::make_unique<UPowerDevice>();
+        exportObject(upowerDevicePrefix + QStringLiteral("DisplayDevice"),
+                     m_devices[QStringLiteral("DisplayDevice")].get());
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.UPower")};
+    }
+
+public slots:
+    void SetOnBattery(bool onBattery) {
+        m_daemon.onBattery = onBattery;
+        emitPropertiesChanged(m_bus, QStringLiteral("/org/freedesktop/UPower"),
+                              QStringLiteral("org.freedesktop.UPower"),
+                              {{QStringLiteral("OnBattery"), onBattery}});
+    }
+    // Sets properties of a device by their D-Bus names ("DisplayDevice" or any other name),
+    // adding the device first when it is new.
+    void SetDevice(const QString& name, const QVariantMap& properties) {
+        auto& device = m_devices[name];
+        const bool added = !device;
+        if (added) {
+            device = std::make_unique<UPowerDevice>();
+            device->nativePath = name;
+            exportObject(upowerDevicePrefix + name, device.get());
+        }
+        for (auto property = properties.begin(); property != properties.end(); ++property) {
+            device->setProperty(property.key().toLatin1().constData(), property.value());
+        }
+        if (added) {
+            m_daemon.devices << name;
+            emit m_daemon.DeviceAdded(QDBusObjectPath(upowerDevicePrefix + name));
+        } else {
+            emitPropertiesChanged(m_bus, upowerDevicePrefix + name,
+                                  QStringLiteral("org.freedesktop.UPower.Device"), properties);
+        }
+    }
+    void RemoveDevice(const QString& name) {
+        if (!m_daemon.devices.removeOne(name)) {
+            return;
+        }
+        m_bus.unregisterObject(upowerDevicePrefix + name);
+        m_devices.erase(name);
+        emit m_daemon.DeviceRemoved(QDBusObjectPath(upowerDevicePrefix + name));
+    }
+
+private:
+    UPowerDaemon m_daemon;
+    std::map<QString, std::unique_ptr<UPowerDevice>> m_devices;
+};
+
 // MARK: hold
 
 // Keeps a file open for as long as it runs: another process holding a device. The option is the
@@ -648,7 +1183,10 @@ const ModeEntry modes[] = {
     {"logind", make<LogindMode>()},
     {"timedate1", make<TimedateMode>()},
     {"status-notifier-watcher", make<StatusNotifierWatcherMode>()},
+    {"secret-service", make<SecretServiceMode>()},
     {"hold", make<HoldMode>()},
+    {"upower", make<UPowerMode>()},
+    {"udisks2", make<UDisksMode>()},
 };
 
 int fail(const QString& message) {

@@ -1,0 +1,203 @@
+#include "CalendarProviders/LoopbackRedirectListener.h"
+
+#include "OrvelBase/Logging.h"
+#include "OrvelBase/Scheduler.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace orvel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a connection has read so far, kept on the socket itself.
+constexpr char bufferProperty[] = "orvelRequestLine";
+
+QString escapedHTML(QString text) {
+    text.replace(u'&', u"&amp;"_s);
+    text.replace(u'<', u"&lt;"_s);
+    text.replace(u'>', u"&gt;"_s);
+    return text;
+}
+
+} // namespace
+
+LoopbackRedirectListener::LoopbackRedirectListener(QString expectedPath, Scheduler& scheduler,
+                                                   QObject* parent)
+    : QObject(parent)
+    , m_expectedPath(std::move(expectedPath))
+    , m_scheduler(scheduler) {}
+
+LoopbackRedirectListener::~LoopbackRedirectListener() = default;
+
+QByteArray LoopbackRedirectListener::successPage() {
+    return QStringLiteral(
+               "<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\">\n"
+               "<title>Orvel — Bağlandı</title>\n"
+               "<body style=\"font-family:-apple-system,system-ui,sans-serif;text-align:center;"
+               "padding:4rem\">\n"
+               "<h1>Hesap bağlandı</h1>\n"
+               "<p>Bu sekmeyi kapatıp Orvel'a dönebilirsiniz.</p>\n"
+               "</body></html>")
+        .toUtf8();
+}
+
+QByteArray LoopbackRedirectListener::failurePage(const QString& detail) {
+    return (QStringLiteral(
+                "<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\">\n"
+                "<title>Orvel — Bağlanamadı</title>\n"
+                "<body style=\"font-family:-apple-system,system-ui,sans-serif;text-align:center;"
+                "padding:4rem\">\n"
+                "<h1>Bağlanamadı</h1>\n"
+                "<p>") +
+            escapedHTML(detail) +
+            QStringLiteral("</p>\n"
+                           "<p>Orvel'a dönüp yeniden deneyebilirsiniz.</p>\n"
+                           "</body></html>"))
+        .toUtf8();
+}
+
+QByteArray LoopbackRedirectListener::notFoundPage() {
+    return QByteArrayLiteral("<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\">"
+                             "<title>Orvel</title><body></body></html>");
+}
+
+bool LoopbackRedirectListener::isListening() const {
+    return m_server != nullptr && m_server->isListening();
+}
+
+void LoopbackRedirectListener::start(StartCompletion completion) {
+    if (!m_boundPort && !m_isFinished) {
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, &LoopbackRedirectListener::accept);
+        connect(m_server, &QTcpServer::acceptError, this, [this] {
+            close();
+            finish(std::unexpected(OAuthError::loopbackUnavailable()));
+        });
+        if (m_server->listen(QHostAddress::LocalHost, 0)) {
+            m_boundPort = m_server->serverPort();
+            qCDebug(lcOAuth) << "loopback dinleyici hazır";
+        } else {
+            close();
+            finish(std::unexpected(OAuthError::loopbackUnavailable()));
+        }
+    }
+    std::expected<std::uint16_t, OAuthError> result =
+        m_boundPort ? std::expected<std::uint16_t, OAuthError>(*m_boundPort)
+                    : std::unexpected(OAuthError::loopbackUnavailable());
+    m_scheduler.post([completion = std::move(completion), result] { completion(result); });
+}
+
+void LoopbackRedirectListener::waitForCallback(CallbackCompletion completion) {
+    if (m_bufferedResult) {
+        Result result = std::move(*m_bufferedResult);
+        m_bufferedResult.reset();
+        m_scheduler.post([completion = std::move(completion), result] { completion(result); });
+        return;
+    }
+    m_callbackCompletion = std::move(completion);
+}
+
+void LoopbackRedirectListener::stop() {
+    close();
+    finish(std::unexpected(OAuthError::userCancelled()));
+}
+
+void LoopbackRedirectListener::close() {
+    if (m_server != nullptr) {
+        m_server->close();
+    }
+}
+
+void LoopbackRedirectListener::accept() {
+    while (QTcpSocket* connection = m_server->nextPendingConnection()) {
+        connection->setParent(this);
+        // Bounds what Qt buffers for a peer that sends without a line end.
+        connection->setReadBufferSize(maximumRequestLineSize);
+        connect(connection, &QTcpSocket::readyRead, this,
+                [this, connection] { consume(connection); });
+        connect(connection, &QTcpSocket::disconnected, connection, &QObject::deleteLater);
+        connect(connection, &QTcpSocket::errorOccurred, connection, [connection] {
+            connection->abort();
+            connection->deleteLater();
+        });
+        consume(connection);
+    }
+}
+
+void LoopbackRedirectListener::consume(QTcpSocket* connection) {
+    QByteArray buffer = connection->property(bufferProperty).toByteArray();
+    qsizetype lineEnd = -1;
+    while (connection->bytesAvailable() > 0) {
+        const qsizetype searchFrom = std::max<qsizetype>(0, buffer.size() - 1);
+        buffer.append(connection->read(maximumRequestLineSize));
+        lineEnd = buffer.indexOf("\r\n", searchFrom);
+        if (lineEnd >= 0) {
+            break;
+        }
+        // The size is checked only while no line end has been seen: a line end in the read that
+        // crosses the limit still counts.
+        if (buffer.size() > maximumRequestLineSize) {
+            connection->abort();
+            connection->deleteLater();
+            return;
+        }
+    }
+    if (lineEnd < 0) {
+        connection->setProperty(bufferProperty, buffer);
+        return;
+    }
+    // Nothing after the request line is read: headers and body do not matter.
+    connection->setProperty(bufferProperty, QVariant());
+    disconnect(connection, &QTcpSocket::readyRead, this, nullptr);
+
+    const QString line = QString::fromUtf8(buffer.left(lineEnd));
+    const auto parameters = parseLoopbackRequestLine(line, m_expectedPath);
+    if (!parameters) {
+        respond(connection, "404 Not Found", notFoundPage());
+        return;
+    }
+    if (parameters->contains(u"error"_s)) {
+        const QString error = parameters->value(u"error"_s);
+        const QString detail = parameters->value(u"error_description"_s, error);
+        respond(connection, "200 OK", failurePage(detail));
+        finish(std::unexpected(error == u"access_denied"_s ? OAuthError::userCancelled()
+                                                           : OAuthError::server(detail)));
+    } else {
+        respond(connection, "200 OK", successPage());
+        finish(*parameters);
+    }
+    close();
+}
+
+void LoopbackRedirectListener::respond(QTcpSocket* connection, const char* status,
+                                       const QByteArray& page) {
+    QByteArray reply = QByteArrayLiteral("HTTP/1.1 ") + status + "\r\n";
+    reply += "Content-Type: text/html; charset=utf-8\r\n";
+    reply += "Content-Length: " + QByteArray::number(page.size()) + "\r\n";
+    reply += "Cache-Control: no-store\r\n";
+    reply += "Connection: close\r\n\r\n";
+    reply += page;
+    connection->write(reply);
+    // Closes once everything written has gone out.
+    connection->disconnectFromHost();
+}
+
+void LoopbackRedirectListener::finish(Result result) {
+    if (m_isFinished) {
+        return;
+    }
+    m_isFinished = true;
+    if (auto completion = std::exchange(m_callbackCompletion, nullptr)) {
+        m_scheduler.post([completion = std::move(completion), result = std::move(result)] {
+            completion(result);
+        });
+        return;
+    }
+    m_bufferedResult = std::move(result);
+}
+
+} // namespace orvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CalendarProviders/RedirectListener.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace orvel {
+
+class Scheduler;
+
+// A one-shot HTTP listener on 127.0.0.1 at a port the system picks. It reads only the request line
+// of each connection (at most `maximumRequestLineSize` bytes before its CR LF), answers the browser
+// with a short page, records the query of the first GET of `expectedPath` and then closes. Other
+// paths get a 404 page and the listener keeps running. An error in the redirect ("error",
+// "error_description") ends the wait with `userCancelled` for "access_denied" and `server` with the
+// description otherwise.
+class LoopbackRedirectListener final : public QObject, public RedirectListener {
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype maximumRequestLineSize = 16384;
+
+    LoopbackRedirectListener(QString expectedPath, Scheduler& scheduler, QObject* parent = nullptr);
+    ~LoopbackRedirectListener() override;
+
+    void start(StartCompletion completion) override;
+    void waitForCallback(CallbackCompletion completion) override;
+    void stop() override;
+
+    // Whether the listener still accepts connections.
+    [[nodiscard]] bool isListening() const;
+
+    // The pages the browser shows.
+    [[nodiscard]] static QByteArray successPage();
+    [[nodiscard]] static QByteArray failurePage(const QString& detail);
+    [[nodiscard]] static QByteArray notFoundPage();
+
+private:
+    using Result = std::expected<Parameters, OAuthError>;
+
+    void accept();
+    void consume(QTcpSocket* connection);
+    void respond(QTcpSocket* connection, const char* status, const QByteArray& page);
+    void finish(Result result);
+    void close();
+
+    QString m_expectedPath;
+    Scheduler& m_scheduler;
+    QTcpServer* m_server = nullptr;
+    std::optional<std::uint16_t> m_boundPort;
+    CallbackCompletion m_callbackCompletion;
+    std::optional<Result> m_bufferedResult;
+    bool m_isFinished = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,195 @@
+// The one-shot redirect listener, driven by real connections on the loopback address.
+
+#include "CalendarProviders/LoopbackRedirectListener.h"
+#include "OrvelBase/ManualScheduler.h"
+
+#include "LoopbackPeers.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::exchangeRaw;
+using testsupport::waitUntil;
+
+namespace {
+
+using Parameters = RedirectListener::Parameters;
+using Outcome = std::expected<Parameters, OAuthError>;
+using Started = std::expected<std::uint16_t, OAuthError>;
+
+class Listener : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::optional<Started> started;
+        listener.start([&](auto result) { started = result; });
+        scheduler.runPosted();
+        ASSERT_TRUE(started.has_value());
+        ASSERT_TRUE(started->has_value());
+        port = **started;
+    }
+
+    // Sends one request (in pieces) and returns the whole reply.
+    QByteArray request(const QList<QByteArray>& pieces) {
+        auto reply = exchangeRaw(port, pieces);
+        EXPECT_TRUE(reply.has_value());
+        return reply.value_or(QByteArray());
+    }
+    QByteArray get(const QByteArray& target) {
+        return request({"GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
+    }
+    std::optional<Outcome> wait() {
+        std::optional<Outcome> outcome;
+        listener.waitForCallback([&](Outcome result) { outcome = std::move(result); });
+        waitUntil(
+            [&] {
+                scheduler.runPosted();
+                return outcome.has_value();
+            },
+            2000);
+        return outcome;
+    }
+    static QByteArray expectedReply(const char* status, const QByteArray& page) {
+        return QByteArray("HTTP/1.1 ") + status +
+               "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+               QByteArray::number(page.size()) +
+               "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page;
+    }
+
+    ManualScheduler scheduler;
+    LoopbackRedirectListener listener{"/callback", scheduler};
+    quint16 port = 0;
+};
+
+TEST_F(Listener, StartsOnLoopbackOnceAndGivesTheSamePortAgain) {
+    EXPECT_NE(port, 0);
+    EXPECT_TRUE(listener.isListening());
+    std::optional<Started> again;
+    listener.start([&](auto result) { again = result; });
+    EXPECT_FALSE(again.has_value()) << "answers later, never from inside the call";
+    scheduler.runPosted();
+    EXPECT_EQ(again, Started(port));
+}
+
+TEST_F(Listener, TheRedirectGetsTheSuccessPageAndEndsTheWait) {
+    EXPECT_EQ(get("/callback?code=c&state=s"),
+              expectedReply("200 OK", LoopbackRedirectListener::successPage()));
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+    EXPECT_FALSE(listener.isListening());
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(waitUntil([&] { return late.state() == QAbstractSocket::UnconnectedState; }))
+        << "nobody accepts connections any more";
+}
+
+TEST_F(Listener, OtherPathsGetTheEmptyPageAndTheListenerKeepsRunning) {
+    for (const QByteArray& line :
+         {QByteArray("GET /favicon.ico HTTP/1.1"), QByteArray("POST /callback?code=x HTTP/1.1"),
+          QByteArray("GARBAGE")}) {
+        EXPECT_EQ(request({line + "\r\n\r\n"}),
+                  expectedReply("404 Not Found", LoopbackRedirectListener::notFoundPage()));
+    }
+    EXPECT_TRUE(listener.isListening());
+    get("/callback?code=c&state=s");
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+}
+
+TEST_F(Listener, ProviderErrorsShowTheFailurePage) {
+    struct Case {
+        QByteArray target;
+        QString detail;
+        QByteArray shown;
+        OAuthError error;
+    };
+    const Case cases[] = {
+        {"/callback?error=access_denied", "access_denied", "<p>access_denied</p>",
+         OAuthError::userCancelled()},
+        {"/callback?error=invalid_scope&error_description=a%3Cb%3E%26c", "a<b>&c",
+         "<p>a&lt;b&gt;&amp;c</p>", OAuthError::server("a<b>&c")},
+    };
+    for (const auto& [target, detail, shown, error] : cases) {
+        LoopbackRedirectListener fresh("/callback", scheduler);
+        std::optional<std::uint16_t> freshPort;
+        fresh.start([&](auto result) { freshPort = result.value_or(0); });
+        scheduler.runPosted();
+        const auto reply =
+            exchangeRaw(*freshPort, {"GET " + target + " HTTP/1.1\r\n\r\n"}).value_or("");
+        EXPECT_EQ(reply, expectedReply("200 OK", LoopbackRedirectListener::failurePage(detail)));
+        EXPECT_TRUE(reply.contains(shown)) << reply.toStdString();
+        std::optional<Outcome> outcome;
+        fresh.waitForCallback([&](Outcome result) { outcome = result; });
+        scheduler.runPosted();
+        EXPECT_EQ(outcome, Outcome(std::unexpected(error)));
+    }
+}
+
+TEST_F(Listener, AssemblesARequestLineSentInPieces) {
+    const QByteArray reply =
+        request({"G", "ET /call", "back?co", "de=c&sta", "te=s HTTP/1.1\r", "\nHost: x\r\n\r\n"});
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+}
+
+TEST_F(Listener, ReadsOnlyTheRequestLineSoAHugeHeaderDoesNotMatter) {
+    const QByteArray header = "X-Big: " + QByteArray(1024 * 1024, 'x') + "\r\n";
+    const QByteArray reply =
+        request({"GET /callback?code=c&state=s HTTP/1.1\r\n" + header + "\r\nbody"});
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+}
+
+TEST_F(Listener, DropsAConnectionThatSendsTooMuchWithoutALineEnd) {
+    const QByteArray target = "/callback?code=c&pad=";
+    const QByteArray huge = "GET " + target + QByteArray(1024 * 1024, 'x');
+    EXPECT_EQ(request({huge}), QByteArray()) << "closed without a reply";
+    EXPECT_TRUE(listener.isListening());
+    get("/callback?code=later&state=s");
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "later"}, {"state", "s"}}))
+        << "the dropped connection recorded nothing";
+}
+
+TEST_F(Listener, ALineEndInTheReadThatCrossesTheLimitStillCounts) {
+    // The first read fills the limit exactly; the line end arrives in the next one.
+    const QByteArray prefix = "GET /callback?code=c&pad=";
+    const QByteArray line =
+        prefix + QByteArray(LoopbackRedirectListener::maximumRequestLineSize - prefix.size(), 'x');
+    const QByteArray reply = request({line, " HTTP/1.1\r\n\r\n"});
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n"));
+    const auto outcome = wait();
+    ASSERT_TRUE(outcome.has_value() && outcome->has_value());
+    EXPECT_EQ((*outcome)->value("code"), "c");
+}
+
+TEST_F(Listener, ARedirectBeforeTheWaitIsKeptForIt) {
+    get("/callback?code=early&state=s");
+    // Later matching requests still get their page but change nothing.
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "early"}, {"state", "s"}}));
+}
+
+TEST_F(Listener, StopEndsAPendingOrTheNextWaitAsCancelled) {
+    std::optional<Outcome> pending;
+    listener.waitForCallback([&](Outcome result) { pending = result; });
+    listener.stop();
+    scheduler.runPosted();
+    EXPECT_EQ(pending, Outcome(std::unexpected(OAuthError::userCancelled())));
+    EXPECT_FALSE(listener.isListening());
+
+    LoopbackRedirectListener other("/callback", scheduler);
+    other.start([](auto) {});
+    other.stop();
+    std::optional<Outcome> next;
+    other.waitForCallback([&](Outcome result) { next = result; });
+    scheduler.runPosted();
+    EXPECT_EQ(next, Outcome(std::unexpected(OAuthError::userCancelled())));
+}
+
+TEST_F(Listener, StopAfterTheResultChangesNothing) {
+    get("/callback?code=c&state=s");
+    listener.stop();
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+}
+
+} // namespace
