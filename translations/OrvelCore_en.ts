@@ -1363,4 +1363,127 @@ https://meet.google.com/orv-elde-bug
         <translation>Force quit at once</translation>
     </message>
 </context>
+<context>
+    <name>OrvelUI</name>
+    <message>
+        <source>%lldsa</source>
+        <translation>%lldh</translation>
+    </message>
+    <message>
+        <source>%lldg</source>
+        <translation>%lldd</translation>
+    </message>
+    <message>
+        <source>%llddk</source>
+        <translation>%lldm</translation>
+    </message>
+    <message>
+        <source>%lldsa %@dk</source>
+        <translation>%lldh %@m</translation>
+    </message>
+    <message>
+        <source>%lld toplantı</source>
+        <translation>%lld mtg</translation>
+    </message>
+    <message>
+        <source>%%%lld boş</source>
+        <translation>%lld%% free</translation>
+    </message>
+    <message>
+        <source>toplantı yok</source>
+        <translation>no meetings</translation>
+    </message>
+    <message>
+        <source>gün boş</source>
+        <translation>day free</translation>
+    </message>
+    <message>
+        <source>Günün %%%lld&apos;ü geçti</source>
+        <translation>%lld%% of the day gone</translation>
+    </message>
+    <message>
+        <source>Gün henüz başlamadı</source>
+        <translation>Day not started</translation>
+    </message>
+    <message>
+        <source>Gün bitti</source>
+        <translation>Day over</translation>
+    </message>
+    <message>
+        <source>Katılımcılar · %@ kabul</source>
+        <translation>Attendees · %@ accepted</translation>
+    </message>
+    <message>
+        <source>5 dk geç kalıyorum</source>
+        <translation>Running 5 min late</translation>
+    </message>
+    <message>
+        <source>Hazır</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Mikrofon kapalı</source>
+        <translation>Microphone off</translation>
+    </message>
+    <message>
+        <source>Ses</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Ses kısık</source>
+        <translation>Sound low</translation>
+    </message>
+    <message>
+        <source>Kamera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Kamera kapalı</source>
+        <translation>Camera off</translation>
+    </message>
+    <message>
+        <source>Sıradakiler</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Yaklaşan toplantı yok</source>
+        <translation>No upcoming meetings</translation>
+    </message>
+    <message>
+        <source>Seç</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Hangisi izlensin?</source>
+        <translation>Which one to follow?</translation>
+    </message>
+    <message>
+        <source>Kilitle</source>
+        <translation>Lock in</translation>
+    </message>
+    <message>
+        <source>%@&apos;da %lld toplantı çakışıyor</source>
+        <translation>%2$lld meetings clash at %1$@</translation>
+    </message>
+    <message>
+        <source>%@–%@ boş — derin çalışma bloğu</source>
+        <translation>%@–%@ free — deep work block</translation>
+    </message>
+    <message>
+        <source>%lld dk aşım</source>
+        <translation>%lld min over</translation>
+    </message>
+    <message>
+        <source>Sustur</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>%lld kişi</source>
+        <translation>%lld ppl</translation>
+    </message>
+</context>
 </TS>

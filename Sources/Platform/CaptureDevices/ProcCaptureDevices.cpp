@@ -1,59 +1,12 @@
 #include "Platform/CaptureDevices/ProcCaptureDevices.h"
 
-#include <QFile>
+#include "Platform/FileSystem/ProcessFiles.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <array>
-#include <memory>
 #include <utility>
 
 namespace orvel {
-
-namespace {
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-using Directory = std::unique_ptr<DIR, DirectoryCloser>;
-
-bool isAllDigits(const char* name) {
-    if (*name == '\0') {
-        return false;
-    }
-    for (; *name != '\0'; ++name) {
-        if (*name < '0' || *name > '9') {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool holdsVideoDevice(const QByteArray& descriptorFolder, QStringView deviceFolder) {
-    Directory descriptors(::opendir(descriptorFolder.constData()));
-    if (!descriptors) {
-        return false; // gone meanwhile, or another user's process
-    }
-    std::array<char, 4096> target{};
-    while (const dirent* entry = ::readdir(descriptors.get())) {
-        if (!isAllDigits(entry->d_name)) {
-            continue;
-        }
-        const QByteArray link = descriptorFolder + '/' + entry->d_name;
-        const ssize_t length = ::readlink(link.constData(), target.data(), target.size() - 1);
-        if (length <= 0) {
-            continue;
-        }
-        const QString path = QFile::decodeName(QByteArray(target.data(), length));
-        if (isVideoDevicePath(path, deviceFolder)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 bool isVideoDevicePath(QStringView target, QStringView deviceFolder) {
     const QString prefix = deviceFolder.toString() + QStringLiteral("/video");
@@ -85,17 +38,15 @@ qint64 ProcCaptureDevices::currentProcessID() {
 }
 
 bool ProcCaptureDevices::isCameraInUse() {
-    const QByteArray processRoot = QFile::encodeName(m_roots.processes);
-    Directory processes(::opendir(processRoot.constData()));
-    if (!processes) {
-        return false;
-    }
-    const QByteArray ownName = QByteArray::number(m_ownProcessID);
-    while (const dirent* entry = ::readdir(processes.get())) {
-        if (!isAllDigits(entry->d_name) || ownName == entry->d_name) {
+    for (const qint64 processID : processfiles::processIDs(m_roots.processes)) {
+        if (processID == m_ownProcessID) {
             continue;
         }
-        if (holdsVideoDevice(processRoot + '/' + entry->d_name + "/fd", m_roots.devices)) {
+        const bool holdsCamera = processfiles::anyOpenFile(
+            processID,
+            [&](const QString& target) { return isVideoDevicePath(target, m_roots.devices); },
+            m_roots.processes);
+        if (holdsCamera) {
             return true;
         }
     }

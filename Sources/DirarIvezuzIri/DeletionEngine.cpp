@@ -1,0 +1,186 @@
+#include "DirarIvezuzIri/DeletionEngine.h"
+
+#include "DirarIvezuzIri/ForceDeleteLogging.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Hashing.h"
+#include "Platform/FileSystem/PathStandardization.h"
+
+#include <QThreadPool>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* textModule = "DirarIvezuzIri";
+
+bool isMountPointItself(const QUrl& url, const MountInfo& mount) {
+    return standardizedPath(url.toLocalFile()) == standardizedPath(mount.mountPoint.toLocalFile());
+}
+
+} // namespace
+
+QString title(DeletionMode mode) {
+    switch (mode) {
+    case DeletionMode::trash:
+        return localized(textModule, QStringLiteral("Çöp kutusuna at"));
+    case DeletionMode::force:
+        return localized(textModule, QStringLiteral("Zorla sil"));
+    case DeletionMode::secure:
+        return localized(textModule, QStringLiteral("Güvenli sil"));
+    }
+    return {};
+}
+
+QString DeletionFailure::message() const {
+    if (std::holds_alternative<RefusedSIPProtected>(value)) {
+        return localized(
+            textModule,
+            QStringLiteral("Sistem Bütünlüğü Koruması altında; araç bunu silmeyi reddediyor."));
+    }
+    if (const auto* notCleared = std::get_if<BlockerNotCleared>(&value)) {
+        return localizedFormat(textModule, QStringLiteral("Engel kaldırılamadı: %@"),
+                               {notCleared->blocker.shortDescription()});
+    }
+    if (const auto* fileSystem = std::get_if<FileSystem>(&value)) {
+        return fileSystem->text;
+    }
+    return localized(textModule, QStringLiteral("İptal edildi."));
+}
+
+DeletionEvent DeletionEvent::failed(QUrl url, DeletionFailure failure) {
+    DeletionEvent event{std::move(url), Started{}};
+    event.value.emplace<Failed>(Failed{std::move(failure)});
+    return event;
+}
+
+std::size_t qHash(const DeletionFailure& failure, std::size_t seed) {
+    seed = hashing::combine(seed, failure.value.index());
+    if (const auto* notCleared = std::get_if<DeletionFailure::BlockerNotCleared>(&failure.value)) {
+        seed = hashing::combine(seed, qHash(notCleared->blocker));
+    } else if (const auto* fileSystem = std::get_if<DeletionFailure::FileSystem>(&failure.value)) {
+        seed = hashing::plain(seed, fileSystem->text);
+    }
+    return seed;
+}
+
+std::size_t qHash(const DeletionEvent& event, std::size_t seed) {
+    seed = hashing::plain(seed, event.url);
+    seed = hashing::combine(seed, event.value.index());
+    if (const auto* blocked = std::get_if<DeletionEvent::Blocked>(&event.value)) {
+        seed = hashing::combine(seed, qHash(blocked->blocker));
+    } else if (const auto* cleared = std::get_if<DeletionEvent::Cleared>(&event.value)) {
+        seed = hashing::combine(seed, qHash(cleared->blocker));
+    } else if (const auto* progress = std::get_if<DeletionEvent::Progress>(&event.value)) {
+        seed = hashing::real(seed, progress->fraction);
+    } else if (const auto* failed = std::get_if<DeletionEvent::Failed>(&event.value)) {
+        seed = hashing::combine(seed, qHash(failed->failure));
+    }
+    return seed;
+}
+
+DeletionEngine::DeletionEngine(std::shared_ptr<const FileEnvironment> environment,
+                               std::shared_ptr<DeletionOperations> operations)
+    : m_environment(std::move(environment))
+    , m_operations(std::move(operations))
+    , m_worker(std::make_unique<QThreadPool>()) {
+    m_worker->setMaxThreadCount(1);
+    m_worker->setObjectName(QStringLiteral("forcedelete"));
+}
+
+DeletionEngine::~DeletionEngine() {
+    m_worker->waitForDone();
+}
+
+void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationPolicy policy,
+                                const Emit& report) const {
+    report(DeletionEvent::started(url));
+    for (int round = 0; round < maximumRounds; ++round) {
+        const auto blocker = diagnose(url, *m_environment);
+        if (!blocker) {
+            finish(url, mode, report);
+            return;
+        }
+        if (blocker->isFatal()) {
+            qCInfo(lcForceDelete, "SIP korumalı yol reddedildi");
+            report(DeletionEvent::failed(url, DeletionFailure::refusedSIPProtected()));
+            return;
+        }
+        report(DeletionEvent::blocked(url, *blocker));
+        if (!blocker->isBlocking()) {
+            finish(url, mode, report);
+            return;
+        }
+        if (const auto* image = blocker->as<DeletionBlocker::MountedImage>();
+            image && !isMountPointItself(url, image->mount)) {
+            finish(url, mode, report, &*blocker);
+            return;
+        }
+        if (!clear(url, *blocker, policy)) {
+            report(DeletionEvent::failed(url, DeletionFailure::blockerNotCleared(*blocker)));
+            return;
+        }
+        report(DeletionEvent::cleared(url, *blocker));
+    }
+    const auto remaining = diagnose(url, *m_environment);
+    if (!remaining || !remaining->isBlocking()) {
+        finish(url, mode, report);
+        return;
+    }
+    report(DeletionEvent::failed(url, DeletionFailure::blockerNotCleared(*remaining)));
+}
+
+bool DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker,
+                           TerminationPolicy policy) const {
+    if (const auto* inUse = blocker.as<DeletionBlocker::InUse>()) {
+        for (const HoldingProcess& process : inUse->processes) {
+            if (!m_operations->terminate(process,
+                                         terminationStep(process, policy, terminationGrace))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (blocker.is<DeletionBlocker::Locked>()) {
+        return m_operations->unlock(url) || m_operations->removePrivileged(url);
+    }
+    if (const auto* image = blocker.as<DeletionBlocker::MountedImage>()) {
+        return m_operations->detach(image->mount);
+    }
+    if (const auto* volume = blocker.as<DeletionBlocker::UnreachableNetworkVolume>()) {
+        return m_operations->remount(volume->mount);
+    }
+    if (blocker.is<DeletionBlocker::NeedsPrivilege>()) {
+        return m_operations->removePrivileged(url);
+    }
+    return false;
+}
+
+void DeletionEngine::finish(const QUrl& url, DeletionMode mode, const Emit& report,
+                            const DeletionBlocker* reasonOnFailure) const {
+    const auto removed = m_operations->remove(url, mode);
+    if (!removed && m_operations->exists(url)) {
+        report(DeletionEvent::failed(
+            url, reasonOnFailure ? DeletionFailure::blockerNotCleared(*reasonOnFailure)
+                                 : DeletionFailure::fileSystem(removed.error().description)));
+        return;
+    }
+    report(DeletionEvent::progress(url, 1.0));
+    report(DeletionEvent::finished(url));
+}
+
+void DeletionEngine::enqueue(QUrl url, DeletionMode mode, TerminationPolicy policy, Emit report,
+                             std::function<void()> done) {
+    m_worker->start([this, url = std::move(url), mode, policy, report = std::move(report),
+                     done = std::move(done)] {
+        deleteItem(url, mode, policy, report);
+        if (done) {
+            done();
+        }
+    });
+}
+
+bool DeletionEngine::waitForIdle(int milliseconds) {
+    return m_worker->waitForDone(milliseconds);
+}
+
+} // namespace orvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DirarIvezuzIri/DeletionMode.h"
+#include "DirarIvezuzIri/FileEnvironment.h"
+#include "DirarIvezuzIri/TerminationPolicy.h"
+#include "Platform/FileSystem/FileTree.h"
+
+#include <QUrl>
+
+#include <expected>
+
+namespace orvel {
+
+// The remedies for blockers and the final removal: everything the deletion engine changes on
+// the system. Calls block their caller (a remedy may wait for a process to quit): the engine
+// makes them on its worker thread. Implementations must be safe to use from any thread.
+class DeletionOperations {
+public:
+    virtual ~DeletionOperations() = default;
+
+    // Clears the immutable flags of the item and everything inside it.
+    virtual bool unlock(const QUrl& url) = 0;
+    // Ends one process: true once it is gone, or, for `force`, once the kill signal was sent.
+    virtual bool terminate(const HoldingProcess& process, const TerminationStep& step) = 0;
+    // Detaches the disk image mounted there.
+    virtual bool detach(const MountInfo& mount) = 0;
+    // Brings a network volume back.
+    virtual bool remount(const MountInfo& mount) = 0;
+    // Removes the item with administrator rights.
+    virtual bool removePrivileged(const QUrl& url) = 0;
+    // The entry itself exists (a dangling symbolic link does).
+    [[nodiscard]] virtual bool exists(const QUrl& url) = 0;
+    // Removes the item in the mode; the system's error when that fails.
+    virtual std::expected<void, FileError> remove(const QUrl& url, DeletionMode mode) = 0;
+};
+
+} // namespace orvel

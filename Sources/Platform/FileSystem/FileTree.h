@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <expected>
+#include <functional>
+
+namespace orvel {
+
+// Why a file operation failed: the system's error number and a description naming the call and
+// the path ("unlinkat /home/u/x: Operation not permitted").
+struct FileError {
+    int code = 0;
+    QString description;
+
+    friend bool operator==(const FileError&, const FileError&) = default;
+};
+
+// One entry met by walkBeneath.
+struct TreeEntry {
+    enum class Kind { folder, regularFile, symbolicLink, other };
+    QString path;
+    Kind kind = Kind::other;
+};
+
+enum class WalkStep {
+    proceed,    // go on; into the entry when it is a folder
+    skipInside, // go on, but not into this folder
+    stop,       // end the walk
+};
+
+struct WalkOptions {
+    // Entries whose names begin with "." are neither reported nor entered.
+    bool skipsHidden = false;
+};
+
+// Visits everything beneath `folder` (not the folder itself), a folder before its contents.
+// Symbolic links are reported and never followed; folders that cannot be read, and volumes
+// mounted inside the tree, are reported and not entered. False when `folder` itself cannot be
+// opened as a folder (a link to one included).
+bool walkBeneath(const QString& folder, const WalkOptions& options,
+                 const std::function<WalkStep(const TreeEntry&)>& visit);
+
+// Removes the entry and, for a folder, everything inside it, without following any symbolic
+// link (a link is removed, never what it points to), without entering a volume mounted inside
+// the tree (that fails with EXDEV: the volume's contents are not the item's) and without leaving
+// the entries' own folders (every step is relative to an opened folder, so a folder replaced by
+// a link meanwhile is not entered). What can be removed is removed; the first failure is
+// answered.
+std::expected<void, FileError> removeTree(const QString& path);
+
+// Overwrites a regular file's contents in place: two passes of random bytes (getrandom), then
+// one of zero bytes, each written from the start in blocks of 64 KiB and flushed to the disk
+// (fsync) before the next. A symbolic link is never followed (O_NOFOLLOW); an entry that is not
+// a regular file is left alone. The size stays as it was.
+std::expected<void, FileError> overwriteRegularFile(const QString& path);
+
+// The error of the last failed system call `call` on `path`.
+[[nodiscard]] FileError lastFileError(const char* call, const QString& path);
+
+} // namespace orvel

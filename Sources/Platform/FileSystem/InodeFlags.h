@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace orvel {
+
+// The two inode attributes that stop even the owner from deleting an entry: immutable
+// (FS_IMMUTABLE_FL, `chattr +i`) and append-only (FS_APPEND_FL, `chattr +a`). Only a process
+// with CAP_LINUX_IMMUTABLE (root) may set or clear them.
+struct ImmutableAttributes {
+    bool immutable = false;
+    bool appendOnly = false;
+
+    [[nodiscard]] bool any() const { return immutable || appendOnly; }
+    friend bool operator==(const ImmutableAttributes&, const ImmutableAttributes&) = default;
+};
+
+// The entry's own attributes (a symbolic link is not followed); none when it cannot be examined.
+// A file system that does not keep the attributes reports both clear.
+[[nodiscard]] std::optional<ImmutableAttributes> readImmutableAttributes(const QString& path);
+
+// Clears both attributes of the entry and keeps every other inode flag; an entry without them is
+// not written. Only regular files and folders can be written (through FS_IOC_SETFLAGS on an
+// opened descriptor): a symbolic link or a device carrying them fails, and what a link points to
+// is never changed. True when the entry ends without either attribute.
+bool clearImmutableAttributes(const QString& path);
+
+// Sets the attributes given as true and keeps the rest; for tests and tools running as root.
+bool addImmutableAttributes(const QString& path, ImmutableAttributes attributes);
+
+} // namespace orvel

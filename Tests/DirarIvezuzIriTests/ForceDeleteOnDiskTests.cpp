@@ -1,0 +1,217 @@
+// The engine with the system environment and operations on real temporary trees.
+#include "ForceDeleteFakes.h"
+
+#include "DirarIvezuzIri/DeletionEngine.h"
+#include "DirarIvezuzIri/ImmutableFlags.h"
+#include "DirarIvezuzIri/SystemDeletionOperations.h"
+#include "DirarIvezuzIri/SystemFileEnvironment.h"
+#include "Platform/FileSystem/InodeFlags.h"
+
+#include "TestSupport/PrivateBus.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ranges>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orvel;
+using testsupport::describe;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& contents) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(contents);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool entryExists(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+class OnDisk : public ::testing::Test {
+protected:
+    QStringList run(const QString& path, DeletionMode mode = DeletionMode::force,
+                    PrivilegedRemover remover = {}) {
+        return describe(
+            testsupport::runEngine(std::make_shared<SystemFileEnvironment>(),
+                                   std::make_shared<SystemDeletionOperations>(std::move(remover)),
+                                   QUrl::fromLocalFile(path), mode));
+    }
+
+    QTemporaryDir root;
+    QString item = root.path() + QStringLiteral("/item");
+    QString outside = root.path() + QStringLiteral("/outside");
+    const QStringList removed{QStringLiteral("started"), QStringLiteral("progress(1)"),
+                              QStringLiteral("finished")};
+};
+
+} // namespace
+
+// item/doc.txt, item/sub/.hidden, item/link -> outside/target.txt, item/folder-link -> outside,
+// item/shared (a second name of outside/hard.txt).
+TEST_F(OnDisk, EachModeRemovesTheTreeAndNothingALinkLeadsTo) {
+    testsupport::TemporaryHome home;
+    for (const DeletionMode mode : allDeletionModes) {
+        writeFile(item + QStringLiteral("/doc.txt"), "document");
+        writeFile(item + QStringLiteral("/sub/.hidden"), "hidden");
+        writeFile(outside + QStringLiteral("/target.txt"), "target");
+        writeFile(outside + QStringLiteral("/hard.txt"), "shared contents");
+        ASSERT_TRUE(
+            QFile::link(outside + QStringLiteral("/target.txt"), item + QStringLiteral("/link")));
+        ASSERT_TRUE(QFile::link(outside, item + QStringLiteral("/folder-link")));
+        ASSERT_EQ(::link(QFile::encodeName(outside + QStringLiteral("/hard.txt")).constData(),
+                         QFile::encodeName(item + QStringLiteral("/shared")).constData()),
+                  0);
+
+        EXPECT_EQ(run(item, mode), removed) << title(mode).toStdString();
+        EXPECT_FALSE(entryExists(item));
+        EXPECT_EQ(readFile(outside + QStringLiteral("/target.txt")), QByteArray("target"));
+        const QByteArray shared = readFile(outside + QStringLiteral("/hard.txt"));
+        if (mode == DeletionMode::secure) {
+            EXPECT_EQ(shared, QByteArray(15, '\0'))
+                << "the files inside a folder are overwritten too";
+        } else {
+            EXPECT_EQ(shared, QByteArray("shared contents"));
+        }
+        if (mode == DeletionMode::trash) {
+            EXPECT_EQ(readFile(home.dataHome() + QStringLiteral("/Trash/files/item/doc.txt")),
+                      QByteArray("document"));
+        }
+        ASSERT_TRUE(QDir(outside).removeRecursively());
+    }
+}
+
+TEST_F(OnDisk, ALinkAsTheItemIsRemovedItself) {
+    writeFile(outside + QStringLiteral("/target.txt"), "target");
+    const QString link = root.path() + QStringLiteral("/link");
+    for (const DeletionMode mode : {DeletionMode::force, DeletionMode::secure}) {
+        ASSERT_TRUE(QFile::link(outside + QStringLiteral("/target.txt"), link));
+        EXPECT_EQ(run(link, mode), removed);
+        EXPECT_FALSE(entryExists(link));
+        EXPECT_EQ(readFile(outside + QStringLiteral("/target.txt")), QByteArray("target"));
+    }
+}
+
+TEST_F(OnDisk, AFileHeldOpenByAnotherProcessIsFreedAndRemoved) {
+    const QString held = item + QStringLiteral("/held.txt");
+    writeFile(held, "held");
+    testsupport::TestServices holder({QStringLiteral("hold=") + held});
+    ASSERT_TRUE(holder.isReady());
+
+    EXPECT_EQ(run(item), (QStringList{QStringLiteral("started"),
+                                      QStringLiteral("blocked(OrvelTestServices tutuyor)"),
+                                      QStringLiteral("cleared(OrvelTestServices tutuyor)"),
+                                      QStringLiteral("progress(1)"), QStringLiteral("finished")}));
+    EXPECT_FALSE(entryExists(item));
+}
+
+TEST_F(OnDisk, AVeryLargeFolderIsReportedAndRemoved) {
+    ASSERT_TRUE(QDir().mkpath(item));
+    const QByteArray folder = QFile::encodeName(item);
+    for (int index = 0; index < 100'000; ++index) {
+        const QByteArray name = folder + "/f" + QByteArray::number(index);
+        const int descriptor = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ::close(descriptor);
+    }
+    EXPECT_EQ(run(item),
+              (QStringList{QStringLiteral("started"), QStringLiteral("blocked(50000 girdi)"),
+                           QStringLiteral("progress(1)"), QStringLiteral("finished")}));
+    EXPECT_FALSE(entryExists(item));
+}
+
+TEST_F(OnDisk, AnItemInAReadOnlyFolderNeedsPrivilegeUnlessRunAsRoot) {
+    const QString folder = root.path() + QStringLiteral("/read-only");
+    writeFile(folder + QStringLiteral("/item"), "x");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString path = folder + QStringLiteral("/item");
+    QStringList handed;
+    const QStringList events = run(path, DeletionMode::force, [&](const QUrl& url) {
+        handed.append(url.toLocalFile());
+        return false; // the helper is not approved
+    });
+    if (::geteuid() == 0) {
+        EXPECT_EQ(events, removed) << "root may write any folder";
+        EXPECT_TRUE(handed.isEmpty());
+    } else {
+        EXPECT_EQ(events, (QStringList{QStringLiteral("started"),
+                                       QStringLiteral("blocked(Yönetici izni gerekiyor)"),
+                                       QStringLiteral("failed(Engel kaldırılamadı: Yönetici izni "
+                                                      "gerekiyor)")}));
+        EXPECT_EQ(handed, QStringList{path});
+        EXPECT_TRUE(entryExists(path));
+    }
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(OnDisk, AnItemRemovedMeanwhileFinishes) {
+    EXPECT_EQ(run(root.path() + QStringLiteral("/never-there")), removed);
+}
+
+TEST_F(OnDisk, ImmutableEntriesInsideAreUnlockedAndRemoved) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "setting the immutable attributes needs root";
+    }
+    writeFile(item + QStringLiteral("/a/locked"), "x");
+    writeFile(item + QStringLiteral("/b/append-only"), "y");
+    if (!addImmutableAttributes(item + QStringLiteral("/a/locked"), {true, false}) ||
+        !addImmutableAttributes(item + QStringLiteral("/b/append-only"), {false, true})) {
+        GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
+    }
+    const QStringList events = run(item);
+    ASSERT_GE(events.size(), 3);
+    EXPECT_EQ(events.at(1), QStringLiteral("blocked(Kilitli)"));
+    EXPECT_EQ(events.at(2), QStringLiteral("cleared(Kilitli)"));
+    EXPECT_EQ(events.mid(3), removed.mid(1));
+    EXPECT_FALSE(entryExists(item));
+}
+
+TEST_F(OnDisk, AProtectedPathIsRefusedUntouched) {
+    const bool existed = entryExists(QStringLiteral("/etc/hostname"));
+    EXPECT_EQ(run(QStringLiteral("/etc/hostname")),
+              (QStringList{QStringLiteral("started"),
+                           QStringLiteral("failed(Sistem Bütünlüğü Koruması altında; araç bunu "
+                                          "silmeyi reddediyor.)")}));
+    EXPECT_EQ(entryExists(QStringLiteral("/etc/hostname")), existed);
+}
+
+TEST_F(OnDisk, ClearingFlagsCoversTheItemAndEverythingInside) {
+    writeFile(item + QStringLiteral("/plain"), "x");
+    EXPECT_TRUE(clearImmutableFlags(QUrl::fromLocalFile(item + QStringLiteral("/plain"))));
+    EXPECT_FALSE(
+        clearImmutableFlags(QUrl::fromLocalFile(root.path() + QStringLiteral("/missing"))));
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "setting the immutable attributes needs root";
+    }
+    const QStringList locked{item, item + QStringLiteral("/a/one"),
+                             item + QStringLiteral("/b/two")};
+    writeFile(locked.at(1), "1");
+    writeFile(locked.at(2), "2");
+    for (const QString& path : locked | std::views::reverse) {
+        if (!addImmutableAttributes(path, {true, true})) {
+            GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
+        }
+    }
+    EXPECT_TRUE(clearImmutableFlags(QUrl::fromLocalFile(item)));
+    for (const QString& path : locked) {
+        EXPECT_EQ(readImmutableAttributes(path), ImmutableAttributes{}) << path.toStdString();
+    }
+}
