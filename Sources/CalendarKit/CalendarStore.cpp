@@ -46,7 +46,18 @@ void CalendarStore::setSelectedCalendarIDs(QSet<QString> calendarIDs) {
     emit selectedCalendarIDsChanged();
 }
 
+void CalendarStore::setLookAhead(TimeInterval lookAhead) {
+    if (lookAhead == m_lookAhead || !(lookAhead > 0)) {
+        return;
+    }
+    m_lookAhead = lookAhead;
+    if (m_running) {
+        m_throttle.request();
+    }
+}
+
 void CalendarStore::start(TimeInterval periodicInterval) {
+    m_running = true;
     m_changeStream = m_provider->changes([this] {
         // A pending throttled refresh will read the newer state anyway.
         if (!m_throttle.isPending()) {
@@ -206,6 +217,7 @@ void CalendarStore::replaceProviderForTesting(std::shared_ptr<CalendarProvider> 
 }
 
 void CalendarStore::stop() {
+    m_running = false;
     m_changeStream = ChangeStream();
     ++m_periodicLoop;
     m_periodicTask.cancel();

@@ -37,6 +37,11 @@ public:
     [[nodiscard]] const QSet<QString>& selectedCalendarIDs() const { return m_selectedCalendarIDs; }
     void setSelectedCalendarIDs(QSet<QString> calendarIDs);
 
+    // How far ahead of now a refresh reads. A new range is read from the next refresh on; a
+    // running store asks for one (throttled) so that the list follows the change.
+    [[nodiscard]] TimeInterval lookAhead() const { return m_lookAhead; }
+    void setLookAhead(TimeInterval lookAhead);
+
     // Starts (or restarts) listening to the source's changes and the periodic loop, which
     // sleeps first; it refreshes nothing itself.
     void start(TimeInterval periodicInterval);
@@ -82,6 +87,7 @@ private:
     TaskHandle m_periodicTask;
     TimeInterval m_periodicInterval = 0;
     std::uint64_t m_periodicLoop = 0;
+    bool m_running = false;
     QSet<QString> m_selectedCalendarIDs;
 
     // Refreshes may finish out of order; a result is applied only when no later-started refresh

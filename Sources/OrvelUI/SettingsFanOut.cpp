@@ -20,6 +20,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace orvel {
 
 SettingsFanOut::SettingsFanOut(SettingsStore& settings, UserDefaults& standardDefaults,
@@ -64,6 +66,9 @@ void SettingsFanOut::apply() {
 void SettingsFanOut::applyToConsumers(const Settings& effective) {
     const Consumers& to = m_consumers;
     to.calendarStore.setSelectedCalendarIDs(effective.selectedCalendarIDs);
+    // Whole days; an imported value outside any sensible range reads one day to a year.
+    to.calendarStore.setLookAhead(
+        TimeInterval(std::clamp<std::int64_t>(effective.lookAheadDays, 1, 366)) * 86'400);
     to.model.setFilter(effective.eventFilter());
     to.model.setStatusBarStyle(effective.statusBarStyle());
     to.model.setImminentThreshold(effective.imminentThreshold);

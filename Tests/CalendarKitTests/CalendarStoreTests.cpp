@@ -373,3 +373,25 @@ TEST(CalendarStoreLifetime, AQueryNeverAnsweredDoesNotKeepTheSourceAlive) {
     }
     EXPECT_TRUE(watched.expired()) << "the kept completion must not own its source";
 }
+
+TEST_F(CalendarStoreTest, ANewLookAheadIsReadFromTheNextRefreshAndARunningStoreAsksForOne) {
+    store.setLookAhead(3 * 86'400);
+    EXPECT_EQ(store.lookAhead(), 3 * 86'400);
+    // Not started: nothing is read until someone refreshes.
+    scheduler.advance(kThrottle);
+    EXPECT_TRUE(provider->calls.empty());
+    store.refresh();
+    ASSERT_EQ(provider->calls.size(), 1U);
+    EXPECT_EQ(provider->calls[0].to, now() + 3 * 86'400);
+    EXPECT_EQ(provider->calls[0].from, now() - kBehind);
+
+    store.start(180);
+    store.setLookAhead(3 * 86'400); // unchanged: no read
+    store.setLookAhead(0);          // no range at all: refused
+    scheduler.advance(kThrottle);
+    EXPECT_EQ(provider->calls.size(), 1U);
+    store.setLookAhead(30 * 86'400);
+    scheduler.advance(kThrottle);
+    ASSERT_EQ(provider->calls.size(), 2U);
+    EXPECT_EQ(provider->calls[1].to, now() + 30 * 86'400);
+}

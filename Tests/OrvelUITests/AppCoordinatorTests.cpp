@@ -192,6 +192,18 @@ TEST(AppCoordinatorTest, OneSettingsWriteLeadsToOnePassAndOneAlertSettingEvent) 
     EXPECT_EQ(h.app->model().imminentThreshold(), 120);
 }
 
+TEST(AppCoordinatorTest, TheDaysAheadSettingIsTheCalendarStoresReadingRange) {
+    AppHarness h;
+    EXPECT_EQ(h.make().calendarStore().lookAhead(), 7 * 86'400);
+    h.start();
+
+    h.write(&Settings::lookAheadDays, std::int64_t{3});
+    EXPECT_EQ(h.app->calendarStore().lookAhead(), 3 * 86'400);
+    // An edited settings file cannot make the range empty.
+    h.write(&Settings::lookAheadDays, std::int64_t{0});
+    EXPECT_EQ(h.app->calendarStore().lookAhead(), 86'400);
+}
+
 TEST(AppCoordinatorTest, AFocusFilterIsLaidOverTheSettingsWithoutTouchingTheStoredOnes) {
     AppHarness h;
     h.start();

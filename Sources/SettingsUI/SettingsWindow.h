@@ -1,0 +1,48 @@
+#pragma once
+
+#include "OrvelUI/Seams/SettingsWindowSeam.h"
+
+#include <QList>
+#include <QString>
+#include <QTabWidget>
+
+#include <functional>
+
+namespace orvel {
+
+class UserDefaults;
+
+// What every tab of the settings window may be built from.
+struct SettingsTabContext {
+    const SettingsWindowContent& content;
+    // Where the interface language's override is written.
+    UserDefaults& standardDefaults;
+    // Restarts the application (AppRelaunch::now when empty).
+    std::function<void()> relaunch;
+};
+
+// One tab: its localized title, its system symbol and how its page is made.
+struct SettingsTab {
+    QString title;
+    QString symbolName;
+    std::function<QWidget*(const SettingsTabContext& context)> makePage;
+};
+
+// The tabs in the window's order. A tab that is not built yet has no entry; each new tab takes
+// its place in this list (after "Uyarılar": "Notch", "Araçlar", "Sistem", "Uyanık tut",
+// "Kısayollar", "Otomasyon", "Hakkında").
+[[nodiscard]] QList<SettingsTab> settingsTabs();
+
+// The settings window: one tab per page, each editing the settings through the one store; it
+// keeps no settings itself. Always 760 by 500; a page taller than that scrolls.
+class SettingsWindow final : public QTabWidget {
+    Q_OBJECT
+public:
+    SettingsWindow(const SettingsWindowContent& content, UserDefaults& standardDefaults,
+                   std::function<void()> relaunch = {}, QWidget* parent = nullptr);
+
+    // The page of the tab titled `title`; null when there is none.
+    [[nodiscard]] QWidget* page(const QString& title) const;
+};
+
+} // namespace orvel

@@ -1,0 +1,246 @@
+#include "SettingsUITestSupport.h"
+
+#include "SettingsUI/CalendarSettingsView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::calendarInfo;
+using testsupport::controlOf;
+
+namespace {
+
+class CalendarSettingsTest : public testsupport::SettingsUITest {
+protected:
+    CalendarSettingsTest() {
+        loadCalendars(
+            {calendarInfo(QStringLiteral("work"), QStringLiteral("İş"), QStringLiteral("Ofis")),
+             calendarInfo(QStringLiteral("home"), QStringLiteral("Ev")),
+             calendarInfo(QStringLiteral("team"), QStringLiteral("Ekip"))});
+    }
+
+    std::unique_ptr<CalendarSettingsView> makeView() {
+        auto view = std::make_unique<CalendarSettingsView>(
+            store, calendarStore, [this](std::function<void(bool)> completion) {
+                ++accessRequests;
+                calendarStore.requestAccess(std::move(completion));
+            });
+        view->readAuthorization();
+        settle();
+        return view;
+    }
+
+    [[nodiscard]] QStringList switchedOn(const CalendarSettingsView& view) const {
+        QStringList on;
+        for (const QString& id : {QStringLiteral("work"), QStringLiteral("home"),
+                                  QStringLiteral("team"), QStringLiteral("new")}) {
+            if (QCheckBox* toggle = view.calendarToggle(id); toggle && toggle->isChecked()) {
+                on.append(id);
+            }
+        }
+        return on;
+    }
+
+    int accessRequests = 0;
+};
+
+QSet<QString> ids(std::initializer_list<const char*> names) {
+    QSet<QString> set;
+    for (const char* name : names) {
+        set.insert(QString::fromLatin1(name));
+    }
+    return set;
+}
+
+} // namespace
+
+TEST_F(CalendarSettingsTest, TheSwitchesTurnTheImplicitChoiceIntoAnExplicitSet) {
+    struct Case {
+        const char* name;
+        QSet<QString> stored;
+        const char* calendar;
+        bool on;
+        QSet<QString> expected;
+    };
+    const Case cases[] = {
+        {"every calendar, one off", {}, "home", false, ids({"work", "team"})},
+        {"explicit, one more on", ids({"work"}), "team", true, ids({"work", "team"})},
+        {"explicit, one off", ids({"work", "home"}), "home", false, ids({"work"})},
+        // Every calendar chosen one by one stays an explicit set.
+        {"explicit, the last one on", ids({"work", "home"}), "team", true,
+         ids({"work", "home", "team"})},
+    };
+    for (const Case& item : cases) {
+        store.set(&Settings::selectedCalendarIDs, item.stored);
+        const auto view = makeView();
+        writes.clear();
+        view->calendarToggle(QString::fromLatin1(item.calendar))->click();
+        EXPECT_EQ(writes.count(), 1) << item.name;
+        EXPECT_EQ(store.value(&Settings::selectedCalendarIDs), item.expected) << item.name;
+        EXPECT_EQ(view->calendarToggle(QString::fromLatin1(item.calendar))->isChecked(), item.on)
+            << item.name;
+    }
+}
+
+TEST_F(CalendarSettingsTest, TheLastCalendarThatIsOnCannotBeTurnedOff) {
+    // Turning it off would store an empty set, which reads every calendar again.
+    struct Case {
+        const char* name;
+        QList<CalendarInfo> calendars;
+        QSet<QString> stored;
+        const char* calendar;
+    };
+    const Case cases[] = {
+        {"explicit selection of one", calendarStore.snapshot().calendars, ids({"work"}), "work"},
+        // A stored id of a calendar that is gone does not keep the set from being empty.
+        {"with a vanished id", calendarStore.snapshot().calendars, ids({"work", "gone"}), "work"},
+        {"a single calendar, all implied", {calendarInfo(QStringLiteral("work"), {})}, {}, "work"},
+    };
+    for (const Case& item : cases) {
+        loadCalendars(item.calendars);
+        store.set(&Settings::selectedCalendarIDs, item.stored);
+        const auto view = makeView();
+        writes.clear();
+        QCheckBox* toggle = view->calendarToggle(QString::fromLatin1(item.calendar));
+        ASSERT_TRUE(toggle->isChecked()) << item.name;
+        toggle->click();
+        EXPECT_TRUE(toggle->isChecked()) << item.name;
+        EXPECT_EQ(writes.count(), 0) << item.name;
+        EXPECT_EQ(store.value(&Settings::selectedCalendarIDs), item.stored) << item.name;
+    }
+}
+
+TEST_F(CalendarSettingsTest, ANewCalendarFollowsTheKindOfSelection) {
+    const auto view = makeView();
+    EXPECT_EQ(switchedOn(*view), (QStringList{"work", "home", "team"}));
+
+    QList<CalendarInfo> more = calendarStore.snapshot().calendars;
+    more.append(calendarInfo(QStringLiteral("new"), QStringLiteral("Yeni")));
+    loadCalendars(more);
+    EXPECT_EQ(switchedOn(*view), (QStringList{"work", "home", "team", "new"}));
+
+    store.set(&Settings::selectedCalendarIDs, ids({"work"}));
+    EXPECT_EQ(switchedOn(*view), QStringList{"work"});
+}
+
+TEST_F(CalendarSettingsTest, WithoutCalendarsTheSectionSaysSoAndNothingElse) {
+    loadCalendars({});
+    const auto view = makeView();
+    EXPECT_FALSE(view->emptyCalendarsLabel()->isHidden());
+    EXPECT_EQ(view->emptyCalendarsLabel()->text(), QStringLiteral("Takvim bulunamadı"));
+    EXPECT_EQ(view->calendarToggle(QStringLiteral("work")), nullptr);
+}
+
+TEST_F(CalendarSettingsTest, ThePermissionCardFollowsTheAuthorization) {
+    struct Case {
+        CalendarAuthorization authorization;
+        bool card;
+        const char* button;
+        const char* explanation;
+    };
+    const Case cases[] = {
+        {CalendarAuthorization::notDetermined, true, "İzin ver",
+         "Orvel toplantılarını gösterebilmek için takvimini okumalı."},
+        {CalendarAuthorization::restricted, true, "İzin ver",
+         "Orvel toplantılarını gösterebilmek için takvimini okumalı."},
+        {CalendarAuthorization::writeOnly, true, "İzin ver",
+         "Orvel toplantılarını gösterebilmek için takvimini okumalı."},
+        {CalendarAuthorization::denied, true, "Ayarları aç",
+         "Sistem Ayarları › Gizlilik ve Güvenlik › Takvimler bölümünden izin ver."},
+        {CalendarAuthorization::fullAccess, false, "", ""},
+    };
+    for (const Case& item : cases) {
+        provider->authorization = item.authorization;
+        const auto view = makeView();
+        EXPECT_EQ(!view->permissionCard()->isHidden(), item.card);
+        if (item.card) {
+            EXPECT_EQ(view->permissionButton()->text(), QString::fromUtf8(item.button));
+            EXPECT_EQ(view->permissionExplanation()->text(), QString::fromUtf8(item.explanation));
+        }
+    }
+}
+
+TEST_F(CalendarSettingsTest, UntilTheFirstReadTheCardAsksForAccess) {
+    CalendarSettingsView view(store, calendarStore, {});
+    EXPECT_EQ(view.authorization(), CalendarAuthorization::notDetermined);
+    EXPECT_FALSE(view.permissionCard()->isHidden());
+    EXPECT_EQ(view.permissionButton()->text(), QStringLiteral("İzin ver"));
+}
+
+TEST_F(CalendarSettingsTest, AskingForAccessReadsTheStateAgainAfterwards) {
+    provider->authorization = CalendarAuthorization::notDetermined;
+    const auto view = makeView();
+
+    provider->afterRequest = CalendarAuthorization::denied;
+    view->permissionButton()->click();
+    settle();
+    EXPECT_EQ(accessRequests, 1);
+    EXPECT_EQ(view->authorization(), CalendarAuthorization::denied);
+    EXPECT_EQ(view->permissionButton()->text(), QStringLiteral("Ayarları aç"));
+
+    // There is no privacy page to open here: the card says so and asks nothing.
+    view->permissionButton()->click();
+    settle();
+    EXPECT_EQ(accessRequests, 1);
+    EXPECT_TRUE(view->permissionExplanation()->text().startsWith(
+        QStringLiteral("Bu sistemde takvim izni için bir ayar sayfası yok")));
+
+    provider->authorization = CalendarAuthorization::notDetermined;
+    view->readAuthorization();
+    settle();
+    provider->afterRequest = CalendarAuthorization::fullAccess;
+    view->permissionButton()->click();
+    settle();
+    EXPECT_EQ(accessRequests, 2);
+    EXPECT_TRUE(view->permissionCard()->isHidden());
+}
+
+TEST_F(CalendarSettingsTest, TheListCountsShowTheirValuesAndStopAtTheirEnds) {
+    const auto view = makeView();
+    auto* meetings =
+        controlOf<StepperValue>(view.get(), QStringLiteral("Kaç toplantı gösterilsin"));
+    auto* days = controlOf<StepperValue>(view.get(), QStringLiteral("Kaç gün ileriye bakılsın"));
+    EXPECT_EQ(meetings->text(), QStringLiteral("8"));
+    EXPECT_EQ(days->text(), QStringLiteral("7 gün"));
+
+    struct Case {
+        StepperValue* control;
+        std::int64_t Settings::*field;
+        std::int64_t minimum;
+        std::int64_t maximum;
+    };
+    for (const Case& item : {Case{meetings, &Settings::upcomingLimit, 3, 20},
+                             Case{days, &Settings::lookAheadDays, 1, 30}}) {
+        store.set(item.field, item.maximum);
+        item.control->stepper()->incrementButton()->click();
+        EXPECT_EQ(store.value(item.field), item.maximum);
+        store.set(item.field, item.minimum);
+        item.control->stepper()->decrementButton()->click();
+        EXPECT_EQ(store.value(item.field), item.minimum);
+    }
+    EXPECT_EQ(days->text(), QStringLiteral("1 gün"));
+}
+
+TEST(CalendarColor, UsesTheComponentsOrTheAccentColour) {
+    QPalette palette;
+    palette.setColor(QPalette::Highlight, QColor(0x2c, 0x53, 0xa8));
+    struct Case {
+        std::optional<QList<double>> components;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, QColor(0x2c, 0x53, 0xa8)},
+        {QList<double>{1, 0}, QColor(0x2c, 0x53, 0xa8)},
+        {QList<double>{1, 0, 0}, QColor::fromRgbF(1, 0, 0, 1)},
+        {QList<double>{0, 0, 1, 0.5}, QColor::fromRgbF(0, 0, 1, 0.5)},
+        {QList<double>{2, -1, 0.5}, QColor::fromRgbF(1, 0, 0.5, 1)},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(calendarColor(item.components, palette), item.expected);
+    }
+}

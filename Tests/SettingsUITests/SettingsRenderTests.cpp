@@ -1,0 +1,73 @@
+// Pictures of every tab and every onboarding step, for a person to look at; the checks are that
+// each renders at its size with its texts, not how it looks.
+
+#include "SettingsUITestSupport.h"
+
+#include "SettingsUI/OnboardingView.h"
+#include "SettingsUI/SettingsWindow.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::calendarInfo;
+
+namespace {
+
+class SettingsRenderTest : public testsupport::SettingsUITest {};
+
+} // namespace
+
+TEST_F(SettingsRenderTest, EveryTab) {
+    loadCalendars({calendarInfo(QStringLiteral("work"), QStringLiteral("İş"),
+                                QStringLiteral("ayse@example.org"), QList<double>{0.2, 0.5, 0.9}),
+                   calendarInfo(QStringLiteral("home"), QStringLiteral("Ev"), {},
+                                QList<double>{0.9, 0.4, 0.2, 1}),
+                   calendarInfo(QStringLiteral("holidays"), QStringLiteral("Resmî tatiller"))});
+    store.set(&Settings::selectedCalendarIDs, {QStringLiteral("work"), QStringLiteral("home")});
+    SettingsWindowContent content;
+    content.store = &store;
+    content.calendarStore = &calendarStore;
+    SettingsWindow window(content, standardDefaults, [] {});
+    const char* names[] = {"general", "calendars", "alerts"};
+    ASSERT_EQ(window.count(), 3);
+    for (int index = 0; index < window.count(); ++index) {
+        window.setCurrentIndex(index);
+        settle();
+        render(&window, QStringLiteral("tab-%1").arg(QString::fromLatin1(names[index])));
+        EXPECT_EQ(window.size(), QSize(760, 500));
+    }
+
+    // The calendars tab as a first start sees it: no access yet, no calendars.
+    provider->authorization = CalendarAuthorization::notDetermined;
+    loadCalendars({});
+    window.setCurrentIndex(1);
+    window.currentWidget()->hide();
+    window.currentWidget()->show();
+    settle();
+    render(&window, QStringLiteral("tab-calendars-no-access"));
+
+    store.set(&Settings::takeoverEnabled, false);
+    window.setCurrentIndex(2);
+    render(&window, QStringLiteral("tab-alerts-takeover-off"));
+}
+
+TEST_F(SettingsRenderTest, EveryOnboardingStep) {
+    OnboardingView view(
+        store, calendarStore, [](std::function<void(bool)> completion) { completion(true); },
+        [](std::function<void(bool)>) {}, [] {});
+    const char* names[] = {"welcome", "calendar", "notifications", "alert-style"};
+    for (int step = 0; step < 4; ++step) {
+        render(&view,
+               QStringLiteral("onboarding-%1-%2").arg(step).arg(QString::fromLatin1(names[step])));
+        EXPECT_EQ(view.size(), QSize(480, 400));
+        view.primaryButton()->click();
+    }
+    // The calendar step once access is granted.
+    view.backButton()->click();
+    view.backButton()->click();
+    view.permissionButton(OnboardingView::calendar)->click();
+    render(&view, QStringLiteral("onboarding-1-calendar-granted"));
+    EXPECT_TRUE(view.calendarGranted());
+}

@@ -1,0 +1,129 @@
+#include "SettingsUITestSupport.h"
+
+#include "SettingsUI/AlertSettingsView.h"
+#include "SettingsUI/CalendarSettingsView.h"
+#include "SettingsUI/GeneralSettingsView.h"
+#include "SettingsUI/OnboardingView.h"
+#include "SettingsUI/SettingsWindow.h"
+#include "SettingsUI/SettingsWindowPresenter.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+class SettingsWindowTest : public testsupport::SettingsUITest {
+protected:
+    SettingsWindowContent content() {
+        SettingsWindowContent content;
+        content.store = &store;
+        content.calendarStore = &calendarStore;
+        content.onRequestCalendarAccess = [](std::function<void(bool)> completion) {
+            completion(true);
+        };
+        content.onAppear = [this] { ++appearances; };
+        return content;
+    }
+
+    OnboardingContent onboarding() {
+        OnboardingContent content;
+        content.store = &store;
+        content.calendarStore = &calendarStore;
+        content.onFinish = [this] {
+            ++finishes;
+            store.set(&Settings::hasCompletedOnboarding, true);
+        };
+        return content;
+    }
+
+    int appearances = 0;
+    int finishes = 0;
+    int relaunches = 0;
+    SettingsWindowPresenter presenter{standardDefaults, [this] { ++relaunches; }};
+};
+
+} // namespace
+
+TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
+    SettingsWindow window(content(), standardDefaults);
+    QStringList titles;
+    for (int index = 0; index < window.count(); ++index) {
+        titles.append(window.tabText(index));
+    }
+    EXPECT_EQ(titles, (QStringList{"Genel", "Takvimler", "Uyarılar"}));
+    EXPECT_NE(qobject_cast<GeneralSettingsView*>(window.widget(0)), nullptr);
+    EXPECT_NE(qobject_cast<CalendarSettingsView*>(window.widget(1)), nullptr);
+    EXPECT_NE(qobject_cast<AlertSettingsView*>(window.widget(2)), nullptr);
+    EXPECT_EQ(window.currentIndex(), 0);
+    window.show();
+    EXPECT_EQ(window.size(), QSize(760, 500));
+}
+
+TEST_F(SettingsWindowTest, OpeningAgainBringsTheOpenWindowForwardAndAClosedOneIsMadeAnew) {
+    presenter.showSettings(content());
+    QPointer<SettingsWindow> first = presenter.settingsWindow();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(appearances, 1);
+
+    first->setCurrentIndex(2);
+    presenter.showSettings(content());
+    EXPECT_EQ(presenter.settingsWindow(), first.data());
+    EXPECT_EQ(appearances, 1);
+
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    presenter.showSettings(content());
+    ASSERT_NE(presenter.settingsWindow(), nullptr);
+    EXPECT_EQ(presenter.settingsWindow()->currentIndex(), 0);
+    EXPECT_EQ(appearances, 2);
+}
+
+TEST_F(SettingsWindowTest, TheRestartOfTheGeneralTabIsThePresenters) {
+    presenter.showSettings(content());
+    auto* general = qobject_cast<GeneralSettingsView*>(presenter.settingsWindow()->widget(0));
+    general->chooseLanguage(InterfaceLanguage::english);
+    ASSERT_NE(general->relaunchAlert(), nullptr);
+    for (QAbstractButton* button : general->relaunchAlert()->buttons()) {
+        if (button->text() == QStringLiteral("Yeniden başlat")) {
+            button->click();
+        }
+    }
+    EXPECT_EQ(relaunches, 1);
+}
+
+TEST_F(SettingsWindowTest, AFinishedOnboardingClosesItsWindow) {
+    presenter.showOnboarding(onboarding());
+    QPointer<OnboardingView> window = presenter.onboardingWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(480, 400));
+
+    for (int press = 0; press < 4; ++press) {
+        window->primaryButton()->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(store.value(&Settings::hasCompletedOnboarding));
+    EXPECT_EQ(usage->events(), (QStringList{QStringLiteral("onboarding_started"),
+                                            QStringLiteral("onboarding_finished")}));
+}
+
+TEST_F(SettingsWindowTest, AnOnboardingLeftOpenIsAbandonedWhenThePresenterGoes) {
+    {
+        SettingsWindowPresenter shortLived(standardDefaults);
+        shortLived.showOnboarding(onboarding());
+        ASSERT_NE(shortLived.onboardingWindow(), nullptr);
+    }
+    EXPECT_EQ(usage->events(), (QStringList{QStringLiteral("onboarding_started"),
+                                            QStringLiteral("onboarding_abandoned")}));
+    EXPECT_EQ(finishes, 0);
+    EXPECT_FALSE(store.value(&Settings::hasCompletedOnboarding));
+}
