@@ -4,6 +4,10 @@
 // all; it runs off the main thread and should cost at most 1.5 times the bare parse. The warm
 // refresh finds nothing changed.
 //
+// The desktop refresh reads the same 5,000 events from the desktop's calendar service
+// (evolution-data-server, started on a private bus in a temporary home), one desktop calendar
+// per calendar of the folder; it should cost at most 2 times the cold refresh of the folder.
+//
 // The hostile refreshes read a folder holding one of the small files that would expand into
 // tens of thousands to a million meetings (the amplify-*.ics seeds of the iCalendar fuzz target)
 // or whose rule matches rarely or never (never-*.ics, rare-*.ics), next to a link that leads back
@@ -13,7 +17,11 @@
 #include "CalendarKit/CalendarStore.h"
 #include "CalendarKit/EventKitCalendarProvider.h"
 #include "OrvelBase/QtScheduler.h"
+#include "Platform/EventStore/EvolutionEventStore.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
+#ifdef ORVEL_BENCH_DESKTOP_SERVICE
+#include "DesktopCalendarService.h"
+#endif
 
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
@@ -24,6 +32,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -249,6 +258,89 @@ void BM_WarmRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmRefresh)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+#ifdef ORVEL_BENCH_DESKTOP_SERVICE
+// The folder's calendars copied into the desktop's calendar service, each in one batch (the
+// service's local calendars rewrite their whole file on every single change).
+struct DesktopFixture {
+    orvel::testing::DesktopCalendarService service;
+    bool ready = false;
+
+    DesktopFixture() {
+        if (!service.isRunning()) {
+            return;
+        }
+        std::map<QString, QStringList> calendars; // title -> components
+        for (const QString& path : fixture().files) {
+            const QString title = path.contains(QStringLiteral("/team/"))
+                                      ? QStringLiteral("Ekip")
+                                      : QFileInfo(path).completeBaseName();
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            icalcomponent* root = icalparser_parse_string(file.readAll().constData());
+            QStringList& components = calendars[title];
+            if (components.isEmpty()) {
+                components.append(QString::fromLatin1(kZone));
+            }
+            for (icalcomponent* event =
+                     icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+                 event != nullptr;
+                 event = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+                char* text = icalcomponent_as_ical_string_r(event);
+                components.append(QString::fromUtf8(text));
+                free(text);
+            }
+            icalcomponent_free(root);
+        }
+        for (const auto& [title, components] : calendars) {
+            const QString uid = service.addCalendar(title);
+            const QString problem = uid.isEmpty() ? QStringLiteral("no calendar")
+                                                  : service.addComponents(uid, components);
+            if (!problem.isEmpty()) {
+                std::cerr << "desktop calendar " << title.toStdString() << ": "
+                          << problem.toStdString() << '\n';
+                return;
+            }
+        }
+        ready = true;
+    }
+};
+
+DesktopFixture& desktop() {
+    static DesktopFixture value;
+    return value;
+}
+
+// The same events from the desktop's calendar service: every refresh asks the service for the
+// window's events of each calendar and expands them as the folder's are.
+void BM_DesktopServiceRefresh(benchmark::State& state) {
+    if (!desktop().ready) {
+        state.SkipWithError("evolution-data-server is not installed or did not start");
+        return;
+    }
+    const Date now = Date::fromQDateTime(kNow);
+    CalendarStore store(
+        std::make_shared<EventKitCalendarProvider>(
+            std::make_shared<EvolutionEventStore>(
+                EvolutionEventStore::Options{.callTimeout = std::chrono::milliseconds(30'000),
+                                             .connectTimeout = std::chrono::milliseconds(5'000),
+                                             .addressesFolder = fixture().folder}),
+            scheduler()),
+        [now] { return now; }, scheduler(), 2, 604'800, 7'200);
+    refreshOnce(store);
+    for (auto _ : state) {
+        refreshOnce(store);
+        if (store.snapshot().lastError) {
+            state.SkipWithError(store.snapshot().lastError->message.toStdString().c_str());
+        }
+    }
+    state.counters["events"] = static_cast<double>(store.snapshot().events.size());
+}
+BENCHMARK(BM_DesktopServiceRefresh)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+#endif
+
 // The hostile inputs, as the fuzz target's seeds hold them.
 const char* const kHostileInputs[] = {
     "amplify-secondly-for-centuries.ics",
@@ -383,6 +475,14 @@ public:
             }
         }
         GetOutputStream() << "(bar: the cold refresh at most 1.5 times the bare parse)\n";
+        const auto folder = m_times.find("BM_ColdRefresh");
+        const auto desktop = m_times.find("BM_DesktopServiceRefresh");
+        if (folder != m_times.end() && desktop != m_times.end()) {
+            GetOutputStream() << "BM_DesktopServiceRefresh / BM_ColdRefresh: elapsed "
+                              << desktop->second.first / folder->second.first << ", CPU "
+                              << desktop->second.second / folder->second.second
+                              << "\n(bar: the desktop refresh at most 2 times the folder's)\n";
+        }
         for (const auto& [input, worst] : m_hostile) {
             GetOutputStream() << "hostile " << input << ": " << worst.events
                               << " events, slowest refresh " << worst.seconds * 1000 << " ms, peak "
@@ -433,6 +533,9 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     (void)fixture();
+#ifdef ORVEL_BENCH_DESKTOP_SERVICE
+    (void)desktop();
+#endif
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1486,4 +1486,19 @@ https://meet.google.com/orv-elde-bug
         <translation>%lld ppl</translation>
     </message>
 </context>
+<context>
+    <name>OrvelUI</name>
+    <message>
+        <source>Ayarlar</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Kapat</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Araçlar</source>
+        <translation>Tools</translation>
+    </message>
+</context>
 </TS>

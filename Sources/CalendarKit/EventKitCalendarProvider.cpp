@@ -4,7 +4,7 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
-#include "Platform/EventStore/ICalendarEventStore.h"
+#include "Platform/EventStore/CombinedEventStore.h"
 
 #include <algorithm>
 
@@ -43,7 +43,7 @@ CalendarProviderError summarize(const QStringList& problems) {
 } // namespace
 
 EventKitCalendarProvider::EventKitCalendarProvider()
-    : EventKitCalendarProvider(std::make_shared<ICalendarEventStore>(), QtScheduler::shared()) {}
+    : EventKitCalendarProvider(CombinedEventStore::desktopAndFolder(), QtScheduler::shared()) {}
 
 EventKitCalendarProvider::EventKitCalendarProvider(std::shared_ptr<EventStore> store,
                                                    Scheduler& scheduler)
@@ -99,6 +99,12 @@ void EventKitCalendarProvider::events(Date from, Date to, QSet<QString> calendar
                 return CalendarEvents{};
             }
             const EventStoreQueryResult found = store->events(from, to, kept);
+            // Part of the calendars missing from a read would look like cancelled meetings.
+            if (found.failure) {
+                qCWarning(lcEventKit).noquote()
+                    << QStringLiteral("takvim okunamadı: %1").arg(*found.failure);
+                return std::unexpected(CalendarProviderError::unavailable());
+            }
             CalendarEvents result;
             result.events.reserve(found.events.size());
             for (const auto& event : found.events) {

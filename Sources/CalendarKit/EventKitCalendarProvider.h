@@ -11,12 +11,14 @@
 namespace orvel {
 
 // The system calendar source: the user's calendar database (the platform's EventStore; on
-// Linux the iCalendar files of the calendars folder) read and written on a serial worker of its
-// own, results handed back on the interface thread. Every occurrence of a repeating event has an
-// id of its own, so alerts and caches keyed by id tell the occurrences apart.
+// Linux the desktop's calendar service and the iCalendar files of the calendars folder) read and
+// written on a serial worker of its own, results handed back on the interface thread. Every
+// occurrence of a repeating event has an id of its own, so alerts and caches keyed by id tell the
+// occurrences apart.
 class EventKitCalendarProvider final : public CalendarProvider, public CalendarWriting {
 public:
-    // Over the user's calendars folder, results delivered on the application's scheduler.
+    // Over the desktop's calendar service and the user's calendars folder, results delivered on the
+    // application's scheduler.
     EventKitCalendarProvider();
     EventKitCalendarProvider(std::shared_ptr<EventStore> store, Scheduler& scheduler);
     ~EventKitCalendarProvider() override;

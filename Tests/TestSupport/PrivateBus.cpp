@@ -51,8 +51,13 @@ void stop(QProcess& process) {
     }
 }
 
-// A bus that activates nothing: only the services a test starts are on it.
-QByteArray configuration(const QString& folder) {
+// A bus that activates nothing but what the service folders name: only the services a test
+// starts, or asks for, are on it.
+QByteArray configuration(const QString& folder, const QStringList& serviceFolders) {
+    QByteArray services;
+    for (const QString& serviceFolder : serviceFolders) {
+        services += "  <servicedir>" + serviceFolder.toUtf8() + "</servicedir>\n";
+    }
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
@@ -60,7 +65,8 @@ QByteArray configuration(const QString& folder) {
            "  <listen>unix:tmpdir=" +
            folder.toUtf8() +
            "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
+           "  <auth>EXTERNAL</auth>\n" +
+           services +
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -153,6 +159,9 @@ QJsonArray TestServices::notifyCalls() const {
 // MARK: bus
 
 PrivateBus::PrivateBus(Role role)
+    : PrivateBus(role, {}) {}
+
+PrivateBus::PrivateBus(Role role, const QStringList& serviceFolders)
     : m_role(role)
     , m_connectionName(QStringLiteral("orvel-private-bus-") +
                        QUuid::createUuid().toString(QUuid::Id128))
@@ -163,7 +172,7 @@ PrivateBus::PrivateBus(Role role)
     const QString configPath = m_configFolder.filePath(QStringLiteral("bus.conf"));
     QFile config(configPath);
     if (!config.open(QIODevice::WriteOnly) ||
-        config.write(configuration(m_configFolder.path())) < 0) {
+        config.write(configuration(m_configFolder.path(), serviceFolders)) < 0) {
         return;
     }
     config.close();

@@ -66,6 +66,11 @@ public:
     enum class Role { session, system };
 
     explicit PrivateBus(Role role = Role::session);
+    // A bus that also starts, on demand, the services whose D-Bus service files lie in
+    // `serviceFolders` (e.g. /usr/share/dbus-1/services for a real desktop service). They run
+    // with this process's environment as it is when the bus starts, are not this process's
+    // children, and end when the bus goes.
+    PrivateBus(Role role, const QStringList& serviceFolders);
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;

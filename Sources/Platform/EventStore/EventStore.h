@@ -90,6 +90,10 @@ struct EventStoreEvent {
 struct EventStoreQueryResult {
     QList<EventStoreEvent> events;
     QStringList problems;
+    // Set when a calendar that was asked for could not be read at all (its service did not
+    // answer, or went away during the read): the events are then incomplete and must not take
+    // the place of an earlier read.
+    std::optional<QString> failure;
 };
 
 struct EventStoreNewEvent {
