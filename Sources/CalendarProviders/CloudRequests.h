@@ -1,0 +1,75 @@
+#pragma once
+
+// What the cloud calendar sources share beyond the HTTP client: authorized GET requests with the
+// one token refresh on a 401, the mapping of token failures, error texts and the orders in which
+// results are returned.
+
+#include "CalendarProviders/HTTPClient.h"
+#include "CalendarProviders/OAuthClient.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace orvel {
+
+// A listing never costs more than this many pages.
+inline constexpr int maximumListingPages = 20;
+
+// A token failure as a calendar-source error: not signed in is `notAuthorized`, a calendar-source
+// error passes unchanged, anything else is `unavailable`.
+[[nodiscard]] CalendarProviderError calendarError(const OAuthFailure& failure);
+
+// The textual description of errors, for logs and the texts shown after a provider's name.
+[[nodiscard]] QString describe(const OAuthFailure& failure);
+[[nodiscard]] QString describe(const CalendarProviderError& error);
+
+// Calendars by title in the order people expect names in (case-insensitive, digit runs by their
+// numeric value, the current locale's collation); equal titles keep their order.
+void sortByTitle(QList<CalendarInfo>& calendars);
+// Events by start; equal starts keep their order.
+void sortByStart(QList<MeetingEvent>& events);
+// The identifiers in code-point order.
+[[nodiscard]] QStringList inCodePointOrder(const QSet<QString>& identifiers);
+
+// Sends authorized GET requests on behalf of one source: "Authorization: Bearer <token>" and
+// "Accept: application/json", exactly those two headers. A 401 invalidates the token and repeats
+// the request once with a fresh one; every other failure status becomes a calendar-source error
+// named after `providerName`. Transfers in flight end with the object, their completions unrun.
+class AuthorizedRequests final {
+public:
+    using BodyCompletion = std::function<void(std::expected<QByteArray, CalendarProviderError>)>;
+    using TokenCompletion = std::function<void(std::expected<QString, CalendarProviderError>)>;
+
+    AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, QString providerName);
+    ~AuthorizedRequests();
+    AuthorizedRequests(const AuthorizedRequests&) = delete;
+    AuthorizedRequests& operator=(const AuthorizedRequests&) = delete;
+
+    // The body of a 2xx reply.
+    void get(const QUrl& url, BodyCompletion completion);
+    // A token, its failures mapped as calendar-source errors.
+    void accessToken(TokenCompletion completion);
+
+private:
+    void send(const QUrl& url, const QString& token, HTTPClient::Completion completion);
+    void retryAfterRefusal(const QUrl& url, BodyCompletion completion);
+
+    OAuthClient& m_oauth;
+    HTTPClient& m_http;
+    QString m_providerName;
+    std::map<std::uint64_t, std::unique_ptr<HTTPTransfer>> m_transfers;
+    std::uint64_t m_nextTransfer = 1;
+    // Completions of the OAuth client may arrive after this object is gone.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+};
+
+} // namespace orvel

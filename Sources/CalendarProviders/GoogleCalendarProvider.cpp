@@ -1,0 +1,313 @@
+#include "CalendarProviders/GoogleCalendarProvider.h"
+
+#include "CalendarProviders/GoogleCalendarWire.h"
+#include "CalendarProviders/OAuthClient.h"
+#include "CalendarProviders/ProviderFormats.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Scheduler.h"
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcGoogleCalendar, "google-calendar")
+
+namespace {
+
+const QString providerName = QStringLiteral("Google");
+const QString pageSize = QStringLiteral("250");
+
+// Every byte but ASCII letters and digits percent-encoded, so that "@", ".", "-" and "#" of a
+// calendar id never reach the path raw.
+QByteArray escapedPathSegment(const QString& text) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    for (const char byte : text.toUtf8()) {
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9')) {
+            escaped.append(byte);
+        } else {
+            const auto value = static_cast<unsigned char>(byte);
+            escaped.append('%');
+            escaped.append(hexDigits[value >> 4]);
+            escaped.append(hexDigits[value & 0x0F]);
+        }
+    }
+    return escaped;
+}
+
+CalendarProviderError unformableURL() {
+    return CalendarProviderError::provider(
+        localized("CalendarProviders", QStringLiteral("Google: adres kurulamadı")));
+}
+
+} // namespace
+
+struct GoogleCalendarProvider::CalendarListing {
+    QList<CalendarInfo> calendars;
+    std::optional<QString> pageToken;
+    int pages = 0;
+    ListingCompletion completion;
+};
+
+struct GoogleCalendarProvider::EventsListing {
+    Date from;
+    Date to;
+    QStringList calendarIDs;
+    qsizetype calendarIndex = 0;
+    std::optional<QString> pageToken;
+    int pages = 0;
+    QList<MeetingEvent> events;
+    EventsCompletion completion;
+};
+
+QUrl GoogleCalendarProvider::defaultBaseURL() {
+    return QUrl(QStringLiteral("https://www.googleapis.com/calendar/v3/"));
+}
+
+QStringList GoogleCalendarProvider::readOnlyScopes() {
+    return {QStringLiteral("https://www.googleapis.com/auth/calendar.readonly")};
+}
+
+OAuthConfiguration GoogleCalendarProvider::oauthConfiguration(const QString& clientID) {
+    return {clientID,
+            QUrl(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")),
+            QUrl(QStringLiteral("https://oauth2.googleapis.com/token")),
+            readOnlyScopes(),
+            QStringLiteral("/callback"),
+            {{QStringLiteral("access_type"), QStringLiteral("offline")},
+             {QStringLiteral("prompt"), QStringLiteral("consent")}},
+            false};
+}
+
+GoogleCalendarProvider::GoogleCalendarProvider(OAuthClient& oauth, HTTPClient& http, QUrl baseURL,
+                                               QTimeZone fallbackTimeZone,
+                                               TimeInterval pollInterval, Scheduler& scheduler)
+    : m_oauth(oauth)
+    , m_baseURL(std::move(baseURL))
+    , m_fallbackTimeZone(std::move(fallbackTimeZone))
+    , m_scheduler(scheduler)
+    , m_requests(oauth, http, providerName)
+    , m_changes(scheduler, pollInterval) {}
+
+GoogleCalendarProvider::~GoogleCalendarProvider() = default;
+
+template <typename T>
+void GoogleCalendarProvider::later(std::function<void(T)> completion, T value) {
+    m_scheduler.post([life = std::weak_ptr<int>(m_life), completion = std::move(completion),
+                      value = std::move(value)]() mutable {
+        if (!life.expired()) {
+            completion(std::move(value));
+        }
+    });
+}
+
+void GoogleCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
+    m_oauth.hasCredentials(
+        [life = std::weak_ptr<int>(m_life), completion = std::move(completion)](bool held) {
+            if (!life.expired()) {
+                completion(held ? CalendarAuthorization::fullAccess
+                                : CalendarAuthorization::notDetermined);
+            }
+        });
+}
+
+void GoogleCalendarProvider::requestAccess(AccessCompletion completion) {
+    m_oauth.authorize([life = std::weak_ptr<int>(m_life), completion = std::move(completion)](
+                          OAuthClient::Result<StoredCredentials> outcome) {
+        if (life.expired()) {
+            return;
+        }
+        if (outcome) {
+            completion(true);
+            return;
+        }
+        const auto* oauth = std::get_if<OAuthError>(&outcome.error());
+        if (oauth != nullptr && oauth->kind == OAuthError::Kind::userCancelled) {
+            completion(false);
+            return;
+        }
+        completion(
+            std::unexpected(providerName + QStringLiteral(": ") + describe(outcome.error())));
+    });
+}
+
+void GoogleCalendarProvider::calendars(CalendarsCompletion completion) {
+    listCalendars([completion = std::move(completion)](auto listed) {
+        if (!listed) {
+            qCCritical(lcGoogleCalendar).noquote()
+                << QStringLiteral("takvim listesi alınamadı: %1").arg(describe(listed.error()));
+            completion({});
+            return;
+        }
+        completion(std::move(*listed));
+    });
+}
+
+void GoogleCalendarProvider::listCalendars(ListingCompletion completion) {
+    auto listing = std::make_shared<CalendarListing>();
+    listing->completion = std::move(completion);
+    fetchCalendarPage(std::move(listing));
+}
+
+void GoogleCalendarProvider::fetchCalendarPage(std::shared_ptr<CalendarListing> listing) {
+    QList<std::pair<QString, QString>> query{{QStringLiteral("maxResults"), pageSize}};
+    if (listing->pageToken) {
+        query.append({QStringLiteral("pageToken"), *listing->pageToken});
+    }
+    const auto url = urlFor(QByteArrayLiteral("users/me/calendarList"), query);
+    if (!url) {
+        later<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
+            std::move(listing->completion), std::unexpected(unformableURL()));
+        return;
+    }
+    m_requests.get(*url, [this, listing](auto body) {
+        if (!body) {
+            listing->completion(std::unexpected(std::move(body.error())));
+            return;
+        }
+        auto page = decodeGoogleCalendarList(*body);
+        if (!page) {
+            listing->completion(std::unexpected(std::move(page.error())));
+            return;
+        }
+        listing->calendars.append(std::move(page->items));
+        ++listing->pages;
+        if (page->nextPageToken && listing->pages < maximumListingPages) {
+            listing->pageToken = std::move(page->nextPageToken);
+            fetchCalendarPage(listing);
+            return;
+        }
+        sortByTitle(listing->calendars);
+        listing->completion(std::move(listing->calendars));
+    });
+}
+
+void GoogleCalendarProvider::events(Date from, Date to, QSet<QString> calendarIDs,
+                                    EventsCompletion completion) {
+    m_oauth.hasCredentials([this, life = std::weak_ptr<int>(m_life), from, to,
+                            calendarIDs = std::move(calendarIDs),
+                            completion = std::move(completion)](bool held) mutable {
+        if (life.expired()) {
+            return;
+        }
+        if (!held) {
+            completion(std::unexpected(CalendarProviderError::notAuthorized()));
+            return;
+        }
+        if (!calendarIDs.isEmpty()) {
+            readCalendars(from, to, inCodePointOrder(calendarIDs), std::move(completion));
+            return;
+        }
+        // A listing that fails must fail the read: an empty answer would tell the caller that
+        // the account has no meetings at all.
+        listCalendars([this, from, to, completion = std::move(completion)](auto listed) mutable {
+            if (!listed) {
+                completion(std::unexpected(std::move(listed.error())));
+                return;
+            }
+            QStringList ids;
+            for (const CalendarInfo& calendar : *listed) {
+                ids.append(calendar.id);
+            }
+            readCalendars(from, to, std::move(ids), std::move(completion));
+        });
+    });
+}
+
+void GoogleCalendarProvider::readCalendars(Date from, Date to, QStringList calendarIDs,
+                                           EventsCompletion completion) {
+    auto listing = std::make_shared<EventsListing>();
+    listing->from = from;
+    listing->to = to;
+    listing->calendarIDs = std::move(calendarIDs);
+    listing->completion = std::move(completion);
+    if (listing->calendarIDs.isEmpty()) {
+        later<std::expected<CalendarEvents, CalendarProviderError>>(std::move(listing->completion),
+                                                                    CalendarEvents{});
+        return;
+    }
+    fetchEventsPage(std::move(listing));
+}
+
+void GoogleCalendarProvider::readNextCalendar(std::shared_ptr<EventsListing> listing) {
+    ++listing->calendarIndex;
+    listing->pageToken.reset();
+    listing->pages = 0;
+    if (listing->calendarIndex < listing->calendarIDs.size()) {
+        fetchEventsPage(std::move(listing));
+        return;
+    }
+    sortByStart(listing->events);
+    listing->completion(CalendarEvents{std::move(listing->events), std::nullopt});
+}
+
+void GoogleCalendarProvider::fetchEventsPage(std::shared_ptr<EventsListing> listing) {
+    const QString calendarID = listing->calendarIDs.at(listing->calendarIndex);
+    QList<std::pair<QString, QString>> query{
+        {QStringLiteral("timeMin"), rfc3339UTC(listing->from)},
+        {QStringLiteral("timeMax"), rfc3339UTC(listing->to)},
+        {QStringLiteral("singleEvents"), QStringLiteral("true")},
+        {QStringLiteral("orderBy"), QStringLiteral("startTime")},
+        {QStringLiteral("showDeleted"), QStringLiteral("false")},
+        {QStringLiteral("maxResults"), pageSize},
+    };
+    if (listing->pageToken) {
+        query.append({QStringLiteral("pageToken"), *listing->pageToken});
+    }
+    const auto url =
+        urlFor(QByteArrayLiteral("calendars/") + escapedPathSegment(calendarID) + "/events", query);
+    if (!url) {
+        later<std::expected<CalendarEvents, CalendarProviderError>>(
+            std::move(listing->completion), std::unexpected(unformableURL()));
+        return;
+    }
+    m_requests.get(*url, [this, listing, calendarID](auto body) {
+        if (!body) {
+            listing->completion(std::unexpected(std::move(body.error())));
+            return;
+        }
+        auto page = decodeGoogleEvents(*body, calendarID, m_fallbackTimeZone);
+        if (!page) {
+            // Events already collected from other calendars are dropped with the failure.
+            listing->completion(std::unexpected(std::move(page.error())));
+            return;
+        }
+        listing->events.append(std::move(page->items));
+        ++listing->pages;
+        if (page->nextPageToken && listing->pages < maximumListingPages) {
+            listing->pageToken = std::move(page->nextPageToken);
+            fetchEventsPage(listing);
+            return;
+        }
+        readNextCalendar(listing);
+    });
+}
+
+std::optional<QUrl>
+GoogleCalendarProvider::urlFor(const QByteArray& encodedPath,
+                               const QList<std::pair<QString, QString>>& query) const {
+    if (!m_baseURL.isValid() || m_baseURL.isRelative()) {
+        return std::nullopt;
+    }
+    QUrl url = m_baseURL.resolved(QUrl::fromEncoded(encodedPath, QUrl::StrictMode));
+    // Names and values percent-encoded byte for byte, so that a page token's "+" or "&" reaches
+    // the service as written.
+    QByteArrayList items;
+    for (const auto& [name, value] : query) {
+        items.append(percentEncoded(name) + '=' + percentEncoded(value));
+    }
+    url.setQuery(QString::fromLatin1(items.join('&')), QUrl::StrictMode);
+    if (!url.isValid()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+ChangeStream GoogleCalendarProvider::changes(std::function<void()> onChange) {
+    return m_changes.open(std::move(onChange));
+}
+
+void GoogleCalendarProvider::notifyChanged() {
+    m_changes.notifyChanged();
+}
+
+} // namespace orvel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "CalendarKit/CalendarProvider.h"
+#include "CalendarProviders/CloudRequests.h"
+#include "CalendarProviders/OAuthRequests.h"
+#include "CalendarProviders/PollingChangeSignals.h"
+#include "OrvelBase/Logging.h"
+
+#include <QStringList>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <memory>
+
+namespace orvel {
+
+class OAuthClient;
+class HTTPClient;
+class Scheduler;
+
+// Failures of the Google calendar list ("google-calendar").
+ORVEL_DECLARE_LOGGING_CATEGORY(lcGoogleCalendar)
+
+// A read-only calendar source for the Google Calendar API (v3). Tokens come from the OAuth client,
+// requests go through the HTTP client; nothing is cached, every call reads the service again.
+// Calendars and pages are read one after the other, at most 20 pages per listing. Change signals
+// come from a timer (see PollingChangeSignals). Lives on the interface thread; the OAuth client,
+// the HTTP client and the scheduler must outlive it.
+class GoogleCalendarProvider final : public CalendarProvider {
+public:
+    // The service root, ending in "/" so that relative paths extend it.
+    [[nodiscard]] static QUrl defaultBaseURL();
+    [[nodiscard]] static QStringList readOnlyScopes();
+    // The public client's sign-in: offline access and a consent prompt, so that a refresh token
+    // is always issued.
+    [[nodiscard]] static OAuthConfiguration oauthConfiguration(const QString& clientID);
+
+    // Stores its arguments; no input or output, nothing started.
+    GoogleCalendarProvider(OAuthClient& oauth, HTTPClient& http, QUrl baseURL,
+                           QTimeZone fallbackTimeZone, TimeInterval pollInterval,
+                           Scheduler& scheduler);
+    ~GoogleCalendarProvider() override;
+
+    // `fullAccess` with credentials (expired ones too), else `notDetermined`.
+    void authorizationStatus(AuthorizationCompletion completion) override;
+    // The browser sign-in: false when the user cancels it, "Google: <error>" when it fails.
+    void requestAccess(AccessCompletion completion) override;
+    // Sorted by title; empty (and logged) when any page cannot be read.
+    void calendars(CalendarsCompletion completion) override;
+    // The given calendars in code-point order of their ids, or every listed calendar. A failed
+    // calendar listing fails the read with the listing's error.
+    void events(Date from, Date to, QSet<QString> calendarIDs,
+                EventsCompletion completion) override;
+    [[nodiscard]] ChangeStream changes(std::function<void()> onChange) override;
+    // One change signal to every open stream, at once.
+    void notifyChanged();
+
+private:
+    using ListingCompletion =
+        std::function<void(std::expected<QList<CalendarInfo>, CalendarProviderError>)>;
+    using EventsListCompletion =
+        std::function<void(std::expected<QList<MeetingEvent>, CalendarProviderError>)>;
+
+    struct CalendarListing;
+    struct EventsListing;
+
+    void listCalendars(ListingCompletion completion);
+    void fetchCalendarPage(std::shared_ptr<CalendarListing> listing);
+    void readCalendars(Date from, Date to, QStringList calendarIDs, EventsCompletion completion);
+    void fetchEventsPage(std::shared_ptr<EventsListing> listing);
+    void readNextCalendar(std::shared_ptr<EventsListing> listing);
+    std::optional<QUrl> urlFor(const QByteArray& encodedPath,
+                               const QList<std::pair<QString, QString>>& query) const;
+    template <typename T> void later(std::function<void(T)> completion, T value);
+
+    OAuthClient& m_oauth;
+    QUrl m_baseURL;
+    QTimeZone m_fallbackTimeZone;
+    Scheduler& m_scheduler;
+    AuthorizedRequests m_requests;
+    PollingChangeSignals m_changes;
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+};
+
+} // namespace orvel
