@@ -1,4 +1,5 @@
 # One sampling pass of the processor, memory and disk sources against bare read(2) calls of the
-# kernel files the pass reads, in the same run.
+# kernel files the pass reads, and one process pass over 2,000 processes against reading their
+# stat files bare, in the same run.
 add_executable(MetricsBenchmark MetricsBenchmark.cpp)
 target_link_libraries(MetricsBenchmark PRIVATE SystemMetrics benchmark::benchmark orvel_warnings)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform/PowerSources/PowerSources.h"
+
+namespace orvel {
+
+// Power sources that tests set by hand.
+class InProcessPowerSources final : public PowerSources {
+    Q_OBJECT
+
+public:
+    explicit InProcessPowerSources(std::optional<PowerSourcesInfo> info = std::nullopt,
+                                   QObject* parent = nullptr);
+
+    [[nodiscard]] std::optional<PowerSourcesInfo> info() const override { return m_info; }
+    // Emits `changed` when the state differs from the one held.
+    void setInfo(std::optional<PowerSourcesInfo> info);
+
+private:
+    std::optional<PowerSourcesInfo> m_info;
+};
+
+} // namespace orvel

@@ -1,0 +1,97 @@
+#include "SystemMetrics/BatterySource.h"
+
+#include <cmath>
+
+namespace orvel {
+
+BatteryReading batteryReading(const QList<PowerSourceDescription>& descriptions) {
+    const auto battery =
+        std::find_if(descriptions.begin(), descriptions.end(), [](const auto& description) {
+            return description.type == PowerSourceType::internalBattery;
+        });
+    if (battery == descriptions.end()) {
+        return {};
+    }
+    BatteryReading reading;
+    reading.isPresent = true;
+    if (battery->currentCapacity && battery->maxCapacity && *battery->maxCapacity > 0) {
+        const double share = static_cast<double>(*battery->currentCapacity) /
+                             static_cast<double>(*battery->maxCapacity) * 100;
+        // std::round rounds halves away from zero.
+        const double rounded = std::round(share);
+        reading.percentage =
+            std::isfinite(rounded) && std::abs(rounded) < 1e9 ? static_cast<int>(rounded) : 0;
+    }
+    reading.isCharging = battery->state == PowerSourceState::acPower;
+    const std::optional<int> minutes =
+        reading.isCharging ? battery->minutesToFullCharge : battery->minutesToEmpty;
+    if (minutes && *minutes > 0) {
+        reading.minutesRemaining = minutes;
+    }
+    return reading;
+}
+
+BatterySource::BatterySource(bool observesSystem)
+    : BatterySource(observesSystem ? PowerSources::system() : nullptr) {}
+
+BatterySource::BatterySource(std::shared_ptr<PowerSources> powerSources)
+    : m_powerSources(std::move(powerSources)) {
+    if (!m_powerSources) {
+        return;
+    }
+    refresh();
+    m_connection = QObject::connect(m_powerSources.get(), &PowerSources::changed,
+                                    m_powerSources.get(), [this] {
+                                        refresh();
+                                        notify();
+                                    });
+}
+
+BatterySource::~BatterySource() {
+    QObject::disconnect(m_connection);
+}
+
+BatteryReading BatterySource::reading() const {
+    std::lock_guard lock(m_lock);
+    return m_storage;
+}
+
+BatterySource::ChangeHandler BatterySource::onChange() const {
+    std::lock_guard lock(m_lock);
+    return m_changeHandler;
+}
+
+void BatterySource::setOnChange(ChangeHandler handler) {
+    std::lock_guard lock(m_lock);
+    m_changeHandler = std::move(handler);
+}
+
+void BatterySource::apply(const BatteryReading& reading) {
+    {
+        std::lock_guard lock(m_lock);
+        m_storage = reading;
+    }
+    notify();
+}
+
+void BatterySource::sample(MetricsSnapshot& snapshot) {
+    std::lock_guard lock(m_lock);
+    snapshot.battery = m_storage;
+}
+
+void BatterySource::refresh() {
+    const auto info = m_powerSources->info();
+    // Power sources that cannot be read count as no battery, not as the last reading.
+    const BatteryReading reading = info ? batteryReading(info->sources) : BatteryReading{};
+    std::lock_guard lock(m_lock);
+    m_storage = reading;
+}
+
+void BatterySource::notify() {
+    const ChangeHandler handler = onChange();
+    if (handler) {
+        handler();
+    }
+}
+
+} // namespace orvel

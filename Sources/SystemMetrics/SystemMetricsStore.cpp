@@ -1,0 +1,195 @@
+#include "SystemMetrics/SystemMetricsStore.h"
+
+#include "OrvelBase/QtScheduler.h"
+#include "SystemEvents/SystemEventObserver.h"
+#include "SystemMetrics/BatterySource.h"
+#include "SystemMetrics/CPUSource.h"
+#include "SystemMetrics/DiskSource.h"
+#include "SystemMetrics/MemorySource.h"
+#include "SystemMetrics/MetricsSamplingLoop.h"
+#include "SystemMetrics/NetworkSource.h"
+#include "SystemMetrics/ProcessSource.h"
+
+namespace orvel {
+
+MetricSources standardSources() {
+    return {std::make_shared<CPUSource>(),     std::make_shared<MemorySource>(),
+            std::make_shared<DiskSource>(),    std::make_shared<BatterySource>(true),
+            std::make_shared<ProcessSource>(), std::make_shared<NetworkSource>()};
+}
+
+std::unique_ptr<MetricsSampler> MetricsSampler::standard(Scheduler& replies) {
+    return std::make_unique<MetricsSampler>(standardSources(), replies);
+}
+
+SystemMetricsStore::SystemMetricsStore(MetricSources sources, Scheduler& scheduler,
+                                       std::shared_ptr<SessionEventCenter> sessionEvents,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_sessionEvents(std::move(sessionEvents))
+    , m_sampler(std::make_unique<MetricsSampler>(std::move(sources), scheduler))
+    , m_self(std::make_shared<SystemMetricsStore*>(this)) {
+    m_loop = std::make_unique<MetricsSamplingLoop>(
+        m_scheduler, *m_sampler,
+        [this] {
+            // In the demonstration, passes sample nothing and publish nothing.
+            return SamplingRequest{m_isDemo ? MetricDemand() : demand(), pace(), m_isEconomyPace};
+        },
+        [this](const MetricsSnapshot& snapshot) { publish(snapshot); });
+}
+
+SystemMetricsStore::SystemMetricsStore(QObject* parent)
+    : SystemMetricsStore(standardSources(), QtScheduler::shared(), nullptr, parent) {}
+
+SystemMetricsStore::~SystemMetricsStore() {
+    m_self.reset();
+    m_wakeObserver.reset();
+    m_loop.reset();
+    // Waits for a pass under way; its answer is dropped.
+    m_sampler.reset();
+}
+
+void SystemMetricsStore::setEconomyPace(bool economy) {
+    if (economy == m_isEconomyPace) {
+        return;
+    }
+    m_isEconomyPace = economy;
+    emit isEconomyPaceChanged();
+}
+
+MetricDemand SystemMetricsStore::demand() const {
+    MetricDemand all;
+    for (const auto& [demand, pace] : m_demands) {
+        all.insert(demand);
+    }
+    return all;
+}
+
+MetricPace SystemMetricsStore::pace() const {
+    for (const auto& [demand, pace] : m_demands) {
+        if (pace == MetricPace::detail) {
+            return MetricPace::detail;
+        }
+    }
+    return MetricPace::glance;
+}
+
+DemandToken SystemMetricsStore::subscribe(MetricDemand demand, MetricPace pace) {
+    const DemandToken token{QUuid::createUuid()};
+    m_demands.insert(token, {demand, pace});
+    updateLoop();
+    return token;
+}
+
+void SystemMetricsStore::release(const DemandToken& token) {
+    if (m_demands.remove(token) == 0) {
+        return;
+    }
+    updateLoop();
+}
+
+void SystemMetricsStore::updateLoop() {
+    if (m_demands.isEmpty()) {
+        m_loop->stop();
+        setRunning(false);
+    } else if (!m_loop->isRunning()) {
+        setRunning(true);
+        m_loop->start();
+    }
+}
+
+void SystemMetricsStore::start() {
+    if (m_hasStarted) {
+        return;
+    }
+    m_hasStarted = true;
+    m_wakeObserver = m_sessionEvents ? std::make_unique<SystemEventObserver>(m_sessionEvents)
+                                     : std::make_unique<SystemEventObserver>();
+    const std::weak_ptr<SystemMetricsStore*> weakSelf = m_self;
+    m_wakeObserver->start([weakSelf](SystemEvent event) {
+        if (event != SystemEvent::didWake) {
+            return;
+        }
+        if (const auto self = weakSelf.lock()) {
+            (*self)->didWake();
+        }
+    });
+}
+
+void SystemMetricsStore::stop() {
+    m_loop->stop();
+    setRunning(false);
+    m_demands.clear();
+    m_wakeObserver.reset();
+    m_hasStarted = false;
+}
+
+void SystemMetricsStore::publish(const MetricsSnapshot& snapshot) {
+    if (m_isDemo) {
+        return;
+    }
+    setSnapshot(snapshot);
+    if (snapshot.cpu) {
+        m_cpuHistory.append(snapshot.cpu->total);
+        emit cpuHistoryChanged();
+    }
+    if (snapshot.memory) {
+        m_memoryHistory.append(snapshot.memory->fraction());
+        emit memoryHistoryChanged();
+    }
+}
+
+void SystemMetricsStore::didWake() {
+    m_cpuHistory.removeAll();
+    emit cpuHistoryChanged();
+    m_memoryHistory.removeAll();
+    emit memoryHistoryChanged();
+    setSnapshot(MetricsSnapshot());
+    // A pass already queued at the sampler may still publish the figures from before.
+    m_sampler->invalidateAll();
+}
+
+void SystemMetricsStore::loadDemoSnapshot() {
+    m_isDemo = true;
+    MetricsSnapshot demo;
+    demo.timestamp = m_scheduler.monotonicNow();
+    demo.cpu = CPUReading{0.34, 0.51, 0.18, {0.2, 0.3, 0.5, 0.4}, LoadAverage{2.4, 1.9, 1.7}};
+    demo.memory =
+        MemoryReading{18'400'000'000, 25'600'000'000, 2'100'000'000, 0, MemoryPressure::normal};
+    demo.disk = DiskReading{QStringLiteral("Macintosh HD"), 412'000'000'000, 2'000'000'000'000};
+    demo.battery = BatteryReading{92, true, true, 130};
+    demo.network = NetworkReading{142'000, 18'000};
+    demo.processes = {
+        ProcessReading{1, QStringLiteral("Xcode"), std::nullopt, 1.42, 4'200'000'000},
+        ProcessReading{2, QStringLiteral("Safari"), std::nullopt, 0.38, 1'800'000'000},
+        ProcessReading{3, QStringLiteral("Orvel"), std::nullopt, 0.04, 180'000'000},
+    };
+    setSnapshot(std::move(demo));
+    m_cpuHistory.removeAll();
+    m_memoryHistory.removeAll();
+    for (const double value : {0.18, 0.22, 0.31, 0.55, 0.82, 0.61, 0.40, 0.33, 0.29, 0.34}) {
+        m_cpuHistory.append(value);
+        m_memoryHistory.append(value / 15 + 0.68);
+    }
+    emit cpuHistoryChanged();
+    emit memoryHistoryChanged();
+}
+
+void SystemMetricsStore::setSnapshot(MetricsSnapshot snapshot) {
+    if (snapshot == m_snapshot) {
+        return;
+    }
+    m_snapshot = std::move(snapshot);
+    emit snapshotChanged();
+}
+
+void SystemMetricsStore::setRunning(bool running) {
+    if (running == m_isRunning) {
+        return;
+    }
+    m_isRunning = running;
+    emit isRunningChanged();
+}
+
+} // namespace orvel
