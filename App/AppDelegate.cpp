@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 
+#include "AXKit/AccessibilityTrust.h"
 #include "App/AppSoftwareUpdater.h"
 #include "App/Intents/FocusFilterService.h"
 #include "App/UsageAnalyticsClient.h"
@@ -13,10 +14,14 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
+#include "OrvelUI/ShortcutCoordinator.h"
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
+#include "Platform/HotKeys/X11HotKeyCenter.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 #include "Presence/PresenceMonitor.h"
+#include "SettingsUI/AppRelaunch.h"
+#include "SettingsUI/SettingsWindowPresenter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,9 +148,35 @@ void AppDelegate::createCoordinator() {
             FreedesktopUserNotificationCenter::defaultRecordPath());
     }
     m_sink = std::make_unique<UserNotificationSink>(notificationCenter());
+    if (!m_environment.coordinator.subsystems.shortcuts) {
+        // Global hot keys need the X server Qt talks to; without one the shortcuts are left out.
+        m_environment.coordinator.subsystems.shortcuts =
+            [](SubsystemContext&) -> std::unique_ptr<ShortcutSeam> {
+            std::unique_ptr<X11HotKeyCenter> center = X11HotKeyCenter::onApplicationConnection();
+            if (!center) {
+                return nullptr;
+            }
+            return std::make_unique<ShortcutCoordinator>(std::move(center));
+        };
+    }
+    if (!m_environment.coordinator.isAccessibilityTrusted) {
+        m_environment.coordinator.isAccessibilityTrusted = [] {
+            return AccessibilityTrust::isTrusted();
+        };
+    }
     std::shared_ptr<CalendarProvider> provider = m_environment.makeProvider
                                                      ? m_environment.makeProvider()
                                                      : AppCoordinator::defaultProvider();
+    if (!m_environment.coordinator.subsystems.settingsWindow) {
+        // The settings and first-run windows; the restart after a language change ends this
+        // instance the way the menu's quit command does.
+        std::function<void()> quit = m_environment.quit;
+        m_environment.coordinator.subsystems.settingsWindow = [quit](SubsystemContext& context) {
+            return std::make_unique<SettingsWindowPresenter>(context.standardDefaults, [quit] {
+                AppRelaunch::now(AppRelaunch::processLauncher(), quit);
+            });
+        };
+    }
     m_coordinator = std::make_unique<AppCoordinator>(std::move(provider), *m_sink, m_defaults,
                                                      std::move(m_environment.coordinator));
     AppCoordinator* coordinator = m_coordinator.get();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/SoftwareUpdateFramework.h"
-#include "OrvelUI/Seams/SoftwareUpdating.h"
+#include "SettingsUI/SoftwareUpdating.h"
 
 #include <QMetaObject>
 

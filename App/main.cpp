@@ -8,6 +8,7 @@
 #include "OrvelBase/FileUserDefaults.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/InterfaceLanguage.h"
+#include "SettingsUI/AppRelaunch.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -27,6 +28,10 @@ int main(int argc, char* argv[]) {
 
     // From here on SIGTERM and SIGINT end the application in order (once its event loop runs).
     orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });
+
+    // A restart (after a language change) waits for the instance that started it to end, so that
+    // it is not taken for a second start.
+    orvel::AppRelaunch::awaitPredecessor();
 
     // A second start shows the running copy's panel and ends, before it reads or shows anything.
     orvel::SingleInstance instance(QDBusConnection::sessionBus());

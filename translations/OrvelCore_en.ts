@@ -1501,4 +1501,325 @@ https://meet.google.com/orv-elde-bug
         <translation>Tools</translation>
     </message>
 </context>
+<context>
+    <name>CalendarProviders</name>
+    <message>
+        <source>(Başlıksız)</source>
+        <translation>(Untitled)</translation>
+    </message>
+    <message>
+        <source>Google: takvim listesi çözümlenemedi</source>
+        <translation>Google: the calendar list could not be read</translation>
+    </message>
+    <message>
+        <source>Google: etkinlikler çözümlenemedi</source>
+        <translation>Google: the events could not be read</translation>
+    </message>
+    <message>
+        <source>Google: adres kurulamadı</source>
+        <translation>Google: the request address could not be formed</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsUI</name>
+    <message>
+        <source>JSON dosyaları</source>
+        <translation>JSON files</translation>
+    </message>
+    <message>
+        <source>Dışa aktar…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>İçe aktar…</source>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>Tüm ayarlar varsayılana dönecek</source>
+        <translation>All settings will return to their defaults</translation>
+    </message>
+    <message>
+        <source>Varsayılana döndür</source>
+        <translation>Restore Defaults</translation>
+    </message>
+    <message>
+        <source>Vazgeç</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Sürüm %@</source>
+        <translation>Version %@</translation>
+    </message>
+    <message>
+        <source>Kaydetmez. Toplantıya katılmaz. Kimseye mail atmaz.</source>
+        <translation>It doesn’t record. It doesn’t join meetings. It doesn’t email anyone.</translation>
+    </message>
+    <message>
+        <source>Güncellemeleri denetle…</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message>
+        <source>Dışa aktarılan dosya tüm tercihlerini içerir; başka bir Mac'e taşıyabilirsin.</source>
+        <translation>The exported file holds all your preferences; you can take it to another computer.</translation>
+    </message>
+    <message>
+        <source>Gizlilik</source>
+        <translation>Privacy</translation>
+    </message>
+    <message>
+        <source>Orvel takvim verini yalnızca bu Mac'te okur. Takvimin, toplantı adların, dosyaların ve pano içeriğin bu bilgisayardan hiç çıkmaz ve hiçbir hesap açman gerekmez.</source>
+        <translation>Orvel reads your calendar data only on this computer. Your calendar, meeting names, files and clipboard contents never leave it, and you don’t need to create any account.</translation>
+    </message>
+    <message>
+        <source>Anonim kullanım istatistiği</source>
+        <translation>Anonymous usage statistics</translation>
+    </message>
+    <message>
+        <source>Yalnızca hangi özelliğin kullanıldığı sayılır — rastgele bir kurulum kimliğiyle, kim olduğun bilinmeden. Takvim, toplantı adı, dosya ya da pano içeriği asla gönderilmez.</source>
+        <translation>Only which features are used is counted — with a random installation ID, without knowing who you are. Calendars, meeting names, files or clipboard contents are never sent.</translation>
+    </message>
+    <message>
+        <source>Kaydedilemedi: %@</source>
+        <translation>Could not save: %@</translation>
+    </message>
+    <message>
+        <source>Kaydedildi: %@</source>
+        <translation>Saved: %@</translation>
+    </message>
+    <message>
+        <source>Okunamadı: dosya geçerli bir Orvel ayar dosyası değil.</source>
+        <translation>Could not read: the file is not a valid Orvel settings file.</translation>
+    </message>
+    <message>
+        <source>Ayarlar içe aktarıldı.</source>
+        <translation>Settings imported.</translation>
+    </message>
+    <message>
+        <source>Ayarlar varsayılana döndürüldü.</source>
+        <translation>Settings restored to their defaults.</translation>
+    </message>
+    <message>
+        <source>Notch</source>
+        <translation>Notch</translation>
+    </message>
+    <message>
+        <source>Notch'u olmayan Mac'lerde ekranın üstünde bir hap gösterilir. Bunu kapatabilirsin.</source>
+        <translation>On screens without a notch, a pill is shown at the top of the screen. You can turn this off.</translation>
+    </message>
+    <message>
+        <source>Notch arayüzünü kullan</source>
+        <translation>Use the notch interface</translation>
+    </message>
+    <message>
+        <source>Notch'suz ekranlarda da göster</source>
+        <translation>Also show on screens without a notch</translation>
+    </message>
+    <message>
+        <source>Üzerine gelince tutamağı göster</source>
+        <translation>Show the handle on hover</translation>
+    </message>
+    <message>
+        <source>Notch üzerine gelince altında ince bir çubuk belirir. Panel yalnızca tıklayınca açılır.</source>
+        <translation>A thin bar appears below the notch when you hover over it. The panel opens only on click.</translation>
+    </message>
+    <message>
+        <source>Modüller</source>
+        <translation>Modules</translation>
+    </message>
+    <message>
+        <source>Kapatılan modül hiç çalışmaz ve kaynak tüketmez.</source>
+        <translation>A module that is turned off never runs and uses no resources.</translation>
+    </message>
+    <message>
+        <source>Pano</source>
+        <translation>Clipboard</translation>
+    </message>
+    <message>
+        <source>Parola yöneticilerinin işaretlediği içerikler zaten hiç okunmaz. Buradaki liste, işaretlemeyen uygulamalar için.</source>
+        <translation>Content that password managers mark is never read anyway. This list is for apps that don’t mark it.</translation>
+    </message>
+    <message>
+        <source>Arşiv sınırı</source>
+        <translation>History limit</translation>
+    </message>
+    <message>
+        <source>Sınıra ulaşınca en eskiler silinir. Pinlenmiş öğeler silinmez.</source>
+        <translation>When the limit is reached, the oldest items are deleted. Pinned items are kept.</translation>
+    </message>
+    <message>
+        <source>%@ öndeyken yakalama</source>
+        <translation>Capture while %@ is in front</translation>
+    </message>
+    <message>
+        <source>Pencere yerleşimi</source>
+        <translation>Window placement</translation>
+    </message>
+    <message>
+        <source>Kenara sürükleme, farenin her hareketini dinlemeyi gerektirir ve pil tüketir. Kısayollar bu maliyeti hiç doğurmaz.</source>
+        <translation>Dragging to an edge means listening to every mouse movement and costs battery. Shortcuts have no such cost.</translation>
+    </message>
+    <message>
+        <source>Kenara sürükleyerek yerleştir</source>
+        <translation>Place by dragging to an edge</translation>
+    </message>
+    <message>
+        <source>Pencereyi ekranın kenarına sürüklediğinde o yarıya oturur.</source>
+        <translation>Dragging a window to a screen edge fits it to that half.</translation>
+    </message>
+    <message>
+        <source>Ayırıcıya tıklayarak solundaki öğeleri gizlersin. Gizli öğeleri bir panelde önizlemek Ekran Kaydı izni ister; bu tur o yok.</source>
+        <translation>Click the separator to hide the items to its left. Previewing hidden items in a panel would need screen recording permission; this version doesn’t do that.</translation>
+    </message>
+    <message>
+        <source>Ayırıcı öğeyi göster</source>
+        <translation>Show the separator item</translation>
+    </message>
+    <message>
+        <source>Menü çubuğuna Orvel'un ayırıcısı eklenir.</source>
+        <translation>Adds Orvel’s separator to the menu bar.</translation>
+    </message>
+    <message>
+        <source>İşlemci uzun süre yüksek</source>
+        <translation>Processor high for long</translation>
+    </message>
+    <message>
+        <source>Bellek baskısı kritik</source>
+        <translation>Memory pressure critical</translation>
+    </message>
+    <message>
+        <source>Disk dolmak üzere</source>
+        <translation>Disk almost full</translation>
+    </message>
+    <message>
+        <source>İşlemci %%90'ın üstünde %lld sn kalırsa.</source>
+        <translation>If the processor stays above 90%% for %lld s.</translation>
+    </message>
+    <message>
+        <source>Bellek baskısı kritiğe çıkıp %lld sn dayanırsa.</source>
+        <translation>If memory pressure turns critical and lasts %lld s.</translation>
+    </message>
+    <message>
+        <source>Boş alan %%5'in altına inip %lld sn dayanırsa.</source>
+        <translation>If free space drops below 5%% and stays there %lld s.</translation>
+    </message>
+    <message>
+        <source>Orvel'un kendi öğesi toplantı geri sayımını taşıyor; ölçümler ayrı bir öğede durur. Tıklayınca sistem panosu açılır.</source>
+        <translation>Orvel’s own item carries the meeting countdown; the metrics sit in a separate item. Clicking it opens the system dashboard.</translation>
+    </message>
+    <message>
+        <source>Uyarı notch bandında görünür, bildirim gönderilmez. Bir eşik anlık aşıldığında değil, bir süre dayandığında uyarılırsın; tetiklendikten sonra da bir süre susar.</source>
+        <translation>Alerts appear in the notch band; no notification is sent. You are alerted when a threshold holds for a while, not the moment it is crossed, and after an alert it stays quiet for a while.</translation>
+    </message>
+    <message>
+        <source>Ölçüm</source>
+        <translation>Measuring</translation>
+    </message>
+    <message>
+        <source>Hiçbir ölçüm izin istemez. Notch kapalı ve gösterge gizliyken hiçbir şey ölçülmez.</source>
+        <translation>No measurement needs a permission. With the notch off and the indicator hidden, nothing is measured.</translation>
+    </message>
+    <message>
+        <source>Ekonomik tempo</source>
+        <translation>Economy pace</translation>
+    </message>
+    <message>
+        <source>Sakin göstergede iki yerine beş saniyede bir ölçülür. Pano açıkken değişmez.</source>
+        <translation>The idle indicator measures every five seconds instead of two. Unchanged while the dashboard is open.</translation>
+    </message>
+    <message>
+        <source>Kısayolu kaldır</source>
+        <translation>Remove shortcut</translation>
+    </message>
+    <message>
+        <source>Tuşa bas…</source>
+        <translation>Press keys…</translation>
+    </message>
+    <message>
+        <source>Atanmadı</source>
+        <translation>Not set</translation>
+    </message>
+    <message>
+        <source>Klavye kısayolları</source>
+        <translation>Keyboard shortcuts</translation>
+    </message>
+    <message>
+        <source>Kısayollar sistem genelinde çalışır ve Erişilebilirlik izni gerektirmez. Kaydedilemeyen bir kısayol varsa nedeni burada yazar.</source>
+        <translation>Shortcuts work system-wide and need no accessibility permission. If a shortcut cannot be registered, the reason is shown here.</translation>
+    </message>
+    <message>
+        <source>Kısayol atanabilen eylem yok</source>
+        <translation>No actions can take a shortcut</translation>
+    </message>
+    <message>
+        <source>Bu sekmenin ayarları henüz hazır değil; sonraki bir sürümde burada olacak.</source>
+        <translation>This tab’s settings are not ready yet; they will be here in a later version.</translation>
+    </message>
+    <message>
+        <source>Araçlar</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Sistem</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Uyanık tut</source>
+        <translation>Keep Awake</translation>
+    </message>
+    <message>
+        <source>Kısayollar</source>
+        <translation>Shortcuts</translation>
+    </message>
+    <message>
+        <source>Otomasyon</source>
+        <translation>Automation</translation>
+    </message>
+    <message>
+        <source>Hakkında</source>
+        <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>DirarIvezuzIri</name>
+    <message>
+        <source>Ayarlar</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Önbellek</source>
+        <translation>Cache</translation>
+    </message>
+    <message>
+        <source>Uygulama verisi</source>
+        <translation>Application data</translation>
+    </message>
+    <message>
+        <source>Kapsayıcı</source>
+        <translation>Sandbox</translation>
+    </message>
+    <message>
+        <source>Kayıtlı durum</source>
+        <translation>Saved state</translation>
+    </message>
+    <message>
+        <source>Açılış öğesi</source>
+        <translation>Startup item</translation>
+    </message>
+    <message>
+        <source>Yan dosya</source>
+        <translation>Sidecar file</translation>
+    </message>
+    <message>
+        <source>Yönetici izni gerektiren silme bu kurulumda kullanılamıyor: yardımcı servis kurulu değil. Diğer bütün engel türleri yardımcı olmadan da çalışıyor.</source>
+        <translation>Deleting with administrator rights is not available in this installation: the helper service is not installed. Every other kind of blocker works without the helper.</translation>
+    </message>
+    <message>
+        <source>Yardımcı servise izin verilmedi. Yönetici parolasıyla yeniden deneyebilirsin.</source>
+        <translation>The helper service was not allowed. You can try again with the administrator password.</translation>
+    </message>
+    <message>
+        <source>Yardımcı servis kaydedilemedi: %@</source>
+        <translation>Could not register the helper service: %@</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,6 @@
 #include "OrvelUI/AppCoordinator.h"
 
+#include "AwakeKit/AwakeController.h"
 #include "CalendarKit/CalendarStore.h"
 #include "CalendarKit/DemoCalendar.h"
 #include "CalendarKit/EventKitCalendarProvider.h"
@@ -193,6 +194,9 @@ void AppCoordinator::createServices(std::shared_ptr<CalendarProvider> provider,
 }
 
 void AppCoordinator::createSubsystems(const SubsystemFactories& factories) {
+    // The one keep-awake session of the application, shared by every subsystem that starts or
+    // shows one.
+    m_keepAwakeController = std::make_shared<AwakeController>(m_scheduler, m_now);
     SubsystemContext context{*m_settings,          *m_calendarStore,      *m_model,
                              m_alerts->presence(), m_scheduler,           m_now,
                              m_standardDefaults,   m_keepAwakeController, m_metrics};

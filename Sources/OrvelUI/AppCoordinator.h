@@ -5,8 +5,8 @@
 #include "OrvelCore/Settings.h"
 #include "OrvelUI/AlertCoordinator.h"
 #include "OrvelUI/MeetingModel.h"
-#include "OrvelUI/Seams/SoftwareUpdating.h"
 #include "OrvelUI/Seams/SubsystemContext.h"
+#include "SettingsUI/SoftwareUpdating.h"
 
 #include <QObject>
 #include <QPointer>
@@ -194,8 +194,8 @@ private:
     std::unique_ptr<AlertCoordinator> m_alerts;
 
     // Shared by several subsystems (see SubsystemContext); null until they are built.
-    std::shared_ptr<KeepAwakeController> m_keepAwakeController;
-    std::shared_ptr<MetricsStore> m_metrics;
+    std::shared_ptr<AwakeController> m_keepAwakeController;
+    std::shared_ptr<SystemMetricsStore> m_metrics;
 
     std::unique_ptr<ForceDeleteSeam> m_forceDelete;
     std::unique_ptr<ShortcutSeam> m_shortcuts;

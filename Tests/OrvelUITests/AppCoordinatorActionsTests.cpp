@@ -5,8 +5,8 @@
 #include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelUI/MenuPanelPopup.h"
-#include "OrvelUI/Seams/SoftwareUpdating.h"
 #include "OrvelUI/StatusItemController.h"
+#include "SettingsUI/SoftwareUpdating.h"
 
 #include <gtest/gtest.h>
 

@@ -86,8 +86,9 @@ TEST(AppCoordinatorSubsystemTest, EachFactoryRunsInTurnWithTheBuiltServices) {
         EXPECT_EQ(context.standardDefaults, &h.defaults);
         // The settings store had read the stored settings when the factory ran.
         EXPECT_EQ(context.storedUpcomingLimit, 3);
-        // Nothing builds the shared objects yet.
-        EXPECT_FALSE(context.hasSharedKeepAwake);
+        // The keep-awake controller exists before the first subsystem; nothing builds the
+        // metrics store yet.
+        EXPECT_TRUE(context.hasSharedKeepAwake);
         EXPECT_FALSE(context.hasSharedMetrics);
     }
     EXPECT_EQ(order, (QStringList{QStringLiteral("forceDelete"), QStringLiteral("shortcuts"),

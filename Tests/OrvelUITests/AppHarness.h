@@ -34,7 +34,7 @@ namespace orvel::testsupport {
 class RecordingNotch final : public NotchHost,
                              public MeetingControls,
                              public MenuBarSeparator,
-                             public NotchModuleRegistry,
+                             public NotchModuleSwitches,
                              public AwakeToggle,
                              public WindowPlacement,
                              public SystemMonitorDashboard {

@@ -18,6 +18,11 @@
 //                                                      devices added and changed by control)
 //   udisks2=<block device names>[,busy]                org.freedesktop.UDisks2 (resolving,
 //                                                      unmounting, deleting loop devices)
+//   systemd[=enabled|missing][,deny]                  org.freedesktop.systemd1 (unit file states,
+//                                                      enabling and starting units; polkit's
+//                                                      answer: calls that change the system
+//                                                      without interactive authorisation are
+//                                                      refused, and all of them with deny)
 //
 // Once every mode is up and every service name is owned it prints "ready <unique name>" (or
 // "ready" without a bus) on its own line.
@@ -1061,8 +1066,8 @@ public:
 };
 
 // org.freedesktop.UPower with its display device, which starts as UPower shows it on a machine
-// without batteries (type 0, not present). Devices are added, changed and removed through the
-// control methods, each with the signals UPower sends.
+// without batteries (type 0, not present, powering the machine). Devices are added, changed and
+// removed through the control methods, each with the signals UPower sends.
 class UPowerMode final : public Mode {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
@@ -1072,12 +1077,11 @@ public:
         : Mode(std::move(bus), std::move(options)) {
         exportObject(QStringLiteral("/org/freedesktop/UPower"), &m_daemon);
         m_devices[QStringLiteral("DisplayDevice")] = std::make_unique<UPowerDevice>();
+        m_devices[QStringLiteral("DisplayDevice")]->powerSupply = true;
         exportObject(upowerDevicePrefix + QStringLiteral("DisplayDevice"),
                      m_devices[QStringLiteral("DisplayDevice")].get());
     }
-    QStringList serviceNames() const override {
-        return {QStringLiteral("org.freedesktop.UPower")};
-    }
+    QStringList serviceNames() const override { return {QStringLiteral("org.freedesktop.UPower")}; }
 
 public slots:
     void SetOnBattery(bool onBattery) {
@@ -1144,6 +1148,150 @@ private:
     QFile m_file;
 };
 
+// MARK: systemd
+
+} // namespace
+
+// One entry of EnableUnitFiles' answer: (type, file name, destination).
+struct SystemdUnitFileChange {
+    QString type;
+    QString file;
+    QString destination;
+};
+Q_DECLARE_METATYPE(SystemdUnitFileChange)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SystemdUnitFileChange& change) {
+    argument.beginStructure();
+    argument << change.type << change.file << change.destination;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SystemdUnitFileChange& change) {
+    argument.beginStructure();
+    argument >> change.type >> change.file >> change.destination;
+    argument.endStructure();
+    return argument;
+}
+
+namespace {
+
+// systemd's manager as far as registering a service goes. Every unit named in the options'
+// first word ("enabled", "missing"; otherwise disabled) starts in that state; the calls that
+// change the system are authorised the way systemd asks polkit: refused without the message's
+// interactive-authorisation flag, and refused as the administrator's "no" with "deny".
+class SystemdManager final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.systemd1.Manager")
+
+public:
+    SystemdManager(QString initialState, bool denies)
+        : m_initialState(std::move(initialState))
+        , m_denies(denies) {}
+
+    QStringList calls;
+    QHash<QString, QString> states;
+    QSet<QString> started;
+
+    QString stateOf(const QString& unit) const { return states.value(unit, m_initialState); }
+
+public slots:
+    QString GetUnitFileState(const QString& unit) {
+        calls << QStringLiteral("GetUnitFileState");
+        if (stateOf(unit) == QLatin1String("missing")) {
+            sendErrorReply(QStringLiteral("org.freedesktop.systemd1.NoSuchUnit"),
+                           QStringLiteral("Unit file %1 does not exist.").arg(unit));
+            return {};
+        }
+        return stateOf(unit);
+    }
+
+    bool EnableUnitFiles(const QStringList& units, bool, bool,
+                         QList<SystemdUnitFileChange>& changes) {
+        calls << QStringLiteral("EnableUnitFiles");
+        if (!authorised()) {
+            return false;
+        }
+        for (const QString& unit : units) {
+            if (stateOf(unit) == QLatin1String("missing")) {
+                sendErrorReply(QStringLiteral("org.freedesktop.systemd1.NoSuchUnit"),
+                               QStringLiteral("Unit file %1 does not exist.").arg(unit));
+                return false;
+            }
+            if (stateOf(unit) != QLatin1String("enabled")) {
+                states.insert(unit, QStringLiteral("enabled"));
+                changes.append({QStringLiteral("symlink"),
+                                QStringLiteral("/etc/systemd/system/sockets.target.wants/") + unit,
+                                QStringLiteral("/usr/lib/systemd/system/") + unit});
+            }
+        }
+        return true;
+    }
+
+    void Reload() {
+        calls << QStringLiteral("Reload");
+        authorised();
+    }
+
+    QDBusObjectPath StartUnit(const QString& unit, const QString&) {
+        calls << QStringLiteral("StartUnit");
+        if (!authorised()) {
+            return {};
+        }
+        started.insert(unit);
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/systemd1/job/1"));
+    }
+
+private:
+    bool authorised() {
+        if (!message().isInteractiveAuthorizationAllowed()) {
+            sendErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"),
+                QStringLiteral("Interactive authentication required."));
+            return false;
+        }
+        if (m_denies) {
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Access denied"));
+            return false;
+        }
+        return true;
+    }
+
+    QString m_initialState;
+    bool m_denies;
+};
+
+class SystemdMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    SystemdMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), options)
+        , m_manager(options.value(0) == QLatin1String("enabled") ||
+                            options.value(0) == QLatin1String("missing")
+                        ? options.value(0)
+                        : QStringLiteral("disabled"),
+                    options.contains(QStringLiteral("deny"))) {
+        qDBusRegisterMetaType<SystemdUnitFileChange>();
+        qDBusRegisterMetaType<QList<SystemdUnitFileChange>>();
+        exportObject(QStringLiteral("/org/freedesktop/systemd1"), &m_manager,
+                     QDBusConnection::ExportAllSlots);
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.systemd1")};
+    }
+
+public slots:
+    // The manager methods called so far, in order.
+    QStringList Calls() const { return m_manager.calls; }
+    QString UnitFileState(const QString& unit) const { return m_manager.stateOf(unit); }
+    bool IsStarted(const QString& unit) const { return m_manager.started.contains(unit); }
+
+private:
+    SystemdManager m_manager;
+};
+
 // MARK: the process
 
 // Present in every process: things no single mode owns.
@@ -1187,6 +1335,7 @@ const ModeEntry modes[] = {
     {"hold", make<HoldMode>()},
     {"upower", make<UPowerMode>()},
     {"udisks2", make<UDisksMode>()},
+    {"systemd", make<SystemdMode>()},
 };
 
 int fail(const QString& message) {

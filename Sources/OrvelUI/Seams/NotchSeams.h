@@ -114,9 +114,9 @@ public:
 };
 
 // The notch's modules as the settings window lists them and their switches.
-class NotchModuleRegistry {
+class NotchModuleSwitches {
 public:
-    virtual ~NotchModuleRegistry() = default;
+    virtual ~NotchModuleSwitches() = default;
     [[nodiscard]] virtual QList<ModuleDescriptor> moduleDescriptors() const = 0;
     // The registered modules in registration order with their switch.
     [[nodiscard]] virtual QList<std::pair<QString, bool>> moduleStates() const = 0;
@@ -152,7 +152,7 @@ struct NotchModules {
     std::shared_ptr<NotchHost> host;
     std::shared_ptr<MeetingControls> meetingControls;
     std::shared_ptr<MenuBarSeparator> menuBar;
-    std::shared_ptr<NotchModuleRegistry> registry;
+    std::shared_ptr<NotchModuleSwitches> registry;
     std::shared_ptr<AwakeToggle> awake;
     std::shared_ptr<WindowPlacement> windowPlacement;
     std::shared_ptr<SystemMonitorDashboard> systemMonitor;
@@ -218,7 +218,7 @@ private:
 };
 
 // No notch modules to list or switch.
-class NoNotchModuleRegistry final : public NotchModuleRegistry {
+class NoNotchModuleSwitches final : public NotchModuleSwitches {
 public:
     [[nodiscard]] QList<ModuleDescriptor> moduleDescriptors() const override { return {}; }
     [[nodiscard]] QList<std::pair<QString, bool>> moduleStates() const override { return {}; }

@@ -1,10 +1,11 @@
 #pragma once
 
-// Seam: the global shortcut actions and the window zones belong to the desktop services
-// (modules Shortcuts and WindowKit), which are not built yet. The app coordinator dispatches
-// them already; these two vocabularies move to their modules when those arrive.
+// Seam: the window zones belong to the window placement of the desktop services (module
+// WindowKit), which is not built yet; the vocabulary moves there when it arrives. The global
+// shortcut actions are the Shortcuts module's.
 
 #include "OrvelCore/Enumeration.h"
+#include "Shortcuts/ShortcutAction.h"
 
 #include <QString>
 
@@ -12,65 +13,6 @@
 #include <string_view>
 
 namespace orvel {
-
-// The twelve actions a global shortcut can trigger. The order is fixed: an action's position is
-// its hot-key id.
-enum class ShortcutAction {
-    joinNextMeeting,
-    togglePanel,
-    toggleNotch,
-    snoozeCurrentAlert,
-    dismissCurrentAlert,
-    toggleAwake,
-    windowLeftHalf,
-    windowRightHalf,
-    windowTopHalf,
-    windowBottomHalf,
-    windowFullScreen,
-    windowCenter
-};
-
-template <> struct EnumCases<ShortcutAction> {
-    static constexpr std::array all{
-        ShortcutAction::joinNextMeeting,     ShortcutAction::togglePanel,
-        ShortcutAction::toggleNotch,         ShortcutAction::snoozeCurrentAlert,
-        ShortcutAction::dismissCurrentAlert, ShortcutAction::toggleAwake,
-        ShortcutAction::windowLeftHalf,      ShortcutAction::windowRightHalf,
-        ShortcutAction::windowTopHalf,       ShortcutAction::windowBottomHalf,
-        ShortcutAction::windowFullScreen,    ShortcutAction::windowCenter};
-    static constexpr std::string_view raw(ShortcutAction value) {
-        switch (value) {
-        case ShortcutAction::joinNextMeeting:
-            return "joinNextMeeting";
-        case ShortcutAction::togglePanel:
-            return "togglePanel";
-        case ShortcutAction::toggleNotch:
-            return "toggleNotch";
-        case ShortcutAction::snoozeCurrentAlert:
-            return "snoozeCurrentAlert";
-        case ShortcutAction::dismissCurrentAlert:
-            return "dismissCurrentAlert";
-        case ShortcutAction::toggleAwake:
-            return "toggleAwake";
-        case ShortcutAction::windowLeftHalf:
-            return "windowLeftHalf";
-        case ShortcutAction::windowRightHalf:
-            return "windowRightHalf";
-        case ShortcutAction::windowTopHalf:
-            return "windowTopHalf";
-        case ShortcutAction::windowBottomHalf:
-            return "windowBottomHalf";
-        case ShortcutAction::windowFullScreen:
-            return "windowFullScreen";
-        case ShortcutAction::windowCenter:
-            return "windowCenter";
-        }
-        return "joinNextMeeting";
-    }
-};
-
-// The action's Turkish name, looked up in the interface language.
-[[nodiscard]] QString displayName(ShortcutAction action);
 
 // Where the window in front can be placed.
 enum class WindowZone { left, right, top, bottom, full, center };

@@ -29,9 +29,9 @@
 namespace orvel {
 
 class CalendarStore;
-class KeepAwakeController;
+class AwakeController;
 class MeetingModel;
-class MetricsStore;
+class SystemMetricsStore;
 class PresenceMonitor;
 class Scheduler;
 class SettingsStore;
@@ -58,10 +58,10 @@ struct SubsystemContext {
     //
     // The keep-awake controller: the notch's keep-awake module and the keep-awake triggers
     // start and end the same sessions through it.
-    std::shared_ptr<KeepAwakeController> keepAwake;
+    std::shared_ptr<AwakeController> keepAwake;
     // The metrics store: the notch's system monitor and the metrics tray item read the same
     // samples from it.
-    std::shared_ptr<MetricsStore> metrics;
+    std::shared_ptr<SystemMetricsStore> metrics;
 };
 
 // Builds one subsystem from the context; null when it cannot start.

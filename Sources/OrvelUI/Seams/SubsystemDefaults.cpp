@@ -24,7 +24,7 @@ void NotchModules::fillAbsent() {
         menuBar = std::make_shared<NoMenuBarSeparator>();
     }
     if (!registry) {
-        registry = std::make_shared<NoNotchModuleRegistry>();
+        registry = std::make_shared<NoNotchModuleSwitches>();
     }
     if (!awake) {
         awake = std::make_shared<NoAwakeToggle>();

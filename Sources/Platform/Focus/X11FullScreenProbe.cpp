@@ -1,5 +1,7 @@
 #include "Platform/Focus/X11FullScreenProbe.h"
 
+#include "Platform/Accessibility/X11Windows.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -12,10 +14,9 @@ namespace orvel {
 struct X11FullScreenProbe::Connection {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = XCB_NONE;
-    xcb_atom_t activeWindow = XCB_NONE;
+    std::optional<x11windows::Atoms> windows;
     xcb_atom_t windowState = XCB_NONE;
     xcb_atom_t fullScreenState = XCB_NONE;
-    xcb_atom_t processID = XCB_NONE;
 
     ~Connection() {
         if (connection != nullptr) {
@@ -73,40 +74,26 @@ bool X11FullScreenProbe::isFrontmostWindowFullScreen() {
         }
         connection->root = screens.data->root;
         xcb_connection_t* raw = connection->connection;
-        const auto active = intern(raw, "_NET_ACTIVE_WINDOW");
         const auto state = intern(raw, "_NET_WM_STATE");
         const auto fullScreen = intern(raw, "_NET_WM_STATE_FULLSCREEN");
-        const auto processID = intern(raw, "_NET_WM_PID");
-        connection->activeWindow = atomNamed(raw, active);
+        connection->windows = x11windows::Atoms::intern(raw);
         connection->windowState = atomNamed(raw, state);
         connection->fullScreenState = atomNamed(raw, fullScreen);
-        connection->processID = atomNamed(raw, processID);
         m_connection = std::move(connection);
     }
     Connection& x = *m_connection;
-    if (x.activeWindow == XCB_NONE || x.windowState == XCB_NONE || x.fullScreenState == XCB_NONE ||
-        x.processID == XCB_NONE) {
+    if (!x.windows || x.windowState == XCB_NONE || x.fullScreenState == XCB_NONE) {
         m_connection.reset(); // the server failed us; ask again on a new connection next time
         return false;
     }
-    const ReplyPointer<xcb_get_property_reply_t> active{xcb_get_property_reply(
-        x.connection,
-        xcb_get_property(x.connection, 0, x.root, x.activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr)};
-    if (!active || xcb_get_property_value_length(active.reply) < 4) {
+    const std::optional<xcb_window_t> active =
+        x11windows::activeWindow(x.connection, x.root, *x.windows);
+    if (!active) {
         return false;
     }
-    const xcb_window_t window =
-        *static_cast<const xcb_window_t*>(xcb_get_property_value(active.reply));
-    if (window == XCB_NONE) {
-        return false;
-    }
+    const xcb_window_t window = *active;
     // The takeover is a full-screen window of this process; it must not hold back the next one.
-    const ReplyPointer<xcb_get_property_reply_t> owner{xcb_get_property_reply(
-        x.connection,
-        xcb_get_property(x.connection, 0, window, x.processID, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
-    if (owner && xcb_get_property_value_length(owner.reply) == 4 &&
-        *static_cast<const uint32_t*>(xcb_get_property_value(owner.reply)) ==
-            static_cast<uint32_t>(getpid())) {
+    if (x11windows::processID(x.connection, window, *x.windows) == qint64(getpid())) {
         return false;
     }
     const ReplyPointer<xcb_get_property_reply_t> states{xcb_get_property_reply(

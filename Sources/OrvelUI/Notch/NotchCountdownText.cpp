@@ -1,11 +1,13 @@
-#include "OrvelUI/Seams/NotchCountdownText.h"
+#include "OrvelUI/Notch/NotchCountdownText.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
-#include "OrvelCore/InterfaceLanguage.h"
-
-#include <QLocale>
 
 namespace orvel {
+
+namespace {
+const char* const module = "OrvelUI";
+} // namespace
 
 QString notchCountdownText(const CountdownState& state) {
     const std::optional<TimeInterval> remaining = state.remainingSeconds();
@@ -21,11 +23,10 @@ QString notchCountdownText(const CountdownState& state) {
             .arg(seconds / 3600)
             .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'));
     }
-    const QLocale& locale = Locale::orvelInterface();
     if (seconds < 172'800) {
-        return locale.toString(qlonglong(seconds / 3600)) + QStringLiteral("sa");
+        return localizedFormat(module, QStringLiteral("%lldsa"), {seconds / 3600});
     }
-    return locale.toString(qlonglong(seconds / 86'400)) + QStringLiteral("g");
+    return localizedFormat(module, QStringLiteral("%lldg"), {seconds / 86'400});
 }
 
 } // namespace orvel

@@ -1,4 +1,4 @@
-#include "OrvelUI/Seams/ShortcutVocabulary.h"
+#include "Shortcuts/ShortcutAction.h"
 
 #include "OrvelBase/Localization.h"
 

@@ -7,8 +7,6 @@ namespace orvel {
 // The update check as the settings window's About tab sees it: whether a check may start now
 // (the button is disabled while it may not) and starting one. The application implements it
 // over its update framework. Interface thread only.
-//
-// Seam: it belongs beside the settings window, which is not built yet; it moves there with it.
 class SoftwareUpdating : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)

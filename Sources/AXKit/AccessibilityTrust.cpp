@@ -1,0 +1,15 @@
+#include "AXKit/AccessibilityTrust.h"
+
+#include "Platform/Accessibility/Accessibility.h"
+
+namespace orvel::AccessibilityTrust {
+
+bool isTrusted() {
+    return isTrusted(Accessibility::shared());
+}
+
+bool isTrusted(Accessibility& accessibility) {
+    return accessibility.isTrusted();
+}
+
+} // namespace orvel::AccessibilityTrust

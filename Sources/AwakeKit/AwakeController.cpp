@@ -1,0 +1,195 @@
+#include "AwakeKit/AwakeController.h"
+
+#include "Platform/Workspace/RunningApplications.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+struct AwakeController::Snapshot {
+    std::optional<AwakeSessionKind> kind;
+    std::optional<Date> endsAt;
+    std::optional<Date> startedAt;
+    std::optional<QString> reason;
+    std::set<PowerAssertionKind> activeKinds;
+    TimeInterval tickInterval = 0;
+
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+AwakeController::AwakeController(Scheduler& scheduler, std::function<Date()> now,
+                                 AssertionFactory makeAssertion, RunningApplications* applications,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_now(now ? std::move(now)
+                : [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); })
+    , m_makeAssertion(makeAssertion ? std::move(makeAssertion) : powerAssertionFactory())
+    , m_applications(applications != nullptr ? *applications : RunningApplications::shared()) {}
+
+AwakeController::~AwakeController() = default;
+
+AwakeController::Snapshot AwakeController::snapshot() const {
+    return {m_kind, m_endsAt, m_startedAt, m_reason, m_activeKinds, m_tickInterval};
+}
+
+void AwakeController::notifyIfChanged(const Snapshot& before) {
+    if (!(snapshot() == before)) {
+        emit changed();
+    }
+}
+
+void AwakeController::start(const AwakeSessionKind& kind, const AwakeOptions& options,
+                            const QString& reason) {
+    const Snapshot before = snapshot();
+    m_expiryTask.cancel();
+    m_applicationWatch.reset();
+    releaseAll();
+    const Date startedAt = m_now();
+    const QString name = powerAssertionName(reason);
+    // Created in the order of the kinds' raw values.
+    std::vector<PowerAssertionKind> kinds;
+    for (const PowerAssertionKind required : requiredAssertions(options)) {
+        kinds.push_back(required);
+    }
+    std::sort(kinds.begin(), kinds.end(), [](PowerAssertionKind lhs, PowerAssertionKind rhs) {
+        return toRaw(lhs) < toRaw(rhs);
+    });
+    for (const PowerAssertionKind required : kinds) {
+        if (std::unique_ptr<AssertionHolding> assertion = m_makeAssertion(required, name)) {
+            m_activeKinds.insert(assertion->kind());
+            m_held.push_back(std::move(assertion));
+        }
+    }
+    if (m_activeKinds.empty()) {
+        clearSession();
+        notifyIfChanged(before);
+        return;
+    }
+    m_kind = kind;
+    m_reason = reason;
+    m_startedAt = startedAt;
+    m_endsAt = awakeSessionEnd(kind, startedAt);
+    startExpiryWatch();
+    startApplicationWatch();
+    notifyIfChanged(before);
+}
+
+void AwakeController::extend(TimeInterval seconds) {
+    if (m_activeKinds.empty() || !m_endsAt || !(seconds > 0)) {
+        return;
+    }
+    const Snapshot before = snapshot();
+    m_endsAt = *m_endsAt + seconds;
+    if (m_kind) {
+        if (const auto* duration = std::get_if<AwakeSessionKind::Duration>(&m_kind->value)) {
+            m_kind = AwakeSessionKind::duration(duration->seconds + seconds);
+        }
+    }
+    startExpiryWatch();
+    notifyIfChanged(before);
+}
+
+void AwakeController::stop() {
+    const Snapshot before = snapshot();
+    m_expiryTask.cancel();
+    m_applicationWatch.reset();
+    releaseAll();
+    clearSession();
+    notifyIfChanged(before);
+}
+
+std::optional<TimeInterval> AwakeController::remaining(Date at) const {
+    if (!m_endsAt) {
+        return std::nullopt;
+    }
+    return std::max(0.0, *m_endsAt - at);
+}
+
+void AwakeController::setTickInterval(TimeInterval interval) {
+    const Snapshot before = snapshot();
+    m_tickInterval = interval;
+    notifyIfChanged(before);
+}
+
+void AwakeController::releaseAll() {
+    for (const auto& assertion : m_held) {
+        assertion->release();
+    }
+    m_held.clear();
+    m_activeKinds.clear();
+}
+
+void AwakeController::clearSession() {
+    m_kind.reset();
+    m_reason.reset();
+    m_startedAt.reset();
+    m_endsAt.reset();
+}
+
+void AwakeController::startExpiryWatch() {
+    m_expiryTask.cancel();
+    if (!m_endsAt) {
+        return;
+    }
+    // The first pass comes as soon as the interface thread is free, so a session whose end has
+    // passed ends at once.
+    QPointer<AwakeController> self(this);
+    m_expiryTask = m_scheduler.after(0, [self] {
+        if (self) {
+            self->expiryPass();
+        }
+    });
+}
+
+void AwakeController::expiryPass() {
+    if (!m_endsAt) {
+        return;
+    }
+    const TimeInterval left = std::max(0.0, *m_endsAt - m_now());
+    if (left <= 0) {
+        stop();
+        return;
+    }
+    QPointer<AwakeController> self(this);
+    m_expiryTask = m_scheduler.after(m_tickInterval, [self] {
+        if (self) {
+            self->expiryPass();
+        }
+    });
+}
+
+void AwakeController::startApplicationWatch() {
+    const auto* bound =
+        m_kind ? std::get_if<AwakeSessionKind::WhileAppRunning>(&m_kind->value) : nullptr;
+    if (bound == nullptr) {
+        return;
+    }
+    m_watchedApplication = bound->bundleIdentifier;
+    if (m_applications.applications(m_watchedApplication).isEmpty()) {
+        // Not running: the session ends before start returns.
+        m_applicationWatch.reset();
+        releaseAll();
+        clearSession();
+        return;
+    }
+    QPointer<AwakeController> self(this);
+    m_applicationWatch =
+        m_applications.watchTerminations(m_watchedApplication, [self](const RunningApplication&) {
+            if (self) {
+                self->onApplicationTerminated();
+            }
+        });
+}
+
+void AwakeController::onApplicationTerminated() {
+    if (m_applications.applications(m_watchedApplication).isEmpty()) {
+        stop();
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "AwakeKit/PowerAssertionKind.h"
+#include "Platform/PowerAssertions/PowerAssertionCenter.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+// A held assertion as the keep-awake controller sees it.
+class AssertionHolding {
+public:
+    virtual ~AssertionHolding() = default;
+    [[nodiscard]] virtual PowerAssertionKind kind() const = 0;
+    // Gives the assertion back; later calls do nothing.
+    virtual void release() = 0;
+};
+
+// Exactly one assertion of the system, given back at most once: on release() or, failing that,
+// when the object goes.
+class PowerAssertion final : public AssertionHolding {
+public:
+    // The held assertion, or null when the system refuses it. `name` is used as it stands.
+    [[nodiscard]] static std::unique_ptr<PowerAssertion>
+    create(PowerAssertionKind kind, const QString& name,
+           PowerAssertionCenter& center = PowerAssertionCenter::shared());
+    ~PowerAssertion() override;
+    PowerAssertion(const PowerAssertion&) = delete;
+    PowerAssertion& operator=(const PowerAssertion&) = delete;
+
+    [[nodiscard]] PowerAssertionKind kind() const override { return m_kind; }
+    void release() override;
+    [[nodiscard]] bool isHeld() const { return m_identifier.has_value(); }
+
+private:
+    PowerAssertion(PowerAssertionKind kind, PowerAssertionID identifier,
+                   PowerAssertionCenter& center);
+
+    PowerAssertionKind m_kind;
+    std::optional<PowerAssertionID> m_identifier;
+    PowerAssertionCenter& m_center;
+};
+
+// Makes a held assertion of a kind under a name, or null when none could be created.
+using AssertionFactory =
+    std::function<std::unique_ptr<AssertionHolding>(PowerAssertionKind, const QString& name)>;
+
+// The factory that creates PowerAssertions on `center`.
+[[nodiscard]] AssertionFactory powerAssertionFactory(PowerAssertionCenter& center);
+// The factory that creates PowerAssertions on the desktop's centre, reached at the first
+// assertion (so that a controller that never starts a session opens no bus connection).
+[[nodiscard]] AssertionFactory powerAssertionFactory();
+
+} // namespace orvel

@@ -1,0 +1,99 @@
+#include "OrvelUI/Notch/AgendaSummaryText.h"
+
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Numeric.h"
+
+#include <QDateTime>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "OrvelUI";
+
+const QString separator = QStringLiteral(" · ");
+
+QDate localDay(Date date, const Calendar& calendar) {
+    return calendar.day(date).value_or(date.toQDateTime().toTimeZone(calendar.timeZone()).date());
+}
+
+// The first grapheme upper-cased by the locale's rules (Turkish "i" becomes "İ").
+QString capitalized(const QString& text, const QLocale& locale) {
+    if (text.isEmpty()) {
+        return text;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype firstEnd = std::max<qsizetype>(graphemes.toNextBoundary(), 1);
+    return locale.toUpper(text.left(firstEnd)) + text.mid(firstEnd);
+}
+
+QString weekdayName(Date date, const Calendar& calendar, const std::optional<QLocale>& locale) {
+    const QLocale shown = locale.value_or(QLocale(QLocale::Turkish, QLocale::Turkey));
+    return capitalized(formatDay(localDay(date, calendar), QStringLiteral("EEEE"), shown), shown);
+}
+
+} // namespace
+
+QString agendaDuration(TimeInterval seconds) {
+    const std::int64_t whole = saturatingInt64(roundHalfAwayFromZero(seconds));
+    const std::int64_t minutes = (whole % 3600) / 60;
+    if (whole < 3600) {
+        return localizedFormat(module, QStringLiteral("%llddk"), {minutes});
+    }
+    return localizedFormat(
+        module, QStringLiteral("%lldsa %@dk"),
+        {whole / 3600, QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'))});
+}
+
+std::int64_t agendaPercent(double fraction) {
+    if (!std::isfinite(fraction) || fraction < 0) {
+        return 0;
+    }
+    return saturatingInt64(roundHalfAwayFromZero(std::min(fraction, 1.0) * 100));
+}
+
+QString agendaSummaryText(const DayAgenda& agenda, const Calendar& calendar,
+                          const std::optional<QLocale>& locale) {
+    QStringList parts{weekdayName(agenda.axisStart, calendar, locale)};
+    if (agenda.meetingCount < 1) {
+        parts << localized(module, QStringLiteral("toplantı yok"))
+              << localized(module, QStringLiteral("gün boş"));
+    } else {
+        parts << localizedFormat(module, QStringLiteral("%lld toplantı"), {agenda.meetingCount})
+              << agendaDuration(agenda.busySeconds)
+              << localizedFormat(module, QStringLiteral("%%%lld boş"),
+                                 {agendaPercent(agenda.freeRatio)});
+    }
+    return parts.join(separator);
+}
+
+QString agendaProgressText(const DayAgenda& agenda) {
+    if (agenda.nowFraction) {
+        return localizedFormat(module, QStringLiteral("Günün %%%lld'ü geçti"),
+                               {agendaPercent(agenda.dayProgress)});
+    }
+    if (agenda.dayProgress > 0) {
+        return localized(module, QStringLiteral("Gün bitti"));
+    }
+    return localized(module, QStringLiteral("Gün henüz başlamadı"));
+}
+
+QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar, int maximum) {
+    const std::optional<int> first = calendar.hour(agenda.axisStart);
+    const std::optional<int> last = calendar.hour(agenda.axisEnd);
+    if (!first || !last || *first >= *last || maximum < 2) {
+        return {};
+    }
+    const int step = std::max(1, int(std::ceil(double(*last - *first) / double(maximum - 1))));
+    QStringList labels;
+    for (int hour = *first; hour <= *last; hour += step) {
+        labels << QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+    }
+    return labels;
+}
+
+} // namespace orvel

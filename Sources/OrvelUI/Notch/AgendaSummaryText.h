@@ -1,0 +1,42 @@
+#pragma once
+
+#include "OrvelCore/Calendar.h"
+#include "OrvelCore/DayAgenda.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvel {
+
+// The short texts of the notch's Today tab, in the notch's compact style: units follow the
+// number ("45dk", "2sa 05dk"), percentages put the sign where the language does ("%40 boş"), parts
+// of a line are joined with " · ". Texts are looked up in the interface's string table.
+
+// The summary under the day's heading: the weekday of the axis start, then either "toplantı yok ·
+// gün boş" or the meeting count, the busy time and the free share. The weekday is named in
+// `locale` (the calendar's locale), in Turkish when none is given, and capitalized for it.
+[[nodiscard]] QString agendaSummaryText(const DayAgenda& agenda, const Calendar& calendar,
+                                        const std::optional<QLocale>& locale = std::nullopt);
+
+// "Gün henüz başlamadı" before the axis, "Gün bitti" after it, otherwise how much of the day has
+// passed ("Günün %40'ü geçti").
+[[nodiscard]] QString agendaProgressText(const DayAgenda& agenda);
+
+// Two-digit hour labels under the day strip from the axis's start hour to its end hour (in
+// `calendar`), at most `maximum` of them, evenly stepped by whole hours; the end hour is the last
+// label only when the step divides the span. None when the end hour is not after the start hour
+// or `maximum` is below 2.
+[[nodiscard]] QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar,
+                                           int maximum);
+
+// A compact span: "%llddk" below an hour, else "%lldsa %@dk" with the minutes in two digits.
+[[nodiscard]] QString agendaDuration(TimeInterval seconds);
+
+// A fraction as a whole percentage from 0 to 100 (rounded half away from zero); not finite or
+// negative gives 0.
+[[nodiscard]] std::int64_t agendaPercent(double fraction);
+
+} // namespace orvel

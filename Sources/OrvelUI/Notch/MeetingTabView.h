@@ -1,0 +1,121 @@
+#pragma once
+
+#include "MeetingLinks/LinkDetection.h"
+#include "OrvelCore/Countdown.h"
+#include "OrvelCore/MeetingEvent.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class MeetingModel;
+class OvPill;
+class NotchLabel;
+class OvMonoLabel;
+
+// Whether the user is ready to take part: the microphone is live (not muted), sound can be heard,
+// and a camera is in use by another application.
+struct MeetingReadiness {
+    bool microphone = true;
+    bool audio = true;
+    bool camera = false;
+
+    friend bool operator==(const MeetingReadiness&, const MeetingReadiness&) = default;
+};
+
+[[nodiscard]] std::size_t qHash(const MeetingReadiness& readiness, std::size_t seed = 0);
+
+// The expanded notch's page about the meeting the countdown follows: a large countdown with what
+// it counts to, the title and times, join and running-late buttons, the readiness pills, the
+// attendees and up to three later meetings; a calm empty state without a next meeting. It keeps
+// no state of its own: it follows the model (rebuilt when the next meeting or the upcoming list
+// changes, the countdown changed in place) and calls out only through its four actions.
+// Interface thread only.
+class MeetingTabView final : public QWidget {
+    Q_OBJECT
+
+public:
+    MeetingTabView(MeetingModel& model, MeetingReadiness readiness,
+                   std::function<void(const DetectedLink&)> onJoin,
+                   std::function<void(const MeetingEvent&)> onRunningLate,
+                   std::function<void()> onFixCamera, std::function<void()> onFixMicrophone,
+                   QWidget* parent = nullptr);
+    ~MeetingTabView() override;
+
+    [[nodiscard]] const MeetingReadiness& readiness() const { return m_readiness; }
+    void setReadiness(const MeetingReadiness& readiness);
+
+    // "bitişine" while the meeting runs, "başlamasına" otherwise.
+    [[nodiscard]] static QString headline(const CountdownState& state);
+    // Start and end as short times joined by " – ", then " · " and the service of the first
+    // link when it is a known one.
+    [[nodiscard]] static QString subtitle(const MeetingEvent& event,
+                                          const QList<DetectedLink>& links);
+    // "Katılımcılar · 3/5 kabul"; none without attendees.
+    [[nodiscard]] static std::optional<QString> attendeeLabel(const MeetingEvent& event);
+    // The upcoming meetings without the shown one, at most three.
+    [[nodiscard]] static QList<MeetingEvent> laterMeetings(const QList<MeetingEvent>& upcoming,
+                                                           const QString& shownID);
+
+    // The parts as shown now, for tests and assistive technologies (none where absent).
+    [[nodiscard]] bool showsEmptyState() const { return m_emptyState != nullptr; }
+    [[nodiscard]] QString countdownText() const;
+    [[nodiscard]] QString headlineText() const;
+    [[nodiscard]] QString subtitleText() const;
+    [[nodiscard]] std::optional<QString> attendeeLabelText() const;
+    [[nodiscard]] QWidget* joinButton() const { return m_join; }
+    [[nodiscard]] QString joinTitle() const { return m_joinTitle; }
+    [[nodiscard]] QWidget* runningLateButton() const { return m_runningLate; }
+    // Microphone, sound and camera, in that order.
+    [[nodiscard]] QList<OvPill*> readinessPills() const;
+    [[nodiscard]] QWidget* avatarStack() const { return m_avatars; }
+    // The ids of the later meetings listed, in order.
+    [[nodiscard]] const QStringList& laterIDs() const { return m_laterIDs; }
+    // The service names shown on the later rows, in order ("" where none).
+    [[nodiscard]] const QStringList& laterServices() const { return m_laterServices; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void rebuild();
+    void updateCountdown();
+    void rebuildReadiness();
+    QWidget* makeEmptyState();
+    QWidget* makeContent(const MeetingEvent& event);
+    QWidget* makeLeadingColumn(const MeetingEvent& event, const QList<DetectedLink>& links);
+    QWidget* makeActionRow(const MeetingEvent& event, const QList<DetectedLink>& links);
+    QWidget* makeTrailingColumn(const MeetingEvent& event);
+    QWidget* makeUpcomingRow(const MeetingEvent& event);
+
+    MeetingModel& m_model;
+    MeetingReadiness m_readiness;
+    std::function<void(const DetectedLink&)> m_onJoin;
+    std::function<void(const MeetingEvent&)> m_onRunningLate;
+    std::function<void()> m_onFixCamera;
+    std::function<void()> m_onFixMicrophone;
+
+    QWidget* m_body = nullptr;
+    QWidget* m_emptyState = nullptr;
+    NotchLabel* m_countdown = nullptr;
+    OvMonoLabel* m_headline = nullptr;
+    NotchLabel* m_subtitle = nullptr;
+    OvMonoLabel* m_attendeeLabel = nullptr;
+    QWidget* m_join = nullptr;
+    QString m_joinTitle;
+    QWidget* m_runningLate = nullptr;
+    QWidget* m_readinessRow = nullptr;
+    QWidget* m_avatars = nullptr;
+    QStringList m_laterIDs;
+    QStringList m_laterServices;
+    std::optional<CountdownState::Kind> m_shownKind;
+};
+
+} // namespace orvel

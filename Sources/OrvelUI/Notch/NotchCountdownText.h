@@ -1,0 +1,15 @@
+#pragma once
+
+#include "OrvelCore/Countdown.h"
+
+#include <QString>
+
+namespace orvel {
+
+// The notch's compact countdown, also used by the calm band: "—" when idle or nothing remains;
+// otherwise the whole seconds s (rounded, halves away from zero) as "m:ss" below an hour, "h:mm"
+// below ten hours, whole hours with the hour unit below two days ("14sa", "14h") and whole days
+// with the day unit after ("3g", "3d"). Pure; callable from any thread.
+[[nodiscard]] QString notchCountdownText(const CountdownState& state);
+
+} // namespace orvel

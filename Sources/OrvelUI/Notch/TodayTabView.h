@@ -1,0 +1,96 @@
+#pragma once
+
+#include "OrvelCore/Calendar.h"
+#include "OrvelCore/DayAgenda.h"
+
+#include <QColor>
+#include <QList>
+#include <QLocale>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class OvDayStrip;
+class OvMonoLabel;
+
+// The expanded notch's page about today: the day's summary and progress, the day strip with its
+// meetings in lanes and a now marker, the hour labels under it, and up to two one-tap cards: the
+// day's first group of meetings that start together (with a chooser of which one to follow) and
+// the longest free block (to reserve as deep work). It computes nothing about the day itself; the
+// only state it keeps is which conflict's chooser is open. Interface thread only.
+class TodayTabView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `locale` names the weekday and formats the times (the calendar's locale).
+    TodayTabView(DayAgenda agenda, Calendar calendar,
+                 std::function<QColor(const QString& calendarID)> colorForCalendar,
+                 std::function<void(const QString& eventID)> onChooseConflictWinner,
+                 std::function<void(const DayAgenda::FreeBlock&)> onReserveFreeBlock,
+                 QLocale locale = QLocale(), QWidget* parent = nullptr);
+    ~TodayTabView() override;
+
+    // A new day to show; an open chooser stays open only while its conflict is still the first.
+    void setAgenda(const DayAgenda& agenda);
+    [[nodiscard]] const DayAgenda& agenda() const { return m_agenda; }
+
+    [[nodiscard]] const std::optional<DayAgenda::Conflict>& expandedConflict() const {
+        return m_expandedConflict;
+    }
+
+    // The parts as shown now, for tests and assistive technologies.
+    [[nodiscard]] QString summaryText() const;
+    [[nodiscard]] QString progressText() const;
+    [[nodiscard]] OvDayStrip* dayStrip() const { return m_strip; }
+    [[nodiscard]] const QList<QWidget*>& hourLabels() const { return m_hourLabels; }
+    [[nodiscard]] QStringList hourLabelTexts() const;
+    // The card row; none when the day offers no card.
+    [[nodiscard]] QWidget* cardRow() const { return m_cardRow; }
+    // The cards' texts, in order (a chooser is listed by its heading).
+    [[nodiscard]] QStringList cardTexts() const;
+    // The collapsed conflict card's "Seç" and the free card's "Kilitle"; none where absent.
+    [[nodiscard]] QWidget* chooseButton() const { return m_choose; }
+    [[nodiscard]] QWidget* reserveButton() const { return m_reserve; }
+    // The open chooser's rows, in the conflict's order.
+    [[nodiscard]] const QList<QWidget*>& chooserRows() const { return m_chooserRows; }
+
+    // "10:00'da 3 toplantı çakışıyor" and "14:00–16:00 boş — derin çalışma bloğu".
+    [[nodiscard]] static QString conflictText(const DayAgenda::Conflict& conflict,
+                                              const Calendar& calendar, const QLocale& locale);
+    [[nodiscard]] static QString freeBlockText(const DayAgenda::FreeBlock& block,
+                                               const Calendar& calendar, const QLocale& locale);
+
+private:
+    void rebuild();
+    QWidget* makeHeader();
+    QWidget* makeHourAxis();
+    QWidget* makeCards();
+    QWidget* makeActionCard(const QString& symbol, const QColor& tone, const QString& text,
+                            const QString& actionTitle, std::function<void()> action,
+                            QWidget** button);
+    QWidget* makeChooser(const DayAgenda::Conflict& conflict);
+
+    DayAgenda m_agenda;
+    Calendar m_calendar;
+    std::function<QColor(const QString&)> m_colorForCalendar;
+    std::function<void(const QString&)> m_onChooseConflictWinner;
+    std::function<void(const DayAgenda::FreeBlock&)> m_onReserveFreeBlock;
+    QLocale m_locale;
+    std::optional<DayAgenda::Conflict> m_expandedConflict;
+
+    QWidget* m_body = nullptr;
+    OvMonoLabel* m_summary = nullptr;
+    OvMonoLabel* m_progress = nullptr;
+    OvDayStrip* m_strip = nullptr;
+    QList<QWidget*> m_hourLabels;
+    QWidget* m_cardRow = nullptr;
+    QStringList m_cardTexts;
+    QWidget* m_choose = nullptr;
+    QWidget* m_reserve = nullptr;
+    QList<QWidget*> m_chooserRows;
+};
+
+} // namespace orvel

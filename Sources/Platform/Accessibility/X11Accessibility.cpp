@@ -1,0 +1,206 @@
+#include "Platform/Accessibility/X11Accessibility.h"
+
+#include "Platform/Accessibility/X11Windows.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace orvel {
+
+namespace {
+
+// The modifier keys, by the X11 mask bit they set.
+constexpr std::pair<std::uint16_t, std::uint32_t> modifierKeys[] = {
+    {0x0004, 0xffe3}, // Control: Control_L
+    {0x0001, 0xffe1}, // Shift: Shift_L
+    {0x0008, 0xffe9}, // Alt (Mod1): Alt_L
+    {0x0040, 0xffeb}, // Super (Mod4): Super_L
+};
+
+// How often, and how many times, a keystroke looks whether its window has come forward.
+constexpr int activationPollMilliseconds = 10;
+constexpr int activationPolls = 20;
+
+} // namespace
+
+struct X11Accessibility::Connection {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_key_symbols_t* symbols = nullptr;
+    std::optional<x11windows::Atoms> atoms;
+
+    ~Connection() {
+        if (symbols != nullptr) {
+            xcb_key_symbols_free(symbols);
+        }
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
+    }
+
+    [[nodiscard]] xcb_keycode_t keyCode(std::uint32_t keySym) const {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keySym);
+        const xcb_keycode_t code = codes != nullptr ? codes[0] : XCB_NO_SYMBOL;
+        std::free(codes);
+        return code;
+    }
+};
+
+struct X11Accessibility::PendingKeystroke {
+    xcb_window_t window = XCB_NONE;
+    xcb_keycode_t key = 0;
+    std::vector<xcb_keycode_t> modifiers;
+    int pollsLeft = activationPolls;
+};
+
+X11Accessibility::X11Accessibility(QByteArray displayName, QObject* parent)
+    : QObject(parent)
+    , m_displayName(std::move(displayName)) {}
+
+X11Accessibility::~X11Accessibility() = default;
+
+X11Accessibility::Connection* X11Accessibility::connection() {
+    if (m_connection && xcb_connection_has_error(m_connection->connection) != 0) {
+        m_connection.reset();
+    }
+    if (!m_connection) {
+        auto connection = std::make_unique<Connection>();
+        int screenNumber = 0;
+        connection->connection = xcb_connect(
+            m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
+        if (xcb_connection_has_error(connection->connection) != 0) {
+            return nullptr;
+        }
+        xcb_screen_iterator_t screens =
+            xcb_setup_roots_iterator(xcb_get_setup(connection->connection));
+        for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
+            xcb_screen_next(&screens);
+        }
+        if (screens.rem == 0) {
+            return nullptr;
+        }
+        connection->root = screens.data->root;
+        connection->symbols = xcb_key_symbols_alloc(connection->connection);
+        connection->atoms = x11windows::Atoms::intern(connection->connection);
+        if (connection->symbols == nullptr || !connection->atoms) {
+            return nullptr;
+        }
+        m_connection = std::move(connection);
+    }
+    return m_connection.get();
+}
+
+bool X11Accessibility::isTrusted() {
+    Connection* x = connection();
+    if (x == nullptr) {
+        return false;
+    }
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(x->connection, &xcb_test_id);
+    return extension != nullptr && extension->present != 0;
+}
+
+bool X11Accessibility::sendKeystroke(qint64 processID, std::uint32_t keySym,
+                                     ModifierMask modifiers) {
+    Connection* x = connection();
+    if (x == nullptr) {
+        return false;
+    }
+    auto pending = std::make_shared<PendingKeystroke>();
+    for (const xcb_window_t window : x11windows::clientWindows(x->connection, x->root, *x->atoms)) {
+        if (x11windows::processID(x->connection, window, *x->atoms) == processID) {
+            pending->window = window;
+            break;
+        }
+    }
+    pending->key = x->keyCode(keySym);
+    if (pending->window == XCB_NONE || pending->key == XCB_NO_SYMBOL) {
+        return false;
+    }
+    for (const auto& [bit, modifierKeySym] : modifierKeys) {
+        if ((modifiers & bit) != 0) {
+            const xcb_keycode_t code = x->keyCode(modifierKeySym);
+            if (code == XCB_NO_SYMBOL) {
+                return false;
+            }
+            pending->modifiers.push_back(code);
+        }
+    }
+    if (x11windows::activeWindow(x->connection, x->root, *x->atoms) == pending->window) {
+        type(*pending);
+        return true;
+    }
+    if (!x11windows::hasWindowManager(x->connection, x->root, *x->atoms)) {
+        // Nobody manages the windows: the focus is ours to move, and it moves before the keys.
+        xcb_set_input_focus(x->connection, XCB_INPUT_FOCUS_POINTER_ROOT, pending->window,
+                            XCB_CURRENT_TIME);
+        type(*pending);
+        return true;
+    }
+    // Asks the window manager to bring the window forward, as a pager would (source 2).
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = pending->window;
+    message.type = x->atoms->activeWindow;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x->connection, 0, x->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x->connection);
+    typeWhenActive(std::move(pending));
+    return true;
+}
+
+void X11Accessibility::typeWhenActive(std::shared_ptr<PendingKeystroke> pending) {
+    QPointer<X11Accessibility> self(this);
+    QTimer::singleShot(activationPollMilliseconds, this, [self, pending] {
+        if (!self) {
+            return;
+        }
+        Connection* x = self->connection();
+        if (x == nullptr) {
+            return;
+        }
+        --pending->pollsLeft;
+        const bool active =
+            x11windows::activeWindow(x->connection, x->root, *x->atoms) == pending->window;
+        if (active || pending->pollsLeft <= 0) {
+            self->type(*pending);
+        } else {
+            self->typeWhenActive(pending);
+        }
+    });
+}
+
+void X11Accessibility::type(const PendingKeystroke& keystroke) {
+    xcb_connection_t* connection = m_connection->connection;
+    const auto send = [connection](std::uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    for (const xcb_keycode_t modifier : keystroke.modifiers) {
+        send(XCB_KEY_PRESS, modifier);
+    }
+    send(XCB_KEY_PRESS, keystroke.key);
+    send(XCB_KEY_RELEASE, keystroke.key);
+    for (auto modifier = keystroke.modifiers.rbegin(); modifier != keystroke.modifiers.rend();
+         ++modifier) {
+        send(XCB_KEY_RELEASE, *modifier);
+    }
+    xcb_flush(connection);
+}
+
+Accessibility& Accessibility::shared() {
+    static auto* accessibility = new X11Accessibility();
+    return *accessibility;
+}
+
+} // namespace orvel

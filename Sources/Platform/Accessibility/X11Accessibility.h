@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Platform/Accessibility/Accessibility.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+
+namespace orvel {
+
+// Synthetic input on X11: trusted when the server offers XTEST. A keystroke first activates the
+// target window (_NET_ACTIVE_WINDOW to the window manager, or the input focus directly when none
+// runs), then presses the modifier keys, the key, and lets them go again through XTEST. With a
+// window manager the keys wait, without blocking, until it has brought the window forward (at
+// most 200 ms). Keeps one connection, opened on first use and again after the server went away.
+class X11Accessibility final : public QObject, public Accessibility {
+    Q_OBJECT
+
+public:
+    // An empty display name means $DISPLAY.
+    explicit X11Accessibility(QByteArray displayName = {}, QObject* parent = nullptr);
+    ~X11Accessibility() override;
+
+    [[nodiscard]] bool isTrusted() override;
+    bool sendKeystroke(qint64 processID, std::uint32_t keySym, ModifierMask modifiers) override;
+
+private:
+    struct Connection;
+    struct PendingKeystroke;
+
+    Connection* connection();
+    void typeWhenActive(std::shared_ptr<PendingKeystroke> pending);
+    void type(const PendingKeystroke& keystroke);
+
+    QByteArray m_displayName;
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace orvel

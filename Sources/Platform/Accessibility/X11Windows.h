@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <optional>
+
+// Other clients' windows as the window manager describes them (EWMH and ICCCM properties),
+// read over any xcb connection.
+namespace orvel::x11windows {
+
+struct Atoms {
+    xcb_atom_t activeWindow = XCB_NONE;    // _NET_ACTIVE_WINDOW
+    xcb_atom_t clientList = XCB_NONE;      // _NET_CLIENT_LIST
+    xcb_atom_t processID = XCB_NONE;       // _NET_WM_PID
+    xcb_atom_t supportingCheck = XCB_NONE; // _NET_SUPPORTING_WM_CHECK
+
+    // All of them, or none when the server did not answer.
+    [[nodiscard]] static std::optional<Atoms> intern(xcb_connection_t* connection);
+};
+
+// The window in front, as the root window's _NET_ACTIVE_WINDOW names it.
+[[nodiscard]] std::optional<xcb_window_t> activeWindow(xcb_connection_t* connection,
+                                                       xcb_window_t root, const Atoms& atoms);
+// The managed windows, oldest first (_NET_CLIENT_LIST).
+[[nodiscard]] QList<xcb_window_t> clientWindows(xcb_connection_t* connection, xcb_window_t root,
+                                                const Atoms& atoms);
+// The process a window belongs to, as its client announces it (_NET_WM_PID).
+[[nodiscard]] std::optional<qint64> processID(xcb_connection_t* connection, xcb_window_t window,
+                                              const Atoms& atoms);
+// Whether a window manager that follows EWMH runs (_NET_SUPPORTING_WM_CHECK).
+[[nodiscard]] bool hasWindowManager(xcb_connection_t* connection, xcb_window_t root,
+                                    const Atoms& atoms);
+
+// WM_CLASS: the instance name and the class name.
+struct WindowClass {
+    QString instance;
+    QString className;
+
+    friend bool operator==(const WindowClass&, const WindowClass&) = default;
+};
+
+// The two NUL-terminated texts of a WM_CLASS value; none when the value does not hold two.
+[[nodiscard]] std::optional<WindowClass> parseWindowClass(const QByteArray& value);
+[[nodiscard]] std::optional<WindowClass> windowClass(xcb_connection_t* connection,
+                                                     xcb_window_t window);
+
+} // namespace orvel::x11windows

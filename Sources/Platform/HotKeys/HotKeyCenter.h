@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+
+namespace orvel {
+
+// Names one registration: a four-character signature and a number chosen by the caller.
+struct HotKeyID {
+    std::uint32_t signature = 0;
+    std::uint32_t id = 0;
+
+    friend bool operator==(const HotKeyID&, const HotKeyID&) = default;
+};
+
+// Why a hot key could not be registered.
+struct HotKeyFailure {
+    enum class Reason {
+        // Another client (or another registration of ours) holds the combination.
+        alreadyTaken,
+        // Any other refusal; `status` says which.
+        refused,
+    };
+    Reason reason = Reason::refused;
+    // The X error code, or one of the negative codes below.
+    int status = 0;
+
+    friend bool operator==(const HotKeyFailure&, const HotKeyFailure&) = default;
+};
+
+namespace hotkeystatus {
+// The key code is not in the key table, or no key of the keyboard produces it.
+inline constexpr int keyNotOnKeyboard = -1;
+// There is no connection to the display server.
+inline constexpr int noDisplay = -2;
+} // namespace hotkeystatus
+
+// A registered hot key; 0 is never handed out.
+using HotKeyReference = std::uint64_t;
+
+// System-wide key combinations that call this process when pressed, whatever window has the
+// keyboard. Keys and modifiers are the stored numbers (Platform/HotKeys/KeyCodes.h). Interface
+// thread only; presses are delivered there.
+class HotKeyCenter {
+public:
+    using Handler = std::function<void(HotKeyID)>;
+
+    virtual ~HotKeyCenter() = default;
+
+    // Installs the press handler (replacing an earlier one); an empty handler removes it, and
+    // presses are then ignored.
+    virtual void setHandler(Handler handler) = 0;
+    [[nodiscard]] virtual bool hasHandler() const = 0;
+
+    [[nodiscard]] virtual std::expected<HotKeyReference, HotKeyFailure>
+    registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) = 0;
+    // An unknown reference is ignored.
+    virtual void unregisterHotKey(HotKeyReference reference) = 0;
+};
+
+} // namespace orvel

@@ -1,0 +1,51 @@
+#include "Platform/HotKeys/InProcessHotKeyCenter.h"
+
+namespace orvel {
+
+std::expected<HotKeyReference, HotKeyFailure>
+InProcessHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
+    if (m_refusal) {
+        return std::unexpected(HotKeyFailure{HotKeyFailure::Reason::refused, *m_refusal});
+    }
+    bool taken = m_takenElsewhere.contains({keyCode, modifiers});
+    for (const auto& [reference, registration] : m_registrations) {
+        taken = taken || (registration.keyCode == keyCode && registration.modifiers == modifiers);
+    }
+    if (taken) {
+        return std::unexpected(HotKeyFailure{HotKeyFailure::Reason::alreadyTaken, 10});
+    }
+    const HotKeyReference reference = m_nextReference++;
+    m_registrations.emplace(reference, Registration{keyCode, modifiers, id});
+    return reference;
+}
+
+void InProcessHotKeyCenter::unregisterHotKey(HotKeyReference reference) {
+    ++m_unregisterCount;
+    m_registrations.erase(reference);
+}
+
+void InProcessHotKeyCenter::takeElsewhere(std::uint32_t keyCode, std::uint32_t modifiers) {
+    m_takenElsewhere.insert({keyCode, modifiers});
+}
+
+void InProcessHotKeyCenter::press(std::uint32_t keyCode, std::uint32_t modifiers) {
+    for (const auto& [reference, registration] : m_registrations) {
+        if (registration.keyCode == keyCode && registration.modifiers == modifiers) {
+            if (m_handler) {
+                const Handler handler = m_handler;
+                handler(registration.id);
+            }
+            return;
+        }
+    }
+}
+
+QList<InProcessHotKeyCenter::Registration> InProcessHotKeyCenter::registrations() const {
+    QList<Registration> registrations;
+    for (const auto& [reference, registration] : m_registrations) {
+        registrations.append(registration);
+    }
+    return registrations;
+}
+
+} // namespace orvel

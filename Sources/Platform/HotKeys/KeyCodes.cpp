@@ -1,0 +1,143 @@
+#include "Platform/HotKeys/KeyCodes.h"
+
+#include <utility>
+
+namespace orvel::keycodes {
+
+namespace {
+
+// Virtual key code of the ANSI layout → X11 key sym.
+constexpr std::pair<std::uint32_t, std::uint32_t> table[] = {
+    // letters (lower-case key syms: the key, not the character Shift would give)
+    {0, 'a'},
+    {11, 'b'},
+    {8, 'c'},
+    {2, 'd'},
+    {14, 'e'},
+    {3, 'f'},
+    {5, 'g'},
+    {4, 'h'},
+    {34, 'i'},
+    {38, 'j'},
+    {40, 'k'},
+    {37, 'l'},
+    {46, 'm'},
+    {45, 'n'},
+    {31, 'o'},
+    {35, 'p'},
+    {12, 'q'},
+    {15, 'r'},
+    {1, 's'},
+    {17, 't'},
+    {32, 'u'},
+    {9, 'v'},
+    {13, 'w'},
+    {7, 'x'},
+    {16, 'y'},
+    {6, 'z'},
+    // digits
+    {29, '0'},
+    {18, '1'},
+    {19, '2'},
+    {20, '3'},
+    {21, '4'},
+    {23, '5'},
+    {22, '6'},
+    {26, '7'},
+    {28, '8'},
+    {25, '9'},
+    // space, return, escape, tab, delete, forward delete
+    {49, ' '},
+    {36, 0xff0d},
+    {53, 0xff1b},
+    {48, 0xff09},
+    {51, 0xff08},
+    {117, 0xffff},
+    // punctuation
+    {27, '-'},
+    {24, '='},
+    {33, '['},
+    {30, ']'},
+    {41, ';'},
+    {39, '\''},
+    {43, ','},
+    {47, '.'},
+    {44, '/'},
+    {42, '\\'},
+    {50, '`'},
+    // arrows: left, right, down, up
+    {123, 0xff51},
+    {124, 0xff53},
+    {125, 0xff54},
+    {126, 0xff52},
+    // F1 to F12
+    {122, 0xffbe},
+    {120, 0xffbf},
+    {99, 0xffc0},
+    {118, 0xffc1},
+    {96, 0xffc2},
+    {97, 0xffc3},
+    {98, 0xffc4},
+    {100, 0xffc5},
+    {101, 0xffc6},
+    {109, 0xffc7},
+    {103, 0xffc8},
+    {111, 0xffc9},
+};
+
+} // namespace
+
+std::optional<std::uint32_t> keySym(std::uint32_t keyCode) {
+    for (const auto& [code, sym] : table) {
+        if (code == keyCode) {
+            return sym;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> keyCode(std::uint32_t keySym) {
+    const std::uint32_t lower = keySym >= 'A' && keySym <= 'Z' ? keySym + ('a' - 'A') : keySym;
+    for (const auto& [code, sym] : table) {
+        if (sym == lower) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint16_t x11Modifiers(std::uint32_t stored) {
+    std::uint16_t mask = 0;
+    if ((stored & commandModifier) != 0) {
+        mask |= x11Super;
+    }
+    if ((stored & shiftModifier) != 0) {
+        mask |= x11Shift;
+    }
+    if ((stored & optionModifier) != 0) {
+        mask |= x11Alt;
+    }
+    if ((stored & controlModifier) != 0) {
+        mask |= x11Control;
+    }
+    return mask;
+}
+
+std::uint32_t storedModifiers(std::uint16_t state) {
+    std::uint32_t stored = 0;
+    if ((state & x11Super) != 0) {
+        stored |= commandModifier;
+    }
+    if ((state & x11Shift) != 0) {
+        stored |= shiftModifier;
+    }
+    if ((state & x11Alt) != 0) {
+        stored |= optionModifier;
+    }
+    if ((state & x11Control) != 0) {
+        stored |= controlModifier;
+    }
+    return stored;
+}
+
+} // namespace orvel::keycodes

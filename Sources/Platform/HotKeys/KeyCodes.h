@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The one table between the stored key numbers and X11. Stored bindings keep the virtual key
+// codes of the ANSI keyboard layout and the Carbon modifier mask that the settings have always
+// held, so exported settings stay valid; global hot keys, synthetic keystrokes and the key
+// recorder translate through here.
+namespace orvel::keycodes {
+
+// The stored modifier mask.
+inline constexpr std::uint32_t commandModifier = 0x100;
+inline constexpr std::uint32_t shiftModifier = 0x200;
+inline constexpr std::uint32_t capsLockModifier = 0x400;
+inline constexpr std::uint32_t optionModifier = 0x800;
+inline constexpr std::uint32_t controlModifier = 0x1000;
+// Command, Shift, Option and Control: the modifiers a shortcut needs at least one of.
+inline constexpr std::uint32_t shortcutModifiers =
+    commandModifier | shiftModifier | optionModifier | controlModifier;
+
+// The X11 modifier masks (core protocol): Command is Super (Mod4), Option is Alt (Mod1).
+inline constexpr std::uint16_t x11Shift = 0x0001;
+inline constexpr std::uint16_t x11Lock = 0x0002;
+inline constexpr std::uint16_t x11Control = 0x0004;
+inline constexpr std::uint16_t x11Alt = 0x0008;   // Mod1
+inline constexpr std::uint16_t x11Super = 0x0040; // Mod4
+
+// The key syms of the modifier keys pressed for a synthetic keystroke.
+inline constexpr std::uint32_t shiftKeySym = 0xffe1;   // Shift_L
+inline constexpr std::uint32_t controlKeySym = 0xffe3; // Control_L
+inline constexpr std::uint32_t altKeySym = 0xffe9;     // Alt_L
+inline constexpr std::uint32_t superKeySym = 0xffeb;   // Super_L
+inline constexpr std::uint32_t numLockKeySym = 0xff7f; // Num_Lock
+
+// The X11 key sym of a stored key code; none for a code the table does not know.
+[[nodiscard]] std::optional<std::uint32_t> keySym(std::uint32_t keyCode);
+// The stored key code of an X11 key sym (letters in either case); none when the table has none.
+[[nodiscard]] std::optional<std::uint32_t> keyCode(std::uint32_t keySym);
+// The X11 modifier mask of a stored mask; Caps Lock and unknown bits are dropped.
+[[nodiscard]] std::uint16_t x11Modifiers(std::uint32_t storedModifiers);
+// The stored mask of an X11 modifier state; Lock, NumLock and the other Mod bits are dropped.
+[[nodiscard]] std::uint32_t storedModifiers(std::uint16_t x11State);
+
+} // namespace orvel::keycodes

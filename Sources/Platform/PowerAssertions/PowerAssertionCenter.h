@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace orvel {
+
+// The assertion types the keep-awake sessions ask for, by their stored names.
+namespace powerassertiontype {
+inline const QString preventUserIdleSystemSleep = QStringLiteral("PreventUserIdleSystemSleep");
+inline const QString preventUserIdleDisplaySleep = QStringLiteral("PreventUserIdleDisplaySleep");
+inline const QString preventSystemSleep = QStringLiteral("PreventSystemSleep");
+inline const QString preventDiskIdle = QStringLiteral("PreventDiskIdle");
+} // namespace powerassertiontype
+
+using PowerAssertionID = std::uint32_t;
+
+// Holds off some kind of sleep while an assertion lives. Interface thread only; neither call
+// blocks on the system.
+class PowerAssertionCenter {
+public:
+    virtual ~PowerAssertionCenter() = default;
+
+    // Creates an assertion of `type` (one of powerassertiontype) listed under `name`; none when
+    // the system refuses it or has nothing that holds off that kind of sleep.
+    [[nodiscard]] virtual std::optional<PowerAssertionID> create(const QString& type,
+                                                                 const QString& name) = 0;
+    // Gives the assertion back. An id that is not held is ignored.
+    virtual void release(PowerAssertionID id) = 0;
+
+    // The desktop's: logind's inhibitors on the system bus and the screen saver's inhibitions on
+    // the session bus.
+    static PowerAssertionCenter& shared();
+};
+
+} // namespace orvel

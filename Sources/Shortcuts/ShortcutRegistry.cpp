@@ -1,0 +1,107 @@
+#include "Shortcuts/ShortcutRegistry.h"
+
+#include "OrvelBase/Logging.h"
+#include "Platform/HotKeys/HotKeyCenter.h"
+#include "Platform/HotKeys/KeyCodes.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <iterator>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcShortcuts, "shortcuts")
+
+ShortcutRegistry::ShortcutRegistry(HotKeyCenter& center, QObject* parent)
+    : QObject(parent)
+    , m_center(center) {}
+
+ShortcutRegistry::~ShortcutRegistry() {
+    stop();
+}
+
+void ShortcutRegistry::start(std::function<void(ShortcutAction)> onTrigger) {
+    m_callback = std::move(onTrigger);
+    installHandler();
+}
+
+void ShortcutRegistry::installHandler() {
+    if (m_center.hasHandler()) {
+        return;
+    }
+    QPointer<ShortcutRegistry> self(this);
+    m_center.setHandler([self](HotKeyID id) {
+        if (self) {
+            self->handlePress(id.signature, id.id);
+        }
+    });
+}
+
+std::expected<void, ShortcutRegistry::RegistrationError>
+ShortcutRegistry::registerShortcut(const GlobalShortcut& shortcut, ShortcutAction action) {
+    if ((shortcut.modifiers & keycodes::shortcutModifiers) == 0) {
+        return std::unexpected(RegistrationError::missingModifier());
+    }
+    unregister(action);
+    installHandler();
+    const auto& cases = allCases<ShortcutAction>();
+    const auto position =
+        std::uint32_t(std::distance(cases.begin(), std::find(cases.begin(), cases.end(), action)));
+    const auto registered =
+        m_center.registerHotKey(shortcut.keyCode, shortcut.modifiers, {signature, position});
+    if (registered) {
+        m_registrations[action] = *registered;
+        qCInfo(lcShortcuts).noquote()
+            << QStringLiteral("kısayol kaydedildi: %1").arg(rawText(action));
+        return {};
+    }
+    const HotKeyFailure& failure = registered.error();
+    qCCritical(lcShortcuts).noquote()
+        << QStringLiteral("kısayol kaydedilemedi: %1").arg(failure.status);
+    if (failure.reason == HotKeyFailure::Reason::alreadyTaken) {
+        return std::unexpected(RegistrationError::alreadyTaken());
+    }
+    return std::unexpected(RegistrationError::systemError(failure.status));
+}
+
+void ShortcutRegistry::unregister(ShortcutAction action) {
+    const auto found = m_registrations.find(action);
+    if (found == m_registrations.end()) {
+        return;
+    }
+    const std::uint64_t reference = found->second;
+    m_registrations.erase(found);
+    m_center.unregisterHotKey(reference);
+}
+
+void ShortcutRegistry::unregisterAll() {
+    while (!m_registrations.empty()) {
+        unregister(m_registrations.begin()->first);
+    }
+}
+
+void ShortcutRegistry::stop() {
+    unregisterAll();
+    m_center.setHandler({});
+    m_callback = nullptr;
+}
+
+std::set<ShortcutAction> ShortcutRegistry::registeredActions() const {
+    std::set<ShortcutAction> actions;
+    for (const auto& [action, reference] : m_registrations) {
+        actions.insert(action);
+    }
+    return actions;
+}
+
+void ShortcutRegistry::handlePress(std::uint32_t pressedSignature, std::uint32_t id) {
+    const auto& cases = allCases<ShortcutAction>();
+    if (pressedSignature != signature || id >= cases.size() || !m_callback) {
+        return;
+    }
+    const auto callback = m_callback;
+    callback(cases[id]);
+}
+
+} // namespace orvel

@@ -1,0 +1,76 @@
+// The controller on the desktop's assertions, against the fake logind and screen saver.
+
+#include "AwakeKit/AwakeController.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/PowerAssertions/LinuxPowerAssertionCenter.h"
+#include "Platform/Workspace/InProcessRunningApplications.h"
+
+#include "TestSupport/PrivateBus.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace Qt::StringLiterals;
+using testsupport::PrivateBus;
+using testsupport::waitUntil;
+
+namespace {
+int openDescriptorCount() {
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+} // namespace
+
+TEST(DesktopAssertionCycles, AThousandSessionsLeaveNoInhibitorOpen) {
+    PrivateBus systemBus(PrivateBus::Role::system);
+    PrivateBus sessionBus;
+    ASSERT_TRUE(systemBus.isRunning() && sessionBus.isRunning());
+    const auto& logind = systemBus.startServices({u"logind"_s});
+    const auto& screenSaver = sessionBus.startServices({u"screen-saver"_s});
+    ASSERT_TRUE(logind.isReady() && screenSaver.isReady());
+    const auto openInhibitors = [&] {
+        return logind.controlValue(u"logind"_s, u"OpenInhibitors"_s).toInt();
+    };
+    const auto inhibitions = [&] {
+        return screenSaver.controlValue(u"screen-saver"_s, u"Inhibitions"_s).toStringList();
+    };
+
+    ManualScheduler scheduler;
+    InProcessRunningApplications applications;
+    LinuxPowerAssertionCenter center(systemBus.connection(), sessionBus.connection());
+    const int descriptorsBefore = openDescriptorCount();
+    {
+        AwakeController controller(scheduler, {}, powerAssertionFactory(center), &applications);
+        controller.start(AwakeSessionKind::indefinite(), {true, true, true}, u"30 dakika"_s);
+        ASSERT_TRUE(waitUntil([&] { return openInhibitors() == 2 && inhibitions().size() == 1; }));
+        EXPECT_EQ(controller.activeKinds(),
+                  (std::set<PowerAssertionKind>{PowerAssertionKind::systemSleep,
+                                                PowerAssertionKind::displaySleep,
+                                                PowerAssertionKind::lidClosed}));
+        controller.stop();
+        // Each session is held (its descriptor received) before it stops.
+        for (int cycle = 0; cycle < 1000; ++cycle) {
+            controller.start(AwakeSessionKind::duration(60), {true, cycle % 2 == 0, false},
+                             u"döngü"_s);
+            ASSERT_TRUE(waitUntil([&] { return center.unansweredCount() == 0; }));
+            controller.stop();
+        }
+        // Sessions stopped before logind answered: each inhibitor is given back on arrival.
+        // (Fewer at once than the bus lets one connection wait for.)
+        for (int cycle = 0; cycle < 50; ++cycle) {
+            controller.start(AwakeSessionKind::indefinite(), {false, false, false}, u"hızlı"_s);
+            controller.stop();
+        }
+        // The last session is left to the controller's destruction.
+        controller.start(AwakeSessionKind::indefinite(), AwakeOptions::defaultValue(), u"x"_s);
+        ASSERT_TRUE(waitUntil([&] { return center.unansweredCount() == 0; }, 30000));
+    }
+    ASSERT_TRUE(waitUntil([&] { return center.outstandingCount() == 0; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return openInhibitors() == 0 && inhibitions().isEmpty(); }));
+    EXPECT_EQ(logind.controlValue(u"logind"_s, u"InhibitorsHandedOut"_s).toInt(),
+              2 + 1000 + 500 + 50 + 1);
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}

@@ -1,0 +1,441 @@
+// The expanded notch's Meeting and Today tabs over the demo day at fixed instants, with pictures.
+
+#include "ModelHarness.h"
+#include "NotchLanguage.h"
+#include "NotchViewStage.h"
+
+#include "CalendarKit/DemoCalendar.h"
+#include "MeetingLinks/MeetingProvider.h"
+#include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Components/DayStrip.h"
+#include "OrvelUI/Notch/MeetingTabView.h"
+#include "OrvelUI/Notch/NotchMeetingWidgets.h"
+#include "OrvelUI/Notch/TodayTabView.h"
+
+#include <QAbstractButton>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::ModelHarness;
+using testsupport::NotchLanguage;
+using testsupport::NotchViewStage;
+
+namespace {
+
+constexpr Date nine = ModelHarness::referenceStart; // 09:00 UTC
+
+// The demo day from 09:00: its second meeting, "Design review", runs 09:30–10:15; "One-to-one"
+// and "Vendor sync" both start at 11:30.
+std::unique_ptr<ModelHarness> demoDay(TimeInterval after) {
+    auto harness = std::make_unique<ModelHarness>(
+        [](Scheduler& scheduler, Date start) {
+            return DemoCalendar::provider([start] { return start; }, 5, true, scheduler);
+        },
+        nine);
+    harness->startModel();
+    harness->advance(after);
+    return harness;
+}
+
+struct Moment {
+    const char* name;
+    TimeInterval after;
+};
+
+// Before the design review, during it, and after it (the next meetings start together).
+constexpr Moment moments[] = {{"before", 0}, {"during", 2400}, {"after", 4800}};
+
+const Calendar utc{QTimeZone::utc()};
+
+MeetingAttendee person(const QString& id, ParticipantStatus status) {
+    return MeetingAttendee{id, id, status, false, false};
+}
+
+} // namespace
+
+TEST(NotchMeetingTabTest, FollowsTheDemoDayBeforeDuringAndAfterAMeeting) {
+    struct Expected {
+        QString title;
+        QString countdown;
+        QString headline;
+        QString subtitle;
+        std::optional<QString> attendees;
+    };
+    const Expected expected[] = {
+        {"Design review", "30:00", "başlamasına", "09:30 – 10:15 · Google Meet",
+         "Katılımcılar · 3/4 kabul"},
+        {"Design review", "35:00", "bitişine", "09:30 – 10:15 · Google Meet",
+         "Katılımcılar · 3/4 kabul"},
+        {"One-to-one", "1:10", "başlamasına", "11:30 – 12:00 · Zoom", "Katılımcılar · 2/2 kabul"},
+    };
+    const NotchLanguage language(false);
+    for (std::size_t index = 0; index < std::size(moments); ++index) {
+        const Moment& moment = moments[index];
+        auto harness = demoDay(moment.after);
+        ASSERT_TRUE(harness->model->nextMeeting()) << moment.name;
+        NotchViewStage stage(1000);
+        auto* tab = stage.place(
+            new MeetingTabView(*harness->model, {true, true, true}, {}, {}, {}, {}, &stage));
+        stage.save(QStringLiteral("notch-meeting-tab-%1").arg(QLatin1String(moment.name)), 300);
+
+        const Expected& want = expected[index];
+        EXPECT_EQ(harness->model->nextMeeting()->title, want.title) << moment.name;
+        EXPECT_FALSE(tab->showsEmptyState());
+        EXPECT_EQ(tab->countdownText(), want.countdown) << moment.name;
+        EXPECT_EQ(tab->headlineText(), want.headline) << moment.name;
+        EXPECT_EQ(tab->subtitleText(), want.subtitle) << moment.name;
+        EXPECT_EQ(tab->attendeeLabelText(), want.attendees) << moment.name;
+        EXPECT_NE(tab->joinButton(), nullptr);
+        EXPECT_NE(tab->avatarStack(), nullptr);
+        // Never the shown meeting among the later ones, and three at most.
+        EXPECT_LE(tab->laterIDs().size(), 3);
+        EXPECT_FALSE(tab->laterIDs().contains(harness->model->nextMeeting()->id)) << moment.name;
+    }
+}
+
+TEST(NotchMeetingTabTest, CountdownAndCaptionFollowTheModelInPlace) {
+    const NotchLanguage language(false);
+    auto harness = demoDay(1500); // 09:25, five minutes before the review
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new MeetingTabView(*harness->model, {}, {}, {}, {}, {}, &stage));
+    QWidget* join = tab->joinButton();
+    EXPECT_EQ(tab->countdownText(), QStringLiteral("5:00"));
+    harness->advance(299);
+    EXPECT_EQ(tab->countdownText(), QStringLiteral("0:01"));
+    EXPECT_EQ(tab->headlineText(), QStringLiteral("başlamasına"));
+    harness->advance(1);
+    EXPECT_EQ(tab->headlineText(), QStringLiteral("bitişine"));
+    EXPECT_EQ(tab->countdownText(), QStringLiteral("45:00"));
+    // The same meeting stays: the tab was updated, not rebuilt.
+    EXPECT_EQ(tab->joinButton(), join);
+}
+
+TEST(NotchMeetingTabTest, WithoutANextMeetingShowsTheCalmEmptyState) {
+    for (const bool english : {false, true}) {
+        const NotchLanguage language(english);
+        ASSERT_TRUE(language.isReady(english));
+        ModelHarness harness(QList<MeetingEvent>{});
+        harness.startModel();
+        NotchViewStage stage(1000);
+        auto* tab = stage.place(new MeetingTabView(*harness.model, {}, {}, {}, {}, {}, &stage));
+        stage.save(english ? QStringLiteral("notch-meeting-tab-empty-en")
+                           : QStringLiteral("notch-meeting-tab-empty"),
+                   300);
+        EXPECT_TRUE(tab->showsEmptyState());
+        EXPECT_EQ(tab->joinButton(), nullptr);
+        EXPECT_EQ(tab->runningLateButton(), nullptr);
+    }
+}
+
+TEST(NotchMeetingTabTest, ActionsCarryTheFirstLinkAndTheShownMeeting) {
+    const NotchLanguage language(false);
+    auto harness = demoDay(0);
+    QList<DetectedLink> joined;
+    QStringList late;
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new MeetingTabView(
+        *harness->model, {}, [&](const DetectedLink& link) { joined.append(link); },
+        [&](const MeetingEvent& event) { late.append(event.id); }, {}, {}, &stage));
+    stage.save(QStringLiteral("notch-meeting-tab-actions"), 300);
+    static_cast<QAbstractButton*>(tab->joinButton())->click();
+    static_cast<QAbstractButton*>(tab->runningLateButton())->click();
+    const MeetingEvent next = *harness->model->nextMeeting();
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined.first(), harness->model->links(next).first());
+    EXPECT_EQ(late, QStringList{next.id});
+}
+
+TEST(NotchMeetingTabTest, ReadinessPillsWarnAndOfferAFixOnlyForMicrophoneAndCamera) {
+    struct Case {
+        MeetingReadiness readiness;
+        QStringList titles;
+        QList<OvPill::Tone> tones;
+        QList<bool> clickable;
+    };
+    using Tone = OvPill::Tone;
+    const Case cases[] = {
+        {{true, true, true},
+         {"Mikrofon", "Ses", "Kamera"},
+         {Tone::success, Tone::success, Tone::success},
+         {false, false, false}},
+        {{false, false, false},
+         {"Mikrofon kapalı", "Ses kısık", "Kamera kapalı"},
+         {Tone::warning, Tone::warning, Tone::warning},
+         {true, false, true}},
+        {{true, false, true},
+         {"Mikrofon", "Ses kısık", "Kamera"},
+         {Tone::success, Tone::warning, Tone::success},
+         {false, false, false}},
+    };
+    const NotchLanguage language(false);
+    auto harness = demoDay(0);
+    int microphoneFixes = 0;
+    int cameraFixes = 0;
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new MeetingTabView(
+        *harness->model, {}, {}, {}, [&] { ++cameraFixes; }, [&] { ++microphoneFixes; }, &stage));
+    for (const Case& c : cases) {
+        tab->setReadiness(c.readiness);
+        const QList<OvPill*> pills = tab->readinessPills();
+        ASSERT_EQ(pills.size(), 3);
+        for (int index = 0; index < 3; ++index) {
+            EXPECT_EQ(pills[index]->title(), c.titles[index]);
+            EXPECT_EQ(pills[index]->tone(), c.tones[index]);
+            EXPECT_EQ(pills[index]->isButton(), c.clickable[index])
+                << c.titles[index].toStdString();
+        }
+    }
+    tab->setReadiness({false, false, false});
+    stage.save(QStringLiteral("notch-meeting-tab-not-ready"), 300);
+    for (OvPill* pill : tab->readinessPills()) {
+        pill->click();
+    }
+    EXPECT_EQ(microphoneFixes, 1);
+    EXPECT_EQ(cameraFixes, 1);
+}
+
+TEST(NotchMeetingTabTest, LaterMeetingsLeaveOutTheShownOneAndStopAtThree) {
+    const auto meetings = [](const QStringList& ids) {
+        QList<MeetingEvent> list;
+        for (const QString& id : ids) {
+            list.append(ModelHarness::meeting(id, id, nine, 1800));
+        }
+        return list;
+    };
+    const auto ids = [](const QList<MeetingEvent>& list) {
+        QStringList result;
+        for (const MeetingEvent& event : list) {
+            result.append(event.id);
+        }
+        return result;
+    };
+    EXPECT_EQ(ids(MeetingTabView::laterMeetings(meetings({"a", "b", "c", "d", "e"}), "a")),
+              (QStringList{"b", "c", "d"}));
+    EXPECT_EQ(ids(MeetingTabView::laterMeetings(meetings({"b", "a", "c"}), "a")),
+              (QStringList{"b", "c"}));
+    EXPECT_EQ(ids(MeetingTabView::laterMeetings(meetings({"a"}), "a")), QStringList{});
+    EXPECT_EQ(ids(MeetingTabView::laterMeetings(meetings({"b", "c", "d", "e"}), "a")),
+              (QStringList{"b", "c", "d"}));
+}
+
+TEST(NotchMeetingTabTest, UnknownServicesAreNeverNamedAndAttendeeRatiosCountAcceptances) {
+    const NotchLanguage language(false);
+    MeetingEvent event = ModelHarness::meeting("m", "Planning", nine + 3600, 1800);
+    const DetectedLink unknown{QUrl(QStringLiteral("https://example.com/room")),
+                               MeetingProvider::unknown, LinkSource::eventURL};
+    EXPECT_EQ(MeetingTabView::subtitle(event, {unknown}), QStringLiteral("10:00 – 10:30"));
+    EXPECT_EQ(MeetingTabView::subtitle(event, {}), QStringLiteral("10:00 – 10:30"));
+    EXPECT_EQ(joinTitle(MeetingProvider::unknown), QStringLiteral("Toplantıya katıl"));
+
+    event.attendees = {person("a", ParticipantStatus::pending),
+                       person("b", ParticipantStatus::declined)};
+    EXPECT_EQ(MeetingTabView::attendeeLabel(event), QStringLiteral("Katılımcılar · 0/2 kabul"));
+    event.attendees.clear();
+    EXPECT_EQ(MeetingTabView::attendeeLabel(event), std::nullopt);
+}
+
+TEST(NotchMeetingTabTest, EnglishInterface) {
+    const NotchLanguage language(true);
+    ASSERT_TRUE(language.isReady(true));
+    auto harness = demoDay(2400);
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(
+        new MeetingTabView(*harness->model, {false, true, false}, {}, {}, {}, {}, &stage));
+    stage.save(QStringLiteral("notch-meeting-tab-during-en"), 300);
+    EXPECT_EQ(tab->headlineText(), QStringLiteral("until end"));
+    EXPECT_EQ(tab->attendeeLabelText(), QStringLiteral("Attendees · 3/4 accepted"));
+    EXPECT_EQ(tab->readinessPills().first()->title(), QStringLiteral("Microphone off"));
+}
+
+// MARK: - Today tab
+
+namespace {
+
+QColor colorOf(const QString& calendarID) {
+    return calendarID == QStringLiteral("demo.personal") ? QColor(0x4f, 0x8f, 0x6a)
+                                                         : QColor(0x5b, 0x7c, 0xd6);
+}
+
+DayAgenda demoAgenda(TimeInterval after) {
+    const Date now = nine + after;
+    return dayAgenda(DemoCalendar::events(nine, 5, true), now, utc, now,
+                     EventFilter::defaultValue());
+}
+
+DayAgenda plainDay() {
+    DayAgenda agenda;
+    agenda.axisStart = nine;
+    agenda.axisEnd = nine + 10 * 3600.0;
+    return agenda;
+}
+
+} // namespace
+
+TEST(NotchTodayTabTest, ShowsTheDemoDayBeforeDuringAndAfterAMeeting) {
+    const NotchLanguage language(false);
+    for (const Moment& moment : moments) {
+        const DayAgenda agenda = demoAgenda(moment.after);
+        NotchViewStage stage(1000);
+        auto* tab = stage.place(new TodayTabView(
+            agenda, utc, colorOf, {}, {}, QLocale(QLocale::Turkish, QLocale::Turkey), &stage));
+        stage.save(QStringLiteral("notch-today-tab-%1").arg(QLatin1String(moment.name)), 220);
+        EXPECT_TRUE(tab->summaryText().startsWith(QStringLiteral("Salı · 7 toplantı · ")))
+            << tab->summaryText().toStdString();
+        EXPECT_EQ(tab->dayStrip()->blocks().size(), agenda.blocks.size());
+        EXPECT_EQ(tab->dayStrip()->laneCount(), agenda.laneCount());
+        EXPECT_EQ(tab->dayStrip()->nowFraction(), agenda.nowFraction);
+        ASSERT_FALSE(agenda.conflicts.isEmpty());
+        // The conflict card first, then the free block.
+        ASSERT_EQ(tab->cardTexts().size(), agenda.longestFreeBlock ? 2 : 1) << moment.name;
+        EXPECT_EQ(tab->cardTexts().first(), QStringLiteral("11:30'da 2 toplantı çakışıyor"));
+    }
+}
+
+TEST(NotchTodayTabTest, HourLabelsSpanTheStripFromEdgeToEdge) {
+    const NotchLanguage language(false);
+    DayAgenda agenda = plainDay();
+    agenda.axisStart = nine - 3600; // 08:00–19:00
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new TodayTabView(agenda, utc, colorOf, {}, {}, QLocale(), &stage));
+    stage.save(QStringLiteral("notch-today-tab-empty-day"), 160);
+    EXPECT_EQ(tab->hourLabelTexts(), (QStringList{"08", "11", "14", "17"}));
+    EXPECT_EQ(tab->cardRow(), nullptr);
+    const QRect strip = tab->dayStrip()->geometry();
+    const QWidget* last = tab->hourLabels().last();
+    const QPoint lastRight = last->mapTo(tab, QPoint(last->width(), 0));
+    const QPoint firstLeft = tab->hourLabels().first()->mapTo(tab, QPoint(0, 0));
+    const QPoint stripLeft = tab->dayStrip()->parentWidget()->mapTo(tab, strip.topLeft());
+    EXPECT_EQ(firstLeft.x(), stripLeft.x());
+    EXPECT_EQ(lastRight.x(), stripLeft.x() + strip.width());
+}
+
+TEST(NotchTodayTabTest, CardsAppearForWhatTheDayOffers) {
+    const NotchLanguage language(false);
+    DayAgenda::Conflict early{nine + 3600, {"a", "b", "c"}, {"Alpha", "Beta", "Gamma"}};
+    DayAgenda::Conflict late{nine + 7200, {"d", "e"}, {"Delta", "Epsilon"}};
+    DayAgenda::FreeBlock block{nine + 5 * 3600.0, nine + 7 * 3600.0};
+    struct Case {
+        const char* name;
+        QList<DayAgenda::Conflict> conflicts;
+        std::optional<DayAgenda::FreeBlock> freeBlock;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"none", {}, std::nullopt, {}},
+        {"free", {}, block, {"14:00–16:00 boş — derin çalışma bloğu"}},
+        {"conflict", {early}, std::nullopt, {"10:00'da 3 toplantı çakışıyor"}},
+        {"both",
+         {early, late},
+         block,
+         {"10:00'da 3 toplantı çakışıyor", "14:00–16:00 boş — derin çalışma bloğu"}},
+    };
+    for (const Case& c : cases) {
+        DayAgenda agenda = plainDay();
+        agenda.meetingCount = 3;
+        agenda.conflicts = c.conflicts;
+        agenda.longestFreeBlock = c.freeBlock;
+        NotchViewStage stage(1000);
+        auto* tab = stage.place(new TodayTabView(agenda, utc, colorOf, {}, {}, QLocale(), &stage));
+        stage.save(QStringLiteral("notch-today-tab-cards-%1").arg(QLatin1String(c.name)), 200);
+        EXPECT_EQ(tab->cardTexts(), c.texts) << c.name;
+        EXPECT_EQ(tab->cardRow() != nullptr, !c.texts.isEmpty()) << c.name;
+        if (c.texts.size() == 1) {
+            // A single card fills the row.
+            const QWidget* card =
+                tab->cardRow()
+                    ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                    .first();
+            EXPECT_EQ(card->width(), tab->cardRow()->width()) << c.name;
+        }
+    }
+}
+
+TEST(NotchTodayTabTest, ChoosingAConflictWinnerPassesThatMeetingAndClosesTheChooser) {
+    const NotchLanguage language(false);
+    DayAgenda agenda = plainDay();
+    agenda.meetingCount = 3;
+    agenda.conflicts = {{nine + 3600, {"a", "b", "c"}, {"Alpha", "Beta", "Gamma"}}};
+    QStringList chosen;
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new TodayTabView(
+        agenda, utc, colorOf, [&](const QString& id) { chosen.append(id); }, {}, QLocale(),
+        &stage));
+    ASSERT_NE(tab->chooseButton(), nullptr);
+    static_cast<QAbstractButton*>(tab->chooseButton())->click();
+    EXPECT_EQ(tab->expandedConflict(), agenda.conflicts.first());
+    stage.save(QStringLiteral("notch-today-tab-chooser"));
+    EXPECT_EQ(tab->cardTexts(), QStringList{"Hangisi izlensin?"});
+    ASSERT_EQ(tab->chooserRows().size(), 3);
+    QStringList rowTitles;
+    for (QWidget* row : tab->chooserRows()) {
+        rowTitles.append(row->accessibleName());
+    }
+    EXPECT_EQ(rowTitles, (QStringList{"Alpha", "Beta", "Gamma"}));
+    static_cast<QAbstractButton*>(tab->chooserRows()[1])->click();
+    EXPECT_EQ(chosen, QStringList{"b"});
+    EXPECT_EQ(tab->expandedConflict(), std::nullopt);
+    EXPECT_EQ(tab->chooserRows().size(), 0);
+    EXPECT_NE(tab->chooseButton(), nullptr);
+}
+
+TEST(NotchTodayTabTest, AnOpenChooserClosesWhenTheFirstConflictChanges) {
+    DayAgenda agenda = plainDay();
+    agenda.conflicts = {{nine + 3600, {"a", "b"}, {"Alpha", "Beta"}}};
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new TodayTabView(agenda, utc, colorOf, {}, {}, QLocale(), &stage));
+    static_cast<QAbstractButton*>(tab->chooseButton())->click();
+    ASSERT_TRUE(tab->expandedConflict());
+
+    // Another redraw with the same conflict keeps it open.
+    DayAgenda later = agenda;
+    later.nowFraction = 0.2;
+    tab->setAgenda(later);
+    EXPECT_TRUE(tab->expandedConflict());
+    EXPECT_EQ(tab->chooserRows().size(), 2);
+
+    later.conflicts.first().eventIDs.append(QStringLiteral("c"));
+    later.conflicts.first().titles.append(QStringLiteral("Gamma"));
+    tab->setAgenda(later);
+    EXPECT_EQ(tab->expandedConflict(), std::nullopt);
+    EXPECT_EQ(tab->chooserRows().size(), 0);
+}
+
+TEST(NotchTodayTabTest, ReservingPassesExactlyTheOfferedBlock) {
+    DayAgenda agenda = demoAgenda(0);
+    ASSERT_TRUE(agenda.longestFreeBlock);
+    QList<DayAgenda::FreeBlock> reserved;
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new TodayTabView(
+        agenda, utc, colorOf, {},
+        [&](const DayAgenda::FreeBlock& block) { reserved.append(block); }, QLocale(), &stage));
+    ASSERT_NE(tab->reserveButton(), nullptr);
+    static_cast<QAbstractButton*>(tab->reserveButton())->click();
+    EXPECT_EQ(reserved, QList<DayAgenda::FreeBlock>{*agenda.longestFreeBlock});
+}
+
+TEST(NotchTodayTabTest, EnglishInterface) {
+    const NotchLanguage language(true);
+    ASSERT_TRUE(language.isReady(true));
+    const DayAgenda agenda = demoAgenda(2400);
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new TodayTabView(
+        agenda, utc, colorOf, {}, {}, QLocale(QLocale::English, QLocale::UnitedStates), &stage));
+    stage.save(QStringLiteral("notch-today-tab-during-en"), 220);
+    EXPECT_TRUE(tab->summaryText().startsWith(QStringLiteral("Tuesday · 7 mtg · ")))
+        << tab->summaryText().toStdString();
+    EXPECT_EQ(tab->cardTexts().first(), QStringLiteral("2 meetings clash at 11:30 AM"));
+}
+
+TEST(NotchMeetingTabTest, ANewAccentRedrawsTheJoinButtonInIt) {
+    const NotchLanguage language(false);
+    auto harness = demoDay(0);
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new MeetingTabView(*harness->model, {}, {}, {}, {}, {}, &stage));
+    const OvAccent cobalt(OvRGB{0.2, 0.35, 0.8});
+    setOvAccent(&stage, cobalt);
+    ASSERT_NE(tab->joinButton(), nullptr);
+    EXPECT_EQ(static_cast<NotchFilledButton*>(tab->joinButton())->fill(), cobalt.color());
+    EXPECT_EQ(tab->countdownText(), QStringLiteral("30:00"));
+}

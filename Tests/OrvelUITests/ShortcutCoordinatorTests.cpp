@@ -1,0 +1,111 @@
+#include "OrvelUI/ShortcutCoordinator.h"
+#include "Platform/HotKeys/InProcessHotKeyCenter.h"
+#include "Shortcuts/ShortcutRegistry.h"
+#include "UITestSupport.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ShortcutCoordinatorTest : public ::testing::Test {
+protected:
+    ShortcutCoordinatorTest() {
+        auto owned = std::make_unique<InProcessHotKeyCenter>();
+        center = owned.get();
+        coordinator = std::make_unique<ShortcutCoordinator>(std::move(owned));
+    }
+
+    // The coordinator's count lines ("<n> kısayol kaydedilemedi"), not the registry's.
+    QStringList countLines() const {
+        return log.messages().filter(QRegularExpression(u"^\\d+ kısayol kaydedilemedi$"_s));
+    }
+    std::vector<std::uint32_t> registeredKeys() const {
+        std::vector<std::uint32_t> keys;
+        for (const auto& registration : center->registrations()) {
+            keys.push_back(registration.keyCode);
+        }
+        return keys;
+    }
+
+    testsupport::LogCapture log{u"com.qelvoran.Orvel.shortcuts"_s};
+    testsupport::UsageRecorder usage;
+    InProcessHotKeyCenter* center = nullptr;
+    std::unique_ptr<ShortcutCoordinator> coordinator;
+};
+
+const QString takenText = u"Bu kısayol başka bir uygulama tarafından kullanılıyor."_s;
+const QString modifierText = u"En az bir değiştirici tuş (⌘ ⇧ ⌥ ⌃) gerekiyor."_s;
+
+} // namespace
+
+TEST_F(ShortcutCoordinatorTest, BindingsAreRegisteredAndPressesReachTheHandler) {
+    std::vector<ShortcutAction> performed;
+    coordinator->apply({{u"togglePanel"_s, {9, 0x300}},
+                        {u"joinNextMeeting"_s, {38, 0x300}},
+                        {u"noSuchAction"_s, {40, 0x300}}});
+    coordinator->start([&](ShortcutAction action) { performed.push_back(action); });
+    EXPECT_EQ(registeredKeys(), (std::vector<std::uint32_t>{38, 9})); // in action order
+    center->press(9, 0x300);
+    center->press(40, 0x300);
+    EXPECT_EQ(performed, std::vector{ShortcutAction::togglePanel});
+    EXPECT_TRUE(coordinator->failures().isEmpty());
+    EXPECT_TRUE(countLines().isEmpty());
+    EXPECT_EQ(usage.count(u"shortcut_registration_failed"_s), 0);
+}
+
+TEST_F(ShortcutCoordinatorTest, ARefusedBindingKeepsItsReasonAndTheOthersRegister) {
+    center->takeElsewhere(40, 0x300);
+    coordinator->apply({{u"joinNextMeeting"_s, {38, 0}},
+                        {u"togglePanel"_s, {40, 0x300}},
+                        {u"toggleAwake"_s, {0, 0x1000}}});
+    const QHash<ShortcutAction, QString> expected{{ShortcutAction::joinNextMeeting, modifierText},
+                                                  {ShortcutAction::togglePanel, takenText}};
+    EXPECT_EQ(coordinator->failures(), expected);
+    EXPECT_EQ(coordinator->registry().registeredActions(), std::set{ShortcutAction::toggleAwake});
+    EXPECT_EQ(usage.count(u"shortcut_registration_failed"_s), 2);
+    EXPECT_EQ(countLines(), QStringList{u"2 kısayol kaydedilemedi"_s});
+}
+
+TEST_F(ShortcutCoordinatorTest, AnyOtherRefusalShowsTheStatus) {
+    center->refuseWith(-50);
+    coordinator->apply({{u"windowCenter"_s, {0, 0x100}}});
+    EXPECT_EQ(coordinator->failures().value(ShortcutAction::windowCenter),
+              u"Kaydedilemedi (kod -50)."_s);
+}
+
+TEST_F(ShortcutCoordinatorTest, EveryApplyStartsAfreshAndTellsObservers) {
+    QSignalSpy changes(coordinator.get(), &ShortcutCoordinator::failuresChanged);
+    const QMap<QString, ShortcutBinding> bindings{{u"togglePanel"_s, {9, 0x300}}};
+    coordinator->apply(bindings);
+    coordinator->apply(bindings);
+    EXPECT_EQ(changes.count(), 2); // the reset is announced even when nothing failed
+    EXPECT_EQ(center->unregisterCount(), 1);
+    EXPECT_EQ(registeredKeys(), std::vector<std::uint32_t>{9});
+
+    coordinator->apply({{u"togglePanel"_s, {9, 0}}});
+    EXPECT_EQ(changes.count(), 4); // the reset, then the failure
+    coordinator->apply({});
+    EXPECT_TRUE(coordinator->failures().isEmpty());
+    EXPECT_TRUE(center->registrations().isEmpty());
+    EXPECT_EQ(countLines().size(), 1);
+}
+
+TEST_F(ShortcutCoordinatorTest, AfterStopNothingIsRegisteredAndPressesReachNobody) {
+    std::vector<ShortcutAction> performed;
+    coordinator->start([&](ShortcutAction action) { performed.push_back(action); });
+    coordinator->apply({{u"togglePanel"_s, {9, 0x300}}, {u"toggleNotch"_s, {9, 0}}});
+    ASSERT_FALSE(coordinator->failures().isEmpty());
+    coordinator->stop();
+    EXPECT_TRUE(coordinator->failures().isEmpty());
+    EXPECT_TRUE(center->registrations().isEmpty());
+    EXPECT_FALSE(center->hasHandler());
+    coordinator->apply({{u"togglePanel"_s, {9, 0x300}}});
+    center->press(9, 0x300);
+    EXPECT_TRUE(performed.empty());
+}

@@ -1,0 +1,221 @@
+#include "Platform/Accessibility/X11Accessibility.h"
+#include "Platform/Accessibility/X11Windows.h"
+#include "Platform/HotKeys/KeyCodes.h"
+
+#include "PlatformTests/HotKeys/XTestKeyboard.h"
+#include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace orvel;
+using testsupport::waitUntil;
+
+namespace {
+
+// Another application's windows on a virtual display without a window manager: the test sets
+// the hints a window manager would keep.
+class DesktopWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.isRunning());
+        connection = client.connection();
+        root = client.root();
+    }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return result;
+    }
+    // A mapped window that hears its key presses, announced as belonging to `processID`.
+    xcb_window_t createWindow(uint32_t processID, const QByteArray& windowClass = {}) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &processID);
+        if (!windowClass.isEmpty()) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                                XCB_ATOM_STRING, 8, uint32_t(windowClass.size()),
+                                windowClass.constData());
+        }
+        xcb_map_window(connection, window);
+        windows.push_back(window);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_CLIENT_LIST"),
+                            XCB_ATOM_WINDOW, 32, uint32_t(windows.size()), windows.data());
+        client.sync();
+        return window;
+    }
+    // The key presses that reached `window` so far, as (key, state) pairs.
+    std::vector<std::pair<xcb_keycode_t, uint16_t>> pressesOf(xcb_window_t window) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+                received.push_back({press->event, press->detail, press->state});
+            } else if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                activationRequests.push_back(
+                    {message->window, message->type, message->data.data32[0]});
+            }
+            std::free(event);
+        }
+        std::vector<std::pair<xcb_keycode_t, uint16_t>> found;
+        for (const auto& press : received) {
+            if (press.window == window) {
+                found.push_back({press.key, press.state});
+            }
+        }
+        return found;
+    }
+
+    struct Press {
+        xcb_window_t window;
+        xcb_keycode_t key;
+        uint16_t state;
+    };
+    struct ClientMessage {
+        xcb_window_t window;
+        xcb_atom_t type;
+        uint32_t source;
+    };
+    std::vector<ClientMessage> activationRequests;
+
+    testsupport::VirtualDisplay display;
+    testsupport::XTestKeyboard client{display.name()};
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    std::vector<xcb_window_t> windows;
+    std::vector<Press> received;
+};
+
+} // namespace
+
+TEST_F(DesktopWindows, TheWindowHintsAreRead) {
+    const xcb_window_t first = createWindow(4242, QByteArray("zoom\0Zoom\0", 10));
+    const xcb_window_t second = createWindow(77);
+    const auto atoms = x11windows::Atoms::intern(connection);
+    ASSERT_TRUE(atoms);
+    EXPECT_EQ(x11windows::clientWindows(connection, root, *atoms), (QList{first, second}));
+    EXPECT_EQ(x11windows::processID(connection, first, *atoms), 4242);
+    EXPECT_EQ(x11windows::processID(connection, root, *atoms), std::nullopt);
+    EXPECT_EQ(x11windows::windowClass(connection, first),
+              (x11windows::WindowClass{QStringLiteral("zoom"), QStringLiteral("Zoom")}));
+    EXPECT_FALSE(x11windows::windowClass(connection, second));
+    EXPECT_FALSE(x11windows::activeWindow(connection, root, *atoms));
+    EXPECT_FALSE(x11windows::hasWindowManager(connection, root, *atoms));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atoms->activeWindow,
+                        XCB_ATOM_WINDOW, 32, 1, &second);
+    client.sync();
+    EXPECT_EQ(x11windows::activeWindow(connection, root, *atoms), second);
+}
+
+TEST(WindowClass, TheTwoTextsOfTheProperty) {
+    const struct {
+        QByteArray value;
+        std::optional<x11windows::WindowClass> expected;
+    } cases[] = {
+        {QByteArray("navigator\0firefox-esr\0", 22),
+         x11windows::WindowClass{QStringLiteral("navigator"), QStringLiteral("firefox-esr")}},
+        {QByteArray("a\0B", 3), x11windows::WindowClass{QStringLiteral("a"), QStringLiteral("B")}},
+        {QByteArray("only\0", 5), std::nullopt},
+        {QByteArray("nothing"), std::nullopt},
+        {QByteArray(), std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(x11windows::parseWindowClass(testCase.value), testCase.expected)
+            << testCase.value.toStdString();
+    }
+}
+
+TEST_F(DesktopWindows, AKeystrokeGoesToTheWindowOfItsProcess) {
+    const xcb_window_t other = createWindow(77);
+    const xcb_window_t target = createWindow(4242);
+    X11Accessibility accessibility(display.name());
+    ASSERT_TRUE(accessibility.isTrusted());
+
+    EXPECT_TRUE(accessibility.sendKeystroke(4242, 'v', keycodes::x11Control));
+    const xcb_keycode_t v = client.keyCode('v');
+    const xcb_keycode_t a = client.keyCode('a');
+    // The presses of one key (the modifier keys' own presses arrive too).
+    const auto pressesOfKey = [&](xcb_window_t window, xcb_keycode_t key) {
+        std::vector<uint16_t> states;
+        for (const auto& [pressed, state] : pressesOf(window)) {
+            if (pressed == key) {
+                states.push_back(state);
+            }
+        }
+        return states;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !pressesOfKey(target, v).empty(); }));
+    // A press of an unrelated key afterwards marks the end of what the keystroke sent.
+    client.type({}, 'z');
+    ASSERT_TRUE(waitUntil([&] { return !pressesOfKey(target, client.keyCode('z')).empty(); }));
+    const auto states = pressesOfKey(target, v);
+    ASSERT_EQ(states.size(), 1U);
+    EXPECT_EQ(states.front() & (keycodes::x11Control | keycodes::x11Shift), keycodes::x11Control);
+    EXPECT_TRUE(pressesOf(other).empty());
+
+    // The modifiers were let go again: a keystroke without them arrives without them.
+    EXPECT_TRUE(accessibility.sendKeystroke(4242, 'a', 0));
+    ASSERT_TRUE(waitUntil([&] { return !pressesOfKey(target, a).empty(); }));
+    EXPECT_EQ(pressesOfKey(target, a).front() & keycodes::x11Control, 0);
+}
+
+TEST_F(DesktopWindows, WithAWindowManagerTheKeysWaitUntilItHasActivatedTheWindow) {
+    const xcb_window_t other = createWindow(77);
+    const xcb_window_t target = createWindow(4242);
+    // From here on this client plays the window manager: it is asked to activate windows.
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, other, XCB_CURRENT_TIME);
+    const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &redirect);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTING_WM_CHECK"),
+                        XCB_ATOM_WINDOW, 32, 1, &other);
+    client.sync();
+
+    X11Accessibility accessibility(display.name());
+    ASSERT_TRUE(accessibility.sendKeystroke(4242, 'v', keycodes::x11Control));
+    ASSERT_TRUE(waitUntil([&] {
+        pressesOf(target);
+        return !activationRequests.empty();
+    }));
+    EXPECT_EQ(activationRequests.front().window, target);
+    EXPECT_EQ(activationRequests.front().type, atom("_NET_ACTIVE_WINDOW"));
+    EXPECT_EQ(activationRequests.front().source, 2U);
+    EXPECT_TRUE(pressesOf(target).empty());
+    EXPECT_TRUE(pressesOf(other).empty()); // nothing typed into the window in front meanwhile
+
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_ACTIVE_WINDOW"),
+                        XCB_ATOM_WINDOW, 32, 1, &target);
+    client.sync();
+    const xcb_keycode_t v = client.keyCode('v');
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& [key, state] : pressesOf(target)) {
+            if (key == v) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_TRUE(pressesOf(other).empty());
+}
+
+TEST_F(DesktopWindows, NoWindowOrNoKeyMeansNothingIsSent) {
+    createWindow(4242);
+    X11Accessibility accessibility(display.name());
+    EXPECT_FALSE(accessibility.sendKeystroke(999, 'v', 0));
+    EXPECT_FALSE(accessibility.sendKeystroke(4242, 0x10ffff, 0));
+}
+
+TEST(X11Accessibility, NotTrustedWithoutAServer) {
+    X11Accessibility accessibility(QByteArrayLiteral(":65000"));
+    EXPECT_FALSE(accessibility.isTrusted());
+    EXPECT_FALSE(accessibility.sendKeystroke(1, 'v', 0));
+}

@@ -1,0 +1,123 @@
+#include "Platform/HotKeys/KeyCodes.h"
+#include "Platform/HotKeys/X11HotKeyCenter.h"
+
+#include "PlatformTests/HotKeys/XTestKeyboard.h"
+#include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr std::uint32_t signature = 0x4F52564C; // "ORVL"
+constexpr std::uint32_t keyJ = 38;
+constexpr std::uint32_t keyK = 40;
+constexpr std::uint32_t commandShift = keycodes::commandModifier | keycodes::shiftModifier;
+
+class X11HotKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.isRunning());
+        ASSERT_TRUE(center.isConnected());
+        center.setHandler([this](HotKeyID id) { presses.push_back(id.id); });
+    }
+
+    testsupport::VirtualDisplay display;
+    X11HotKeyCenter center{display.name()};
+    testsupport::XTestKeyboard keyboard{display.name()};
+    std::vector<std::uint32_t> presses;
+};
+
+} // namespace
+
+TEST_F(X11HotKeys, ARegisteredCombinationCallsTheHandlerOncePerPress) {
+    ASSERT_TRUE(center.registerHotKey(keyJ, commandShift, {signature, 0}));
+    ASSERT_TRUE(center.registerHotKey(keyK, keycodes::controlModifier | keycodes::optionModifier,
+                                      {signature, 7}));
+    keyboard.type({keycodes::superKeySym, keycodes::shiftKeySym}, 'j');
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, 'k');
+    // The second press arrives after the first: once it is here, every copy of the first is.
+    ASSERT_TRUE(waitUntil([&] { return presses.size() >= 2; }));
+    EXPECT_EQ(presses, (std::vector<std::uint32_t>{0, 7}));
+}
+
+TEST_F(X11HotKeys, CapsLockDoesNotHideAPress) {
+    ASSERT_TRUE(center.registerHotKey(keyJ, commandShift, {signature, 3}));
+    keyboard.type({}, 0xffe5); // Caps_Lock on
+    keyboard.type({keycodes::superKeySym, keycodes::shiftKeySym}, 'j');
+    keyboard.type({}, 0xffe5); // and off again
+    EXPECT_TRUE(waitUntil([&] { return presses.size() == 1; }));
+}
+
+TEST_F(X11HotKeys, ACombinationAnotherClientHoldsIsTaken) {
+    const std::uint16_t x11 = keycodes::x11Modifiers(commandShift);
+    keyboard.grab(keyboard.keyCode('j'), x11);
+    const auto taken = center.registerHotKey(keyJ, commandShift, {signature, 0});
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().reason, HotKeyFailure::Reason::alreadyTaken);
+    // The variants granted before the refusal were given back: another combination of the same
+    // key is free, and the same combination registers once the other client lets it go.
+    EXPECT_TRUE(center.registerHotKey(keyJ, keycodes::controlModifier, {signature, 1}));
+    xcb_ungrab_key(keyboard.connection(), keyboard.keyCode('j'), keyboard.root(), x11);
+    keyboard.sync();
+    EXPECT_TRUE(center.registerHotKey(keyJ, commandShift, {signature, 0}));
+}
+
+TEST_F(X11HotKeys, OurOwnSecondRegistrationOfACombinationIsTaken) {
+    ASSERT_TRUE(center.registerHotKey(keyJ, commandShift, {signature, 0}));
+    const auto second = center.registerHotKey(keyJ, commandShift, {signature, 1});
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().reason, HotKeyFailure::Reason::alreadyTaken);
+}
+
+TEST_F(X11HotKeys, AnUnregisteredKeyCallsNothing) {
+    const auto first = center.registerHotKey(keyJ, commandShift, {signature, 0});
+    ASSERT_TRUE(center.registerHotKey(keyK, commandShift, {signature, 9}));
+    center.unregisterHotKey(*first);
+    keyboard.type({keycodes::superKeySym, keycodes::shiftKeySym}, 'j');
+    keyboard.type({keycodes::superKeySym, keycodes::shiftKeySym}, 'k');
+    ASSERT_TRUE(waitUntil([&] { return !presses.empty(); }));
+    EXPECT_EQ(presses, std::vector<std::uint32_t>{9});
+}
+
+TEST_F(X11HotKeys, AKeyOutsideTheTableIsRefused) {
+    const auto refused = center.registerHotKey(200, commandShift, {signature, 0});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              (HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::keyNotOnKeyboard}));
+}
+
+TEST(X11HotKeyCenter, WithoutAServerNothingRegisters) {
+    X11HotKeyCenter center(QByteArrayLiteral(":65001"));
+    EXPECT_FALSE(center.isConnected());
+    const auto refused = center.registerHotKey(keyJ, commandShift, {signature, 0});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().status, hotkeystatus::noDisplay);
+}
+
+TEST(KeyCodes, StoredNumbersAndX11) {
+    const struct {
+        std::uint32_t keyCode;
+        std::uint32_t keySym;
+    } cases[] = {{0, 'a'},      {38, 'j'},     {9, 'v'},     {29, '0'},    {25, '9'},
+                 {49, ' '},     {36, 0xff0d},  {53, 0xff1b}, {48, 0xff09}, {123, 0xff51},
+                 {122, 0xffbe}, {111, 0xffc9}, {27, '-'},    {50, '`'}};
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(keycodes::keySym(testCase.keyCode), testCase.keySym) << testCase.keyCode;
+        EXPECT_EQ(keycodes::keyCode(testCase.keySym), testCase.keyCode) << testCase.keyCode;
+    }
+    EXPECT_EQ(keycodes::keyCode('J'), 38U);
+    EXPECT_FALSE(keycodes::keySym(200));
+    EXPECT_FALSE(keycodes::keyCode(0x20ac));
+
+    EXPECT_EQ(keycodes::x11Modifiers(0x1B00 | keycodes::capsLockModifier),
+              keycodes::x11Super | keycodes::x11Shift | keycodes::x11Alt | keycodes::x11Control);
+    EXPECT_EQ(keycodes::x11Modifiers(keycodes::commandModifier), keycodes::x11Super);
+    EXPECT_EQ(keycodes::storedModifiers(keycodes::x11Super | keycodes::x11Lock | 0x10),
+              keycodes::commandModifier);
+    EXPECT_EQ(keycodes::storedModifiers(keycodes::x11Alt | keycodes::x11Control),
+              keycodes::optionModifier | keycodes::controlModifier);
+}
