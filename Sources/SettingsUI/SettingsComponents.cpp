@@ -102,6 +102,17 @@ QIcon systemSymbolIcon(const QString& symbolName) {
          {"mail-unread", QStyle::SP_DialogNoButton}},
         {QStringLiteral("lock.shield"), {"security-high", QStyle::SP_ComputerIcon}},
         {QStringLiteral("info.circle"), {"help-about", QStyle::SP_MessageBoxInformation}},
+        {QStringLiteral("rectangle.topthird.inset.filled"),
+         {"video-display", QStyle::SP_TitleBarShadeButton}},
+        {QStringLiteral("square.grid.2x2"),
+         {"applications-utilities", QStyle::SP_FileDialogListView}},
+        {QStringLiteral("gauge.with.dots.needle.bottom.50percent"),
+         {"utilities-system-monitor", QStyle::SP_ComputerIcon}},
+        {QStringLiteral("cup.and.saucer"),
+         {"preferences-desktop-screensaver", QStyle::SP_DesktopIcon}},
+        {QStringLiteral("command"), {"preferences-desktop-keyboard", QStyle::SP_DirIcon}},
+        {QStringLiteral("wand.and.stars"), {"system-run", QStyle::SP_BrowserReload}},
+        {QStringLiteral("xmark.circle.fill"), {"edit-clear", QStyle::SP_LineEditClearButton}},
     };
     const auto found = themes.constFind(symbolName);
     const Theme theme =

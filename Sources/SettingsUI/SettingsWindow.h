@@ -28,9 +28,8 @@ struct SettingsTab {
     std::function<QWidget*(const SettingsTabContext& context)> makePage;
 };
 
-// The tabs in the window's order. A tab that is not built yet has no entry; each new tab takes
-// its place in this list (after "Uyarılar": "Notch", "Araçlar", "Sistem", "Uyanık tut",
-// "Kısayollar", "Otomasyon", "Hakkında").
+// The ten tabs in the window's order. The keep-awake and automation tabs show a placeholder
+// (PendingSettingsView) until their editors take their entries.
 [[nodiscard]] QList<SettingsTab> settingsTabs();
 
 // The settings window: one tab per page, each editing the settings through the one store; it

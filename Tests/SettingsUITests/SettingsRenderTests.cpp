@@ -29,9 +29,25 @@ TEST_F(SettingsRenderTest, EveryTab) {
     SettingsWindowContent content;
     content.store = &store;
     content.calendarStore = &calendarStore;
+    content.modules = {
+        {QStringLiteral("awake"), QStringLiteral("Uyanık tut"), true, std::nullopt},
+        {QStringLiteral("systemmonitor"), QStringLiteral("Sistem"), true, std::nullopt},
+        {QStringLiteral("window"), QStringLiteral("Pencere"), false,
+         QStringLiteral("Erişilebilirlik izni gerekir")},
+    };
+    content.shortcutActions = {
+        {QStringLiteral("toggleNotch"), QStringLiteral("Notch'u aç/kapat")},
+        {QStringLiteral("joinNext"), QStringLiteral("Sıradaki toplantıya katıl")},
+        {QStringLiteral("keepAwake"), QStringLiteral("Uyanık tut")}};
+    content.shortcutFailures = {
+        {QStringLiteral("joinNext"), QStringLiteral("Bu kısayolu başka bir uygulama kullanıyor.")}};
+    store.set(&Settings::shortcuts, {{QStringLiteral("toggleNotch"), ShortcutBinding{45, 0x300}},
+                                     {QStringLiteral("joinNext"), ShortcutBinding{38, 0x1800}}});
+    store.set(&Settings::moduleOverrides, {{QStringLiteral("systemmonitor"), false}});
     SettingsWindow window(content, standardDefaults, [] {});
-    const char* names[] = {"general", "calendars", "alerts"};
-    ASSERT_EQ(window.count(), 3);
+    const char* names[] = {"general", "calendars", "alerts",    "notch",      "tools",
+                           "system",  "awake",     "shortcuts", "automation", "about"};
+    ASSERT_EQ(window.count(), 10);
     for (int index = 0; index < window.count(); ++index) {
         window.setCurrentIndex(index);
         settle();

@@ -1,11 +1,17 @@
 #include "SettingsUITestSupport.h"
 
+#include "SettingsUI/AboutView.h"
 #include "SettingsUI/AlertSettingsView.h"
 #include "SettingsUI/CalendarSettingsView.h"
 #include "SettingsUI/GeneralSettingsView.h"
+#include "SettingsUI/NotchSettingsView.h"
 #include "SettingsUI/OnboardingView.h"
+#include "SettingsUI/PendingSettingsView.h"
 #include "SettingsUI/SettingsWindow.h"
 #include "SettingsUI/SettingsWindowPresenter.h"
+#include "SettingsUI/ShortcutSettingsView.h"
+#include "SettingsUI/SystemSettingsView.h"
+#include "SettingsUI/ToolSettingsView.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -54,10 +60,18 @@ TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
     for (int index = 0; index < window.count(); ++index) {
         titles.append(window.tabText(index));
     }
-    EXPECT_EQ(titles, (QStringList{"Genel", "Takvimler", "Uyarılar"}));
+    EXPECT_EQ(titles, (QStringList{"Genel", "Takvimler", "Uyarılar", "Notch", "Araçlar", "Sistem",
+                                   "Uyanık tut", "Kısayollar", "Otomasyon", "Hakkında"}));
     EXPECT_NE(qobject_cast<GeneralSettingsView*>(window.widget(0)), nullptr);
     EXPECT_NE(qobject_cast<CalendarSettingsView*>(window.widget(1)), nullptr);
     EXPECT_NE(qobject_cast<AlertSettingsView*>(window.widget(2)), nullptr);
+    EXPECT_NE(qobject_cast<NotchSettingsView*>(window.widget(3)), nullptr);
+    EXPECT_NE(qobject_cast<ToolSettingsView*>(window.widget(4)), nullptr);
+    EXPECT_NE(qobject_cast<SystemSettingsView*>(window.widget(5)), nullptr);
+    EXPECT_NE(qobject_cast<PendingSettingsView*>(window.widget(6)), nullptr);
+    EXPECT_NE(qobject_cast<ShortcutSettingsView*>(window.widget(7)), nullptr);
+    EXPECT_NE(qobject_cast<PendingSettingsView*>(window.widget(8)), nullptr);
+    EXPECT_NE(qobject_cast<AboutView*>(window.widget(9)), nullptr);
     EXPECT_EQ(window.currentIndex(), 0);
     window.show();
     EXPECT_EQ(window.size(), QSize(760, 500));

@@ -1,0 +1,259 @@
+#include "SettingsUI/ShortcutRecorder.h"
+
+#include "OrvelBase/Localization.h"
+#include "Platform/HotKeys/KeyCodes.h"
+#include "SettingsUI/SettingsComponents.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+#include <utility>
+
+namespace orvel {
+
+namespace {
+constexpr const char* kModule = "SettingsUI";
+constexpr std::uint32_t escapeKeyCode = 53;
+} // namespace
+
+namespace shortcutkeys {
+
+std::optional<QString> namedKey(std::uint32_t keyCode) {
+    static constexpr std::array<std::pair<std::uint32_t, const char*>, 26> names{{
+        {49, "Space"}, {36, "↩"},    {48, "⇥"},   {51, "⌫"},   {117, "⌦"},  {53, "⎋"},
+        {123, "←"},    {124, "→"},   {125, "↓"},  {126, "↑"},  {115, "↖"},  {119, "↘"},
+        {116, "⇞"},    {121, "⇟"},   {122, "F1"}, {120, "F2"}, {99, "F3"},  {118, "F4"},
+        {96, "F5"},    {97, "F6"},   {98, "F7"},  {100, "F8"}, {101, "F9"}, {109, "F10"},
+        {103, "F11"},  {111, "F12"},
+    }};
+    for (const auto& [code, name] : names) {
+        if (code == keyCode) {
+            return QString::fromUtf8(name);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> keySymCharacter(std::uint32_t keySym) {
+    char buffer[16] = {};
+    if (xkb_keysym_to_utf8(keySym, buffer, sizeof buffer) <= 1) {
+        return std::nullopt;
+    }
+    const QString character = QString::fromUtf8(buffer);
+    // Keys that type a control character (Return, Tab…) have no character to show.
+    if (character.isEmpty() || character.front().unicode() < 0x20 ||
+        character.front().unicode() == 0x7f) {
+        return std::nullopt;
+    }
+    return character.toUpper();
+}
+
+QString keyName(std::uint32_t keyCode) {
+    if (std::optional<QString> name = namedKey(keyCode)) {
+        return *name;
+    }
+    // A stored code beyond 16 bits comes only from a foreign file and names no key.
+    if (keyCode <= 0xffff) {
+        if (const std::optional<std::uint32_t> keySym = keycodes::keySym(keyCode)) {
+            if (std::optional<QString> character = keySymCharacter(*keySym)) {
+                return *character;
+            }
+        }
+    }
+    return QStringLiteral("?");
+}
+
+QString displayString(const ShortcutBinding& binding) {
+    QString text;
+    if ((binding.modifiers & keycodes::controlModifier) != 0) {
+        text += QStringLiteral("⌃");
+    }
+    if ((binding.modifiers & keycodes::optionModifier) != 0) {
+        text += QStringLiteral("⌥");
+    }
+    if ((binding.modifiers & keycodes::shiftModifier) != 0) {
+        text += QStringLiteral("⇧");
+    }
+    if ((binding.modifiers & keycodes::commandModifier) != 0) {
+        text += QStringLiteral("⌘");
+    }
+    return text + keyName(binding.keyCode);
+}
+
+KeyOutcome outcome(std::uint32_t keySym, std::uint16_t x11State) {
+    const std::optional<std::uint32_t> keyCode = keycodes::keyCode(keySym);
+    if (keyCode == escapeKeyCode) {
+        return {KeyOutcome::Kind::cancel, {}};
+    }
+    const std::uint32_t modifiers =
+        keycodes::storedModifiers(x11State) & keycodes::shortcutModifiers;
+    if (modifiers == 0 || !keyCode) {
+        return {KeyOutcome::Kind::ignore, {}};
+    }
+    return {KeyOutcome::Kind::accept, {*keyCode, modifiers}};
+}
+
+} // namespace shortcutkeys
+
+namespace {
+
+// The key sym of the pressed key as typed without modifiers: on X11 read from the key's first
+// column (Shift-1 is the "1" key, not "!"); elsewhere the event's own key sym.
+std::uint32_t unmodifiedKeySym(const QKeyEvent& event) {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        x11 != nullptr && x11->connection() != nullptr) {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(x11->connection());
+        if (symbols != nullptr) {
+            const xcb_keysym_t keySym = xcb_key_symbols_get_keysym(
+                symbols, static_cast<xcb_keycode_t>(event.nativeScanCode()), 0);
+            xcb_key_symbols_free(symbols);
+            if (keySym != XCB_NO_SYMBOL) {
+                return keySym;
+            }
+        }
+    }
+    return event.nativeVirtualKey();
+}
+
+} // namespace
+
+ShortcutRecorder::ShortcutRecorder(std::optional<ShortcutBinding> binding,
+                                   std::function<void(std::optional<ShortcutBinding>)> onChange,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , m_binding(binding)
+    , m_onChange(std::move(onChange)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    m_recordButton = new QPushButton;
+    m_recordButton->setFlat(true);
+    m_recordButton->setCursor(Qt::PointingHandCursor);
+    m_recordButton->setMinimumWidth(76);
+    QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    monospaced.setPixelSize(11);
+    m_recordButton->setFont(monospaced);
+    connect(m_recordButton, &QPushButton::clicked, this, [this] {
+        if (m_recording) {
+            stopRecording();
+        } else {
+            startRecording();
+        }
+    });
+    layout->addWidget(m_recordButton);
+
+    m_clearButton = new QToolButton;
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->setIcon(systemSymbolIcon(QStringLiteral("xmark.circle.fill")));
+    m_clearButton->setIconSize(QSize(11, 11));
+    m_clearButton->setToolTip(localized(kModule, QStringLiteral("Kısayolu kaldır")));
+    connect(m_clearButton, &QToolButton::clicked, this, [this] {
+        if (m_onChange) {
+            m_onChange(std::nullopt);
+        }
+    });
+    layout->addWidget(m_clearButton);
+    refresh();
+}
+
+ShortcutRecorder::~ShortcutRecorder() {
+    stopRecording();
+}
+
+void ShortcutRecorder::setBinding(std::optional<ShortcutBinding> binding) {
+    m_binding = binding;
+    refresh();
+}
+
+void ShortcutRecorder::startRecording() {
+    if (m_recording) {
+        return;
+    }
+    m_recording = true;
+    qApp->installEventFilter(this);
+    refresh();
+}
+
+void ShortcutRecorder::stopRecording() {
+    if (!m_recording) {
+        return;
+    }
+    m_recording = false;
+    qApp->removeEventFilter(this);
+    refresh();
+}
+
+bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_recording) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed, so that no shortcut of the application takes the key first.
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto& press = static_cast<const QKeyEvent&>(*event);
+    const shortcutkeys::KeyOutcome result = shortcutkeys::outcome(
+        unmodifiedKeySym(press), static_cast<std::uint16_t>(press.nativeModifiers()));
+    switch (result.kind) {
+    case shortcutkeys::KeyOutcome::Kind::cancel:
+        stopRecording();
+        break;
+    case shortcutkeys::KeyOutcome::Kind::ignore:
+        break;
+    case shortcutkeys::KeyOutcome::Kind::accept: {
+        // The callback may rebuild this row; keep what is needed first.
+        const auto onChange = m_onChange;
+        stopRecording();
+        if (onChange) {
+            onChange(result.binding);
+        }
+        break;
+    }
+    }
+    // Every key press is consumed while recording.
+    return true;
+}
+
+void ShortcutRecorder::hideEvent(QHideEvent* event) {
+    stopRecording();
+    QWidget::hideEvent(event);
+}
+
+void ShortcutRecorder::refresh() {
+    QString label;
+    if (m_recording) {
+        label = localized(kModule, QStringLiteral("Tuşa bas…"));
+    } else if (!m_binding) {
+        label = localized(kModule, QStringLiteral("Atanmadı"));
+    } else {
+        label = shortcutkeys::displayString(*m_binding);
+    }
+    m_recordButton->setText(label);
+    const QColor fill =
+        m_recording ? palette().color(QPalette::Highlight) : palette().color(QPalette::WindowText);
+    m_recordButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgba(%1, %2, %3, %4); border: none; "
+                       "border-radius: 5px; padding: 4px 8px; }")
+            .arg(fill.red())
+            .arg(fill.green())
+            .arg(fill.blue())
+            .arg(m_recording ? 0.25 : 0.08));
+    m_clearButton->setVisible(m_binding.has_value() && !m_recording);
+}
+
+} // namespace orvel

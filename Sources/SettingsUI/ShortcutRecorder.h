@@ -1,0 +1,85 @@
+#pragma once
+
+#include "OrvelCore/AutomationDefinitions.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+
+namespace orvel {
+
+// How shortcuts are named and recorded. Stored bindings keep the key numbers of the settings
+// file (Platform/HotKeys/KeyCodes.h is the one table between them and X11); a key press is read
+// as the key sym of its key without modifiers and its X11 modifier state.
+namespace shortcutkeys {
+
+// The names of the keys whose character says nothing (space, arrows, F keys…); none for a key
+// named by its character.
+[[nodiscard]] std::optional<QString> namedKey(std::uint32_t keyCode);
+// The character a key sym types, upper-cased with the default (not a language's) case mapping;
+// none for a key sym that types nothing.
+[[nodiscard]] std::optional<QString> keySymCharacter(std::uint32_t keySym);
+// The shown name of a stored key: its fixed name, else the character of its key, else "?".
+[[nodiscard]] QString keyName(std::uint32_t keyCode);
+// The text of a combination: ⌃⌥⇧⌘ (those held, in that order) and the key's name.
+[[nodiscard]] QString displayString(const ShortcutBinding& binding);
+
+// What the recorder does with one key press.
+struct KeyOutcome {
+    enum class Kind {
+        cancel, // Escape: stop recording, assign nothing
+        ignore, // no modifier held, or a key the settings cannot store: keep recording
+        accept, // store `binding` and stop recording
+    };
+    Kind kind = Kind::ignore;
+    ShortcutBinding binding;
+};
+// `keySym`: the key sym of the pressed key without modifiers; `x11State`: the modifier state of
+// the press.
+[[nodiscard]] KeyOutcome outcome(std::uint32_t keySym, std::uint16_t x11State);
+
+} // namespace shortcutkeys
+
+// The small control of one action's shortcut: a button showing the combination (or "Atanmadı")
+// that, pressed, waits for the next key press anywhere in the application, and a clear button.
+// While it records, every key press of the application goes to it and no further.
+class ShortcutRecorder final : public QWidget {
+    Q_OBJECT
+public:
+    // `onChange` gets a newly recorded combination, or none when the user clears it.
+    ShortcutRecorder(std::optional<ShortcutBinding> binding,
+                     std::function<void(std::optional<ShortcutBinding>)> onChange,
+                     QWidget* parent = nullptr);
+    ~ShortcutRecorder() override;
+
+    // The combination shown when not recording.
+    void setBinding(std::optional<ShortcutBinding> binding);
+    [[nodiscard]] bool isRecording() const { return m_recording; }
+    void startRecording();
+    // Harmless when not recording.
+    void stopRecording();
+
+    [[nodiscard]] QPushButton* recordButton() const { return m_recordButton; }
+    [[nodiscard]] QToolButton* clearButton() const { return m_clearButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+
+    std::optional<ShortcutBinding> m_binding;
+    std::function<void(std::optional<ShortcutBinding>)> m_onChange;
+    bool m_recording = false;
+    QPushButton* m_recordButton = nullptr;
+    QToolButton* m_clearButton = nullptr;
+};
+
+} // namespace orvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "OrvelCore/AutomationDefinitions.h"
+#include "SettingsUI/SettingsComponents.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class QLabel;
+
+namespace orvel {
+
+class SettingsStore;
+class ShortcutRecorder;
+
+// The shortcut map after the user recorded `binding` for `actionID` (replacing any earlier one)
+// or cleared it (none: the entry is removed, not stored empty).
+[[nodiscard]] QMap<QString, ShortcutBinding> shortcutsWith(QMap<QString, ShortcutBinding> shortcuts,
+                                                           const QString& actionID,
+                                                           std::optional<ShortcutBinding> binding);
+
+// The shortcuts tab: one row per assignable action with its recorder, and under it, in orange,
+// why its combination could not be registered.
+class ShortcutSettingsView final : public SettingsPage {
+    Q_OBJECT
+public:
+    // `store` outlives the view; `actions` are (id, display name) pairs in display order;
+    // `failures` maps an action id to its registration failure.
+    ShortcutSettingsView(SettingsStore& store, QHash<QString, QString> failures,
+                         QList<std::pair<QString, QString>> actions, QWidget* parent = nullptr);
+
+    // The recorder of `actionID`; null for an action not listed.
+    [[nodiscard]] ShortcutRecorder* recorder(const QString& actionID) const;
+    // The failure line of `actionID`; null when it has none.
+    [[nodiscard]] QLabel* failureLabel(const QString& actionID) const;
+
+private:
+    QWidget* actionRow(const QString& id, const QString& name,
+                       const QHash<QString, QString>& failures);
+
+    SettingsStore& m_store;
+    QHash<QString, ShortcutRecorder*> m_recorders;
+    QHash<QString, QLabel*> m_failureLabels;
+};
+
+} // namespace orvel

@@ -1,0 +1,125 @@
+#include "SettingsUI/ToolSettingsView.h"
+
+#include "OrvelBase/Localization.h"
+#include "SettingsUI/SettingsBinding.h"
+
+namespace orvel {
+
+namespace {
+constexpr const char* kModule = "SettingsUI";
+} // namespace
+
+QStringList exclusionsWith(QStringList excluded, const QString& bundleID, bool captures) {
+    if (captures) {
+        excluded.removeAll(bundleID);
+    } else if (!excluded.contains(bundleID)) {
+        excluded.append(bundleID);
+    }
+    return excluded;
+}
+
+ToolSettingsView::ToolSettingsView(SettingsStore& store, QWidget* parent)
+    : SettingsPage(parent)
+    , m_store(store) {
+    addClipboardSection();
+    addWindowSection();
+    addMenuBarSection();
+}
+
+QCheckBox* ToolSettingsView::exclusionSwitch(const QString& bundleID) const {
+    for (const auto& [id, toggle] : m_exclusionSwitches) {
+        if (id == bundleID) {
+            return toggle;
+        }
+    }
+    return nullptr;
+}
+
+void ToolSettingsView::addClipboardSection() {
+    auto* section = new SettingsSection(
+        localized(kModule, QStringLiteral("Pano")),
+        localized(kModule, QStringLiteral("Parola yöneticilerinin işaretlediği içerikler zaten hiç "
+                                          "okunmaz. Buradaki liste, işaretlemeyen uygulamalar "
+                                          "için.")));
+    m_limitPicker = new QComboBox;
+    for (const std::int64_t limit : clipboardLimitChoices) {
+        m_limitPicker->addItem(QString::number(limit), QVariant::fromValue(limit));
+    }
+    m_limitPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QComboBox* picker = m_limitPicker;
+    followField<std::int64_t>(
+        m_store, &Settings::clipboardMaximumItems, picker, [picker](std::int64_t limit) {
+            const QSignalBlocker quiet(picker);
+            // A stored limit that is not offered shows no choice.
+            picker->setCurrentIndex(picker->findData(QVariant::fromValue(limit)));
+        });
+    QPointer<SettingsStore> weakStore(&m_store);
+    connect(picker, &QComboBox::activated, picker, [weakStore, picker](int index) {
+        if (weakStore && index >= 0) {
+            weakStore->set(&Settings::clipboardMaximumItems,
+                           picker->itemData(index).value<std::int64_t>());
+        }
+    });
+    section->addRow(new SettingRow(
+        localized(kModule, QStringLiteral("Arşiv sınırı")),
+        localized(kModule,
+                  QStringLiteral("Sınıra ulaşınca en eskiler silinir. Pinlenmiş öğeler silinmez.")),
+        picker));
+    for (const SuggestedExclusion& suggestion : suggestedExclusions) {
+        const QString bundleID = QString::fromUtf8(suggestion.bundleID);
+        section->addRow(
+            new SettingRow(localizedFormat(kModule, QStringLiteral("%@ öndeyken yakalama"),
+                                           {QString::fromUtf8(suggestion.name)}),
+                           bundleID, exclusionToggle(bundleID)));
+    }
+    addContent(section);
+}
+
+QCheckBox* ToolSettingsView::exclusionToggle(const QString& bundleID) {
+    auto* toggle = new QCheckBox;
+    m_exclusionSwitches.append({bundleID, toggle});
+    // On means the history captures while that application is in front.
+    followField<QStringList>(m_store, &Settings::clipboardExcludedBundleIDs, toggle,
+                             [toggle, bundleID](const QStringList& excluded) {
+                                 const QSignalBlocker quiet(toggle);
+                                 toggle->setChecked(!excluded.contains(bundleID));
+                             });
+    QPointer<SettingsStore> weakStore(&m_store);
+    connect(toggle, &QCheckBox::toggled, toggle, [weakStore, bundleID](bool captures) {
+        if (weakStore) {
+            weakStore->set(&Settings::clipboardExcludedBundleIDs,
+                           exclusionsWith(weakStore->value(&Settings::clipboardExcludedBundleIDs),
+                                          bundleID, captures));
+        }
+    });
+    return toggle;
+}
+
+void ToolSettingsView::addWindowSection() {
+    auto* section = new SettingsSection(
+        localized(kModule, QStringLiteral("Pencere yerleşimi")),
+        localized(kModule, QStringLiteral("Kenara sürükleme, farenin her hareketini dinlemeyi "
+                                          "gerektirir ve pil tüketir. Kısayollar bu maliyeti hiç "
+                                          "doğurmaz.")));
+    section->addRow(new SettingRow(
+        localized(kModule, QStringLiteral("Kenara sürükleyerek yerleştir")),
+        localized(kModule,
+                  QStringLiteral("Pencereyi ekranın kenarına sürüklediğinde o yarıya oturur.")),
+        boundToggle(m_store, &Settings::windowSnapsOnDrag)));
+    addContent(section);
+}
+
+void ToolSettingsView::addMenuBarSection() {
+    auto* section = new SettingsSection(
+        localized(kModule, QStringLiteral("Menü çubuğu")),
+        localized(kModule, QStringLiteral("Ayırıcıya tıklayarak solundaki öğeleri gizlersin. Gizli "
+                                          "öğeleri bir panelde önizlemek Ekran Kaydı izni ister; "
+                                          "bu tur o yok.")));
+    section->addRow(new SettingRow(
+        localized(kModule, QStringLiteral("Ayırıcı öğeyi göster")),
+        localized(kModule, QStringLiteral("Menü çubuğuna Orvel'un ayırıcısı eklenir.")),
+        boundToggle(m_store, &Settings::menuBarSeparatorEnabled)));
+    addContent(section);
+}
+
+} // namespace orvel

@@ -1,0 +1,119 @@
+#include "SettingsUITestSupport.h"
+
+#include "SettingsUI/NotchSettingsView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::controlOf;
+using testsupport::rowTitled;
+
+namespace {
+
+const ModuleDescriptor awake{QStringLiteral("awake"), QStringLiteral("Uyanık tut"), true,
+                             std::nullopt};
+const ModuleDescriptor window{QStringLiteral("window"), QStringLiteral("Pencere"), false,
+                              QStringLiteral("Erişilebilirlik izni gerekir")};
+
+class NotchSettingsTest : public testsupport::SettingsUITest {};
+
+} // namespace
+
+TEST(NotchModuleOverrides, TheEffectiveStateAndTheWriteOfASwitch) {
+    const QMap<QString, bool> none;
+    const QMap<QString, bool> off{{QStringLiteral("awake"), false}};
+    EXPECT_TRUE(isModuleEnabled(awake, none));
+    EXPECT_FALSE(isModuleEnabled(awake, off));
+    EXPECT_FALSE(isModuleEnabled(window, none));
+
+    struct Case {
+        const char* name;
+        QMap<QString, bool> before;
+        QString id;
+        bool on;
+        QMap<QString, bool> after;
+    };
+    const QString gone = QStringLiteral("retired");
+    const Case cases[] = {
+        {"a first switch writes an explicit entry", {}, "window", true, {{"window", true}}},
+        {"switching back to the default keeps an entry",
+         {{"window", true}},
+         "window",
+         false,
+         {{"window", false}}},
+        {"an entry equal to the default is still written", {}, "awake", true, {{"awake", true}}},
+        {"an entry of a module that is gone survives",
+         {{gone, false}},
+         "awake",
+         false,
+         {{gone, false}, {"awake", false}}},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(overridesWith(item.before, item.id, item.on), item.after) << item.name;
+    }
+}
+
+TEST_F(NotchSettingsTest, TheNotchSwitchDisablesEveryOtherControlAndKeepsTheirValues) {
+    store.set(&Settings::notchShowsHoverHandle, false);
+    store.set(&Settings::moduleOverrides, {{QStringLiteral("window"), true}});
+    NotchSettingsView view(store, {awake, window});
+    writes.clear();
+
+    store.set(&Settings::notchEnabled, false);
+    for (SettingRow* row : view.notchRows()) {
+        EXPECT_FALSE(row->isEnabled());
+    }
+    ASSERT_NE(view.modulesSection(), nullptr);
+    EXPECT_FALSE(view.modulesSection()->isEnabled());
+    EXPECT_TRUE(rowTitled(&view, QStringLiteral("Notch arayüzünü kullan"))->isEnabled());
+    // Still showing their stored or effective values.
+    EXPECT_TRUE(
+        controlOf<QCheckBox>(&view, QStringLiteral("Notch'suz ekranlarda da göster"))->isChecked());
+    EXPECT_FALSE(controlOf<QCheckBox>(&view, QStringLiteral("Üzerine gelince tutamağı göster"))
+                     ->isChecked());
+    EXPECT_TRUE(view.moduleSwitch(QStringLiteral("awake"))->isChecked());
+    EXPECT_TRUE(view.moduleSwitch(QStringLiteral("window"))->isChecked());
+
+    controlOf<QCheckBox>(&view, QStringLiteral("Notch arayüzünü kullan"))->click();
+    EXPECT_TRUE(store.snapshot().notchEnabled);
+    EXPECT_TRUE(view.modulesSection()->isEnabled());
+    // The one write was the notch switch.
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_FALSE(store.snapshot().notchShowsHoverHandle);
+}
+
+TEST_F(NotchSettingsTest, AModuleSwitchWritesTheWholeMapOnceAndFollowsImports) {
+    store.set(&Settings::moduleOverrides, {{QStringLiteral("forcedelete"), true}});
+    NotchSettingsView view(store, {awake, window});
+    QCheckBox* awakeSwitch = view.moduleSwitch(QStringLiteral("awake"));
+    ASSERT_NE(awakeSwitch, nullptr);
+    writes.clear();
+    awakeSwitch->click();
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(store.snapshot().moduleOverrides,
+              (QMap<QString, bool>{{QStringLiteral("forcedelete"), true},
+                                   {QStringLiteral("awake"), false}}));
+
+    // Another writer (an import, a reset) redraws every switch.
+    store.resetToDefaults();
+    EXPECT_TRUE(awakeSwitch->isChecked());
+    EXPECT_FALSE(view.moduleSwitch(QStringLiteral("window"))->isChecked());
+}
+
+TEST_F(NotchSettingsTest, ModuleRowsShowNameAndRequirementAndNoModulesNoSection) {
+    NotchSettingsView view(store, {awake, window});
+    EXPECT_EQ(rowTitled(&view, QStringLiteral("Uyanık tut"))->detailLabel(), nullptr);
+    SettingRow* windowRow = rowTitled(&view, QStringLiteral("Pencere"));
+    ASSERT_NE(windowRow->detailLabel(), nullptr);
+    EXPECT_EQ(windowRow->detailLabel()->text(), QStringLiteral("Erişilebilirlik izni gerekir"));
+    EXPECT_EQ(windowRow->objectName(), QStringLiteral("window"));
+    EXPECT_EQ(view.modulesSection()->title(), QStringLiteral("Modüller"));
+
+    NotchSettingsView empty(store, {});
+    EXPECT_EQ(empty.modulesSection(), nullptr);
+    EXPECT_EQ(empty.findChildren<SettingsSection*>().size(), 1);
+    EXPECT_TRUE(usage->events().isEmpty());
+}

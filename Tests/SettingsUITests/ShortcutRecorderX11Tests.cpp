@@ -1,0 +1,101 @@
+// The key recorder on a real X server: a probe program shows a recorder under Xvfb, another
+// client types through XTEST, and the stored numbers are the settings' own.
+#include "Platform/HotKeys/KeyCodes.h"
+#include "PlatformTests/HotKeys/XTestKeyboard.h"
+#include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using testsupport::waitUntil;
+
+namespace {
+
+class RecorderProbe final {
+public:
+    explicit RecorderProbe(const QByteArray& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(ORVEL_SHORTCUT_RECORDER_PROBE));
+    }
+    ~RecorderProbe() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    RecorderProbe(const RecorderProbe&) = delete;
+    RecorderProbe& operator=(const RecorderProbe&) = delete;
+
+    // The first line that starts with `prefix`, once there is one; empty when none came.
+    QString waitFor(const QString& prefix) {
+        QString found;
+        waitUntil([&] {
+            const QStringList matching = lines().filter(QRegularExpression(u'^' + prefix));
+            found = matching.isEmpty() ? QString() : matching.constFirst();
+            return !found.isEmpty();
+        });
+        return found;
+    }
+    void send(const QByteArray& command) { m_process.write(command + '\n'); }
+    QStringList lines() {
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Forgets what was read so far.
+    void clear() {
+        lines();
+        m_output.clear();
+    }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+} // namespace
+
+TEST(ShortcutRecorderOnX11, ARealKeyPressIsStoredAsTheSettingsNumbers) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    testsupport::XTestKeyboard keyboard(display.name());
+    RecorderProbe probe(display.name());
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("shown ")).isEmpty());
+
+    // Escape ends recording without a binding.
+    probe.send("record");
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("recording$")).isEmpty());
+    keyboard.type({}, 0xff1b);
+    EXPECT_TRUE(waitUntil([&] {
+        probe.send("state");
+        return probe.lines().contains(QStringLiteral("recording 0"));
+    }));
+
+    // A plain key is ignored; then Control-Shift-K and, for the next action, Super-Shift-1 (the
+    // "1" key, not the "!" that Shift types).
+    probe.clear();
+    probe.send("record");
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("recording$")).isEmpty());
+    keyboard.type({}, 'k');
+    keyboard.type({keycodes::controlKeySym, keycodes::shiftKeySym}, 'k');
+    EXPECT_EQ(
+        probe.waitFor(QStringLiteral("binding ")),
+        QStringLiteral("binding 40 %1").arg(keycodes::controlModifier | keycodes::shiftModifier));
+
+    probe.clear();
+    probe.send("record");
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("recording$")).isEmpty());
+    keyboard.type({keycodes::superKeySym, keycodes::shiftKeySym}, '1');
+    EXPECT_EQ(
+        probe.waitFor(QStringLiteral("binding ")),
+        QStringLiteral("binding 18 %1").arg(keycodes::commandModifier | keycodes::shiftModifier));
+}

@@ -1,0 +1,195 @@
+#include "SettingsUITestSupport.h"
+
+#include "Platform/HotKeys/KeyCodes.h"
+#include "SettingsUI/ShortcutRecorder.h"
+#include "SettingsUI/ShortcutSettingsView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::keycodes;
+using Kind = shortcutkeys::KeyOutcome::Kind;
+
+namespace {
+
+constexpr std::uint32_t all = controlModifier | optionModifier | shiftModifier | commandModifier;
+
+const QList<std::pair<QString, QString>> actions{
+    {QStringLiteral("toggleNotch"), QStringLiteral("Notch'u aç/kapat")},
+    {QStringLiteral("joinNext"), QStringLiteral("Sıradaki toplantıya katıl")},
+};
+
+// A key press as the xcb platform delivers it: the key sym and the X11 modifier state.
+void press(QWidget* target, std::uint32_t keySym, std::uint16_t state) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, quint32(0), quint32(keySym),
+                    quint32(state));
+    QCoreApplication::sendEvent(target, &event);
+}
+
+class ShortcutSettingsTest : public testsupport::SettingsUITest {};
+
+} // namespace
+
+TEST(ShortcutKeys, CombinationTexts) {
+    struct Case {
+        ShortcutBinding binding;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{40, commandModifier | shiftModifier}, "⇧⌘K"},
+        {{49, controlModifier | optionModifier}, "⌃⌥Space"},
+        {{96, all}, "⌃⌥⇧⌘F5"},
+        {{49, commandModifier}, "⌘Space"},
+        {{36, commandModifier}, "⌘↩"},
+        {{53, commandModifier}, "⌘⎋"},
+        {{0, shiftModifier}, "⇧A"},
+        {{18, controlModifier}, "⌃1"},
+        {{41, optionModifier}, "⌥;"},
+        {{123, 0}, "←"},
+        // Bits other than the four, and key codes no key has.
+        {{0, capsLockModifier | 0x80000}, "A"},
+        {{200, commandModifier}, "⌘?"},
+        {{0x10000, commandModifier}, "⌘?"},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(shortcutkeys::displayString(item.binding), QString::fromUtf8(item.text))
+            << item.text;
+    }
+    // The default case mapping, not a language's: i is I, ş is Ş.
+    EXPECT_EQ(shortcutkeys::keySymCharacter('i'), QStringLiteral("I"));
+    EXPECT_EQ(shortcutkeys::keySymCharacter(0x1ba), QStringLiteral("Ş")); // scedilla
+    EXPECT_EQ(shortcutkeys::keySymCharacter(0xffe1), std::nullopt);       // Shift_L
+}
+
+TEST(ShortcutKeys, WhatAKeyPressRecords) {
+    struct Case {
+        const char* name;
+        std::uint32_t keySym;
+        std::uint16_t state;
+        Kind kind;
+        ShortcutBinding binding;
+    };
+    const Case cases[] = {
+        {"Escape cancels", 0xff1b, 0, Kind::cancel, {}},
+        {"Command-Escape cancels too", 0xff1b, x11Super, Kind::cancel, {}},
+        {"a plain letter is ignored", 'k', 0, Kind::ignore, {}},
+        {"Caps Lock alone is no modifier", 'k', x11Lock, Kind::ignore, {}},
+        {"NumLock alone is no modifier", 'k', 0x10, Kind::ignore, {}},
+        {"a modifier key itself is ignored", 0xffe1, x11Control, Kind::ignore, {}},
+        {"a key the settings cannot store is ignored", 0x1ba, x11Control, Kind::ignore, {}},
+        {"Shift alone counts", 'a', x11Shift, Kind::accept, {0, shiftModifier}},
+        {"Super is Command",
+         'k',
+         x11Super | x11Shift,
+         Kind::accept,
+         {40, commandModifier | shiftModifier}},
+        {"Caps Lock is dropped", 'k', x11Control | x11Lock, Kind::accept, {40, controlModifier}},
+        {"all four with F5",
+         0xffc2,
+         x11Control | x11Alt | x11Shift | x11Super,
+         Kind::accept,
+         {96, all}},
+        {"an upper-case key sym is the same key", 'K', x11Shift, Kind::accept, {40, shiftModifier}},
+    };
+    for (const Case& item : cases) {
+        const shortcutkeys::KeyOutcome result = shortcutkeys::outcome(item.keySym, item.state);
+        EXPECT_EQ(result.kind, item.kind) << item.name;
+        if (item.kind == Kind::accept) {
+            EXPECT_EQ(result.binding, item.binding) << item.name;
+        }
+    }
+}
+
+TEST_F(ShortcutSettingsTest, NoActionsShowsOnlyTheNotice) {
+    ShortcutSettingsView view(store, {}, {});
+    EXPECT_TRUE(
+        testsupport::labelTexts(&view).contains(QStringLiteral("Kısayol atanabilen eylem yok")));
+    EXPECT_TRUE(view.findChildren<ShortcutRecorder*>().isEmpty());
+}
+
+TEST_F(ShortcutSettingsTest, RecordingAKeyStoresItAndEscapeOrAPlainKeyDoNot) {
+    store.set(&Settings::shortcuts, {{QStringLiteral("joinNext"), ShortcutBinding{38, 0x1800}}});
+    ShortcutSettingsView view(store, {}, actions);
+    view.show();
+    auto* field = new QLineEdit(&view);
+    ShortcutRecorder* recorder = view.recorder(QStringLiteral("toggleNotch"));
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("Atanmadı"));
+    EXPECT_TRUE(recorder->clearButton()->isHidden());
+    EXPECT_EQ(view.recorder(QStringLiteral("joinNext"))->recordButton()->text(),
+              QStringLiteral("⌃⌥J"));
+    writes.clear();
+
+    recorder->recordButton()->click();
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("Tuşa bas…"));
+    press(field, 'k', 0);
+    // Ignored, and consumed: the field never saw it.
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_TRUE(field->text().isEmpty());
+    press(field, 0xff1b, x11Super);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(writes.count(), 0);
+
+    recorder->recordButton()->click();
+    press(field, 'k', x11Super | x11Shift);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(store.snapshot().shortcuts,
+              (QMap<QString, ShortcutBinding>{
+                  {QStringLiteral("joinNext"), ShortcutBinding{38, 0x1800}},
+                  {QStringLiteral("toggleNotch"), ShortcutBinding{40, 0x300}}}));
+    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("⇧⌘K"));
+    EXPECT_FALSE(recorder->clearButton()->isHidden());
+
+    // The same combination again writes nothing.
+    recorder->recordButton()->click();
+    press(field, 'k', x11Super | x11Shift);
+    EXPECT_EQ(writes.count(), 1);
+}
+
+TEST_F(ShortcutSettingsTest, ClearingRemovesOnlyThatEntry) {
+    store.set(&Settings::shortcuts, {{QStringLiteral("joinNext"), ShortcutBinding{38, 0x1800}},
+                                     {QStringLiteral("toggleNotch"), ShortcutBinding{45, 0x300}}});
+    ShortcutSettingsView view(store, {}, actions);
+    view.show();
+    view.recorder(QStringLiteral("toggleNotch"))->clearButton()->click();
+    EXPECT_EQ(store.snapshot().shortcuts,
+              (QMap<QString, ShortcutBinding>{
+                  {QStringLiteral("joinNext"), ShortcutBinding{38, 0x1800}}}));
+    EXPECT_EQ(view.recorder(QStringLiteral("toggleNotch"))->recordButton()->text(),
+              QStringLiteral("Atanmadı"));
+}
+
+TEST_F(ShortcutSettingsTest, HidingTheRecorderStopsRecordingAndTypingReachesTheWindowAgain) {
+    ShortcutSettingsView view(store, {}, actions);
+    view.show();
+    auto* field = new QLineEdit(&view);
+    field->show();
+    ShortcutRecorder* recorder = view.recorder(QStringLiteral("toggleNotch"));
+    recorder->startRecording();
+    view.hide();
+    EXPECT_FALSE(recorder->isRecording());
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(field, &typed);
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+}
+
+TEST_F(ShortcutSettingsTest, AFailureIsShownOnlyUnderItsAction) {
+    ShortcutSettingsView view(
+        store,
+        {{QStringLiteral("joinNext"), QStringLiteral("Bu kısayol başka bir uygulamada.")},
+         {QStringLiteral("retired"), QStringLiteral("Görünmemeli")}},
+        actions);
+    ASSERT_NE(view.failureLabel(QStringLiteral("joinNext")), nullptr);
+    EXPECT_EQ(view.failureLabel(QStringLiteral("joinNext"))->text(),
+              QStringLiteral("Bu kısayol başka bir uygulamada."));
+    EXPECT_EQ(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
+    EXPECT_FALSE(testsupport::labelTexts(&view).contains(QStringLiteral("Görünmemeli")));
+}
