@@ -32,6 +32,16 @@ install(FILES ${PROJECT_BINARY_DIR}/${ORVEL_APPLICATION_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${ORVEL_ICON_ROOT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
+# The privileged helper and its systemd units; the application enables them on demand.
+set(ORVEL_HELPER_INSTALLED_PATH ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvel/OrvelHelper)
+set(ORVEL_APPLICATION_INSTALLED_PATH ${CMAKE_INSTALL_FULL_BINDIR}/orvel)
+configure_file(Resources/com.qelvoran.OrvelHelper.service.in
+  ${PROJECT_BINARY_DIR}/com.qelvoran.OrvelHelper.service @ONLY)
+install(TARGETS OrvelHelper RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/orvel)
+install(FILES Resources/com.qelvoran.OrvelHelper.socket
+  ${PROJECT_BINARY_DIR}/com.qelvoran.OrvelHelper.service
+  DESTINATION lib/systemd/system)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvel)
 set(CPACK_PACKAGE_VENDOR Qelvoran)

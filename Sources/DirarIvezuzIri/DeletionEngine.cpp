@@ -115,7 +115,7 @@ void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationP
             finish(url, mode, report, &*blocker);
             return;
         }
-        if (!clear(url, *blocker, policy)) {
+        if (!clear(url, *blocker, mode, policy)) {
             report(DeletionEvent::failed(url, DeletionFailure::blockerNotCleared(*blocker)));
             return;
         }
@@ -129,8 +129,11 @@ void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationP
     report(DeletionEvent::failed(url, DeletionFailure::blockerNotCleared(*remaining)));
 }
 
-bool DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker,
+bool DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker, DeletionMode mode,
                            TerminationPolicy policy) const {
+    // The helper removes outright: in the trash and secure modes that would silently turn the
+    // run into an irreversible plain delete, so there a blocker that needs it stays standing.
+    const bool mayRemovePrivileged = mode == DeletionMode::force;
     if (const auto* inUse = blocker.as<DeletionBlocker::InUse>()) {
         for (const HoldingProcess& process : inUse->processes) {
             if (!m_operations->terminate(process,
@@ -141,7 +144,8 @@ bool DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker,
         return true;
     }
     if (blocker.is<DeletionBlocker::Locked>()) {
-        return m_operations->unlock(url) || m_operations->removePrivileged(url);
+        return m_operations->unlock(url) ||
+               (mayRemovePrivileged && m_operations->removePrivileged(url));
     }
     if (const auto* image = blocker.as<DeletionBlocker::MountedImage>()) {
         return m_operations->detach(image->mount);
@@ -150,7 +154,7 @@ bool DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker,
         return m_operations->remount(volume->mount);
     }
     if (blocker.is<DeletionBlocker::NeedsPrivilege>()) {
-        return m_operations->removePrivileged(url);
+        return mayRemovePrivileged && m_operations->removePrivileged(url);
     }
     return false;
 }

@@ -135,7 +135,7 @@ public:
     bool waitForIdle(int milliseconds = -1);
 
 private:
-    [[nodiscard]] bool clear(const QUrl& url, const DeletionBlocker& blocker,
+    [[nodiscard]] bool clear(const QUrl& url, const DeletionBlocker& blocker, DeletionMode mode,
                              TerminationPolicy policy) const;
     // Removes the item; when that fails and the item is still there, the run fails with the
     // system's error, or with `reasonOnFailure` as the blocker left standing.

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+namespace orvel {
+
+// The one agreement between the application and OrvelHelper, the root service that removes what
+// the user's own rights cannot: its names, its messages and its one-time tokens.
+namespace privilegedhelper {
+
+// The service's label: the name of its systemd units, its log tag.
+inline constexpr char label[] = "com.qelvoran.OrvelHelper";
+inline constexpr char version[] = "1";
+// The systemd units the application installs and starts.
+inline constexpr char socketUnit[] = "com.qelvoran.OrvelHelper.socket";
+inline constexpr char serviceUnit[] = "com.qelvoran.OrvelHelper.service";
+// Where the socket unit listens.
+inline constexpr char socketPath[] = "/run/com.qelvoran.OrvelHelper.sock";
+// The largest message either side accepts; anything longer ends the connection unread.
+inline constexpr int maximumMessageSize = 64 * 1024;
+// How long the client waits for a reply, and the helper for the rest of a request.
+inline constexpr int replyTimeoutMilliseconds = 30000;
+// The fixed reply text to a removal that was not authorised.
+inline constexpr char unauthorizedText[] = "Yetkisiz yol";
+
+} // namespace privilegedhelper
+
+// Why privileged removal cannot be offered.
+struct PrivilegedHelperFailure {
+    struct NotInstalled {
+        friend bool operator==(const NotInstalled&, const NotInstalled&) = default;
+    };
+    struct DeniedByUser {
+        friend bool operator==(const DeniedByUser&, const DeniedByUser&) = default;
+    };
+    struct Registration {
+        QString description;
+        friend bool operator==(const Registration&, const Registration&) = default;
+    };
+    std::variant<NotInstalled, DeniedByUser, Registration> value;
+
+    static PrivilegedHelperFailure notInstalled() { return {NotInstalled{}}; }
+    static PrivilegedHelperFailure deniedByUser() { return {DeniedByUser{}}; }
+    static PrivilegedHelperFailure registration(QString description) {
+        return {Registration{std::move(description)}};
+    }
+
+    // The reason, for the interface.
+    [[nodiscard]] QString message() const;
+    friend bool operator==(const PrivilegedHelperFailure&,
+                           const PrivilegedHelperFailure&) = default;
+};
+
+// The application's view of the helper.
+struct PrivilegedHelperStatus {
+    enum class State {
+        ready,            // installed and running: privileged removal may be tried
+        awaitingApproval, // installed, not yet started (the administrator's approval is pending)
+        notRegistered,    // not registered yet (the initial state)
+        unavailable,      // cannot be offered; `failure` says why
+    };
+    State state = State::notRegistered;
+    std::optional<PrivilegedHelperFailure> failure;
+
+    static PrivilegedHelperStatus ready() { return {State::ready, std::nullopt}; }
+    static PrivilegedHelperStatus awaitingApproval() {
+        return {State::awaitingApproval, std::nullopt};
+    }
+    static PrivilegedHelperStatus notRegistered() { return {State::notRegistered, std::nullopt}; }
+    static PrivilegedHelperStatus unavailable(PrivilegedHelperFailure failure) {
+        return {State::unavailable, std::move(failure)};
+    }
+
+    [[nodiscard]] bool canDelete() const { return state == State::ready; }
+    friend bool operator==(const PrivilegedHelperStatus&, const PrivilegedHelperStatus&) = default;
+};
+
+// The helper's one-time tokens: each is issued for one path, to one user, and admits one
+// removal of exactly that path by that user. A plain value: its owner serializes every call.
+class PrivilegedPathAllowlist {
+public:
+    // A new token for `path` (standardized first), or none when the path is relative or lies in
+    // the system's folders or beneath another protected root (`protectedRoots`, as seen by
+    // `user`).
+    std::optional<QString> authorize(const QString& path, std::uint32_t user,
+                                     const QStringList& protectedRoots);
+    // Whether `token` was issued to `user` for this very path (after standardizing), and the
+    // path is still not protected. Never consumes the token.
+    [[nodiscard]] bool isAuthorized(const QString& path, const QString& token, std::uint32_t user,
+                                    const QStringList& protectedRoots) const;
+    // Withdraws the token; nothing happens when it is not there.
+    void consume(const QString& token);
+    [[nodiscard]] qsizetype count() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        QString path;
+        std::uint32_t user = 0;
+    };
+    QHash<QString, Entry> m_entries;
+};
+
+// The messages on the helper's socket: one request, one reply, each a JSON object.
+struct HelperRequest {
+    enum class Kind { version, authorize, remove };
+    Kind kind = Kind::version;
+    QString path;
+    QString token;
+
+    [[nodiscard]] QByteArray encoded() const;
+    // None for anything that is not a well-formed request.
+    [[nodiscard]] static std::optional<HelperRequest> decoded(const QByteArray& message);
+    friend bool operator==(const HelperRequest&, const HelperRequest&) = default;
+};
+
+struct HelperReply {
+    QString version;              // to `version`
+    std::optional<QString> token; // to `authorize`
+    bool removed = false;         // to `remove`
+    std::optional<QString> error; // to `remove`, when it failed
+
+    [[nodiscard]] QByteArray encoded() const;
+    [[nodiscard]] static std::optional<HelperReply> decoded(const QByteArray& message);
+    friend bool operator==(const HelperReply&, const HelperReply&) = default;
+};
+
+} // namespace orvel

@@ -1,0 +1,189 @@
+#include "DirarIvezuzIri/PrivilegedHelperClient.h"
+
+#include "DirarIvezuzIri/ForceDeleteLogging.h"
+#include "Platform/PrivilegedIPC/Framing.h"
+#include "Platform/PrivilegedIPC/SystemdHelperRegistration.h"
+#include "Platform/PrivilegedIPC/UnixSocket.h"
+
+#include <QDBusConnection>
+#include <QThreadPool>
+
+#include <atomic>
+#include <mutex>
+
+namespace orvel {
+
+namespace {
+
+PrivilegedHelperStatus statusAfterEnabling(ipc::HelperRegistration& registration) {
+    if (const auto enabled = registration.enableAndStart(); !enabled) {
+        qCWarning(lcForceDeleteHelper, "yardımcı kaydı başarısız: %s",
+                  qPrintable(enabled.error().description));
+        return PrivilegedHelperStatus::unavailable(
+            enabled.error().kind == ipc::RegistrationError::Kind::denied
+                ? PrivilegedHelperFailure::deniedByUser()
+                : PrivilegedHelperFailure::registration(enabled.error().description));
+    }
+    const auto state = registration.state();
+    return state && *state == ipc::HelperUnitState::enabled
+               ? PrivilegedHelperStatus::ready()
+               : PrivilegedHelperStatus::awaitingApproval();
+}
+
+PrivilegedHelperStatus registered(ipc::HelperRegistration& registration) {
+    const auto state = registration.state();
+    if (!state) {
+        qCWarning(lcForceDeleteHelper, "yardımcı kaydı başarısız: %s",
+                  qPrintable(state.error().description));
+        return PrivilegedHelperStatus::unavailable(
+            PrivilegedHelperFailure::registration(state.error().description));
+    }
+    switch (*state) {
+    case ipc::HelperUnitState::enabled:
+        return PrivilegedHelperStatus::ready();
+    case ipc::HelperUnitState::missing:
+        qCInfo(lcForceDeleteHelper, "yardımcı kurulu değil; ayrıcalıklı yardımcı kaydedilemiyor");
+        return PrivilegedHelperStatus::unavailable(PrivilegedHelperFailure::notInstalled());
+    case ipc::HelperUnitState::disabled:
+        break;
+    }
+    return statusAfterEnabling(registration);
+}
+
+} // namespace
+
+// What the remover shares with the client: the kept connection and whether removal may be tried.
+struct PrivilegedHelperClient::Channel {
+    PrivilegedHelperClient::Options options;
+    std::atomic<bool> ready = false;
+    std::mutex lock; // one exchange at a time on the one connection
+    ipc::Descriptor connection;
+
+    // One request and its reply; none when the connection broke or the reply did not come in
+    // time (the connection is then dropped). A kept connection that turns out to be closed (the
+    // helper was restarted) is replaced once when `mayRetry`.
+    std::optional<HelperReply> exchange(const HelperRequest& request, bool mayRetry) {
+        const bool wasKept = connection.isValid();
+        if (!connection) {
+            connection = ipc::connectTo(options.socketPath);
+            if (!connection) {
+                qCWarning(lcForceDeleteHelper, "yardımcı bağlantısı koptu: %s",
+                          qPrintable(QStringLiteral("no helper at ") + options.socketPath));
+                return std::nullopt;
+            }
+            ipc::setTimeouts(connection, options.replyTimeoutMilliseconds);
+        }
+        std::optional<HelperReply> reply;
+        bool hungUp = false;
+        if (ipc::writeFrame(connection.get(), request.encoded())) {
+            const auto frame =
+                ipc::readFrame(connection.get(), privilegedhelper::maximumMessageSize);
+            if (frame) {
+                reply = HelperReply::decoded(*frame);
+            } else {
+                hungUp = frame.error() != ipc::FrameError::timedOut;
+            }
+        } else {
+            hungUp = true;
+        }
+        if (!reply && hungUp && wasKept && mayRetry) {
+            connection.reset();
+            return exchange(request, false);
+        }
+        if (!reply) {
+            qCWarning(lcForceDeleteHelper, "yardımcı bağlantısı koptu: %s",
+                      "no reply from the helper");
+            connection.reset();
+        }
+        return reply;
+    }
+
+    bool remove(const QUrl& url) {
+        if (!ready) {
+            qCInfo(lcForceDeleteHelper, "yardımcı hazır değil; ayrıcalıklı silme yapılmadı");
+            return false;
+        }
+        const QString path = url.toLocalFile();
+        const std::lock_guard guard(lock);
+        // Asking for a token changes nothing, so it may be asked again on a new connection; a
+        // removal is never sent twice.
+        const auto authorised =
+            exchange(HelperRequest{HelperRequest::Kind::authorize, path, {}}, true);
+        if (!authorised) {
+            return false;
+        }
+        if (!authorised->token) {
+            qCInfo(lcForceDeleteHelper, "yardımcı yolu yetkilendirmedi");
+            return false;
+        }
+        const auto removed =
+            exchange(HelperRequest{HelperRequest::Kind::remove, path, *authorised->token}, false);
+        if (!removed) {
+            return false;
+        }
+        if (removed->error) {
+            qCWarning(lcForceDeleteHelper, "yardımcı silemedi: %s", qPrintable(*removed->error));
+        }
+        return removed->removed;
+    }
+};
+
+PrivilegedHelperClient::PrivilegedHelperClient(
+    std::shared_ptr<ipc::HelperRegistration> registration, Options options, QObject* parent)
+    : QObject(parent)
+    , m_registration(std::move(registration))
+    , m_channel(std::make_shared<Channel>())
+    , m_worker(std::make_unique<QThreadPool>()) {
+    m_channel->options = std::move(options);
+    m_worker->setMaxThreadCount(1);
+}
+
+PrivilegedHelperClient::PrivilegedHelperClient(QObject* parent)
+    : PrivilegedHelperClient(
+          std::make_shared<ipc::SystemdHelperRegistration>(
+              QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::socketUnit)),
+          Options{}, parent) {}
+
+PrivilegedHelperClient::~PrivilegedHelperClient() {
+    m_worker->waitForDone();
+}
+
+void PrivilegedHelperClient::registerHelper() {
+    if (m_registering) {
+        return;
+    }
+    m_registering = true;
+    m_worker->start([this, registration = m_registration] {
+        const PrivilegedHelperStatus status = registered(*registration);
+        // Queued to this object's thread; the destructor waits for this worker first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, status] {
+                m_registering = false;
+                setStatus(status);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PrivilegedHelperClient::setStatus(const PrivilegedHelperStatus& status) {
+    m_channel->ready = status.canDelete();
+    if (status == m_status) {
+        return;
+    }
+    m_status = status;
+    emit statusChanged(m_status);
+}
+
+bool PrivilegedHelperClient::remove(const QUrl& url) {
+    return m_channel->remove(url);
+}
+
+PrivilegedRemover PrivilegedHelperClient::remover() const {
+    return [channel = std::weak_ptr<Channel>(m_channel)](const QUrl& url) {
+        const auto alive = channel.lock();
+        return alive && alive->remove(url);
+    };
+}
+
+} // namespace orvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DirarIvezuzIri/PrivilegedHelper.h"
+#include "DirarIvezuzIri/SystemDeletionOperations.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class QThreadPool;
+
+namespace orvel {
+
+namespace ipc {
+class HelperRegistration;
+}
+
+// The application's side of OrvelHelper: registers the helper's units with the service manager
+// when asked, keeps the helper's status, and removes a path through the helper in two requests
+// (a one-time token for the path, then the removal with it) on one kept connection.
+//
+// Lives on the interface thread: `registerHelper` works on a worker of its own and reports
+// through `statusChanged`. `remove` blocks for the helper's replies, each bounded by the reply
+// timeout: it is made on the deletion engine's worker thread, never the interface thread.
+class PrivilegedHelperClient final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString socketPath = QString::fromLatin1(privilegedhelper::socketPath);
+        int replyTimeoutMilliseconds = privilegedhelper::replyTimeoutMilliseconds;
+    };
+
+    PrivilegedHelperClient(std::shared_ptr<ipc::HelperRegistration> registration, Options options,
+                           QObject* parent = nullptr);
+    // The helper's units through systemd on the system bus.
+    explicit PrivilegedHelperClient(QObject* parent = nullptr);
+    // Waits for a registration under way.
+    ~PrivilegedHelperClient() override;
+
+    [[nodiscard]] PrivilegedHelperStatus status() const { return m_status; }
+
+    // Registers the helper if it is not yet: reads the socket unit's state, enables and starts
+    // it when it is not enabled (the administrator is asked), and sets the status from the
+    // outcome. A registration already under way is not started twice.
+    void registerHelper();
+
+    // True only when the helper reports that it removed the item. False without asking when
+    // the status is not `ready`; false when the helper gives no token (a protected path), when it
+    // fails, or when the connection breaks or a reply does not come within the timeout (the
+    // connection is then dropped; the next removal makes a new one).
+    bool remove(const QUrl& url);
+
+    // A remover for the deletion operations. It holds the client's connection, not the client:
+    // once the client is gone it answers false.
+    [[nodiscard]] PrivilegedRemover remover() const;
+
+signals:
+    void statusChanged(const orvel::PrivilegedHelperStatus& status);
+
+private:
+    struct Channel;
+    void setStatus(const PrivilegedHelperStatus& status);
+
+    std::shared_ptr<ipc::HelperRegistration> m_registration;
+    std::shared_ptr<Channel> m_channel;
+    std::unique_ptr<QThreadPool> m_worker;
+    PrivilegedHelperStatus m_status;
+    bool m_registering = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,269 @@
+#include "DirarIvezuzIri/PrivilegedHelperClient.h"
+#include "DirarIvezuzIri/PrivilegedHelperService.h"
+#include "DirarIvezuzIri/ProtectedPaths.h"
+#include "Platform/PrivilegedIPC/Framing.h"
+#include "Platform/PrivilegedIPC/HelperRegistration.h"
+#include "Platform/PrivilegedIPC/UnixSocket.h"
+
+#include "TestSupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orvel;
+using ipc::HelperUnitState;
+using ipc::RegistrationError;
+
+namespace {
+
+// The helper's service on a socket of the test's own, one thread per connection. It can be told
+// to stop answering, or to hang up on every connection it holds (as a restarted helper does).
+class InProcessHelper {
+public:
+    explicit InProcessHelper(const QString& socketPath)
+        : m_listener(ipc::listenAt(socketPath))
+        , m_accepting([this] { acceptLoop(); }) {}
+
+    ~InProcessHelper() {
+        m_stopping = true;
+        ::shutdown(m_listener.get(), SHUT_RDWR);
+        m_accepting.join();
+        hangUp();
+        for (std::thread& thread : m_serving) {
+            thread.join();
+        }
+    }
+
+    std::atomic<bool> silent = false;
+    std::atomic<int> connections = 0;
+    std::atomic<int> authorizations = 0;
+    std::atomic<int> removals = 0;
+
+    void hangUp() {
+        const std::lock_guard guard(m_lock);
+        for (const int fd : m_open) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+
+private:
+    void acceptLoop() {
+        while (!m_stopping) {
+            ipc::Descriptor connection = ipc::acceptOn(m_listener);
+            if (!connection) {
+                continue;
+            }
+            ++connections;
+            const std::lock_guard guard(m_lock);
+            m_open.push_back(connection.get());
+            m_serving.emplace_back(
+                [this, connection = std::move(connection)] { serve(connection); });
+        }
+    }
+
+    void serve(const ipc::Descriptor& connection) {
+        for (;;) {
+            const auto frame = ipc::readFrame(connection.get(), 65536);
+            const auto request = frame ? HelperRequest::decoded(*frame) : std::nullopt;
+            if (!request) {
+                break;
+            }
+            if (silent) {
+                continue; // read, never answered
+            }
+            (request->kind == HelperRequest::Kind::authorize ? authorizations : removals)++;
+            if (!ipc::writeFrame(connection.get(),
+                                 m_service.handle(*request, ::getuid()).encoded())) {
+                break;
+            }
+        }
+        const std::lock_guard guard(m_lock);
+        m_open.erase(std::remove(m_open.begin(), m_open.end(), connection.get()), m_open.end());
+    }
+
+    PrivilegedHelperService m_service{
+        [](std::uint32_t user) { return protectedRootsForUser(user); }};
+    ipc::Descriptor m_listener;
+    std::atomic<bool> m_stopping = false;
+    std::mutex m_lock;
+    std::vector<int> m_open;
+    std::vector<std::thread> m_serving;
+    std::thread m_accepting;
+};
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+class HelperClientFixture : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QString base = QDir(folder.path()).canonicalPath();
+    QString socket = base + QStringLiteral("/helper.sock");
+    std::shared_ptr<ipc::InProcessHelperRegistration> registration =
+        std::make_shared<ipc::InProcessHelperRegistration>();
+    std::unique_ptr<PrivilegedHelperClient> client = std::make_unique<PrivilegedHelperClient>(
+        registration, PrivilegedHelperClient::Options{socket, 300});
+
+    PrivilegedHelperStatus registerAndWait() {
+        int changes = 0;
+        const auto connection = QObject::connect(
+            client.get(), &PrivilegedHelperClient::statusChanged, [&] { ++changes; });
+        const PrivilegedHelperStatus before = client->status();
+        client->registerHelper();
+        // A registration that changes nothing sends no signal: wait for its worker instead.
+        testsupport::waitUntil([&] { return changes > 0; }, 1000);
+        QObject::disconnect(connection);
+        return client->status() == before && changes == 0 ? before : client->status();
+    }
+
+    QString file(const char* name) {
+        const QString path = base + QLatin1Char('/') + QLatin1String(name);
+        touch(path);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(HelperClientFixture, RegistrationSetsTheStatusFromTheUnitsState) {
+    const RegistrationError denied{RegistrationError::Kind::denied, QStringLiteral("dismissed")};
+    const RegistrationError broken{RegistrationError::Kind::failed, QStringLiteral("no systemd")};
+    const struct {
+        const char* name;
+        HelperUnitState state;
+        std::optional<RegistrationError> enableError;
+        HelperUnitState afterEnabling;
+        PrivilegedHelperStatus expected;
+        int enableCalls;
+    } cases[] = {
+        {"enabled", HelperUnitState::enabled, {}, {}, PrivilegedHelperStatus::ready(), 0},
+        {"missing",
+         HelperUnitState::missing,
+         {},
+         {},
+         PrivilegedHelperStatus::unavailable(PrivilegedHelperFailure::notInstalled()),
+         0},
+        {"disabled, enabled",
+         HelperUnitState::disabled,
+         {},
+         HelperUnitState::enabled,
+         PrivilegedHelperStatus::ready(),
+         1},
+        {"disabled, still not enabled",
+         HelperUnitState::disabled,
+         {},
+         HelperUnitState::disabled,
+         PrivilegedHelperStatus::awaitingApproval(),
+         1},
+        {"denied",
+         HelperUnitState::disabled,
+         denied,
+         {},
+         PrivilegedHelperStatus::unavailable(PrivilegedHelperFailure::deniedByUser()),
+         1},
+        {"failed",
+         HelperUnitState::disabled,
+         broken,
+         {},
+         PrivilegedHelperStatus::unavailable(PrivilegedHelperFailure::registration("no systemd")),
+         1},
+    };
+    for (const auto& testCase : cases) {
+        registration = std::make_shared<ipc::InProcessHelperRegistration>();
+        registration->setState(testCase.state);
+        registration->setEnableError(testCase.enableError);
+        registration->setStateAfterEnabling(testCase.afterEnabling);
+        client = std::make_unique<PrivilegedHelperClient>(
+            registration, PrivilegedHelperClient::Options{socket, 300});
+        EXPECT_EQ(registerAndWait(), testCase.expected) << testCase.name;
+        EXPECT_EQ(registration->enableCalls(), testCase.enableCalls) << testCase.name;
+    }
+}
+
+TEST_F(HelperClientFixture, AnUnchangedStatusIsNotAnnouncedAgain) {
+    registration->setState(HelperUnitState::enabled);
+    int changes = 0;
+    QObject::connect(client.get(), &PrivilegedHelperClient::statusChanged, [&] { ++changes; });
+    client->registerHelper();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return changes == 1; }));
+    client.reset(); // waits for nothing further
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(HelperClientFixture, NothingIsSentUntilTheHelperIsReady) {
+    InProcessHelper helper(socket);
+    const QString item = file("item");
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)));
+    registration->setState(HelperUnitState::missing);
+    registerAndWait();
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)));
+    EXPECT_EQ(helper.connections, 0);
+    EXPECT_TRUE(QFileInfo::exists(item));
+}
+
+TEST_F(HelperClientFixture, ARemovalAsksForATokenThenRemovesWithIt) {
+    InProcessHelper helper(socket);
+    registration->setState(HelperUnitState::enabled);
+    ASSERT_EQ(registerAndWait(), PrivilegedHelperStatus::ready());
+    const QString item = file("item");
+    const QString other = file("other");
+    const PrivilegedRemover remover = client->remover();
+    EXPECT_TRUE(remover(QUrl::fromLocalFile(item)));
+    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(other)));
+    // A protected path gets no token, and so no removal request.
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))));
+    EXPECT_EQ(helper.authorizations, 3);
+    EXPECT_EQ(helper.removals, 2);
+    EXPECT_EQ(helper.connections, 1);
+}
+
+TEST_F(HelperClientFixture, ASilentHelperFailsTheRemovalAndTheNextOneReconnects) {
+    InProcessHelper helper(socket);
+    registration->setState(HelperUnitState::enabled);
+    registerAndWait();
+    const QString item = file("item");
+    helper.silent = true;
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)));
+    EXPECT_TRUE(QFileInfo::exists(item));
+    helper.silent = false;
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(item)));
+    EXPECT_EQ(helper.connections, 2);
+}
+
+TEST_F(HelperClientFixture, AHelperThatHungUpIsReachedAgain) {
+    auto helper = std::make_unique<InProcessHelper>(socket);
+    registration->setState(HelperUnitState::enabled);
+    registerAndWait();
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("first"))));
+    helper->hangUp();
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("second"))));
+    EXPECT_EQ(helper->connections, 2);
+    // No helper at all: false, not a wait.
+    helper.reset();
+    QFile::remove(socket);
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(file("third"))));
+}
+
+TEST_F(HelperClientFixture, TheRemoverOutlivesTheClientHarmlessly) {
+    InProcessHelper helper(socket);
+    registration->setState(HelperUnitState::enabled);
+    registerAndWait();
+    const PrivilegedRemover remover = client->remover();
+    client.reset();
+    const QString item = file("item");
+    EXPECT_FALSE(remover(QUrl::fromLocalFile(item)));
+    EXPECT_TRUE(QFileInfo::exists(item));
+}
