@@ -112,10 +112,12 @@ QStringList inCodePointOrder(const QSet<QString>& identifiers) {
     return ordered;
 }
 
-AuthorizedRequests::AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, QString providerName)
+AuthorizedRequests::AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, QString providerName,
+                                       QMap<QString, QString> extraHeaders)
     : m_oauth(oauth)
     , m_http(http)
-    , m_providerName(std::move(providerName)) {}
+    , m_providerName(std::move(providerName))
+    , m_extraHeaders(std::move(extraHeaders)) {}
 
 AuthorizedRequests::~AuthorizedRequests() = default;
 
@@ -189,8 +191,9 @@ void AuthorizedRequests::send(const QUrl& url, const QString& token,
     HTTPRequest request;
     request.method = HTTPRequest::Method::get;
     request.url = url;
-    request.headers = {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token},
-                       {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    request.headers = m_extraHeaders;
+    request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    request.headers.insert(QStringLiteral("Accept"), QStringLiteral("application/json"));
     const std::uint64_t id = m_nextTransfer++;
     auto transfer = m_http.send(
         request, [this, life = std::weak_ptr<int>(m_life), id,

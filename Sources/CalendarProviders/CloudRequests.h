@@ -8,6 +8,7 @@
 #include "CalendarProviders/OAuthClient.h"
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -40,16 +41,18 @@ void sortByStart(QList<MeetingEvent>& events);
 // The identifiers in code-point order.
 [[nodiscard]] QStringList inCodePointOrder(const QSet<QString>& identifiers);
 
-// Sends authorized GET requests on behalf of one source: "Authorization: Bearer <token>" and
-// "Accept: application/json", exactly those two headers. A 401 invalidates the token and repeats
-// the request once with a fresh one; every other failure status becomes a calendar-source error
-// named after `providerName`. Transfers in flight end with the object, their completions unrun.
+// Sends authorized GET requests on behalf of one source: "Authorization: Bearer <token>",
+// "Accept: application/json" and the source's own `extraHeaders`, nothing else. A 401
+// invalidates the token and repeats the request once with a fresh one; every other failure status
+// becomes a calendar-source error named after `providerName`. Transfers in flight end with the
+// object, their completions unrun.
 class AuthorizedRequests final {
 public:
     using BodyCompletion = std::function<void(std::expected<QByteArray, CalendarProviderError>)>;
     using TokenCompletion = std::function<void(std::expected<QString, CalendarProviderError>)>;
 
-    AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, QString providerName);
+    AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, QString providerName,
+                       QMap<QString, QString> extraHeaders = {});
     ~AuthorizedRequests();
     AuthorizedRequests(const AuthorizedRequests&) = delete;
     AuthorizedRequests& operator=(const AuthorizedRequests&) = delete;
@@ -66,6 +69,7 @@ private:
     OAuthClient& m_oauth;
     HTTPClient& m_http;
     QString m_providerName;
+    QMap<QString, QString> m_extraHeaders;
     std::map<std::uint64_t, std::unique_ptr<HTTPTransfer>> m_transfers;
     std::uint64_t m_nextTransfer = 1;
     // Completions of the OAuth client may arrive after this object is gone.

@@ -6,19 +6,14 @@
 #include "CalendarProviders/OAuthClient.h"
 #include "OrvelBase/ManualScheduler.h"
 
-#include "LoopbackPeers.h"
+#include "CloudProviderTesting.h"
 #include "TestSupport/LogCapture.h"
-#include "TestSupport/TestSupport.h"
 
 #include <QDateTime>
 #include <QTimer>
-#include <QUrlQuery>
-
-#include <gtest/gtest.h>
 
 using namespace orvel;
-using testsupport::LoopbackHTTPServer;
-using testsupport::waitUntil;
+using namespace orvel::testsupport;
 
 namespace {
 
@@ -53,35 +48,12 @@ QByteArray timedEvent(const QByteArray& id, const QByteArray& start, const QByte
            R"("},"end":{"dateTime":")" + end + R"("}})";
 }
 
-QStringList idsOf(const QList<MeetingEvent>& events) {
-    QStringList ids;
-    for (const MeetingEvent& event : events) {
-        ids.append(event.id);
-    }
-    return ids;
-}
-
-// The error of a failed read; none for a success.
-using Failure = std::optional<CalendarProviderError>;
-Failure failureOf(const EventsResult& result) {
-    return result ? Failure() : Failure(result.error());
-}
-
-// The connection drops in the middle of the body.
-const LoopbackHTTPServer::Reply truncated{
-    200, {}, {}, QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"items\":[")};
-
-LoopbackHTTPServer::Reply ok(QByteArray body) {
-    return {200, std::move(body), {{"Content-Type", "application/json; charset=UTF-8"}}, {}};
-}
-
 class GoogleProviderAgainstLoopback : public ::testing::Test {
 protected:
     GoogleProviderAgainstLoopback() {
         // The browser of a sign-in: it follows the redirect once the client is back in the loop.
         openURL = [this](const QUrl& url) {
-            QTimer::singleShot(
-                0, [this, url] { testsupport::followRedirect(url, redirectParameters); });
+            QTimer::singleShot(0, [this, url] { followRedirect(url, redirectParameters); });
         };
     }
 
@@ -107,13 +79,7 @@ protected:
     void destroyProvider() { m_provider.reset(); }
 
     template <typename T> T run(std::function<void(std::function<void(T)>)> operation) {
-        std::optional<T> result;
-        operation([&](T value) { result = std::move(value); });
-        EXPECT_TRUE(waitUntil([&] {
-            scheduler.runPosted();
-            return result.has_value();
-        }));
-        return result ? std::move(*result) : T{};
+        return completed<T>(scheduler, std::move(operation));
     }
     EventsResult events(QSet<QString> calendarIDs = {}) {
         return run<EventsResult>(
@@ -123,18 +89,8 @@ protected:
         return run<QList<CalendarInfo>>([&](auto done) { provider().calendars(done); });
     }
     // The decoded query of the n-th request to the service.
-    QList<std::pair<QString, QString>> query(qsizetype index) const {
-        const QUrl url("http://h" + QString::fromLatin1(api.requests().at(index).target));
-        QList<std::pair<QString, QString>> items;
-        for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-            items.append({name, value});
-        }
-        return items;
-    }
-    QByteArray path(qsizetype index) const {
-        const QByteArray target = api.requests().at(index).target;
-        return target.left(target.indexOf('?'));
-    }
+    Query query(qsizetype index) const { return queryOf(api.requests().at(index)); }
+    QByteArray path(qsizetype index) const { return pathOf(api.requests().at(index)); }
 
     ManualScheduler scheduler;
     LoopbackHTTPServer api;
@@ -148,8 +104,6 @@ private:
     std::unique_ptr<OAuthClient> m_oauth;
     std::unique_ptr<GoogleCalendarProvider> m_provider;
 };
-
-using Query = QList<std::pair<QString, QString>>;
 
 // MARK: reading
 
