@@ -3,14 +3,18 @@
 #include "OrvelBase/Localization.h"
 #include "SettingsUI/AboutView.h"
 #include "SettingsUI/AlertSettingsView.h"
+#include "SettingsUI/AutomationSettingsView.h"
+#include "SettingsUI/AwakeSettingsView.h"
 #include "SettingsUI/CalendarSettingsView.h"
 #include "SettingsUI/GeneralSettingsView.h"
 #include "SettingsUI/NotchSettingsView.h"
-#include "SettingsUI/PendingSettingsView.h"
 #include "SettingsUI/SettingsComponents.h"
 #include "SettingsUI/ShortcutSettingsView.h"
 #include "SettingsUI/SystemSettingsView.h"
 #include "SettingsUI/ToolSettingsView.h"
+#include "SettingsUI/TriggerSystemLists.h"
+
+#include "CalendarKit/CalendarStore.h"
 
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -101,8 +105,10 @@ QList<SettingsTab> settingsTabs() {
              return new SystemSettingsView(*context.content.store);
          }},
         {localized(kModule, QStringLiteral("Uyanık tut")), QStringLiteral("cup.and.saucer"),
-         [](const SettingsTabContext&) -> QWidget* {
-             return new PendingSettingsView(localized(kModule, QStringLiteral("Uyanık tut")));
+         [](const SettingsTabContext& context) -> QWidget* {
+             return new AwakeSettingsView(
+                 *context.content.store,
+                 std::make_shared<ReadingTriggerSystemLists>(TriggerSystemReaders::desktop()));
          }},
         {localized(kModule, QStringLiteral("Kısayollar")), QStringLiteral("command"),
          [](const SettingsTabContext& context) -> QWidget* {
@@ -111,8 +117,15 @@ QList<SettingsTab> settingsTabs() {
                                              context.content.shortcutActions);
          }},
         {localized(kModule, QStringLiteral("Otomasyon")), QStringLiteral("wand.and.stars"),
-         [](const SettingsTabContext&) -> QWidget* {
-             return new PendingSettingsView(localized(kModule, QStringLiteral("Otomasyon")));
+         [](const SettingsTabContext& context) -> QWidget* {
+             QList<CalendarChoice> calendars;
+             if (context.content.calendarStore != nullptr) {
+                 for (const CalendarInfo& calendar :
+                      context.content.calendarStore->snapshot().calendars) {
+                     calendars.append({calendar.id, calendar.title});
+                 }
+             }
+             return new AutomationSettingsView(*context.content.store, std::move(calendars));
          }},
         {localized(kModule, QStringLiteral("Hakkında")), QStringLiteral("info.circle"),
          [](const SettingsTabContext& context) -> QWidget* {

@@ -28,8 +28,7 @@ struct SettingsTab {
     std::function<QWidget*(const SettingsTabContext& context)> makePage;
 };
 
-// The ten tabs in the window's order. The keep-awake and automation tabs show a placeholder
-// (PendingSettingsView) until their editors take their entries.
+// The ten tabs in the window's order.
 [[nodiscard]] QList<SettingsTab> settingsTabs();
 
 // The settings window: one tab per page, each editing the settings through the one store; it

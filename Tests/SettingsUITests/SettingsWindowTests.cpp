@@ -2,11 +2,12 @@
 
 #include "SettingsUI/AboutView.h"
 #include "SettingsUI/AlertSettingsView.h"
+#include "SettingsUI/AutomationSettingsView.h"
+#include "SettingsUI/AwakeSettingsView.h"
 #include "SettingsUI/CalendarSettingsView.h"
 #include "SettingsUI/GeneralSettingsView.h"
 #include "SettingsUI/NotchSettingsView.h"
 #include "SettingsUI/OnboardingView.h"
-#include "SettingsUI/PendingSettingsView.h"
 #include "SettingsUI/SettingsWindow.h"
 #include "SettingsUI/SettingsWindowPresenter.h"
 #include "SettingsUI/ShortcutSettingsView.h"
@@ -68,9 +69,9 @@ TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
     EXPECT_NE(qobject_cast<NotchSettingsView*>(window.widget(3)), nullptr);
     EXPECT_NE(qobject_cast<ToolSettingsView*>(window.widget(4)), nullptr);
     EXPECT_NE(qobject_cast<SystemSettingsView*>(window.widget(5)), nullptr);
-    EXPECT_NE(qobject_cast<PendingSettingsView*>(window.widget(6)), nullptr);
+    EXPECT_NE(qobject_cast<AwakeSettingsView*>(window.widget(6)), nullptr);
     EXPECT_NE(qobject_cast<ShortcutSettingsView*>(window.widget(7)), nullptr);
-    EXPECT_NE(qobject_cast<PendingSettingsView*>(window.widget(8)), nullptr);
+    EXPECT_NE(qobject_cast<AutomationSettingsView*>(window.widget(8)), nullptr);
     EXPECT_NE(qobject_cast<AboutView*>(window.widget(9)), nullptr);
     EXPECT_EQ(window.currentIndex(), 0);
     window.show();

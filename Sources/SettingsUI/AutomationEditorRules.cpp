@@ -1,0 +1,130 @@
+#include "SettingsUI/AutomationEditorRules.h"
+
+#include "OrvelBase/Localization.h"
+
+#include <QStringList>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+constexpr const char* kModule = "SettingsUI";
+using Kind = AutomationActionData::Kind;
+} // namespace
+
+AutomationRuleData newAutomationRule() {
+    AutomationRuleData rule;
+    rule.id = QUuid::createUuid();
+    rule.name = localized(kModule, QStringLiteral("Yeni kural"));
+    rule.isEnabled = true;
+    rule.minimumAttendees = 0;
+    rule.requiresMeetingLink = false;
+    rule.revertsAfterMeeting = true;
+    return rule;
+}
+
+QString ruleSummary(const AutomationRuleData& rule) {
+    QStringList fragments;
+    if (!rule.titleContains.isEmpty()) {
+        fragments.append(
+            localizedFormat(kModule, QStringLiteral("başlıkta “%@”"), {rule.titleContains}));
+    }
+    if (rule.minimumAttendees > 0) {
+        fragments.append(
+            localizedFormat(kModule, QStringLiteral("%lld+ katılımcı"), {rule.minimumAttendees}));
+    }
+    if (rule.requiresMeetingLink) {
+        fragments.append(localized(kModule, QStringLiteral("görüntülü")));
+    }
+    const QString conditions = fragments.isEmpty()
+                                   ? localized(kModule, QStringLiteral("tüm toplantılar"))
+                                   : fragments.join(QStringLiteral(", "));
+    return localizedFormat(kModule, QStringLiteral("%@ → %lld eylem"),
+                           {conditions, std::int64_t(rule.actions.size())});
+}
+
+QList<CommonApp> commonApps() {
+    return {{QStringLiteral("Spotify"), QStringLiteral("com.spotify.client")},
+            {localized(kModule, QStringLiteral("Müzik")), QStringLiteral("com.apple.Music")},
+            {QStringLiteral("Slack"), QStringLiteral("com.tinyspeck.slackmacgap")},
+            {QStringLiteral("Mail"), QStringLiteral("com.apple.mail")},
+            {QStringLiteral("Zoom"), QStringLiteral("us.zoom.xos")}};
+}
+
+QString appName(const QString& bundle) {
+    for (const CommonApp& app : commonApps()) {
+        if (app.bundle == bundle) {
+            return app.name;
+        }
+    }
+    const QStringList pieces = bundle.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? bundle : pieces.last();
+}
+
+std::int64_t volumePercent(double volume) {
+    // Settings written elsewhere may hold anything; clamp before converting so that no value
+    // is out of the integer's range.
+    if (std::isnan(volume)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(std::trunc(std::clamp(volume * 100, 0.0, 100.0)));
+}
+
+QString describeAction(const AutomationActionData& action) {
+    switch (action.kind) {
+    case Kind::setSystemVolume:
+        if (action.doubleValue == 0) {
+            return localized(kModule, QStringLiteral("Sesi kapat"));
+        }
+        return localizedFormat(kModule, QStringLiteral("Sesi %%%lld yap"),
+                               {volumePercent(action.doubleValue)});
+    case Kind::quitApp:
+        return localizedFormat(kModule, QStringLiteral("%@ uygulamasını kapat"),
+                               {appName(action.stringValue)});
+    case Kind::launchApp:
+        return localizedFormat(kModule, QStringLiteral("%@ uygulamasını aç"),
+                               {appName(action.stringValue)});
+    case Kind::runShortcut:
+        return localizedFormat(kModule, QStringLiteral("“%@” kısayolunu çalıştır"),
+                               {action.stringValue});
+    case Kind::preventSleep:
+        return localized(kModule, QStringLiteral("Ekranın uyumasını engelle"));
+    }
+    return {};
+}
+
+QList<ActionMenuItem> actionMenuItems() {
+    using Item = ActionMenuItem;
+    const auto appItems = [](Kind kind) {
+        QList<Item> items;
+        for (const CommonApp& app : commonApps()) {
+            items.append(
+                {Item::Kind::button, app.name, AutomationActionData{kind, app.bundle, 0}, {}});
+        }
+        return items;
+    };
+    return {
+        {Item::Kind::button,
+         localized(kModule, QStringLiteral("Sesi kapat")),
+         AutomationActionData{Kind::setSystemVolume, {}, 0},
+         {}},
+        {Item::Kind::button,
+         localized(kModule, QStringLiteral("Sesi %30 yap")),
+         AutomationActionData{Kind::setSystemVolume, {}, 0.3},
+         {}},
+        {Item::Kind::button,
+         localized(kModule, QStringLiteral("Ekranın uyumasını engelle")),
+         AutomationActionData{Kind::preventSleep, {}, 0},
+         {}},
+        {Item::Kind::divider, {}, std::nullopt, {}},
+        {Item::Kind::submenu, localized(kModule, QStringLiteral("Uygulama kapat")), std::nullopt,
+         appItems(Kind::quitApp)},
+        {Item::Kind::submenu, localized(kModule, QStringLiteral("Uygulama aç")), std::nullopt,
+         appItems(Kind::launchApp)},
+    };
+}
+
+} // namespace orvel

@@ -1,0 +1,345 @@
+#include "SettingsUI/AutomationSettingsView.h"
+
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/SettingsStore.h"
+#include "SettingsUI/AutomationEditorRules.h"
+#include "SettingsUI/EditorListRules.h"
+#include "SettingsUI/EditorWidgets.h"
+#include "SettingsUI/SettingsBinding.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+constexpr const char* kModule = "SettingsUI";
+} // namespace
+
+AutomationRuleEditor::AutomationRuleEditor(AutomationRuleData rule, QList<CalendarChoice> calendars,
+                                           std::function<void(AutomationRuleData)> onSave,
+                                           std::function<void()> onCancel,
+                                           std::function<void()> onDelete, QWidget* parent)
+    : QDialog(parent)
+    , m_rule(std::move(rule))
+    , m_calendars(std::move(calendars))
+    , m_onSave(std::move(onSave))
+    , m_onCancel(std::move(onCancel))
+    , m_onDelete(std::move(onDelete)) {
+    setWindowTitle(m_rule.name);
+    setFixedWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_name = new QLineEdit(m_rule.name);
+    m_name->setPlaceholderText(localized(kModule, QStringLiteral("Kural adı")));
+    m_name->setMinimumWidth(380);
+    QFont nameFont = m_name->font();
+    nameFont.setPixelSize(13);
+    m_name->setFont(nameFont);
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_rule.name = text;
+        updateValidity();
+    });
+    column->addWidget(m_name);
+
+    auto* meetings = new SettingsSection(localized(kModule, QStringLiteral("Hangi toplantılarda")));
+    m_title = new QLineEdit(m_rule.titleContains);
+    m_title->setPlaceholderText(localized(kModule, QStringLiteral("boş = hepsi")));
+    m_title->setFixedWidth(150);
+    connect(m_title, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_rule.titleContains = text; });
+    meetings->addRow(new SettingRow(localized(kModule, QStringLiteral("Başlık şunu içeriyorsa")),
+                                    std::nullopt, m_title));
+    auto* stepper = new Stepper(0, 50);
+    m_attendees = new StepperValue(stepper);
+    m_attendees->reserveWidthFor({QStringLiteral("50")});
+    stepper->setValue(m_rule.minimumAttendees);
+    m_attendees->setText(QString::number(m_rule.minimumAttendees));
+    connect(stepper, &Stepper::stepped, this, [this](std::int64_t value) {
+        m_rule.minimumAttendees = value;
+        m_attendees->setText(QString::number(value));
+    });
+    meetings->addRow(new SettingRow(localized(kModule, QStringLiteral("En az katılımcı")),
+                                    std::nullopt, m_attendees));
+    m_link = new QCheckBox;
+    m_link->setChecked(m_rule.requiresMeetingLink);
+    connect(m_link, &QCheckBox::toggled, this,
+            [this](bool on) { m_rule.requiresMeetingLink = on; });
+    meetings->addRow(
+        new SettingRow(localized(kModule, QStringLiteral("Yalnızca görüntülü toplantılar")),
+                       std::nullopt, m_link));
+    column->addWidget(meetings);
+
+    auto* actions = new SettingsSection(localized(kModule, QStringLiteral("Ne yapılsın")));
+    auto* list = new QWidget;
+    m_actionsLayout = new QVBoxLayout(list);
+    m_actionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_actionsLayout->setSpacing(6);
+    actions->addRow(list);
+    auto* add = new QToolButton;
+    add->setText(localized(kModule, QStringLiteral("Eylem ekle")));
+    add->setPopupMode(QToolButton::InstantPopup);
+    add->setAutoRaise(true);
+    QFont small = add->font();
+    small.setPixelSize(11);
+    add->setFont(small);
+    m_menu = new QMenu(add);
+    add->setMenu(m_menu);
+    const std::function<void(QMenu*, const QList<ActionMenuItem>&)> fill =
+        [this, &fill](QMenu* menu, const QList<ActionMenuItem>& items) {
+            for (const ActionMenuItem& item : items) {
+                switch (item.kind) {
+                case ActionMenuItem::Kind::divider:
+                    menu->addSeparator();
+                    break;
+                case ActionMenuItem::Kind::submenu:
+                    fill(menu->addMenu(item.title), item.items);
+                    break;
+                case ActionMenuItem::Kind::button: {
+                    const AutomationActionData action = *item.action;
+                    menu->addAction(item.title, this, [this, action] { addAction(action); });
+                    break;
+                }
+                }
+            }
+        };
+    fill(m_menu, actionMenuItems());
+    auto* addLine = new QWidget;
+    auto* addLayout = new QHBoxLayout(addLine);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    addLayout->addWidget(add);
+    addLayout->addStretch();
+    actions->addRow(addLine);
+    m_revert = new QCheckBox;
+    m_revert->setChecked(m_rule.revertsAfterMeeting);
+    connect(m_revert, &QCheckBox::toggled, this,
+            [this](bool on) { m_rule.revertsAfterMeeting = on; });
+    actions->addRow(new SettingRow(localized(kModule, QStringLiteral("Toplantı bitince geri al")),
+                                   std::nullopt, m_revert));
+    column->addWidget(actions);
+
+    auto* buttons = new QHBoxLayout;
+    m_delete = new QPushButton(localized(kModule, QStringLiteral("Sil")));
+    m_delete->setAutoDefault(false);
+    m_cancel = new QPushButton(localized(kModule, QStringLiteral("Vazgeç")));
+    m_cancel->setAutoDefault(false);
+    m_save = new QPushButton(localized(kModule, QStringLiteral("Kaydet")));
+    m_save->setDefault(true);
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_onDelete(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_onCancel(); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (isValid()) {
+            m_onSave(m_rule);
+        }
+    });
+    buttons->addWidget(m_delete);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    rebuildActions();
+}
+
+bool AutomationRuleEditor::isValid() const {
+    return !isBlankName(m_rule.name);
+}
+
+void AutomationRuleEditor::addAction(const AutomationActionData& action) {
+    m_rule.actions.append(action);
+    rebuildActions();
+}
+
+void AutomationRuleEditor::removeAction(qsizetype index) {
+    if (index < 0 || index >= m_rule.actions.size()) {
+        return;
+    }
+    m_rule.actions.removeAt(index);
+    rebuildActions();
+}
+
+void AutomationRuleEditor::rebuildActions() {
+    for (QWidget* line : std::as_const(m_lines)) {
+        line->hide();
+        line->deleteLater();
+    }
+    m_lines.clear();
+    for (qsizetype index = 0; index < m_rule.actions.size(); ++index) {
+        auto* line = new QWidget;
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QLabel* text = settingsLabel(describeAction(m_rule.actions[index]), 11, false);
+        text->setObjectName(QStringLiteral("actionText"));
+        layout->addWidget(text);
+        layout->addStretch();
+        QToolButton* remove = removeLineButton(localized(kModule, QStringLiteral("Eylemi kaldır")));
+        remove->setObjectName(QStringLiteral("removeAction"));
+        connect(remove, &QToolButton::clicked, this, [this, index] { removeAction(index); });
+        layout->addWidget(remove);
+        m_actionsLayout->addWidget(line);
+        m_lines.append(line);
+    }
+    updateValidity();
+}
+
+void AutomationRuleEditor::updateValidity() {
+    m_save->setEnabled(isValid());
+}
+
+AutomationSettingsView::AutomationSettingsView(SettingsStore& store,
+                                               QList<CalendarChoice> calendars, QWidget* parent)
+    : SettingsPage(parent)
+    , m_store(store)
+    , m_calendars(std::move(calendars)) {
+    auto* section = new SettingsSection(
+        localized(kModule, QStringLiteral("Toplantı otomasyonu")),
+        localized(kModule, QStringLiteral("Kurallar toplantı başlarken çalışır. “Bitince geri "
+                                          "al” açıksa toplantı sonunda eski durumuna dönülür.")));
+    auto* list = new QWidget;
+    m_listLayout = new QVBoxLayout(list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(8);
+    section->addRow(list);
+    auto* addLine = new QWidget;
+    auto* addLayout = new QHBoxLayout(addLine);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    addLayout->addStretch();
+    m_addButton = new QPushButton(localized(kModule, QStringLiteral("Kural ekle")));
+    connect(m_addButton, &QPushButton::clicked, this, &AutomationSettingsView::addRule);
+    addLayout->addWidget(m_addButton);
+    section->addRow(addLine);
+    addContent(section);
+    followField<QList<AutomationRuleData>>(
+        m_store, &Settings::automationRules, this,
+        [this](const QList<AutomationRuleData>& stored) { showRules(stored); });
+}
+
+void AutomationSettingsView::showRules(const QList<AutomationRuleData>& rules) {
+    if (m_shown == rules) {
+        return;
+    }
+    m_shown = rules;
+    for (QWidget* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    if (m_empty != nullptr) {
+        m_empty->hide();
+        m_empty->deleteLater();
+        m_empty = nullptr;
+    }
+    if (rules.isEmpty()) {
+        m_empty = new QWidget;
+        auto* column = new QVBoxLayout(m_empty);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        column->addWidget(
+            settingsLabel(localized(kModule, QStringLiteral("Henüz kural yok")), 11, true));
+        column->addWidget(settingsLabel(
+            localized(kModule, QStringLiteral("Örneğin: “Katılımcısı 3'ten fazla olan "
+                                              "toplantılarda sesi kıs ve ekranın uyumasını "
+                                              "engelle.”")),
+            10, true, true));
+        m_listLayout->addWidget(m_empty);
+        return;
+    }
+    for (const AutomationRuleData& rule : rules) {
+        QWidget* row = ruleRow(rule);
+        m_listLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+QWidget* AutomationSettingsView::ruleRow(const AutomationRuleData& rule) {
+    auto* row = new QWidget;
+    row->setObjectName(rule.id.toString(QUuid::WithoutBraces));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* toggle = new QCheckBox;
+    toggle->setChecked(rule.isEnabled);
+    toggle->setAccessibleName(rule.name);
+    const QUuid id = rule.id;
+    connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { setRuleEnabled(id, on); });
+    layout->addWidget(toggle);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel* name = settingsLabel(rule.name, 12, false, true);
+    name->setTextFormat(Qt::PlainText);
+    texts->addWidget(name);
+    // One line: a longer summary is cut, not wrapped.
+    QLabel* summary = settingsLabel(ruleSummary(rule), 10, true);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setTextFormat(Qt::PlainText);
+    summary->setMinimumWidth(1);
+    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(summary);
+    layout->addLayout(texts, 1);
+    auto* edit = new QPushButton(localized(kModule, QStringLiteral("Düzenle")));
+    edit->setFlat(true);
+    QFont small = edit->font();
+    small.setPixelSize(11);
+    edit->setFont(small);
+    const AutomationRuleData copy = rule;
+    connect(edit, &QPushButton::clicked, this, [this, copy] { this->edit(copy); });
+    layout->addWidget(edit);
+    return row;
+}
+
+void AutomationSettingsView::addRule() {
+    edit(newAutomationRule());
+}
+
+void AutomationSettingsView::edit(const AutomationRuleData& rule) {
+    if (m_editor) {
+        return;
+    }
+    m_editing = rule;
+    const QUuid openedID = rule.id;
+    m_editor = new AutomationRuleEditor(
+        rule, m_calendars, [this](AutomationRuleData edited) { save(edited); },
+        [this] { closeSheet(); }, [this, openedID] { remove(openedID); }, this);
+    m_editor->setWindowModality(Qt::WindowModal);
+    connect(m_editor, &QDialog::rejected, this, [this] { closeSheet(); });
+    m_editor->open();
+}
+
+void AutomationSettingsView::setRuleEnabled(const QUuid& id, bool isEnabled) {
+    if (auto changed = switchingElement(m_store.value(&Settings::automationRules), id, isEnabled)) {
+        m_store.set(&Settings::automationRules, std::move(*changed));
+    }
+}
+
+void AutomationSettingsView::save(const AutomationRuleData& rule) {
+    m_store.set(&Settings::automationRules,
+                savingElement(m_store.value(&Settings::automationRules), rule));
+    closeSheet();
+}
+
+void AutomationSettingsView::remove(const QUuid& id) {
+    m_store.set(&Settings::automationRules,
+                deletingElements(m_store.value(&Settings::automationRules), id));
+    closeSheet();
+}
+
+void AutomationSettingsView::closeSheet() {
+    m_editing.reset();
+    if (AutomationRuleEditor* editor = m_editor) {
+        m_editor = nullptr;
+        editor->disconnect(this);
+        editor->hide();
+        editor->deleteLater();
+    }
+}
+
+} // namespace orvel

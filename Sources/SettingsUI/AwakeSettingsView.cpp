@@ -1,0 +1,227 @@
+#include "SettingsUI/AwakeSettingsView.h"
+
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/SettingsStore.h"
+#include "SettingsUI/AwakeEditorRules.h"
+#include "SettingsUI/AwakeTriggerEditor.h"
+#include "SettingsUI/EditorListRules.h"
+#include "SettingsUI/SettingsBinding.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+constexpr const char* kModule = "SettingsUI";
+} // namespace
+
+AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
+                                     std::shared_ptr<TriggerSystemLists> lists, QWidget* parent)
+    : SettingsPage(parent)
+    , m_store(store)
+    , m_lists(std::move(lists)) {
+    auto* options = new SettingsSection(
+        localized(kModule, QStringLiteral("Varsayılan oturum")),
+        localized(kModule,
+                  QStringLiteral("Notch'tan veya kısayoldan başlatılan oturumlar bu seçenekleri "
+                                 "kullanır.")));
+    const struct {
+        QString title;
+        QString detail;
+        bool AwakeOptions::*field;
+    } rows[] = {
+        {localized(kModule, QStringLiteral("Ekran de uyanık kalsın")),
+         localized(kModule, QStringLiteral("Kapalıyken yalnızca sistem uyanık tutulur; ekran "
+                                           "normal şekilde uyur.")),
+         &AwakeOptions::keepsDisplayAwake},
+        {localized(kModule, QStringLiteral("Kapak kapalıyken de dene")),
+         localized(kModule, QStringLiteral("Donanıma bağlıdır; her Mac desteklemez.")),
+         &AwakeOptions::worksWithLidClosed},
+        {localized(kModule, QStringLiteral("Disk uyumasın")),
+         localized(kModule, QStringLiteral("Uzun kopyalama ve yedeklemelerde diskin boşta "
+                                           "durmasını engeller.")),
+         &AwakeOptions::keepsDiskAwake},
+    };
+    QPointer<SettingsStore> weakStore(&m_store);
+    for (const auto& row : rows) {
+        auto* toggle = new QCheckBox;
+        const auto field = row.field;
+        followField<AwakeOptions>(m_store, &Settings::awakeOptions, toggle,
+                                  [toggle, field](const AwakeOptions& shown) {
+                                      const QSignalBlocker quiet(toggle);
+                                      toggle->setChecked(shown.*field);
+                                  });
+        connect(toggle, &QCheckBox::toggled, toggle, [weakStore, field](bool on) {
+            if (weakStore) {
+                weakStore->modify(&Settings::awakeOptions,
+                                  [field, on](AwakeOptions& options) { options.*field = on; });
+            }
+        });
+        options->addRow(new SettingRow(row.title, row.detail, toggle));
+        m_optionToggles.append({field, toggle});
+    }
+    addContent(options);
+
+    auto* triggers = new SettingsSection(
+        localized(kModule, QStringLiteral("Tetikleyiciler")),
+        localized(kModule, QStringLiteral("Koşul sağlandığı sürece Mac uyanık tutulur; koşul "
+                                          "düşünce oturum kendiliğinden biter.")));
+    auto* list = new QWidget;
+    m_listLayout = new QVBoxLayout(list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(8);
+    triggers->addRow(list);
+    auto* addLine = new QWidget;
+    auto* addLayout = new QHBoxLayout(addLine);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    addLayout->addStretch();
+    m_addButton = new QPushButton(localized(kModule, QStringLiteral("Tetikleyici ekle")));
+    connect(m_addButton, &QPushButton::clicked, this, &AwakeSettingsView::addTrigger);
+    addLayout->addWidget(m_addButton);
+    triggers->addRow(addLine);
+    addContent(triggers);
+
+    followField<QList<AwakeTrigger>>(
+        m_store, &Settings::awakeTriggers, this,
+        [this](const QList<AwakeTrigger>& stored) { showTriggers(stored); });
+}
+
+AwakeTriggerEditor* AwakeSettingsView::editor() const {
+    return m_editor;
+}
+
+QCheckBox* AwakeSettingsView::optionToggle(bool AwakeOptions::*field) const {
+    for (const auto& [member, toggle] : m_optionToggles) {
+        if (member == field) {
+            return toggle;
+        }
+    }
+    return nullptr;
+}
+
+void AwakeSettingsView::showTriggers(const QList<AwakeTrigger>& triggers) {
+    if (m_shown == triggers) {
+        return;
+    }
+    m_shown = triggers;
+    for (QWidget* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    if (m_empty != nullptr) {
+        m_empty->hide();
+        m_empty->deleteLater();
+        m_empty = nullptr;
+    }
+    if (triggers.isEmpty()) {
+        m_empty = new QWidget;
+        auto* column = new QVBoxLayout(m_empty);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        column->addWidget(
+            settingsLabel(localized(kModule, QStringLiteral("Henüz tetikleyici yok")), 11, true));
+        column->addWidget(settingsLabel(
+            localized(kModule, QStringLiteral("Örneğin: “Harici ekran bağlıyken ve güç adaptörü "
+                                              "takılıyken uyanık kal.”")),
+            10, true, true));
+        m_listLayout->addWidget(m_empty);
+        return;
+    }
+    for (const AwakeTrigger& trigger : triggers) {
+        QWidget* row = triggerRow(trigger);
+        m_listLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+QWidget* AwakeSettingsView::triggerRow(const AwakeTrigger& trigger) {
+    auto* row = new QWidget;
+    row->setObjectName(trigger.id);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* toggle = new QCheckBox;
+    toggle->setChecked(trigger.isEnabled);
+    toggle->setAccessibleName(trigger.name);
+    const QString id = trigger.id;
+    connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { setTriggerEnabled(id, on); });
+    layout->addWidget(toggle);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(settingsLabel(trigger.name, 12, false));
+    QLabel* summary = settingsLabel(trigger.conditionSummary(), 10, true, true);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
+    if (trigger.conditions.isEmpty()) {
+        QPalette palette = summary->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xE0, 0x7A, 0x10));
+        summary->setPalette(palette);
+    }
+    texts->addWidget(summary);
+    layout->addLayout(texts, 1);
+    auto* edit = new QPushButton(localized(kModule, QStringLiteral("Düzenle")));
+    edit->setFlat(true);
+    QFont small = edit->font();
+    small.setPixelSize(11);
+    edit->setFont(small);
+    const AwakeTrigger copy = trigger;
+    connect(edit, &QPushButton::clicked, this, [this, copy] { this->edit(copy); });
+    layout->addWidget(edit);
+    return row;
+}
+
+void AwakeSettingsView::addTrigger() {
+    edit(newAwakeTrigger());
+}
+
+void AwakeSettingsView::edit(const AwakeTrigger& trigger) {
+    if (m_editor) {
+        return;
+    }
+    m_editing = trigger;
+    // Delete acts on the trigger the sheet was opened with.
+    const QString openedID = trigger.id;
+    m_editor = new AwakeTriggerEditor(
+        trigger, m_lists, [this](AwakeTrigger edited) { save(edited); }, [this] { closeSheet(); },
+        [this, openedID] { remove(openedID); }, this);
+    m_editor->setWindowModality(Qt::WindowModal);
+    // Escape or the window's close button: nothing is written.
+    connect(m_editor, &QDialog::rejected, this, [this] { closeSheet(); });
+    m_editor->open();
+}
+
+void AwakeSettingsView::setTriggerEnabled(const QString& id, bool isEnabled) {
+    if (auto changed = switchingElement(m_store.value(&Settings::awakeTriggers), id, isEnabled)) {
+        m_store.set(&Settings::awakeTriggers, std::move(*changed));
+    }
+}
+
+void AwakeSettingsView::save(const AwakeTrigger& trigger) {
+    m_store.set(&Settings::awakeTriggers,
+                savingElement(m_store.value(&Settings::awakeTriggers), trigger));
+    closeSheet();
+}
+
+void AwakeSettingsView::remove(const QString& id) {
+    m_store.set(&Settings::awakeTriggers,
+                deletingElements(m_store.value(&Settings::awakeTriggers), id));
+    closeSheet();
+}
+
+void AwakeSettingsView::closeSheet() {
+    m_editing.reset();
+    if (AwakeTriggerEditor* editor = m_editor) {
+        m_editor = nullptr;
+        editor->disconnect(this);
+        editor->hide();
+        editor->deleteLater();
+    }
+}
+
+} // namespace orvel

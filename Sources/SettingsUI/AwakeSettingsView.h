@@ -1,0 +1,69 @@
+#pragma once
+
+#include "OrvelCore/AwakeTrigger.h"
+#include "SettingsUI/SettingsComponents.h"
+#include "SettingsUI/TriggerSystemLists.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvel {
+
+class AwakeTriggerEditor;
+class SettingsStore;
+
+// The keep-awake tab: the default options of sessions started from the notch or a shortcut, and
+// the list of triggers, each switchable in place and edited in a sheet. The list lives only in
+// the store: every change reads it, changes it and writes it back whole.
+class AwakeSettingsView final : public SettingsPage {
+    Q_OBJECT
+public:
+    // `store` outlives the view; `lists` feeds the trigger editor's menus.
+    AwakeSettingsView(SettingsStore& store, std::shared_ptr<TriggerSystemLists> lists,
+                      QWidget* parent = nullptr);
+
+    // The trigger the sheet is open on; none while no sheet is shown.
+    [[nodiscard]] const std::optional<AwakeTrigger>& editing() const { return m_editing; }
+    [[nodiscard]] AwakeTriggerEditor* editor() const;
+
+    // "Tetikleyici ekle": opens the sheet on a new trigger that is stored only when saved.
+    void addTrigger();
+    // "Düzenle" of a row.
+    void edit(const AwakeTrigger& trigger);
+    // A row's switch: the first stored trigger with that id; nothing when none is stored.
+    void setTriggerEnabled(const QString& id, bool isEnabled);
+
+    [[nodiscard]] QCheckBox* optionToggle(bool AwakeOptions::*field) const;
+    [[nodiscard]] QPushButton* addButton() const { return m_addButton; }
+    // One row per stored trigger, in stored order.
+    [[nodiscard]] const QList<QWidget*>& triggerRows() const { return m_rows; }
+    // Null while there are triggers.
+    [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+
+private:
+    void showTriggers(const QList<AwakeTrigger>& triggers);
+    QWidget* triggerRow(const AwakeTrigger& trigger);
+    void save(const AwakeTrigger& trigger);
+    void remove(const QString& id);
+    void closeSheet();
+
+    SettingsStore& m_store;
+    std::shared_ptr<TriggerSystemLists> m_lists;
+    std::optional<AwakeTrigger> m_editing;
+    QPointer<AwakeTriggerEditor> m_editor;
+    QList<std::pair<bool AwakeOptions::*, QCheckBox*>> m_optionToggles;
+    QVBoxLayout* m_listLayout = nullptr;
+    QList<QWidget*> m_rows;
+    QWidget* m_empty = nullptr;
+    QPushButton* m_addButton = nullptr;
+    std::optional<QList<AwakeTrigger>> m_shown;
+};
+
+} // namespace orvel

@@ -1,0 +1,98 @@
+#include "SettingsUI/ScheduleEditor.h"
+
+#include "SettingsUI/AwakeEditorRules.h"
+#include "SettingsUI/SettingsComponents.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+
+QTimeEdit* timePicker() {
+    auto* picker = new QTimeEdit;
+    picker->setDisplayFormat(QStringLiteral("HH:mm"));
+    picker->setWrapping(true);
+    picker->setAccessibleName(QString());
+    return picker;
+}
+
+} // namespace
+
+ScheduleEditor::ScheduleEditor(std::set<std::int64_t> weekdays, std::int64_t start,
+                               std::int64_t end, Change onChange, QWidget* parent)
+    : QWidget(parent)
+    , m_weekdays(std::move(weekdays))
+    , m_start(start)
+    , m_end(end)
+    , m_onChange(std::move(onChange)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    auto* days = new QHBoxLayout;
+    days->setSpacing(3);
+    const QLocale locale;
+    for (int day : orderedWeekdays(firstWeekday(locale))) {
+        auto* button = new QToolButton;
+        button->setCheckable(true);
+        button->setText(weekdaySymbol(day, locale));
+        button->setAccessibleName(locale.dayName(day == 1 ? 7 : day - 1));
+        QFont small = button->font();
+        small.setPixelSize(10);
+        button->setFont(small);
+        button->setFixedSize(24, 20);
+        connect(button, &QToolButton::toggled, this, [this, day](bool on) {
+            std::set<std::int64_t> changed = m_weekdays;
+            if (on) {
+                changed.insert(day);
+            } else {
+                changed.erase(day);
+            }
+            m_onChange(std::move(changed), m_start, m_end);
+        });
+        days->addWidget(button);
+        m_buttons.append({day, button});
+    }
+    days->addStretch();
+    column->addLayout(days);
+
+    auto* times = new QHBoxLayout;
+    times->setSpacing(6);
+    m_startPicker = timePicker();
+    m_endPicker = timePicker();
+    connect(m_startPicker, &QTimeEdit::timeChanged, this,
+            [this](QTime time) { m_onChange(m_weekdays, minuteOfDay(time), m_end); });
+    connect(m_endPicker, &QTimeEdit::timeChanged, this,
+            [this](QTime time) { m_onChange(m_weekdays, m_start, minuteOfDay(time)); });
+    times->addWidget(m_startPicker);
+    times->addWidget(settingsLabel(QStringLiteral("–"), 11, false));
+    times->addWidget(m_endPicker);
+    times->addStretch();
+    column->addLayout(times);
+
+    show(m_weekdays, m_start, m_end);
+}
+
+void ScheduleEditor::show(std::set<std::int64_t> weekdays, std::int64_t start, std::int64_t end) {
+    m_weekdays = std::move(weekdays);
+    m_start = start;
+    m_end = end;
+    for (const auto& [day, button] : std::as_const(m_buttons)) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(m_weekdays.contains(day));
+    }
+    {
+        const QSignalBlocker quiet(m_startPicker);
+        m_startPicker->setTime(timeOfMinuteOfDay(m_start));
+    }
+    const QSignalBlocker quiet(m_endPicker);
+    m_endPicker->setTime(timeOfMinuteOfDay(m_end));
+}
+
+} // namespace orvel

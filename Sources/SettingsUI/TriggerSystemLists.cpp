@@ -1,0 +1,176 @@
+#include "SettingsUI/TriggerSystemLists.h"
+
+#include "OrvelCore/Text.h"
+#include "Platform/Workspace/DesktopEntries.h"
+#include "Platform/Workspace/ProcRunningApplications.h"
+#include "Platform/Workspace/RunningApplications.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QStorageInfo>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
+
+namespace orvel {
+
+FixedTriggerSystemLists::FixedTriggerSystemLists(TriggerSystemSnapshot snapshot, QObject* parent)
+    : TriggerSystemLists(parent)
+    , m_snapshot(std::move(snapshot)) {}
+
+void FixedTriggerSystemLists::set(TriggerSystemSnapshot snapshot) {
+    if (snapshot == m_snapshot) {
+        return;
+    }
+    m_snapshot = std::move(snapshot);
+    emit changed();
+}
+
+namespace {
+
+template <typename T> T run(const std::function<T()>& reader) {
+    return reader ? reader() : T{};
+}
+
+void sortByCodePoint(QStringList& names) {
+    std::stable_sort(names.begin(), names.end(), text::scalarLess);
+}
+
+} // namespace
+
+TriggerSystemSnapshot readTriggerSystemSnapshot(const TriggerSystemReaders& readers) {
+    TriggerSystemSnapshot snapshot;
+    snapshot.displays = run(readers.displays);
+    snapshot.currentWifiNetwork = run(readers.currentWifiNetwork);
+    if (snapshot.currentWifiNetwork && snapshot.currentWifiNetwork->isEmpty()) {
+        snapshot.currentWifiNetwork.reset();
+    }
+    snapshot.connectedBluetoothNames = run(readers.connectedBluetoothNames);
+    sortByCodePoint(snapshot.connectedBluetoothNames);
+    snapshot.mountedVolumeNames = run(readers.mountedVolumeNames);
+    sortByCodePoint(snapshot.mountedVolumeNames);
+    snapshot.runningApplications = run(readers.runningApplications);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(snapshot.runningApplications.begin(), snapshot.runningApplications.end(),
+                     [&collator](const ApplicationEntry& lhs, const ApplicationEntry& rhs) {
+                         return collator.compare(lhs.name, rhs.name) < 0;
+                     });
+    return snapshot;
+}
+
+QStringList mountedVolumeNames() {
+    QStringList names;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady()) {
+            continue;
+        }
+        const QString name = volume.displayName();
+        if (!name.isEmpty()) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+QList<ApplicationEntry> runningDesktopApplications() {
+    using namespace desktopentries;
+    const XdgDirectories directories = XdgDirectories::fromEnvironment();
+    QSet<QString> running;
+    for (const runningprocesses::Process& process :
+         runningprocesses::processes(QStringLiteral("/proc"))) {
+        running.insert(process.executable);
+    }
+    // Entry ids as the desktop forms them: the path below an applications folder, "/" turned
+    // into "-"; the first folder that holds an id wins.
+    QSet<QString> seen;
+    QList<ApplicationEntry> entries;
+    QStringList folders{directories.dataHome + QStringLiteral("/applications")};
+    for (const QString& dir : directories.dataDirs) {
+        folders.append(dir + QStringLiteral("/applications"));
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        const QDir root(folder);
+        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString id = bareDesktopIdentifier(
+                root.relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('-')));
+            if (seen.contains(id)) {
+                continue;
+            }
+            seen.insert(id);
+            const std::optional<DesktopEntry> entry = readDesktopEntry(path);
+            if (!entry || entry->name.isEmpty() || !isLaunchable(*entry, directories)) {
+                continue;
+            }
+            const QString program = runningprocesses::programOfApplication(id, directories);
+            if (!program.isEmpty() && running.contains(program)) {
+                entries.append({entry->name, id});
+            }
+        }
+    }
+    return entries;
+}
+
+TriggerSystemReaders TriggerSystemReaders::desktop() {
+    TriggerSystemReaders readers;
+    readers.mountedVolumeNames = [] { return orvel::mountedVolumeNames(); };
+    readers.runningApplications = [] { return runningDesktopApplications(); };
+    // Connect here, on the same readers the trigger environment is sampled with:
+    //   displays               — the RandR output names of Platform/Screens (readRandROutputs);
+    //   currentWifiNetwork     — WifiNetworkSource::system()->currentNetwork() (Platform/Network);
+    //   connectedBluetoothNames — BluetoothDevices::system()->connectedDeviceNames()
+    //                             (Platform/Bluetooth).
+    // Until then they stay empty: the editors offer typing the name instead.
+    return readers;
+}
+
+ReadingTriggerSystemLists::ReadingTriggerSystemLists(TriggerSystemReaders readers, QObject* parent)
+    : TriggerSystemLists(parent)
+    , m_readers(std::move(readers)) {}
+
+void ReadingTriggerSystemLists::refresh() {
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    // The answer comes back through the application object, which outlives this one; the
+    // pointer is only looked at on the interface thread, where this object is destroyed.
+    QPointer<ReadingTriggerSystemLists> self(this);
+    QThreadPool::globalInstance()->start([self, readers = m_readers] {
+        TriggerSystemSnapshot snapshot = readTriggerSystemSnapshot(readers);
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            application,
+            [self, snapshot = std::move(snapshot)]() mutable {
+                if (!self) {
+                    return;
+                }
+                self->m_reading = false;
+                const bool differs = snapshot != self->m_snapshot;
+                self->m_snapshot = std::move(snapshot);
+                if (self->m_readAgain) {
+                    self->m_readAgain = false;
+                    self->refresh();
+                }
+                if (differs) {
+                    emit self->changed();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace orvel

@@ -1,0 +1,117 @@
+#pragma once
+
+// The names of the things on this machine that keep-awake conditions refer to: displays, the
+// joined Wi-Fi network, connected Bluetooth devices, mounted volumes and running applications.
+// The trigger editor offers them in its menus, so they must come from the same readers as the
+// environment the triggers are evaluated against; otherwise a picked name would never match.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+// A running application as the editors offer it: its display name and the desktop entry id
+// (without ".desktop") that conditions store.
+struct ApplicationEntry {
+    QString name;
+    QString bundle;
+
+    friend bool operator==(const ApplicationEntry&, const ApplicationEntry&) = default;
+};
+
+// What the machine showed at one reading. Lists keep duplicates (two devices with one name).
+struct TriggerSystemSnapshot {
+    // Display output names.
+    QStringList displays;
+    std::optional<QString> currentWifiNetwork;
+    // Sorted by code point.
+    QStringList connectedBluetoothNames;
+    // Sorted by code point.
+    QStringList mountedVolumeNames;
+    // Sorted by name, without regard to case, in the current locale.
+    QList<ApplicationEntry> runningApplications;
+
+    friend bool operator==(const TriggerSystemSnapshot&, const TriggerSystemSnapshot&) = default;
+};
+
+// The last reading, and a way to read again. Reading may block (system bus round trips, /proc,
+// mount points), so `refresh` reads off the interface thread and `changed` reports the new
+// snapshot there. Interface thread only.
+class TriggerSystemLists : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] virtual TriggerSystemSnapshot current() const = 0;
+    // Starts a new reading; a reading already under way is not doubled.
+    virtual void refresh() = 0;
+
+signals:
+    // `current()` holds a new, different snapshot.
+    void changed();
+};
+
+// Lists set by hand, for tests and previews; `refresh` reads nothing.
+class FixedTriggerSystemLists final : public TriggerSystemLists {
+    Q_OBJECT
+public:
+    explicit FixedTriggerSystemLists(TriggerSystemSnapshot snapshot = {},
+                                     QObject* parent = nullptr);
+
+    [[nodiscard]] TriggerSystemSnapshot current() const override { return m_snapshot; }
+    void refresh() override { ++m_refreshes; }
+    // Replaces the snapshot and reports it like a finished reading.
+    void set(TriggerSystemSnapshot snapshot);
+    [[nodiscard]] int refreshes() const { return m_refreshes; }
+
+private:
+    TriggerSystemSnapshot m_snapshot;
+    int m_refreshes = 0;
+};
+
+// The readers behind the desktop lists; each runs on a worker thread. An empty reader gives an
+// empty list (or no network).
+struct TriggerSystemReaders {
+    std::function<QStringList()> displays;
+    std::function<std::optional<QString>()> currentWifiNetwork;
+    std::function<QStringList()> connectedBluetoothNames;
+    std::function<QStringList()> mountedVolumeNames;
+    std::function<QList<ApplicationEntry>()> runningApplications;
+
+    // The desktop's readers.
+    [[nodiscard]] static TriggerSystemReaders desktop();
+};
+
+// Runs every reader once and puts the lists in the order the editors show them.
+[[nodiscard]] TriggerSystemSnapshot readTriggerSystemSnapshot(const TriggerSystemReaders& readers);
+
+// The names of the mounted volumes a user would recognise: mounted, ready, not a pseudo or
+// system file system, and with a name (its label, else the last part of its mount point).
+[[nodiscard]] QStringList mountedVolumeNames();
+
+// The applications whose desktop entry starts the program of a running process, one entry per
+// application, named after the entry.
+[[nodiscard]] QList<ApplicationEntry> runningDesktopApplications();
+
+// Lists read by `readers` on a worker thread.
+class ReadingTriggerSystemLists final : public TriggerSystemLists {
+    Q_OBJECT
+public:
+    explicit ReadingTriggerSystemLists(TriggerSystemReaders readers, QObject* parent = nullptr);
+
+    [[nodiscard]] TriggerSystemSnapshot current() const override { return m_snapshot; }
+    void refresh() override;
+
+private:
+    TriggerSystemReaders m_readers;
+    TriggerSystemSnapshot m_snapshot;
+    bool m_reading = false;
+    bool m_readAgain = false;
+};
+
+} // namespace orvel

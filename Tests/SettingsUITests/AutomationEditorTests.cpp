@@ -1,0 +1,278 @@
+// The automation tab and its rule editor: the summary and action texts as tables, the list rules
+// through the tab, the editor through its controls.
+
+#include "SettingsUITestSupport.h"
+
+#include "SettingsUI/AutomationEditorRules.h"
+#include "SettingsUI/AutomationSettingsView.h"
+#include "SettingsUI/SettingsComponents.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace orvel;
+using testsupport::labelTexts;
+
+namespace {
+
+using Kind = AutomationActionData::Kind;
+
+void flush() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+AutomationRuleData rule(const QUuid& id, const QString& name,
+                        QList<AutomationActionData> actions = {}) {
+    AutomationRuleData made;
+    made.id = id;
+    made.name = name;
+    made.actions = std::move(actions);
+    return made;
+}
+
+const QUuid idA = QUuid::fromString(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
+const QUuid idB = QUuid::fromString(QStringLiteral("{22222222-2222-2222-2222-222222222222}"));
+
+TEST(AutomationRules, Summary) {
+    const struct {
+        QString title;
+        std::int64_t attendees;
+        bool link;
+        int actions;
+        QString summary;
+    } cases[] = {
+        {QString(), 0, false, 2, QStringLiteral("tüm toplantılar → 2 eylem")},
+        {QStringLiteral("Sprint"), 3, true, 1,
+         QStringLiteral("başlıkta “Sprint”, 3+ katılımcı, görüntülü → 1 eylem")},
+        {QString(), 0, true, 0, QStringLiteral("görüntülü → 0 eylem")},
+        {QStringLiteral("  "), -4, false, 0, QStringLiteral("başlıkta “  ” → 0 eylem")},
+    };
+    for (const auto& c : cases) {
+        AutomationRuleData made = rule(idA, QStringLiteral("x"));
+        made.titleContains = c.title;
+        made.minimumAttendees = c.attendees;
+        made.requiresMeetingLink = c.link;
+        made.actions.resize(c.actions);
+        // The calendars never appear.
+        made.calendarIDs = {QStringLiteral("work")};
+        EXPECT_EQ(ruleSummary(made), c.summary);
+    }
+}
+
+TEST(AutomationRules, ActionTexts) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        AutomationActionData action;
+        QString text;
+    } cases[] = {
+        {{Kind::setSystemVolume, {}, 0}, QStringLiteral("Sesi kapat")},
+        {{Kind::setSystemVolume, {}, 0.3}, QStringLiteral("Sesi %30 yap")},
+        {{Kind::setSystemVolume, {}, 0.5}, QStringLiteral("Sesi %50 yap")},
+        {{Kind::setSystemVolume, {}, 0.299}, QStringLiteral("Sesi %29 yap")},
+        // Values only another writer could store: kept within the range.
+        {{Kind::setSystemVolume, {}, 1e300}, QStringLiteral("Sesi %100 yap")},
+        {{Kind::setSystemVolume, {}, -inf}, QStringLiteral("Sesi %0 yap")},
+        {{Kind::setSystemVolume, {}, std::nan("")}, QStringLiteral("Sesi %0 yap")},
+        {{Kind::launchApp, QStringLiteral("com.apple.Music"), 0},
+         QStringLiteral("Müzik uygulamasını aç")},
+        {{Kind::launchApp, QStringLiteral("a.b.player"), 0},
+         QStringLiteral("player uygulamasını aç")},
+        {{Kind::launchApp, QString(), 0}, QStringLiteral(" uygulamasını aç")},
+        {{Kind::quitApp, QStringLiteral("us.zoom.xos"), 0},
+         QStringLiteral("Zoom uygulamasını kapat")},
+        {{Kind::quitApp, QStringLiteral(".."), 0}, QStringLiteral(".. uygulamasını kapat")},
+        {{Kind::runShortcut, QStringLiteral("Standup"), 0},
+         QStringLiteral("“Standup” kısayolunu çalıştır")},
+        {{Kind::preventSleep, {}, 0}, QStringLiteral("Ekranın uyumasını engelle")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(describeAction(c.action), c.text);
+    }
+}
+
+TEST(AutomationRules, NewRuleAndMenu) {
+    const AutomationRuleData made = newAutomationRule();
+    EXPECT_FALSE(made.id.isNull());
+    EXPECT_EQ(made.name, QStringLiteral("Yeni kural"));
+    EXPECT_TRUE(made.isEnabled);
+    EXPECT_TRUE(made.revertsAfterMeeting);
+    EXPECT_TRUE(made.calendarIDs.isEmpty() && made.titleContains.isEmpty() &&
+                made.actions.isEmpty());
+    EXPECT_EQ(made.minimumAttendees, 0);
+    const auto items = actionMenuItems();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(*items[1].action, (AutomationActionData{Kind::setSystemVolume, {}, 0.3}));
+    EXPECT_EQ(items[3].kind, ActionMenuItem::Kind::divider);
+    ASSERT_EQ(items[4].items.size(), 5);
+    EXPECT_EQ(*items[4].items[1].action,
+              (AutomationActionData{Kind::quitApp, QStringLiteral("com.apple.Music"), 0}));
+    EXPECT_EQ(*items[5].items[4].action,
+              (AutomationActionData{Kind::launchApp, QStringLiteral("us.zoom.xos"), 0}));
+}
+
+class AutomationTabTest : public testsupport::SettingsUITest {
+protected:
+    AutomationSettingsView view{store, {{QStringLiteral("work"), QStringLiteral("İş")}}};
+    QList<AutomationRuleData> stored() const { return store.value(&Settings::automationRules); }
+};
+
+TEST_F(AutomationTabTest, EmptyStateAddAndCancel) {
+    ASSERT_NE(view.emptyState(), nullptr);
+    EXPECT_TRUE(labelTexts(view.emptyState()).contains(QStringLiteral("Henüz kural yok")));
+    view.resize(760, 440);
+    render(&view, QStringLiteral("automation-empty"));
+    view.addButton()->click();
+    ASSERT_NE(view.editor(), nullptr);
+    view.editor()->cancelButton()->click();
+    view.addButton()->click();
+    view.editor()->deleteButton()->click();
+    view.addButton()->click();
+    QTest::keyClick(view.editor(), Qt::Key_Escape);
+    EXPECT_FALSE(view.editing());
+    EXPECT_EQ(writes.count(), 0);
+}
+
+TEST_F(AutomationTabTest, AddSaveAppendsAndEditKeepsPosition) {
+    store.set(&Settings::automationRules, {rule(idA, QStringLiteral("bir"))});
+    flush();
+    view.addButton()->click();
+    view.editor()->saveButton()->click();
+    ASSERT_EQ(stored().size(), 2);
+    EXPECT_EQ(stored()[1].name, QStringLiteral("Yeni kural"));
+    EXPECT_TRUE(stored()[1].isEnabled);
+    EXPECT_TRUE(stored()[1].revertsAfterMeeting);
+    flush();
+    ASSERT_EQ(view.ruleRows().size(), 2);
+    view.ruleRows()[0]->findChild<QPushButton*>()->click();
+    view.editor()->titleField()->setText(QStringLiteral("Sprint"));
+    view.editor()->saveButton()->click();
+    EXPECT_EQ(stored()[0].titleContains, QStringLiteral("Sprint"));
+    EXPECT_EQ(stored()[0].id, idA);
+}
+
+TEST_F(AutomationTabTest, DuplicateIdsAndSwitches) {
+    AutomationRuleData first = rule(idA, QStringLiteral("bir"));
+    AutomationRuleData twin = rule(idA, QStringLiteral("ikiz"));
+    store.set(&Settings::automationRules, {first, rule(idB, QStringLiteral("iki")), twin});
+    flush();
+    writes.clear();
+    view.ruleRows()[2]->findChild<QCheckBox*>()->click();
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_FALSE(stored()[0].isEnabled);
+    EXPECT_TRUE(stored()[2].isEnabled);
+    view.setRuleEnabled(idA, false);
+    view.setRuleEnabled(QUuid::createUuid(), false);
+    EXPECT_EQ(writes.count(), 1);
+    flush();
+    view.ruleRows()[2]->findChild<QPushButton*>()->click();
+    view.editor()->saveButton()->click();
+    // The editor opened on the twin; saving replaces the first rule with that id.
+    EXPECT_EQ(stored()[0].name, QStringLiteral("ikiz"));
+    EXPECT_EQ(stored()[2].name, QStringLiteral("ikiz"));
+    flush();
+    view.ruleRows()[0]->findChild<QPushButton*>()->click();
+    view.editor()->deleteButton()->click();
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored()[0].id, idB);
+}
+
+TEST_F(AutomationTabTest, RowsAndRender) {
+    AutomationRuleData sprint =
+        rule(idA, QStringLiteral("Büyük toplantılar"),
+             {{Kind::setSystemVolume, {}, 0.3}, {Kind::preventSleep, {}, 0}});
+    sprint.titleContains = QStringLiteral("Sprint");
+    sprint.minimumAttendees = 3;
+    sprint.requiresMeetingLink = true;
+    AutomationRuleData off = rule(idB, QStringLiteral("Odaklanma"));
+    off.isEnabled = false;
+    store.set(&Settings::automationRules, {sprint, off});
+    flush();
+    ASSERT_EQ(view.ruleRows().size(), 2);
+    EXPECT_EQ(view.ruleRows()[0]->findChild<QLabel*>(QStringLiteral("summary"))->text(),
+              QStringLiteral("başlıkta “Sprint”, 3+ katılımcı, görüntülü → 2 eylem"));
+    EXPECT_FALSE(view.ruleRows()[1]->findChild<QCheckBox*>()->isChecked());
+    view.resize(760, 440);
+    render(&view, QStringLiteral("automation-rules"));
+}
+
+class RuleEditorTest : public testsupport::SettingsUITest {
+protected:
+    std::optional<AutomationRuleData> saved;
+    std::unique_ptr<AutomationRuleEditor> open(AutomationRuleData edited) {
+        return std::make_unique<AutomationRuleEditor>(
+            std::move(edited), QList<CalendarChoice>{},
+            [this](AutomationRuleData r) { saved = std::move(r); }, [] {}, [] {});
+    }
+};
+
+TEST_F(RuleEditorTest, NameStepperActionsAndUntouchedFields) {
+    AutomationRuleData original = rule(idA, QStringLiteral("x"));
+    original.isEnabled = false;
+    original.calendarIDs = {QStringLiteral("gone")};
+    original.actions = {{Kind::runShortcut, QStringLiteral("Standup"), 0}};
+    auto editor = open(original);
+    editor->show();
+    EXPECT_EQ(labelTexts(editor->actionLines()[0]),
+              QStringList{QStringLiteral("“Standup” kısayolunu çalıştır")});
+    editor->nameField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    EXPECT_FALSE(saved);
+    editor->nameField()->setText(QStringLiteral(" Ad"));
+    Stepper* stepper = editor->attendeesControl()->stepper();
+    stepper->decrementButton()->click();
+    EXPECT_EQ(editor->rule().minimumAttendees, 0);
+    EXPECT_FALSE(stepper->decrementButton()->isEnabled());
+    for (int i = 0; i < 60; ++i) {
+        stepper->incrementButton()->click();
+    }
+    EXPECT_EQ(editor->rule().minimumAttendees, 50);
+    EXPECT_EQ(editor->attendeesControl()->text(), QStringLiteral("50"));
+    // Three actions from the menu, the middle one removed.
+    QList<QAction*> entries = editor->actionMenu()->actions();
+    entries[1]->trigger();
+    entries[1]->trigger();
+    entries[2]->trigger();
+    flush();
+    ASSERT_EQ(editor->actionLines().size(), 4);
+    editor->actionLines()[2]->findChild<QToolButton*>(QStringLiteral("removeAction"))->click();
+    flush();
+    ASSERT_EQ(editor->rule().actions.size(), 3);
+    EXPECT_EQ(editor->rule().actions[1], (AutomationActionData{Kind::setSystemVolume, {}, 0.3}));
+    EXPECT_EQ(editor->rule().actions[2].kind, Kind::preventSleep);
+    editor->revertToggle()->click();
+    editor->linkToggle()->click();
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->name, QStringLiteral(" Ad"));
+    EXPECT_EQ(saved->id, idA);
+    EXPECT_FALSE(saved->isEnabled);
+    EXPECT_EQ(saved->calendarIDs, QSet<QString>{QStringLiteral("gone")});
+    EXPECT_FALSE(saved->revertsAfterMeeting);
+    EXPECT_TRUE(saved->requiresMeetingLink);
+}
+
+TEST_F(RuleEditorTest, Renders) {
+    AutomationRuleData shown = rule(idA, QStringLiteral("Büyük toplantılar"),
+                                    {{Kind::setSystemVolume, {}, 0.3},
+                                     {Kind::quitApp, QStringLiteral("com.spotify.client"), 0},
+                                     {Kind::launchApp, QStringLiteral("org.example.notes"), 0},
+                                     {Kind::preventSleep, {}, 0}});
+    shown.minimumAttendees = 3;
+    auto editor = open(shown);
+    render(editor.get(), QStringLiteral("automation-rule-editor"));
+}
+
+} // namespace
