@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SystemMetrics/MetricReadings.h"
+
+#include <QColor>
+#include <QMetaObject>
+#include <QString>
+#include <QWidget>
+
+namespace orvel {
+
+class SystemMonitorModule;
+
+// The pieces of the dashboard's rows that depend on a reading alone.
+namespace dashboard {
+// "baskı: normal · sıkıştırılmış 1,2 GB · swap yok".
+[[nodiscard]] QString pressureText(const MemoryReading& memory);
+// "şarjda", "pilde", "kalan 1 sa 5 dk", "şarjda · 45 dk".
+[[nodiscard]] QString batteryDetail(const BatteryReading& battery);
+// "2.4  1.9  1.7": one decimal each, a point whatever the language.
+[[nodiscard]] QString loadAverageText(const LoadAverage& load);
+// The bar colours: vermilion at critical pressure, and for a disk with 5 % free or less.
+[[nodiscard]] QColor memoryTint(MemoryPressure pressure);
+[[nodiscard]] QColor diskTint(const DiskReading& disk);
+} // namespace dashboard
+
+// The system monitor's full view, made for a 1060 × 300 pane: the processor (load averages,
+// history, core clusters), memory, the disk, the network, the battery in a left column of 500
+// points, and the five busiest processes beside it. It shows what the store holds and nothing
+// else: a metric without a reading has no row. It asks for no data; whoever opens it asks the
+// module for detail sampling. Rebuilt whenever the store publishes.
+class SystemDashboardView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SystemDashboardView(SystemMonitorModule& module, QWidget* parent = nullptr);
+    ~SystemDashboardView() override;
+
+    // The left column and the process column (null while there are no processes).
+    [[nodiscard]] QWidget* leftColumn() const { return m_left; }
+    [[nodiscard]] QWidget* processColumn() const { return m_right; }
+
+private:
+    void rebuild();
+
+    SystemMonitorModule& m_module;
+    QWidget* m_content = nullptr;
+    QWidget* m_left = nullptr;
+    QWidget* m_right = nullptr;
+    QMetaObject::Connection m_snapshotWatch;
+    QMetaObject::Connection m_historyWatch;
+};
+
+} // namespace orvel

@@ -1,0 +1,155 @@
+#include "MetricsFixture.h"
+#include "SystemMonitorUI/SystemDashboardView.h"
+#include "SystemMonitorUI/SystemMonitorModule.h"
+#include "SystemMonitorUI/SystemSummaryCard.h"
+
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchPaneComponents.h"
+#include "OrvelDesign/Palette.h"
+#include "Platform/Screens/InProcessScreenList.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::monitortest;
+
+namespace {
+
+class DashboardTest : public ::testing::Test {
+protected:
+    MetricsFixture metrics;
+    ManualScheduler clock;
+    SystemMonitorModule module{metrics.store, clock};
+
+    QStringList texts(const QWidget& root) {
+        QStringList found;
+        for (const NotchText* text : root.findChildren<NotchText*>()) {
+            found.append(text->text());
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(DashboardTexts, PressureLine) {
+    MemoryReading memory{8, 16, 1'200'000'000, 0, MemoryPressure::normal};
+    EXPECT_EQ(dashboard::pressureText(memory),
+              QStringLiteral("baskı: normal · sıkıştırılmış 1,2 GB · swap yok"));
+    memory.pressure = MemoryPressure::warning;
+    memory.swapUsed = 2'000'000'000;
+    EXPECT_EQ(dashboard::pressureText(memory),
+              QStringLiteral("baskı: yükseliyor · sıkıştırılmış 1,2 GB · swap 2 GB"));
+    memory.pressure = MemoryPressure::critical;
+    EXPECT_TRUE(dashboard::pressureText(memory).startsWith(QStringLiteral("baskı: kritik")));
+    EXPECT_EQ(dashboard::memoryTint(MemoryPressure::warning), Ov::Ink::c300());
+    EXPECT_EQ(dashboard::memoryTint(MemoryPressure::critical), Ov::Vermilion::c500());
+}
+
+TEST(DashboardTexts, BatteryLineAndLoadAverages) {
+    struct Case {
+        bool charging;
+        std::optional<int> minutes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, 45, QStringLiteral("kalan 45 dk")},
+        {false, 60, QStringLiteral("kalan 1 sa 0 dk")},
+        {true, 130, QStringLiteral("şarjda · 2 sa 10 dk")},
+        {true, std::nullopt, QStringLiteral("şarjda")},
+        {false, std::nullopt, QStringLiteral("pilde")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dashboard::batteryDetail(BatteryReading{50, c.charging, true, c.minutes}),
+                  c.expected);
+    }
+    EXPECT_EQ(dashboard::loadAverageText(LoadAverage{2.4, 1.9, 1.7}),
+              QStringLiteral("2.4  1.9  1.7"));
+    EXPECT_EQ(dashboard::loadAverageText(LoadAverage{12.349, 0, 0.05}),
+              QStringLiteral("12.3  0.0  0.1"));
+}
+
+TEST(DashboardTexts, DiskWarnsAtFivePercentFreeOrLess) {
+    EXPECT_EQ(dashboard::diskTint(DiskReading{{}, 50, 1000}), Ov::Vermilion::c500());
+    EXPECT_EQ(dashboard::diskTint(DiskReading{{}, 51, 1000}), Ov::Ink::c300());
+    EXPECT_EQ(dashboard::diskTint(DiskReading{{}, 0, 0}), Ov::Vermilion::c500());
+}
+
+TEST_F(DashboardTest, EmptySnapshotShowsNothing) {
+    SystemDashboardView view(module);
+    EXPECT_TRUE(texts(view).isEmpty());
+    EXPECT_EQ(view.processColumn(), nullptr);
+}
+
+TEST_F(DashboardTest, ShowsEveryRowAndTheFiveBusiestProcesses) {
+    metrics.hold();
+    for (double share : {0.2, 0.45, 0.3, 0.6, 0.52, 0.41, 0.38}) {
+        MetricsSnapshot snapshot = busyMachine();
+        snapshot.cpu->total = share;
+        metrics.publish(snapshot);
+    }
+    metrics.publish(busyMachine());
+    SystemDashboardView view(module);
+    const QStringList shown = texts(view);
+    for (const QString& expected :
+         {QStringLiteral("İŞLEMCİ"), QStringLiteral("34%"), QStringLiteral("2.4  1.9  1.7"),
+          QStringLiteral("BELLEK"), QStringLiteral("Macintosh HD"),
+          QStringLiteral("79% dolu · 412 GB boş"), QStringLiteral("↓ 1,4 MB/s"),
+          QStringLiteral("↑ 142 KB/s"), QStringLiteral("76%"), QStringLiteral("kalan 3 sa 5 dk"),
+          QStringLiteral("EN ÇOK YİYEN")}) {
+        EXPECT_TRUE(shown.contains(expected))
+            << qPrintable(expected) << " in " << qPrintable(shown.join(u'|'));
+    }
+    ASSERT_NE(view.processColumn(), nullptr);
+    QStringList order;
+    for (const QWidget* line : view.processColumn()->findChildren<QWidget*>(
+             QRegularExpression(QStringLiteral("^process-")), Qt::FindDirectChildrenOnly)) {
+        order.append(line->objectName());
+    }
+    EXPECT_EQ(order, QStringList({"process-202", "process-303", "process-404", "process-606",
+                                  "process-101"}));
+    render(view, QStringLiteral("SystemMonitor-Dashboard"), QSize(1060, 300));
+
+    // Without a battery the battery row goes; the rest stays.
+    MetricsSnapshot desktop = busyMachine();
+    desktop.battery = BatteryReading{};
+    desktop.cpu->performance.reset();
+    metrics.publish(desktop);
+    const QStringList after = texts(view);
+    EXPECT_FALSE(after.contains(QStringLiteral("kalan 3 sa 5 dk")));
+    EXPECT_TRUE(after.contains(QStringLiteral("Macintosh HD")));
+    render(view, QStringLiteral("SystemMonitor-DashboardDesktop"), QSize(1060, 300));
+}
+
+TEST_F(DashboardTest, ProcessesAloneLeaveTheLeftColumnEmpty) {
+    metrics.hold();
+    MetricsSnapshot snapshot;
+    snapshot.processes = busyMachine().processes;
+    metrics.publish(snapshot);
+    SystemDashboardView view(module);
+    ASSERT_NE(view.processColumn(), nullptr);
+    EXPECT_TRUE(view.leftColumn()->findChildren<NotchText*>().isEmpty());
+    EXPECT_EQ(view.leftColumn()->width(), 500);
+}
+
+TEST_F(DashboardTest, SummaryCardFigures) {
+    const QString dash = QString(QChar(0x2014));
+    EXPECT_EQ(SystemSummaryCard::values(MetricsSnapshot()), QStringList({dash, dash, dash, dash}));
+    MetricsSnapshot network;
+    network.network = NetworkReading{2'500, 1'000'000};
+    network.memory = MemoryReading{};
+    EXPECT_EQ(SystemSummaryCard::values(network), QStringList({dash, "0%", "2 KB/s", "1,0 MB/s"}));
+
+    InProcessScreenList screens{{}, std::nullopt};
+    NotchController controller{clock, screens};
+    metrics.hold();
+    metrics.publish(busyMachine());
+    SystemSummaryCard card(module, controller);
+    EXPECT_EQ(card.toolTip(), QStringLiteral("Sistem panosunu aç"));
+    QStringList shown;
+    for (const NotchStat* stat : card.findChildren<NotchStat*>()) {
+        shown.append(stat->value());
+    }
+    EXPECT_EQ(shown, QStringList({"34%", "69%", "1,4 MB/s", "142 KB/s"}));
+    render(card, QStringLiteral("SystemMonitor-SummaryCard"));
+}
