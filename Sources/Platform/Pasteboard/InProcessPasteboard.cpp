@@ -14,4 +14,9 @@ void InProcessPasteboard::copy(PasteboardContents contents) {
     emit changed();
 }
 
+void InProcessPasteboard::write(const PasteboardContents& contents) {
+    m_writes.append(contents);
+    copy(contents);
+}
+
 } // namespace orvel

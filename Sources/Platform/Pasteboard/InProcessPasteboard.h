@@ -17,6 +17,10 @@ public:
     [[nodiscard]] QStringList types() const override { return m_contents.types(); }
     [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override;
 
+    // This process's own copy: recorded in writes() and counted like any copy.
+    void write(const PasteboardContents& contents) override;
+    [[nodiscard]] const QList<PasteboardContents>& writes() const { return m_writes; }
+
     // A new copy: replaces the contents, counts a change and tells the listeners.
     void copy(PasteboardContents contents);
     [[nodiscard]] const PasteboardContents& contents() const { return m_contents; }
@@ -27,6 +31,7 @@ private:
     PasteboardContents m_contents;
     std::int64_t m_changeCount = 0;
     mutable QStringList m_readTypes;
+    QList<PasteboardContents> m_writes;
 };
 
 } // namespace orvel

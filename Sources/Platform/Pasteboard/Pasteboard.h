@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Pasteboard/PasteboardContents.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -27,6 +29,9 @@ public:
     [[nodiscard]] virtual QStringList types() const = 0;
     // The bytes of one format of the current copy; nullopt when the copy does not offer it.
     [[nodiscard]] virtual std::optional<QByteArray> data(const QString& mimeType) const = 0;
+    // Replaces the copy with `contents` (every format at once), as a copy made by this process;
+    // counts as a change like any other copy.
+    virtual void write(const PasteboardContents& contents) = 0;
 
 signals:
     // A new copy is on the pasteboard (changeCount has grown).

@@ -38,4 +38,17 @@ std::optional<QByteArray> QtPasteboard::data(const QString& mimeType) const {
     return copy->data(mimeType);
 }
 
+void QtPasteboard::write(const PasteboardContents& contents) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return;
+    }
+    auto* mimeData = new QMimeData;
+    for (const PasteboardContents::Format& format : contents.formats) {
+        mimeData->setData(format.mimeType, format.data);
+    }
+    // The clipboard takes ownership of the container.
+    clipboard->setMimeData(mimeData, QClipboard::Clipboard);
+}
+
 } // namespace orvel

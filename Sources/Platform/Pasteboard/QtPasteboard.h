@@ -15,6 +15,8 @@ public:
     [[nodiscard]] std::int64_t changeCount() const override { return m_changeCount; }
     [[nodiscard]] QStringList types() const override;
     [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override;
+    // Hands QClipboard a new MIME container; this process then owns the selection and serves it.
+    void write(const PasteboardContents& contents) override;
 
 private:
     std::int64_t m_changeCount = 0;

@@ -1,0 +1,336 @@
+#include "ClipboardUI/ClipboardFocusedView.h"
+
+#include "ClipboardUI/ClipCard.h"
+#include "ClipboardUI/ClipboardViewModel.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
+#include "OrvelDesign/Symbols.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* texts = "ClipboardUI";
+
+// The rounded box behind the search field, with the magnifier in front of it.
+class SearchBox final : public QWidget {
+public:
+    explicit SearchBox(QWidget* parent)
+        : QWidget(parent) {
+        setMaximumWidth(320);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill(Qt::white);
+        fill.setAlphaF(0.06F);
+        painter.fillPath(ovContinuousRoundedRect(QRectF(rect()), 6), fill);
+        const double side = ovSymbolSide(12);
+        ovDrawSymbol(painter, QStringLiteral("magnifyingglass"),
+                     QRectF(12, (height() - side) / 2, side, side), Ov::Ink::c400());
+    }
+};
+
+// The symbol over the text when there is nothing to list.
+class EmptyState final : public QWidget {
+public:
+    EmptyState(QString symbol, QString label, QWidget* parent)
+        : QWidget(parent)
+        , m_symbol(std::move(symbol))
+        , m_label(std::move(label)) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double side = ovSymbolSide(24);
+        const QFontMetricsF metrics(Ov::UI::control());
+        const double total = side + 8 + metrics.height();
+        const double top = (height() - total) / 2;
+        ovDrawSymbol(painter, m_symbol, QRectF((width() - side) / 2, top, side, side),
+                     Ov::Ink::c500(), OvSymbolWeight::light);
+        painter.setFont(Ov::UI::control());
+        painter.setPen(Ov::Ink::c400());
+        painter.drawText(QRectF(0, top + side + 8, width(), metrics.height()), Qt::AlignCenter,
+                         m_label);
+    }
+
+private:
+    QString m_symbol;
+    QString m_label;
+};
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
+                                           std::function<void(const ClipItem&)> onPaste,
+                                           std::function<Date()> now, QWidget* parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_onPaste(std::move(onPaste))
+    , m_now(std::move(now)) {
+    setOvSurface(this, OvSurfaceKind::dark);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(12);
+
+    m_topRow = new QHBoxLayout;
+    m_topRow->setSpacing(12);
+    auto* box = new SearchBox(this);
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12 + static_cast<int>(ovSymbolSide(12)) + 7, 7, 12, 7);
+    m_search = new QLineEdit(box);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(localized(texts, QStringLiteral("ara…")));
+    m_search->setFont(Ov::UI::body());
+    QPalette palette = m_search->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Ov::Paper::c100());
+    palette.setColor(QPalette::PlaceholderText, Ov::Ink::c500());
+    m_search->setPalette(palette);
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_search->setText(model.query());
+    boxRow->addWidget(m_search);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& query) {
+        if (m_model) {
+            m_model->setQuery(query);
+        }
+    });
+    m_topRow->addWidget(box, 1);
+    m_topRow->addSpacing(8);
+    m_topRow->addStretch(0);
+    m_chipRow = new QHBoxLayout;
+    m_chipRow->setSpacing(6);
+    m_topRow->addLayout(m_chipRow);
+    m_root->addLayout(m_topRow);
+
+    connect(&model, &ClipboardViewModel::changed, this, &ClipboardFocusedView::scheduleRebuild);
+    rebuild();
+}
+
+void ClipboardFocusedView::scheduleRebuild() {
+    if (m_rebuildPending) {
+        return;
+    }
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, &ClipboardFocusedView::flush, Qt::QueuedConnection);
+}
+
+void ClipboardFocusedView::flush() {
+    if (m_rebuildPending) {
+        m_rebuildPending = false;
+        rebuild();
+    }
+}
+
+OvPill* ClipboardFocusedView::capturePill() {
+    flush();
+    return m_pill;
+}
+
+QString ClipboardFocusedView::emptySymbol() {
+    flush();
+    return m_emptySymbol;
+}
+
+QString ClipboardFocusedView::emptyText() {
+    flush();
+    return m_emptyText;
+}
+
+QStringList ClipboardFocusedView::hintLabels() {
+    flush();
+    return m_hintLabels;
+}
+
+QString ClipboardFocusedView::shownStackSummary() {
+    flush();
+    return m_shownSummary;
+}
+
+QList<OvChip*> ClipboardFocusedView::chips() {
+    flush();
+    QList<OvChip*> found;
+    for (int index = 0; index < m_chipRow->count(); ++index) {
+        if (auto* chip = qobject_cast<OvChip*>(m_chipRow->itemAt(index)->widget())) {
+            found.append(chip);
+        }
+    }
+    return found;
+}
+
+QList<ClipCard*> ClipboardFocusedView::cards() {
+    flush();
+    return m_cardsArea != nullptr ? m_cardsArea->findChildren<ClipCard*>() : QList<ClipCard*>{};
+}
+
+void ClipboardFocusedView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void ClipboardFocusedView::rebuild() {
+    if (!m_model) {
+        return;
+    }
+    if (m_search->text() != m_model->query()) {
+        m_search->setText(m_model->query());
+    }
+    rebuildTopRow();
+    rebuildCards();
+    rebuildHints();
+}
+
+void ClipboardFocusedView::rebuildTopRow() {
+    clearLayout(m_chipRow);
+    ClipboardViewModel* model = m_model;
+    m_chipRow->addWidget(new OvChip(
+        localized(texts, QStringLiteral("Tümü")), !model->selectedPinboard().has_value(),
+        [model] { model->setSelectedPinboard(std::nullopt); }, this));
+    for (const Pinboard& pinboard : model->pinboards()) {
+        const QUuid id = pinboard.id;
+        m_chipRow->addWidget(new OvChip(
+            pinboard.name, model->selectedPinboard() == id,
+            [model, id] { model->setSelectedPinboard(id); }, this));
+    }
+    if (m_pill != nullptr) {
+        m_topRow->removeWidget(m_pill);
+        m_pill->hide();
+        m_pill->deleteLater();
+    }
+    const bool paused = model->isPaused();
+    m_pill = new OvPill(
+        paused ? localized(texts, QStringLiteral("Duraklatıldı"))
+               : localized(texts, QStringLiteral("Yakalıyor")),
+        paused ? QStringLiteral("pause.fill") : QStringLiteral("record.circle"),
+        paused ? OvPill::Tone::warning : OvPill::Tone::neutral, [model] { model->togglePaused(); },
+        this);
+    m_topRow->addWidget(m_pill);
+}
+
+void ClipboardFocusedView::rebuildCards() {
+    QWidget* previous = m_cardsArea;
+    const QList<ClipItem> results = m_model->results();
+    if (results.isEmpty()) {
+        const bool searching = !m_model->query().isEmpty();
+        m_emptySymbol =
+            searching ? QStringLiteral("magnifyingglass") : QStringLiteral("doc.on.clipboard");
+        m_emptyText = searching ? localized(texts, QStringLiteral("Eşleşen bir şey yok"))
+                                : localized(texts, QStringLiteral("Pano geçmişi boş"));
+        m_cardsArea = new EmptyState(m_emptySymbol, m_emptyText, this);
+    } else {
+        m_emptySymbol.clear();
+        m_emptyText.clear();
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        auto* row = new QWidget(scroll);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->setSpacing(12);
+        ClipboardViewModel* model = m_model;
+        for (qsizetype index = 0; index < results.size(); ++index) {
+            const ClipItem clip = results[index];
+            auto* card = new ClipCard(
+                clip, model->selection() == index,
+                [this, clip] {
+                    if (m_onPaste) {
+                        m_onPaste(clip);
+                    }
+                },
+                [model, clip] { model->deleteItem(clip); }, m_now, row);
+            layout->addWidget(card, 0, Qt::AlignVCenter);
+        }
+        layout->addStretch(1);
+        scroll->setWidget(row);
+        m_cardsArea = scroll;
+    }
+    if (previous != nullptr) {
+        m_root->replaceWidget(previous, m_cardsArea);
+        previous->hide();
+        previous->deleteLater();
+    } else {
+        m_root->addWidget(m_cardsArea, 1);
+    }
+}
+
+void ClipboardFocusedView::rebuildHints() {
+    QWidget* previous = m_hintRow;
+    m_hintRow = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_hintRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    const std::array<std::pair<QString, QString>, 4> hints{{
+        {QStringLiteral("← →"), localized(texts, QStringLiteral("gez"))},
+        {QStringLiteral("⏎"), m_model->pasteHint()},
+        {QStringLiteral("⌘1-9"), localized(texts, QStringLiteral("pinboard'a at"))},
+        {QStringLiteral("⌫"), localized(texts, QStringLiteral("sil"))},
+    }};
+    m_hintLabels.clear();
+    for (const auto& [key, label] : hints) {
+        auto* hint = new QWidget(m_hintRow);
+        auto* row = new QHBoxLayout(hint);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(5);
+        row->addWidget(new OvKeyCap(key, hint), 0, Qt::AlignVCenter);
+        auto* caption = new QLabel(label, hint);
+        caption->setFont(Ov::UI::caption());
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::WindowText, Ov::Ink::c500());
+        caption->setPalette(palette);
+        row->addWidget(caption, 0, Qt::AlignVCenter);
+        layout->addWidget(hint, 0, Qt::AlignVCenter);
+        m_hintLabels.append(label);
+    }
+    layout->addStretch(1);
+    m_shownSummary = m_model->stackSummary();
+    if (!m_shownSummary.isEmpty()) {
+        layout->addWidget(new OvMonoLabel(m_shownSummary, 9, 0.14, Ov::Ink::c500(), m_hintRow), 0,
+                          Qt::AlignVCenter);
+    }
+    if (previous != nullptr) {
+        m_root->replaceWidget(previous, m_hintRow);
+        previous->hide();
+        previous->deleteLater();
+    } else {
+        m_root->addWidget(m_hintRow);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ClipboardKit/ClipModel.h"
+#include "OrvelBase/Date.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orvel {
+
+class ClipCard;
+class ClipboardViewModel;
+class OvChip;
+class OvPill;
+
+// The clipboard history's large pane in the notch, on the dark surface: the search field, the
+// pinboard chips and the capture pill; the matching clips as a scrolling row of cards, or an
+// empty state; the keyboard hints and the paste-stack summary. Everything it shows comes from
+// the view model and every change goes to it, except pasting, which goes to `onPaste`. It is
+// rebuilt (apart from the search field, which keeps its focus and cursor) whenever the view
+// model changes. Changes that arrive together (a reload announces clips, pinboards and the
+// selection) are drawn once, on the next turn of the event loop; reading the view's parts draws
+// at once what is still pending.
+class ClipboardFocusedView final : public QWidget {
+    Q_OBJECT
+public:
+    ClipboardFocusedView(ClipboardViewModel& model, std::function<void(const ClipItem&)> onPaste,
+                         std::function<Date()> now = {}, QWidget* parent = nullptr);
+
+    [[nodiscard]] QLineEdit* searchField() const { return m_search; }
+    [[nodiscard]] QList<OvChip*> chips();
+    [[nodiscard]] OvPill* capturePill();
+    [[nodiscard]] QList<ClipCard*> cards();
+    // The empty state's symbol and text; empty while cards are shown.
+    [[nodiscard]] QString emptySymbol();
+    [[nodiscard]] QString emptyText();
+    // The hints' labels in order, and the summary (empty when none is shown).
+    [[nodiscard]] QStringList hintLabels();
+    [[nodiscard]] QString shownStackSummary();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    // Draws a pending change now.
+    void flush();
+    void rebuild();
+    void rebuildTopRow();
+    void rebuildCards();
+    void rebuildHints();
+
+    QPointer<ClipboardViewModel> m_model;
+    std::function<void(const ClipItem&)> m_onPaste;
+    std::function<Date()> m_now;
+    QLineEdit* m_search = nullptr;
+    QHBoxLayout* m_chipRow = nullptr;
+    QHBoxLayout* m_topRow = nullptr;
+    OvPill* m_pill = nullptr;
+    QVBoxLayout* m_root = nullptr;
+    QWidget* m_cardsArea = nullptr;
+    QWidget* m_hintRow = nullptr;
+    QString m_emptySymbol;
+    QString m_emptyText;
+    QStringList m_hintLabels;
+    QString m_shownSummary;
+    bool m_rebuildPending = false;
+};
+
+} // namespace orvel

@@ -1,0 +1,221 @@
+#include "ClipboardUI/ClipboardModule.h"
+
+#include "AXKit/AccessibilityTrust.h"
+#include "AXKit/Keystroke.h"
+#include "AXKit/KeystrokeSender.h"
+#include "ClipboardKit/CaptureDecision.h"
+#include "ClipboardKit/ClipboardLogging.h"
+#include "ClipboardKit/ClipboardStore.h"
+#include "ClipboardKit/PastePayload.h"
+#include "ClipboardKit/PasteboardReading.h"
+#include "ClipboardUI/ClipboardFocusedView.h"
+#include "ClipboardUI/ClipboardPaneView.h"
+#include "ClipboardUI/ClipboardViewModel.h"
+#include "NotchKit/NotchController.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Settings.h"
+#include "OrvelCore/Usage.h"
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/HotKeys/KeyCodes.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* texts = "ClipboardUI";
+
+bool desktopPaste(const FrontApplication& target) {
+    if (target.processID > 0) {
+        // The window that was in front, by its process: no desktop entry needed.
+        Accessibility& accessibility = Accessibility::shared();
+        if (!accessibility.isTrusted()) {
+            return false;
+        }
+        const std::optional<std::uint32_t> keySym = keycodes::keySym(Keystroke::paste.keyCode);
+        return keySym &&
+               accessibility.sendKeystroke(target.processID, *keySym, keycodes::x11Control);
+    }
+    return target.bundleID && KeystrokeSender::send(Keystroke::paste, *target.bundleID);
+}
+
+} // namespace
+
+ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
+                                 Scheduler& scheduler, std::function<Date()> now, Services services,
+                                 QObject* parent)
+    : NotchModule(false, parent)
+    , m_store(store)
+    , m_pasteboard(pasteboard)
+    , m_scheduler(scheduler)
+    , m_now(std::move(now))
+    , m_services(std::move(services))
+    , m_displayName(localized(texts, QStringLiteral("Pano geçmişi")))
+    , m_lastChangeCount(pasteboard.changeCount()) {
+    if (!m_services.frontApplication) {
+        m_services.frontApplication = &x11FrontApplication;
+    }
+    if (!m_services.isTrusted) {
+        m_services.isTrusted = [] { return AccessibilityTrust::isTrusted(); };
+    }
+    if (!m_services.sendPaste) {
+        m_services.sendPaste = &desktopPaste;
+    }
+    m_viewModel =
+        std::make_unique<ClipboardViewModel>(store, pasteboard, m_services.isTrusted,
+                                             [](const Keystroke& keystroke, const QString& target) {
+                                                 return KeystrokeSender::send(keystroke, target);
+                                             });
+    connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, this,
+            [this] { notifyChanged(); });
+    // The application in front is taken as the copy is announced: by the next poll the user
+    // may be in another application, possibly one whose copies are not excluded.
+    connect(&m_pasteboard, &Pasteboard::changed, this, [this] {
+        if (!isPolling()) {
+            return;
+        }
+        m_frontAtChange = frontApplication();
+        m_frontAtChangeCount = m_pasteboard.changeCount();
+    });
+}
+
+ClipboardModule::~ClipboardModule() = default;
+
+std::optional<FrontApplication> ClipboardModule::frontApplication() {
+    std::optional<FrontApplication> front = m_services.frontApplication();
+    // While the notch itself has the keyboard (its search field), the application the user
+    // came from is the last other one seen in front.
+    if (front && front->processID == QCoreApplication::applicationPid()) {
+        return m_lastOtherFront;
+    }
+    if (front) {
+        m_lastOtherFront = front;
+    }
+    return front;
+}
+
+void ClipboardModule::activate() {
+    m_lastChangeCount = m_pasteboard.changeCount();
+    m_pollTask.cancel();
+    schedulePoll();
+}
+
+void ClipboardModule::deactivate() {
+    m_pollTask.cancel();
+    m_pollTask = TaskHandle();
+}
+
+void ClipboardModule::schedulePoll() {
+    m_pollTask = m_scheduler.schedule(pollInterval, pollTolerance, [this] {
+        capture();
+        schedulePoll();
+    });
+}
+
+void ClipboardModule::setExcludedBundleIDs(const QSet<QString>& ids) {
+    if (m_excludedBundleIDs != ids) {
+        m_excludedBundleIDs = ids;
+        emit excludedBundleIDsChanged();
+    }
+}
+
+void ClipboardModule::applySettings(const Settings& settings) {
+    setExcludedBundleIDs(QSet<QString>(settings.clipboardExcludedBundleIDs.begin(),
+                                       settings.clipboardExcludedBundleIDs.end()));
+}
+
+void ClipboardModule::capture() {
+    const qint64 count = m_pasteboard.changeCount();
+    if (count == m_lastChangeCount) {
+        return;
+    }
+    m_lastChangeCount = count;
+    const QStringList types = m_pasteboard.types();
+    if (types.contains(ClipboardOwnCopy::mimeType)) {
+        // Our own paste; the clip is in the history already.
+        return;
+    }
+    const std::optional<FrontApplication> front =
+        m_frontAtChangeCount == count ? m_frontAtChange : frontApplication();
+    // One read gives both the snapshot and the image bytes, so a copy made between two reads can
+    // never attach another image to this clip.
+    PasteboardReading reading = readPasteboard(m_pasteboard, front ? front->bundleID : std::nullopt,
+                                               front ? front->name : std::nullopt);
+    const ClipboardCaptureDecision decision =
+        captureDecision(reading.snapshot, m_excludedBundleIDs, m_viewModel->isPaused());
+    if (!decision.isCapture) {
+        if (decision.reason.kind == ClipboardSkipReason::Kind::concealed) {
+            qCInfo(lcClipboard).noquote() << QStringLiteral("gizli içerik atlandı");
+        }
+        return;
+    }
+    ClipItem clip;
+    clip.id = QUuid::createUuid();
+    clip.kind = decision.kind;
+    clip.preview = decision.preview;
+    clip.inlineText = clipboardInlineText(decision.kind, reading.snapshot);
+    clip.sourceBundleID = reading.snapshot.frontmostBundleID;
+    clip.sourceAppName = reading.snapshot.frontmostAppName;
+    clip.copiedAt = m_now();
+    std::optional<QByteArray> payload;
+    if (decision.kind == ClipKind::image) {
+        payload = std::move(reading.imageData);
+    }
+    m_store.insert(clip, payload);
+    m_viewModel->reload();
+}
+
+QWidget* ClipboardModule::expandedView(QWidget* parent) {
+    return new ClipboardPaneView(*this, parent);
+}
+
+QWidget* ClipboardModule::focusedView(QWidget* parent) {
+    QPointer<ClipboardModule> self(this);
+    return new ClipboardFocusedView(
+        *m_viewModel,
+        [self](const ClipItem& clip) {
+            if (self) {
+                self->paste(clip);
+            }
+        },
+        m_now, parent);
+}
+
+std::optional<NotchToolDescriptor> ClipboardModule::toolDescriptor() const {
+    return NotchToolDescriptor{m_displayName, QStringLiteral("list.clipboard"), NotchToolTint::moss,
+                               40};
+}
+
+QString ClipboardModule::toolMeta() const {
+    const qsizetype count = m_viewModel->items().size();
+    if (count > 0) {
+        return localizedFormat(texts, QStringLiteral("%lld öğe · aranabilir"),
+                               {static_cast<std::int64_t>(count)});
+    }
+    return localized(texts, QStringLiteral("Kopyalananların geçmişi"));
+}
+
+void ClipboardModule::activateTool(NotchController& controller) {
+    Usage::send(UsageEvent::clipboardOpened);
+    m_pasteTarget = frontApplication();
+    m_viewModel->reload();
+    controller.focus(id(), focusedSize());
+}
+
+void ClipboardModule::paste(const ClipItem& clip) {
+    Usage::send(UsageEvent::clipboardPasted);
+    m_viewModel->copyToPasteboard(clip);
+    if (m_onClose) {
+        m_onClose();
+    }
+    if (!m_services.isTrusted() || !m_pasteTarget) {
+        return;
+    }
+    m_pasteTask = m_scheduler.after(
+        pasteDelay, [send = m_services.sendPaste, target = *m_pasteTarget] { send(target); });
+}
+
+} // namespace orvel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ClipboardKit/ClipModel.h"
+#include "ClipboardUI/FrontApplication.h"
+#include "NotchKit/NotchModule.h"
+#include "OrvelBase/Date.h"
+#include "OrvelBase/Scheduler.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class ClipboardStore;
+class ClipboardViewModel;
+class Pasteboard;
+struct Settings;
+
+// The clipboard history's notch module: while switched on it polls the pasteboard every 2 s,
+// records each new copy the capture decision accepts, and offers the history as a tile, a compact
+// pane of the three newest clips and a focused pane from which a clip is pasted back into the
+// application that was in front when the pane was opened. Off until the user switches it on.
+//
+// A copy is judged by the application that was in front when the pasteboard announced it, not
+// at the next poll (up to 2.5 s later the user may have moved on); a copy this module made by
+// putting a clip back is never recorded again. Interface thread only.
+class ClipboardModule : public NotchModule {
+    Q_OBJECT
+public:
+    static constexpr TimeInterval pollInterval = 2.0;
+    static constexpr TimeInterval pollTolerance = 0.5;
+    static constexpr TimeInterval pasteDelay = 0.12;
+
+    // What the module asks of the desktop; each empty member takes the desktop's own.
+    struct Services {
+        // Who is in front (x11FrontApplication).
+        FrontApplicationQuery frontApplication;
+        // Whether synthetic keystrokes may be sent (AccessibilityTrust).
+        std::function<bool()> isTrusted;
+        // Brings the target's window forward and types the paste shortcut into it.
+        std::function<bool(const FrontApplication&)> sendPaste;
+    };
+
+    ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard, Scheduler& scheduler,
+                    std::function<Date()> now, Services services = {}, QObject* parent = nullptr);
+    ~ClipboardModule() override;
+
+    [[nodiscard]] QString id() const override { return QStringLiteral("clipboard"); }
+    [[nodiscard]] QString displayName() const override { return m_displayName; }
+    void activate() override;
+    void deactivate() override;
+    [[nodiscard]] bool isPolling() const { return m_pollTask.isPending(); }
+
+    [[nodiscard]] QWidget* expandedView(QWidget* parent) override;
+    [[nodiscard]] QWidget* focusedView(QWidget* parent) override;
+    [[nodiscard]] int expandedOrder() const override { return 60; }
+    [[nodiscard]] std::optional<QSizeF> focusedSize() const override { return QSizeF(1060, 300); }
+    [[nodiscard]] std::optional<NotchToolDescriptor> toolDescriptor() const override;
+    [[nodiscard]] QString toolMeta() const override;
+    // Remembers the application in front as the paste target, reloads and focuses the pane.
+    void activateTool(NotchController& controller) override;
+
+    [[nodiscard]] ClipboardViewModel& viewModel() const { return *m_viewModel; }
+    [[nodiscard]] const std::optional<FrontApplication>& pasteTarget() const {
+        return m_pasteTarget;
+    }
+    [[nodiscard]] const QSet<QString>& excludedBundleIDs() const { return m_excludedBundleIDs; }
+    // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
+    void setExcludedBundleIDs(const QSet<QString>& ids);
+    // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`).
+    void applySettings(const Settings& settings);
+    // Called after a paste; the host returns the notch to calm.
+    void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
+
+    // One capture step (what each poll runs).
+    void capture();
+    // Puts the clip on the pasteboard, closes the notch and, when trusted and a target is known,
+    // pastes it into the target after a short delay.
+    void paste(const ClipItem& clip);
+
+signals:
+    void excludedBundleIDsChanged();
+
+private:
+    void schedulePoll();
+    [[nodiscard]] std::optional<FrontApplication> frontApplication();
+
+    ClipboardStore& m_store;
+    Pasteboard& m_pasteboard;
+    Scheduler& m_scheduler;
+    std::function<Date()> m_now;
+    Services m_services;
+    QString m_displayName;
+    std::unique_ptr<ClipboardViewModel> m_viewModel;
+    QSet<QString> m_excludedBundleIDs;
+    std::optional<FrontApplication> m_pasteTarget;
+    qint64 m_lastChangeCount = 0;
+    // Who was in front when the pasteboard last announced a copy, with that copy's count.
+    std::optional<FrontApplication> m_frontAtChange;
+    qint64 m_frontAtChangeCount = -1;
+    std::optional<FrontApplication> m_lastOtherFront;
+    std::function<void()> m_onClose;
+    TaskHandle m_pollTask;
+    TaskHandle m_pasteTask;
+};
+
+} // namespace orvel

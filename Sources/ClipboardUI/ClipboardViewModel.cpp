@@ -1,0 +1,253 @@
+#include "ClipboardUI/ClipboardViewModel.h"
+
+#include "AXKit/AccessibilityTrust.h"
+#include "AXKit/KeystrokeSender.h"
+#include "ClipboardKit/CaptureDecision.h"
+#include "ClipboardKit/ClipboardSearch.h"
+#include "ClipboardKit/ClipboardStore.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Usage.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/PasteboardContents.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr const char* texts = "ClipboardUI";
+
+const QString plainTextType = QStringLiteral("text/plain");
+const QString utf8TextType = QStringLiteral("text/plain;charset=utf-8");
+const QString uriListType = QStringLiteral("text/uri-list");
+// What GNOME's and other desktops' file managers paste files from.
+const QString gnomeFilesType = QStringLiteral("x-special/gnome-copied-files");
+
+void putText(PasteboardContents& contents, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    contents.set(utf8TextType, bytes);
+    contents.set(plainTextType, bytes);
+}
+
+} // namespace
+
+std::optional<QString> imageMimeType(const QByteArray& bytes) {
+    if (bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"))) {
+        return QStringLiteral("image/png");
+    }
+    if (bytes.startsWith(QByteArrayLiteral("II*\0")) ||
+        bytes.startsWith(QByteArrayLiteral("MM\0*"))) {
+        return QStringLiteral("image/tiff");
+    }
+    return std::nullopt;
+}
+
+PasteboardContents clipPasteboardContents(const ClipItem& clip,
+                                          const std::optional<QByteArray>& payloadBytes) {
+    PasteboardContents contents;
+    const ClipPasteboardPayload payload = clipboardPasteboardPayload(clip);
+    switch (payload.kind) {
+    case ClipPasteboardPayload::Kind::text:
+        putText(contents, payload.text);
+        break;
+    case ClipPasteboardPayload::Kind::fileURL:
+        if (QFileInfo::exists(payload.text)) {
+            const QByteArray url = QUrl::fromLocalFile(payload.text).toEncoded();
+            contents.set(uriListType, url + "\r\n");
+            contents.set(gnomeFilesType, "copy\n" + url);
+        } else {
+            putText(contents, payload.text);
+        }
+        break;
+    case ClipPasteboardPayload::Kind::image: {
+        const std::optional<QString> type =
+            payloadBytes ? imageMimeType(*payloadBytes) : std::nullopt;
+        if (type) {
+            contents.set(*type, *payloadBytes);
+        } else {
+            putText(contents, clip.inlineText.value_or(clip.preview));
+        }
+        break;
+    }
+    }
+    contents.set(ClipboardOwnCopy::mimeType, QByteArrayLiteral("1"));
+    return contents;
+}
+
+ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard,
+                                       TrustQuery isTrusted, KeystrokeSending sendKeystroke,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_pasteboard(pasteboard)
+    , m_isTrusted(isTrusted ? std::move(isTrusted) : [] { return AccessibilityTrust::isTrusted(); })
+    , m_sendKeystroke(sendKeystroke ? std::move(sendKeystroke)
+                                    : [](const Keystroke& keystroke, const QString& target) {
+                                          return KeystrokeSender::send(keystroke, target);
+                                      }) {
+    reload();
+}
+
+void ClipboardViewModel::setQuery(const QString& query) {
+    if (m_query != query) {
+        m_query = query;
+        emit queryChanged();
+        emit changed();
+    }
+    setSelection(0);
+}
+
+void ClipboardViewModel::setSelectedPinboard(const std::optional<QUuid>& pinboard) {
+    if (m_selectedPinboard != pinboard) {
+        m_selectedPinboard = pinboard;
+        emit selectedPinboardChanged();
+        emit changed();
+    }
+    setSelection(0);
+}
+
+void ClipboardViewModel::setSelection(qint64 selection) {
+    if (m_selection != selection) {
+        m_selection = selection;
+        emit selectionChanged();
+        emit changed();
+    }
+}
+
+void ClipboardViewModel::setPaused(bool paused) {
+    if (m_isPaused != paused) {
+        togglePaused();
+    }
+}
+
+void ClipboardViewModel::togglePaused() {
+    m_isPaused = !m_isPaused;
+    emit pausedChanged();
+    emit changed();
+}
+
+void ClipboardViewModel::setItems(QList<ClipItem> items) {
+    if (m_items != items) {
+        m_items = std::move(items);
+        emit itemsChanged();
+        emit changed();
+    }
+}
+
+void ClipboardViewModel::setPinboards(QList<Pinboard> pinboards) {
+    if (m_pinboards != pinboards) {
+        m_pinboards = std::move(pinboards);
+        emit pinboardsChanged();
+        emit changed();
+    }
+}
+
+void ClipboardViewModel::stackDidChange() {
+    emit stackChanged();
+    emit changed();
+}
+
+QList<ClipItem> ClipboardViewModel::results() const {
+    return clipboardResults(m_items, m_query, m_selectedPinboard);
+}
+
+std::optional<ClipItem> ClipboardViewModel::selectedItem() const {
+    const QList<ClipItem> found = results();
+    if (m_selection < 0 || m_selection >= found.size()) {
+        return std::nullopt;
+    }
+    return found.at(m_selection);
+}
+
+QString ClipboardViewModel::pasteHint() const {
+    return m_isTrusted() ? localized(texts, QStringLiteral("yapıştır"))
+                         : localized(texts, QStringLiteral("panoya al"));
+}
+
+PasteStackCapability ClipboardViewModel::capability() const {
+    return pasteStackCapability(m_isTrusted());
+}
+
+QString ClipboardViewModel::stackSummary() const {
+    if (m_stack.isEmpty()) {
+        return {};
+    }
+    return localizedFormat(texts, QStringLiteral("Yığında %lld öğe · %@"),
+                           {m_stack.remaining(), explanation(capability())});
+}
+
+void ClipboardViewModel::reload() {
+    setItems(m_store.allItems());
+    setPinboards(m_store.pinboards());
+    const qint64 highest = std::max<qint64>(results().size() - 1, 0);
+    if (m_selection > highest) {
+        setSelection(highest);
+    }
+}
+
+void ClipboardViewModel::moveSelection(qint64 step) {
+    const qint64 count = results().size();
+    if (count == 0) {
+        setSelection(0);
+        return;
+    }
+    setSelection(std::clamp<qint64>(m_selection + step, 0, count - 1));
+}
+
+void ClipboardViewModel::deleteItem(const ClipItem& clip) {
+    m_store.deleteItem(clip);
+    reload();
+}
+
+void ClipboardViewModel::copyToPasteboard(const ClipItem& clip) {
+    std::optional<QByteArray> bytes;
+    if (clip.kind == ClipKind::image) {
+        if (const std::optional<QString> path = m_store.payloadURL(clip)) {
+            QFile file(*path);
+            if (file.open(QIODevice::ReadOnly)) {
+                bytes = file.readAll();
+            }
+        }
+    }
+    m_pasteboard.write(clipPasteboardContents(clip, bytes));
+}
+
+void ClipboardViewModel::assign(qint64 index) {
+    const std::optional<ClipItem> selected = selectedItem();
+    if (!selected || index < 0 || index >= m_pinboards.size()) {
+        return;
+    }
+    Usage::send(UsageEvent::clipboardPinned);
+    m_store.setPinboard(m_pinboards.at(index).id, *selected);
+    reload();
+}
+
+void ClipboardViewModel::pushToStack(const ClipItem& clip) {
+    m_stack.push(clip);
+    stackDidChange();
+}
+
+bool ClipboardViewModel::advanceStack(const std::optional<QString>& bundleIdentifier) {
+    const std::optional<ClipItem> next = m_stack.advance();
+    if (!next) {
+        return false;
+    }
+    stackDidChange();
+    copyToPasteboard(*next);
+    if (m_isTrusted() && bundleIdentifier) {
+        return m_sendKeystroke(Keystroke::paste, *bundleIdentifier);
+    }
+    return true;
+}
+
+void ClipboardViewModel::clearStack() {
+    m_stack.clear();
+    stackDidChange();
+}
+
+} // namespace orvel

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "AXKit/Keystroke.h"
+#include "ClipboardKit/ClipModel.h"
+#include "ClipboardKit/PastePayload.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class ClipboardStore;
+class Pasteboard;
+struct PasteboardContents;
+
+// The format that marks a copy this process made by putting a clip back: the capture step skips
+// such a copy, so pasting a clip never records it a second time. Other applications ignore it.
+namespace ClipboardOwnCopy {
+inline const QString mimeType = QStringLiteral("application/x-orvel-clipboard-history");
+} // namespace ClipboardOwnCopy
+
+// What goes on the pasteboard for a clip: one representation (text, a file, or the image bytes
+// under their own type), plus the own-copy marker. `payloadBytes` is the image clip's payload,
+// when it could be read.
+[[nodiscard]] PasteboardContents
+clipPasteboardContents(const ClipItem& clip, const std::optional<QByteArray>& payloadBytes);
+
+// The image type of payload bytes by their signature: "image/png", "image/tiff", or none.
+[[nodiscard]] std::optional<QString> imageMimeType(const QByteArray& bytes);
+
+// The state behind the clipboard history's views: a snapshot of the store's clips and
+// pinboards, the search and pinboard filter with their results, the selection, the pause switch
+// the capture step reads, and the paste stack. Every observed field signals only when its value
+// changes (changes made in place to the stack and the pause switch always signal); `changed()`
+// follows every one of them. Interface thread only.
+class ClipboardViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using TrustQuery = std::function<bool()>;
+    // Types a keystroke into the application with that desktop entry id; true when sent.
+    using KeystrokeSending = std::function<bool(const Keystroke&, const QString&)>;
+
+    // The trust query is asked on every use; by default the Accessibility trust of this process.
+    // Loads the store once.
+    ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted = {},
+                       KeystrokeSending sendKeystroke = {}, QObject* parent = nullptr);
+
+    [[nodiscard]] const QString& query() const { return m_query; }
+    // Any assignment, equal or not, puts the selection back on the first result.
+    void setQuery(const QString& query);
+    [[nodiscard]] const std::optional<QUuid>& selectedPinboard() const {
+        return m_selectedPinboard;
+    }
+    void setSelectedPinboard(const std::optional<QUuid>& pinboard);
+    [[nodiscard]] qint64 selection() const { return m_selection; }
+    void setSelection(qint64 selection);
+    [[nodiscard]] bool isPaused() const { return m_isPaused; }
+    void setPaused(bool paused);
+    void togglePaused();
+    [[nodiscard]] const QList<ClipItem>& items() const { return m_items; }
+    [[nodiscard]] const QList<Pinboard>& pinboards() const { return m_pinboards; }
+    [[nodiscard]] const PasteStack& stack() const { return m_stack; }
+    [[nodiscard]] ClipboardStore& store() const { return m_store; }
+    [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
+
+    // The clips of the selected pinboard that match the query, newest first.
+    [[nodiscard]] QList<ClipItem> results() const;
+    [[nodiscard]] std::optional<ClipItem> selectedItem() const;
+    [[nodiscard]] QString pasteHint() const;
+    [[nodiscard]] PasteStackCapability capability() const;
+    [[nodiscard]] QString stackSummary() const;
+
+    // Reads the store again and keeps the selection within the new results.
+    void reload();
+    void moveSelection(qint64 step);
+    void deleteItem(const ClipItem& clip);
+    // Replaces the pasteboard's copy with the clip (one representation, marked as our own).
+    void copyToPasteboard(const ClipItem& clip);
+    // Files the selected clip on the pinboard at `index`; out-of-range indexes do nothing.
+    void assign(qint64 index);
+    void pushToStack(const ClipItem& clip);
+    // Puts the stack's next clip on the pasteboard and, when trusted and a target is given,
+    // types the paste shortcut into it. False when the stack is exhausted (the pasteboard is not
+    // touched) or the keystroke could not be sent.
+    bool advanceStack(const std::optional<QString>& bundleIdentifier);
+    void clearStack();
+
+signals:
+    void queryChanged();
+    void selectedPinboardChanged();
+    void selectionChanged();
+    void pausedChanged();
+    void itemsChanged();
+    void pinboardsChanged();
+    void stackChanged();
+    void changed();
+
+private:
+    void setItems(QList<ClipItem> items);
+    void setPinboards(QList<Pinboard> pinboards);
+    void stackDidChange();
+
+    QString m_query;
+    std::optional<QUuid> m_selectedPinboard;
+    qint64 m_selection = 0;
+    bool m_isPaused = false;
+    QList<ClipItem> m_items;
+    QList<Pinboard> m_pinboards;
+    PasteStack m_stack;
+    ClipboardStore& m_store;
+    Pasteboard& m_pasteboard;
+    TrustQuery m_isTrusted;
+    KeystrokeSending m_sendKeystroke;
+};
+
+} // namespace orvel

@@ -1,0 +1,350 @@
+#include "ClipboardUITestSupport.h"
+
+#include "ClipboardUI/ClipboardModule.h"
+#include "ClipboardUI/ClipboardPaneView.h"
+#include "ClipboardUI/ClipboardViewModel.h"
+#include "NotchKit/NotchController.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "OrvelCore/Settings.h"
+#include "Platform/Pasteboard/QtPasteboard.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace orvel {
+namespace {
+
+using cliptest::clip;
+using cliptest::previews;
+using cliptest::textCopy;
+
+const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
+
+FrontApplication app(const QString& id, qint64 pid = 4242) {
+    return {id, id.section(u'.', -1), pid};
+}
+
+class ClipboardModuleTest : public cliptest::StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        ClipboardModule::Services services;
+        services.frontApplication = [this] { return front; };
+        services.isTrusted = [this] { return trusted; };
+        services.sendPaste = [this](const FrontApplication& target) {
+            pastedInto.append(target);
+            return true;
+        };
+        module = std::make_unique<ClipboardModule>(
+            *store, pasteboard, scheduler,
+            [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, services);
+    }
+
+    // One poll period.
+    void poll() {
+        scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
+    }
+
+    ManualScheduler scheduler;
+    std::optional<FrontApplication> front = app(QStringLiteral("org.gnome.TextEditor"));
+    bool trusted = true;
+    QList<FrontApplication> pastedInto;
+    std::unique_ptr<ClipboardModule> module;
+};
+
+TEST_F(ClipboardModuleTest, IsOffUntilSwitchedOnAndDescribesItself) {
+    EXPECT_EQ(module->id(), QStringLiteral("clipboard"));
+    EXPECT_EQ(module->displayName(), QStringLiteral("Pano geçmişi"));
+    EXPECT_FALSE(module->isEnabled());
+    EXPECT_FALSE(module->isPolling());
+    EXPECT_EQ(module->focusedSize(), QSizeF(1060, 300));
+    EXPECT_EQ(module->expandedOrder(), 60);
+    EXPECT_EQ(module->toolDescriptor(),
+              (NotchToolDescriptor{QStringLiteral("Pano geçmişi"), QStringLiteral("list.clipboard"),
+                                   NotchToolTint::moss, 40}));
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Kopyalananların geçmişi"));
+    store->insert(clip(QStringLiteral("x")));
+    module->viewModel().reload();
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("1 öğe · aranabilir"));
+}
+
+TEST_F(ClipboardModuleTest, RecordsOnlyCopiesMadeWhileOnAndTheLastOfEachPeriod) {
+    pasteboard.copy(textCopy(QStringLiteral("before")));
+    module->activate();
+    poll();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+
+    pasteboard.copy(textCopy(QStringLiteral("first")));
+    pasteboard.copy(textCopy(QStringLiteral("second")));
+    scheduler.advance(1.0);
+    EXPECT_TRUE(module->viewModel().items().isEmpty()); // the first poll is 2 s after the last
+    poll();
+    ASSERT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("second")});
+    const ClipItem recorded = module->viewModel().items().first();
+    EXPECT_EQ(recorded.sourceBundleID, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_EQ(recorded.sourceAppName, QStringLiteral("TextEditor"));
+    EXPECT_EQ(recorded.inlineText, QStringLiteral("second"));
+
+    // Nothing new: the poll reads nothing beyond the change count.
+    const qsizetype reads = pasteboard.readTypes().size();
+    poll();
+    EXPECT_EQ(pasteboard.readTypes().size(), reads);
+    EXPECT_EQ(module->viewModel().items().size(), 1);
+}
+
+TEST_F(ClipboardModuleTest, DeactivatingStopsPollingEvenMidSleep) {
+    module->activate();
+    scheduler.advance(1.0);
+    module->deactivate();
+    pasteboard.copy(textCopy(QStringLiteral("unseen")));
+    poll();
+    poll();
+    EXPECT_FALSE(module->isPolling());
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+    // Switched on again, the change made while off is dropped.
+    module->activate();
+    poll();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+}
+
+TEST_F(ClipboardModuleTest, SkipsPrivateExcludedAndPausedCopies) {
+    module->setExcludedBundleIDs({QStringLiteral("org.keepassxc.KeePassXC")});
+    module->activate();
+
+    PasteboardContents secret = textCopy(QStringLiteral("hunter2"));
+    secret.set(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+    pasteboard.copy(secret);
+    poll();
+
+    front = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    pasteboard.copy(textCopy(QStringLiteral("from excluded")));
+    poll();
+
+    front = app(QStringLiteral("org.gnome.TextEditor"));
+    module->viewModel().setPaused(true);
+    pasteboard.copy(textCopy(QStringLiteral("while paused")));
+    poll();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+
+    // A skipped change is consumed: resuming does not record it.
+    module->viewModel().setPaused(false);
+    poll();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+}
+
+// The copy is judged by who was in front when it was announced, not by who is in front at the
+// poll up to 2.5 s later.
+TEST_F(ClipboardModuleTest, ExclusionUsesTheApplicationInFrontWhenTheCopyArrived) {
+    module->setExcludedBundleIDs({QStringLiteral("org.keepassxc.KeePassXC")});
+    module->activate();
+    front = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    pasteboard.copy(textCopy(QStringLiteral("password")));
+    front = app(QStringLiteral("org.gnome.TextEditor"));
+    poll();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+
+    front = app(QStringLiteral("org.gnome.TextEditor"));
+    pasteboard.copy(textCopy(QStringLiteral("ordinary")));
+    front = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    poll();
+    ASSERT_EQ(module->viewModel().items().size(), 1);
+    EXPECT_EQ(module->viewModel().items().first().sourceBundleID,
+              QStringLiteral("org.gnome.TextEditor"));
+}
+
+TEST_F(ClipboardModuleTest, ItsOwnPasteIsNotRecordedAgain) {
+    module->activate();
+    pasteboard.copy(textCopy(QStringLiteral("once")));
+    poll();
+    ASSERT_EQ(module->viewModel().items().size(), 1);
+    module->viewModel().copyToPasteboard(module->viewModel().items().first());
+    poll();
+    module->paste(module->viewModel().items().first());
+    poll();
+    EXPECT_EQ(module->viewModel().items().size(), 1);
+    // A copy of the same text made in another application is a new clip.
+    pasteboard.copy(textCopy(QStringLiteral("once")));
+    poll();
+    EXPECT_EQ(module->viewModel().items().size(), 2);
+}
+
+TEST_F(ClipboardModuleTest, ImagesKeepThePngBytesOrElseTheTiffBytesReadOnce) {
+    const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\n-png");
+    const QByteArray tiff = QByteArrayLiteral("II*\0-tiff");
+    struct Case {
+        const char* name;
+        bool offersPng;
+        QByteArray expected;
+    };
+    const Case cases[] = {{"png and tiff", true, png}, {"tiff only", false, tiff}};
+    module->activate();
+    for (const Case& c : cases) {
+        PasteboardContents contents;
+        if (c.offersPng) {
+            contents.set(QStringLiteral("image/png"), png);
+        }
+        contents.set(QStringLiteral("image/tiff"), tiff);
+        pasteboard.copy(contents);
+        poll();
+        const ClipItem recorded = module->viewModel().items().first();
+        ASSERT_EQ(recorded.kind, ClipKind::image) << c.name;
+        QFile payload(*store->payloadURL(recorded));
+        ASSERT_TRUE(payload.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(payload.readAll(), c.expected) << c.name;
+        EXPECT_EQ(pasteboard.readTypes().count(c.offersPng ? QStringLiteral("image/png")
+                                                           : QStringLiteral("image/tiff")),
+                  1)
+            << c.name;
+    }
+}
+
+TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane) {
+    cliptest::UsageRecorder usage;
+    NotchController controller(scheduler);
+    store->insert(clip(QStringLiteral("later")));
+    module->activateTool(controller);
+    // The controller reports the focus change after the module's own event.
+    ASSERT_FALSE(usage.events().isEmpty());
+    EXPECT_EQ(usage.events().first(), UsageEvent::clipboardOpened);
+    EXPECT_EQ(module->pasteTarget(), front);
+    EXPECT_EQ(module->viewModel().items().size(), 1);
+    EXPECT_EQ(controller.focusedModuleID(), QStringLiteral("clipboard"));
+    EXPECT_EQ(controller.focusedSize(), QSizeF(1060, 300));
+
+    // The notch itself in front: the application before it stays the target.
+    front = app(QStringLiteral("orvel"), QCoreApplication::applicationPid());
+    module->activateTool(controller);
+    EXPECT_EQ(module->pasteTarget(), app(QStringLiteral("org.gnome.TextEditor")));
+}
+
+TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater) {
+    cliptest::UsageRecorder usage;
+    NotchController controller(scheduler);
+    int closes = 0;
+    module->setOnClose([&] { ++closes; });
+    module->activateTool(controller);
+
+    module->paste(clip(QStringLiteral("yapıştırılan")));
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "yapıştırılan");
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(usage.events().contains(UsageEvent::clipboardPasted));
+    scheduler.advance(0.1);
+    EXPECT_TRUE(pastedInto.isEmpty());
+    scheduler.advance(0.03);
+    ASSERT_EQ(pastedInto.size(), 1);
+    EXPECT_EQ(pastedInto[0], app(QStringLiteral("org.gnome.TextEditor")));
+}
+
+TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {
+    int closes = 0;
+    module->setOnClose([&] { ++closes; });
+    module->paste(clip(QStringLiteral("no target")));
+    NotchController controller(scheduler);
+    module->activateTool(controller);
+    trusted = false;
+    module->paste(clip(QStringLiteral("untrusted")));
+    scheduler.advance(1);
+    EXPECT_TRUE(pastedInto.isEmpty());
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "untrusted");
+}
+
+TEST_F(ClipboardModuleTest, ExcludedSetAnnouncesOnlyChanges) {
+    QSignalSpy changes(module.get(), &ClipboardModule::excludedBundleIDsChanged);
+    module->setExcludedBundleIDs({QStringLiteral("a")});
+    module->setExcludedBundleIDs({QStringLiteral("a")});
+    module->setExcludedBundleIDs({});
+    EXPECT_EQ(changes.count(), 2);
+
+    Settings settings;
+    settings.clipboardExcludedBundleIDs = {QStringLiteral("b"), QStringLiteral("c"),
+                                           QStringLiteral("b")};
+    module->applySettings(settings);
+    module->applySettings(settings);
+    EXPECT_EQ(module->excludedBundleIDs(),
+              (QSet<QString>{QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(changes.count(), 3);
+}
+
+TEST_F(ClipboardModuleTest, CompactPaneShowsTheThreeNewestOnOneLineEach) {
+    ClipboardPaneView pane(*module);
+    EXPECT_TRUE(pane.rowTexts().isEmpty());
+    for (int index = 0; index < 4; ++index) {
+        store->insert(clip(QStringLiteral("clip %1\nline two").arg(index), index));
+    }
+    module->viewModel().reload();
+    EXPECT_EQ(pane.rowTexts(),
+              (QStringList{QStringLiteral("clip 3 line two"), QStringLiteral("clip 2 line two"),
+                           QStringLiteral("clip 1 line two")}));
+    pane.clickRow(1);
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "clip 2\nline two");
+    pane.resize(220, 80);
+    cliptest::renderForReview(pane, QStringLiteral("compact-pane"));
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+// Writing through the desktop's clipboard: the copy is read back format by format and counts as
+// a change like any other.
+TEST(QtPasteboardWriting, WrittenFormatsReadBackAndCountAsAChange) {
+    QtPasteboard pasteboard;
+    const std::int64_t before = pasteboard.changeCount();
+    PasteboardContents contents = cliptest::textCopy(QStringLiteral("yazılan"));
+    contents.set(ClipboardOwnCopy::mimeType, "1");
+    pasteboard.write(contents);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pasteboard.changeCount() > before; }));
+    EXPECT_TRUE(pasteboard.types().contains(ClipboardOwnCopy::mimeType));
+    EXPECT_EQ(pasteboard.data(QStringLiteral("text/plain")), "yazılan");
+}
+
+} // namespace
+} // namespace orvel
+
+namespace orvel {
+namespace {
+
+// A window's class names its desktop entry in one of three spellings; the first installed one
+// wins, and the class name stands in when none is installed.
+TEST(FrontApplicationIdentity, WindowClassFindsTheInstalledDesktopEntry) {
+    struct Case {
+        QString instance;
+        QString className;
+        QStringList installed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("gedit"),
+         QStringLiteral("Gedit"),
+         {QStringLiteral("gedit")},
+         QStringLiteral("gedit")},
+        {QStringLiteral("Navigator"),
+         QStringLiteral("firefox"),
+         {QStringLiteral("firefox")},
+         QStringLiteral("firefox")},
+        {QStringLiteral("code"),
+         QStringLiteral("Code"),
+         {QStringLiteral("code")},
+         QStringLiteral("code")},
+        {QStringLiteral("keepassxc"),
+         QStringLiteral("KeePassXC"),
+         {QStringLiteral("keepassxc")},
+         QStringLiteral("keepassxc")},
+        {QStringLiteral("tool"), QStringLiteral("Tool"), {}, QStringLiteral("Tool")},
+        {QStringLiteral("tool"), QString(), {}, QStringLiteral("tool")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            bundleIDForWindowClass(c.instance, c.className,
+                                   [&](const QString& id) { return c.installed.contains(id); }),
+            c.expected)
+            << c.instance.toStdString();
+    }
+}
+
+} // namespace
+} // namespace orvel

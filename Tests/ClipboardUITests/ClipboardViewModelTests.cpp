@@ -1,0 +1,310 @@
+#include "ClipboardUITestSupport.h"
+
+#include "ClipboardKit/PastePayload.h"
+#include "ClipboardUI/ClipboardViewModel.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace orvel {
+namespace {
+
+using cliptest::clip;
+using cliptest::previews;
+
+const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
+
+class ClipboardViewModelTest : public cliptest::StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        model = std::make_unique<ClipboardViewModel>(
+            *store, pasteboard, [this] { return trusted; },
+            [this](const Keystroke& keystroke, const QString& target) {
+                sent.append({keystroke, target});
+                return sendSucceeds;
+            });
+    }
+
+    // Stores the clips (oldest first) and reloads.
+    void add(std::initializer_list<ClipItem> clips) {
+        for (const ClipItem& item : clips) {
+            store->insert(item);
+        }
+        model->reload();
+    }
+
+    bool trusted = true;
+    bool sendSucceeds = true;
+    QList<std::pair<Keystroke, QString>> sent;
+    std::unique_ptr<ClipboardViewModel> model;
+};
+
+TEST_F(ClipboardViewModelTest, StartsEmptyUnpausedAndLoadsTheStoreAtConstruction) {
+    store->insert(clip(QStringLiteral("kept"), 1));
+    ClipboardViewModel fresh(*store, pasteboard, [] { return true; });
+    EXPECT_EQ(previews(fresh.items()), QStringList{QStringLiteral("kept")});
+    EXPECT_TRUE(fresh.query().isEmpty());
+    EXPECT_FALSE(fresh.selectedPinboard());
+    EXPECT_EQ(fresh.selection(), 0);
+    EXPECT_FALSE(fresh.isPaused());
+    EXPECT_TRUE(fresh.stack().isEmpty());
+    EXPECT_TRUE(fresh.stackSummary().isEmpty());
+}
+
+TEST_F(ClipboardViewModelTest, AssigningTheSameQueryOrPinboardStillResetsTheSelectionQuietly) {
+    add({clip(QStringLiteral("a"), 1), clip(QStringLiteral("b"), 2), clip(QStringLiteral("c"), 3)});
+    model->setQuery(QStringLiteral(""));
+    model->setSelection(2);
+    QSignalSpy queries(model.get(), &ClipboardViewModel::queryChanged);
+    QSignalSpy pinboards(model.get(), &ClipboardViewModel::selectedPinboardChanged);
+    QSignalSpy selections(model.get(), &ClipboardViewModel::selectionChanged);
+
+    model->setQuery(QString());
+    EXPECT_EQ(model->selection(), 0);
+    EXPECT_EQ(queries.count(), 0);
+    EXPECT_EQ(selections.count(), 1);
+
+    model->setSelection(1);
+    model->setSelectedPinboard(std::nullopt);
+    EXPECT_EQ(model->selection(), 0);
+    EXPECT_EQ(pinboards.count(), 0);
+
+    // Already at 0: nothing to announce for the selection.
+    selections.clear();
+    model->setQuery(QStringLiteral("b"));
+    EXPECT_EQ(queries.count(), 1);
+    EXPECT_EQ(selections.count(), 0);
+    EXPECT_EQ(previews(model->results()), QStringList{QStringLiteral("b")});
+}
+
+TEST_F(ClipboardViewModelTest, MovingTheSelectionStaysWithinTheResults) {
+    struct Case {
+        int clips;
+        qint64 start;
+        qint64 step;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {3, 0, -1, 0},  {3, 2, 1, 2}, {3, 0, 1, 1},  {3, 1, 10, 2},
+        {3, 2, -10, 0}, {0, 0, 1, 0}, {0, 5, -1, 0},
+    };
+    for (const Case& c : cases) {
+        store->removeAll();
+        for (int index = 0; index < c.clips; ++index) {
+            store->insert(clip(QStringLiteral("clip %1").arg(index), index));
+        }
+        model->reload();
+        model->setSelection(c.start);
+        model->moveSelection(c.step);
+        EXPECT_EQ(model->selection(), c.expected)
+            << c.clips << " clips, from " << c.start << " by " << c.step;
+    }
+}
+
+TEST_F(ClipboardViewModelTest, DeletingTheSelectedLastResultMovesTheSelectionBack) {
+    add({clip(QStringLiteral("old"), 1), clip(QStringLiteral("mid"), 2),
+         clip(QStringLiteral("new"), 3)});
+    model->setSelection(2);
+    ASSERT_EQ(model->selectedItem()->preview, QStringLiteral("old"));
+    model->deleteItem(*model->selectedItem());
+    EXPECT_EQ(previews(model->items()),
+              (QStringList{QStringLiteral("new"), QStringLiteral("mid")}));
+    EXPECT_EQ(model->selection(), 1);
+
+    model->deleteItem(model->items().at(0));
+    model->deleteItem(model->items().at(0));
+    EXPECT_TRUE(model->items().isEmpty());
+    EXPECT_EQ(model->selection(), 0);
+    EXPECT_FALSE(model->selectedItem());
+}
+
+TEST_F(ClipboardViewModelTest, SelectedItemIsNoneOutsideTheResults) {
+    EXPECT_FALSE(model->selectedItem());
+    add({clip(QStringLiteral("one"), 1)});
+    EXPECT_EQ(model->selectedItem()->preview, QStringLiteral("one"));
+    model->setSelection(1);
+    EXPECT_FALSE(model->selectedItem());
+    model->setSelection(-1);
+    EXPECT_FALSE(model->selectedItem());
+}
+
+TEST_F(ClipboardViewModelTest, AssignFilesTheSelectedClipOnlyForAValidPinboard) {
+    cliptest::UsageRecorder usage;
+    const Pinboard work = store->createPinboard(QStringLiteral("İş"), {1, 0, 0, 1});
+    add({clip(QStringLiteral("a"), 1), clip(QStringLiteral("b"), 2)});
+
+    model->assign(1); // only one pinboard
+    model->assign(-1);
+    EXPECT_TRUE(usage.events().isEmpty());
+
+    model->setQuery(QStringLiteral("nothing matches"));
+    model->assign(0); // no selected clip
+    EXPECT_TRUE(usage.events().isEmpty());
+
+    model->setQuery(QString());
+    model->setSelection(1);
+    model->assign(0);
+    EXPECT_EQ(usage.events(), QList<UsageEvent>{UsageEvent::clipboardPinned});
+    const QList<ClipItem> items = model->items();
+    EXPECT_EQ(items.at(1).preview, QStringLiteral("a"));
+    EXPECT_EQ(items.at(1).pinboardID, work.id);
+    EXPECT_FALSE(items.at(0).pinboardID);
+
+    model->setSelectedPinboard(work.id);
+    EXPECT_EQ(previews(model->results()), QStringList{QStringLiteral("a")});
+}
+
+// What each kind of clip puts back: exactly one representation, marked as our own copy.
+TEST_F(ClipboardViewModelTest, CopyToPasteboardWritesOneRepresentationPerKind) {
+    const QString existing = folder.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("pdf");
+    }
+    const QByteArray png = QByteArrayLiteral("\x89PNG\r\n\x1a\n-png-bytes");
+    const QByteArray tiff = QByteArrayLiteral("II*\0-tiff-bytes");
+
+    auto fileClip = [](const QString& path) {
+        ClipItem item = clip(path.section(u'/', -1), 0, ClipKind::file);
+        item.inlineText = path;
+        return item;
+    };
+    auto imageClip = [](std::optional<QString> inlineText) {
+        ClipItem item = clip(QStringLiteral("Görsel"), 0, ClipKind::image);
+        item.inlineText = std::move(inlineText);
+        return item;
+    };
+    struct Case {
+        const char* name;
+        ClipItem item;
+        std::optional<QByteArray> payload;
+        QString type;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"text", clip(QStringLiteral("merhaba dünya")), {}, utf8Text, "merhaba dünya"},
+        {"existing file",
+         fileClip(existing),
+         {},
+         QStringLiteral("text/uri-list"),
+         QUrl::fromLocalFile(existing).toEncoded() + "\r\n"},
+        {"missing file",
+         fileClip(QStringLiteral("/no/such/file.txt")),
+         {},
+         utf8Text,
+         "/no/such/file.txt"},
+        {"png image", imageClip(std::nullopt), png, QStringLiteral("image/png"), png},
+        {"tiff image", imageClip(std::nullopt), tiff, QStringLiteral("image/tiff"), tiff},
+        {"image without payload", imageClip(std::nullopt), {}, utf8Text, "Görsel"},
+        {"image without payload, inline text",
+         imageClip(QStringLiteral("ekran.png")),
+         {},
+         utf8Text,
+         "ekran.png"},
+    };
+    for (const Case& c : cases) {
+        const ClipItem stored = store->insert(c.item, c.payload);
+        model->copyToPasteboard(stored);
+        const PasteboardContents& written = pasteboard.writes().constLast();
+        EXPECT_EQ(written.data(c.type), c.bytes) << c.name;
+        EXPECT_TRUE(written.hasType(ClipboardOwnCopy::mimeType)) << c.name;
+        const bool isImage = written.hasType(QStringLiteral("image/png")) ||
+                             written.hasType(QStringLiteral("image/tiff"));
+        const bool isFile = written.hasType(QStringLiteral("text/uri-list"));
+        const bool isText = written.hasType(utf8Text);
+        EXPECT_EQ(int(isImage) + int(isFile) + int(isText), 1) << c.name;
+    }
+}
+
+TEST_F(ClipboardViewModelTest, AnExistingFileGoesBackAsAFileAFileManagerAccepts) {
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ClipItem item = clip(QStringLiteral("notes.txt"), 0, ClipKind::file);
+    item.inlineText = path;
+    model->copyToPasteboard(item);
+    EXPECT_EQ(pasteboard.contents().data(QStringLiteral("x-special/gnome-copied-files")),
+              "copy\n" + QUrl::fromLocalFile(path).toEncoded());
+}
+
+TEST_F(ClipboardViewModelTest, TrustDecidesTheHintAndCapabilityAtEveryRead) {
+    EXPECT_EQ(model->pasteHint(), QStringLiteral("yapıştır"));
+    EXPECT_EQ(model->capability(), PasteStackCapability::sequentialPaste);
+    trusted = false;
+    EXPECT_EQ(model->pasteHint(), QStringLiteral("panoya al"));
+    EXPECT_EQ(model->capability(), PasteStackCapability::copyOnly);
+}
+
+TEST_F(ClipboardViewModelTest, PasteStackPastesInOrderAndReportsExhaustion) {
+    const ClipItem first = clip(QStringLiteral("first"), 1);
+    const ClipItem second = clip(QStringLiteral("second"), 2);
+    QSignalSpy stackChanges(model.get(), &ClipboardViewModel::stackChanged);
+
+    EXPECT_FALSE(model->advanceStack(QStringLiteral("org.gnome.TextEditor")));
+    EXPECT_TRUE(pasteboard.writes().isEmpty());
+
+    model->pushToStack(first);
+    model->pushToStack(second);
+    EXPECT_EQ(stackChanges.count(), 2);
+    EXPECT_EQ(model->stackSummary(), QStringLiteral("Yığında 2 öğe · ") +
+                                         explanation(PasteStackCapability::sequentialPaste));
+
+    // Trusted, with a target: the clip goes on the pasteboard and the paste key follows at once.
+    EXPECT_TRUE(model->advanceStack(QStringLiteral("org.gnome.TextEditor")));
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "first");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].first, Keystroke::paste);
+    EXPECT_EQ(sent[0].second, QStringLiteral("org.gnome.TextEditor"));
+
+    // The sender's failure is passed on.
+    sendSucceeds = false;
+    EXPECT_FALSE(model->advanceStack(QStringLiteral("org.gnome.TextEditor")));
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "second");
+
+    EXPECT_FALSE(model->advanceStack(QStringLiteral("org.gnome.TextEditor")));
+    EXPECT_EQ(pasteboard.writes().size(), 2);
+    EXPECT_EQ(model->stackSummary(), QStringLiteral("Yığında 0 öğe · ") +
+                                         explanation(PasteStackCapability::sequentialPaste));
+
+    model->clearStack();
+    EXPECT_TRUE(model->stackSummary().isEmpty());
+    EXPECT_TRUE(model->stack().isEmpty());
+}
+
+TEST_F(ClipboardViewModelTest, WithoutTrustTheStackOnlyCopies) {
+    trusted = false;
+    model->pushToStack(clip(QStringLiteral("only copied"), 1));
+    EXPECT_TRUE(model->advanceStack(QStringLiteral("org.gnome.TextEditor")));
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "only copied");
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(model->stackSummary().endsWith(explanation(PasteStackCapability::copyOnly)));
+}
+
+TEST_F(ClipboardViewModelTest, WithoutATargetTheStackOnlyCopies) {
+    model->pushToStack(clip(QStringLiteral("no target"), 1));
+    EXPECT_TRUE(model->advanceStack(std::nullopt));
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(ClipboardViewModelTest, PauseToggleAlwaysAnnounces) {
+    QSignalSpy paused(model.get(), &ClipboardViewModel::pausedChanged);
+    model->togglePaused();
+    model->togglePaused();
+    EXPECT_EQ(paused.count(), 2);
+    model->setPaused(false);
+    EXPECT_EQ(paused.count(), 2);
+}
+
+TEST(ClipboardImageType, RecognisesPngAndTiffBySignature) {
+    EXPECT_EQ(imageMimeType(QByteArrayLiteral("\x89PNG\r\n\x1a\nrest")),
+              QStringLiteral("image/png"));
+    EXPECT_EQ(imageMimeType(QByteArrayLiteral("II*\0rest")), QStringLiteral("image/tiff"));
+    EXPECT_EQ(imageMimeType(QByteArrayLiteral("MM\0*rest")), QStringLiteral("image/tiff"));
+    EXPECT_FALSE(imageMimeType(QByteArrayLiteral("GIF89a")));
+    EXPECT_FALSE(imageMimeType(QByteArray()));
+}
+
+} // namespace
+} // namespace orvel
