@@ -1,0 +1,128 @@
+#include "ForceDeleteUI/ForceDeleteWindow.h"
+
+#include "DirarIvezuzIri/PrivilegedHelperClient.h"
+#include "DirarIvezuzIri/SystemDeletionOperations.h"
+#include "DirarIvezuzIri/SystemFileEnvironment.h"
+#include "DirarIvezuzIri/SystemRelatedFileEnvironment.h"
+#include "ForceDeleteUI/DesktopApplications.h"
+#include "ForceDeleteUI/ForceDeleteLogging.h"
+#include "ForceDeleteUI/ForceDeleteModel.h"
+#include "ForceDeleteUI/ForceDeleteView.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Usage.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+constexpr const char* textModule = "ForceDeleteUI";
+}
+
+ForceDeleteWindow::ForceDeleteWindow(ForceDeleteModel& model, std::function<void()> onClose)
+    : QWidget(nullptr, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(localized(textModule, QStringLiteral("Zorla Sil")));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new ForceDeleteView(model, std::move(onClose), this);
+    layout->addWidget(m_view);
+    setFixedSize(ForceDeleteView::contentWidth, ForceDeleteView::contentHeight);
+}
+
+void ForceDeleteWindow::closeEvent(QCloseEvent* event) {
+    emit closing();
+    QWidget::closeEvent(event);
+}
+
+ForceDeleteWindowController::ForceDeleteWindowController(std::unique_ptr<ForceDeleteModel> model,
+                                                         QObject* parent)
+    : QObject(parent)
+    , m_model(std::move(model)) {}
+
+ForceDeleteWindowController::ForceDeleteWindowController(
+    std::unique_ptr<PrivilegedHelperClient> helper, std::unique_ptr<ForceDeleteModel> model,
+    QObject* parent)
+    : QObject(parent)
+    , m_helper(std::move(helper))
+    , m_model(std::move(model)) {}
+
+ForceDeleteWindowController::~ForceDeleteWindowController() {
+    if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
+        delete m_window.data();
+    }
+    // The model's engine may still use the helper's remover: the model goes first.
+    m_model.reset();
+}
+
+void ForceDeleteWindowController::present(const QList<QUrl>& items) {
+    Usage::send(UsageEvent::forceDeleteOpened);
+    // Only files on this machine can be diagnosed and deleted here.
+    QList<QUrl> files;
+    for (const QUrl& item : items) {
+        if (item.isLocalFile()) {
+            files.append(item);
+        }
+    }
+    if (!files.isEmpty()) {
+        m_model->add(files);
+    }
+    if (m_window) {
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    QPointer<ForceDeleteWindowController> self(this);
+    auto* window = new ForceDeleteWindow(*m_model, [self] {
+        if (self) {
+            self->close();
+        }
+    });
+    connect(window, &ForceDeleteWindow::closing, this,
+            &ForceDeleteWindowController::windowWillClose);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    m_window = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    qCInfo(lcForceDeleteWindow, "zorla sil penceresi açıldı: no=%lld",
+           static_cast<long long>(window->winId()));
+}
+
+void ForceDeleteWindowController::close() {
+    m_model->cancel();
+    if (m_window) {
+        m_window->close();
+    }
+    m_window.clear();
+}
+
+void ForceDeleteWindowController::windowWillClose() {
+    m_model->cancel();
+    m_window.clear();
+}
+
+std::unique_ptr<ForceDeleteWindowController> makeSystemForceDelete(Scheduler& scheduler,
+                                                                   QuitRequest quitRequest) {
+    auto helper = std::make_unique<PrivilegedHelperClient>();
+    SystemFileEnvironment::Options options;
+    options.runningApplication = desktopApplicationLookup();
+    SystemDeletionServices services;
+    services.quitRequest = std::move(quitRequest);
+    auto model = std::make_unique<ForceDeleteModel>(
+        scheduler, std::make_shared<SystemFileEnvironment>(std::move(options)),
+        std::make_shared<SystemRelatedFileEnvironment>(),
+        std::make_shared<SystemDeletionOperations>(helper->remover(), std::move(services)),
+        *helper);
+    return std::make_unique<ForceDeleteWindowController>(std::move(helper), std::move(model));
+}
+
+} // namespace orvel

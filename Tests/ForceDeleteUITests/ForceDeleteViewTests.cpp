@@ -1,0 +1,272 @@
+#include "ForceDeleteTestSupport.h"
+#include "ForceDeleteUI/ForceDeleteRow.h"
+#include "ForceDeleteUI/ForceDeleteView.h"
+#include "ForceDeleteUI/ForceDeleteWindow.h"
+#include "OrvelDesign/Components/Segment.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace orvel::testing {
+namespace {
+
+const QUrl locked = fileAt(QStringLiteral("/tmp/belgeler/kilitli"));
+const QUrl plain = fileAt(QStringLiteral("/tmp/belgeler/not.txt"));
+const QUrl system = fileAt(QStringLiteral("/usr/lib/libc.so.6"));
+const QUrl owned = fileAt(QStringLiteral("/tmp/belgeler/kök"));
+const QUrl held = fileAt(QStringLiteral("/tmp/belgeler/tez.docx"));
+const QUrl document = fileAt(QStringLiteral("/tmp/belgeler/rapor.pdf"));
+
+class ForceDeleteViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment->setLocked(locked, true);
+        environment->setProtected(system);
+        environment->setNeedsPrivilege(owned);
+        environment->setHolders(held, {HoldingProcess{4211, QStringLiteral("LibreOffice Writer"),
+                                                      std::nullopt, 2.6, UnsavedWork::present}});
+        related->addEntry(QStringLiteral("/tmp/belgeler"), QStringLiteral("rapor.pdf"), 4096);
+        related->addEntry(QStringLiteral("/tmp/belgeler"), QStringLiteral("rapor.bak"), 1200);
+        related->addEntry(QStringLiteral("/tmp/belgeler"), QStringLiteral("rapor.aux"), 300);
+    }
+
+    void addAndSettle(const QList<QUrl>& urls) {
+        model->add(urls);
+        ASSERT_TRUE(settleUntil(scheduler, [&] {
+            return !model->isDiagnosing() &&
+                   std::none_of(model->items().begin(), model->items().end(),
+                                [](const ForceDeleteItem& item) { return item.isScanningRelated; });
+        }));
+        view.refresh();
+    }
+
+    void runAndSettle() {
+        model->run();
+        ASSERT_TRUE(
+            settleUntil(scheduler, [&] { return !model->isRunning() && !model->isFinishing(); }));
+        view.refresh();
+    }
+
+    ForceDeleteRow* row(const QUrl& url) const {
+        for (ForceDeleteRow* candidate : view.rows()) {
+            if (candidate->item().url == url) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+    ManualScheduler scheduler;
+    std::shared_ptr<FakeFileEnvironment> environment = std::make_shared<FakeFileEnvironment>();
+    std::shared_ptr<FakeRelatedEnvironment> related = std::make_shared<FakeRelatedEnvironment>();
+    std::shared_ptr<FakeOperations> operations = std::make_shared<FakeOperations>(environment);
+    RecordedUsage usage;
+    TestHelper helper;
+    std::unique_ptr<ForceDeleteModel> model = std::make_unique<ForceDeleteModel>(
+        scheduler, environment, related, operations, helper.client);
+    int closes = 0;
+    ForceDeleteView view{*model, [this] { ++closes; }};
+};
+
+TEST(ForceDeleteSummaryLine, JoinsTheCountsAboveZero) {
+    EXPECT_EQ(ForceDeleteView::summaryLine({}),
+              QStringLiteral("Silinemeyen dosyaları buraya sürükle."));
+    EXPECT_EQ(ForceDeleteView::summaryLine({4, 1, 1, 1, 1, 3}),
+              QStringLiteral("2 dosya silinecek · 3 ilgili dosya · 1 silindi · 1 reddedildi · "
+                             "1 engelli · 1 başarısız"));
+    EXPECT_EQ(ForceDeleteView::summaryLine({2, 1, 0, 1, 0, 0}),
+              QStringLiteral("1 silindi · 1 reddedildi"));
+}
+
+TEST_F(ForceDeleteViewTest, StartsWithTheDropZone) {
+    EXPECT_TRUE(view.dropZone()->isVisibleTo(&view));
+    EXPECT_FALSE(view.clearButton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.runButton()->isEnabled());
+    EXPECT_FALSE(view.banner()->isVisibleTo(&view));
+    EXPECT_FALSE(view.workingLayer()->isVisibleTo(&view));
+    render(view, QStringLiteral("force-delete-window-empty"));
+}
+
+TEST_F(ForceDeleteViewTest, DropsAddTheirLocalFilesInOneCallInOrder) {
+    QMimeData data;
+    data.setUrls({plain, QUrl(QStringLiteral("https://example.org/a.txt")), locked});
+    EXPECT_TRUE(view.acceptDrop(data));
+    ASSERT_EQ(model->items().size(), 2);
+    EXPECT_EQ(model->items().at(0).url, plain);
+    EXPECT_EQ(model->items().at(1).url, locked);
+    // The view follows the model by itself once the event loop runs.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view.rows().size() == 2; }));
+    EXPECT_FALSE(view.dropZone()->isVisibleTo(&view));
+    QMimeData text;
+    text.setText(QStringLiteral("/tmp/belgeler/not.txt"));
+    EXPECT_FALSE(view.acceptDrop(text));
+}
+
+TEST_F(ForceDeleteViewTest, TheFileChooserAddsWhatWasChosen) {
+    view.setFileChooser([](QWidget*, std::function<void(QList<QUrl>)> done) {
+        done({document, plain});
+    });
+    view.chooseFiles();
+    EXPECT_EQ(model->items().size(), 2);
+}
+
+TEST_F(ForceDeleteViewTest, OneRowIsExpandedAtATime) {
+    addAndSettle({locked, held, plain});
+    row(locked)->tapHeader();
+    view.refresh();
+    EXPECT_TRUE(row(locked)->isExpanded());
+    row(held)->tapHeader();
+    view.refresh();
+    EXPECT_FALSE(row(locked)->isExpanded());
+    EXPECT_TRUE(row(held)->isExpanded());
+    render(view, QStringLiteral("force-delete-window-blocked"));
+    row(held)->tapHeader();
+    view.refresh();
+    EXPECT_FALSE(view.selection().has_value());
+}
+
+TEST_F(ForceDeleteViewTest, RowActionsReachTheModel) {
+    addAndSettle({document, plain});
+    ASSERT_EQ(row(document)->item().related.size(), 2);
+    row(document)->tapHeader();
+    view.refresh();
+    ASSERT_NE(row(document)->selectAllButton(), nullptr);
+    row(document)->selectAllButton()->click();
+    EXPECT_EQ(model->items().at(0).selectedRelated.size(), 2);
+    view.refresh();
+    render(view, QStringLiteral("force-delete-window-related"));
+    row(plain)->findChildren<OvIconButton*>().back()->click();
+    EXPECT_EQ(model->items().size(), 1);
+}
+
+TEST_F(ForceDeleteViewTest, TheRunButtonFadesWhenNothingIsLeftToDelete) {
+    addAndSettle({system});
+    EXPECT_FALSE(view.runButton()->isEnabled());
+    EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("1 reddedildi"));
+    addAndSettle({plain});
+    EXPECT_TRUE(view.runButton()->isEnabled());
+    EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("1 dosya silinecek · 1 reddedildi"));
+    runAndSettle();
+    EXPECT_FALSE(view.runButton()->isEnabled());
+    EXPECT_EQ(view.summaryLabel()->text(), QStringLiteral("1 silindi · 1 reddedildi"));
+    render(view, QStringLiteral("force-delete-window-finished"));
+}
+
+TEST_F(ForceDeleteViewTest, ThePickersSetTheModelAndStopWhileRunning) {
+    addAndSettle({plain});
+    auto* modes = view.modePicker();
+    ASSERT_EQ(modes->optionCount(), 3);
+    modes->option(0)->click();
+    EXPECT_EQ(model->mode(), DeletionMode::trash);
+    view.refresh();
+    EXPECT_EQ(view.runButton()->text(), title(DeletionMode::trash));
+    auto* policies = static_cast<QComboBox*>(view.policyPicker());
+    emit policies->activated(1);
+    EXPECT_EQ(model->policy(), TerminationPolicy::forceImmediately);
+
+    operations->hold();
+    model->run();
+    view.refresh();
+    EXPECT_FALSE(view.modePicker()->isEnabled());
+    EXPECT_FALSE(view.policyPicker()->isEnabled());
+    EXPECT_FALSE(view.clearButton()->isEnabled());
+    operations->release();
+    ASSERT_TRUE(settleUntil(scheduler, [&] { return !model->isRunning(); }));
+}
+
+TEST_F(ForceDeleteViewTest, TheWorkingLayerShowsTheActivityAndCancels) {
+    addAndSettle({locked, plain});
+    operations->hold();
+    model->run();
+    ASSERT_TRUE(settleUntil(scheduler, [&] { return operations->removalsBegun() == 1; }));
+    view.refresh();
+    EXPECT_TRUE(view.workingLayer()->isVisibleTo(&view));
+    EXPECT_EQ(view.activityLabel()->text(), QStringLiteral("kilitli siliniyor…"));
+    render(view, QStringLiteral("force-delete-window-working"));
+    view.cancelButton()->click();
+    view.refresh();
+    EXPECT_FALSE(model->isRunning());
+    EXPECT_FALSE(view.workingLayer()->isVisibleTo(&view));
+    // The cancelled run still ends its item: no new run until it has.
+    EXPECT_FALSE(view.runButton()->isEnabled());
+    operations->release();
+    ASSERT_TRUE(settleUntil(scheduler, [&] { return !model->isFinishing(); }));
+    view.refresh();
+    EXPECT_TRUE(view.runButton()->isEnabled());
+}
+
+TEST_F(ForceDeleteViewTest, TheBannerShowsWhileTheHelperCannotServeAnItemThatNeedsIt) {
+    addAndSettle({plain});
+    helper.deny();
+    view.refresh();
+    EXPECT_FALSE(view.banner()->isVisibleTo(&view));
+    addAndSettle({owned});
+    EXPECT_TRUE(view.banner()->isVisibleTo(&view));
+    EXPECT_EQ(view.bannerText()->text(), helper.client.status().failure->message());
+    EXPECT_FALSE(view.approvalButton()->isVisibleTo(&view));
+    render(view, QStringLiteral("force-delete-window-helper-unavailable"));
+}
+
+TEST_F(ForceDeleteViewTest, WhileTheHelperAwaitsApprovalTheBannerOffersTheSettings) {
+    helper.registration->setStateAfterEnabling(ipc::HelperUnitState::disabled);
+    addAndSettle({owned});
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return helper.client.status().state == PrivilegedHelperStatus::State::awaitingApproval;
+    }));
+    view.refresh();
+    EXPECT_TRUE(view.banner()->isVisibleTo(&view));
+    ASSERT_TRUE(view.approvalButton()->isVisibleTo(&view));
+    render(view, QStringLiteral("force-delete-window-helper-awaiting"));
+    const int before = helper.registration->enableCalls();
+    view.approvalButton()->click();
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return helper.registration->enableCalls() == before + 1; }));
+}
+
+class ForceDeleteWindowTest : public ForceDeleteViewTest {};
+
+TEST_F(ForceDeleteWindowTest, PresentingOpensOneWindowAndClosingCancelsTheRun) {
+    ForceDeleteWindowController controller(std::make_unique<ForceDeleteModel>(
+        scheduler, environment, related, operations, helper.client));
+    ForceDeleteModel& shown = controller.model();
+    controller.present({});
+    ASSERT_TRUE(controller.isOpen());
+    EXPECT_TRUE(shown.items().isEmpty());
+    EXPECT_EQ(usage.count(UsageEvent::forceDeleteOpened), 1);
+    EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Zorla Sil"));
+    EXPECT_EQ(controller.window()->size(), QSize(880, 560));
+
+    ForceDeleteWindow* first = controller.window();
+    controller.present({plain, QUrl(QStringLiteral("https://example.org/x")), locked});
+    EXPECT_EQ(controller.window(), first);
+    EXPECT_EQ(shown.items().size(), 2);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(first), 1);
+
+    ASSERT_TRUE(settleUntil(scheduler, [&] { return !shown.isDiagnosing(); }));
+    operations->hold();
+    shown.run();
+    ASSERT_TRUE(shown.isRunning());
+    first->close();
+    EXPECT_FALSE(controller.isOpen());
+    EXPECT_FALSE(shown.isRunning());
+    operations->release();
+    ASSERT_TRUE(settleUntil(scheduler, [&] { return !shown.isFinishing(); }));
+
+    // The list survives; the next opening builds a new window around it.
+    controller.present({});
+    ASSERT_TRUE(controller.isOpen());
+    EXPECT_EQ(controller.window()->view()->rows().size(), 2);
+    // The header's close button.
+    controller.window()->view()->findChildren<OvIconButton*>().front()->click();
+    EXPECT_FALSE(controller.isOpen());
+}
+
+} // namespace
+} // namespace orvel::testing
