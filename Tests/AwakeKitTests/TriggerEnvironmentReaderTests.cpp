@@ -1,0 +1,144 @@
+#include "AwakeKit/TriggerEnvironmentReader.h"
+
+#include "OrvelBase/ManualScheduler.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+
+using namespace orvel;
+
+namespace {
+
+// A probe that answers the scripted sample and records the needs it was given; the background
+// jobs are held until the test runs them, as a worker would.
+class ReaderTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TriggerEnvironmentReader> make() {
+        return std::make_unique<TriggerEnvironmentReader>(
+            scheduler,
+            [this](EnvironmentNeeds needs) {
+                askedNeeds.push_back(needs);
+                return script;
+            },
+            [this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    }
+    // Runs the waiting probes and delivers their samples.
+    void finishProbes() {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+        scheduler.runPosted();
+    }
+
+    ManualScheduler scheduler;
+    TriggerEnvironment script = neutralTriggerEnvironment();
+    std::vector<EnvironmentNeeds> askedNeeds;
+    std::deque<std::function<void()>> jobs;
+};
+
+TEST_F(ReaderTest, BeforeTheFirstSampleTheEnvironmentIsNeutral) {
+    auto reader = make();
+    EXPECT_EQ(reader->current(), neutralTriggerEnvironment());
+    EXPECT_EQ(reader->current().batteryPercent, 100);
+    EXPECT_FALSE(reader->hasSample());
+    EXPECT_TRUE(jobs.empty()) << "nothing runs before start()";
+}
+
+TEST_F(ReaderTest, SamplesAtOnceThenOneIntervalAfterEachSampleArrived) {
+    auto reader = make();
+    QSignalSpy changed(reader.get(), &TriggerEnvironmentReader::currentChanged);
+    reader->setNeeds(EnvironmentNeeds{EnvironmentNeeds::wifi});
+    reader->start();
+    ASSERT_EQ(jobs.size(), 1U);
+    scheduler.advance(30);
+    EXPECT_EQ(jobs.size(), 1U) << "no second probe while the first runs";
+    finishProbes();
+    EXPECT_TRUE(reader->hasSample());
+    EXPECT_EQ(changed.count(), 1) << "the first sample notifies, even when it looks neutral";
+    ASSERT_EQ(askedNeeds.size(), 1U);
+    EXPECT_EQ(askedNeeds[0], EnvironmentNeeds{EnvironmentNeeds::wifi});
+
+    scheduler.advance(4.9);
+    EXPECT_TRUE(jobs.empty());
+    scheduler.advance(0.1);
+    ASSERT_EQ(jobs.size(), 1U);
+    finishProbes();
+    EXPECT_EQ(changed.count(), 1) << "an equal sample notifies nobody";
+
+    script.systemIdle = 42;
+    reader->setNeeds({});
+    scheduler.advance(5);
+    finishProbes();
+    EXPECT_EQ(changed.count(), 2) << "one field differs: one notification";
+    EXPECT_EQ(reader->current().systemIdle, 42);
+    EXPECT_EQ(askedNeeds.back(), EnvironmentNeeds{}) << "needs are read at every poll";
+}
+
+TEST_F(ReaderTest, StopKeepsTheLastSampleAndARestartSamplesAtOnce) {
+    auto reader = make();
+    script.batteryPercent = 30;
+    reader->start();
+    finishProbes();
+    reader->stop();
+    EXPECT_EQ(scheduler.pendingCount(), 0U);
+    EXPECT_EQ(reader->current().batteryPercent, 30);
+    EXPECT_TRUE(reader->hasSample());
+
+    reader->start();
+    EXPECT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(reader->current().batteryPercent, 30);
+}
+
+TEST_F(ReaderTest, TheSampleOfAStoppedOrRestartedLoopIsDropped) {
+    auto reader = make();
+    QSignalSpy changed(reader.get(), &TriggerEnvironmentReader::currentChanged);
+    script.isOnPower = true;
+    reader->start();
+    reader->stop();
+    finishProbes();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(reader->hasSample());
+    EXPECT_EQ(scheduler.pendingCount(), 0U) << "a dropped sample schedules no next poll";
+
+    reader->start();
+    reader->start(); // the first of these two probes belongs to a cancelled loop
+    finishProbes();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(scheduler.pendingCount(), 1U) << "one loop, one wait";
+}
+
+TEST_F(ReaderTest, ASampleArrivingAfterTheReaderWentIsDropped) {
+    auto reader = make();
+    reader->start();
+    reader.reset();
+    finishProbes(); // must not touch the reader
+    SUCCEED();
+}
+
+TEST(ReaderOnAWorker, TheProbeRunsOffTheInterfaceThread) {
+    ManualScheduler scheduler;
+    std::atomic<bool> onInterfaceThread{true};
+    const Qt::HANDLE interfaceThread = QThread::currentThreadId();
+    TriggerEnvironmentReader reader(scheduler, [&](EnvironmentNeeds) {
+        onInterfaceThread = QThread::currentThreadId() == interfaceThread;
+        TriggerEnvironment sample = neutralTriggerEnvironment();
+        sample.externalDisplays = 2;
+        return sample;
+    });
+    reader.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return reader.hasSample();
+    }));
+    EXPECT_FALSE(onInterfaceThread.load());
+    EXPECT_EQ(reader.current().externalDisplays, 2);
+}
+
+} // namespace
