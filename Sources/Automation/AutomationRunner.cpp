@@ -1,0 +1,91 @@
+#include "Automation/AutomationRunner.h"
+
+#include "MeetingControl/ApplicationIdentifier.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
+#include "SystemAudio/SystemAudio.h"
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcAutomationRunner, "automation")
+
+AutomationRunner::AutomationRunner(Effects effects)
+    : m_effects(std::move(effects)) {}
+
+AutomationRunner::~AutomationRunner() {
+    if (m_sleepAssertion) {
+        m_effects.releaseDisplayAwake(*m_sleepAssertion);
+    }
+}
+
+void AutomationRunner::run(const QList<AutomationAction>& actions) {
+    for (const AutomationAction& action : actions) {
+        qCInfo(lcAutomationRunner).noquote()
+            << QStringLiteral("otomasyon: %1").arg(action.displayName());
+        perform(action);
+    }
+}
+
+void AutomationRunner::perform(const AutomationAction& action) {
+    using Kind = AutomationAction::Kind;
+    switch (action.kind()) {
+    case Kind::setSystemVolume:
+        if (!m_previousVolume) {
+            m_previousVolume = m_effects.currentVolume();
+        }
+        setVolume(action.volume());
+        return;
+    case Kind::quitApp:
+    case Kind::launchApp:
+        // Identifiers come from settings, which may have been imported: anything but an
+        // identifier's own characters never reaches the process list or a command line.
+        if (!applicationidentifier::isValid(action.text())) {
+            qCInfo(lcAutomationRunner).noquote()
+                << QStringLiteral("otomasyon: geçersiz uygulama kimliği yok sayıldı");
+            return;
+        }
+        if (action.kind() == Kind::quitApp) {
+            m_effects.quitApplication(action.text());
+        } else {
+            m_launchedApps.insert(action.text());
+            m_effects.launchApplication(action.text());
+        }
+        return;
+    case Kind::runShortcut: {
+        const QUrl address = shortcutURL(action.text());
+        if (address.isValid()) {
+            m_effects.runShortcut(address);
+        }
+        return;
+    }
+    case Kind::preventSleep:
+        if (!m_sleepAssertion) {
+            m_sleepAssertion = m_effects.holdDisplayAwake(
+                localized("Automation", QStringLiteral("Orvel: toplantı sürüyor")));
+        }
+        return;
+    }
+}
+
+void AutomationRunner::setVolume(double volume) {
+    if (!m_effects.setVolume(SystemVolume::clamped(volume))) {
+        qCCritical(lcAutomationRunner).noquote()
+            << QStringLiteral("ses ayarlanamadı: yazılabilir çıkış aygıtı yok");
+    }
+}
+
+void AutomationRunner::revert() {
+    if (m_previousVolume) {
+        const double volume = *m_previousVolume;
+        m_previousVolume.reset();
+        setVolume(volume);
+    }
+    if (m_sleepAssertion) {
+        const PowerAssertionID assertion = *m_sleepAssertion;
+        m_sleepAssertion.reset();
+        m_effects.releaseDisplayAwake(assertion);
+    }
+    m_launchedApps.clear();
+}
+
+} // namespace orvel

@@ -1,0 +1,201 @@
+#include "Automation/AutomationRunner.h"
+#include "TestSupport/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orvel {
+namespace {
+
+// A desktop that records what the runner asks of it.
+struct RecordingDesktop {
+    std::optional<double> volume = 0.7;
+    bool volumeWritable = true;
+    QStringList quit;
+    QStringList launched;
+    QList<QUrl> shortcuts;
+    bool assertionsGranted = true;
+    PowerAssertionID nextAssertion = 1;
+    QList<PowerAssertionID> held;
+    QList<PowerAssertionID> released;
+    QStringList assertionNames;
+    QList<double> volumeWrites;
+
+    AutomationRunner::Effects effects() {
+        AutomationRunner::Effects effects;
+        effects.currentVolume = [this] { return volume; };
+        effects.setVolume = [this](double value) {
+            if (!volumeWritable) {
+                return false;
+            }
+            volumeWrites.append(value);
+            volume = value;
+            return true;
+        };
+        effects.quitApplication = [this](const QString& id) { quit.append(id); };
+        effects.launchApplication = [this](const QString& id) {
+            launched.append(id);
+            return true;
+        };
+        effects.runShortcut = [this](const QUrl& url) {
+            shortcuts.append(url);
+            return false;
+        };
+        effects.holdDisplayAwake = [this](const QString& name) -> std::optional<PowerAssertionID> {
+            if (!assertionsGranted) {
+                return std::nullopt;
+            }
+            assertionNames.append(name);
+            held.append(nextAssertion);
+            return nextAssertion++;
+        };
+        effects.releaseDisplayAwake = [this](PowerAssertionID id) { released.append(id); };
+        return effects;
+    }
+};
+
+class AutomationRunnerTest : public ::testing::Test {
+protected:
+    RecordingDesktop desktop;
+    AutomationRunner runner{desktop.effects()};
+};
+
+TEST_F(AutomationRunnerTest, EmptyRunAndFreshRevertDoNothing) {
+    testsupport::LogCapture log;
+    runner.run({});
+    runner.revert();
+    EXPECT_TRUE(desktop.volumeWrites.isEmpty());
+    EXPECT_TRUE(desktop.released.isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral("automation")), 0);
+}
+
+TEST_F(AutomationRunnerTest, VolumeIsRestoredToWhatItWasBeforeTheFirstAction) {
+    runner.run({AutomationAction::setSystemVolume(0.2), AutomationAction::setSystemVolume(0.5)});
+    EXPECT_EQ(desktop.volume, 0.5);
+    runner.run({AutomationAction::setSystemVolume(0.9)});
+    runner.revert();
+    EXPECT_EQ(desktop.volume, 0.7);
+    EXPECT_EQ(runner.previousVolume(), std::nullopt);
+
+    // After a revert the volume is remembered anew.
+    desktop.volume = 0.4;
+    runner.run({AutomationAction::setSystemVolume(0.1)});
+    runner.revert();
+    EXPECT_EQ(desktop.volume, 0.4);
+}
+
+TEST_F(AutomationRunnerTest, VolumesAreClampedBeforeTheyReachTheDevice) {
+    const std::pair<double, double> cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0.0},
+        {std::numeric_limits<double>::infinity(), 1.0},
+        {-std::numeric_limits<double>::infinity(), 0.0},
+        {1.7, 1.0},
+        {-0.3, 0.0},
+        {0.25, 0.25},
+    };
+    for (const auto& [wanted, written] : cases) {
+        runner.run({AutomationAction::setSystemVolume(wanted)});
+        ASSERT_FALSE(desktop.volumeWrites.isEmpty());
+        EXPECT_EQ(desktop.volumeWrites.last(), written) << wanted;
+    }
+}
+
+TEST_F(AutomationRunnerTest, UnreadableOrUnwritableVolume) {
+    testsupport::LogCapture log;
+    desktop.volume = std::nullopt;
+    runner.run({AutomationAction::setSystemVolume(0.3)});
+    EXPECT_EQ(runner.previousVolume(), std::nullopt);
+    // The next volume action tries again to remember.
+    runner.run({AutomationAction::setSystemVolume(0.6)});
+    EXPECT_EQ(runner.previousVolume(), 0.3);
+
+    desktop.volumeWritable = false;
+    runner.run({AutomationAction::setSystemVolume(0.1), AutomationAction::preventSleep()});
+    EXPECT_EQ(log.count(QStringLiteral("ses ayarlanamadı: yazılabilir çıkış aygıtı yok")), 1);
+    EXPECT_TRUE(runner.holdsDisplayAwake());
+    runner.revert();
+    EXPECT_EQ(runner.previousVolume(), std::nullopt);
+    EXPECT_EQ(log.count(QStringLiteral("ses ayarlanamadı")), 2);
+}
+
+TEST_F(AutomationRunnerTest, OneDisplayAssertionHeldUntilRevert) {
+    runner.run({AutomationAction::preventSleep(), AutomationAction::preventSleep()});
+    EXPECT_EQ(desktop.held.size(), 1);
+    EXPECT_EQ(desktop.assertionNames, QStringList{QStringLiteral("Orvel: toplantı sürüyor")});
+    runner.revert();
+    runner.revert();
+    EXPECT_EQ(desktop.released, desktop.held);
+}
+
+TEST_F(AutomationRunnerTest, RefusedAssertionIsAskedForAgainNextTime) {
+    desktop.assertionsGranted = false;
+    runner.run({AutomationAction::preventSleep()});
+    EXPECT_FALSE(runner.holdsDisplayAwake());
+    desktop.assertionsGranted = true;
+    runner.run({AutomationAction::preventSleep()});
+    EXPECT_TRUE(runner.holdsDisplayAwake());
+}
+
+TEST(AutomationRunner, DestructionReleasesTheAssertionButLeavesTheVolume) {
+    RecordingDesktop desktop;
+    {
+        AutomationRunner runner(desktop.effects());
+        runner.run({AutomationAction::preventSleep(), AutomationAction::setSystemVolume(0.1)});
+    }
+    EXPECT_EQ(desktop.released, desktop.held);
+    EXPECT_EQ(desktop.volume, 0.1);
+}
+
+// Identifiers reach the desktop only when they are identifiers: settings can be imported, and a
+// name with shell, path or script characters must never reach a process lookup or command line.
+TEST_F(AutomationRunnerTest, ApplicationIdentifiersAreCheckedBeforeTheyReachTheDesktop) {
+    testsupport::LogCapture log;
+    const std::pair<const char*, bool> cases[] = {
+        {"org.mozilla.firefox", true},
+        {"firefox-esr", true},
+        {"unknown.app.that.is.not.installed", true},
+        {"", false},
+        {"firefox; rm -rf ~", false},
+        {"$(reboot)", false},
+        {"`id`", false},
+        {"../../../bin/sh", false},
+        {"-e", false},
+        {"a\" & do shell script \"x", false},
+        {"app\nname", false},
+    };
+    for (const auto& [identifier, reaches] : cases) {
+        desktop.quit.clear();
+        desktop.launched.clear();
+        const QString id = QString::fromUtf8(identifier);
+        runner.run({AutomationAction::quitApp(id), AutomationAction::launchApp(id)});
+        EXPECT_EQ(desktop.quit, reaches ? QStringList{id} : QStringList{}) << identifier;
+        EXPECT_EQ(desktop.launched, reaches ? QStringList{id} : QStringList{}) << identifier;
+    }
+    EXPECT_EQ(log.count(QStringLiteral("geçersiz uygulama kimliği")), 16);
+}
+
+TEST_F(AutomationRunnerTest, LaunchedApplicationsAreRecordedUntilRevert) {
+    runner.run({AutomationAction::launchApp("firefox"), AutomationAction::launchApp("firefox")});
+    EXPECT_EQ(runner.launchedApps(), QSet<QString>{QStringLiteral("firefox")});
+    runner.revert();
+    EXPECT_TRUE(runner.launchedApps().isEmpty());
+}
+
+TEST_F(AutomationRunnerTest, ShortcutsAreHandedOverEncoded) {
+    runner.run({AutomationAction::runShortcut(QStringLiteral("Günlük A&B"))});
+    ASSERT_EQ(desktop.shortcuts.size(), 1);
+    EXPECT_EQ(desktop.shortcuts.first().toString(QUrl::FullyEncoded),
+              QStringLiteral("shortcuts://run-shortcut?name=G%C3%BCnl%C3%BCk%20A%26B"));
+}
+
+TEST_F(AutomationRunnerTest, EachActionIsLoggedByItsDescription) {
+    testsupport::LogCapture log;
+    runner.run({AutomationAction::setSystemVolume(0.3), AutomationAction::preventSleep()});
+    EXPECT_EQ(log.count(QStringLiteral("otomasyon: Sesi %30 yap")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("otomasyon: Ekranın uyumasını engelle")), 1);
+}
+
+} // namespace
+} // namespace orvel

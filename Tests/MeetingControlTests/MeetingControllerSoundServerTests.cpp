@@ -1,0 +1,55 @@
+#include "MeetingControl/MeetingController.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/AudioDevices/PulseAudioDevices.h"
+#include "PlatformTests/AudioDevices/PrivatePulseServer.h"
+#include "SystemAudio/SystemAudio.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+// The controller's desktop effects for the microphone and the output, against a sound server
+// of the test's own: what the controller writes is what the server then reports.
+TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
+    testsupport::PrivatePulseServer server;
+    if (!server.failure().isEmpty()) {
+        GTEST_SKIP() << "no private PulseAudio server: " << server.failure().toStdString();
+    }
+    PulseAudioDevices devices(std::chrono::milliseconds(2000));
+    ManualScheduler scheduler;
+    MeetingController controller(MeetingController::Effects::system(devices), scheduler);
+
+    ASSERT_TRUE(controller.setMuted(true, MeetingProvider::googleMeet));
+    EXPECT_EQ(SystemMicrophone::isMuted(devices), true);
+    controller.refresh(MeetingProvider::googleMeet);
+    EXPECT_EQ(controller.muteState(), MuteState::muted);
+
+    ASSERT_TRUE(controller.toggleMute(MeetingProvider::googleMeet));
+    EXPECT_EQ(SystemMicrophone::isMuted(devices), false);
+    controller.refresh(MeetingProvider::googleMeet);
+    EXPECT_EQ(controller.muteState(), MuteState::unmuted);
+
+    ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                              QStringLiteral("1%")}));
+    controller.refresh(MeetingProvider::googleMeet);
+    EXPECT_FALSE(controller.isOutputAudible());
+    ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                              QStringLiteral("40%")}));
+    controller.refresh(MeetingProvider::googleMeet);
+    EXPECT_TRUE(controller.isOutputAudible());
+    // A muted output is silent at any volume.
+    ASSERT_TRUE(server.pactl(
+        {QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("1")}));
+    controller.refresh(MeetingProvider::googleMeet);
+    EXPECT_FALSE(controller.isOutputAudible());
+
+    // Without a server nobody can tell the microphone's state, and the output counts as audible.
+    server.stop();
+    controller.refresh(MeetingProvider::googleMeet);
+    EXPECT_EQ(controller.muteState(), MuteState::unknown);
+    EXPECT_TRUE(controller.isOutputAudible());
+}
+
+} // namespace
+} // namespace orvel
