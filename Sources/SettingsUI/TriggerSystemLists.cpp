@@ -1,4 +1,8 @@
 #include "SettingsUI/TriggerSystemLists.h"
+#include "AwakeKit/TriggerProbeReadings.h"
+#include "Platform/Bluetooth/BluetoothDevices.h"
+#include "Platform/Network/WifiNetworkSource.h"
+#include "Platform/Screens/RandRDisplays.h"
 
 #include "OrvelCore/Text.h"
 #include "Platform/Workspace/DesktopEntries.h"
@@ -66,17 +70,15 @@ TriggerSystemSnapshot readTriggerSystemSnapshot(const TriggerSystemReaders& read
 }
 
 QStringList mountedVolumeNames() {
-    QStringList names;
+    // The same naming the trigger environment reads, so that a chosen name matches a sample.
+    QList<triggerprobe::MountedVolume> volumes;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady()) {
-            continue;
-        }
-        const QString name = volume.displayName();
-        if (!name.isEmpty()) {
-            names.append(name);
+        if (volume.isValid()) {
+            volumes.append({volume.rootPath(), volume.name(), volume.isReady()});
         }
     }
-    return names;
+    const QSet<QString> names = triggerprobe::visibleVolumeNames(volumes);
+    return {names.begin(), names.end()};
 }
 
 QList<ApplicationEntry> runningDesktopApplications() {
@@ -124,12 +126,23 @@ TriggerSystemReaders TriggerSystemReaders::desktop() {
     TriggerSystemReaders readers;
     readers.mountedVolumeNames = [] { return orvel::mountedVolumeNames(); };
     readers.runningApplications = [] { return runningDesktopApplications(); };
-    // Connect here, on the same readers the trigger environment is sampled with:
-    //   displays               — the RandR output names of Platform/Screens (readRandROutputs);
-    //   currentWifiNetwork     — WifiNetworkSource::system()->currentNetwork() (Platform/Network);
-    //   connectedBluetoothNames — BluetoothDevices::system()->connectedDeviceNames()
-    //                             (Platform/Bluetooth).
-    // Until then they stay empty: the editors offer typing the name instead.
+    // The same readers the trigger environment is sampled with, so stored names match.
+    readers.displays = [] {
+        QStringList names;
+        for (const RandROutput& output : readRandROutputs().value_or(QList<RandROutput>{})) {
+            if (output.crtc != 0) {
+                names.append(output.name);
+            }
+        }
+        return names;
+    };
+    readers.currentWifiNetwork = [source = WifiNetworkSource::system()] {
+        return source->currentNetwork();
+    };
+    readers.connectedBluetoothNames = [devices = BluetoothDevices::system()] {
+        const QSet<QString> names = devices->connectedDeviceNames();
+        return QStringList(names.begin(), names.end());
+    };
     return readers;
 }
 
