@@ -86,10 +86,10 @@ TEST(AppCoordinatorSubsystemTest, EachFactoryRunsInTurnWithTheBuiltServices) {
         EXPECT_EQ(context.standardDefaults, &h.defaults);
         // The settings store had read the stored settings when the factory ran.
         EXPECT_EQ(context.storedUpcomingLimit, 3);
-        // The keep-awake controller exists before the first subsystem; nothing builds the
-        // metrics store yet.
+        // The keep-awake controller and the metrics store (which the notch's modules and the
+        // metrics tray item share) exist before the first subsystem.
         EXPECT_TRUE(context.hasSharedKeepAwake);
-        EXPECT_FALSE(context.hasSharedMetrics);
+        EXPECT_TRUE(context.hasSharedMetrics);
     }
     EXPECT_EQ(order, (QStringList{QStringLiteral("forceDelete"), QStringLiteral("shortcuts"),
                                   QStringLiteral("notch"), QStringLiteral("automation"),

@@ -2,6 +2,8 @@
 
 #include "FakeProcTree.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -233,11 +235,15 @@ TEST(CPUSource, MeasuresThisMachine) {
     MetricsSnapshot snapshot;
     source.sample(snapshot);
     EXPECT_FALSE(snapshot.cpu);
-    // Two reads in a row may see no tick pass; a few tries find one that does.
-    for (int attempt = 0; attempt < 2000 && !snapshot.cpu; ++attempt) {
+    // A reading needs every core's counters to move, which takes a few clock ticks (10 ms at
+    // most each); reads a few tens of milliseconds apart always see them move, however busy
+    // the machine is.
+    for (int attempt = 0; attempt < 100 && !snapshot.cpu; ++attempt) {
+        QElapsedTimer elapsed;
+        elapsed.start();
         volatile double work = 0;
-        for (int step = 0; step < 200000; ++step) {
-            work = work + step;
+        while (elapsed.elapsed() < 40) {
+            work = work + 1;
         }
         source.sample(snapshot);
     }
