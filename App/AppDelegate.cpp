@@ -5,6 +5,11 @@
 #include "App/Intents/FocusFilterService.h"
 #include "App/UsageAnalyticsClient.h"
 #include "App/UsageReporters.h"
+#include "AwakeKit/AwakeController.h"
+#include "AwakeKit/AwakeTriggerCoordinator.h"
+#include "AwakeKit/SystemTriggerProbe.h"
+#include "ForceDeleteUI/ForceDeleteWindow.h"
+#include "MeetingControl/MeetingController.h"
 #include "NotificationsKit/NotificationDelegate.h"
 #include "NotificationsKit/UserNotificationSink.h"
 #include "OrvelBase/Logging.h"
@@ -12,10 +17,15 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/AutomationCoordinator.h"
+#include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
+#include "OrvelUI/Notch/NotchModuleList.h"
+#include "OrvelUI/Notch/SystemMonitorModules.h"
 #include "OrvelUI/ShortcutCoordinator.h"
 #include "OrvelUI/StatusItemController.h"
+#include "Platform/Accessibility/X11WindowActions.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
 #include "Platform/HotKeys/X11HotKeyCenter.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
@@ -34,6 +44,29 @@ ORVEL_LOGGING_CATEGORY(lcLifecycle, "lifecycle")
 
 namespace {
 AppCoordinator* theCoordinator = nullptr;
+
+// The keep-awake triggers as the coordinator's seam: the trigger coordinator over the shared
+// controller (kept alive here) and a reader with the system's probe.
+class KeepAwakeTriggers final : public KeepAwakeSeam {
+public:
+    KeepAwakeTriggers(std::shared_ptr<AwakeController> controller, Scheduler& scheduler,
+                      std::function<Date()> now)
+        : m_controller(std::move(controller))
+        , m_triggers(*m_controller,
+                     std::make_unique<TriggerEnvironmentReader>(
+                         scheduler, SystemTriggerProbe::probe(SystemTriggerProbe::system())),
+                     std::move(now)) {}
+
+    void setTriggers(const QList<AwakeTrigger>& triggers) override {
+        m_triggers.setTriggers(triggers);
+    }
+    void start() override { m_triggers.start(); }
+    void stop() override { m_triggers.stop(); }
+
+private:
+    std::shared_ptr<AwakeController> m_controller;
+    AwakeTriggerCoordinator m_triggers;
+};
 } // namespace
 
 AppDelegate::AppDelegate(UserDefaults& defaults, QObject* parent)
@@ -159,6 +192,36 @@ void AppDelegate::createCoordinator() {
             return std::make_unique<ShortcutCoordinator>(std::move(center));
         };
     }
+    if (!m_environment.coordinator.subsystems.notch) {
+        // The notch panel is a window of its own: without widgets there is no notch.
+        m_environment.coordinator.subsystems.notch =
+            [](SubsystemContext& context) -> std::unique_ptr<NotchModules> {
+            if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+                return nullptr;
+            }
+            return makeNotch(context, [] {
+                if (theCoordinator != nullptr) {
+                    theCoordinator->openSettings();
+                }
+            });
+        };
+    }
+    if (!m_environment.coordinator.subsystems.keepAwake) {
+        // Without the shared keep-awake controller there is nothing for the triggers to drive.
+        m_environment.coordinator.subsystems.keepAwake =
+            [](SubsystemContext& context) -> std::unique_ptr<KeepAwakeSeam> {
+            if (!context.keepAwake) {
+                return nullptr;
+            }
+            return std::make_unique<KeepAwakeTriggers>(context.keepAwake, context.scheduler,
+                                                       context.now);
+        };
+    }
+    if (!m_environment.coordinator.subsystems.systemStatusItem) {
+        // The metrics tray item: a second tray item from the same factory as the meeting item.
+        m_environment.coordinator.subsystems.systemStatusItem =
+            systemStatusItemFactory(m_environment.coordinator.makeStatusItem);
+    }
     if (!m_environment.coordinator.isAccessibilityTrusted) {
         m_environment.coordinator.isAccessibilityTrusted = [] {
             return AccessibilityTrust::isTrusted();
@@ -177,6 +240,18 @@ void AppDelegate::createCoordinator() {
             });
         };
     }
+    if (!m_environment.coordinator.subsystems.forceDelete) {
+        // Force delete asks a holding application to quit by closing its windows, as its close
+        // button would. The window requests open a display connection of their own each time,
+        // so the engine's worker thread may make them.
+        m_environment.coordinator.subsystems.forceDelete = [](SubsystemContext& context) {
+            auto windows = std::make_shared<X11WindowActions>();
+            return makeSystemForceDelete(context.scheduler, [windows](std::int32_t pid) {
+                return windows->closeWindows(pid) > 0;
+            });
+        };
+    }
+    wireMeetingServices(m_environment.coordinator.subsystems);
     m_coordinator = std::make_unique<AppCoordinator>(std::move(provider), *m_sink, m_defaults,
                                                      std::move(m_environment.coordinator));
     AppCoordinator* coordinator = m_coordinator.get();
@@ -185,6 +260,32 @@ void AppDelegate::createCoordinator() {
             coordinator->openSettings();
         }
     });
+}
+
+void AppDelegate::wireMeetingServices(SubsystemFactories& subsystems) {
+    // The meeting controller answers for the notch's meeting-controls face (the takeover's
+    // readiness row and the tab diagnostic) in place of the default that only asks the sound
+    // server, whichever notch is built around it.
+    subsystems.notch = [notch = std::move(subsystems.notch)](
+                           SubsystemContext& context) -> std::unique_ptr<NotchModules> {
+        std::unique_ptr<NotchModules> modules =
+            notch ? notch(context) : std::make_unique<NotchModules>();
+        if (modules && (!modules->meetingControls ||
+                        std::dynamic_pointer_cast<NoMeetingControls>(modules->meetingControls))) {
+            auto controller = std::make_shared<MeetingController>(
+                MeetingController::Effects::system(), context.scheduler);
+            modules->meetingControls = std::make_shared<MeetingControllerControls>(
+                std::move(controller), context.model, context.settings);
+        }
+        return modules;
+    };
+    if (!subsystems.automation) {
+        subsystems.automation = [](SubsystemContext& context) {
+            return std::make_unique<AutomationCoordinator>(
+                context.model, std::make_unique<AutomationRunner>(
+                                   AutomationRunner::Effects::system(context.scheduler)));
+        };
+    }
 }
 
 void AppDelegate::installSoftwareUpdates() {

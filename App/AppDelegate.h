@@ -74,6 +74,8 @@ private:
     void applyInterfaceStyle();
     void logInterfaceLanguage();
     void createCoordinator();
+    // The meeting controller behind the notch's meeting controls, and meeting automation.
+    static void wireMeetingServices(SubsystemFactories& subsystems);
     void installUsageReporting();
     void installSoftwareUpdates();
     void offerFocusFilter();

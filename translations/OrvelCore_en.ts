@@ -1822,4 +1822,996 @@ https://meet.google.com/orv-elde-bug
         <translation>Could not register the helper service: %@</translation>
     </message>
 </context>
+<context>
+    <name>CalendarProviders</name>
+    <message>
+        <source>Microsoft: takvim listesi çözümlenemedi</source>
+        <translation>Microsoft: the calendar list could not be read</translation>
+    </message>
+    <message>
+        <source>Microsoft: etkinlikler çözümlenemedi</source>
+        <translation>Microsoft: the events could not be read</translation>
+    </message>
+    <message>
+        <source>Microsoft: adres kurulamadı</source>
+        <translation>Microsoft: the request address could not be formed</translation>
+    </message>
+</context>
+<context>
+    <name>OrvelUI</name>
+    <message>
+        <source>Takvim okunamıyor</source>
+        <translation>Calendar can&apos;t be read</translation>
+    </message>
+    <message>
+        <source>Ayarlar&apos;dan takvim erişimi verildiğinde toplantıların burada görünür.</source>
+        <translation>Your meetings appear here once calendar access is granted in Settings.</translation>
+    </message>
+    <message>
+        <source>Bluetooth izni ister</source>
+        <translation>Needs Bluetooth permission</translation>
+    </message>
+    <message>
+        <source>Konum izni ve WeatherKit yetkisi ister</source>
+        <translation>Needs location permission and weather service access</translation>
+    </message>
+    <message>
+        <source>Parlaklık için Erişilebilirlik izni ister</source>
+        <translation>Needs Accessibility permission for brightness</translation>
+    </message>
+    <message>
+        <source>Otomasyon izni ister</source>
+        <translation>Needs Automation permission</translation>
+    </message>
+    <message>
+        <source>Panonu okur</source>
+        <translation>Reads your clipboard</translation>
+    </message>
+    <message>
+        <source>İlk yakalamada Ekran Kaydı izni ister</source>
+        <translation>Asks for Screen Recording permission on the first capture</translation>
+    </message>
+    <message>
+        <source>Erişilebilirlik izni ister</source>
+        <translation>Needs Accessibility permission</translation>
+    </message>
+    <message>
+        <source>Mikrofon ve Erişilebilirlik izni ister</source>
+        <translation>Needs Microphone and Accessibility permission</translation>
+    </message>
+    <message>
+        <source>Menü çubuğuna bir ayırıcı öğe ekler</source>
+        <translation>Adds a separator item to the menu bar</translation>
+    </message>
+</context>
+<context>
+    <name>Automation</name>
+    <message>
+        <source>Sesi kapat</source>
+        <translation>Mute the sound</translation>
+    </message>
+    <message>
+        <source>Sesi %%%lld yap</source>
+        <translation>Set the volume to %lld%%</translation>
+    </message>
+    <message>
+        <source>%@ uygulamasını kapat</source>
+        <translation>Quit %@</translation>
+    </message>
+    <message>
+        <source>%@ uygulamasını aç</source>
+        <translation>Open %@</translation>
+    </message>
+    <message>
+        <source>“%@” kısayolunu çalıştır</source>
+        <translation>Run the “%@” shortcut</translation>
+    </message>
+    <message>
+        <source>Ekranın uyumasını engelle</source>
+        <translation>Keep the display awake</translation>
+    </message>
+    <message>
+        <source>Orvel: toplantı sürüyor</source>
+        <translation>Orvel: meeting in progress</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardUI</name>
+    <message>
+        <source>Pano geçmişi</source>
+        <translation>Clipboard history</translation>
+    </message>
+    <message>
+        <source>%lld öğe · aranabilir</source>
+        <translation>%lld items · searchable</translation>
+    </message>
+    <message>
+        <source>Kopyalananların geçmişi</source>
+        <translation>History of what you copied</translation>
+    </message>
+    <message>
+        <source>Henüz kopyalanan bir şey yok</source>
+        <translation>Nothing copied yet</translation>
+    </message>
+    <message>
+        <source>yapıştır</source>
+        <translation>paste</translation>
+    </message>
+    <message>
+        <source>panoya al</source>
+        <translation>copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Yığında %lld öğe · %@</source>
+        <translation>%lld in the stack · %@</translation>
+    </message>
+    <message>
+        <source>Panodan sil</source>
+        <translation>Delete from clipboard</translation>
+    </message>
+    <message>
+        <source>şimdi</source>
+        <translation>now</translation>
+    </message>
+    <message>
+        <source>%lld dk</source>
+        <translation>%lld min</translation>
+    </message>
+    <message>
+        <source>%lld sa</source>
+        <translation>%lld h</translation>
+    </message>
+    <message>
+        <source>dün</source>
+        <translation>yesterday</translation>
+    </message>
+    <message>
+        <source>%lld gün</source>
+        <translation>%lld days</translation>
+    </message>
+    <message>
+        <source>ara…</source>
+        <translation>search…</translation>
+    </message>
+    <message>
+        <source>Tümü</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Yakalıyor</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Duraklatıldı</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Pano geçmişi boş</source>
+        <translation>Clipboard history is empty</translation>
+    </message>
+    <message>
+        <source>Eşleşen bir şey yok</source>
+        <translation>Nothing matches</translation>
+    </message>
+    <message>
+        <source>gez</source>
+        <translation>browse</translation>
+    </message>
+    <message>
+        <source>pinboard'a at</source>
+        <translation>file on pinboard</translation>
+    </message>
+    <message>
+        <source>sil</source>
+        <translation>delete</translation>
+    </message>
+</context>
+<context>
+    <name>SystemMonitorUI</name>
+    <message>
+        <source>Sistem</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Sistem panosunu aç</source>
+        <translation>Open the system dashboard</translation>
+    </message>
+    <message>
+        <source>Orvel sistem ölçümü</source>
+        <translation>Orvel system metrics</translation>
+    </message>
+    <message>
+        <source>Orvel sistem ölçümü, %@</source>
+        <translation>Orvel system metrics, %@</translation>
+    </message>
+    <message>
+        <source>İşlemci uzun süredir yüksek — %%%lld</source>
+        <translation>Processor busy for a long time — %lld%%</translation>
+    </message>
+    <message>
+        <source>Bellek baskısı kritik</source>
+        <translation>Memory pressure critical</translation>
+    </message>
+    <message>
+        <source>Diskte yalnızca %%%lld yer kaldı</source>
+        <translation>Only %lld%% disk space left</translation>
+    </message>
+    <message>
+        <source>Pil %%%lld</source>
+        <translation>Battery %lld%%</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>baskı</source>
+        <translation>pressure</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>yükseliyor</source>
+        <translation>rising</translation>
+    </message>
+    <message>
+        <source>kritik</source>
+        <translation>critical</translation>
+    </message>
+    <message>
+        <source>sıkıştırılmış</source>
+        <translation>compressed</translation>
+    </message>
+    <message>
+        <source>swap</source>
+        <translation>swap</translation>
+    </message>
+    <message>
+        <source>swap yok</source>
+        <translation>no swap</translation>
+    </message>
+    <message>
+        <source>dolu</source>
+        <translation>used</translation>
+    </message>
+    <message>
+        <source>boş</source>
+        <translation>free</translation>
+    </message>
+    <message>
+        <source>şarjda</source>
+        <translation>charging</translation>
+    </message>
+    <message>
+        <source>pilde</source>
+        <translation>on battery</translation>
+    </message>
+    <message>
+        <source>kalan</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>sa</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>dk</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>En çok yiyen</source>
+        <translation>Top consumers</translation>
+    </message>
+    <message>
+        <source>Pil</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>Şarj oluyor</source>
+        <translation>Charging</translation>
+    </message>
+    <message>
+        <source>Fişten çekildi</source>
+        <translation>Unplugged</translation>
+    </message>
+    <message>
+        <source>dolmasına %@</source>
+        <translation>%@ until full</translation>
+    </message>
+    <message>
+        <source>%@ kaldı</source>
+        <translation>%@ left</translation>
+    </message>
+    <message>
+        <source>%lldsa %llddk</source>
+        <translation>%lldh %lldm</translation>
+    </message>
+    <message>
+        <source>%llddk</source>
+        <translation>%lldm</translation>
+    </message>
+    <message>
+        <source>%%%lld</source>
+        <translation>%lld%%</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Uyanık tut</source>
+        <translation>Keep awake</translation>
+    </message>
+    <message>
+        <source>Pil</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>Zamanlayıcı</source>
+        <translation>Timer</translation>
+    </message>
+    <message>
+        <source>Odaklanma</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>Dosya rafı</source>
+        <translation>File shelf</translation>
+    </message>
+    <message>
+        <source>Şu an çalan</source>
+        <translation>Now playing</translation>
+    </message>
+    <message>
+        <source>Hava durumu</source>
+        <translation>Weather</translation>
+    </message>
+    <message>
+        <source>Sistem göstergesi</source>
+        <translation>System HUD</translation>
+    </message>
+    <message>
+        <source>Ekran görüntüsü</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>Pencere yerleşimi</source>
+        <translation>Window layout</translation>
+    </message>
+    <message>
+        <source>Dikte</source>
+        <translation>Dictation</translation>
+    </message>
+    <message>
+        <source>Menü çubuğu</source>
+        <translation>Menu bar</translation>
+    </message>
+    <message>
+        <source>Bildirimler</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Zorla Sil</source>
+        <translation>Force Delete</translation>
+    </message>
+    <message>
+        <source>Mac uyanık tutuluyor</source>
+        <translation>Keeping the computer awake</translation>
+    </message>
+    <message>
+        <source>Uyanık tutuluyor</source>
+        <translation>Keeping awake</translation>
+    </message>
+    <message>
+        <source>Uyanık tutma bitti</source>
+        <translation>Keep awake ended</translation>
+    </message>
+    <message>
+        <source>Açık — %@</source>
+        <translation>On — %@</translation>
+    </message>
+    <message>
+        <source>Süre, saat ya da uygulama</source>
+        <translation>Duration, time or app</translation>
+    </message>
+    <message>
+        <source>%@'a kadar</source>
+        <translation>until %@</translation>
+    </message>
+    <message>
+        <source>Açık</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>+30dk</source>
+        <translation>+30m</translation>
+    </message>
+    <message>
+        <source>Bitir</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Sistem uyumuyor</source>
+        <translation>System stays awake</translation>
+    </message>
+    <message>
+        <source>Ekran uyumuyor</source>
+        <translation>Display stays awake</translation>
+    </message>
+    <message>
+        <source>Kapak kapalıyken de uyanık</source>
+        <translation>Awake with the lid closed</translation>
+    </message>
+    <message>
+        <source>Diskler durmuyor</source>
+        <translation>Disks keep spinning</translation>
+    </message>
+    <message>
+        <source>Kapalı</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Mac normal uyku ayarlarına göre uyuyor.</source>
+        <translation>The computer sleeps according to its usual settings.</translation>
+    </message>
+    <message>
+        <source>+30 dk</source>
+        <translation>+30 min</translation>
+    </message>
+    <message>
+        <source>Süre</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Saate kadar</source>
+        <translation>Until</translation>
+    </message>
+    <message>
+        <source>Başlat</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Uygulama çalışırken</source>
+        <translation>While an app runs</translation>
+    </message>
+    <message>
+        <source>Seç</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Neyi uyanık tutsun</source>
+        <translation>What to keep awake</translation>
+    </message>
+    <message>
+        <source>Ekran da uyanık kalsın</source>
+        <translation>Keep the display awake too</translation>
+    </message>
+    <message>
+        <source>Kapak kapalıyken de</source>
+        <translation>Also with the lid closed</translation>
+    </message>
+    <message>
+        <source>Diskler durmasın</source>
+        <translation>Keep disks spinning</translation>
+    </message>
+</context>
+<context>
+    <name>ForceDeleteUI</name>
+    <message>
+        <source>%@ inceleniyor…</source>
+        <translation>Examining %@…</translation>
+    </message>
+    <message>
+        <source>%@ — kaldırılıyor…</source>
+        <translation>%@ — removing…</translation>
+    </message>
+    <message>
+        <source>%@ siliniyor…</source>
+        <translation>Deleting %@…</translation>
+    </message>
+    <message>
+        <source>Silindi</source>
+        <translation>Deleted</translation>
+    </message>
+    <message>
+        <source>İnceleniyor…</source>
+        <translation>Examining…</translation>
+    </message>
+    <message>
+        <source>%lld ilgili</source>
+        <translation>%lld related</translation>
+    </message>
+    <message>
+        <source>%lld / %lld ilgili</source>
+        <translation>%lld / %lld related</translation>
+    </message>
+    <message>
+        <source>Kaydedilmemiş belge görünmüyor.</source>
+        <translation>No unsaved document in sight.</translation>
+    </message>
+    <message>
+        <source>Kaydedilmemiş belgesi var — önce kapatması istenecek.</source>
+        <translation>Has unsaved documents — it will be asked to quit first.</translation>
+    </message>
+    <message>
+        <source>Kaydedilmemiş belgesi olabilir; okunamadı. Önce kapatması istenecek.</source>
+        <translation>May have unsaved documents; could not tell. It will be asked to quit first.</translation>
+    </message>
+    <message>
+        <source>Zorla kapat</source>
+        <translation>Force quit</translation>
+    </message>
+    <message>
+        <source>Kapatması istenecek</source>
+        <translation>Will be asked to quit</translation>
+    </message>
+    <message>
+        <source>İlgili dosya: %@, %@</source>
+        <translation>Related file: %@, %@</translation>
+    </message>
+    <message>
+        <source>ilgili aranıyor…</source>
+        <translation>finding related…</translation>
+    </message>
+    <message>
+        <source>Ayrıntı</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Listeden çıkar</source>
+        <translation>Remove from list</translation>
+    </message>
+    <message>
+        <source>%@ silinmeyecek</source>
+        <translation>%@ will not be deleted</translation>
+    </message>
+    <message>
+        <source>Sistem Bütünlüğü Koruması altında. Silinirse sistem bir daha açılmaz — bu yüzden araç bunu yapmayı reddediyor, "gelişmiş mod" arkasına da saklamıyor.</source>
+        <translation>Under System Integrity Protection. Deleting it would leave the system unable to start — so the tool refuses, and does not hide it behind an "advanced mode" either.</translation>
+    </message>
+    <message>
+        <source>Bununla birlikte silinecekler</source>
+        <translation>Deleted along with it</translation>
+    </message>
+    <message>
+        <source>Hiçbirini seçme</source>
+        <translation>Select none</translation>
+    </message>
+    <message>
+        <source>Hepsini seç</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Zorla Sil</source>
+        <translation>Force Delete</translation>
+    </message>
+    <message>
+        <source>Listeyi boşalt</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>Kapat</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Ayarları aç</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <source>Yönetici izni gereken öğeler için yardımcı servis onay bekliyor.</source>
+        <translation>The helper service is waiting for approval for the items that need administrator rights.</translation>
+    </message>
+    <message>
+        <source>Dosya ya da klasör sürükle</source>
+        <translation>Drag a file or folder</translation>
+    </message>
+    <message>
+        <source>Neyin engellediğini önce gösterir, sonra siler.</source>
+        <translation>Shows what blocks it first, then deletes it.</translation>
+    </message>
+    <message>
+        <source>Dosya seç…</source>
+        <translation>Choose files…</translation>
+    </message>
+    <message>
+        <source>Kip</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Sonlandırma</source>
+        <translation>Termination</translation>
+    </message>
+    <message>
+        <source>İptal</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Çalışıyor…</source>
+        <translation>Working…</translation>
+    </message>
+    <message>
+        <source>Silinemeyen dosyaları buraya sürükle.</source>
+        <translation>Drag files that will not delete here.</translation>
+    </message>
+    <message>
+        <source>%lld dosya silinecek</source>
+        <translation>%lld to delete</translation>
+    </message>
+    <message>
+        <source>%lld ilgili dosya</source>
+        <translation>%lld related files</translation>
+    </message>
+    <message>
+        <source>%lld silindi</source>
+        <translation>%lld deleted</translation>
+    </message>
+    <message>
+        <source>%lld reddedildi</source>
+        <translation>%lld refused</translation>
+    </message>
+    <message>
+        <source>%lld engelli</source>
+        <translation>%lld blocked</translation>
+    </message>
+    <message>
+        <source>%lld başarısız</source>
+        <translation>%lld failed</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsUI</name>
+    <message>
+        <source>Yeni tetikleyici</source>
+        <translation>New trigger</translation>
+    </message>
+    <message>
+        <source>Seç</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Adı elle yaz…</source>
+        <translation>Type the name…</translation>
+    </message>
+    <message>
+        <source>Harici ekran bağlı</source>
+        <translation>External display connected</translation>
+    </message>
+    <message>
+        <source>Ekran yansıtılıyor</source>
+        <translation>Display mirrored</translation>
+    </message>
+    <message>
+        <source>Güç adaptörü bağlı</source>
+        <translation>Power adapter connected</translation>
+    </message>
+    <message>
+        <source>Pil en az…</source>
+        <translation>Battery at least…</translation>
+    </message>
+    <message>
+        <source>Pil en fazla…</source>
+        <translation>Battery at most…</translation>
+    </message>
+    <message>
+        <source>İşlemci en az…</source>
+        <translation>Processor at least…</translation>
+    </message>
+    <message>
+        <source>Yakın zamanda kullanıldı…</source>
+        <translation>Used recently…</translation>
+    </message>
+    <message>
+        <source>Ses çalıyor</source>
+        <translation>Audio playing</translation>
+    </message>
+    <message>
+        <source>Ekran kilitli</source>
+        <translation>Screen locked</translation>
+    </message>
+    <message>
+        <source>Birim bağlı…</source>
+        <translation>Volume mounted…</translation>
+    </message>
+    <message>
+        <source>Uygulama çalışıyor…</source>
+        <translation>Application running…</translation>
+    </message>
+    <message>
+        <source>Uygulama önde…</source>
+        <translation>Application in front…</translation>
+    </message>
+    <message>
+        <source>Süreç çalışıyor…</source>
+        <translation>Process running…</translation>
+    </message>
+    <message>
+        <source>Wi-Fi ağı… (konum izni ister)</source>
+        <translation>Wi-Fi network…</translation>
+    </message>
+    <message>
+        <source>Bluetooth cihazı… (Bluetooth izni ister)</source>
+        <translation>Bluetooth device…</translation>
+    </message>
+    <message>
+        <source>Belirli saatlerde…</source>
+        <translation>At certain times…</translation>
+    </message>
+    <message>
+        <source>Tetikleyici adı</source>
+        <translation>Trigger name</translation>
+    </message>
+    <message>
+        <source>Ne zaman uyanık kalsın</source>
+        <translation>When to stay awake</translation>
+    </message>
+    <message>
+        <source>Hepsi sağlanınca</source>
+        <translation>When all hold</translation>
+    </message>
+    <message>
+        <source>Biri sağlanınca</source>
+        <translation>When any holds</translation>
+    </message>
+    <message>
+        <source>Koşulların birleşimi</source>
+        <translation>Combine conditions</translation>
+    </message>
+    <message>
+        <source>Koşul ekle</source>
+        <translation>Add condition</translation>
+    </message>
+    <message>
+        <source>Neyi uyanık tutsun</source>
+        <translation>What to keep awake</translation>
+    </message>
+    <message>
+        <source>Ekran de uyanık kalsın</source>
+        <translation>Keep the display awake too</translation>
+    </message>
+    <message>
+        <source>Kapak kapalıyken de dene</source>
+        <translation>Try with the lid closed too</translation>
+    </message>
+    <message>
+        <source>Disk uyumasın</source>
+        <translation>Keep the disk awake</translation>
+    </message>
+    <message>
+        <source>Sil</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Kaydet</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>En az bir koşul gerekir; koşulsuz tetikleyici hiçbir zaman çalışmaz.</source>
+        <translation>At least one condition is needed; a trigger without conditions never runs.</translation>
+    </message>
+    <message>
+        <source>Koşulu kaldır</source>
+        <translation>Remove condition</translation>
+    </message>
+    <message>
+        <source>Pil en az</source>
+        <translation>Battery at least</translation>
+    </message>
+    <message>
+        <source>Pil en fazla</source>
+        <translation>Battery at most</translation>
+    </message>
+    <message>
+        <source>İşlemci en az</source>
+        <translation>Processor at least</translation>
+    </message>
+    <message>
+        <source>Şu süre içinde kullanıldı</source>
+        <translation>Used within</translation>
+    </message>
+    <message>
+        <source>Şu anki</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>Wi-Fi ağı</source>
+        <translation>Wi-Fi network</translation>
+    </message>
+    <message>
+        <source>Bağlı birim</source>
+        <translation>Mounted volume</translation>
+    </message>
+    <message>
+        <source>Bağlı</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Bluetooth cihazı</source>
+        <translation>Bluetooth device</translation>
+    </message>
+    <message>
+        <source>Çalışan uygulama</source>
+        <translation>Running application</translation>
+    </message>
+    <message>
+        <source>Öndeki uygulama</source>
+        <translation>Application in front</translation>
+    </message>
+    <message>
+        <source>Süreç adı</source>
+        <translation>Process name</translation>
+    </message>
+    <message>
+        <source>Varsayılan oturum</source>
+        <translation>Default session</translation>
+    </message>
+    <message>
+        <source>Notch'tan veya kısayoldan başlatılan oturumlar bu seçenekleri kullanır.</source>
+        <translation>Sessions started from the notch or a shortcut use these options.</translation>
+    </message>
+    <message>
+        <source>Kapalıyken yalnızca sistem uyanık tutulur; ekran normal şekilde uyur.</source>
+        <translation>When off, only the system is kept awake; the display sleeps as usual.</translation>
+    </message>
+    <message>
+        <source>Donanıma bağlıdır; her Mac desteklemez.</source>
+        <translation>Depends on the hardware; not every computer supports it.</translation>
+    </message>
+    <message>
+        <source>Uzun kopyalama ve yedeklemelerde diskin boşta durmasını engeller.</source>
+        <translation>Keeps the disk from idling during long copies and backups.</translation>
+    </message>
+    <message>
+        <source>Tetikleyiciler</source>
+        <translation>Triggers</translation>
+    </message>
+    <message>
+        <source>Koşul sağlandığı sürece Mac uyanık tutulur; koşul düşünce oturum kendiliğinden biter.</source>
+        <translation>The computer is kept awake while the condition holds; the session ends by itself when it no longer does.</translation>
+    </message>
+    <message>
+        <source>Tetikleyici ekle</source>
+        <translation>Add trigger</translation>
+    </message>
+    <message>
+        <source>Henüz tetikleyici yok</source>
+        <translation>No triggers yet</translation>
+    </message>
+    <message>
+        <source>Örneğin: “Harici ekran bağlıyken ve güç adaptörü takılıyken uyanık kal.”</source>
+        <translation>For example: “Stay awake while an external display is connected and the power adapter is plugged in.”</translation>
+    </message>
+    <message>
+        <source>Düzenle</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Yeni kural</source>
+        <translation>New rule</translation>
+    </message>
+    <message>
+        <source>başlıkta “%@”</source>
+        <translation>title has “%@”</translation>
+    </message>
+    <message>
+        <source>%lld+ katılımcı</source>
+        <translation>%lld+ attendees</translation>
+    </message>
+    <message>
+        <source>görüntülü</source>
+        <translation>video</translation>
+    </message>
+    <message>
+        <source>tüm toplantılar</source>
+        <translation>all meetings</translation>
+    </message>
+    <message>
+        <source>%@ → %lld eylem</source>
+        <translation>%@ → %lld actions</translation>
+    </message>
+    <message>
+        <source>Müzik</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>Sesi kapat</source>
+        <translation>Mute the sound</translation>
+    </message>
+    <message>
+        <source>Sesi %%%lld yap</source>
+        <translation>Set the volume to %lld%%</translation>
+    </message>
+    <message>
+        <source>%@ uygulamasını kapat</source>
+        <translation>Quit %@</translation>
+    </message>
+    <message>
+        <source>%@ uygulamasını aç</source>
+        <translation>Open %@</translation>
+    </message>
+    <message>
+        <source>“%@” kısayolunu çalıştır</source>
+        <translation>Run the “%@” shortcut</translation>
+    </message>
+    <message>
+        <source>Ekranın uyumasını engelle</source>
+        <translation>Keep the display from sleeping</translation>
+    </message>
+    <message>
+        <source>Sesi %30 yap</source>
+        <translation>Set the volume to 30%</translation>
+    </message>
+    <message>
+        <source>Uygulama kapat</source>
+        <translation>Quit application</translation>
+    </message>
+    <message>
+        <source>Uygulama aç</source>
+        <translation>Open application</translation>
+    </message>
+    <message>
+        <source>Kural adı</source>
+        <translation>Rule name</translation>
+    </message>
+    <message>
+        <source>Hangi toplantılarda</source>
+        <translation>Which meetings</translation>
+    </message>
+    <message>
+        <source>boş = hepsi</source>
+        <translation>empty = all</translation>
+    </message>
+    <message>
+        <source>Başlık şunu içeriyorsa</source>
+        <translation>Title contains</translation>
+    </message>
+    <message>
+        <source>En az katılımcı</source>
+        <translation>At least attendees</translation>
+    </message>
+    <message>
+        <source>Yalnızca görüntülü toplantılar</source>
+        <translation>Only video meetings</translation>
+    </message>
+    <message>
+        <source>Ne yapılsın</source>
+        <translation>What to do</translation>
+    </message>
+    <message>
+        <source>Eylem ekle</source>
+        <translation>Add action</translation>
+    </message>
+    <message>
+        <source>Toplantı bitince geri al</source>
+        <translation>Undo when the meeting ends</translation>
+    </message>
+    <message>
+        <source>Eylemi kaldır</source>
+        <translation>Remove action</translation>
+    </message>
+    <message>
+        <source>Toplantı otomasyonu</source>
+        <translation>Meeting automation</translation>
+    </message>
+    <message>
+        <source>Kurallar toplantı başlarken çalışır. “Bitince geri al” açıksa toplantı sonunda eski durumuna dönülür.</source>
+        <translation>Rules run when a meeting starts. With “Undo when the meeting ends” on, things go back to how they were when it ends.</translation>
+    </message>
+    <message>
+        <source>Kural ekle</source>
+        <translation>Add rule</translation>
+    </message>
+    <message>
+        <source>Henüz kural yok</source>
+        <translation>No rules yet</translation>
+    </message>
+    <message>
+        <source>Örneğin: “Katılımcısı 3'ten fazla olan toplantılarda sesi kıs ve ekranın uyumasını engelle.”</source>
+        <translation>For example: “In meetings with more than 3 attendees, turn the sound down and keep the display from sleeping.”</translation>
+    </message>
+</context>
 </TS>

@@ -21,6 +21,7 @@
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/Workspace/XdgWorkspace.h"
 #include "Presence/PresenceMonitor.h"
+#include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QLocale>
 
@@ -197,6 +198,12 @@ void AppCoordinator::createSubsystems(const SubsystemFactories& factories) {
     // The one keep-awake session of the application, shared by every subsystem that starts or
     // shows one.
     m_keepAwakeController = std::make_shared<AwakeController>(m_scheduler, m_now);
+    // The one metrics store: the notch's system monitor and the metrics tray item read the same
+    // samples. It samples only while one of them holds a demand. Built only when one of them
+    // will be (its battery source starts following the machine's power sources at once).
+    if (factories.notch || factories.systemStatusItem) {
+        m_metrics = std::make_shared<SystemMetricsStore>(standardSources(), m_scheduler);
+    }
     SubsystemContext context{*m_settings,          *m_calendarStore,      *m_model,
                              m_alerts->presence(), m_scheduler,           m_now,
                              m_standardDefaults,   m_keepAwakeController, m_metrics};

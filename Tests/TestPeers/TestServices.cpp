@@ -23,6 +23,10 @@
 //                                                      answer: calls that change the system
 //                                                      without interactive authorisation are
 //                                                      refused, and all of them with deny)
+//   network-manager[=<ssid>]                           org.freedesktop.NetworkManager (a wired
+//                                                      and a Wi-Fi device; SetWifi)
+//   bluez                                              org.bluez (object manager; SetDevice,
+//                                                      RemoveDevice)
 //
 // Once every mode is up and every service name is owned it prints "ready <unique name>" (or
 // "ready" without a bus) on its own line.
@@ -1292,6 +1296,144 @@ private:
     SystemdManager m_manager;
 };
 
+// MARK: network-manager
+
+// NetworkManager's devices and access points as its clients read them: GetDevices and the
+// properties DeviceType, ActiveAccessPoint and Ssid. It has a wired device first and a Wi-Fi
+// device second; the Wi-Fi device joins the network named by the option, if any, and the
+// control method SetWifi changes it ("" leaves it).
+class NetworkManagerObjects final : public QDBusVirtualObject {
+public:
+    QByteArray ssid;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        static const QString root = QStringLiteral("/org/freedesktop/NetworkManager");
+        if (message.path() == root && message.member() == QStringLiteral("GetDevices")) {
+            const QList<QDBusObjectPath> devices{
+                QDBusObjectPath(root + QStringLiteral("/Devices/1")),
+                QDBusObjectPath(root + QStringLiteral("/Devices/2"))};
+            connection.send(message.createReply(QVariant::fromValue(devices)));
+            return true;
+        }
+        if (message.interface() != QStringLiteral("org.freedesktop.DBus.Properties") ||
+            message.member() != QStringLiteral("Get")) {
+            return false;
+        }
+        const QString key = message.path() + u' ' + message.arguments().value(0).toString() + u'.' +
+                            message.arguments().value(1).toString();
+        const QString device = QStringLiteral(" org.freedesktop.NetworkManager.Device.");
+        QVariant value;
+        if (key == root + QStringLiteral("/Devices/1") + device + QStringLiteral("DeviceType")) {
+            value = 1u;
+        } else if (key ==
+                   root + QStringLiteral("/Devices/2") + device + QStringLiteral("DeviceType")) {
+            value = 2u;
+        } else if (key == root + QStringLiteral("/Devices/2") + device +
+                              QStringLiteral("Wireless.ActiveAccessPoint")) {
+            value = QVariant::fromValue(QDBusObjectPath(
+                ssid.isEmpty() ? QStringLiteral("/") : root + QStringLiteral("/AccessPoint/7")));
+        } else if (!ssid.isEmpty() &&
+                   key ==
+                       root + QStringLiteral("/AccessPoint/7 "
+                                             "org.freedesktop.NetworkManager.AccessPoint.Ssid")) {
+            value = ssid;
+        } else {
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"), key));
+            return true;
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        return true;
+    }
+};
+
+class NetworkManagerMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    NetworkManagerMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        m_objects.ssid = m_options.value(0).toUtf8();
+        if (!m_bus.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"),
+                                         &m_objects, QDBusConnection::SubPath)) {
+            fail(QStringLiteral("cannot export /org/freedesktop/NetworkManager"));
+        }
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.NetworkManager")};
+    }
+
+public slots:
+    void SetWifi(const QString& ssid) { m_objects.ssid = ssid.toUtf8(); }
+
+private:
+    NetworkManagerObjects m_objects;
+};
+
+// MARK: bluez
+
+using BlueZObjects = QMap<QDBusObjectPath, QMap<QString, QVariantMap>>;
+
+// BlueZ's object manager at "/": its adapter and the devices set through the control methods,
+// each an org.bluez.Device1 with Name (left out when empty), Alias and Connected.
+class BlueZRoot final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.ObjectManager")
+
+public:
+    std::map<QString, QVariantMap> devices; // by address
+
+public slots:
+    void GetManagedObjects() {
+        BlueZObjects objects;
+        objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0"))]
+               [QStringLiteral("org.bluez.Adapter1")] = {{QStringLiteral("Powered"), true}};
+        for (const auto& [address, properties] : devices) {
+            QString node = address;
+            node.replace(u':', u'_');
+            objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_") + node)]
+                   [QStringLiteral("org.bluez.Device1")] = properties;
+        }
+        setDelayedReply(true);
+        connection().send(message().createReply(QVariant::fromValue(objects)));
+    }
+};
+
+class BlueZMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    BlueZMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+        qDBusRegisterMetaType<BlueZObjects>();
+        exportObject(QStringLiteral("/"), &m_root, QDBusConnection::ExportAllSlots);
+    }
+    QStringList serviceNames() const override { return {QStringLiteral("org.bluez")}; }
+
+public slots:
+    // Adds or changes the device with this address.
+    void SetDevice(const QString& address, const QString& name, bool connected) {
+        QVariantMap properties{{QStringLiteral("Address"), address},
+                               {QStringLiteral("Alias"), name.isEmpty() ? address : name},
+                               {QStringLiteral("Connected"), connected},
+                               {QStringLiteral("Paired"), true}};
+        if (!name.isEmpty()) {
+            properties.insert(QStringLiteral("Name"), name);
+        }
+        m_root.devices[address] = properties;
+    }
+    void RemoveDevice(const QString& address) { m_root.devices.erase(address); }
+
+private:
+    BlueZRoot m_root;
+};
+
 // MARK: the process
 
 // Present in every process: things no single mode owns.
@@ -1336,6 +1478,8 @@ const ModeEntry modes[] = {
     {"upower", make<UPowerMode>()},
     {"udisks2", make<UDisksMode>()},
     {"systemd", make<SystemdMode>()},
+    {"network-manager", make<NetworkManagerMode>()},
+    {"bluez", make<BlueZMode>()},
 };
 
 int fail(const QString& message) {

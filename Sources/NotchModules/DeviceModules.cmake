@@ -1,0 +1,1 @@
+# The Focus, Bluetooth and downloads modules.

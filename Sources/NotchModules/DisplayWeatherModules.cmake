@@ -1,0 +1,1 @@
+# The system display, weather and charger modules.

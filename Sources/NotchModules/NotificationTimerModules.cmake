@@ -1,0 +1,1 @@
+# The notifications and timer modules.

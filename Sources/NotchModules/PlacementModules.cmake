@@ -1,0 +1,1 @@
+# The window placement, force-delete and menu-bar modules.

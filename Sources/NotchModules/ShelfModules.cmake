@@ -1,0 +1,1 @@
+# The file shelf module.

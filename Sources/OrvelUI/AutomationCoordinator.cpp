@@ -1,0 +1,99 @@
+#include "OrvelUI/AutomationCoordinator.h"
+
+#include "OrvelBase/Logging.h"
+#include "OrvelUI/MeetingModel.h"
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcAutomation, "automation")
+
+AutomationCoordinator::AutomationCoordinator(MeetingModel& model,
+                                             std::unique_ptr<AutomationRunner> runner,
+                                             QObject* parent)
+    : QObject(parent)
+    , m_runner(std::move(runner))
+    , m_model(model) {}
+
+AutomationCoordinator::~AutomationCoordinator() {
+    disconnect(m_watch);
+}
+
+void AutomationCoordinator::setRules(const QList<AutomationRuleData>& rules) {
+    QList<AutomationRule> converted;
+    converted.reserve(rules.size());
+    for (const AutomationRuleData& rule : rules) {
+        converted.append(AutomationRule(rule));
+    }
+    if (converted == m_rules) {
+        return;
+    }
+    m_rules = std::move(converted);
+    emit rulesChanged();
+}
+
+void AutomationCoordinator::start() {
+    // The first evaluation follows the model's first change of state after this, as its next
+    // recompute or countdown tick.
+    disconnect(m_watch);
+    m_watch =
+        connect(&m_model, &MeetingModel::stateChanged, this, &AutomationCoordinator::evaluate);
+}
+
+void AutomationCoordinator::stop() {
+    disconnect(m_watch);
+    m_watch = {};
+    finishActiveMeeting();
+}
+
+void AutomationCoordinator::evaluate() {
+    // With no rules nothing can start; but a meeting whose automation is active is still
+    // followed to its end, so removing the last rule mid-meeting does not leave the volume and
+    // the display-sleep hold in place until the application quits.
+    if (m_rules.isEmpty() && !m_activeEventID) {
+        return;
+    }
+    if (m_model.state().kind != CountdownState::Kind::inProgress) {
+        finishActiveMeeting();
+        return;
+    }
+    const std::optional<MeetingEvent>& meeting = m_model.nextMeeting();
+    if (!meeting) {
+        return;
+    }
+    if (m_activeEventID == meeting->id) {
+        return;
+    }
+    finishActiveMeeting();
+    beginMeeting(*meeting);
+}
+
+void AutomationCoordinator::beginMeeting(const MeetingEvent& event) {
+    const bool hasLink = !m_model.links(event).isEmpty();
+    const QList<AutomationAction> actions = actionsToRun(event, hasLink, m_rules);
+    if (actions.isEmpty()) {
+        return;
+    }
+    qCInfo(lcAutomation).noquote()
+        << QStringLiteral("otomasyon başlatıldı: %1 eylem").arg(actions.size());
+    m_runner->run(actions);
+    setActiveEventID(event.id);
+}
+
+void AutomationCoordinator::finishActiveMeeting() {
+    if (!m_activeEventID) {
+        return;
+    }
+    m_runner->revert();
+    setActiveEventID(std::nullopt);
+    qCInfo(lcAutomation).noquote() << QStringLiteral("otomasyon geri alındı");
+}
+
+void AutomationCoordinator::setActiveEventID(std::optional<QString> id) {
+    if (m_activeEventID == id) {
+        return;
+    }
+    m_activeEventID = std::move(id);
+    emit activeEventIDChanged();
+}
+
+} // namespace orvel

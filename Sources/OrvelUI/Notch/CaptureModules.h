@@ -1,0 +1,3 @@
+#pragma once
+
+// The screenshot notch modules as the application wires them.

@@ -1,0 +1,22 @@
+#pragma once
+
+// The clipboard history's notch module as the application wires it: over the one clipboard
+// store the application opened, the desktop's clipboard, and the user's excluded applications.
+
+#include "OrvelUI/Notch/NotchCoordinator.h"
+
+#include <memory>
+
+namespace orvel {
+
+class ClipboardStore;
+class Pasteboard;
+
+// The clipboard module over `store` (none without one: the module is left out when the store
+// could not be opened) and `pasteboard` (the desktop's clipboard when null). After a paste the
+// notch returns to calm; every settings pass sets the excluded applications.
+[[nodiscard]] NotchModuleFactory
+clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
+                       std::shared_ptr<Pasteboard> pasteboard = {});
+
+} // namespace orvel

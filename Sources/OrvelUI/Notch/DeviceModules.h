@@ -1,0 +1,3 @@
+#pragma once
+
+// The Focus, Bluetooth and downloads notch modules as the application wires them.

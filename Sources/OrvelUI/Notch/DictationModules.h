@@ -1,0 +1,3 @@
+#pragma once
+
+// The dictation notch modules as the application wires them.

@@ -1,0 +1,3 @@
+#pragma once
+
+// The system display, weather and charger notch modules as the application wires them.

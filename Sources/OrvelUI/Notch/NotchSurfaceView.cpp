@@ -1,0 +1,473 @@
+#include "OrvelUI/Notch/NotchSurfaceView.h"
+
+#include "CalendarKit/CalendarStore.h"
+#include "MeetingLinks/MeetingProvider.h"
+#include "NotchKit/NotchActivity.h"
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchModule.h"
+#include "NotchKit/NotchModuleRegistry.h"
+#include "NotchKit/NotchRootView.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/DayAgenda.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Typography.h"
+#include "OrvelUI/CalendarColor.h"
+#include "OrvelUI/MeetingModel.h"
+#include "OrvelUI/Notch/MeetingTabView.h"
+#include "OrvelUI/Notch/NotchActivityView.h"
+#include "OrvelUI/Notch/NotchCalmView.h"
+#include "OrvelUI/Notch/NotchChromeRow.h"
+#include "OrvelUI/Notch/NotchCountdownText.h"
+#include "OrvelUI/Notch/NotchHintView.h"
+#include "OrvelUI/Notch/NotchLiveView.h"
+#include "OrvelUI/Notch/NotchMeetingWidgets.h"
+#include "OrvelUI/Notch/TodayTabView.h"
+#include "OrvelUI/Notch/ToolsTabView.h"
+#include "Presence/PresenceMonitor.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "OrvelUI";
+
+// The content's host: the root view places it; the surface swaps what it holds.
+QWidget* makeHost(QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return host;
+}
+
+bool isWithinCalmWindow(const CountdownState& state) {
+    if (state.kind == CountdownState::Kind::idle) {
+        return false;
+    }
+    return state.remaining > 0 && state.remaining < NotchCoordinator::calmCountdownWindow;
+}
+
+} // namespace
+
+NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
+    : QWidget(parent)
+    , m_parts(std::move(parts))
+    , m_now(m_parts.now()) {
+    setAcceptDrops(true);
+    m_root = new NotchRootView(
+        m_parts.controller, m_parts.scheduler,
+        [this](const NotchPresentation& presentation) { return content(presentation); }, this);
+    const auto refreshNow = [this] { refresh(); };
+    connect(&m_parts.controller, &NotchController::presentationChanged, this, refreshNow);
+    connect(&m_parts.registry, &NotchModuleRegistry::modulesChanged, this, refreshNow);
+    connect(&m_parts.registry, &NotchModuleRegistry::moduleChanged, this, refreshNow);
+    connect(&m_parts.activities, &NotchActivityCenter::activitiesChanged, this, refreshNow);
+    if (m_parts.model != nullptr) {
+        connect(m_parts.model, &MeetingModel::stateChanged, this, refreshNow);
+        connect(m_parts.model, &MeetingModel::nextMeetingChanged, this, refreshNow);
+        connect(m_parts.model, &MeetingModel::upcomingChanged, this, refreshNow);
+    }
+    if (m_parts.presence != nullptr) {
+        connect(m_parts.presence, &PresenceMonitor::isCameraInUseChanged, this, refreshNow);
+        connect(m_parts.presence, &PresenceMonitor::isMicrophoneInUseChanged, this, refreshNow);
+    }
+    scheduleTick();
+}
+
+NotchSurfaceView::~NotchSurfaceView() {
+    m_tickTask.cancel();
+}
+
+MeetingBanner NotchSurfaceView::banner() const {
+    if (m_parts.debugBanner) {
+        return *m_parts.debugBanner;
+    }
+    if (m_parts.model == nullptr) {
+        return MeetingBanner::none;
+    }
+    const bool capture = m_parts.presence != nullptr && m_parts.presence->isCaptureActive();
+    return meetingBanner(m_parts.model->state(), capture, NotchCoordinator::hintThreshold);
+}
+
+std::optional<QString> NotchSurfaceView::calmCountdown() const {
+    if (m_parts.model == nullptr || !isWithinCalmWindow(m_parts.model->state())) {
+        return std::nullopt;
+    }
+    return notchCountdownText(m_parts.model->state());
+}
+
+void NotchSurfaceView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_root->setGeometry(rect());
+}
+
+// MARK: content
+
+QWidget* NotchSurfaceView::content(const NotchPresentation&) {
+    auto* host = makeHost(nullptr);
+    m_host = host;
+    m_view = nullptr;
+    m_tabView = nullptr;
+    m_key = {};
+    m_shown = Shown::none;
+    refresh();
+    return host;
+}
+
+NotchSurfaceView::Key NotchSurfaceView::wanted() const {
+    const NotchPresentation& presentation = m_parts.controller.presentation();
+    switch (presentation.state) {
+    case NotchState::calm:
+        return {Shown::calm, {}};
+    case NotchState::expanded: {
+        QString id = QString::fromLatin1(EnumCases<NotchTab>::raw(presentation.tab).data());
+        if (presentation.focusedModuleID &&
+            m_parts.registry.module(*presentation.focusedModuleID) != nullptr) {
+            id = QStringLiteral("module:") + *presentation.focusedModuleID;
+        }
+        return {Shown::expanded, id};
+    }
+    case NotchState::hint:
+    case NotchState::live:
+    case NotchState::activity:
+        break;
+    }
+    // The band: the meeting first, then a module's event, then an activity.
+    const MeetingBanner band = banner();
+    if (m_parts.model != nullptr && m_parts.model->nextMeeting() && band != MeetingBanner::none) {
+        return {band == MeetingBanner::live ? Shown::live : Shown::hint,
+                m_parts.model->nextMeeting()->id};
+    }
+    if (const auto winner = m_parts.registry.winningEvent()) {
+        return {Shown::event, winner->module->id() + QLatin1Char('/') + winner->value.id};
+    }
+    if (m_parts.activities.winner()) {
+        return {Shown::activity, {}};
+    }
+    return {Shown::calm, {}};
+}
+
+void NotchSurfaceView::refresh() {
+    if (m_host == nullptr) {
+        return;
+    }
+    const Key key = wanted();
+    if (key == m_key && m_view != nullptr) {
+        update(key);
+        return;
+    }
+    if (m_view != nullptr) {
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_tabView = nullptr;
+    m_key = key;
+    m_shown = key.shown;
+    m_view = build(key, m_host);
+    if (m_view != nullptr) {
+        m_host->layout()->addWidget(m_view);
+        m_view->show();
+    }
+}
+
+QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
+    NotchController& controller = m_parts.controller;
+    switch (key.shown) {
+    case Shown::none:
+        return nullptr;
+    case Shown::calm:
+        return new NotchCalmView(controller, m_parts.registry, calmCountdown(), parent);
+    case Shown::hint: {
+        MeetingModel& model = *m_parts.model;
+        const MeetingEvent event = *model.nextMeeting();
+        const QList<DetectedLink> links = model.links(event);
+        return new NotchHintView(
+            controller, event, links.isEmpty() ? std::nullopt : std::optional(links.first()),
+            notchCountdownText(model.state()), event.attendeeCount(),
+            [this](const DetectedLink& link) { join(link); }, parent);
+    }
+    case Shown::live: {
+        const MeetingEvent event = *m_parts.model->nextMeeting();
+        const MeetingProvider service = provider();
+        NotchLiveEnvironment environment;
+        environment.isMicrophoneMuted = m_parts.meetingControls.isMicrophoneMuted();
+        const NotchMeetingActions& actions = m_parts.meetingActions;
+        MeetingControls* controls = &m_parts.meetingControls;
+        return new NotchLiveView(
+            controller, notchLiveModel(event, service, environment, m_now),
+            [actions, controls, service] {
+                if (actions.setMuted) {
+                    actions.setMuted(!controls->isMicrophoneMuted().value_or(false), service);
+                }
+            },
+            [actions, service] {
+                if (actions.toggleCamera) {
+                    actions.toggleCamera(service);
+                }
+            },
+            [actions, service] {
+                if (actions.leave) {
+                    actions.leave(service);
+                }
+            },
+            parent);
+    }
+    case Shown::event: {
+        const auto winner = m_parts.registry.winningEvent();
+        auto* padded = new QWidget(parent);
+        auto* layout = new QHBoxLayout(padded);
+        layout->setContentsMargins(14, 0, 14, 0);
+        layout->addWidget(winner->module->eventView(padded));
+        return padded;
+    }
+    case Shown::activity:
+        return new NotchActivityView(controller, *m_parts.activities.winner(), parent);
+    case Shown::expanded:
+        return buildExpanded(parent);
+    }
+    return nullptr;
+}
+
+QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
+    auto* stack = new QWidget(parent);
+    auto* layout = new QVBoxLayout(stack);
+    layout->setContentsMargins(20, 0, 20, 16);
+    layout->setSpacing(0);
+    layout->addWidget(
+        new NotchChromeRow(m_parts.controller, m_parts.registry, m_parts.openSettings, stack));
+    QWidget* tab = buildTab(stack);
+    m_tabView = tab;
+    // The tab takes the full width from the top; the calendar notice fills the space, centred.
+    if (tab->objectName() == QStringLiteral("calendarUnavailable")) {
+        layout->addWidget(tab, 1);
+    } else {
+        layout->addWidget(tab, 0);
+        layout->addStretch(1);
+    }
+    if (m_parts.meetingActions.refresh) {
+        m_parts.meetingActions.refresh(provider());
+    }
+    return stack;
+}
+
+QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
+    NotchController& controller = m_parts.controller;
+    if (controller.focusedModuleID()) {
+        if (NotchModule* focused = m_parts.registry.module(*controller.focusedModuleID())) {
+            return focused->focusedView(parent);
+        }
+    }
+    switch (controller.tab()) {
+    case NotchTab::tools:
+        return new ToolsTabView(controller, m_parts.registry, NotchGridColumns{}, parent);
+    case NotchTab::meeting: {
+        if (m_parts.model == nullptr) {
+            return calendarUnavailable(parent);
+        }
+        MeetingReadiness readiness;
+        readiness.microphone = m_parts.meetingControls.isMicrophoneMuted() != std::optional(true);
+        readiness.audio = m_parts.meetingControls.isOutputAudible().value_or(true);
+        readiness.camera = m_parts.presence != nullptr && m_parts.presence->isCameraInUse();
+        QPointer<NotchSurfaceView> self(this);
+        return new MeetingTabView(
+            *m_parts.model, readiness,
+            [self](const DetectedLink& link) {
+                if (self) {
+                    self->join(link);
+                }
+            },
+            m_parts.onRunningLate,
+            [self] {
+                if (self && self->m_parts.openCameraSettings) {
+                    self->m_parts.openCameraSettings();
+                }
+            },
+            [self] {
+                if (self && self->m_parts.meetingActions.setMuted) {
+                    self->m_parts.meetingActions.setMuted(false, self->provider());
+                }
+            },
+            parent);
+    }
+    case NotchTab::today: {
+        if (m_parts.model == nullptr) {
+            return calendarUnavailable(parent);
+        }
+        MeetingModel* model = m_parts.model;
+        const DayAgenda agenda = dayAgenda(model->store().snapshot().events, m_now,
+                                           m_parts.calendar, m_now, model->filter());
+        QPointer<MeetingModel> weakModel(model);
+        return new TodayTabView(
+            agenda, m_parts.calendar,
+            [weakModel](const QString& calendarID) {
+                if (weakModel) {
+                    for (const CalendarInfo& info : weakModel->store().snapshot().calendars) {
+                        if (info.id == calendarID) {
+                            return calendarColor(info.colorRGBA);
+                        }
+                    }
+                }
+                return calendarColor(std::nullopt);
+            },
+            [weakModel](const QString& eventID) {
+                if (weakModel) {
+                    weakModel->preferMeeting(eventID);
+                }
+            },
+            [weakModel](const DayAgenda::FreeBlock& block) {
+                if (weakModel) {
+                    weakModel->reserveFocusBlock(block.start, block.end);
+                }
+            },
+            m_parts.locale, parent);
+    }
+    }
+    return calendarUnavailable(parent);
+}
+
+QWidget* NotchSurfaceView::calendarUnavailable(QWidget* parent) const {
+    auto* view = new QWidget(parent);
+    auto* layout = new QVBoxLayout(view);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    auto* title = new NotchLabel(localized(module, QStringLiteral("Takvim okunamıyor")),
+                                 Ov::UI::heading(), Ov::Paper::c100(), false, view);
+    auto* detail = new NotchLabel(
+        localized(module, QStringLiteral("Ayarlar'dan takvim erişimi verildiğinde toplantıların "
+                                         "burada görünür.")),
+        Ov::UI::control(), Ov::Ink::c400(), false, view);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(detail, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    view->setObjectName(QStringLiteral("calendarUnavailable"));
+    return view;
+}
+
+void NotchSurfaceView::update(const Key& key) {
+    switch (key.shown) {
+    case Shown::calm:
+        if (auto* calm = qobject_cast<NotchCalmView*>(m_view.data())) {
+            calm->setCountdown(calmCountdown());
+        }
+        break;
+    case Shown::hint:
+        if (auto* hint = qobject_cast<NotchHintView*>(m_view.data())) {
+            hint->setCountdown(notchCountdownText(m_parts.model->state()));
+        }
+        break;
+    case Shown::live:
+        if (auto* live = qobject_cast<NotchLiveView*>(m_view.data())) {
+            NotchLiveEnvironment environment;
+            environment.isMicrophoneMuted = m_parts.meetingControls.isMicrophoneMuted();
+            live->setModel(
+                notchLiveModel(*m_parts.model->nextMeeting(), provider(), environment, m_now));
+        }
+        break;
+    case Shown::activity:
+        if (auto* activity = qobject_cast<NotchActivityView*>(m_view.data())) {
+            activity->setActivity(*m_parts.activities.winner());
+        }
+        break;
+    case Shown::expanded:
+        if (auto* tab = qobject_cast<MeetingTabView*>(m_tabView.data())) {
+            MeetingReadiness readiness;
+            readiness.microphone =
+                m_parts.meetingControls.isMicrophoneMuted() != std::optional(true);
+            readiness.audio = m_parts.meetingControls.isOutputAudible().value_or(true);
+            readiness.camera = m_parts.presence != nullptr && m_parts.presence->isCameraInUse();
+            tab->setReadiness(readiness);
+        }
+        break;
+    case Shown::none:
+    case Shown::event:
+        break;
+    }
+}
+
+// MARK: clock
+
+void NotchSurfaceView::scheduleTick() {
+    if (!m_parts.runsClock) {
+        return;
+    }
+    QPointer<NotchSurfaceView> self(this);
+    m_tickTask = m_parts.scheduler.after(1, [self] {
+        if (self) {
+            self->tick();
+            self->scheduleTick();
+        }
+    });
+}
+
+void NotchSurfaceView::tick() {
+    // Only the expanded notch and the live band follow the clock; the other states do no work
+    // per second.
+    const NotchState state = m_parts.controller.state();
+    if (state != NotchState::expanded && state != NotchState::live) {
+        return;
+    }
+    m_now = m_parts.now();
+    if (state == NotchState::expanded && m_parts.meetingActions.refresh) {
+        m_parts.meetingActions.refresh(provider());
+    }
+    refresh();
+}
+
+// MARK: actions
+
+MeetingProvider NotchSurfaceView::provider() const {
+    if (m_parts.model == nullptr || !m_parts.model->nextMeeting()) {
+        return MeetingProvider::unknown;
+    }
+    const QList<DetectedLink> links = m_parts.model->links(*m_parts.model->nextMeeting());
+    return links.isEmpty() ? MeetingProvider::unknown : links.first().provider;
+}
+
+void NotchSurfaceView::join(const DetectedLink& link) {
+    if (m_parts.model != nullptr) {
+        m_parts.model->join(link);
+    }
+}
+
+// MARK: drops
+
+bool NotchSurfaceView::handleDrop(const QList<QUrl>& urls) {
+    if (!m_parts.onDropFiles) {
+        return false;
+    }
+    // Only files of this machine go on the shelf; other URLs are skipped.
+    QList<QUrl> files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) {
+            files.append(url);
+        }
+    }
+    return m_parts.onDropFiles(files);
+}
+
+void NotchSurfaceView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && m_parts.onDropFiles) {
+        m_parts.controller.setState(NotchState::expanded);
+        event->acceptProposedAction();
+    }
+}
+
+void NotchSurfaceView::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_parts.controller.setState(NotchState::calm);
+    QWidget::dragLeaveEvent(event);
+}
+
+void NotchSurfaceView::dropEvent(QDropEvent* event) {
+    m_parts.controller.setState(NotchState::calm);
+    if (handleDrop(event->mimeData()->urls())) {
+        event->acceptProposedAction();
+    }
+}
+
+} // namespace orvel

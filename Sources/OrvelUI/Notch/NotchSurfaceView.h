@@ -1,0 +1,123 @@
+#pragma once
+
+// The root content of the notch panel: the notch root view (the black outline and its
+// animations) with what goes inside for each presentation: the calm notch, one band (the
+// meeting's live or hint band, a module's event, an activity) or the expanded notch with its
+// chrome row and tabs. Files dropped on the notch go to the file shelf.
+
+#include "MeetingLinks/LinkDetection.h"
+#include "NotchKit/NotchTypes.h"
+#include "OrvelBase/Date.h"
+#include "OrvelBase/Scheduler.h"
+#include "OrvelCore/Calendar.h"
+#include "OrvelCore/MeetingBand.h"
+#include "OrvelCore/MeetingEvent.h"
+#include "OrvelUI/Notch/NotchCoordinator.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class MeetingControls;
+class MeetingModel;
+class NotchActivityCenter;
+class NotchController;
+class NotchModuleRegistry;
+class NotchRootView;
+class PresenceMonitor;
+struct CountdownState;
+
+class NotchSurfaceView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Parts {
+        NotchController& controller;
+        NotchModuleRegistry& registry;
+        // Either may be absent: no meeting band, and "calendar unavailable" in the tabs.
+        MeetingModel* model = nullptr;
+        PresenceMonitor* presence = nullptr;
+        MeetingControls& meetingControls;
+        NotchMeetingActions meetingActions;
+        NotchActivityCenter& activities;
+        // A band forced by the coordinator's debug hook.
+        std::optional<MeetingBanner> debugBanner;
+        Calendar calendar;
+        QLocale locale;
+        std::function<void(const MeetingEvent&)> onRunningLate;
+        std::function<void()> openSettings;
+        std::function<void()> openCameraSettings;
+        // Local files dropped on the notch; false when nothing takes them (the drop is refused).
+        std::function<bool(const QList<QUrl>&)> onDropFiles;
+        Scheduler& scheduler;
+        std::function<Date()> now;
+        // Ticks every second while the notch is expanded or live.
+        bool runsClock = true;
+    };
+
+    // What the content shows now.
+    enum class Shown { none, calm, hint, live, event, activity, expanded };
+
+    explicit NotchSurfaceView(Parts parts, QWidget* parent = nullptr);
+    ~NotchSurfaceView() override;
+
+    // The band by the meeting model's state and capture (the forced one when there is one).
+    [[nodiscard]] MeetingBanner banner() const;
+    // The calm notch's countdown: within the calm window of a meeting, else none.
+    [[nodiscard]] std::optional<QString> calmCountdown() const;
+    [[nodiscard]] Shown shown() const { return m_shown; }
+    // The view of the current content (a band, the calm notch, the expanded stack).
+    [[nodiscard]] QWidget* shownView() const { return m_view.data(); }
+    // The expanded notch's tab content (a tab or a module's pane); null unless expanded.
+    [[nodiscard]] QWidget* tabView() const { return m_tabView.data(); }
+    [[nodiscard]] NotchRootView* root() const { return m_root; }
+    // The view's clock: the construction date, moved by ticks while expanded or live.
+    [[nodiscard]] Date now() const { return m_now; }
+    // One tick of the one-second clock (also driven by tests).
+    void tick();
+    // Brings the content up to date with the observed objects (runs on every change).
+    void refresh();
+    // Takes dropped URLs: local files only. Returns whether the drop was accepted.
+    bool handleDrop(const QList<QUrl>& urls);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Key {
+        Shown shown = Shown::none;
+        QString id;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    [[nodiscard]] QWidget* content(const NotchPresentation& presentation);
+    [[nodiscard]] Key wanted() const;
+    [[nodiscard]] QWidget* build(const Key& key, QWidget* parent);
+    [[nodiscard]] QWidget* buildExpanded(QWidget* parent);
+    [[nodiscard]] QWidget* buildTab(QWidget* parent);
+    [[nodiscard]] QWidget* calendarUnavailable(QWidget* parent) const;
+    void update(const Key& key);
+    void scheduleTick();
+    void join(const DetectedLink& link);
+    [[nodiscard]] MeetingProvider provider() const;
+
+    Parts m_parts;
+    NotchRootView* m_root;
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_tabView;
+    Shown m_shown = Shown::none;
+    Key m_key;
+    Date m_now;
+    TaskHandle m_tickTask;
+};
+
+} // namespace orvel

@@ -1,0 +1,1 @@
+#include "OrvelUI/Notch/NowPlayingModules.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+// The now-playing notch modules as the application wires them.

@@ -1,0 +1,3 @@
+#pragma once
+
+// The window placement, force-delete and menu-bar notch modules as the application wires them.

@@ -1,0 +1,3 @@
+#pragma once
+
+// The file shelf notch modules as the application wires them.

@@ -1,0 +1,343 @@
+// The notch of the built application on an X server of the test's own: the panel hangs from the
+// top centre of the screen, widens to the hint band as a meeting draws near and narrows back
+// once the meeting is gone. The input region of the panel's window is the notch's outline, so
+// its width is the notch's width as the X server sees it.
+
+#include "AppTestSupport.h"
+
+#include "NotchKit/NotchMeasurement.h"
+#include "OrvelBase/FileUserDefaults.h"
+#include "OrvelCore/Settings.h"
+#include "OrvelCore/SettingsStore.h"
+#include "TestSupport/PrivateBus.h"
+#include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QProcess>
+#include <QRegion>
+#include <QSaveFile>
+
+#include <gtest/gtest.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+using namespace orvel;
+
+namespace {
+
+constexpr int launchBoundMilliseconds = 90'000;
+
+QByteArray icsStamp(const QDateTime& time) {
+    return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+// The calendars folder's one file: one half-hour meeting at `start`, or none.
+bool writeCalendar(const QString& path, std::optional<QDateTime> start) {
+    QSaveFile calendar(path);
+    if (!calendar.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvel//Tests//TR\r\n";
+    if (start) {
+        text +=
+            "BEGIN:VEVENT\r\nUID:notch-1\r\nDTSTAMP:" + icsStamp(QDateTime::currentDateTimeUtc()) +
+            "\r\nDTSTART:" + icsStamp(*start) + "\r\nDTEND:" + icsStamp(start->addSecs(1800)) +
+            "\r\nSUMMARY:Notch toplantısı\r\n"
+            "DESCRIPTION:https://meet.google.com/abc-defg-hij\r\nEND:VEVENT\r\n";
+    }
+    calendar.write(text + "END:VCALENDAR\r\n");
+    return calendar.commit();
+}
+
+// What the X server shows of the notch panel.
+struct NotchWindow {
+    QRect frame;
+    // The input region's bounds, in the window's pixels.
+    QRect interaction;
+};
+
+// The mapped top-level window hanging from the screen's top edge, centred, with an input region
+// smaller than itself: the notch panel.
+// One connection per display, kept open for the test's life: an X server with no client left
+// resets itself and refuses connections meanwhile, so a probe that came and went could make the
+// application's own connection fail.
+xcb_connection_t* connectionTo(const QByteArray& display) {
+    static QHash<QByteArray, xcb_connection_t*> connections;
+    xcb_connection_t* connection = connections.value(display);
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
+        connection = xcb_connect(display.constData(), nullptr);
+        connections.insert(display, connection);
+    }
+    return xcb_connection_has_error(connection) == 0 ? connection : nullptr;
+}
+
+std::optional<NotchWindow> notchWindow(const QByteArray& display, int* screenWidth = nullptr) {
+    xcb_connection_t* connection = connectionTo(display);
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screenWidth != nullptr) {
+        *screenWidth = screen->width_in_pixels;
+    }
+    std::optional<NotchWindow> found;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+    if (tree != nullptr) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
+            const xcb_window_t window = children[index];
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, window), nullptr);
+            const bool mapped =
+                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!mapped) {
+                continue;
+            }
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+            if (geometry == nullptr) {
+                continue;
+            }
+            const QRect frame(geometry->x, geometry->y, geometry->width, geometry->height);
+            std::free(geometry);
+            // The panel may be wider than a small screen: it is placed by its centre.
+            if (frame.y() != 0 || std::abs(frame.center().x() - screen->width_in_pixels / 2) > 2) {
+                continue;
+            }
+            QRegion region;
+            xcb_shape_get_rectangles_reply_t* shape = xcb_shape_get_rectangles_reply(
+                connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT),
+                nullptr);
+            if (shape != nullptr) {
+                const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape);
+                for (int each = 0; each < xcb_shape_get_rectangles_rectangles_length(shape);
+                     ++each) {
+                    region += QRect(rectangles[each].x, rectangles[each].y, rectangles[each].width,
+                                    rectangles[each].height);
+                }
+                std::free(shape);
+            }
+            const QRect bounds = region.boundingRect();
+            if (!bounds.isEmpty() && bounds.width() < frame.width()) {
+                found = NotchWindow{frame, bounds};
+            }
+        }
+        std::free(tree);
+    }
+    return found;
+}
+
+// Starts the application on an X server of its own, with the test's connection open first, and
+// waits for its notch panel. An application that could not reach its server exits at once; it is
+// then started again on a fresh display (at most three times), so a test peer that failed to
+// come up is not taken for a fault of the application.
+bool launchWithNotch(std::unique_ptr<testsupport::VirtualDisplay>& display, QProcess& application,
+                     QProcessEnvironment environment) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        display = std::make_unique<testsupport::VirtualDisplay>();
+        if (!display->isRunning()) {
+            continue;
+        }
+        if (connectionTo(display->name()) == nullptr) {
+            continue;
+        }
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display->name()));
+        application.setProcessEnvironment(environment);
+        application.setProcessChannelMode(QProcess::ForwardedChannels);
+        application.start(QStringLiteral(ORVEL_APP_PATH), {});
+        if (!application.waitForStarted(10'000)) {
+            return false;
+        }
+        testsupport::waitUntil(
+            [&] {
+                return notchWindow(display->name()).has_value() ||
+                       application.state() == QProcess::NotRunning;
+            },
+            launchBoundMilliseconds);
+        if (application.state() == QProcess::Running) {
+            return notchWindow(display->name()).has_value();
+        }
+        application.waitForFinished(1000);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(NotchRunTest, TheNotchHangsFromTheTopCentreWidensToTheHintBandAndNarrowsBack) {
+    testsupport::TemporaryHome home;
+    std::unique_ptr<testsupport::VirtualDisplay> display;
+    testsupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const testsupport::TestServices& notifications =
+        bus.startServices({QStringLiteral("notifications")});
+    ASSERT_TRUE(notifications.isReady());
+
+    // Alerts shortened so that none covers the screen while the notch is watched.
+    {
+        FileUserDefaults defaults(
+            FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
+        Settings settings;
+        settings.hasCompletedOnboarding = true;
+        settings.noticeLeadTime = 5;
+        settings.takeoverEnabled = false;
+        SettingsCodec::write(settings, defaults);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    // Far from a meeting the countdown moves at whole minutes, so the five-minute mark is put
+    // one second before a whole minute at least 12 s away: calm first, then the hint band at
+    // that minute.
+    const QString calendars = home.dataHome() + QStringLiteral("/Orvel/Calendars");
+    ASSERT_TRUE(QDir().mkpath(calendars));
+    const QString calendarFile = calendars + QStringLiteral("/Work.ics");
+    const qint64 nowSeconds = QDateTime::currentSecsSinceEpoch();
+    const qint64 minute = (nowSeconds + 12 + 59) / 60 * 60;
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(minute - 1 + 300, Qt::UTC);
+    ASSERT_TRUE(writeCalendar(calendarFile, start));
+
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_CALENDAR"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_NOTCH"));
+    ASSERT_TRUE(launchWithNotch(display, application, environment)) << "no notch panel";
+
+    // Widths of the notch on a screen without a housing (the drawn pill).
+    const int calmWithCountdown =
+        int(NotchMeasurement::fallbackPillWidth + NotchMeasurement::calmContentWidth);
+    const int hintWidth = int(NotchMeasurement::hintBandWidth);
+
+    // The calm notch, with the countdown beside it, at the top centre.
+    int screenWidth = 0;
+    std::optional<NotchWindow> calm;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            // Calm with the countdown beside the pill, once the calendar is read.
+            calm = notchWindow(display->name(), &screenWidth);
+            return (calm && calm->interaction.width() >= calmWithCountdown) ||
+                   application.state() == QProcess::NotRunning;
+        },
+        launchBoundMilliseconds));
+    ASSERT_TRUE(calm.has_value()) << "no notch panel at the top centre";
+    EXPECT_LT(calm->interaction.width(), hintWidth)
+        << "calm, not the hint band, more than 5 min ahead";
+    EXPECT_EQ(calm->frame.y(), 0);
+    EXPECT_LE(std::abs(calm->frame.center().x() - screenWidth / 2), 2);
+    EXPECT_EQ(calm->interaction.top(), 0) << "the notch hangs from the top edge";
+    EXPECT_LE(std::abs(calm->frame.x() + calm->interaction.center().x() - screenWidth / 2), 2)
+        << "the notch is centred on the screen";
+
+    // Within five minutes of the start the notch widens to the hint band.
+    std::optional<NotchWindow> hint;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            hint = notchWindow(display->name());
+            return (hint && hint->interaction.width() >= hintWidth) ||
+                   application.state() == QProcess::NotRunning;
+        },
+        int(QDateTime::currentDateTimeUtc().msecsTo(start.addSecs(-300))) + 65'000));
+    ASSERT_TRUE(hint.has_value());
+    ASSERT_GE(hint->interaction.width(), hintWidth) << "the notch never widened to the hint band";
+    EXPECT_GE(QDateTime::currentDateTimeUtc(), start.addSecs(-301))
+        << "the hint band came before the five-minute mark";
+
+    // The meeting is called off: the band goes and the notch narrows back.
+    ASSERT_TRUE(writeCalendar(calendarFile, std::nullopt));
+    std::optional<NotchWindow> after;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            after = notchWindow(display->name());
+            return (after && after->interaction.width() < calmWithCountdown) ||
+                   application.state() == QProcess::NotRunning;
+        },
+        30'000));
+    ASSERT_TRUE(after.has_value());
+    EXPECT_LT(after->interaction.width(), calmWithCountdown) << "no meeting, no countdown";
+
+    ::kill(pid_t(application.processId()), SIGTERM);
+    ASSERT_TRUE(application.waitForFinished(30'000));
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_FALSE(notchWindow(display->name()).has_value()) << "the panel outlived the application";
+}
+
+// Runs the application on a demo day and waits for the notch to show the hint band
+// (`showsHint`) or the calm notch with its countdown.
+static void expectDemoDayNotch(const char* calendar, bool showsHint) {
+    {
+        testsupport::TemporaryHome home;
+        std::unique_ptr<testsupport::VirtualDisplay> display;
+        testsupport::PrivateBus bus;
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(bus.startServices({QStringLiteral("notifications")}).isReady());
+        {
+            FileUserDefaults defaults(
+                FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
+            Settings settings;
+            settings.hasCompletedOnboarding = true;
+            settings.noticeLeadTime = 5;
+            settings.takeoverEnabled = false;
+            SettingsCodec::write(settings, defaults);
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        QProcess application;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QString::fromLatin1(calendar));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));
+        environment.remove(QStringLiteral("ORVEL_DEBUG_NOTCH"));
+        ASSERT_TRUE(launchWithNotch(display, application, environment)) << "no notch panel";
+
+        const int calmWithCountdown =
+            int(NotchMeasurement::fallbackPillWidth + NotchMeasurement::calmContentWidth);
+        const int hintWidth = int(NotchMeasurement::hintBandWidth);
+        std::optional<NotchWindow> shown;
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                shown = notchWindow(display->name());
+                const int width = shown ? shown->interaction.width() : 0;
+                return (showsHint ? width >= hintWidth
+                                  : width >= calmWithCountdown && width < hintWidth) ||
+                       application.state() == QProcess::NotRunning;
+            },
+            launchBoundMilliseconds));
+        ASSERT_TRUE(shown.has_value());
+        if (showsHint) {
+            EXPECT_GE(shown->interaction.width(), hintWidth);
+        } else {
+            EXPECT_GE(shown->interaction.width(), calmWithCountdown);
+            EXPECT_LT(shown->interaction.width(), hintWidth);
+        }
+        ::kill(pid_t(application.processId()), SIGTERM);
+        ASSERT_TRUE(application.waitForFinished(30'000));
+        EXPECT_EQ(application.exitCode(), 0);
+    }
+}
+
+// The demo day "demo-ipucu" puts the next meeting 4.6 min ahead: the hint band from the start.
+TEST(NotchRunTest, TheDemoDayWithAMeetingInFourMinutesShowsTheHintBand) {
+    expectDemoDayNotch("demo-ipucu", true);
+}
+
+// "demo-sakin" puts it more than three hours ahead: the calm notch with its countdown.
+TEST(NotchRunTest, TheCalmDemoDayShowsTheCalmCountdown) {
+    expectDemoDayNotch("demo-sakin", false);
+}

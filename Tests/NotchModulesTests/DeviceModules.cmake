@@ -1,0 +1,1 @@
+# Tests of the Focus, Bluetooth and downloads modules.

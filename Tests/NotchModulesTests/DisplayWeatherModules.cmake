@@ -1,0 +1,1 @@
+# Tests of the system display, weather and charger modules.

@@ -1,0 +1,1 @@
+# Tests of the window placement, force-delete and menu-bar modules.

@@ -1,0 +1,185 @@
+#include "ModelHarness.h"
+#include "OrvelUI/AutomationCoordinator.h"
+#include "UITestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using testsupport::ModelHarness;
+
+// The desktop as the runner sees it, recording each change in one ordered journal.
+struct RecordingDesktop {
+    double volume = 0.7;
+    int nextAssertion = 1;
+    QStringList journal;
+
+    AutomationRunner::Effects effects() {
+        AutomationRunner::Effects effects;
+        effects.currentVolume = [this] { return std::optional<double>(volume); };
+        effects.setVolume = [this](double value) {
+            volume = value;
+            journal.append(QStringLiteral("volume %1").arg(value));
+            return true;
+        };
+        effects.quitApplication = [this](const QString& id) { journal.append("quit " + id); };
+        effects.launchApplication = [this](const QString& id) {
+            journal.append("launch " + id);
+            return true;
+        };
+        effects.runShortcut = [](const QUrl&) { return false; };
+        effects.holdDisplayAwake = [this](const QString&) {
+            journal.append(QStringLiteral("hold"));
+            return std::optional<PowerAssertionID>(nextAssertion++);
+        };
+        effects.releaseDisplayAwake = [this](PowerAssertionID) {
+            journal.append(QStringLiteral("release"));
+        };
+        return effects;
+    }
+};
+
+const QString meetLink = QStringLiteral("https://meet.google.com/abc-defg-hij");
+
+AutomationRuleData rule(QList<AutomationActionData> actions, bool requiresLink = false,
+                        QString title = {}) {
+    AutomationRuleData data;
+    data.id = QUuid::createUuid();
+    data.name = QStringLiteral("Toplantı");
+    data.titleContains = std::move(title);
+    data.requiresMeetingLink = requiresLink;
+    data.actions = std::move(actions);
+    return data;
+}
+
+AutomationActionData volume(double value) {
+    return {AutomationActionData::Kind::setSystemVolume, {}, value};
+}
+
+AutomationActionData preventSleep() {
+    return {AutomationActionData::Kind::preventSleep, {}, 0};
+}
+
+struct Rig {
+    // Meeting "a" from 09:01 to 09:31, "b" right after it until 10:01, "c" (without link) at
+    // 11:00 for half an hour.
+    Rig()
+        : harness({ModelHarness::meeting(QStringLiteral("a"), QStringLiteral("Plan"),
+                                         ModelHarness::referenceStart + 60, 1800, meetLink),
+                   ModelHarness::meeting(QStringLiteral("b"), QStringLiteral("Retro"),
+                                         ModelHarness::referenceStart + 1860, 1800, meetLink),
+                   ModelHarness::meeting(QStringLiteral("c"), QStringLiteral("Plan 2"),
+                                         ModelHarness::referenceStart + 7200, 1800)}) {
+        coordinator = std::make_unique<AutomationCoordinator>(
+            *harness.model, std::make_unique<AutomationRunner>(desktop.effects()));
+    }
+
+    void startAll() {
+        coordinator->start();
+        harness.startModel();
+    }
+    // Moves the clock to `seconds` after 09:00.
+    void at(TimeInterval seconds) { harness.advance(seconds - harness.scheduler.monotonicNow()); }
+
+    ModelHarness harness;
+    RecordingDesktop desktop;
+    std::unique_ptr<AutomationCoordinator> coordinator;
+};
+
+class AutomationCoordinatorTest : public ::testing::Test, protected Rig {};
+
+TEST_F(AutomationCoordinatorTest, RunsWhileTheMeetingIsInProgressAndRevertsOnceAtItsEnd) {
+    testsupport::LogCapture log(QStringLiteral("com.qelvoran.Orvel.automation"));
+    coordinator->setRules({rule({volume(0.2), preventSleep()})});
+    startAll();
+    at(30);
+    EXPECT_EQ(coordinator->activeEventID(), std::nullopt);
+    at(120);
+    EXPECT_EQ(coordinator->activeEventID(), QStringLiteral("a"));
+    EXPECT_EQ(desktop.journal, (QStringList{"volume 0.2", "hold"}));
+    at(600);
+    EXPECT_EQ(desktop.journal.size(), 2);
+
+    // "b" follows straight away: "a" is reverted before "b"'s actions run.
+    at(1900);
+    EXPECT_EQ(coordinator->activeEventID(), QStringLiteral("b"));
+    EXPECT_EQ(desktop.journal,
+              (QStringList{"volume 0.2", "hold", "volume 0.7", "release", "volume 0.2", "hold"}));
+    at(3800);
+    EXPECT_EQ(coordinator->activeEventID(), std::nullopt);
+    at(4000);
+    EXPECT_EQ(desktop.volume, 0.7);
+    EXPECT_EQ(log.messages().count(QStringLiteral("otomasyon geri alındı")), 2);
+    EXPECT_EQ(log.messages().count(QStringLiteral("otomasyon başlatıldı: 2 eylem")), 2);
+}
+
+TEST_F(AutomationCoordinatorTest, LinkRequirementFollowsTheModelsLinks) {
+    coordinator->setRules({rule({volume(0.3)}, true, QStringLiteral("plan"))});
+    startAll();
+    at(120);
+    EXPECT_EQ(coordinator->activeEventID(), QStringLiteral("a"));
+    at(7300);
+    // "c" has no link, so nothing runs, and it is asked about again at each evaluation.
+    EXPECT_EQ(coordinator->activeEventID(), std::nullopt);
+    coordinator->setRules({rule({volume(0.4)}, false, QStringLiteral("plan"))});
+    at(7400);
+    EXPECT_EQ(coordinator->activeEventID(), QStringLiteral("c"));
+    EXPECT_EQ(desktop.volume, 0.4);
+}
+
+TEST_F(AutomationCoordinatorTest, StopRevertsTheRunningAutomation) {
+    coordinator->setRules({rule({volume(0.2), preventSleep()})});
+    startAll();
+    at(120);
+    coordinator->stop();
+    EXPECT_EQ(coordinator->activeEventID(), std::nullopt);
+    EXPECT_EQ(desktop.journal.mid(2), (QStringList{"volume 0.7", "release"}));
+    // Stopped: the model's ticks no longer evaluate.
+    at(240);
+    EXPECT_EQ(desktop.journal.size(), 4);
+}
+
+// Disabling the matching rule, or removing every rule, during the meeting does not revert at
+// once; the meeting's end still does. Removing the last rule used to leave the volume and the
+// display-sleep hold in place until the application quit.
+TEST_F(AutomationCoordinatorTest, ChangedRulesMidMeetingRevertAtTheMeetingsEnd) {
+    const AutomationRuleData matching = rule({volume(0.2), preventSleep()});
+    for (const QList<AutomationRuleData>& changed :
+         {QList<AutomationRuleData>{}, QList<AutomationRuleData>{[&] {
+              AutomationRuleData disabled = matching;
+              disabled.isEnabled = false;
+              return disabled;
+          }()}}) {
+        SCOPED_TRACE(changed.size());
+        Rig fresh;
+        fresh.coordinator->setRules({matching});
+        fresh.startAll();
+        fresh.at(120);
+        ASSERT_EQ(fresh.coordinator->activeEventID(), QStringLiteral("a"));
+        fresh.coordinator->setRules(changed);
+        fresh.at(600);
+        EXPECT_EQ(fresh.coordinator->activeEventID(), QStringLiteral("a"));
+        EXPECT_EQ(fresh.desktop.volume, 0.2);
+        // "b" follows "a"; with no rule that gives actions, the end of "a" leaves nothing active.
+        fresh.at(1900);
+        EXPECT_EQ(fresh.coordinator->activeEventID(), std::nullopt);
+        EXPECT_EQ(fresh.desktop.volume, 0.7);
+        EXPECT_EQ(fresh.desktop.journal.last(), QStringLiteral("release"));
+    }
+}
+
+TEST_F(AutomationCoordinatorTest, EqualRulesChangeNothing) {
+    const QList<AutomationRuleData> rules{rule({volume(0.2)})};
+    coordinator->setRules(rules);
+    int changes = 0;
+    QObject::connect(coordinator.get(), &AutomationCoordinator::rulesChanged,
+                     [&changes] { ++changes; });
+    coordinator->setRules(rules);
+    EXPECT_EQ(changes, 0);
+    ASSERT_EQ(coordinator->rules().size(), 1);
+    EXPECT_EQ(coordinator->rules().first().data(), rules.first());
+}
+
+} // namespace
+} // namespace orvel

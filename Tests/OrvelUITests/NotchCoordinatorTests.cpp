@@ -1,0 +1,506 @@
+// The notch coordinator on virtual time: its start, the switch, stop, which ambient band wins,
+// the module list it hands to the settings window, the debug hooks, and the surface it installs
+// (pictures of each state go to the build folder).
+
+#include "ModelHarness.h"
+#include "NotchKitTests/FakeNotchModule.h"
+#include "NotchViewHarness.h"
+
+#include "NotchKit/NotchPanel.h"
+#include "OrvelCore/Settings.h"
+#include "OrvelUI/Notch/NotchCoordinator.h"
+#include "OrvelUI/Notch/NotchSurfaceView.h"
+#include "Platform/CaptureDevices/InProcessCaptureDevices.h"
+#include "Platform/Focus/InProcessFocusStatusCenter.h"
+#include "Platform/Focus/InProcessFullScreenProbe.h"
+#include "Platform/ScreenLock/InProcessScreenLockSource.h"
+#include "Presence/PresenceMonitor.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using notchtest::FakeNotchModule;
+using testsupport::ModelHarness;
+
+namespace {
+
+constexpr Date reference = ModelHarness::referenceStart;
+
+// A file shelf module: takes the files dropped on the notch.
+class ShelfModule final : public NotchModule, public NotchFileShelf {
+public:
+    ShelfModule()
+        : NotchModule(true) {}
+    [[nodiscard]] QString id() const override { return QStringLiteral("shelf"); }
+    [[nodiscard]] QString displayName() const override { return QStringLiteral("Raf"); }
+    void activate() override {}
+    void deactivate() override {}
+    void addFiles(const QList<QUrl>& files) override { drops.append(files); }
+    QList<QList<QUrl>> drops;
+};
+
+// The coordinator over a meeting model and a presence monitor on one manual scheduler, on a
+// notched screen, with modules the test names.
+class NotchFixture {
+public:
+    // The one meeting starts `startsIn` seconds after the reference and lasts half an hour.
+    explicit NotchFixture(std::optional<TimeInterval> startsIn = 400,
+                          QStringList moduleIDs = {QStringLiteral("awake"),
+                                                   QStringLiteral("window")})
+        : harness(startsIn ? QList<MeetingEvent>{ModelHarness::meeting(
+                                 QStringLiteral("m1"), QStringLiteral("Tasarım incelemesi"),
+                                 reference + *startsIn, 1800,
+                                 QStringLiteral("https://meet.google.com/abc-defg-hij"))}
+                           : QList<MeetingEvent>{})
+        , screens({notchviewtest::screenFor(true)}, 0)
+        , presence(capture,
+                   PresenceMonitor::Environment{&harness.scheduler, &lock, &focus, &fullScreen,
+                                                [](std::function<void()> work) { work(); }}) {
+        harness.startModel();
+        std::vector<NotchModuleFactory> factories;
+        for (const QString& id : moduleIDs) {
+            factories.push_back([this, id](NotchModuleContext&) -> std::unique_ptr<NotchModule> {
+                if (id == QStringLiteral("shelf")) {
+                    auto shelf = std::make_unique<ShelfModule>();
+                    this->shelf = shelf.get();
+                    return shelf;
+                }
+                auto module = std::make_unique<FakeNotchModule>(id);
+                modules.insert(id, module.get());
+                return module;
+            });
+        }
+        NotchCoordinator::Environment environment;
+        environment.scheduler = &harness.scheduler;
+        environment.now = [this] { return harness.now(); };
+        environment.screens = &screens;
+        environment.sessionEvents = session;
+        environment.environmentVariable = [this](const char* name) -> std::optional<QByteArray> {
+            const auto found = variables.constFind(QByteArray(name));
+            return found == variables.constEnd() ? std::nullopt : std::optional(*found);
+        };
+        environment.meetingActions.refresh = [this](MeetingProvider) { ++refreshes; };
+        environment.runsClock = false;
+        coordinator = std::make_unique<NotchCoordinator>(std::move(environment), factories);
+        coordinator->connect(*harness.model, presence, {}, 0, std::nullopt);
+    }
+
+    [[nodiscard]] NotchController& controller() { return coordinator->controller(); }
+    [[nodiscard]] NotchState state() { return controller().state(); }
+    // Moves virtual time and lets the model's countdown follow.
+    void advance(TimeInterval seconds) {
+        harness.advance(seconds);
+        harness.settle();
+    }
+    void setCapture(bool camera) {
+        capture.setCameraInUse(camera);
+        presence.start();
+        harness.settle();
+    }
+
+    ModelHarness harness;
+    InProcessScreenList screens;
+    InProcessCaptureDevices capture;
+    InProcessScreenLockSource lock;
+    InProcessFocusStatusCenter focus;
+    InProcessFullScreenProbe fullScreen;
+    PresenceMonitor presence;
+    std::shared_ptr<InProcessSessionEventCenter> session =
+        std::make_shared<InProcessSessionEventCenter>();
+    QHash<QByteArray, QByteArray> variables;
+    QHash<QString, FakeNotchModule*> modules;
+    ShelfModule* shelf = nullptr;
+    int refreshes = 0;
+    std::unique_ptr<NotchCoordinator> coordinator;
+};
+
+} // namespace
+
+// MARK: start, the switch and stop
+
+TEST(NotchCoordinatorTest, StartInstallsThePanelThenRunsEveryLoopAndTheObserver) {
+    NotchFixture fixture;
+    EXPECT_EQ(fixture.controller().panel(), nullptr) << "nothing shows before start";
+    EXPECT_FALSE(fixture.coordinator->isWatchingMeetingBand());
+
+    fixture.coordinator->start();
+    ASSERT_NE(fixture.controller().panel(), nullptr);
+    ASSERT_NE(fixture.coordinator->surface(), nullptr);
+    EXPECT_TRUE(fixture.coordinator->isWatchingEvents());
+    EXPECT_TRUE(fixture.coordinator->isWatchingMeetingBand());
+    EXPECT_TRUE(fixture.coordinator->isWatchingActivities());
+    EXPECT_TRUE(fixture.coordinator->isObservingSystemEvents());
+    // The meeting band was decided at once: 400 s ahead is calm, with a countdown to show.
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+    EXPECT_TRUE(fixture.controller().presentation().hasCalmContent);
+
+    // The band follows the model's countdown: hint from 300 s before the start.
+    fixture.advance(120);
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
+}
+
+TEST(NotchCoordinatorTest, ANotchSwitchedOnAfterStartShowsTheBandsItsLoopsKeptUpWith) {
+    NotchFixture fixture;
+    fixture.variables.insert("ORVEL_DEBUG_NOTCH", "tools");
+    fixture.coordinator->setEnabled(false);
+    fixture.coordinator->start();
+    EXPECT_EQ(fixture.controller().panel(), nullptr) << "off: no panel";
+    // Off changes only the panel: the loops, the observer and the debug hooks run.
+    EXPECT_TRUE(fixture.coordinator->isWatchingMeetingBand());
+    EXPECT_TRUE(fixture.coordinator->isObservingSystemEvents());
+    EXPECT_EQ(fixture.state(), NotchState::expanded) << "the debug hook ran";
+    fixture.controller().close();
+
+    fixture.advance(120);
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    fixture.coordinator->setEnabled(true);
+    ASSERT_NE(fixture.controller().panel(), nullptr);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
+
+    // Every assignment of true installs anew; false takes the panel down.
+    NotchSurfaceView* first = fixture.coordinator->surface();
+    fixture.coordinator->setEnabled(true);
+    EXPECT_NE(fixture.coordinator->surface(), first);
+    fixture.coordinator->setEnabled(false);
+    EXPECT_EQ(fixture.controller().panel(), nullptr);
+    EXPECT_EQ(fixture.coordinator->surface(), nullptr);
+}
+
+TEST(NotchCoordinatorTest, StopCancelsEveryLoopDeactivatesTheModulesAndRemovesThePanel) {
+    NotchFixture fixture;
+    fixture.coordinator->start();
+    FakeNotchModule& awake = *fixture.modules.value(QStringLiteral("awake"));
+    const int deactivations = awake.deactivations;
+
+    fixture.coordinator->stop();
+    EXPECT_EQ(fixture.controller().panel(), nullptr);
+    EXPECT_FALSE(fixture.coordinator->isWatchingEvents());
+    EXPECT_FALSE(fixture.coordinator->isWatchingMeetingBand());
+    EXPECT_FALSE(fixture.coordinator->isWatchingActivities());
+    EXPECT_FALSE(fixture.coordinator->isObservingSystemEvents());
+    EXPECT_EQ(awake.deactivations, deactivations + 1);
+
+    // Nothing decides a band any more.
+    fixture.advance(120);
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+    awake.setPendingEvent(NotchEvent{QStringLiteral("e"), NotchPriority::system, std::nullopt});
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+    fixture.coordinator->activities().publish({QStringLiteral("a"), QStringLiteral("arrow.down"),
+                                               QStringLiteral("İndiriliyor"), std::nullopt,
+                                               std::nullopt, fixture.harness.now()});
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+}
+
+TEST(NotchCoordinatorTest, SystemEventsCollapseOnSleepAndRebuildOnScreenChangesOnlyWhileOn) {
+    NotchFixture fixture;
+    fixture.coordinator->start();
+    fixture.controller().setState(NotchState::expanded);
+    fixture.session->post(SessionNotification::willSleep);
+    fixture.harness.settle();
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+
+    NotchSurfaceView* before = fixture.coordinator->surface();
+    fixture.session->post(SessionNotification::screenParametersDidChange);
+    fixture.harness.settle();
+    EXPECT_NE(fixture.coordinator->surface(), before) << "rebuilt for the new screens";
+
+    fixture.coordinator->setEnabled(false);
+    fixture.session->post(SessionNotification::screenParametersDidChange);
+    fixture.harness.settle();
+    EXPECT_EQ(fixture.controller().panel(), nullptr) << "a screen change does not switch it on";
+}
+
+// MARK: the ambient band
+
+TEST(NotchCoordinatorTest, TheMeetingBandFollowsTheCountdownAndCapture) {
+    struct Case {
+        const char* name;
+        TimeInterval startsIn;
+        bool camera;
+        NotchState expected;
+    };
+    const Case cases[] = {
+        {"300 s before the start", 300, false, NotchState::hint},
+        {"301 s before the start", 301, false, NotchState::calm},
+        {"running without capture", -60, false, NotchState::hint},
+        {"running with the camera on", -60, true, NotchState::live},
+        {"a camera before the start changes nothing", 1000, true, NotchState::calm},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        NotchFixture fixture(each.startsIn);
+        if (each.camera) {
+            fixture.setCapture(true);
+        }
+        fixture.coordinator->start();
+        EXPECT_EQ(fixture.state(), each.expected);
+        EXPECT_EQ(fixture.refreshes > 0, each.expected == NotchState::live)
+            << "the meeting controls are read before the live band";
+    }
+}
+
+TEST(NotchCoordinatorTest, CalmContentIsACountdownInsideHalfADayOrAModuleGlyph) {
+    {
+        NotchFixture fixture(43'199);
+        fixture.coordinator->start();
+        EXPECT_TRUE(fixture.controller().presentation().hasCalmContent);
+    }
+    NotchFixture fixture(43'200);
+    fixture.coordinator->start();
+    EXPECT_FALSE(fixture.controller().presentation().hasCalmContent);
+    // A glyph alone gives the calm notch content at once, not at the next meeting change.
+    FakeNotchModule& awake = *fixture.modules.value(QStringLiteral("awake"));
+    awake.setGlyph(
+        NotchGlyph{QStringLiteral("cup"), NotchPriority::ambient, NotchGlyph::Side::trailing});
+    EXPECT_TRUE(fixture.controller().presentation().hasCalmContent);
+    awake.setGlyph(std::nullopt);
+    EXPECT_FALSE(fixture.controller().presentation().hasCalmContent);
+}
+
+TEST(NotchCoordinatorTest, AModuleEventTakesTheHintBandAndTheMeetingLoopLeavesItAlone) {
+    NotchFixture fixture(std::nullopt);
+    fixture.coordinator->start();
+    FakeNotchModule& awake = *fixture.modules.value(QStringLiteral("awake"));
+    awake.setPendingEvent(NotchEvent{QStringLiteral("on"), NotchPriority::system, std::nullopt});
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::event);
+    fixture.coordinator->applyMeetingBanner();
+    EXPECT_EQ(fixture.state(), NotchState::hint) << "no meeting band, but the event owns it";
+
+    awake.setPendingEvent(std::nullopt);
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+
+    // An event presented while the notch is open collapses it into the hint band.
+    fixture.controller().setState(NotchState::expanded);
+    awake.setPendingEvent(NotchEvent{QStringLiteral("two"), NotchPriority::system, std::nullopt});
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+}
+
+TEST(NotchCoordinatorTest, ActivitiesShowOnlyWithoutAMeetingBandAndExpire) {
+    NotchFixture fixture(std::nullopt);
+    fixture.coordinator->start();
+    NotchActivityCenter& activities = fixture.coordinator->activities();
+    activities.publish({QStringLiteral("d"), QStringLiteral("arrow.down"),
+                        QStringLiteral("rapor.pdf"), 0.4, std::nullopt, fixture.harness.now()});
+    EXPECT_EQ(fixture.state(), NotchState::activity);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::activity);
+
+    // 601 s later the activity is too old: the next pass drops it and returns to calm.
+    fixture.advance(601);
+    fixture.coordinator->applyActivityBand();
+    EXPECT_TRUE(activities.activities().isEmpty());
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+
+    // An expanded notch stays open whatever the loops decide.
+    fixture.controller().setState(NotchState::expanded);
+    activities.publish({QStringLiteral("e"), QStringLiteral("bolt"), QStringLiteral("Şarj"),
+                        std::nullopt, std::nullopt, fixture.harness.now()});
+    EXPECT_EQ(fixture.state(), NotchState::expanded);
+}
+
+TEST(NotchCoordinatorTest, ANewActivityDoesNotReplaceTheMeetingHint) {
+    NotchFixture fixture(200);
+    fixture.coordinator->start();
+    ASSERT_EQ(fixture.state(), NotchState::hint);
+    fixture.coordinator->activities().publish({QStringLiteral("d"), QStringLiteral("arrow.down"),
+                                               QStringLiteral("rapor.pdf"), 0.4, std::nullopt,
+                                               fixture.harness.now()});
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
+}
+
+// MARK: modules
+
+TEST(NotchCoordinatorTest, DescribesItsModulesInRegistrationOrderWithDefaultsAndNotes) {
+    NotchFixture fixture(400, {QStringLiteral("awake"), QStringLiteral("nowplaying"),
+                               QStringLiteral("window"), QStringLiteral("awake"),
+                               QStringLiteral("menubar")});
+    const QList<ModuleDescriptor> descriptors = fixture.coordinator->moduleDescriptors();
+    ASSERT_EQ(descriptors.size(), 4) << "a second module with a known id is left out";
+    EXPECT_EQ(descriptors[0].id, QStringLiteral("awake"));
+    EXPECT_TRUE(descriptors[0].isEnabledByDefault);
+    EXPECT_FALSE(descriptors[0].requirement.has_value());
+    EXPECT_EQ(descriptors[1].id, QStringLiteral("nowplaying"));
+    EXPECT_FALSE(descriptors[1].isEnabledByDefault);
+    EXPECT_EQ(descriptors[1].requirement, QStringLiteral("Otomasyon izni ister"));
+    // The window module runs from the start, so the settings show it on.
+    EXPECT_EQ(descriptors[2].id, QStringLiteral("window"));
+    EXPECT_TRUE(descriptors[2].isEnabledByDefault);
+    EXPECT_EQ(descriptors[2].requirement, QStringLiteral("Erişilebilirlik izni ister"));
+    EXPECT_EQ(descriptors[3].requirement, QStringLiteral("Menü çubuğuna bir ayırıcı öğe ekler"));
+
+    fixture.coordinator->setModuleEnabled(QStringLiteral("window"), false);
+    const auto states = fixture.coordinator->moduleStates();
+    EXPECT_EQ(states[2], std::make_pair(QStringLiteral("window"), false));
+    EXPECT_EQ(fixture.modules.value(QStringLiteral("window"))->deactivations, 1);
+}
+
+TEST(NotchCoordinatorTest, TheFacesOfTheNotchAreTheCoordinatorAndItsDefaults) {
+    NotchFixture fixture;
+    auto owned = std::shared_ptr<NotchCoordinator>(std::move(fixture.coordinator));
+    const NotchModules faces = notchModules(owned);
+    EXPECT_EQ(faces.host.get(), static_cast<NotchHost*>(owned.get()));
+    EXPECT_EQ(faces.registry.get(), static_cast<NotchModuleSwitches*>(owned.get()));
+    ASSERT_NE(faces.awake, nullptr) << "no module toggles keep-awake yet: the default";
+    ASSERT_NE(faces.windowPlacement, nullptr);
+    EXPECT_EQ(faces.meetingControls.get(), &owned->meetingControls());
+}
+
+TEST(NotchCoordinatorTest, SettingsReachThePanel) {
+    NotchFixture fixture;
+    Settings settings;
+    settings.notchShowsOnScreensWithoutNotch = false;
+    settings.notchShowsHoverHandle = false;
+    fixture.coordinator->applySettings(settings);
+    EXPECT_FALSE(fixture.controller().showsOnScreensWithoutNotch());
+    EXPECT_FALSE(fixture.controller().showsHoverHandleWhenHovering());
+}
+
+// MARK: debug hooks
+
+TEST(NotchCoordinatorTest, DebugHooksForceABandOrOpenTheNotchAndIgnoreTheRest) {
+    struct Case {
+        const char* value;
+        NotchState state;
+        std::optional<NotchTab> tab;
+        bool forcesBand;
+    };
+    const Case cases[] = {
+        {"ipucu", NotchState::hint, std::nullopt, true},
+        {"canli", NotchState::live, std::nullopt, true},
+        {"today", NotchState::expanded, NotchTab::today, false},
+        {"tools", NotchState::expanded, NotchTab::tools, false},
+        {"expanded", NotchState::calm, std::nullopt, false},
+        {"odak:yok", NotchState::calm, std::nullopt, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.value);
+        NotchFixture fixture(1000);
+        fixture.variables.insert("ORVEL_DEBUG_NOTCH", each.value);
+        fixture.coordinator->start();
+        EXPECT_EQ(fixture.state(), each.state);
+        if (each.tab) {
+            EXPECT_EQ(fixture.controller().tab(), *each.tab);
+        }
+        EXPECT_EQ(fixture.coordinator->debugBanner().has_value(), each.forcesBand);
+        if (each.forcesBand) {
+            // A forced band is left alone by the meeting loop.
+            fixture.coordinator->applyMeetingBanner();
+            EXPECT_EQ(fixture.state(), each.state);
+        }
+    }
+}
+
+TEST(NotchCoordinatorTest, DroppedLocalFilesGoToTheShelfAndOtherURLsAreSkipped) {
+    {
+        NotchFixture fixture(400, {QStringLiteral("awake")});
+        fixture.coordinator->start();
+        EXPECT_FALSE(fixture.coordinator->surface()->handleDrop(
+            {QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))}))
+            << "no shelf: refused";
+    }
+    NotchFixture fixture(400, {QStringLiteral("shelf")});
+    fixture.variables.insert("ORVEL_DEBUG_SHELF", "/tmp/x.txt::/tmp/y.txt:");
+    fixture.coordinator->start();
+    ASSERT_NE(fixture.shelf, nullptr);
+    ASSERT_EQ(fixture.shelf->drops.size(), 1);
+    EXPECT_EQ(fixture.shelf->drops[0].size(), 2);
+
+    EXPECT_TRUE(fixture.coordinator->surface()->handleDrop(
+        {QUrl(QStringLiteral("https://example.com/a")),
+         QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
+         QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))}));
+    ASSERT_EQ(fixture.shelf->drops.size(), 2);
+    EXPECT_EQ(fixture.shelf->drops[1],
+              (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
+                           QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))}));
+}
+
+// MARK: the surface in its states
+
+TEST(NotchSurfaceViewTest, DrawsEachStateOfTheNotch) {
+    struct Case {
+        const char* picture;
+        std::optional<TimeInterval> startsIn;
+        bool camera;
+        std::function<void(NotchFixture&)> act;
+        NotchSurfaceView::Shown shown;
+    };
+    const Case cases[] = {
+        {"notch-surface-calm.png", 1200, false, {}, NotchSurfaceView::Shown::calm},
+        {"notch-surface-hint.png", 200, false, {}, NotchSurfaceView::Shown::hint},
+        {"notch-surface-live.png", -300, true, {}, NotchSurfaceView::Shown::live},
+        {"notch-surface-activity.png", std::nullopt, false,
+         [](NotchFixture& fixture) {
+             fixture.coordinator->activities().publish(
+                 {QStringLiteral("d"), QStringLiteral("arrow.down.circle"),
+                  QStringLiteral("rapor.pdf"), 0.6, QStringLiteral("2,4 MB"),
+                  fixture.harness.now()});
+         },
+         NotchSurfaceView::Shown::activity},
+        {"notch-surface-meeting-tab.png", 1200, false,
+         [](NotchFixture& fixture) { fixture.controller().setState(NotchState::expanded); },
+         NotchSurfaceView::Shown::expanded},
+        {"notch-surface-today-tab.png", 1200, false,
+         [](NotchFixture& fixture) {
+             fixture.controller().setTab(NotchTab::today);
+             fixture.controller().setState(NotchState::expanded);
+         },
+         NotchSurfaceView::Shown::expanded},
+        {"notch-surface-tools-tab.png", 1200, false,
+         [](NotchFixture& fixture) {
+             fixture.controller().setTab(NotchTab::tools);
+             fixture.controller().setState(NotchState::expanded);
+         },
+         NotchSurfaceView::Shown::expanded},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.picture);
+        NotchFixture fixture(each.startsIn);
+        if (each.camera) {
+            fixture.setCapture(true);
+        }
+        fixture.coordinator->start();
+        if (each.act) {
+            each.act(fixture);
+        }
+        // Let the root view's animation settle.
+        fixture.advance(1);
+        NotchSurfaceView* surface = fixture.coordinator->surface();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->shown(), each.shown);
+        NotchPanel* panel = fixture.controller().panel();
+        ASSERT_NE(panel, nullptr);
+        panel->show();
+        QCoreApplication::processEvents();
+        notchviewtest::savePicture(*panel, QString::fromLatin1(each.picture));
+    }
+}
+
+TEST(NotchSurfaceViewTest, WithoutAModelTheTabsSayTheCalendarIsUnavailable) {
+    NotchFixture fixture;
+    NotchCoordinator::Environment environment;
+    environment.scheduler = &fixture.harness.scheduler;
+    environment.now = [&] { return fixture.harness.now(); };
+    environment.screens = &fixture.screens;
+    environment.sessionEvents = fixture.session;
+    environment.environmentVariable = [](const char*) { return std::optional<QByteArray>(); };
+    environment.runsClock = false;
+    NotchCoordinator coordinator(std::move(environment), {});
+    coordinator.start();
+    EXPECT_EQ(coordinator.controller().state(), NotchState::calm) << "no model: no meeting band";
+    for (const NotchTab tab : {NotchTab::meeting, NotchTab::today}) {
+        coordinator.controller().setTab(tab);
+        coordinator.controller().setState(NotchState::expanded);
+        ASSERT_NE(coordinator.surface()->tabView(), nullptr);
+        EXPECT_EQ(coordinator.surface()->tabView()->objectName(),
+                  QStringLiteral("calendarUnavailable"));
+    }
+    fixture.harness.advance(1);
+    NotchPanel* panel = coordinator.controller().panel();
+    panel->show();
+    notchviewtest::savePicture(*panel, QStringLiteral("notch-surface-unavailable.png"));
+}
