@@ -358,13 +358,16 @@ TEST(ApplicationRunTest, NoticeThenTakeoverThenAnOrderlyExitOnSigterm) {
         EXPECT_TRUE(added.isEmpty()) << added.join(QLatin1Char(' ')).toStdString();
     }
     // Only the settings domain may have been written (the language override is a setting),
-    // and the record of the notices still on screen, which the next run closes; caches of the
-    // desktop's libraries are not the application's files.
+    // the record of the notices still on screen, which the next run closes, and the clipboard
+    // history's store, opened at start so the module can be switched on at any time; caches of
+    // the desktop's libraries are not the application's files.
     const QString noticeRecord =
         home.path() + QStringLiteral("/.local/state/Orvel/notifications.json");
+    const QString clipboardStore = home.path() + QStringLiteral("/.local/share/Orvel/Clipboard");
     QStringList leftovers;
     for (const QString& file : filesUnder(home.path()) - filesBefore) {
-        if (!file.startsWith(home.path() + QStringLiteral("/.cache/")) && file != noticeRecord) {
+        if (!file.startsWith(home.path() + QStringLiteral("/.cache/")) && file != noticeRecord &&
+            !file.startsWith(clipboardStore)) {
             leftovers.append(file);
         }
     }

@@ -12,6 +12,7 @@
 #include "NotchKit/NotchModuleRegistry.h"
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/MeetingBand.h"
+#include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/Seams/SubsystemContext.h"
 #include "SystemEvents/SystemEventObserver.h"
@@ -84,6 +85,9 @@ struct NotchMeetingActions {
     std::function<void(bool muted, MeetingProvider)> setMuted;
     std::function<void(MeetingProvider)> toggleCamera;
     std::function<void(MeetingProvider)> leave;
+    // What the live band's controls can do for a meeting of the service; without it the band
+    // knows only the microphone's state.
+    std::function<NotchLiveEnvironment(MeetingProvider)> liveEnvironment;
 };
 
 class NotchCoordinator final : public QObject, public NotchHost, public NotchModuleSwitches {

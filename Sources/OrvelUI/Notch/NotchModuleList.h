@@ -10,14 +10,19 @@
 
 namespace orvel {
 
+class ClipboardStore;
+
 // The notch's modules in registration order: one factory a line. The order is the order of the
 // settings window's list, of applying the user's overrides and of every tie the registry breaks
 // (which event wins, which glyph stands first), so a new module goes to its place in the list
-// below rather than to its end.
-[[nodiscard]] std::vector<NotchModuleFactory> standardNotchModules();
+// below rather than to its end. The clipboard module is listed only with a clipboard store.
+[[nodiscard]] std::vector<NotchModuleFactory>
+standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore = {});
 
 // The running application's notch: a coordinator over the standard modules on the context's
-// scheduler, clock and shared objects, behind every notch face it backs.
+// scheduler, clock and shared objects, behind every notch face it backs. It opens the clipboard
+// history's store; a store that cannot be opened leaves the clipboard module out, with a log
+// line, and the rest of the notch runs.
 [[nodiscard]] std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
                                                       std::function<void()> openSettings);
 

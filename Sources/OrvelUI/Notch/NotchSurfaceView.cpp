@@ -195,8 +195,7 @@ QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
     case Shown::live: {
         const MeetingEvent event = *m_parts.model->nextMeeting();
         const MeetingProvider service = provider();
-        NotchLiveEnvironment environment;
-        environment.isMicrophoneMuted = m_parts.meetingControls.isMicrophoneMuted();
+        const NotchLiveEnvironment environment = liveEnvironment(service);
         const NotchMeetingActions& actions = m_parts.meetingActions;
         MeetingControls* controls = &m_parts.meetingControls;
         return new NotchLiveView(
@@ -363,10 +362,9 @@ void NotchSurfaceView::update(const Key& key) {
         break;
     case Shown::live:
         if (auto* live = qobject_cast<NotchLiveView*>(m_view.data())) {
-            NotchLiveEnvironment environment;
-            environment.isMicrophoneMuted = m_parts.meetingControls.isMicrophoneMuted();
-            live->setModel(
-                notchLiveModel(*m_parts.model->nextMeeting(), provider(), environment, m_now));
+            const MeetingProvider service = provider();
+            live->setModel(notchLiveModel(*m_parts.model->nextMeeting(), service,
+                                          liveEnvironment(service), m_now));
         }
         break;
     case Shown::activity:
@@ -427,6 +425,15 @@ MeetingProvider NotchSurfaceView::provider() const {
     }
     const QList<DetectedLink> links = m_parts.model->links(*m_parts.model->nextMeeting());
     return links.isEmpty() ? MeetingProvider::unknown : links.first().provider;
+}
+
+NotchLiveEnvironment NotchSurfaceView::liveEnvironment(MeetingProvider service) const {
+    if (m_parts.meetingActions.liveEnvironment) {
+        return m_parts.meetingActions.liveEnvironment(service);
+    }
+    NotchLiveEnvironment environment;
+    environment.isMicrophoneMuted = m_parts.meetingControls.isMicrophoneMuted();
+    return environment;
 }
 
 void NotchSurfaceView::join(const DetectedLink& link) {

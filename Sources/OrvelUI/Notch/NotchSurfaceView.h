@@ -108,6 +108,8 @@ private:
     void scheduleTick();
     void join(const DetectedLink& link);
     [[nodiscard]] MeetingProvider provider() const;
+    // What the live band's controls can do for a meeting of `service` on this desktop.
+    [[nodiscard]] NotchLiveEnvironment liveEnvironment(MeetingProvider service) const;
 
     Parts m_parts;
     NotchRootView* m_root;
