@@ -8,7 +8,9 @@
 
 #include "NotchKit/NotchPanel.h"
 #include "OrvelCore/Settings.h"
+#include "OrvelDesign/Components/Controls.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
+#include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
@@ -17,6 +19,8 @@
 #include "Presence/PresenceMonitor.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,13 @@ public:
             return found == variables.constEnd() ? std::nullopt : std::optional(*found);
         };
         environment.meetingActions.refresh = [this](MeetingProvider) { ++refreshes; };
+        environment.meetingActions.setMuted = [this](bool muted, MeetingProvider) {
+            mutes.append(muted);
+        };
+        environment.meetingActions.liveEnvironment = [this](MeetingProvider provider) {
+            liveAsks.append(provider);
+            return live;
+        };
         environment.runsClock = false;
         coordinator = std::make_unique<NotchCoordinator>(std::move(environment), factories);
         coordinator->connect(*harness.model, presence, {}, 0, std::nullopt);
@@ -113,6 +124,11 @@ public:
     QHash<QString, FakeNotchModule*> modules;
     ShelfModule* shelf = nullptr;
     int refreshes = 0;
+    // What the meeting controller says of the meeting's service, the services it was asked
+    // about and the mute requests it received.
+    NotchLiveEnvironment live;
+    QList<MeetingProvider> liveAsks;
+    QList<bool> mutes;
     std::unique_ptr<NotchCoordinator> coordinator;
 };
 
@@ -478,6 +494,28 @@ TEST(NotchSurfaceViewTest, DrawsEachStateOfTheNotch) {
         QCoreApplication::processEvents();
         notchviewtest::savePicture(*panel, QString::fromLatin1(each.picture));
     }
+}
+
+TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnows) {
+    NotchFixture fixture(-300);
+    fixture.live.isMicrophoneMuted = true;
+    fixture.setCapture(true);
+    fixture.coordinator->start();
+    fixture.advance(1);
+    NotchSurfaceView* surface = fixture.coordinator->surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->shown(), NotchSurfaceView::Shown::live);
+    auto* band = fixture.controller().panel()->findChild<NotchLiveView*>();
+    ASSERT_NE(band, nullptr);
+    EXPECT_FALSE(fixture.liveAsks.isEmpty());
+    // The Meet link's service is the one asked about.
+    EXPECT_TRUE(std::ranges::all_of(fixture.liveAsks, [&](MeetingProvider provider) {
+        return provider == fixture.liveAsks.first() && provider != MeetingProvider::unknown;
+    }));
+    EXPECT_TRUE(band->model().isMuted);
+    // Muted as the controller says, so the button asks to unmute.
+    band->muteButton()->click();
+    EXPECT_EQ(fixture.mutes, QList<bool>{false});
 }
 
 TEST(NotchSurfaceViewTest, WithoutAModelTheTabsSayTheCalendarIsUnavailable) {

@@ -197,12 +197,13 @@ QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
         const MeetingProvider service = provider();
         const NotchLiveEnvironment environment = liveEnvironment(service);
         const NotchMeetingActions& actions = m_parts.meetingActions;
-        MeetingControls* controls = &m_parts.meetingControls;
         return new NotchLiveView(
             controller, notchLiveModel(event, service, environment, m_now),
-            [actions, controls, service] {
-                if (actions.setMuted) {
-                    actions.setMuted(!controls->isMicrophoneMuted().value_or(false), service);
+            // The button flips the state the band shows, as the controller knows it now.
+            [self = QPointer(this), actions, service] {
+                if (self && actions.setMuted) {
+                    actions.setMuted(
+                        !self->liveEnvironment(service).isMicrophoneMuted.value_or(false), service);
                 }
             },
             [actions, service] {
