@@ -16,6 +16,9 @@
 //   hold=<file path>                                   keeps the file open (needs no bus)
 //   upower                                             org.freedesktop.UPower (display device,
 //                                                      devices added and changed by control)
+//   geoclue[=deny|silent]                              org.freedesktop.GeoClue2 (one client
+//                                                      whose Start reports a fix in Istanbul;
+//                                                      deny: the agent refuses; silent: no fix)
 //   udisks2=<block device names>[,busy]                org.freedesktop.UDisks2 (resolving,
 //                                                      unmounting, deleting loop devices)
 //   systemd[=enabled|missing][,deny]                  org.freedesktop.systemd1 (unit file states,
@@ -25,8 +28,16 @@
 //                                                      refused, and all of them with deny)
 //   network-manager[=<ssid>]                           org.freedesktop.NetworkManager (a wired
 //                                                      and a Wi-Fi device; SetWifi)
-//   bluez                                              org.bluez (object manager; SetDevice,
-//                                                      RemoveDevice)
+//   bluez[=deny,refuse-connect]                        org.bluez (object manager with its
+//                                                      signals, devices' Connect and Disconnect,
+//                                                      batteries; SetDevice, SetDeviceProperties,
+//                                                      SetBattery, RemoveDevice, Calls)
+//   mpris-player[=<name>]                              org.mpris.MediaPlayer2.<name> (testplayer
+//                                                      by default): one MPRIS player, metadata
+//                                                      as set; SetMetadata, SetPlaybackStatus,
+//                                                      SetPosition, SetRefusing, Commands
+//   file-manager[=failing]                             org.freedesktop.FileManager1 (ShowItems
+//                                                      recorded; ShownItems)
 //
 // Once every mode is up and every service name is owned it prints "ready <unique name>" (or
 // "ready" without a bus) on its own line.
@@ -57,6 +68,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -1057,6 +1069,7 @@ class UPowerDevice final : public QObject {
     Q_PROPERTY(uint State MEMBER state)
     Q_PROPERTY(qlonglong TimeToEmpty MEMBER timeToEmpty)
     Q_PROPERTY(qlonglong TimeToFull MEMBER timeToFull)
+    Q_PROPERTY(bool Online MEMBER online)
 
 public:
     QString nativePath;
@@ -1067,6 +1080,7 @@ public:
     uint state = 0;
     qlonglong timeToEmpty = 0;
     qlonglong timeToFull = 0;
+    bool online = false; // line-power devices (type 1): the adapter is plugged in
 };
 
 // org.freedesktop.UPower with its display device, which starts as UPower shows it on a machine
@@ -1127,6 +1141,101 @@ public slots:
 private:
     UPowerDaemon m_daemon;
     std::map<QString, std::unique_ptr<UPowerDevice>> m_devices;
+};
+
+// MARK: geoclue
+
+const QString geoClueClientPath = QStringLiteral("/org/freedesktop/GeoClue2/Client/1");
+const QString geoClueLocationPath = QStringLiteral("/org/freedesktop/GeoClue2/Location/1");
+
+class GeoClueLocation final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.GeoClue2.Location")
+    Q_PROPERTY(double Latitude MEMBER latitude)
+    Q_PROPERTY(double Longitude MEMBER longitude)
+    Q_PROPERTY(double Accuracy MEMBER accuracy)
+
+public:
+    double latitude = 41.0082;
+    double longitude = 28.9784;
+    double accuracy = 5000;
+};
+
+// A client as GeoClue hands it out: the application sets its desktop id and accuracy, starts
+// it, and hears of each fix through LocationUpdated.
+class GeoClueClient final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.GeoClue2.Client")
+    Q_PROPERTY(QString DesktopId MEMBER desktopId)
+    Q_PROPERTY(uint RequestedAccuracyLevel MEMBER requestedAccuracyLevel)
+    Q_PROPERTY(bool Active MEMBER active)
+
+public:
+    QString desktopId;
+    uint requestedAccuracyLevel = 0;
+    bool active = false;
+    bool denies = false;
+    bool silent = false;
+    int stops = 0;
+
+public slots:
+    void Start() {
+        if (denies || desktopId.isEmpty()) {
+            // GeoClue refuses clients without a desktop id as well.
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("agent refused"));
+            return;
+        }
+        active = true;
+        if (!silent) {
+            QTimer::singleShot(0, this, [this] {
+                emit LocationUpdated(QDBusObjectPath(QStringLiteral("/")),
+                                     QDBusObjectPath(geoClueLocationPath));
+            });
+        }
+    }
+    void Stop() {
+        active = false;
+        ++stops;
+    }
+
+signals:
+    void LocationUpdated(const QDBusObjectPath& old, const QDBusObjectPath& location);
+};
+
+class GeoClueManager final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.GeoClue2.Manager")
+
+public slots:
+    QDBusObjectPath GetClient() { return QDBusObjectPath(geoClueClientPath); }
+};
+
+class GeoClueMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    GeoClueMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        m_client.denies = hasOption("deny");
+        m_client.silent = hasOption("silent");
+        exportObject(QStringLiteral("/org/freedesktop/GeoClue2/Manager"), &m_manager);
+        exportObject(geoClueClientPath, &m_client);
+        exportObject(geoClueLocationPath, &m_location);
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.GeoClue2")};
+    }
+
+public slots:
+    QString DesktopId() { return m_client.desktopId; }
+    uint AccuracyLevel() { return m_client.requestedAccuracyLevel; }
+    int Stops() { return m_client.stops; }
+
+private:
+    GeoClueManager m_manager;
+    GeoClueClient m_client;
+    GeoClueLocation m_location;
 };
 
 // MARK: hold
@@ -1377,29 +1486,92 @@ private:
 // MARK: bluez
 
 using BlueZObjects = QMap<QDBusObjectPath, QMap<QString, QVariantMap>>;
+using BlueZInterfaces = QMap<QString, QVariantMap>;
 
-// BlueZ's object manager at "/": its adapter and the devices set through the control methods,
-// each an org.bluez.Device1 with Name (left out when empty), Alias and Connected.
+const QString blueZDevice = QStringLiteral("org.bluez.Device1");
+const QString blueZBattery = QStringLiteral("org.bluez.Battery1");
+
+QString blueZDevicePath(QString address) {
+    address.replace(u':', u'_');
+    return QStringLiteral("/org/bluez/hci0/dev_") + address;
+}
+
+// One device as BlueZ holds it: Device1's properties and, when it reports one, its battery.
+struct BlueZDeviceEntry {
+    QVariantMap properties;
+    std::optional<uchar> battery;
+
+    [[nodiscard]] BlueZInterfaces interfaces() const {
+        BlueZInterfaces interfaces{{blueZDevice, properties}};
+        if (battery) {
+            interfaces[blueZBattery] = {
+                {QStringLiteral("Percentage"), QVariant::fromValue(*battery)}};
+        }
+        return interfaces;
+    }
+};
+
+// BlueZ's object manager at "/": its adapter and the devices set through the control methods.
+// Option "deny": it refuses to tell, as for a user who may not use Bluetooth.
 class BlueZRoot final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.ObjectManager")
 
 public:
-    std::map<QString, QVariantMap> devices; // by address
+    std::map<QString, BlueZDeviceEntry> devices; // by address
+    bool denies = false;
 
 public slots:
     void GetManagedObjects() {
+        setDelayedReply(true);
+        if (denies) {
+            connection().send(message().createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                QStringLiteral("Rejected send message")));
+            return;
+        }
         BlueZObjects objects;
         objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0"))]
-               [QStringLiteral("org.bluez.Adapter1")] = {{QStringLiteral("Powered"), true}};
-        for (const auto& [address, properties] : devices) {
-            QString node = address;
-            node.replace(u':', u'_');
-            objects[QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_") + node)]
-                   [QStringLiteral("org.bluez.Device1")] = properties;
+               [QStringLiteral("org.bluez.Adapter1")] = {
+                   {QStringLiteral("Address"), QStringLiteral("00:1A:7D:DA:71:13")},
+                   {QStringLiteral("Alias"), QStringLiteral("orvel-test")},
+                   {QStringLiteral("Powered"), true}};
+        for (const auto& [address, device] : devices) {
+            objects[QDBusObjectPath(blueZDevicePath(address))] = device.interfaces();
         }
-        setDelayedReply(true);
         connection().send(message().createReply(QVariant::fromValue(objects)));
+    }
+};
+
+// The devices' objects: Device1's Connect and Disconnect, which change Connected and announce
+// it. Option "refuse-connect": Connect fails as with a device out of reach.
+class BlueZDeviceObjects final : public QDBusVirtualObject {
+public:
+    std::function<void(const QString& address, bool connected)> setConnected;
+    std::function<bool(const QString& path)> knows;
+    QStringList calls;
+    bool refusesConnect = false;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QString member = message.member();
+        if (message.interface() != blueZDevice ||
+            (member != QStringLiteral("Connect") && member != QStringLiteral("Disconnect")) ||
+            !knows(message.path())) {
+            return false;
+        }
+        QString address = message.path().section(u'/', -1).mid(4);
+        address.replace(u'_', u':');
+        calls.append(member + u' ' + address);
+        if (member == QStringLiteral("Connect") && refusesConnect) {
+            connection.send(message.createErrorReply(QStringLiteral("org.bluez.Error.Failed"),
+                                                     QStringLiteral("Page Timeout")));
+            return true;
+        }
+        setConnected(address, member == QStringLiteral("Connect"));
+        connection.send(message.createReply());
+        return true;
     }
 };
 
@@ -1412,12 +1584,26 @@ public:
         : Mode(std::move(bus), std::move(options)) {
         qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
         qDBusRegisterMetaType<BlueZObjects>();
+        m_root.denies = hasOption("deny");
+        m_objects.refusesConnect = hasOption("refuse-connect");
+        m_objects.knows = [this](const QString& path) {
+            return std::any_of(
+                m_root.devices.begin(), m_root.devices.end(),
+                [&](const auto& entry) { return blueZDevicePath(entry.first) == path; });
+        };
+        m_objects.setConnected = [this](const QString& address, bool connected) {
+            SetDeviceProperties(address, {{QStringLiteral("Connected"), connected}});
+        };
         exportObject(QStringLiteral("/"), &m_root, QDBusConnection::ExportAllSlots);
+        if (!m_bus.registerVirtualObject(QStringLiteral("/org/bluez"), &m_objects,
+                                         QDBusConnection::SubPath)) {
+            fail(QStringLiteral("cannot export /org/bluez"));
+        }
     }
     QStringList serviceNames() const override { return {QStringLiteral("org.bluez")}; }
 
 public slots:
-    // Adds or changes the device with this address.
+    // Adds or changes the paired device with this address (an empty name: it announces none).
     void SetDevice(const QString& address, const QString& name, bool connected) {
         QVariantMap properties{{QStringLiteral("Address"), address},
                                {QStringLiteral("Alias"), name.isEmpty() ? address : name},
@@ -1426,12 +1612,262 @@ public slots:
         if (!name.isEmpty()) {
             properties.insert(QStringLiteral("Name"), name);
         }
-        m_root.devices[address] = properties;
+        const auto existing = m_root.devices.find(address);
+        if (existing == m_root.devices.end()) {
+            m_root.devices[address].properties = properties;
+            announceAdded(address, m_root.devices[address].interfaces());
+            return;
+        }
+        QStringList dropped;
+        if (name.isEmpty() && existing->second.properties.remove(QStringLiteral("Name")) > 0) {
+            dropped << QStringLiteral("Name");
+        }
+        SetDeviceProperties(address, properties);
+        if (!dropped.isEmpty()) {
+            emitPropertiesChanged(m_bus, blueZDevicePath(address), blueZDevice, {}, dropped);
+        }
     }
-    void RemoveDevice(const QString& address) { m_root.devices.erase(address); }
+    // Sets Device1 properties of a known device by their D-Bus names ("Icon", "Class",
+    // "Paired", "Connected", "Name").
+    void SetDeviceProperties(const QString& address, const QVariantMap& properties) {
+        const auto device = m_root.devices.find(address);
+        if (device == m_root.devices.end()) {
+            return;
+        }
+        for (auto property = properties.begin(); property != properties.end(); ++property) {
+            device->second.properties[property.key()] = property.value();
+        }
+        emitPropertiesChanged(m_bus, blueZDevicePath(address), blueZDevice, properties);
+    }
+    // The charge a known device reports; a negative one removes its battery.
+    void SetBattery(const QString& address, int percentage) {
+        const auto device = m_root.devices.find(address);
+        if (device == m_root.devices.end()) {
+            return;
+        }
+        const bool had = device->second.battery.has_value();
+        if (percentage < 0) {
+            device->second.battery.reset();
+            if (had) {
+                announceRemoved(address, {blueZBattery});
+            }
+            return;
+        }
+        device->second.battery = static_cast<uchar>(percentage);
+        if (had) {
+            emitPropertiesChanged(m_bus, blueZDevicePath(address), blueZBattery,
+                                  {{QStringLiteral("Percentage"),
+                                    QVariant::fromValue(static_cast<uchar>(percentage))}});
+        } else {
+            announceAdded(address,
+                          {{blueZBattery, device->second.interfaces().value(blueZBattery)}});
+        }
+    }
+    void RemoveDevice(const QString& address) {
+        const auto device = m_root.devices.find(address);
+        if (device == m_root.devices.end()) {
+            return;
+        }
+        const QStringList interfaces = device->second.interfaces().keys();
+        m_root.devices.erase(device);
+        announceRemoved(address, interfaces);
+    }
+    // Every Connect and Disconnect received, as "<method> <address>", oldest first.
+    QStringList Calls() { return m_objects.calls; }
 
 private:
+    void announceAdded(const QString& address, const BlueZInterfaces& interfaces) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+            QStringLiteral("InterfacesAdded"));
+        signal << QVariant::fromValue(QDBusObjectPath(blueZDevicePath(address)))
+               << QVariant::fromValue(interfaces);
+        m_bus.send(signal);
+    }
+    void announceRemoved(const QString& address, const QStringList& interfaces) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+            QStringLiteral("InterfacesRemoved"));
+        signal << QVariant::fromValue(QDBusObjectPath(blueZDevicePath(address))) << interfaces;
+        m_bus.send(signal);
+    }
+
     BlueZRoot m_root;
+    BlueZDeviceObjects m_objects;
+};
+
+// MARK: mpris player
+
+// One media player at /org/mpris/MediaPlayer2, served by hand so that a test can make it answer
+// what real players send, malformed metadata included: the metadata is kept exactly as the test
+// set it and goes out with the types it came in. Commands are recorded; PlayPause also toggles
+// between playing and paused, as players do.
+class MprisPlayerObject final : public QDBusVirtualObject {
+public:
+    QString identity = QStringLiteral("Test Player");
+    QString status = QStringLiteral("Stopped");
+    QVariantMap metadata;
+    qlonglong position = 0;
+    bool refusing = false;
+    QStringList commands;
+    std::function<void(const QVariantMap&)> onPlayerChanged;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    QVariantMap playerProperties() const {
+        return {{QStringLiteral("PlaybackStatus"), status},
+                {QStringLiteral("Metadata"), metadata},
+                {QStringLiteral("Position"), position},
+                {QStringLiteral("CanControl"), true}};
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (refusing) {
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                         QStringLiteral("refused by policy")));
+            return true;
+        }
+        const QString member = message.member();
+        const QList<QVariant> arguments = message.arguments();
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
+            const QString interface = arguments.value(0).toString();
+            QVariantMap properties;
+            if (interface == QLatin1String("org.mpris.MediaPlayer2.Player")) {
+                properties = playerProperties();
+            } else if (interface == QLatin1String("org.mpris.MediaPlayer2")) {
+                properties = {{QStringLiteral("Identity"), identity}};
+            }
+            if (member == QLatin1String("GetAll")) {
+                connection.send(message.createReply(QVariant::fromValue(properties)));
+                return true;
+            }
+            if (member == QLatin1String("Get") &&
+                properties.contains(arguments.value(1).toString())) {
+                connection.send(message.createReply(QVariant::fromValue(
+                    QDBusVariant(properties.value(arguments.value(1).toString())))));
+                return true;
+            }
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), member));
+            return true;
+        }
+        if (message.interface() == QLatin1String("org.mpris.MediaPlayer2.Player") &&
+            (member == QLatin1String("PlayPause") || member == QLatin1String("Next") ||
+             member == QLatin1String("Previous"))) {
+            commands << member;
+            connection.send(message.createReply());
+            if (member == QLatin1String("PlayPause")) {
+                status = status == QLatin1String("Playing") ? QStringLiteral("Paused")
+                                                            : QStringLiteral("Playing");
+                onPlayerChanged({{QStringLiteral("PlaybackStatus"), status}});
+            }
+            return true;
+        }
+        connection.send(message.createErrorReply(
+            QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member));
+        return true;
+    }
+};
+
+class MprisPlayerMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    MprisPlayerMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        m_name =
+            QStringLiteral("org.mpris.MediaPlayer2.") +
+            (m_options.isEmpty() || m_options.constFirst().isEmpty() ? QStringLiteral("testplayer")
+                                                                     : m_options.constFirst());
+        m_player.onPlayerChanged = [this](const QVariantMap& changed) {
+            emitPropertiesChanged(m_bus, path, QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                  changed);
+        };
+        if (!m_bus.registerVirtualObject(path, &m_player)) {
+            fail(QStringLiteral("cannot export %1").arg(path));
+        }
+    }
+    QStringList serviceNames() const override { return {m_name}; }
+
+public slots:
+    void SetPlaybackStatus(const QString& status) {
+        m_player.status = status;
+        m_player.onPlayerChanged({{QStringLiteral("PlaybackStatus"), status}});
+    }
+    // Kept as given, types and all.
+    void SetMetadata(const QVariantMap& metadata) {
+        m_player.metadata = metadata;
+        m_player.onPlayerChanged({{QStringLiteral("Metadata"), metadata}});
+    }
+    // Players announce a jump with Seeked; a position that just runs on is not announced.
+    void SetPosition(qlonglong microseconds, bool seeked) {
+        m_player.position = microseconds;
+        if (seeked) {
+            QDBusMessage signal = QDBusMessage::createSignal(
+                path, QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seeked"));
+            signal << microseconds;
+            m_bus.send(signal);
+        }
+    }
+    void SetIdentity(const QString& identity) { m_player.identity = identity; }
+    // Every call is then answered with AccessDenied, as a bus policy would.
+    void SetRefusing(bool refusing) { m_player.refusing = refusing; }
+    // The commands received, oldest first.
+    QStringList Commands() { return m_player.commands; }
+
+private:
+    static inline const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
+    QString m_name;
+    MprisPlayerObject m_player;
+};
+
+// MARK: file manager
+
+// The file manager's org.freedesktop.FileManager1: ShowItems records its URIs (one entry per
+// call, the URIs joined by line breaks). Option "failing": every call fails.
+class FileManagerObject final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shown;
+    bool failing = false;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId) {
+        Q_UNUSED(startupId)
+        if (failing) {
+            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                           QStringLiteral("cannot show the items"));
+            return;
+        }
+        shown.append(uris.join(u'\n'));
+    }
+};
+
+class FileManagerMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    FileManagerMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        m_manager.failing = hasOption("failing");
+        exportObject(QStringLiteral("/org/freedesktop/FileManager1"), &m_manager,
+                     QDBusConnection::ExportAllSlots);
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.FileManager1")};
+    }
+
+public slots:
+    // Every ShowItems received, oldest first.
+    QStringList ShownItems() { return m_manager.shown; }
+
+private:
+    FileManagerObject m_manager;
 };
 
 // MARK: the process
@@ -1476,10 +1912,13 @@ const ModeEntry modes[] = {
     {"secret-service", make<SecretServiceMode>()},
     {"hold", make<HoldMode>()},
     {"upower", make<UPowerMode>()},
+    {"geoclue", make<GeoClueMode>()},
     {"udisks2", make<UDisksMode>()},
     {"systemd", make<SystemdMode>()},
     {"network-manager", make<NetworkManagerMode>()},
     {"bluez", make<BlueZMode>()},
+    {"mpris-player", make<MprisPlayerMode>()},
+    {"file-manager", make<FileManagerMode>()},
 };
 
 int fail(const QString& message) {

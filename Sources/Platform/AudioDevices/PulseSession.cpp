@@ -75,6 +75,10 @@ bool Session::runUntil(const std::function<bool()>& done) {
     return true;
 }
 
+void Session::wakeUp() {
+    pa_mainloop_wakeup(m_loop);
+}
+
 bool Session::await(pa_operation* operation) {
     if (operation == nullptr) {
         return false;

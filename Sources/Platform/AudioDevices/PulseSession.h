@@ -30,6 +30,9 @@ public:
     // Runs the main loop until `done` holds. False when the deadline passes or the connection
     // fails first.
     bool runUntil(const std::function<bool()>& done);
+    // Makes a runUntil() in progress on another thread look at its condition again now. The one
+    // call that may come from another thread.
+    void wakeUp();
     // Waits for `operation` (which this call releases) to complete. False on timeout or failure;
     // a timed-out operation is cancelled so its callback cannot run later.
     bool await(pa_operation* operation);

@@ -11,7 +11,8 @@ class QDBusServiceWatcher;
 namespace orvel {
 
 // The desktop's do-not-disturb state, which stands for Focus here. Reading it never waits: the
-// desktop implementation keeps the last state the desktop announced.
+// desktop implementation keeps the last state the desktop announced, and may be read from any
+// thread.
 class FocusStatusCenter {
 public:
     virtual ~FocusStatusCenter() = default;

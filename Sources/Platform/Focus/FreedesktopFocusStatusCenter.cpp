@@ -1,5 +1,7 @@
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
+#include "Platform/Focus/GnomeDoNotDisturb.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -17,11 +19,19 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString inhibitedProperty = QStringLiteral("Inhibited");
 } // namespace
 
-FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus, QObject* parent)
+FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus,
+                                                           std::unique_ptr<GnomeDoNotDisturb> gnome,
+                                                           QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_serviceWatcher(new QDBusServiceWatcher(notificationService, m_bus,
-                                               QDBusServiceWatcher::WatchForOwnerChange, this)) {
+                                               QDBusServiceWatcher::WatchForOwnerChange, this))
+    , m_gnome(std::move(gnome)) {
+    if (m_gnome) {
+        connect(m_gnome.get(), &GnomeDoNotDisturb::changed, this,
+                &FreedesktopFocusStatusCenter::publish);
+        publish();
+    }
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 if (newOwner.isEmpty()) {
@@ -77,15 +87,35 @@ void FreedesktopFocusStatusCenter::onPropertiesChanged(const QDBusMessage& messa
     }
 }
 
-void FreedesktopFocusStatusCenter::update(std::optional<bool> focused) {
-    if (focused != m_focused) {
-        m_focused = focused;
+void FreedesktopFocusStatusCenter::update(std::optional<bool> inhibited) {
+    m_inhibited = inhibited;
+    publish();
+}
+
+void FreedesktopFocusStatusCenter::publish() {
+    const std::optional<bool> gnome = m_gnome ? std::optional<bool>(m_gnome->isOn()) : std::nullopt;
+    int focused = -1;
+    if (m_inhibited == true || gnome == true) {
+        focused = 1;
+    } else if (m_inhibited.has_value() || gnome.has_value()) {
+        focused = 0;
+    }
+    if (m_focused.exchange(focused) != focused) {
         emit focusChanged();
     }
 }
 
+std::optional<bool> FreedesktopFocusStatusCenter::isFocused() const {
+    const int focused = m_focused.load();
+    return focused < 0 ? std::nullopt : std::optional<bool>(focused == 1);
+}
+
 FocusStatusCenter& FocusStatusCenter::system() {
-    static auto* center = new FreedesktopFocusStatusCenter(QDBusConnection::sessionBus());
+    // GNOME's switch only in a GNOME session: elsewhere its settings say nothing about the
+    // desktop, and reading them would start a settings client for nothing.
+    static auto* center = new FreedesktopFocusStatusCenter(
+        QDBusConnection::sessionBus(),
+        isGnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP")) ? GnomeDoNotDisturb::create() : nullptr);
     return *center;
 }
 

@@ -1,24 +1,32 @@
 #pragma once
 
 #include "Platform/Focus/FocusStatusCenter.h"
+#include "Platform/Focus/GnomeDoNotDisturb.h"
 
 #include <QDBusConnection>
 #include <QObject>
+
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace orvel {
 
 // Do-not-disturb from the notification service's Inhibited property (services that have one:
-// it is true while notifications are held back). Follows the property's change signal and the
-// service coming and going; a service without the property gives no answer.
+// it is true while notifications are held back) and, when given, GNOME's own switch (its
+// notification service has no such property). Either one on is do-not-disturb; neither telling
+// is no answer. Follows the property's change signal, the service coming and going and the
+// GNOME setting's changes. The state may be read from any thread.
 class FreedesktopFocusStatusCenter final : public QObject, public FocusStatusCenter {
     Q_OBJECT
 
 public:
-    explicit FreedesktopFocusStatusCenter(QDBusConnection bus, QObject* parent = nullptr);
+    explicit FreedesktopFocusStatusCenter(QDBusConnection bus,
+                                          std::unique_ptr<GnomeDoNotDisturb> gnome = nullptr,
+                                          QObject* parent = nullptr);
     ~FreedesktopFocusStatusCenter() override;
 
-    [[nodiscard]] std::optional<bool> isFocused() const override { return m_focused; }
+    [[nodiscard]] std::optional<bool> isFocused() const override;
 
 signals:
     void focusChanged();
@@ -28,11 +36,15 @@ private slots:
 
 private:
     void refresh();
-    void update(std::optional<bool> focused);
+    void update(std::optional<bool> inhibited);
+    void publish();
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_serviceWatcher;
-    std::optional<bool> m_focused;
+    std::unique_ptr<GnomeDoNotDisturb> m_gnome;
+    std::optional<bool> m_inhibited;
+    // The combined answer for readers on any thread: -1 none, 0 off, 1 on.
+    std::atomic<int> m_focused{-1};
     int m_refreshGeneration = 0; // an answer to an older refresh is out of date
 };
 

@@ -25,10 +25,14 @@ const QString displayDevicePath = QStringLiteral("/org/freedesktop/UPower/device
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // UPower's device types and states (org.freedesktop.UPower.Device).
+constexpr uint typeLinePower = 1;
 constexpr uint typeBattery = 2;
 constexpr uint typeUps = 3;
 constexpr uint stateCharging = 1;
 constexpr uint stateDischarging = 2;
+constexpr uint stateFullyCharged = 4;
+constexpr uint statePendingCharge = 5;
+constexpr uint statePendingDischarge = 6;
 
 template <typename Handler>
 void whenFinished(QObject* context, const QDBusConnection& bus, const QDBusMessage& call,
@@ -90,6 +94,40 @@ upowerDeviceDescription(const QString& name, const QVariantMap& properties, bool
     description.minutesToFullCharge =
         minutesFromSeconds(properties.value(QStringLiteral("TimeToFull")));
     return description;
+}
+
+bool upowerIsOnExternalPower(bool onBattery, const std::optional<QVariantMap>& displayDevice,
+                             const QList<QVariantMap>& devices) {
+    // The adapter itself says best whether it is plugged in; OnBattery can lag behind it.
+    bool hasLinePower = false;
+    for (const QVariantMap& device : devices) {
+        if (device.value(QStringLiteral("Type")).toUInt() == typeLinePower) {
+            hasLinePower = true;
+            if (device.value(QStringLiteral("Online")).toBool()) {
+                return true;
+            }
+        }
+    }
+    if (hasLinePower) {
+        return false;
+    }
+    // Without an adapter device, the combined battery's state: a full battery, or one held
+    // back from charging, is still on the adapter.
+    if (displayDevice && displayDevice->value(QStringLiteral("IsPresent")).toBool() &&
+        displayDevice->value(QStringLiteral("Type")).toUInt() == typeBattery) {
+        switch (displayDevice->value(QStringLiteral("State")).toUInt()) {
+        case stateCharging:
+        case stateFullyCharged:
+        case statePendingCharge:
+            return true;
+        case stateDischarging:
+        case statePendingDischarge:
+            return false;
+        default:
+            break;
+        }
+    }
+    return !onBattery;
 }
 
 struct FreedesktopPowerSources::Reading {
@@ -183,21 +221,26 @@ void FreedesktopPowerSources::readDevices(std::shared_ptr<Reading> reading,
         if (--reading->pending > 0) {
             return;
         }
+        QList<QVariantMap> deviceProperties;
+        for (const auto& [name, properties] : reading->devices) {
+            deviceProperties.append(properties);
+        }
         PowerSourcesInfo info;
-        info.isOnExternalPower = !reading->onBattery;
-        const auto display =
-            reading->displayDevice
-                ? upowerDeviceDescription(QStringLiteral("DisplayDevice"), *reading->displayDevice,
-                                          reading->onBattery)
-                : std::nullopt;
+        info.isOnExternalPower =
+            upowerIsOnExternalPower(reading->onBattery, reading->displayDevice, deviceProperties);
+        const bool onBattery = !info.isOnExternalPower;
+        const auto display = reading->displayDevice
+                                 ? upowerDeviceDescription(QStringLiteral("DisplayDevice"),
+                                                           *reading->displayDevice, onBattery)
+                                 : std::nullopt;
         const bool displayIsBattery = display && display->type == PowerSourceType::internalBattery;
         if (displayIsBattery) {
             info.sources.append(*display);
         }
         for (const auto& [name, properties] : reading->devices) {
-            const auto description =
-                name.isEmpty() ? std::nullopt
-                               : upowerDeviceDescription(name, properties, reading->onBattery);
+            const auto description = name.isEmpty()
+                                         ? std::nullopt
+                                         : upowerDeviceDescription(name, properties, onBattery);
             if (!description ||
                 (displayIsBattery && description->type == PowerSourceType::internalBattery)) {
                 continue;

@@ -4,10 +4,13 @@
 #include "Platform/PowerSources/PowerSources.h"
 
 #include <QDBusConnection>
+#include <QList>
 #include <QThreadPool>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QDBusMessage;
 class QDBusObjectPath;
@@ -17,8 +20,8 @@ namespace orvel {
 
 // The power sources as UPower (org.freedesktop.UPower on the system bus) reports them: its
 // display device, which already combines the machine's batteries, as the internal battery (or,
-// with an older daemon, each battery that powers the machine), then each UPS, with the daemon's
-// OnBattery as the external-power state. Every change UPower announces (a device's
+// with an older daemon, each battery that powers the machine), then each UPS; the external-power
+// state comes from the adapter (upowerIsOnExternalPower). Every change UPower announces (a device's
 // PropertiesChanged, a device added or removed, the daemon coming or going) reads the state
 // again; `changed` follows only when it differs.
 //
@@ -77,5 +80,12 @@ private:
 // powering the machine or a UPS, or are not present. Exposed for tests.
 [[nodiscard]] std::optional<PowerSourceDescription>
 upowerDeviceDescription(const QString& name, const QVariantMap& properties, bool onBattery);
+
+// Whether the machine runs on external power: a line-power device (the adapter) that is online
+// decides; without any, the display device's battery state (charging, full or held back from
+// charging); without that, the daemon's OnBattery. Exposed for tests.
+[[nodiscard]] bool upowerIsOnExternalPower(bool onBattery,
+                                           const std::optional<QVariantMap>& displayDevice,
+                                           const QList<QVariantMap>& devices);
 
 } // namespace orvel

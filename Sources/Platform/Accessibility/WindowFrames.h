@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace orvel {
+
+// The window in front and its frame, for moving it within its screen. Coordinates are the
+// windowing system's (origin at the top left of the virtual desktop, y growing downwards), and a
+// frame is the whole window with the decorations the window manager draws around it.
+// Interface thread only.
+class WindowFrames {
+public:
+    using WindowID = quint64;
+
+    virtual ~WindowFrames() = default;
+
+    // The focused window of the application in front; none when nothing is in front, or when
+    // what is in front is the desktop or a panel rather than an application's window.
+    [[nodiscard]] virtual std::optional<WindowID> frontWindow() = 0;
+    // The window's frame as it stands; none when it cannot be read (the window is gone).
+    [[nodiscard]] virtual std::optional<QRect> frame(WindowID window) = 0;
+    // Asks for the window to take `frame`. A maximised window is unmaximised first, as it could
+    // not be moved otherwise. Does not wait: the window manager carries the request out, and
+    // the application may keep a size of its own.
+    virtual void requestFrame(WindowID window, const QRect& frame) = 0;
+
+    // The desktop's (X11 on $DISPLAY).
+    static WindowFrames& shared();
+};
+
+// Windows as the test sets them up. A request takes effect at once, within the window's size
+// limits; the requests are recorded.
+class InProcessWindowFrames final : public WindowFrames {
+public:
+    struct Window {
+        QRect frame;
+        // The size the window keeps to, as an application that limits its size does.
+        std::optional<QSize> minimumSize;
+        std::optional<QSize> maximumSize;
+        // A frame that can no longer be read, as when the window closed meanwhile.
+        bool vanishesOnRequest = false;
+    };
+    struct Request {
+        WindowID window = 0;
+        QRect frame;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+
+    [[nodiscard]] std::optional<WindowID> frontWindow() override { return m_front; }
+    [[nodiscard]] std::optional<QRect> frame(WindowID window) override {
+        ++m_frameReads;
+        const auto found = m_windows.constFind(window);
+        if (found == m_windows.cend()) {
+            return std::nullopt;
+        }
+        return found->frame;
+    }
+    void requestFrame(WindowID window, const QRect& frame) override {
+        m_requests.append({window, frame});
+        const auto found = m_windows.find(window);
+        if (found == m_windows.end()) {
+            return;
+        }
+        if (found->vanishesOnRequest) {
+            m_windows.erase(found);
+            return;
+        }
+        QSize size = frame.size();
+        if (found->minimumSize) {
+            size = size.expandedTo(*found->minimumSize);
+        }
+        if (found->maximumSize) {
+            size = size.boundedTo(*found->maximumSize);
+        }
+        found->frame = QRect(frame.topLeft(), size);
+    }
+
+    void setWindow(WindowID id, const Window& window) { m_windows.insert(id, window); }
+    void setFrontWindow(std::optional<WindowID> window) { m_front = window; }
+    [[nodiscard]] const QList<Request>& requests() const { return m_requests; }
+    [[nodiscard]] int frameReads() const { return m_frameReads; }
+
+private:
+    QHash<WindowID, Window> m_windows;
+    std::optional<WindowID> m_front;
+    QList<Request> m_requests;
+    int m_frameReads = 0;
+};
+
+} // namespace orvel

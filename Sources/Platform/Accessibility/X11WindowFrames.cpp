@@ -1,0 +1,203 @@
+#include "Platform/Accessibility/X11WindowFrames.h"
+
+#include "Platform/Accessibility/X11Windows.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvel {
+
+namespace {
+
+template <typename Reply> struct Owned {
+    Reply* reply;
+    explicit Owned(Reply* owned)
+        : reply(owned) {}
+    ~Owned() { std::free(reply); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+struct Display {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    std::optional<x11windows::Atoms> atoms;
+
+    explicit Display(const QByteArray& name) {
+        int screenNumber = 0;
+        connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
+        if (xcb_connection_has_error(connection) != 0) {
+            return;
+        }
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
+            xcb_screen_next(&screens);
+        }
+        if (screens.rem == 0) {
+            return;
+        }
+        root = screens.data->root;
+        atoms = x11windows::Atoms::intern(connection);
+    }
+    ~Display() {
+        // One round trip before closing, so that the requests are carried out, not dropped.
+        if (xcb_connection_has_error(connection) == 0) {
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
+        xcb_disconnect(connection);
+    }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    [[nodiscard]] bool isUsable() const { return root != XCB_NONE && atoms.has_value(); }
+
+    [[nodiscard]] xcb_atom_t atom(const char* name) const {
+        const Owned<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+            nullptr)};
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+    // The 32-bit values of a property of any type; empty when it is missing.
+    [[nodiscard]] QList<std::uint32_t> values(xcb_window_t window, xcb_atom_t property,
+                                              std::uint32_t count) const {
+        const Owned<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, count),
+            nullptr)};
+        QList<std::uint32_t> found;
+        if (!reply || reply->format != 32) {
+            return found;
+        }
+        const int length = xcb_get_property_value_length(reply.reply) / 4;
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.reply));
+        found.reserve(length);
+        for (int index = 0; index < length; ++index) {
+            found.append(data[index]);
+        }
+        return found;
+    }
+
+    // Left, right, top and bottom: what the window manager draws around the client.
+    [[nodiscard]] std::array<std::uint32_t, 4> frameExtents(xcb_window_t window) const {
+        const QList<std::uint32_t> found = values(window, atom("_NET_FRAME_EXTENTS"), 4);
+        if (found.size() < 4) {
+            return {0, 0, 0, 0};
+        }
+        return {found[0], found[1], found[2], found[3]};
+    }
+
+    void sendToWindowManager(xcb_window_t window, xcb_atom_t type,
+                             const std::array<std::uint32_t, 5>& data) const {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = type;
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+};
+
+} // namespace
+
+X11WindowFrames::X11WindowFrames(QByteArray displayName)
+    : m_displayName(std::move(displayName)) {}
+
+std::optional<WindowFrames::WindowID> X11WindowFrames::frontWindow() {
+    const Display display(m_displayName);
+    if (!display.isUsable()) {
+        return std::nullopt;
+    }
+    const std::optional<xcb_window_t> active =
+        x11windows::activeWindow(display.connection, display.root, *display.atoms);
+    if (!active || *active == display.root) {
+        return std::nullopt;
+    }
+    // The desktop and the panels can be active without being anything one could move.
+    const QList<std::uint32_t> types =
+        display.values(*active, display.atom("_NET_WM_WINDOW_TYPE"), 16);
+    const xcb_atom_t desktop = display.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t dock = display.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    if (std::any_of(types.begin(), types.end(),
+                    [&](std::uint32_t type) { return type == desktop || type == dock; })) {
+        return std::nullopt;
+    }
+    const Owned<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
+        display.connection, xcb_get_geometry(display.connection, *active), nullptr)};
+    if (!geometry) {
+        return std::nullopt; // named, but gone
+    }
+    return WindowID(*active);
+}
+
+std::optional<QRect> X11WindowFrames::frame(WindowID window) {
+    const Display display(m_displayName);
+    if (!display.isUsable()) {
+        return std::nullopt;
+    }
+    const auto id = xcb_window_t(window);
+    const Owned<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
+        display.connection, xcb_get_geometry(display.connection, id), nullptr)};
+    const Owned<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(
+        display.connection, xcb_translate_coordinates(display.connection, id, display.root, 0, 0),
+        nullptr)};
+    if (!geometry || !origin) {
+        return std::nullopt;
+    }
+    const auto [left, right, top, bottom] = display.frameExtents(id);
+    return QRect(origin->dst_x - int(left), origin->dst_y - int(top),
+                 int(geometry->width) + int(left + right),
+                 int(geometry->height) + int(top + bottom));
+}
+
+void X11WindowFrames::requestFrame(WindowID window, const QRect& frame) {
+    const Display display(m_displayName);
+    if (!display.isUsable()) {
+        return;
+    }
+    const auto id = xcb_window_t(window);
+    const auto [left, right, top, bottom] = display.frameExtents(id);
+    // The request names the client's size; the decorations come on top of it.
+    const auto width = std::uint32_t(std::max(1, frame.width() - int(left + right)));
+    const auto height = std::uint32_t(std::max(1, frame.height() - int(top + bottom)));
+    if (!x11windows::hasWindowManager(display.connection, display.root, *display.atoms)) {
+        // Nobody manages the window: placing it is ours to do.
+        const std::array<std::uint32_t, 4> values{std::uint32_t(frame.x()),
+                                                  std::uint32_t(frame.y()), width, height};
+        xcb_configure_window(display.connection, id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values.data());
+        xcb_flush(display.connection);
+        return;
+    }
+    // A window manager keeps a maximised window where it is whatever it is asked.
+    const xcb_atom_t state = display.atom("_NET_WM_STATE");
+    const xcb_atom_t vertical = display.atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontal = display.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    const QList<std::uint32_t> states = display.values(id, state, 32);
+    if (states.contains(vertical) || states.contains(horizontal)) {
+        display.sendToWindowManager(id, state, {0 /* remove */, vertical, horizontal, 2, 0});
+    }
+    display.sendToWindowManager(
+        id, display.atom("_NET_MOVERESIZE_WINDOW"),
+        {moveResizeFlags, std::uint32_t(frame.x()), std::uint32_t(frame.y()), width, height});
+    xcb_flush(display.connection);
+}
+
+WindowFrames& WindowFrames::shared() {
+    static auto* frames = new X11WindowFrames();
+    return *frames;
+}
+
+} // namespace orvel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Platform/Accessibility/WindowFrames.h"
+
+#include <QByteArray>
+
+namespace orvel {
+
+// The window in front and its frame on X11, through the window manager's EWMH hints: the front
+// window is the root's _NET_ACTIVE_WINDOW (the desktop and panels do not count), a frame is the
+// client's geometry widened by its _NET_FRAME_EXTENTS, and a move is a _NET_MOVERESIZE_WINDOW
+// request (after a _NET_WM_STATE request that drops a maximised state). Where no window manager
+// runs, the window is configured directly. Opens a connection for each call, so a display that
+// went away and came back is found again.
+class X11WindowFrames final : public WindowFrames {
+public:
+    // An empty display name means $DISPLAY.
+    explicit X11WindowFrames(QByteArray displayName = {});
+
+    [[nodiscard]] std::optional<WindowID> frontWindow() override;
+    [[nodiscard]] std::optional<QRect> frame(WindowID window) override;
+    void requestFrame(WindowID window, const QRect& frame) override;
+
+    // The first word of a _NET_MOVERESIZE_WINDOW request that sets position and size with the
+    // frame's top left as reference point, sent as a pager would.
+    static constexpr std::uint32_t moveResizeFlags =
+        1u /* NorthWestGravity */ | (0xfu << 8) /* x, y, width, height */ | (2u << 12);
+
+private:
+    QByteArray m_displayName;
+};
+
+} // namespace orvel

@@ -1,0 +1,62 @@
+#include "Platform/Bluetooth/InProcessBluetoothCenter.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+InProcessBluetoothCenter::InProcessBluetoothCenter(QObject* parent)
+    : BluetoothCenter(parent) {}
+
+bool InProcessBluetoothCenter::startObserving() {
+    m_isObserving = m_canObserve;
+    return m_isObserving;
+}
+
+void InProcessBluetoothCenter::refresh(std::function<void()> done) {
+    ++m_refreshCount;
+    if (done) {
+        done();
+    }
+}
+
+void InProcessBluetoothCenter::setAdapters(QList<BluetoothAdapter> adapters) {
+    m_adapters = std::move(adapters);
+    if (m_isObserving) {
+        emit changed();
+    }
+}
+
+void InProcessBluetoothCenter::setDevices(QList<BluetoothDevice> devices) {
+    m_devices = std::move(devices);
+    if (m_isObserving) {
+        emit changed();
+    }
+}
+
+void InProcessBluetoothCenter::connectDevice(const QString& address, Completion done) {
+    setConnected(address, true, QStringLiteral("Connect "), done);
+}
+
+void InProcessBluetoothCenter::disconnectDevice(const QString& address, Completion done) {
+    setConnected(address, false, QStringLiteral("Disconnect "), done);
+}
+
+void InProcessBluetoothCenter::setConnected(const QString& address, bool connected,
+                                            const QString& call, const Completion& done) {
+    const auto found =
+        std::find_if(m_devices.begin(), m_devices.end(), [&](const BluetoothDevice& d) {
+            return d.address.compare(address, Qt::CaseInsensitive) == 0;
+        });
+    if (found != m_devices.end()) {
+        m_calls.append(call + address);
+        found->isConnected = connected;
+        if (m_isObserving) {
+            emit changed();
+        }
+    }
+    if (done) {
+        done(found != m_devices.end());
+    }
+}
+
+} // namespace orvel

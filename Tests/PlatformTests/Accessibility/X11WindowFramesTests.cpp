@@ -1,0 +1,263 @@
+#include "Platform/Accessibility/WindowFrames.h"
+#include "Platform/Accessibility/X11WindowFrames.h"
+
+#include "PlatformTests/HotKeys/XTestKeyboard.h"
+#include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace orvel;
+using testsupport::waitUntil;
+
+namespace {
+
+// Windows of another client on a virtual display. The test client keeps the root's hints and,
+// where a test says so, plays the window manager that hears the requests (Xvfb runs none).
+class FrontWindowFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.isRunning());
+        connection = client.connection();
+        root = client.root();
+    }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return result;
+    }
+    xcb_window_t createWindow(const QRect& geometry) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, int16_t(geometry.x()),
+                          int16_t(geometry.y()), uint16_t(geometry.width()),
+                          uint16_t(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(connection, window);
+        client.sync();
+        return window;
+    }
+    void setCardinals(xcb_window_t window, const char* property, xcb_atom_t type,
+                      const std::vector<uint32_t>& values) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
+                            uint32_t(values.size()), values.data());
+        client.sync();
+    }
+    void makeActive(xcb_window_t window) {
+        setCardinals(root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {window});
+    }
+    // From here on the test client is the window manager.
+    void becomeWindowManager() {
+        const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &redirect);
+        setCardinals(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {root});
+    }
+    struct Message {
+        xcb_window_t window;
+        xcb_atom_t type;
+        std::array<uint32_t, 5> data;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+    // The client messages the window manager heard so far.
+    std::vector<Message> messages() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                Message heard{message->window, message->type, {}};
+                std::copy_n(message->data.data32, 5, heard.data.begin());
+                m_heard.push_back(heard);
+            }
+            std::free(event);
+        }
+        return m_heard;
+    }
+
+    testsupport::VirtualDisplay display;
+    testsupport::XTestKeyboard client{display.name()};
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    X11WindowFrames frames{display.name()};
+
+private:
+    std::vector<Message> m_heard;
+};
+
+// A real window manager (openbox) on the display, killed by its process id when the object
+// goes; up once it has announced itself.
+class WindowManager final {
+public:
+    explicit WindowManager(const QByteArray& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted(5000)) {
+            return;
+        }
+        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        // Up once it has announced itself and published its client list: a window mapped
+        // before that may never be managed.
+        m_running = waitUntil([&] {
+            bool found = true;
+            for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"}) {
+                xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+                    connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                    nullptr);
+                const xcb_atom_t property = atom != nullptr ? atom->atom : XCB_NONE;
+                std::free(atom);
+                xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                    connection,
+                    xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 1),
+                    nullptr);
+                found = found && reply != nullptr && reply->type == XCB_ATOM_WINDOW;
+                std::free(reply);
+            }
+            return found && m_process.state() == QProcess::Running;
+        });
+        xcb_disconnect(connection);
+    }
+    ~WindowManager() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    [[nodiscard]] bool isRunning() const { return m_running; }
+
+private:
+    QProcess m_process;
+    bool m_running = false;
+};
+
+} // namespace
+
+TEST_F(FrontWindowFrames, TheFrontWindowIsTheActiveApplicationWindow) {
+    EXPECT_EQ(frames.frontWindow(), std::nullopt) << "nothing is active yet";
+
+    const xcb_window_t editor = createWindow({30, 40, 200, 100});
+    makeActive(editor);
+    EXPECT_EQ(frames.frontWindow(), WindowFrames::WindowID(editor));
+
+    // The desktop and a panel can be active, but are nothing to move.
+    const xcb_window_t desktop = createWindow({0, 0, 640, 480});
+    setCardinals(desktop, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM,
+                 {atom("_NET_WM_WINDOW_TYPE_DESKTOP")});
+    makeActive(desktop);
+    EXPECT_EQ(frames.frontWindow(), std::nullopt);
+    const xcb_window_t panel = createWindow({0, 0, 640, 30});
+    setCardinals(panel, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM,
+                 {atom("_NET_WM_WINDOW_TYPE_DOCK"), atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+    makeActive(panel);
+    EXPECT_EQ(frames.frontWindow(), std::nullopt);
+
+    // An active window that closed meanwhile.
+    makeActive(editor);
+    xcb_destroy_window(connection, editor);
+    client.sync();
+    EXPECT_EQ(frames.frontWindow(), std::nullopt);
+    EXPECT_EQ(frames.frame(editor), std::nullopt);
+}
+
+TEST_F(FrontWindowFrames, TheFrameIsReadBackWithTheDecorations) {
+    const xcb_window_t window = createWindow({30, 40, 200, 100});
+    EXPECT_EQ(frames.frame(window), QRect(30, 40, 200, 100));
+    // Left, right, top and bottom as the window manager announces them.
+    setCardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {2, 3, 24, 4});
+    EXPECT_EQ(frames.frame(window), QRect(28, 16, 205, 128));
+}
+
+TEST_F(FrontWindowFrames, WithoutAWindowManagerTheWindowIsPlacedDirectly) {
+    const xcb_window_t window = createWindow({30, 40, 200, 100});
+    frames.requestFrame(window, QRect(0, 25, 320, 455));
+    EXPECT_EQ(frames.frame(window), QRect(0, 25, 320, 455));
+}
+
+TEST_F(FrontWindowFrames, TheWindowManagerIsAskedToMoveAndResize) {
+    const xcb_window_t window = createWindow({30, 40, 200, 100});
+    setCardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {2, 2, 24, 2});
+    becomeWindowManager();
+
+    frames.requestFrame(window, QRect(0, 25, 320, 455));
+    ASSERT_TRUE(waitUntil([&] { return !messages().empty(); }));
+    // The client's size is asked for: the decorations come on top of it.
+    const Message expected{window,
+                           atom("_NET_MOVERESIZE_WINDOW"),
+                           {X11WindowFrames::moveResizeFlags, 0, 25, 316, 429}};
+    EXPECT_EQ(messages(), std::vector<Message>{expected});
+    EXPECT_EQ(X11WindowFrames::moveResizeFlags & 0xff, 1U) << "north-west gravity";
+    EXPECT_EQ((X11WindowFrames::moveResizeFlags >> 12) & 0xf, 2U) << "sent as a pager";
+    // Nobody carried it out, so the frame read back is the one the window kept.
+    EXPECT_EQ(frames.frame(window), QRect(28, 16, 204, 126));
+}
+
+TEST_F(FrontWindowFrames, AMaximisedWindowIsUnmaximisedBeforeTheMove) {
+    const xcb_window_t window = createWindow({0, 0, 640, 480});
+    setCardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM,
+                 {atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
+    becomeWindowManager();
+
+    frames.requestFrame(window, QRect(320, 0, 320, 480));
+    ASSERT_TRUE(waitUntil([&] { return messages().size() >= 2; }));
+    const std::vector<Message> heard = messages();
+    EXPECT_EQ(heard[0].type, atom("_NET_WM_STATE"));
+    EXPECT_EQ(heard[0].data[0], 0U) << "remove";
+    EXPECT_EQ(heard[0].data[1], atom("_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_EQ(heard[0].data[2], atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    EXPECT_EQ(heard[1].type, atom("_NET_MOVERESIZE_WINDOW"));
+}
+
+TEST(X11WindowFrames, NothingWithoutADisplay) {
+    X11WindowFrames frames(":9999");
+    EXPECT_EQ(frames.frontWindow(), std::nullopt);
+    EXPECT_EQ(frames.frame(1), std::nullopt);
+    frames.requestFrame(1, QRect(0, 0, 10, 10));
+}
+
+TEST(InProcessWindowFrames, RequestsKeepToTheWindowsLimits) {
+    InProcessWindowFrames frames;
+    frames.setWindow(1, {QRect(0, 0, 100, 100), QSize(200, 50), QSize(300, 300)});
+    frames.requestFrame(1, QRect(10, 20, 100, 400));
+    EXPECT_EQ(frames.frame(1), QRect(10, 20, 200, 300));
+    frames.requestFrame(2, QRect(0, 0, 1, 1));
+    EXPECT_EQ(frames.frame(2), std::nullopt);
+    EXPECT_EQ(frames.requests().size(), 2);
+}
+
+TEST_F(FrontWindowFrames, AWindowManagerCarriesTheMoveOutWithItsDecorations) {
+    WindowManager manager(display.name());
+    ASSERT_TRUE(manager.isRunning());
+    const xcb_window_t window = createWindow({200, 200, 150, 100});
+    // The manager frames the window and announces its decorations. Openbox may still be setting
+    // up when it first maps, and then leaves it alone: mapping it anew asks again.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QRect> frame = frames.frame(window);
+        if (frame && frame->height() > 100) {
+            return true;
+        }
+        xcb_unmap_window(connection, window);
+        xcb_map_window(connection, window);
+        client.sync();
+        return false;
+    })) << "the window is never managed";
+
+    const QRect target(0, 0, 320, 240);
+    frames.requestFrame(window, target);
+    EXPECT_TRUE(waitUntil([&] { return frames.frame(window) == target; }))
+        << frames.frame(window).value_or(QRect()).x() << ","
+        << frames.frame(window).value_or(QRect()).y() << " "
+        << frames.frame(window).value_or(QRect()).width() << "x"
+        << frames.frame(window).value_or(QRect()).height();
+}
