@@ -1,0 +1,333 @@
+#include "DictationKit/DictationEngine.h"
+
+#include "AXKit/AccessibilityTrust.h"
+#include "AXKit/KeystrokeSender.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelCore/InterfaceLanguage.h"
+#include "Platform/AudioDevices/MicrophoneCapture.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/StandIns/SpeechRecognizer.h"
+
+#include <QPointer>
+
+namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcDictation, "dictation")
+
+namespace {
+
+QString canonicalLocale(const QString& identifier) {
+    QString result = identifier.trimmed();
+    // POSIX spellings carry an encoding or a modifier the language does not depend on.
+    result = result.section(u'.', 0, 0).section(u'@', 0, 0);
+    result.replace(u'_', u'-');
+    return result.toLower();
+}
+
+} // namespace
+
+DictationEngine::DictationEngine(Services services, Scheduler& scheduler, QString locale,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_recognizer(m_services.recognizer != nullptr ? *m_services.recognizer
+                                                    : SpeechRecognizer::system())
+    , m_microphone(m_services.microphone != nullptr ? *m_services.microphone
+                                                    : MicrophoneCapture::system())
+    , m_scheduler(scheduler)
+    , m_locale(locale.isEmpty() ? Locale::orvelInterfaceLocalization() : std::move(locale)) {}
+
+DictationEngine::~DictationEngine() {
+    ++m_generation;
+    release();
+}
+
+void DictationEngine::setLocale(const QString& locale) {
+    if (locale == m_locale) {
+        return;
+    }
+    m_locale = locale;
+    emit localeChanged();
+}
+
+void DictationEngine::setState(DictationState state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+void DictationEngine::setTranscript(DictationTranscript transcript) {
+    if (transcript == m_transcript) {
+        return;
+    }
+    m_transcript = std::move(transcript);
+    emit transcriptChanged();
+}
+
+bool DictationEngine::supports(const QStringList& supported, const QString& identifier) {
+    const QString wanted = canonicalLocale(identifier);
+    if (wanted.isEmpty()) {
+        return false;
+    }
+    return std::any_of(supported.begin(), supported.end(),
+                       [&](const QString& locale) { return canonicalLocale(locale) == wanted; });
+}
+
+bool DictationEngine::requestMicrophoneAccess() const {
+    return !m_services.microphoneAccess || m_services.microphoneAccess();
+}
+
+void DictationEngine::isSupported(std::function<void(bool)> reply) {
+    QPointer<DictationEngine> guard(this);
+    const QString locale = m_locale;
+    m_recognizer.supportedLocales(
+        [guard, locale, reply = std::move(reply)](const QStringList& supported) {
+            if (guard && reply) {
+                reply(supports(supported, locale));
+            }
+        });
+}
+
+void DictationEngine::start(std::function<void()> done) {
+    if (!done) {
+        done = [] {};
+    }
+    if (m_state.isListening() || m_state.kind == DictationState::Kind::preparing || m_stopping) {
+        // One dictation at a time: a second start would open the microphone twice.
+        done();
+        return;
+    }
+    const std::uint64_t generation = ++m_generation;
+    setState(DictationState::preparing());
+    setTranscript({});
+    if (!requestMicrophoneAccess()) {
+        setState(DictationState::unavailable(DictationFailure::microphoneDenied()));
+        done();
+        return;
+    }
+    const QString locale = m_locale;
+    QPointer<DictationEngine> guard(this);
+    m_recognizer.supportedLocales(
+        [guard, generation, locale, done = std::move(done)](const QStringList& supported) {
+            if (guard) {
+                guard->continueWithLocales(generation, locale, supported, done);
+            }
+        });
+}
+
+void DictationEngine::continueWithLocales(std::uint64_t generation, const QString& locale,
+                                          const QStringList& supported,
+                                          std::function<void()> done) {
+    if (generation != m_generation) {
+        done();
+        return;
+    }
+    if (!supports(supported, locale)) {
+        setState(DictationState::unavailable(DictationFailure::localeUnsupported(locale)));
+        done();
+        return;
+    }
+    QPointer<DictationEngine> guard(this);
+    m_recognizer.installAssets(locale, [guard, generation, locale, done = std::move(done)](
+                                           const std::optional<QString>& failure) {
+        if (!guard) {
+            return;
+        }
+        if (generation != guard->m_generation) {
+            done();
+        } else if (failure) {
+            guard->failStart(*failure, done);
+        } else {
+            guard->beginRecognition(generation, locale, done);
+        }
+    });
+}
+
+void DictationEngine::beginRecognition(std::uint64_t generation, const QString& locale,
+                                       std::function<void()> done) {
+    QPointer<DictationEngine> guard(this);
+    SpeechRecognizer::Callbacks callbacks;
+    callbacks.result = [guard, generation](const SpeechResult& result) {
+        if (!guard || generation != guard->m_generation) {
+            return;
+        }
+        DictationTranscript transcript = guard->m_transcript;
+        if (result.isFinal) {
+            transcript.commit(result.text);
+        } else {
+            transcript.update(result.text);
+        }
+        guard->setTranscript(std::move(transcript));
+    };
+    callbacks.failed = [guard, generation](const QString& failure) {
+        if (guard) {
+            guard->recognitionBroke(generation, failure);
+        }
+    };
+    auto analysis = m_recognizer.analyze(locale, std::move(callbacks));
+    if (!analysis) {
+        failStart(analysis.error(), done);
+        return;
+    }
+    m_analysis = std::move(*analysis);
+
+    const SpeechAudioFormat format = m_recognizer.audioFormat();
+    SpeechAnalysis* feed = m_analysis.get();
+    const std::weak_ptr<int> alive = m_alive;
+    Scheduler* scheduler = &m_scheduler;
+    MicrophoneCapture::Callbacks microphone;
+    // These run on the microphone's thread: they only hand work over to the interface thread,
+    // except the samples, which go straight into the analysis (it takes audio from any thread
+    // and outlives the recording).
+    microphone.started = [this, alive, scheduler, generation,
+                          done = std::move(done)](const std::optional<QString>& failure) {
+        scheduler->post([this, alive, generation, done, failure] {
+            if (alive.lock()) {
+                microphoneStarted(generation, failure, done);
+            }
+        });
+    };
+    microphone.samples = [feed](const float* samples, std::size_t frameCount) {
+        feed->append(samples, frameCount);
+    };
+    microphone.interrupted = [this, alive, scheduler, generation](const QString& failure) {
+        scheduler->post([this, alive, generation, failure] {
+            if (alive.lock()) {
+                recognitionBroke(generation, failure);
+            }
+        });
+    };
+    m_recording = m_microphone.record(MicrophoneFormat{format.sampleRate, format.channelCount},
+                                      std::move(microphone));
+}
+
+void DictationEngine::microphoneStarted(std::uint64_t generation,
+                                        const std::optional<QString>& failure,
+                                        std::function<void()> done) {
+    if (generation != m_generation) {
+        done();
+        return;
+    }
+    if (failure) {
+        failStart(*failure, done);
+        return;
+    }
+    setState(DictationState::listening());
+    done();
+}
+
+void DictationEngine::failStart(const QString& description, const std::function<void()>& done) {
+    qCCritical(lcDictation).noquote() << QStringLiteral("dikte başlatılamadı: %1").arg(description);
+    ++m_generation;
+    setState(DictationState::unavailable(DictationFailure::system(description)));
+    release();
+    done();
+}
+
+void DictationEngine::recognitionBroke(std::uint64_t generation, const QString& description) {
+    // After a requested stop the recogniser may end its stream with an error of its own; the
+    // stop has already decided the outcome.
+    if (generation != m_generation || m_stopping || !m_state.isListening()) {
+        return;
+    }
+    qCCritical(lcDictation).noquote() << QStringLiteral("tanıma akışı koptu: %1").arg(description);
+    ++m_generation;
+    // Nobody stops a dictation that failed, so the microphone is closed here.
+    release();
+    setState(DictationState::unavailable(DictationFailure::system(description)));
+}
+
+void DictationEngine::stop(std::function<void(const QString&)> done) {
+    if (!done) {
+        done = [](const QString&) {};
+    }
+    if (m_stopping) {
+        done(QString());
+        return;
+    }
+    if (m_state.kind == DictationState::Kind::preparing) {
+        // Abandons the start under way; whatever it had opened is closed now.
+        ++m_generation;
+        release();
+        setState(DictationState::idle());
+        done(m_transcript.text());
+        return;
+    }
+    // The microphone closes at once; the recogniser may still settle what it has heard.
+    m_recording.reset();
+    if (m_analysis && m_state.isListening()) {
+        m_stopping = true;
+        m_pendingStop = std::move(done);
+        QPointer<DictationEngine> guard(this);
+        m_finishTimeout = m_scheduler.after(finishTimeout, [guard] {
+            if (guard) {
+                guard->finishStop();
+            }
+        });
+        m_analysis->finish([guard] {
+            if (guard) {
+                guard->finishStop();
+            }
+        });
+        return;
+    }
+    release();
+    if (m_state.isListening()) {
+        setState(DictationState::idle());
+    }
+    done(m_transcript.text());
+}
+
+void DictationEngine::finishStop() {
+    if (!m_stopping) {
+        return;
+    }
+    m_stopping = false;
+    m_finishTimeout.cancel();
+    ++m_generation;
+    release();
+    if (m_state.isListening()) {
+        setState(DictationState::idle());
+    }
+    const auto done = std::exchange(m_pendingStop, nullptr);
+    if (done) {
+        done(m_transcript.text());
+    }
+}
+
+void DictationEngine::release() {
+    m_recording.reset();
+    m_analysis.reset();
+}
+
+DictationSink DictationEngine::deliver(const QString& text) {
+    if (text.isEmpty()) {
+        return DictationSink::pasteboard();
+    }
+    if (m_services.pasteboard != nullptr) {
+        PasteboardContents contents;
+        const QByteArray utf8 = text.toUtf8();
+        contents.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
+        contents.set(QStringLiteral("text/plain"), utf8);
+        m_services.pasteboard->write(contents);
+    }
+    const bool trusted = m_services.isAccessibilityTrusted ? m_services.isAccessibilityTrusted()
+                                                           : AccessibilityTrust::isTrusted();
+    const std::optional<QString> front = m_services.frontmostBundleIdentifier
+                                             ? m_services.frontmostBundleIdentifier()
+                                             : std::nullopt;
+    const DictationSink sink = dictationSink(trusted, front);
+    if (sink.kind != DictationSink::Kind::activeField) {
+        return sink;
+    }
+    const bool sent = m_services.sendKeystroke
+                          ? m_services.sendKeystroke(Keystroke::paste, sink.bundleIdentifier)
+                          : KeystrokeSender::send(Keystroke::paste, sink.bundleIdentifier);
+    // A paste that never reached the application leaves the text only on the clipboard, and
+    // that is what the user is told.
+    return sent ? sink : DictationSink::pasteboard();
+}
+
+} // namespace orvel

@@ -1,0 +1,127 @@
+#include "WindowKit/WindowPlacement.h"
+
+#include "AXKit/AccessibilityTrust.h"
+#include "OrvelBase/Localization.h"
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/WindowFrames.h"
+#include "Platform/Screens/ScreenList.h"
+
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "WindowKit";
+
+// Halves away from zero, as the edges of a zone are meant to fall.
+double whole(double value) {
+    return std::round(value);
+}
+
+// Whether `point` lies in `rect`, its left and top edges included and its right and bottom
+// edges left to the neighbour, so that a point on a shared edge belongs to one screen only.
+bool holds(const QRect& rect, const QPointF& point) {
+    return point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y() &&
+           point.y() < rect.y() + rect.height();
+}
+
+} // namespace
+
+QString message(WindowPlacementFailure failure) {
+    switch (failure) {
+    case WindowPlacementFailure::notTrusted:
+        return localized(module, QStringLiteral("Pencere yerleşimi Erişilebilirlik izni ister. "
+                                                "Sistem Ayarları > Gizlilik ve Güvenlik > "
+                                                "Erişilebilirlik altından Orvel'a izin "
+                                                "verebilirsin."));
+    case WindowPlacementFailure::noFocusedWindow:
+        return localized(module,
+                         QStringLiteral("Öndeki uygulamanın taşınabilir bir penceresi yok."));
+    case WindowPlacementFailure::rejected:
+        return localized(module, QStringLiteral("Pencere bu boyutu kabul etmedi."));
+    }
+    return {};
+}
+
+QRectF windowFrame(WindowZone zone, const QRectF& visibleFrame) {
+    const double x = visibleFrame.x();
+    const double y = visibleFrame.y();
+    const double w = visibleFrame.width();
+    const double h = visibleFrame.height();
+    switch (zone) {
+    case WindowZone::left:
+        return {whole(x), whole(y), whole(w * 0.5), whole(h)};
+    case WindowZone::right: {
+        const double left = whole(x + w * 0.5);
+        return {left, whole(y), whole(x + w) - left, whole(h)};
+    }
+    case WindowZone::top:
+        return {whole(x), whole(y), whole(w), whole(h * 0.5)};
+    case WindowZone::bottom: {
+        const double top = whole(y + h * 0.5);
+        return {whole(x), top, whole(w), whole(y + h) - top};
+    }
+    case WindowZone::full:
+        return {whole(x), whole(y), whole(w), whole(h)};
+    case WindowZone::center: {
+        const double margin = 1.0 - windowCenterRatio;
+        return {whole(x + w * margin * 0.5), whole(y + h * margin * 0.5),
+                whole(w * windowCenterRatio), whole(h * windowCenterRatio)};
+    }
+    }
+    return visibleFrame;
+}
+
+WindowMover::WindowMover()
+    : WindowMover(Accessibility::shared(), WindowFrames::shared(), ScreenList::system()) {}
+
+WindowMover::WindowMover(Accessibility& accessibility, WindowFrames& windows,
+                         const ScreenList& screens)
+    : m_accessibility(&accessibility)
+    , m_windows(&windows)
+    , m_screens(&screens) {}
+
+std::expected<QRect, WindowPlacementFailure> WindowMover::place(WindowZone zone) const {
+    if (!AccessibilityTrust::isTrusted(*m_accessibility)) {
+        return std::unexpected(WindowPlacementFailure::notTrusted);
+    }
+    const std::optional<WindowFrames::WindowID> window = m_windows->frontWindow();
+    if (!window) {
+        return std::unexpected(WindowPlacementFailure::noFocusedWindow);
+    }
+
+    // The screen that holds the window's midpoint; the main screen when the frame cannot be
+    // read or the midpoint lies off every screen.
+    const QList<ScreenReport> screens = m_screens->reports();
+    std::optional<qsizetype> holder;
+    if (const std::optional<QRect> current = m_windows->frame(*window)) {
+        const QPointF midpoint(current->x() + current->width() / 2.0,
+                               current->y() + current->height() / 2.0);
+        for (qsizetype index = 0; index < screens.size(); ++index) {
+            if (holds(screens[index].geometry, midpoint)) {
+                holder = index;
+                break;
+            }
+        }
+    }
+    if (!holder) {
+        holder = m_screens->mainScreenIndex();
+    }
+    if (!holder || *holder < 0 || *holder >= screens.size()) {
+        return std::unexpected(WindowPlacementFailure::noFocusedWindow);
+    }
+
+    // The windowing system's coordinates already grow downwards from the top left, so the
+    // available geometry needs no flip.
+    const QRectF visible = screens[*holder].availableGeometry;
+    m_windows->requestFrame(*window, windowFrame(zone, visible).toRect());
+
+    const std::optional<QRect> after = m_windows->frame(*window);
+    if (!after) {
+        return std::unexpected(WindowPlacementFailure::rejected);
+    }
+    return *after;
+}
+
+} // namespace orvel

@@ -1,0 +1,47 @@
+#include "WindowKit/WindowZone.h"
+
+#include "OrvelBase/Localization.h"
+
+namespace orvel {
+
+namespace {
+const char* const module = "WindowKit";
+}
+
+QString title(WindowZone zone) {
+    switch (zone) {
+    case WindowZone::left:
+        return localized(module, QStringLiteral("Sol yarı"));
+    case WindowZone::right:
+        return localized(module, QStringLiteral("Sağ yarı"));
+    case WindowZone::top:
+        return localized(module, QStringLiteral("Üst yarı"));
+    case WindowZone::bottom:
+        return localized(module, QStringLiteral("Alt yarı"));
+    case WindowZone::full:
+        return localized(module, QStringLiteral("Tam ekran"));
+    case WindowZone::center:
+        return localized(module, QStringLiteral("Ortala"));
+    }
+    return {};
+}
+
+QString systemImage(WindowZone zone) {
+    switch (zone) {
+    case WindowZone::left:
+        return QStringLiteral("rectangle.lefthalf.filled");
+    case WindowZone::right:
+        return QStringLiteral("rectangle.righthalf.filled");
+    case WindowZone::top:
+        return QStringLiteral("rectangle.tophalf.filled");
+    case WindowZone::bottom:
+        return QStringLiteral("rectangle.bottomhalf.filled");
+    case WindowZone::full:
+        return QStringLiteral("rectangle.fill");
+    case WindowZone::center:
+        return QStringLiteral("rectangle.center.inset.filled");
+    }
+    return {};
+}
+
+} // namespace orvel

@@ -1,0 +1,178 @@
+#include "WindowKit/WindowPlacement.h"
+
+#include "Platform/Accessibility/InProcessAccessibility.h"
+#include "Platform/Accessibility/WindowFrames.h"
+#include "Platform/Screens/InProcessScreenList.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+ScreenReport screen(const QRect& geometry, const QRect& available) {
+    ScreenReport report;
+    report.name = QStringLiteral("HDMI-1");
+    report.geometry = geometry;
+    report.availableGeometry = available;
+    return report;
+}
+
+} // namespace
+
+// MARK: zone arithmetic
+
+TEST(WindowZone, RawValuesTitlesAndSymbolsInOrder) {
+    const std::array<const char*, 6> raws{"left", "right", "top", "bottom", "full", "center"};
+    const std::array<const char*, 6> titles{"Sol yarı", "Sağ yarı",  "Üst yarı",
+                                            "Alt yarı", "Tam ekran", "Ortala"};
+    ASSERT_EQ(EnumCases<WindowZone>::all.size(), 6U);
+    for (std::size_t index = 0; index < 6; ++index) {
+        const WindowZone zone = EnumCases<WindowZone>::all[index];
+        EXPECT_EQ(rawText(zone), QString::fromLatin1(raws[index]));
+        EXPECT_EQ(title(zone), QString::fromUtf8(titles[index]));
+        EXPECT_FALSE(systemImage(zone).isEmpty());
+    }
+    EXPECT_EQ(systemImage(WindowZone::center), QStringLiteral("rectangle.center.inset.filled"));
+}
+
+TEST(WindowFrame, ZonesOverScreensWithPanelsOnEveryEdge) {
+    struct Case {
+        const char* name;
+        QRectF visible; // the screen less its panels, top-left origin
+        WindowZone zone;
+        QRectF expected;
+    };
+    const std::vector<Case> cases{
+        // A 1440 × 900 screen with a 25 point bar at the top.
+        {"top bar, left", {0, 25, 1440, 875}, WindowZone::left, {0, 25, 720, 875}},
+        {"top bar, right", {0, 25, 1440, 875}, WindowZone::right, {720, 25, 720, 875}},
+        {"top bar, top", {0, 25, 1440, 875}, WindowZone::top, {0, 25, 1440, 438}},
+        // Its lower half starts at 462.5, rounded up, and keeps to the screen's bottom edge.
+        {"top bar, bottom", {0, 25, 1440, 875}, WindowZone::bottom, {0, 463, 1440, 437}},
+        {"top bar, full", {0, 25, 1440, 875}, WindowZone::full, {0, 25, 1440, 875}},
+        {"top bar, center", {0, 25, 1440, 875}, WindowZone::center, {216, 156, 1008, 613}},
+        {"no panel, center", {0, 0, 1000, 800}, WindowZone::center, {150, 120, 700, 560}},
+        // A dock of 48 at the bottom of a 1920 × 1080 screen.
+        {"bottom dock, bottom", {0, 0, 1920, 1032}, WindowZone::bottom, {0, 516, 1920, 516}},
+        {"bottom dock, top", {0, 0, 1920, 1032}, WindowZone::top, {0, 0, 1920, 516}},
+        // A 57 wide launcher at the left; an odd width leaves the right half one pixel less.
+        {"left launcher, left", {57, 0, 1863, 1080}, WindowZone::left, {57, 0, 932, 1080}},
+        {"left launcher, right", {57, 0, 1863, 1080}, WindowZone::right, {989, 0, 931, 1080}},
+        // A panel at the right of a second screen placed right of the first.
+        {"right panel, right", {1920, 0, 1240, 1440}, WindowZone::right, {2540, 0, 620, 1440}},
+        {"right panel, full", {1920, 0, 1240, 1440}, WindowZone::full, {1920, 0, 1240, 1440}},
+        // A screen above the main one: negative y, and an odd height.
+        // Halves round away from zero, so here the upper one ends a pixel into the lower.
+        {"above, bottom", {0, -1081, 1920, 1081}, WindowZone::bottom, {0, -541, 1920, 541}},
+        {"above, top", {0, -1081, 1920, 1081}, WindowZone::top, {0, -1081, 1920, 541}},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(windowFrame(each.zone, each.visible), each.expected) << each.name;
+    }
+}
+
+TEST(WindowFrame, HalvesNeverReachPastTheVisibleFrame) {
+    for (const QRectF visible : {QRectF(0, 25, 1440, 875), QRectF(57, 0, 1863, 1081),
+                                 QRectF(-1280, 31, 1279, 993), QRectF(3, 3, 7, 5)}) {
+        const QRectF right = windowFrame(WindowZone::right, visible);
+        const QRectF bottom = windowFrame(WindowZone::bottom, visible);
+        EXPECT_EQ(right.right(), visible.right()) << visible.width();
+        EXPECT_EQ(bottom.bottom(), visible.bottom()) << visible.height();
+        if (visible.x() >= 0 && visible.y() >= 0) {
+            // On the positive side the halves meet without a gap or an overlap.
+            EXPECT_EQ(windowFrame(WindowZone::left, visible).right(), right.left());
+            EXPECT_EQ(windowFrame(WindowZone::top, visible).bottom(), bottom.top());
+        }
+    }
+}
+
+TEST(WindowPlacementFailure, MessagesAreTheUsersTexts) {
+    EXPECT_TRUE(message(WindowPlacementFailure::notTrusted)
+                    .startsWith(QStringLiteral("Pencere yerleşimi Erişilebilirlik izni ister.")));
+    EXPECT_EQ(message(WindowPlacementFailure::noFocusedWindow),
+              QStringLiteral("Öndeki uygulamanın taşınabilir bir penceresi yok."));
+    EXPECT_EQ(message(WindowPlacementFailure::rejected),
+              QStringLiteral("Pencere bu boyutu kabul etmedi."));
+}
+
+// MARK: the mover
+
+class WindowMoverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The main screen 1440 × 900 with a 25 high bar; a second screen to its right whose
+        // panel takes 40 at the bottom.
+        screens.setScreens({screen({0, 0, 1440, 900}, {0, 25, 1440, 875}),
+                            screen({1440, 0, 1920, 1080}, {1440, 0, 1920, 1040})},
+                           0);
+    }
+
+    InProcessAccessibility accessibility;
+    InProcessWindowFrames windows;
+    InProcessScreenList screens;
+    WindowMover mover{accessibility, windows, screens};
+};
+
+TEST_F(WindowMoverTest, PlacesTheFrontWindowWithinItsOwnScreen) {
+    windows.setWindow(7, {QRect(2000, 300, 400, 300)});
+    windows.setFrontWindow(7);
+    const auto placed = mover.place(WindowZone::left);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(*placed, QRect(1440, 0, 960, 1040));
+    EXPECT_EQ(windows.requests().size(), 1);
+
+    windows.setWindow(8, {QRect(100, 100, 300, 200)});
+    windows.setFrontWindow(8);
+    EXPECT_EQ(mover.place(WindowZone::bottom).value(), QRect(0, 463, 1440, 437));
+}
+
+TEST_F(WindowMoverTest, AWindowOffEveryScreenGoesToTheMainScreen) {
+    windows.setWindow(7, {QRect(-5000, -5000, 400, 300)});
+    windows.setFrontWindow(7);
+    EXPECT_EQ(mover.place(WindowZone::full).value(), QRect(0, 25, 1440, 875));
+}
+
+TEST_F(WindowMoverTest, AWindowThatKeepsItsSizeIsMovedAndReportsItsRealFrame) {
+    windows.setWindow(7, {QRect(100, 100, 500, 400), QSize(500, 400), QSize(500, 400)});
+    windows.setFrontWindow(7);
+    const auto placed = mover.place(WindowZone::right);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(*placed, QRect(720, 25, 500, 400));
+}
+
+TEST_F(WindowMoverTest, FailuresAndWhatTheyLeaveUntouched) {
+    // Without trust no window is even looked at.
+    accessibility.setTrusted(false);
+    windows.setWindow(7, {QRect(0, 0, 10, 10)});
+    windows.setFrontWindow(7);
+    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::notTrusted);
+    EXPECT_EQ(windows.frameReads(), 0);
+    EXPECT_TRUE(windows.requests().isEmpty());
+    accessibility.setTrusted(true);
+
+    // Nothing in front (the desktop).
+    windows.setFrontWindow(std::nullopt);
+    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::noFocusedWindow);
+    EXPECT_TRUE(windows.requests().isEmpty());
+
+    // A window that is gone once asked: its frame cannot be read back.
+    windows.setWindow(9, {QRect(0, 0, 10, 10), std::nullopt, std::nullopt, true});
+    windows.setFrontWindow(9);
+    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::rejected);
+
+    // No screens at all.
+    screens.setScreens({}, std::nullopt);
+    windows.setFrontWindow(7);
+    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::noFocusedWindow);
+}
+
+TEST_F(WindowMoverTest, AnUnreadableFrameFallsBackToTheMainScreen) {
+    // The front window is named but its frame cannot be read before the move.
+    windows.setFrontWindow(42);
+    const auto placed = mover.place(WindowZone::left);
+    ASSERT_FALSE(placed.has_value());
+    EXPECT_EQ(placed.error(), WindowPlacementFailure::rejected);
+    ASSERT_EQ(windows.requests().size(), 1);
+    EXPECT_EQ(windows.requests().first().frame, QRect(0, 25, 720, 875));
+}
