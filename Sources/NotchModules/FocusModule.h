@@ -1,0 +1,116 @@
+#pragma once
+
+#include "NotchKit/NotchModule.h"
+#include "OrvelBase/Scheduler.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orvel {
+
+class FocusStatusCenter;
+
+// One reading of the desktop's Focus (do-not-disturb) state.
+struct FocusReading {
+    // The desktop tells its state at all.
+    bool isAuthorized = false;
+    // Do-not-disturb is on.
+    bool isFocused = false;
+
+    friend bool operator==(const FocusReading&, const FocusReading&) = default;
+};
+
+// Whether do-not-disturb is on, in the notch (id "focus"): a moon beside the calm notch and in the
+// expanded notch's chrome row while it is on, a 2-second hint whenever it flips, and a tile that
+// opens a pane explaining the state. It reads the state every 20 seconds, the first time at once
+// on activation; the reading runs away from the interface thread. It cannot switch do-not-disturb
+// itself. Interface thread only.
+class FocusModule final : public NotchModule {
+    Q_OBJECT
+public:
+    using Probe = std::function<FocusReading()>;
+    // Runs a probe's work away from the interface thread.
+    using Runner = std::function<void(std::function<void()> work)>;
+
+    static constexpr const char* moduleID = "focus";
+    static constexpr double paneWidth = 760;
+    static constexpr double paneHeight = 280;
+    static constexpr TimeInterval eventDuration = 2;
+
+    // The desktop's state through the session's Focus centre (created here if not yet, so call
+    // it on the interface thread); the probe it gives may run on any thread.
+    [[nodiscard]] static Probe systemProbe();
+    // Runs work on the global thread pool.
+    [[nodiscard]] static Runner threadPoolRunner();
+
+    // An empty `runner` uses the thread pool.
+    FocusModule(Probe probe, Scheduler& scheduler, Runner runner = {}, QObject* parent = nullptr);
+    ~FocusModule() override;
+
+    // MARK: NotchModule
+    [[nodiscard]] QString id() const override { return QString::fromLatin1(moduleID); }
+    [[nodiscard]] QString displayName() const override { return m_displayName; }
+    // Starts the poll loop anew: a reading now, then one every poll interval.
+    void activate() override;
+    // Ends the loop (a reading on its way is dropped) and withdraws the hint; the readings stay.
+    void deactivate() override;
+    [[nodiscard]] QWidget* glyphView(QWidget* parent) override;
+    [[nodiscard]] QWidget* eventView(QWidget* parent) override;
+    [[nodiscard]] QWidget* expandedView(QWidget* parent) override;
+    [[nodiscard]] QWidget* focusedView(QWidget* parent) override;
+    [[nodiscard]] NotchPlacement expandedPlacement() const override {
+        return m_isFocused ? NotchPlacement::chrome : NotchPlacement::none;
+    }
+    [[nodiscard]] int expandedOrder() const override { return 20; }
+    [[nodiscard]] std::optional<QSizeF> focusedSize() const override {
+        return QSizeF(paneWidth, paneHeight);
+    }
+    [[nodiscard]] std::optional<NotchToolDescriptor> toolDescriptor() const override;
+    [[nodiscard]] QString toolMeta() const override;
+    void activateTool(NotchController& controller) override;
+
+    // MARK: state
+    [[nodiscard]] bool isFocused() const { return m_isFocused; }
+    [[nodiscard]] bool isAuthorized() const { return m_isAuthorized; }
+    [[nodiscard]] TimeInterval pollInterval() const { return m_pollInterval; }
+    void setPollInterval(TimeInterval interval);
+    [[nodiscard]] bool isPolling() const { return m_isPolling; }
+
+    // The desktop needs no permission to tell its state, so asking for it is one fresh reading,
+    // applied when it arrives; `done` runs after that. The poll loop is left as it is.
+    void requestAuthorization(std::function<void()> done = {});
+
+    // Opens the desktop's do-not-disturb settings; nothing until the application says how.
+    void setOpenFocusSettings(std::function<void()> open) { m_openFocusSettings = std::move(open); }
+    void openFocusSettings() const {
+        if (m_openFocusSettings) {
+            m_openFocusSettings();
+        }
+    }
+
+private:
+    // Runs the probe away from the interface thread and hands its reading to `then` on the
+    // interface thread, unless the module is gone by then.
+    void read(std::function<void(FocusReading)> then);
+    void pollPass(int run);
+    void apply(const FocusReading& reading);
+
+    Probe m_probe;
+    Scheduler& m_scheduler;
+    Runner m_runner;
+    QString m_displayName;
+    bool m_isFocused = false;
+    bool m_isAuthorized = false;
+    TimeInterval m_pollInterval = 20;
+    bool m_isPolling = false;
+    // Each activation starts a new run; readings of an earlier one are dropped.
+    int m_run = 0;
+    TaskHandle m_pollTask;
+    // The take-backs of hints: never cancelled, each clears whatever hint is pending then.
+    std::vector<TaskHandle> m_clears;
+    std::function<void()> m_openFocusSettings;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace orvel

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "NotchKit/NotchModule.h"
+#include "OrvelBase/Scheduler.h"
+#include "Platform/Backlight/BacklightLevels.h"
+#include "Platform/HotKeys/MediaKeys.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+class AudioDevices;
+class AudioDeviceChangeListener;
+
+// Shows a short indicator in the hint band whenever the output volume, the screen brightness or
+// the keyboard illumination changes. The volume is followed through the sound server's change
+// notices and needs nothing else; brightness and illumination are seen as media key presses,
+// with the level read from the kernel's backlight once the desktop has applied the press (the
+// direction alone where no level can be read). When the keys cannot be followed, a notice sits
+// in the band row of the expanded notch and the volume keeps working. Off at start.
+class SystemHUDModule final : public NotchModule {
+    Q_OBJECT
+
+public:
+    enum class Unavailability { accessibilityDenied, eventTapFailed };
+    [[nodiscard]] static QString message(Unavailability reason);
+
+    struct State {
+        enum class Kind { unavailable, idle, observing };
+        Kind kind = Kind::idle;
+        // Meaningful only while unavailable.
+        Unavailability reason = Unavailability::eventTapFailed;
+
+        [[nodiscard]] static State idle() { return {}; }
+        [[nodiscard]] static State observing() { return {Kind::observing}; }
+        [[nodiscard]] static State unavailable(Unavailability why) {
+            return {Kind::unavailable, why};
+        }
+        friend bool operator==(const State& a, const State& b) {
+            return a.kind == b.kind && (a.kind != Kind::unavailable || a.reason == b.reason);
+        }
+    };
+
+    enum class Quantity { volume, brightness, keyboardBacklight };
+    [[nodiscard]] static QString title(Quantity quantity);
+    // The case name, as event ids carry it.
+    [[nodiscard]] static QString caseName(Quantity quantity);
+    enum class Trend { up, down, toggled };
+
+    struct Reading {
+        Quantity quantity = Quantity::volume;
+        // 0 to 1; none when no level was read.
+        std::optional<double> level;
+        bool isMuted = false;
+        // None for volume readings.
+        std::optional<Trend> trend;
+
+        friend bool operator==(const Reading&, const Reading&) = default;
+    };
+
+    // What the module reads the system through. Empty members take the system's.
+    struct Environment {
+        AudioDevices* audio = nullptr;
+        std::shared_ptr<MediaKeySource> mediaKeys;
+        std::function<std::optional<double>(BacklightKind)> backlightLevel;
+    };
+
+    static constexpr TimeInterval eventDuration = 1.5;
+    // How long after a brightness or illumination key its level is read: the desktop applies the
+    // press itself, a moment after the key reaches us.
+    static constexpr TimeInterval levelSettleDelay = 0.25;
+    static constexpr int order = 70;
+
+    SystemHUDModule(Environment environment, Scheduler& scheduler, QObject* parent = nullptr);
+    // Stops listening to the keys and the sound server.
+    ~SystemHUDModule() override;
+
+    // MARK: NotchModule
+    [[nodiscard]] QString id() const override { return QStringLiteral("systemhud"); }
+    [[nodiscard]] QString displayName() const override { return m_displayName; }
+    void activate() override;
+    void deactivate() override;
+    [[nodiscard]] QWidget* eventView(QWidget* parent) override;
+    [[nodiscard]] QWidget* expandedView(QWidget* parent) override;
+    [[nodiscard]] NotchPlacement expandedPlacement() const override;
+    [[nodiscard]] int expandedOrder() const override { return order; }
+
+    [[nodiscard]] const State& state() const { return m_state; }
+    [[nodiscard]] const std::optional<Reading>& reading() const { return m_reading; }
+
+    // The notice's buttons. On this desktop no permission guards the keys, so asking and the
+    // settings do nothing; trying again restarts the key observation.
+    void requestAccessibilityPermission() {}
+    void openAccessibilitySettings() {}
+    void retryMediaKeyObservation();
+
+    // MARK: pure parts
+    // None for the volume keys: the volume shows from the sound server.
+    [[nodiscard]] static std::optional<Reading> reading(MediaKey key);
+    [[nodiscard]] static double clampedLevel(double value);
+    [[nodiscard]] static QString symbolName(const Reading& reading);
+
+    // Shows `reading` in the hint band for `eventDuration` after the latest presentation.
+    void present(const Reading& reading);
+    void present(MediaKey key);
+
+private:
+    void startMediaKeyObservation();
+    void stopMediaKeyObservation();
+    void startAudioObservation();
+    void stopAudioObservation();
+    void handleAudioChange();
+    void readSettledLevel(BacklightKind kind, Reading shown);
+    void setState(const State& state);
+    void setReading(const std::optional<Reading>& reading);
+    [[nodiscard]] std::optional<std::pair<QString, Reading>> readVolume() const;
+
+    AudioDevices& m_audio;
+    std::shared_ptr<MediaKeySource> m_mediaKeys;
+    std::function<std::optional<double>(BacklightKind)> m_backlightLevel;
+    Scheduler& m_scheduler;
+    QString m_displayName;
+    State m_state;
+    std::optional<Reading> m_reading;
+    std::unique_ptr<AudioDeviceChangeListener> m_audioListener;
+    // The output device and volume last seen, to tell a volume change from any other notice.
+    std::optional<std::pair<QString, Reading>> m_lastVolume;
+    TaskHandle m_eventClear;
+    TaskHandle m_levelRead;
+};
+
+} // namespace orvel
