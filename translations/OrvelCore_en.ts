@@ -1095,7 +1095,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Start at login</translation>
     </message>
     <message>
-        <source>Dock&apos;ta göster</source>
+        <source>Dock'ta göster</source>
         <translation>Show in the taskbar</translation>
     </message>
     <message>
@@ -1119,7 +1119,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Restart for the language?</translation>
     </message>
     <message>
-        <source>Yeni dil ancak yeni bir açılışta yüklenir. Sonra dersen tercih kaydedilir ve Orvel&apos;u bir dahaki açışında geçerli olur.</source>
+        <source>Yeni dil ancak yeni bir açılışta yüklenir. Sonra dersen tercih kaydedilir ve Orvel'u bir dahaki açışında geçerli olur.</source>
         <translation>The new language is loaded only at a new start. If you choose Later, the choice is saved and applies the next time you open Orvel.</translation>
     </message>
     <message>
@@ -1143,7 +1143,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Never emails anyone</translation>
     </message>
     <message>
-        <source>Takvimin bu Mac&apos;ten çıkmaz</source>
+        <source>Takvimin bu Mac'ten çıkmaz</source>
         <translation>Your calendar never leaves this computer</translation>
     </message>
     <message>
@@ -1151,7 +1151,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Calendar access</translation>
     </message>
     <message>
-        <source>Orvel sıradaki toplantını gösterebilmek için takvimini okur. Veriler yalnızca bu Mac&apos;te işlenir, hiçbir yere gönderilmez.</source>
+        <source>Orvel sıradaki toplantını gösterebilmek için takvimini okur. Veriler yalnızca bu Mac'te işlenir, hiçbir yere gönderilmez.</source>
         <translation>Orvel reads your calendar to show your next meeting. The data is processed only on this computer and sent nowhere.</translation>
     </message>
     <message>
@@ -1199,11 +1199,11 @@ https://meet.google.com/orv-elde-bug
         <translation>No alerts while you present.</translation>
     </message>
     <message>
-        <source>Orvel&apos;u her açılışta elle başlatmana gerek kalmaz.</source>
+        <source>Orvel'u her açılışta elle başlatmana gerek kalmaz.</source>
         <translation>No need to start Orvel by hand every time.</translation>
     </message>
     <message>
-        <source>Bunların hepsini Ayarlar&apos;dan sonradan değiştirebilirsin.</source>
+        <source>Bunların hepsini Ayarlar'dan sonradan değiştirebilirsin.</source>
         <translation>You can change all of this later in Settings.</translation>
     </message>
     <message>
@@ -1355,7 +1355,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Cancelled.</translation>
     </message>
     <message>
-        <source>Önce kapatmasını iste, 5 sn&apos;de kapanmazsa zorla</source>
+        <source>Önce kapatmasını iste, 5 sn'de kapanmazsa zorla</source>
         <translation>Ask to quit first, force after 5 s</translation>
     </message>
     <message>
@@ -1398,7 +1398,7 @@ https://meet.google.com/orv-elde-bug
         <translation>day free</translation>
     </message>
     <message>
-        <source>Günün %%%lld&apos;ü geçti</source>
+        <source>Günün %%%lld'ü geçti</source>
         <translation>%lld%% of the day gone</translation>
     </message>
     <message>
@@ -1466,7 +1466,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Lock in</translation>
     </message>
     <message>
-        <source>%@&apos;da %lld toplantı çakışıyor</source>
+        <source>%@'da %lld toplantı çakışıyor</source>
         <translation>%2$lld meetings clash at %1$@</translation>
     </message>
     <message>
@@ -1841,10 +1841,10 @@ https://meet.google.com/orv-elde-bug
     <name>OrvelUI</name>
     <message>
         <source>Takvim okunamıyor</source>
-        <translation>Calendar can&apos;t be read</translation>
+        <translation>Calendar can't be read</translation>
     </message>
     <message>
-        <source>Ayarlar&apos;dan takvim erişimi verildiğinde toplantıların burada görünür.</source>
+        <source>Ayarlar'dan takvim erişimi verildiğinde toplantıların burada görünür.</source>
         <translation>Your meetings appear here once calendar access is granted in Settings.</translation>
     </message>
     <message>
@@ -2812,6 +2812,618 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Örneğin: “Katılımcısı 3'ten fazla olan toplantılarda sesi kıs ve ekranın uyumasını engelle.”</source>
         <translation>For example: “In meetings with more than 3 attendees, turn the sound down and keep the display from sleeping.”</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Rafa eklendi</source>
+        <translation>Added to shelf</translation>
+    </message>
+    <message>
+        <source>· %lld dosya</source>
+        <translation>· %lld files</translation>
+    </message>
+    <message>
+        <source>%lld dosya</source>
+        <translation>%lld files</translation>
+    </message>
+    <message>
+        <source>Sürükle-bırak dosya rafı</source>
+        <translation>Drag-and-drop file shelf</translation>
+    </message>
+    <message>
+        <source>%lld dosya bekliyor</source>
+        <translation>%lld files waiting</translation>
+    </message>
+    <message>
+        <source>Raf</source>
+        <translation>Shelf</translation>
+    </message>
+    <message>
+        <source>Temizle</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Dosyaları buraya sürükle</source>
+        <translation>Drag files here</translation>
+    </message>
+    <message>
+        <source>%lld seçili</source>
+        <translation>%lld selected</translation>
+    </message>
+    <message>
+        <source>Seçimi kaldır</source>
+        <translation>Remove Selected</translation>
+    </message>
+    <message>
+        <source>Zorla Sil'e gönder</source>
+        <translation>Send to Force Delete</translation>
+    </message>
+    <message>
+        <source>Rafı boşalt</source>
+        <translation>Empty Shelf</translation>
+    </message>
+    <message>
+        <source>Raf boş — dosyaları notch'a sürükle</source>
+        <translation>The shelf is empty — drag files onto the notch</translation>
+    </message>
+    <message>
+        <source>Finder'da göster</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>Raftan çıkar</source>
+        <translation>Remove from Shelf</translation>
+    </message>
+</context>
+<context>
+    <name>AudioDevices</name>
+    <message>
+        <source>Ses sunucusuna bağlanılamadı.</source>
+        <translation>Could not connect to the sound server.</translation>
+    </message>
+    <message>
+        <source>Ses biçimi geçersiz.</source>
+        <translation>The audio format is not valid.</translation>
+    </message>
+    <message>
+        <source>Mikrofon açılamadı.</source>
+        <translation>Could not open the microphone.</translation>
+    </message>
+</context>
+<context>
+    <name>StandIns</name>
+    <message>
+        <source>Konuşma tanıma modeli kurulu değil.</source>
+        <translation>The speech recognition model is not installed.</translation>
+    </message>
+</context>
+<context>
+    <name>DictationKit</name>
+    <message>
+        <source>Cihazda dikte bu dili desteklemiyor: %@. Sistem Ayarları'ndan dil varlıklarını indirebilirsin.</source>
+        <translation>On-device dictation does not support this language: %@. You can download language assets in System Settings.</translation>
+    </message>
+    <message>
+        <source>Dikte başlatılamadı: %@</source>
+        <translation>Dictation could not start: %@</translation>
+    </message>
+    <message>
+        <source>Dikte için Mikrofon izni gerekiyor. Sistem Ayarları &gt; Gizlilik ve Güvenlik &gt; Mikrofon altından Orvel'a izin verebilirsin.</source>
+        <translation>Dictation needs Microphone access. You can allow Orvel under System Settings &gt; Privacy &amp; Security &gt; Microphone.</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Dinliyor</source>
+        <translation>Listening</translation>
+    </message>
+    <message>
+        <source>Yazıldı</source>
+        <translation>Typed</translation>
+    </message>
+    <message>
+        <source>Dinliyor — bitirmek için tekrar bas</source>
+        <translation>Listening — press again to finish</translation>
+    </message>
+    <message>
+        <source>Cihazda · ses buluta çıkmaz</source>
+        <translation>On device · audio never leaves it</translation>
+    </message>
+</context>
+<context>
+    <name>WindowKit</name>
+    <message>
+        <source>Sol yarı</source>
+        <translation>Left half</translation>
+    </message>
+    <message>
+        <source>Sağ yarı</source>
+        <translation>Right half</translation>
+    </message>
+    <message>
+        <source>Üst yarı</source>
+        <translation>Top half</translation>
+    </message>
+    <message>
+        <source>Alt yarı</source>
+        <translation>Bottom half</translation>
+    </message>
+    <message>
+        <source>Tam ekran</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Ortala</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>Pencere yerleşimi Erişilebilirlik izni ister. Sistem Ayarları &gt; Gizlilik ve Güvenlik &gt; Erişilebilirlik altından Orvel'a izin verebilirsin.</source>
+        <translation>Window placement needs Accessibility permission. You can allow Orvel under System Settings &gt; Privacy &amp; Security &gt; Accessibility.</translation>
+    </message>
+    <message>
+        <source>Öndeki uygulamanın taşınabilir bir penceresi yok.</source>
+        <translation>The app in front has no window that can be moved.</translation>
+    </message>
+    <message>
+        <source>Pencere bu boyutu kabul etmedi.</source>
+        <translation>The window did not accept this size.</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarKit</name>
+    <message>
+        <source>Gizle</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Göster</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Menü çubuğu ayırıcısı</source>
+        <translation>Menu bar separator</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Altı bölge · kısayolla</source>
+        <translation>Six zones · by shortcut</translation>
+    </message>
+    <message>
+        <source>Erişilebilirlik izni gerekiyor</source>
+        <translation>Accessibility permission needed</translation>
+    </message>
+    <message>
+        <source>Ayarları aç</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>Silinmeyen dosyaları siler</source>
+        <translation>Deletes files that won't delete</translation>
+    </message>
+    <message>
+        <source>Açmak için ayarlardan etkinleştir</source>
+        <translation>Enable in Settings to turn on</translation>
+    </message>
+    <message>
+        <source>Menü çubuğunda yer yok</source>
+        <translation>No room in the menu bar</translation>
+    </message>
+    <message>
+        <source>%lld öğe gizli</source>
+        <translation>%lld items hidden</translation>
+    </message>
+    <message>
+        <source>Ayırıcıyla gizle · göster</source>
+        <translation>Hide · show with the separator</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureKit</name>
+    <message>
+        <source>Ekran görüntüsü için Ekran Kaydı izni gerekiyor. Sistem Ayarları &gt; Gizlilik ve Güvenlik &gt; Ekran Kaydı altından Orvel'a izin verebilirsin.</source>
+        <translation>Screenshots need the Screen Recording permission. You can allow Orvel under System Settings &gt; Privacy &amp; Security &gt; Screen Recording.</translation>
+    </message>
+    <message>
+        <source>Yakalama iptal edildi.</source>
+        <translation>Capture cancelled.</translation>
+    </message>
+    <message>
+        <source>Yakalanacak ekran bulunamadı.</source>
+        <translation>No screen to capture was found.</translation>
+    </message>
+    <message>
+        <source>Ekran görüntüsü alınamadı: %@</source>
+        <translation>Could not take the screenshot: %@</translation>
+    </message>
+    <message>
+        <source>Ekran</source>
+        <translation>Screenshot</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenCapture</name>
+    <message>
+        <source>Ekranlara erişilemiyor</source>
+        <translation>The screens cannot be reached</translation>
+    </message>
+    <message>
+        <source>Pencere okunamadı</source>
+        <translation>The window could not be read</translation>
+    </message>
+    <message>
+        <source>Ekran okunamadı</source>
+        <translation>The screen could not be read</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Ekran görüntüsü alındı</source>
+        <translation>Screenshot taken</translation>
+    </message>
+    <message>
+        <source>Alan seç · rafa ve panoya düşer</source>
+        <translation>Select an area · lands on the shelf and clipboard</translation>
+    </message>
+    <message>
+        <source>%@ klasörüne kaydedilemedi (%@); görüntü panoda.</source>
+        <translation>Could not save to %@ (%@); the image is on the clipboard.</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Orvel'un uyarıları · hızlı eylemler</source>
+        <translation>Orvel's alerts · quick actions</translation>
+    </message>
+    <message>
+        <source>%lld uyarı · bu oturumda</source>
+        <translation>%lld alerts · this session</translation>
+    </message>
+    <message>
+        <source>Geçmişi temizle</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>Bu oturumda uyarı olmadı</source>
+        <translation>No alerts this session</translation>
+    </message>
+    <message>
+        <source>Orvel'un uyarıları burada birikir; başka uygulamaların bildirimleri görünmez.</source>
+        <translation>Orvel's alerts collect here; other apps' notifications are not shown.</translation>
+    </message>
+    <message>
+        <source>Zamanlayıcı bitti</source>
+        <translation>Timer finished</translation>
+    </message>
+    <message>
+        <source>Tamam</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>+5 dk</source>
+        <translation>+5 min</translation>
+    </message>
+    <message>
+        <source>Durdur</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>%llddk</source>
+        <translation>%lldm</translation>
+    </message>
+    <message>
+        <source>%@ kaldı · %@</source>
+        <translation>%@ left · %@</translation>
+    </message>
+    <message>
+        <source>1 dk – 8 saat · bitiş saati</source>
+        <translation>1 min – 8 hours · end time</translation>
+    </message>
+    <message>
+        <source>Bu süre boyunca uyumasın</source>
+        <translation>Stay awake meanwhile</translation>
+    </message>
+    <message>
+        <source>Gün sonu</source>
+        <translation>End of day</translation>
+    </message>
+    <message>
+        <source>%lld dk</source>
+        <translation>%lld min</translation>
+    </message>
+    <message>
+        <source>%lld saat %lld dk</source>
+        <translation>%lld h %lld min</translation>
+    </message>
+    <message>
+        <source>%lld saat</source>
+        <translation>%lld h</translation>
+    </message>
+    <message>
+        <source>%lld sa</source>
+        <translation>%lld h</translation>
+    </message>
+    <message>
+        <source>%lld,5 sa</source>
+        <translation>%lld.5 h</translation>
+    </message>
+    <message>
+        <source>%@'te biter</source>
+        <translation>Ends at %@</translation>
+    </message>
+    <message>
+        <source>Bugün %lld tur · seri %lld gün</source>
+        <translation>Today %lld rounds · streak %lld days</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Müzik</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>Kapak · kontroller · çıkış aygıtı</source>
+        <translation>Cover · controls · output device</translation>
+    </message>
+    <message>
+        <source>Otomasyon izni verilmedi — Sistem Ayarları › Gizlilik › Otomasyon</source>
+        <translation>Automation permission not granted — System Settings › Privacy › Automation</translation>
+    </message>
+    <message>
+        <source>Şu an bir şey çalmıyor</source>
+        <translation>Nothing is playing right now</translation>
+    </message>
+    <message>
+        <source>Otomasyon izni verilmedi</source>
+        <translation>Automation permission not granted</translation>
+    </message>
+    <message>
+        <source>Sistem Ayarları > Gizlilik ve Güvenlik > Otomasyon altından Orvel'a izin verdiğinde çalan parça burada görünür.</source>
+        <translation>Once you allow Orvel under System Settings > Privacy &amp; Security > Automation, the playing track appears here.</translation>
+    </message>
+    <message>
+        <source>Önceki</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Oynat/Duraklat</source>
+        <translation>Play/Pause</translation>
+    </message>
+    <message>
+        <source>Sonraki</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>Şarj bağlandı</source>
+        <translation>Charger connected</translation>
+    </message>
+    <message>
+        <source>Şarj ayrıldı</source>
+        <translation>Charger disconnected</translation>
+    </message>
+    <message>
+        <source>Parlaklık ve klavye aydınlatması için Erişilebilirlik izni gerekiyor. Ses seviyesi bu izin olmadan da çalışır. İzni Sistem Ayarları › Gizlilik ve Güvenlik › Erişilebilirlik altından verebilirsin.</source>
+        <translation>Brightness and keyboard backlight need the Accessibility permission. The volume works without it. You can grant it under System Settings › Privacy &amp; Security › Accessibility.</translation>
+    </message>
+    <message>
+        <source>Medya tuşları dinlenemedi. Ses seviyesi çalışmaya devam ediyor.</source>
+        <translation>Media keys could not be watched. The volume keeps working.</translation>
+    </message>
+    <message>
+        <source>Ses</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Parlaklık</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Klavye ışığı</source>
+        <translation>Keyboard light</translation>
+    </message>
+    <message>
+        <source>Medya tuşları dinlenmiyor</source>
+        <translation>Media keys are not watched</translation>
+    </message>
+    <message>
+        <source>İzin iste</source>
+        <translation>Ask for permission</translation>
+    </message>
+    <message>
+        <source>Yeniden dene</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Hava durumu için WeatherKit yetkisi gerekiyor. Bu yetki ücretli Apple Developer Program üyeliğiyle alınır ve uygulamaya com.apple.developer.weatherkit olarak eklenir. Orvel şu an bu yetkiyi taşımıyor.</source>
+        <translation>Weather needs the WeatherKit entitlement. It comes with a paid Apple Developer Program membership and is added to the app as com.apple.developer.weatherkit. Orvel does not carry it at the moment.</translation>
+    </message>
+    <message>
+        <source>Konum izni istenemiyor: uygulamanın Info.plist dosyasında NSLocationWhenInUseUsageDescription anahtarı yok. Bu bir yapılandırma eksiği; izin vererek düzeltilemez.</source>
+        <translation>Location permission cannot be requested: the app's Info.plist lacks the NSLocationWhenInUseUsageDescription key. This is a configuration gap; granting permission cannot fix it.</translation>
+    </message>
+    <message>
+        <source>Konum izni bekleniyor. Sorulduğunda izin verirsen hava durumu gelir.</source>
+        <translation>Waiting for location permission. Allow it when asked and the weather arrives.</translation>
+    </message>
+    <message>
+        <source>Konum izni verilmedi. Sistem Ayarları › Gizlilik ve Güvenlik › Konum Servisleri altından Orvel'a izin verebilirsin.</source>
+        <translation>Location permission was not granted. You can allow Orvel under System Settings › Privacy &amp; Security › Location Services.</translation>
+    </message>
+    <message>
+        <source>Konum saptanamadı. Konum Servisleri kapalı olabilir.</source>
+        <translation>The location could not be determined. Location Services may be off.</translation>
+    </message>
+    <message>
+        <source>Hava durumu sunucusuna ulaşılamadı.</source>
+        <translation>The weather server could not be reached.</translation>
+    </message>
+    <message>
+        <source>Hava durumu alınamadı: %@</source>
+        <translation>Weather unavailable: %@</translation>
+    </message>
+    <message>
+        <source>Ölçüm bekleniyor</source>
+        <translation>Waiting for a reading</translation>
+    </message>
+</context>
+<context>
+    <name>Weather</name>
+    <message>
+        <source>Açık</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Parçalı bulutlu</source>
+        <translation>Partly cloudy</translation>
+    </message>
+    <message>
+        <source>Kapalı</source>
+        <translation>Overcast</translation>
+    </message>
+    <message>
+        <source>Sisli</source>
+        <translation>Foggy</translation>
+    </message>
+    <message>
+        <source>Çiseliyor</source>
+        <translation>Drizzle</translation>
+    </message>
+    <message>
+        <source>Yağmurlu</source>
+        <translation>Rain</translation>
+    </message>
+    <message>
+        <source>Sağanak yağışlı</source>
+        <translation>Heavy rain</translation>
+    </message>
+    <message>
+        <source>Karlı</source>
+        <translation>Snow</translation>
+    </message>
+    <message>
+        <source>Gök gürültülü sağanak</source>
+        <translation>Thunderstorm</translation>
+    </message>
+    <message>
+        <source>Hava durumu yanıtı okunamadı</source>
+        <translation>The weather answer could not be read</translation>
+    </message>
+    <message>
+        <source>Hava durumu yanıtı eksik</source>
+        <translation>The weather answer is incomplete</translation>
+    </message>
+    <message>
+        <source>Sunucu %lld ile yanıt verdi</source>
+        <translation>The server answered with %lld</translation>
+    </message>
+    <message>
+        <source>Konum zaten isteniyor</source>
+        <translation>The location is already being requested</translation>
+    </message>
+</context>
+<context>
+    <name>NotchModules</name>
+    <message>
+        <source>İniyor</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>İndi</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message>
+        <source>%@ bağlandı</source>
+        <translation>%@ connected</translation>
+    </message>
+    <message>
+        <source>%@ ayrıldı</source>
+        <translation>%@ disconnected</translation>
+    </message>
+    <message>
+        <source>Bluetooth erişimine izin verilmedi. Sistem Ayarları › Gizlilik ve Güvenlik › Bluetooth altından Orvel'a izin verebilirsin.</source>
+        <translation>Bluetooth access was not allowed. You can allow Orvel under System Settings › Privacy &amp; Security › Bluetooth.</translation>
+    </message>
+    <message>
+        <source>Bluetooth okunamıyor</source>
+        <translation>Bluetooth cannot be read</translation>
+    </message>
+    <message>
+        <source>Bluetooth bildirimleri kurulamadı; durum 10 saniyede bir okunuyor.</source>
+        <translation>Bluetooth notifications could not be set up; the state is read every 10 seconds.</translation>
+    </message>
+    <message>
+        <source>Odaklanma açıldı</source>
+        <translation>Focus turned on</translation>
+    </message>
+    <message>
+        <source>Odaklanma kapandı</source>
+        <translation>Focus turned off</translation>
+    </message>
+    <message>
+        <source>Odaklanma modu etkin</source>
+        <translation>Focus mode is on</translation>
+    </message>
+    <message>
+        <source>Toplantıda kendiliğinden</source>
+        <translation>Automatic in meetings</translation>
+    </message>
+    <message>
+        <source>İzin bekliyor — açmak için dokun</source>
+        <translation>Waiting for permission — tap to open</translation>
+    </message>
+    <message>
+        <source>Odak durumu okunamıyor</source>
+        <translation>Focus state cannot be read</translation>
+    </message>
+    <message>
+        <source>Odaklanma açık</source>
+        <translation>Focus is on</translation>
+    </message>
+    <message>
+        <source>Odaklanma kapalı</source>
+        <translation>Focus is off</translation>
+    </message>
+    <message>
+        <source>Orvel odak durumunu okuyamıyor; izin verilmemiş.</source>
+        <translation>Orvel cannot read the Focus state; permission was not given.</translation>
+    </message>
+    <message>
+        <source>Durum yaklaşık %lld saniyede bir okunuyor.</source>
+        <translation>The state is read about every %lld seconds.</translation>
+    </message>
+    <message>
+        <source>Odaklanma açıkken Orvel uyarılarını sessize alabilir — Ayarlar &gt; Uyarılar.</source>
+        <translation>While Focus is on, Orvel can silence its alerts — Settings &gt; Alerts.</translation>
+    </message>
+    <message>
+        <source>Orvel yalnızca odakta olup olmadığını okur; hangi mod olduğunu macOS söylemiyor.</source>
+        <translation>Orvel only reads whether a Focus is on; macOS does not say which mode.</translation>
+    </message>
+    <message>
+        <source>Odak modu Orvel'dan açılıp kapatılamaz; macOS buna izin vermiyor.</source>
+        <translation>Focus cannot be switched on or off from Orvel; macOS does not allow it.</translation>
+    </message>
+    <message>
+        <source>İzin ver</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>İzin isteniyor…</source>
+        <translation>Requesting permission…</translation>
+    </message>
+    <message>
+        <source>Odaklanma ayarları</source>
+        <translation>Focus settings</translation>
     </message>
 </context>
 </TS>

@@ -264,6 +264,17 @@ Path rectangleHalf(double x, double y, double w, double h) {
     return frame(2.5, 4.5, 19, 15, 2.4) | roundedRect(x, y, w, h, 1.2);
 }
 
+// A filled cloud whose flat bottom sits at 16.8 + dy.
+Path cloudShape(double dx = 0, double dy = 0) {
+    return moved(circle(8.5, 12.5, 4.5) | circle(13.5, 9.5, 5.5) | circle(17.5, 13, 3.8) |
+                     roundedRect(4, 12, 17.3, 4.8, 2.4),
+                 dx, dy);
+}
+// A cloud lifted to leave room for what falls from it.
+Path raisedCloud() {
+    return cloudShape(0, -3.5);
+}
+
 } // namespace
 
 QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
@@ -383,6 +394,29 @@ QHash<QString, QPainterPath> ovBuildSymbolDrawings() {
     add("moon.fill", moonFilled());
     add("sun.max", ring(12, 12, 4.2) | sunRays(7.4, 10, 1.8));
     add("sun.max.fill", circle(12, 12, 5) | sunRays(7.4, 10, 1.9));
+    // Weather
+    add("cloud.fill", cloudShape(0, 1.5));
+    // The sun or the moon behind the cloud, kept clear of its edge.
+    add("cloud.sun.fill", (scaled(circle(12, 12, 5) | sunRays(7.4, 10, 1.9), 0.6, P(0, 0)) -
+                           scaled(cloudShape(2.5, 3.5), 1.12, P(14.5, 16))) |
+                              cloudShape(2.5, 3.5));
+    add("cloud.moon.fill",
+        (scaled(moonFilled(), 0.55, P(24, 0)) - scaled(cloudShape(-1.5, 3.5), 1.12, P(10, 16))) |
+            cloudShape(-1.5, 3.5));
+    add("cloud.fog.fill",
+        raisedCloud() | line(4, 18.5, 20, 18.5, 1.8) | line(6, 21.8, 18, 21.8, 1.8));
+    add("cloud.drizzle.fill", raisedCloud() | circle(8, 18.5, 1.1) | circle(12, 20.5, 1.1) |
+                                  circle(16, 18.5, 1.1) | circle(10, 22.5, 1.1) |
+                                  circle(14, 22.5, 1.1));
+    add("cloud.rain.fill", raisedCloud() | line(8, 17, 6.8, 21.5, 1.8) |
+                               line(12, 17, 10.8, 21.5, 1.8) | line(16, 17, 14.8, 21.5, 1.8));
+    add("cloud.snow.fill",
+        raisedCloud() | ring(8, 19, 1.2, 1.1) | ring(12, 21.5, 1.2, 1.1) | ring(16, 19, 1.2, 1.1));
+    add("cloud.bolt.rain.fill",
+        raisedCloud() |
+            polygon({P(12.5, 15), P(9.5, 19.5), P(11.8, 19.5), P(10.8, 23.5), P(14.8, 18.2),
+                     P(12.5, 18.2), P(13.8, 15)}) |
+            line(6.5, 17, 5.5, 21, 1.8) | line(17.5, 17, 16.5, 21, 1.8));
     add("sun.min.fill", circle(12, 12, 4.4) | sunRays(7.4, 8.4, 2.2));
     add("flame", polygon({P(12, 2.5), P(16, 8), P(18.5, 13), P(17.5, 18), P(12, 21.5), P(6.5, 18),
                           P(5.5, 13), P(8, 9.5), P(9.5, 12), P(10.5, 7)}));

@@ -488,7 +488,9 @@ void AppCoordinator::presentNotchNotification(const MeetingEvent& event,
     notification.title = event.title;
     notification.detail =
         QLocale().toString(event.start.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
-    if (!links.isEmpty()) {
+    // "Katıl" only where joining can open the meeting: with several links the user must choose,
+    // which a button in the notch cannot offer.
+    if (links.size() == 1) {
         notification.actions.append({rawText(AlertAction::join), title(AlertAction::join), true});
     }
     notification.actions.append(

@@ -56,6 +56,14 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     // of every tie the registry breaks.
     NotchModuleContext context{*m_controller, *m_activities,           m_scheduler,
                                m_now,         m_environment.keepAwake, m_environment.metrics};
+    context.addToShelf = [this](const QList<QUrl>& files) {
+        NotchFileShelf* shelf = moduleWith<NotchFileShelf>();
+        if (shelf == nullptr) {
+            return false;
+        }
+        shelf->addFiles(files);
+        return true;
+    };
     for (const NotchModuleFactory& factory : modules) {
         std::unique_ptr<NotchModule> built = factory ? factory(context) : nullptr;
         if (!built) {
@@ -68,6 +76,11 @@ NotchCoordinator::NotchCoordinator(Environment environment,
         }
         m_registry->registerModule(*built);
         m_modules.push_back(std::move(built));
+    }
+    for (const NotchActivitySourceFactory& factory : m_environment.activitySources) {
+        if (std::unique_ptr<NotchActivitySource> source = factory ? factory(context) : nullptr) {
+            m_activitySources.push_back(std::move(source));
+        }
     }
 }
 
@@ -133,11 +146,14 @@ std::optional<QString> NotchCoordinator::requirementNote(const QString& id) {
 // MARK: host
 
 void NotchCoordinator::connect(MeetingModel& model, PresenceMonitor& presence, Callbacks callbacks,
-                               std::int64_t, std::optional<Date>) {
+                               std::int64_t streak, std::optional<Date> lastPomodoroDay) {
     m_model = &model;
     m_presence = &presence;
     m_callbacks = std::move(callbacks);
     for (const auto& each : m_modules) {
+        if (auto* keeper = dynamic_cast<NotchStreakKeeper*>(each.get())) {
+            keeper->restorePomodoroStreak(streak, lastPomodoroDay);
+        }
         if (auto* hooks = dynamic_cast<NotchModuleHooks*>(each.get())) {
             hooks->connect(m_callbacks);
         }
@@ -175,6 +191,9 @@ void NotchCoordinator::stop() {
     disconnectAll(m_activityWatch);
     m_watchesMeetingBand = false;
     m_systemEvents->stop();
+    for (const auto& source : m_activitySources) {
+        source->stop();
+    }
     m_registry->deactivateAll();
     m_controller->remove();
     m_surface = nullptr;
@@ -201,7 +220,11 @@ void NotchCoordinator::setSuppressed(bool suppressed) {
 }
 
 void NotchCoordinator::present(const NotchNotification& notification) {
-    // The notifications module shows these once it is registered; until then they are kept.
+    if (NotchNotificationSink* sink = moduleWith<NotchNotificationSink>()) {
+        sink->presentNotification(notification);
+        return;
+    }
+    // Without the notifications module they are only kept.
     m_notifications.append(notification);
     qCInfo(lcNotchCoordinator).noquote()
         << QStringLiteral("notch bildirimi alındı: %1").arg(notification.id);
@@ -287,6 +310,15 @@ void NotchCoordinator::handleSystemEvent(SystemEvent event) {
     switch (event) {
     case SystemEvent::willSleep:
         m_controller->setState(NotchState::calm);
+        break;
+    case SystemEvent::didWake:
+    case SystemEvent::clockChanged:
+    case SystemEvent::timeZoneChanged:
+        for (const auto& each : m_modules) {
+            if (auto* watcher = dynamic_cast<NotchClockWatcher*>(each.get())) {
+                watcher->clockMayHaveJumped();
+            }
+        }
         break;
     case SystemEvent::screensChanged:
         // Rebuilt for the new screens; a notch switched off stays off.
@@ -503,6 +535,9 @@ void NotchCoordinator::watchForActivities() {
     m_activityWatch.push_back(QObject::connect(m_activities.get(),
                                                &NotchActivityCenter::activitiesChanged, this,
                                                [this] { applyActivityBand(); }));
+    for (const auto& source : m_activitySources) {
+        source->start(*m_activities);
+    }
     applyActivityBand();
 }
 

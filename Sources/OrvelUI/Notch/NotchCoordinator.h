@@ -54,10 +54,27 @@ struct NotchModuleContext {
     // Shared with the rest of the application; null where it was not built.
     std::shared_ptr<AwakeController> keepAwake;
     std::shared_ptr<SystemMetricsStore> metrics;
+    // Puts files on the file shelf (the module with that face, found at the call); false when
+    // there is none. Valid for the coordinator's life.
+    std::function<bool(const QList<QUrl>&)> addToShelf;
 };
 
 // Builds one module; null leaves it out.
 using NotchModuleFactory = std::function<std::unique_ptr<NotchModule>(NotchModuleContext&)>;
+
+// Something besides the modules that publishes into the activity centre (the charger watcher).
+// The coordinator builds each once, starts it when it starts watching activities and stops it
+// when the notch stops; a source that is destroyed publishes nothing more.
+class NotchActivitySource {
+public:
+    virtual ~NotchActivitySource() = default;
+    virtual void start(NotchActivityCenter& activities) = 0;
+    virtual void stop() = 0;
+};
+
+// Builds one activity source; null leaves it out.
+using NotchActivitySourceFactory =
+    std::function<std::unique_ptr<NotchActivitySource>(NotchModuleContext&)>;
 
 // Optional faces a module may implement besides NotchModule. The coordinator finds them with a
 // cast, so a module that needs the application's callbacks or settings, or that takes files
@@ -76,6 +93,28 @@ public:
     virtual ~NotchFileShelf() = default;
     // Local files dropped on the notch, in drop order (possibly none).
     virtual void addFiles(const QList<QUrl>& files) = 0;
+};
+
+// The module that shows the application's own notices: the host's present() goes to it.
+class NotchNotificationSink {
+public:
+    virtual ~NotchNotificationSink() = default;
+    virtual void presentNotification(const NotchNotification& notification) = 0;
+};
+
+// A module that keeps the pomodoro day streak: the stored values, once, when the host connects.
+class NotchStreakKeeper {
+public:
+    virtual ~NotchStreakKeeper() = default;
+    virtual void restorePomodoroStreak(std::int64_t streak, std::optional<Date> lastDay) = 0;
+};
+
+// A module with deadlines on the wall clock: told when the machine woke or the clock or time
+// zone changed, so that it looks at the clock again at once.
+class NotchClockWatcher {
+public:
+    virtual ~NotchClockWatcher() = default;
+    virtual void clockMayHaveJumped() = 0;
 };
 
 // The in-meeting controls of the live band and the meeting tab. Each action is optional; an
@@ -118,6 +157,8 @@ public:
         std::function<void()> openCameraSettings;
         // The one-second clock of the expanded notch and the live band; on by default.
         bool runsClock = true;
+        // Publishers of activities besides the modules, built in this order.
+        std::vector<NotchActivitySourceFactory> activitySources;
     };
 
     // Builds the controller, the registry and every module `modules` makes, registered in that
@@ -216,6 +257,7 @@ private:
     std::unique_ptr<NotchActivityCenter> m_activities;
     std::shared_ptr<MeetingControls> m_meetingControls;
     std::vector<std::unique_ptr<NotchModule>> m_modules;
+    std::vector<std::unique_ptr<NotchActivitySource>> m_activitySources;
     std::unique_ptr<SystemEventObserver> m_systemEvents;
     std::optional<MeetingBanner> m_debugBanner;
     bool m_isEnabled = true;

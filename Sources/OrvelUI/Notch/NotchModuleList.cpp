@@ -6,7 +6,15 @@
 #include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/AwakeModules.h"
+#include "OrvelUI/Notch/CaptureModules.h"
 #include "OrvelUI/Notch/ClipboardModules.h"
+#include "OrvelUI/Notch/DeviceModules.h"
+#include "OrvelUI/Notch/DictationModules.h"
+#include "OrvelUI/Notch/DisplayWeatherModules.h"
+#include "OrvelUI/Notch/NotificationTimerModules.h"
+#include "OrvelUI/Notch/NowPlayingModules.h"
+#include "OrvelUI/Notch/PlacementModules.h"
+#include "OrvelUI/Notch/ShelfModules.h"
 #include "OrvelUI/Notch/SystemMonitorModules.h"
 
 namespace orvel {
@@ -55,9 +63,22 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     modules.push_back(awakeModuleFactory());
     modules.push_back(batteryModuleFactory());
     modules.push_back(systemMonitorModuleFactory());
+    modules.push_back(timerModuleFactory());
+    modules.push_back(focusModuleFactory());
+    modules.push_back(shelfModuleFactory());
+    modules.push_back(nowPlayingModuleFactory());
     if (clipboardStore) {
         modules.push_back(clipboardModuleFactory(std::move(clipboardStore)));
     }
+    modules.push_back(weatherModuleFactory());
+    modules.push_back(bluetoothModuleFactory());
+    modules.push_back(systemHUDModuleFactory());
+    modules.push_back(captureModuleFactory());
+    modules.push_back(windowModuleFactory());
+    modules.push_back(dictationModuleFactory());
+    modules.push_back(menuBarModuleFactory());
+    modules.push_back(notificationsModuleFactory());
+    modules.push_back(forceDeleteModuleFactory());
     return modules;
 }
 
@@ -69,6 +90,8 @@ std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
     environment.keepAwake = context.keepAwake;
     environment.metrics = context.metrics;
     environment.openSettings = std::move(openSettings);
+    environment.activitySources.push_back(chargerWatcherFactory());
+    environment.activitySources.push_back(downloadsWatcherFactory());
     // The meeting controller behind the live band's and the meeting tab's controls and the
     // takeover's readiness row.
     auto meetings = std::make_shared<MeetingController>(MeetingController::Effects::system(),

@@ -6,6 +6,7 @@
 // it does, which stands in for a module that is not there: it keeps its switches, shows nothing
 // and starts no loop.
 
+#include "NotchModules/NotchNotification.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"
@@ -28,24 +29,6 @@ class MeetingModel;
 class PresenceMonitor;
 struct MeetingEvent;
 struct Settings;
-
-// One notification of the notch's notifications module.
-struct NotchNotificationAction {
-    QString id;
-    QString title;
-    bool isPrimary = false;
-    friend bool operator==(const NotchNotificationAction&,
-                           const NotchNotificationAction&) = default;
-};
-
-struct NotchNotification {
-    QString id;
-    QString title;
-    std::optional<QString> detail;
-    QList<NotchNotificationAction> actions;
-    Date createdAt;
-    friend bool operator==(const NotchNotification&, const NotchNotification&) = default;
-};
 
 // The notch panel: its lifecycle, its switches and its notifications. It hands the module
 // settings on to its modules.

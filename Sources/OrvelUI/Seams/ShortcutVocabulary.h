@@ -1,42 +1,7 @@
 #pragma once
 
-// Seam: the window zones belong to the window placement of the desktop services (module
-// WindowKit), which is not built yet; the vocabulary moves there when it arrives. The global
-// shortcut actions are the Shortcuts module's.
+// The vocabulary the global shortcuts speak: their actions (module Shortcuts) and the window
+// zones six of them place the window in front into (module WindowKit).
 
-#include "OrvelCore/Enumeration.h"
 #include "Shortcuts/ShortcutAction.h"
-
-#include <QString>
-
-#include <array>
-#include <string_view>
-
-namespace orvel {
-
-// Where the window in front can be placed.
-enum class WindowZone { left, right, top, bottom, full, center };
-
-template <> struct EnumCases<WindowZone> {
-    static constexpr std::array all{WindowZone::left,   WindowZone::right, WindowZone::top,
-                                    WindowZone::bottom, WindowZone::full,  WindowZone::center};
-    static constexpr std::string_view raw(WindowZone value) {
-        switch (value) {
-        case WindowZone::left:
-            return "left";
-        case WindowZone::right:
-            return "right";
-        case WindowZone::top:
-            return "top";
-        case WindowZone::bottom:
-            return "bottom";
-        case WindowZone::full:
-            return "full";
-        case WindowZone::center:
-            return "center";
-        }
-        return "left";
-    }
-};
-
-} // namespace orvel
+#include "WindowKit/WindowZone.h"
