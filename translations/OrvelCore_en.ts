@@ -3407,11 +3407,11 @@ https://meet.google.com/orv-elde-bug
     </message>
     <message>
         <source>Orvel yalnızca odakta olup olmadığını okur; hangi mod olduğunu macOS söylemiyor.</source>
-        <translation>Orvel only reads whether a Focus is on; macOS does not say which mode.</translation>
+        <translation>Orvel only reads whether a Focus is on; the desktop does not say which mode.</translation>
     </message>
     <message>
         <source>Odak modu Orvel'dan açılıp kapatılamaz; macOS buna izin vermiyor.</source>
-        <translation>Focus cannot be switched on or off from Orvel; macOS does not allow it.</translation>
+        <translation>Focus cannot be switched on or off from Orvel; the desktop does not allow it.</translation>
     </message>
     <message>
         <source>İzin ver</source>
