@@ -130,7 +130,9 @@ TEST_F(HelperBinary, OtherProgramsAreRefusedBeforeAnyRequest) {
     const ipc::Descriptor connection = ipc::connectTo(socket);
     ASSERT_TRUE(connection);
     ipc::setTimeouts(connection, 10000);
-    ASSERT_TRUE(ipc::writeFrame(connection.get(), HelperRequest{}.encoded()));
+    // The helper may close the connection before the request is written: either way no answer
+    // comes.
+    static_cast<void>(ipc::writeFrame(connection.get(), HelperRequest{}.encoded()));
     EXPECT_FALSE(ipc::readFrame(connection.get(), 65536));
     // Nor is a copy of the application at another path.
     EXPECT_EQ(probe({authorizeRequest(files + QStringLiteral("/item"))}, copyElsewhere),

@@ -41,9 +41,16 @@ Descriptor listenAt(const QString& path) {
     if (!socket) {
         return {};
     }
-    ::unlink(address.sun_path);
-    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(address.sun_path, 0666) != 0 || ::listen(socket.get(), 16) != 0) {
+    // The socket is bound and listening under a name of its own and then renamed into place, so
+    // that a client that finds the path never connects before the helper listens.
+    sockaddr_un staging{};
+    const bool staged = addressOf(path + QStringLiteral(".new"), staging);
+    const sockaddr_un& bound = staged ? staging : address;
+    ::unlink(bound.sun_path);
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 ||
+        ::chmod(bound.sun_path, 0666) != 0 || ::listen(socket.get(), 16) != 0 ||
+        (staged && ::rename(staging.sun_path, address.sun_path) != 0)) {
+        ::unlink(bound.sun_path);
         return {};
     }
     return socket;
