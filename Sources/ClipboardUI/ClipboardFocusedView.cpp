@@ -2,6 +2,7 @@
 
 #include "ClipboardUI/ClipCard.h"
 #include "ClipboardUI/ClipboardViewModel.h"
+#include "NotchKit/NotchPaneComponents.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
@@ -80,16 +81,6 @@ private:
     QString m_symbol;
     QString m_label;
 };
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -213,7 +204,7 @@ void ClipboardFocusedView::rebuild() {
 }
 
 void ClipboardFocusedView::rebuildTopRow() {
-    clearLayout(m_chipRow);
+    clearPaneLayout(m_chipRow);
     ClipboardViewModel* model = m_model;
     m_chipRow->addWidget(new OvChip(
         localized(texts, QStringLiteral("Tümü")), !model->selectedPinboard().has_value(),

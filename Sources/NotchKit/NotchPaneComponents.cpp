@@ -6,6 +6,7 @@
 #include "OrvelDesign/Typography.h"
 
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -294,6 +295,19 @@ QSize NotchDivider::sizeHint() const {
 
 void NotchDivider::paint(QPainter& painter) const {
     painter.fillRect(QRectF(0, inset, 1, std::max(height() - 2 * inset, 0.0)), white(0.1));
+}
+
+void clearPaneLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearPaneLayout(inner);
+        }
+        delete item;
+    }
 }
 
 } // namespace orvel

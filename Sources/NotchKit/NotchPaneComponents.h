@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QLayout;
+
 namespace orvel {
 
 // The building blocks of the panes that modules draw inside the always-black notch: white on
@@ -179,5 +181,9 @@ class NotchEmptyLine final : public NotchText {
 public:
     explicit NotchEmptyLine(const QString& text, QWidget* parent = nullptr);
 };
+
+// Empties `layout` and the layouts inside it. Its widgets are hidden, detached and deleted
+// later, since one of them may be the control whose click is running now.
+void clearPaneLayout(QLayout* layout);
 
 } // namespace orvel

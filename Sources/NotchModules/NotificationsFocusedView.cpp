@@ -25,20 +25,6 @@ namespace {
 
 const char* const module = "NotchModules";
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since the widget may be the pill whose action is running now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 void showNewChildren(QWidget* parent) {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
@@ -87,7 +73,7 @@ QString NotificationsFocusedView::timeText(Date createdAt) {
 }
 
 void NotificationsFocusedView::refresh() {
-    clearLayout(m_stack);
+    clearPaneLayout(m_stack);
     buildHeader();
     if (m_module.history().isEmpty()) {
         buildEmptyState();

@@ -22,20 +22,6 @@ namespace {
 
 const char* const module = "NotchModules";
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since the widget may be the pill whose action is running now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 std::size_t qHash(const NotchNotificationAction& action, std::size_t seed) {
@@ -166,7 +152,7 @@ NotificationBandView::NotificationBandView(NotificationsModule& module, QWidget*
 }
 
 void NotificationBandView::refresh() {
-    clearLayout(m_row);
+    clearPaneLayout(m_row);
     const std::optional<NotchNotification>& notice = m_module.current();
     if (!notice) {
         return;

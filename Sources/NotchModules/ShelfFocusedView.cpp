@@ -70,20 +70,6 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
     return lines;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later: the widget may be the one whose click or menu is running now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 // MARK: tile
@@ -467,7 +453,7 @@ void ShelfFocusedView::itemsChanged() {
 
 void ShelfFocusedView::rebuildHeader() {
     m_summary->setText(summary());
-    clearLayout(m_pills);
+    clearPaneLayout(m_pills);
     const QPointer<ShelfFocusedView> self(this);
     const auto pill = [&](const QString& title, OvPill::Tone tone, const char* name,
                           void (ShelfFocusedView::*action)()) {
@@ -499,7 +485,7 @@ void ShelfFocusedView::rebuildHeader() {
 }
 
 void ShelfFocusedView::rebuildGrid() {
-    clearLayout(m_gridLayout);
+    clearPaneLayout(m_gridLayout);
     m_tiles.clear();
     if (!m_module || m_module->items().isEmpty()) {
         m_body->setCurrentWidget(m_empty);

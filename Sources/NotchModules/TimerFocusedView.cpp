@@ -34,20 +34,6 @@ namespace {
 
 const char* const module = "NotchModules";
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since the widget may be the control whose action is running now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 void showNewChildren(QWidget* parent) {
     for (QWidget* child : parent->findChildren<QWidget*>()) {
         if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
@@ -361,8 +347,8 @@ QString TimerFocusedView::tickedContent() const {
 
 void TimerFocusedView::refresh() {
     m_tickedContent = tickedContent();
-    clearLayout(m_leading);
-    clearLayout(m_trailing);
+    clearPaneLayout(m_leading);
+    clearPaneLayout(m_trailing);
     buildLeadingColumn();
     buildTrailingColumn();
     showNewChildren(this);

@@ -42,20 +42,6 @@ Date afterMinutes(Date start, std::int64_t minutes) {
     return start + static_cast<double>(minutes) * 60.0;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since the widget may be the control whose action is running now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 void showNewChildren(QWidget* parent) {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
@@ -166,7 +152,7 @@ public:
 private:
     void refresh() {
         m_shown = m_timer.remainingText();
-        clearLayout(m_column);
+        clearPaneLayout(m_column);
         QPointer<TimerModule> target(&m_timer);
         if (m_timer.isRunning()) {
             NotchText* figure = NotchType::headline(m_timer.remainingText(), this);
