@@ -12,40 +12,8 @@ namespace orvel {
 
 namespace {
 
-struct Display {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = XCB_NONE;
-    std::optional<x11windows::Atoms> atoms;
-
-    explicit Display(const QByteArray& name) {
-        int screenNumber = 0;
-        connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-        if (xcb_connection_has_error(connection) != 0) {
-            return;
-        }
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
-            xcb_screen_next(&screens);
-        }
-        if (screens.rem == 0) {
-            return;
-        }
-        root = screens.data->root;
-        atoms = x11windows::Atoms::intern(connection);
-    }
-    ~Display() {
-        // One round trip before closing, so the requests sent on this connection have been
-        // carried out, not dropped with it.
-        if (xcb_connection_has_error(connection) == 0) {
-            std::free(
-                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        }
-        xcb_disconnect(connection);
-    }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
-
-    [[nodiscard]] bool isUsable() const { return root != XCB_NONE && atoms.has_value(); }
+struct Display : x11windows::DisplayConnection {
+    using DisplayConnection::DisplayConnection;
 
     [[nodiscard]] QList<xcb_window_t> windowsOf(qint64 processID) const {
         QList<xcb_window_t> windows;

@@ -120,4 +120,28 @@ std::optional<WindowClass> windowClass(xcb_connection_t* connection, xcb_window_
                    xcb_get_property_value_length(reply.reply)));
 }
 
+DisplayConnection::DisplayConnection(const QByteArray& name) {
+    int screenNumber = 0;
+    connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection) != 0) {
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        return;
+    }
+    root = screens.data->root;
+    atoms = Atoms::intern(connection);
+}
+
+DisplayConnection::~DisplayConnection() {
+    if (xcb_connection_has_error(connection) == 0) {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+}
+
 } // namespace orvel::x11windows

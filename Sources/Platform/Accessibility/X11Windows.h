@@ -22,6 +22,25 @@ struct Atoms {
     [[nodiscard]] static std::optional<Atoms> intern(xcb_connection_t* connection);
 };
 
+// A connection of its own to the display `name` (the environment's when empty), with the root
+// window of its screen and the atoms above. Closing it waits one round trip first, so that the
+// requests sent on it are carried out, not dropped with it. Requests on it may be made from any
+// one thread at a time.
+class DisplayConnection {
+public:
+    explicit DisplayConnection(const QByteArray& name);
+    ~DisplayConnection();
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+    // Connected, with a root window and the atoms.
+    [[nodiscard]] bool isUsable() const { return root != XCB_NONE && atoms.has_value(); }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    std::optional<Atoms> atoms;
+};
+
 // The window in front, as the root window's _NET_ACTIVE_WINDOW names it.
 [[nodiscard]] std::optional<xcb_window_t> activeWindow(xcb_connection_t* connection,
                                                        xcb_window_t root, const Atoms& atoms);
