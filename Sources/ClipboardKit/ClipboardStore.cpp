@@ -63,14 +63,18 @@ QVariant dateValue(Date date) {
 
 QByteArray encodeComponents(const QList<double>& components) {
     QByteArray bytes(components.size() * static_cast<qsizetype>(sizeof(double)), Qt::Uninitialized);
-    std::memcpy(bytes.data(), components.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!bytes.isEmpty()) {
+        std::memcpy(bytes.data(), components.constData(), static_cast<std::size_t>(bytes.size()));
+    }
     return bytes;
 }
 
 QList<double> decodeComponents(const QByteArray& bytes) {
     QList<double> components(bytes.size() / static_cast<qsizetype>(sizeof(double)));
-    std::memcpy(components.data(), bytes.constData(),
-                static_cast<std::size_t>(components.size()) * sizeof(double));
+    if (!components.isEmpty()) {
+        std::memcpy(components.data(), bytes.constData(),
+                    static_cast<std::size_t>(components.size()) * sizeof(double));
+    }
     return components;
 }
 

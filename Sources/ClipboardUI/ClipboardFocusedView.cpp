@@ -273,7 +273,8 @@ void ClipboardFocusedView::rebuildCards() {
         m_cardsArea = scroll;
     }
     if (previous != nullptr) {
-        m_root->replaceWidget(previous, m_cardsArea);
+        // The layout hands back the old item, which is ours to delete.
+        delete m_root->replaceWidget(previous, m_cardsArea);
         previous->hide();
         previous->deleteLater();
     } else {
@@ -316,7 +317,7 @@ void ClipboardFocusedView::rebuildHints() {
                           Qt::AlignVCenter);
     }
     if (previous != nullptr) {
-        m_root->replaceWidget(previous, m_hintRow);
+        delete m_root->replaceWidget(previous, m_hintRow);
         previous->hide();
         previous->deleteLater();
     } else {

@@ -33,7 +33,8 @@ const QString shelfID = QStringLiteral("shelf");
 // Puts `shown` where `current` stands (at the end when there is none yet) and makes it current.
 void replaceText(QHBoxLayout* layout, NotchText*& current, NotchText* shown) {
     if (current != nullptr) {
-        layout->replaceWidget(current, shown);
+        // The layout hands back the old item, which is ours to delete.
+        delete layout->replaceWidget(current, shown);
         current->hide();
         current->deleteLater();
         if (layout->parentWidget()->isVisible()) {

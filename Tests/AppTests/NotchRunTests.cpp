@@ -71,7 +71,17 @@ struct NotchWindow {
 // resets itself and refuses connections meanwhile, so a probe that came and went could make the
 // application's own connection fail.
 xcb_connection_t* connectionTo(const QByteArray& display) {
-    static QHash<QByteArray, xcb_connection_t*> connections;
+    // Closed when the test program ends.
+    struct Connections {
+        QHash<QByteArray, xcb_connection_t*> open;
+        ~Connections() {
+            for (xcb_connection_t* each : std::as_const(open)) {
+                xcb_disconnect(each);
+            }
+        }
+    };
+    static Connections kept;
+    QHash<QByteArray, xcb_connection_t*>& connections = kept.open;
     xcb_connection_t* connection = connections.value(display);
     if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
         if (connection != nullptr) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -135,7 +136,9 @@ TEST(MetricHistory, KeepsTheNewestValuesUpToItsCapacity) {
         for (double value : testCase.appended) {
             history.append(value);
         }
-        EXPECT_EQ(history.values(), testCase.kept) << testCase.capacity;
+        // Compared element by element: QList's own comparison hands memcmp a null pointer
+        // when both lists are empty.
+        EXPECT_TRUE(std::ranges::equal(history.values(), testCase.kept)) << testCase.capacity;
         EXPECT_EQ(history.capacity(), testCase.keptCapacity);
     }
 

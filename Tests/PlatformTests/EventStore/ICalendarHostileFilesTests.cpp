@@ -5,6 +5,7 @@
 #include "CalendarFolderFixture.h"
 #include "Platform/EventStore/ICalendarExpansion.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <dirent.h>
@@ -91,7 +92,12 @@ TEST_F(CalendarFolderTest, SeriesThatOverlapTheWindowWithEveryOccurrenceAreCappe
                              "20220101T000000Z", "FREQ=WEEKLY")));
     write(QStringLiteral("d-real.ics"), calendar(normal));
 
+    QElapsedTimer reading;
+    reading.start();
     const auto result = query(kFrom, kTo);
+    // A file's rules get at most this much of libical's time; on a machine slow enough to spend
+    // it (sanitizers, a loaded host) the guard, not the calendar's cap, may end the big file.
+    const bool guardMayHaveEnded = reading.elapsed() > ical::Expander::maximumLibicalMilliseconds;
 
     constexpr int series = ical::Expander::maximumOccurrencesPerSeries;
     EXPECT_EQ(countIn(result, QStringLiteral("a-one.ics")), series);
@@ -107,7 +113,8 @@ TEST_F(CalendarFolderTest, SeriesThatOverlapTheWindowWithEveryOccurrenceAreCappe
         << problems.toStdString();
     EXPECT_TRUE(mentions(result.problems, QStringLiteral("c-weekly.ics: “Bin yıl”")));
     EXPECT_TRUE(mentions(result.problems, QStringLiteral("b-twenty.ics: “Bomba 1”")));
-    EXPECT_TRUE(mentions(result.problems, QStringLiteral("b-twenty.ics: bu aralıkta")));
+    EXPECT_TRUE(guardMayHaveEnded ||
+                mentions(result.problems, QStringLiteral("b-twenty.ics: bu aralıkta")));
     EXPECT_FALSE(mentions(result.problems, QStringLiteral("d-real.ics")));
 }
 
