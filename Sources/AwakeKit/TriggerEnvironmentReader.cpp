@@ -18,7 +18,8 @@ TriggerEnvironmentReader::TriggerEnvironmentReader(Scheduler& scheduler, Trigger
     , m_probe(std::move(probe))
     , m_runInBackground(std::move(runInBackground))
     , m_current(neutralTriggerEnvironment())
-    , m_self(std::make_shared<TriggerEnvironmentReader*>(this)) {
+    , m_mailbox(std::make_shared<Mailbox>()) {
+    m_mailbox->reader = this;
     if (!m_runInBackground) {
         m_runInBackground = [](std::function<void()> job) {
             QThreadPool::globalInstance()->start(std::move(job));
@@ -26,7 +27,10 @@ TriggerEnvironmentReader::TriggerEnvironmentReader(Scheduler& scheduler, Trigger
     }
 }
 
-TriggerEnvironmentReader::~TriggerEnvironmentReader() = default;
+TriggerEnvironmentReader::~TriggerEnvironmentReader() {
+    const std::lock_guard lock(m_mailbox->mutex);
+    m_mailbox->reader = nullptr;
+}
 
 void TriggerEnvironmentReader::start() {
     stop();
@@ -42,15 +46,26 @@ void TriggerEnvironmentReader::stop() {
 
 void TriggerEnvironmentReader::poll() {
     const std::uint64_t generation = m_generation;
-    std::weak_ptr<TriggerEnvironmentReader*> reader = m_self;
-    Scheduler* scheduler = &m_scheduler;
-    m_runInBackground([probe = m_probe, needs = m_needs, reader, scheduler, generation] {
+    m_runInBackground([probe = m_probe, needs = m_needs, mailbox = m_mailbox, generation] {
         TriggerEnvironment sample = probe(needs);
-        scheduler->post([reader, generation, sample = std::move(sample)]() mutable {
-            if (const auto self = reader.lock()) {
-                (*self)->receive(generation, std::move(sample));
-            }
-        });
+        const std::lock_guard lock(mailbox->mutex);
+        if (mailbox->reader == nullptr) {
+            return;
+        }
+        // The reader, and the scheduler it was given (which outlives it), exist while the
+        // mailbox is held; the hand-over runs later on the scheduler's thread.
+        mailbox->reader->m_scheduler.post(
+            [mailbox, generation, sample = std::move(sample)]() mutable {
+                TriggerEnvironmentReader* reader = nullptr;
+                {
+                    const std::lock_guard lock(mailbox->mutex);
+                    reader = mailbox->reader;
+                }
+                // The scheduler's thread is the reader's own: it cannot go in between.
+                if (reader != nullptr) {
+                    reader->receive(generation, std::move(sample));
+                }
+            });
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace orvel {
 
@@ -91,8 +92,14 @@ private:
     // Tells a late sample which loop it belongs to.
     std::uint64_t m_generation = 0;
     TaskHandle m_wait;
-    // Expires with the reader, so that a sample arriving after it is dropped.
-    std::shared_ptr<TriggerEnvironmentReader*> m_self;
+    // Where a sample taken in the background is handed over: the reader while it lives. The
+    // reader clears it under the mutex when it goes, so a sample that finishes afterwards is
+    // dropped and never reaches a scheduler that may be gone too.
+    struct Mailbox {
+        std::mutex mutex;
+        TriggerEnvironmentReader* reader = nullptr; // guarded by mutex
+    };
+    std::shared_ptr<Mailbox> m_mailbox;
 };
 
 } // namespace orvel

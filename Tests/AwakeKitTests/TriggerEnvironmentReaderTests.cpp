@@ -122,6 +122,21 @@ TEST_F(ReaderTest, ASampleArrivingAfterTheReaderWentIsDropped) {
     SUCCEED();
 }
 
+TEST(ReaderGone, AProbeThatFinishesAfterTheReaderAndItsSchedulerTouchesNeither) {
+    std::deque<std::function<void()>> jobs;
+    {
+        ManualScheduler scheduler;
+        TriggerEnvironmentReader reader(
+            scheduler, [](EnvironmentNeeds) { return neutralTriggerEnvironment(); },
+            [&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+        reader.start();
+    }
+    // The worker finishes its probe after the application has shut down: the sample is
+    // dropped, not posted to the scheduler that went with it (the sanitizers watch this).
+    ASSERT_EQ(jobs.size(), 1U);
+    jobs.front()();
+}
+
 TEST(ReaderOnAWorker, TheProbeRunsOffTheInterfaceThread) {
     ManualScheduler scheduler;
     std::atomic<bool> onInterfaceThread{true};
