@@ -356,7 +356,8 @@ TEST_F(EvolutionEventStoreTest, WritesAreRefusedAsTheErrorTableSays) {
 
 // MARK: failures
 
-TEST_F(EvolutionEventStoreTest, AFactoryKilledDuringARefreshFailsItAndTheNextRefreshSucceeds) {
+TEST_F(EvolutionEventStoreTest,
+       AFactoryKilledDuringARefreshNeverGivesAnEmptySuccessAndTheNextRefreshSucceeds) {
     const QString uid = service.addCalendar(QStringLiteral("İş"));
     ASSERT_EQ(service.addComponents(
                   uid, {event(QStringLiteral("a"), QStringLiteral("DTSTART:20260320T120000Z\n"
@@ -381,7 +382,11 @@ TEST_F(EvolutionEventStoreTest, AFactoryKilledDuringARefreshFailsItAndTheNextRef
         ::kill(static_cast<pid_t>(process), SIGKILL);
     }
     const auto failed = refresh.get();
-    EXPECT_TRUE(failed.failure.has_value());
+    // The refresh fails, unless the service was started again in time to answer it (on a busy
+    // machine it can be); never an empty success.
+    if (!failed.failure) {
+        EXPECT_EQ(failed.events.size(), 1) << "a killed service's refresh came back empty";
+    }
 
     // The next refresh starts the factory again.
     const auto recovered = read(*store, "2026-03-20T00:00:00", "2026-03-21T00:00:00");
