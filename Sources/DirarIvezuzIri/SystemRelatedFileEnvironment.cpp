@@ -23,7 +23,7 @@ bool isLauncher(const QString& program) {
 
 QString environmentFolder(const char* variable, const QString& fallback) {
     const QString value = qEnvironmentVariable(variable);
-    // The specification of these variables ignores relative values.
+    // The XDG base directory rules ignore relative values of these variables.
     return value.startsWith(QLatin1Char('/')) ? value : fallback;
 }
 
