@@ -960,9 +960,11 @@ public:
         const QString member = message.member();
         if (message.path() == QStringLiteral("/org/freedesktop/UDisks2/Manager") &&
             member == QStringLiteral("ResolveDevice")) {
-            const auto specification = qdbus_cast<QVariantMap>(message.arguments().value(0));
+            // ResolveDevice names the device by a map of properties; its "path" is the device
+            // node, whose last part is the block device's name.
+            const auto wanted = qdbus_cast<QVariantMap>(message.arguments().value(0));
             const QString device =
-                specification.value(QStringLiteral("path")).toString().section(u'/', -1);
+                wanted.value(QStringLiteral("path")).toString().section(u'/', -1);
             QList<QDBusObjectPath> found;
             if (m_devices.contains(device)) {
                 found.append(QDBusObjectPath(blocks + device));
