@@ -83,6 +83,38 @@ QString describe(const CalendarProviderError& error) {
     return QStringLiteral("unknown");
 }
 
+void cloudAuthorizationStatus(OAuthClient& oauth, std::weak_ptr<int> life,
+                              CalendarProvider::AuthorizationCompletion completion) {
+    oauth.hasCredentials([life = std::move(life), completion = std::move(completion)](bool held) {
+        if (!life.expired()) {
+            completion(held ? CalendarAuthorization::fullAccess
+                            : CalendarAuthorization::notDetermined);
+        }
+    });
+}
+
+void cloudRequestAccess(OAuthClient& oauth, std::weak_ptr<int> life, QString providerName,
+                        CalendarProvider::AccessCompletion completion) {
+    oauth.authorize(
+        [life = std::move(life), providerName = std::move(providerName),
+         completion = std::move(completion)](OAuthClient::Result<StoredCredentials> outcome) {
+            if (life.expired()) {
+                return;
+            }
+            if (outcome) {
+                completion(true);
+                return;
+            }
+            const auto* failure = std::get_if<OAuthError>(&outcome.error());
+            if (failure != nullptr && failure->kind == OAuthError::Kind::userCancelled) {
+                completion(false);
+                return;
+            }
+            completion(
+                std::unexpected(providerName + QStringLiteral(": ") + describe(outcome.error())));
+        });
+}
+
 void sortByTitle(QList<CalendarInfo>& calendars) {
     // The C locale collates by code unit, case first; people expect names in the root order.
     QLocale locale;

@@ -6,6 +6,7 @@
 
 #include "CalendarProviders/HTTPClient.h"
 #include "CalendarProviders/OAuthClient.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <QList>
 #include <QMap>
@@ -40,6 +41,28 @@ void sortByTitle(QList<CalendarInfo>& calendars);
 void sortByStart(QList<MeetingEvent>& events);
 // The identifiers in code-point order.
 [[nodiscard]] QStringList inCodePointOrder(const QSet<QString>& identifiers);
+
+// The calendar-source answers every cloud source gives alike. `life` expires with the source:
+// nothing is called back after that.
+//
+// Full access while credentials are held, not determined otherwise.
+void cloudAuthorizationStatus(OAuthClient& oauth, std::weak_ptr<int> life,
+                              CalendarProvider::AuthorizationCompletion completion);
+// Signs in: true once signed in, false when the user cancelled, otherwise the failure's text
+// after `providerName`.
+void cloudRequestAccess(OAuthClient& oauth, std::weak_ptr<int> life, QString providerName,
+                        CalendarProvider::AccessCompletion completion);
+// Hands `value` to `completion` on the scheduler's next turn, unless the source is gone by then.
+template <typename T>
+void answerLater(Scheduler& scheduler, std::weak_ptr<int> life, std::function<void(T)> completion,
+                 T value) {
+    scheduler.post([life = std::move(life), completion = std::move(completion),
+                    value = std::move(value)]() mutable {
+        if (!life.expired()) {
+            completion(std::move(value));
+        }
+    });
+}
 
 // Sends authorized GET requests on behalf of one source: "Authorization: Bearer <token>",
 // "Accept: application/json" and the source's own `extraHeaders`, nothing else. A 401

@@ -90,44 +90,12 @@ GoogleCalendarProvider::GoogleCalendarProvider(OAuthClient& oauth, HTTPClient& h
 
 GoogleCalendarProvider::~GoogleCalendarProvider() = default;
 
-template <typename T>
-void GoogleCalendarProvider::later(std::function<void(T)> completion, T value) {
-    m_scheduler.post([life = std::weak_ptr<int>(m_life), completion = std::move(completion),
-                      value = std::move(value)]() mutable {
-        if (!life.expired()) {
-            completion(std::move(value));
-        }
-    });
-}
-
 void GoogleCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
-    m_oauth.hasCredentials(
-        [life = std::weak_ptr<int>(m_life), completion = std::move(completion)](bool held) {
-            if (!life.expired()) {
-                completion(held ? CalendarAuthorization::fullAccess
-                                : CalendarAuthorization::notDetermined);
-            }
-        });
+    cloudAuthorizationStatus(m_oauth, m_life, std::move(completion));
 }
 
 void GoogleCalendarProvider::requestAccess(AccessCompletion completion) {
-    m_oauth.authorize([life = std::weak_ptr<int>(m_life), completion = std::move(completion)](
-                          OAuthClient::Result<StoredCredentials> outcome) {
-        if (life.expired()) {
-            return;
-        }
-        if (outcome) {
-            completion(true);
-            return;
-        }
-        const auto* oauth = std::get_if<OAuthError>(&outcome.error());
-        if (oauth != nullptr && oauth->kind == OAuthError::Kind::userCancelled) {
-            completion(false);
-            return;
-        }
-        completion(
-            std::unexpected(providerName + QStringLiteral(": ") + describe(outcome.error())));
-    });
+    cloudRequestAccess(m_oauth, m_life, providerName, std::move(completion));
 }
 
 void GoogleCalendarProvider::calendars(CalendarsCompletion completion) {
@@ -155,8 +123,8 @@ void GoogleCalendarProvider::fetchCalendarPage(std::shared_ptr<CalendarListing> 
     }
     const auto url = urlFor(QByteArrayLiteral("users/me/calendarList"), query);
     if (!url) {
-        later<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
-            std::move(listing->completion), std::unexpected(unformableURL()));
+        answerLater<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
+            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     m_requests.get(*url, [this, listing](auto body) {
@@ -221,8 +189,8 @@ void GoogleCalendarProvider::readCalendars(Date from, Date to, QStringList calen
     listing->calendarIDs = std::move(calendarIDs);
     listing->completion = std::move(completion);
     if (listing->calendarIDs.isEmpty()) {
-        later<std::expected<CalendarEvents, CalendarProviderError>>(std::move(listing->completion),
-                                                                    CalendarEvents{});
+        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
+            m_scheduler, m_life, std::move(listing->completion), CalendarEvents{});
         return;
     }
     fetchEventsPage(std::move(listing));
@@ -256,8 +224,8 @@ void GoogleCalendarProvider::fetchEventsPage(std::shared_ptr<EventsListing> list
     const auto url =
         urlFor(QByteArrayLiteral("calendars/") + escapedPathSegment(calendarID) + "/events", query);
     if (!url) {
-        later<std::expected<CalendarEvents, CalendarProviderError>>(
-            std::move(listing->completion), std::unexpected(unformableURL()));
+        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
+            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     m_requests.get(*url, [this, listing, calendarID](auto body) {

@@ -71,7 +71,6 @@ private:
     void readNextCalendar(std::shared_ptr<EventsListing> listing);
     std::optional<QUrl> urlFor(const QByteArray& encodedPath,
                                const QList<std::pair<QString, QString>>& query) const;
-    template <typename T> void later(std::function<void(T)> completion, T value);
 
     OAuthClient& m_oauth;
     QUrl m_baseURL;

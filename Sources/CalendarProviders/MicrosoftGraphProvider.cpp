@@ -78,44 +78,12 @@ MicrosoftGraphProvider::MicrosoftGraphProvider(OAuthClient& oauth, HTTPClient& h
 
 MicrosoftGraphProvider::~MicrosoftGraphProvider() = default;
 
-template <typename T>
-void MicrosoftGraphProvider::later(std::function<void(T)> completion, T value) {
-    m_scheduler.post([life = std::weak_ptr<int>(m_life), completion = std::move(completion),
-                      value = std::move(value)]() mutable {
-        if (!life.expired()) {
-            completion(std::move(value));
-        }
-    });
-}
-
 void MicrosoftGraphProvider::authorizationStatus(AuthorizationCompletion completion) {
-    m_oauth.hasCredentials(
-        [life = std::weak_ptr<int>(m_life), completion = std::move(completion)](bool held) {
-            if (!life.expired()) {
-                completion(held ? CalendarAuthorization::fullAccess
-                                : CalendarAuthorization::notDetermined);
-            }
-        });
+    cloudAuthorizationStatus(m_oauth, m_life, std::move(completion));
 }
 
 void MicrosoftGraphProvider::requestAccess(AccessCompletion completion) {
-    m_oauth.authorize([life = std::weak_ptr<int>(m_life), completion = std::move(completion)](
-                          OAuthClient::Result<StoredCredentials> outcome) {
-        if (life.expired()) {
-            return;
-        }
-        if (outcome) {
-            completion(true);
-            return;
-        }
-        const auto* oauth = std::get_if<OAuthError>(&outcome.error());
-        if (oauth != nullptr && oauth->kind == OAuthError::Kind::userCancelled) {
-            completion(false);
-            return;
-        }
-        completion(
-            std::unexpected(providerName + QStringLiteral(": ") + describe(outcome.error())));
-    });
+    cloudRequestAccess(m_oauth, m_life, providerName, std::move(completion));
 }
 
 void MicrosoftGraphProvider::calendars(CalendarsCompletion completion) {
@@ -136,8 +104,8 @@ void MicrosoftGraphProvider::listCalendars(ListingCompletion completion) {
     const auto url = firstPageURL(QByteArrayLiteral("me/calendars"),
                                   {{QStringLiteral("$top"), QStringLiteral("100")}});
     if (!url) {
-        later<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
-            std::move(listing->completion), std::unexpected(unformableURL()));
+        answerLater<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
+            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     fetchCalendarPage(std::move(listing), *url);
@@ -211,8 +179,8 @@ void MicrosoftGraphProvider::readCalendars(Date from, Date to, QStringList calen
     listing->calendarIDs = std::move(calendarIDs);
     listing->completion = std::move(completion);
     if (listing->calendarIDs.isEmpty()) {
-        later<std::expected<CalendarEvents, CalendarProviderError>>(std::move(listing->completion),
-                                                                    CalendarEvents{});
+        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
+            m_scheduler, m_life, std::move(listing->completion), CalendarEvents{});
         return;
     }
     readCalendar(std::move(listing));
@@ -227,8 +195,8 @@ void MicrosoftGraphProvider::readCalendar(std::shared_ptr<EventsListing> listing
                                    {QStringLiteral("$orderby"), QStringLiteral("start/dateTime")},
                                    {QStringLiteral("$top"), QStringLiteral("500")}});
     if (!url) {
-        later<std::expected<CalendarEvents, CalendarProviderError>>(
-            std::move(listing->completion), std::unexpected(unformableURL()));
+        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
+            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     fetchEventsPage(std::move(listing), *url);

@@ -74,7 +74,6 @@ private:
     std::optional<QUrl> firstPageURL(const QByteArray& encodedPath,
                                      const QList<std::pair<QString, QString>>& query) const;
     std::optional<QUrl> nextPageURL(const QString& nextLink) const;
-    template <typename T> void later(std::function<void(T)> completion, T value);
 
     OAuthClient& m_oauth;
     QUrl m_baseURL;
