@@ -152,25 +152,17 @@ AwakeTriggerEditor::AwakeTriggerEditor(AwakeTrigger trigger,
     }
     column->addWidget(optionsSection);
 
-    auto* buttons = new QHBoxLayout;
-    m_delete = new QPushButton(localized(kModule, QStringLiteral("Sil")));
-    m_delete->setAutoDefault(false);
-    m_cancel = new QPushButton(localized(kModule, QStringLiteral("Vazgeç")));
-    m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(localized(kModule, QStringLiteral("Kaydet")));
-    m_save->setDefault(true);
-    connect(m_delete, &QPushButton::clicked, this, [this] { m_onDelete(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_onCancel(); });
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        if (isValid()) {
-            m_onSave(m_trigger);
-        }
-    });
-    buttons->addWidget(m_delete);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    const EditorSheetButtons buttons =
+        editorSheetButtons([this] { m_onDelete(); }, [this] { m_onCancel(); },
+                           [this] {
+                               if (isValid()) {
+                                   m_onSave(m_trigger);
+                               }
+                           });
+    m_delete = buttons.remove;
+    m_cancel = buttons.cancel;
+    m_save = buttons.save;
+    column->addLayout(buttons.row);
 
     // New lists only matter to lines that offer them; the others keep their focus and caret.
     connect(m_lists.get(), &TriggerSystemLists::changed, this, [this] {

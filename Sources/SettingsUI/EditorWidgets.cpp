@@ -2,12 +2,20 @@
 
 #include "SettingsUI/SettingsComponents.h"
 
+#include "OrvelBase/Localization.h"
+
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace orvel {
+
+namespace {
+constexpr const char* kModule = "SettingsUI";
+} // namespace
 
 QToolButton* removeLineButton(const QString& accessibleName) {
     auto* button = new QToolButton;
@@ -30,6 +38,27 @@ QToolButton* removeLineButton(const QString& accessibleName) {
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
     return button;
+}
+
+EditorSheetButtons editorSheetButtons(std::function<void()> onDelete,
+                                      std::function<void()> onCancel,
+                                      std::function<void()> onSave) {
+    EditorSheetButtons buttons;
+    buttons.row = new QHBoxLayout;
+    buttons.remove = new QPushButton(localized(kModule, QStringLiteral("Sil")));
+    buttons.remove->setAutoDefault(false);
+    buttons.cancel = new QPushButton(localized(kModule, QStringLiteral("Vazgeç")));
+    buttons.cancel->setAutoDefault(false);
+    buttons.save = new QPushButton(localized(kModule, QStringLiteral("Kaydet")));
+    buttons.save->setDefault(true);
+    QObject::connect(buttons.remove, &QPushButton::clicked, buttons.remove, std::move(onDelete));
+    QObject::connect(buttons.cancel, &QPushButton::clicked, buttons.cancel, std::move(onCancel));
+    QObject::connect(buttons.save, &QPushButton::clicked, buttons.save, std::move(onSave));
+    buttons.row->addWidget(buttons.remove);
+    buttons.row->addStretch();
+    buttons.row->addWidget(buttons.cancel);
+    buttons.row->addWidget(buttons.save);
+    return buttons;
 }
 
 } // namespace orvel
