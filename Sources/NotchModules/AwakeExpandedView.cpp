@@ -32,31 +32,6 @@ QString heldKindSymbol(PowerAssertionKind kind) {
     return QStringLiteral("macbook");
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since the widget may be the button whose action is running now; out of
-            // the view at once, so that nothing finds it meanwhile.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
-
-// Children added to a view already on screen appear only once the event loop runs; the new
-// contents show at once instead.
-void showNewChildren(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
-
 QHBoxLayout* row(int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -111,9 +86,9 @@ void AwakeExpandedView::hideEvent(QHideEvent* event) {
 }
 
 void AwakeExpandedView::refresh() {
-    clear(m_layout);
+    clearPaneLayout(m_layout);
     build();
-    showNewChildren(this);
+    showNewPaneChildren(this);
 }
 
 void AwakeExpandedView::build() {

@@ -27,31 +27,6 @@ namespace {
 
 const char* const module = "NotchModules";
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since the widget may be the button whose action is running now; out of
-            // the view at once, so that nothing finds it meanwhile.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
-
-// Children added to a view already on screen appear only once the event loop runs; the new
-// contents show at once instead.
-void showNewChildren(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
-
 QHBoxLayout* row(int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,13 +112,13 @@ void AwakeFocusedView::hideEvent(QHideEvent* event) {
 }
 
 void AwakeFocusedView::refresh() {
-    clear(m_leading);
+    clearPaneLayout(m_leading);
     buildLeadingColumn();
-    showNewChildren(m_leading->parentWidget());
+    showNewPaneChildren(m_leading->parentWidget());
 }
 
 void AwakeFocusedView::buildLeadingColumn() {
-    clear(m_leading);
+    clearPaneLayout(m_leading);
     AwakeController& controller = m_module.controller();
     const Date now = m_module.now();
     QWidget* column = m_leading->parentWidget();

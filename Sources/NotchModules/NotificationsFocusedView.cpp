@@ -25,14 +25,6 @@ namespace {
 
 const char* const module = "NotchModules";
 
-void showNewChildren(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
-
 // One notice on a faint rounded card.
 class NoticeRow final : public QWidget {
 public:
@@ -80,7 +72,7 @@ void NotificationsFocusedView::refresh() {
     } else {
         buildList();
     }
-    showNewChildren(this);
+    showNewPaneChildren(this);
 }
 
 void NotificationsFocusedView::buildHeader() {

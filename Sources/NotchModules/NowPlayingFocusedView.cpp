@@ -108,8 +108,8 @@ QString NowPlayingFocusedView::lengthText() const {
 }
 
 void NowPlayingFocusedView::refresh() {
-    nowplayingviews::clear(m_header);
-    nowplayingviews::clear(m_state);
+    clearPaneLayout(m_header);
+    clearPaneLayout(m_state);
     m_title = nullptr;
     m_progress = nullptr;
     m_progressBar = nullptr;

@@ -25,20 +25,6 @@ QString symbolOf(const NowPlayingModule& module) {
 
 namespace nowplayingviews {
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later: the widget may be the button whose action runs now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
-
 void showNewChildren(QWidget* parent) {
     if (!parent->isVisible()) {
         return;
@@ -133,7 +119,7 @@ void NowPlayingGlyphView::refresh() {
     if (m_symbol && m_symbol->name() == symbol) {
         return;
     }
-    nowplayingviews::clear(m_layout);
+    clearPaneLayout(m_layout);
     m_symbol = new NotchSymbol(symbol, 10, Qt::white, OvSymbolWeight::regular, this);
     m_layout->addWidget(m_symbol);
     nowplayingviews::showNewChildren(this);
@@ -152,7 +138,7 @@ NowPlayingEventView::NowPlayingEventView(NowPlayingModule& module, QWidget* pare
 }
 
 void NowPlayingEventView::refresh() {
-    nowplayingviews::clear(m_layout);
+    clearPaneLayout(m_layout);
     const auto& track = m_module.track();
     if (!track) {
         return;
@@ -186,7 +172,7 @@ NowPlayingExpandedView::NowPlayingExpandedView(NowPlayingModule& module, QWidget
 }
 
 void NowPlayingExpandedView::refresh() {
-    nowplayingviews::clear(m_layout);
+    clearPaneLayout(m_layout);
     NowPlayingModule* model = &m_module;
     if (m_module.isBlockedByPermission()) {
         m_content = Content::refused;

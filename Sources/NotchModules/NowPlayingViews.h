@@ -97,8 +97,6 @@ private:
 };
 
 namespace nowplayingviews {
-// Removes and deletes (later) everything in `layout`.
-void clear(QLayout* layout);
 // Shows children added to a view already on screen at once.
 void showNewChildren(QWidget* parent);
 } // namespace nowplayingviews

@@ -20,20 +20,6 @@ namespace {
 
 const char* const module = "NotchModules";
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later: the widget may be the button whose click is running now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clear(inner);
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 // MARK: item
@@ -175,7 +161,7 @@ QList<ShelfItemView*> ShelfExpandedView::itemViews() const {
 }
 
 void ShelfExpandedView::rebuild() {
-    clear(m_layout);
+    clearPaneLayout(m_layout);
     if (!m_module) {
         return;
     }

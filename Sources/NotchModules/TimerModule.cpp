@@ -42,14 +42,6 @@ Date afterMinutes(Date start, std::int64_t minutes) {
     return start + static_cast<double>(minutes) * 60.0;
 }
 
-void showNewChildren(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
-
 // The remaining time beside the calm notch; redrawn every second and on every change.
 class TimerGlyphView final : public QWidget {
 public:
@@ -188,7 +180,7 @@ private:
             chips->addStretch(1);
             m_column->addLayout(chips);
         }
-        showNewChildren(this);
+        showNewPaneChildren(this);
     }
 
     TimerModule& m_timer;
