@@ -1,16 +1,26 @@
 // OrvelHelper: serves the installed application's removal requests as root.
 //
 // systemd starts it from the socket unit and hands it the listening socket (LISTEN_FDS). For tests
-// and by hand: OrvelHelper --socket <path> --client <program>.
+// and by hand: OrvelHelper --socket <path> --client <program>, optionally with
+// --idle-timeout, --request-timeout and --authorization-timeout <milliseconds>.
+//
+// Who is served: a connection is admitted only from a process that runs the installed program
+// (a first gate that any local user passes by starting that program), and every token is issued
+// only after polkit's authority, asked about that very process, said yes: the administrator is
+// asked, as polkit's policy for the action directs.
+
+#include "ConnectionTable.h"
 
 #include "DirarIvezuzIri/ForceDeleteLogging.h"
 #include "DirarIvezuzIri/PrivilegedHelper.h"
 #include "DirarIvezuzIri/PrivilegedHelperService.h"
 #include "DirarIvezuzIri/ProtectedPaths.h"
 #include "Platform/PrivilegedIPC/PeerCheck.h"
+#include "Platform/PrivilegedIPC/PolkitAuthority.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QStringList>
 
 #include <chrono>
@@ -20,10 +30,26 @@
 #include <unistd.h>
 
 using namespace orvel;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int firstPassedDescriptor = 3; // SD_LISTEN_FDS_START
+
+// Connections served at once, in all and of one user. The application keeps one.
+constexpr int connectionsAtOnce = 32;
+constexpr int connectionsPerUser = 4;
+
+// How long polkit may take to answer, the administrator's typing included: the answer must
+// reach the application before it stops waiting for the reply.
+constexpr auto authorizationBound =
+    std::chrono::milliseconds(privilegedhelper::replyTimeoutMilliseconds) - 5s;
+
+struct Settings {
+    QString client;
+    ConnectionTiming timing;
+    std::chrono::milliseconds authorizationTimeout = authorizationBound;
+};
 
 // The listening socket systemd passed, when it passed one to this very process.
 ipc::Descriptor passedSocket() {
@@ -43,19 +69,49 @@ QString optionValue(const QStringList& arguments, const QString& name) {
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
-void serveConnection(ipc::Descriptor connection, const QString& client,
-                     PrivilegedHelperService& service) {
-    const auto peer = ipc::peerCredentials(connection);
-    if (!peer) {
-        qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi");
-        return;
-    }
-    if (const auto trusted = ipc::runsProgram(peer->pid, client); !trusted) {
+std::chrono::milliseconds milliseconds(const QStringList& arguments, const QString& name,
+                                       std::chrono::milliseconds fallback) {
+    bool ok = false;
+    const qint64 value = optionValue(arguments, name).toLongLong(&ok);
+    return ok && value > 0 ? std::chrono::milliseconds(value) : fallback;
+}
+
+// Asks polkit whether the administrator lets the connecting process remove protected items.
+// The program is checked again first: the process may have become another since it connected.
+bool administratorAgrees(const HelperPeer& peer, const Settings& settings) {
+    if (const auto trusted = ipc::runsProgram(peer.pid, settings.client); !trusted) {
         qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi: %s",
                   qPrintable(trusted.error()));
-        return;
+        return false;
     }
-    service.serve(connection, peer->uid);
+    const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
+        QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::authorizationAction),
+        {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout);
+    switch (answer.kind) {
+    case ipc::AuthorityAnswer::Kind::authorized:
+        return true;
+    case ipc::AuthorityAnswer::Kind::challenge:
+        qCWarning(lcForceDeleteHelper,
+                  "yönetici kimliğini doğrulamadı; yol yetkilendirilmedi (kullanıcı %u)", peer.uid);
+        break;
+    case ipc::AuthorityAnswer::Kind::notAuthorized:
+        qCWarning(lcForceDeleteHelper,
+                  "yönetici izin vermedi; yol yetkilendirilmedi (kullanıcı %u)", peer.uid);
+        break;
+    case ipc::AuthorityAnswer::Kind::failed:
+        qCWarning(lcForceDeleteHelper, "yönetici izni sorulamadı: %s; yol yetkilendirilmedi",
+                  qPrintable(answer.detail));
+        break;
+    }
+    return false;
+}
+
+void serveConnection(ipc::Descriptor connection, HelperPeer peer, std::uint64_t slot,
+                     ConnectionTable& table, PrivilegedHelperService& service,
+                     const Settings& settings) {
+    service.serve(connection, peer, settings.timing, [&](bool idle) { table.setIdle(slot, idle); });
+    // The slot goes first: the table never shuts down a descriptor number reused meanwhile.
+    table.release(slot);
 }
 
 } // namespace
@@ -64,10 +120,18 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     const QString socketPath = optionValue(arguments, QStringLiteral("--socket"));
-    QString client = optionValue(arguments, QStringLiteral("--client"));
-    if (client.isEmpty()) {
-        client = QStringLiteral(ORVEL_INSTALLED_APPLICATION);
+    static Settings settings;
+    settings.client = optionValue(arguments, QStringLiteral("--client"));
+    if (settings.client.isEmpty()) {
+        settings.client = QStringLiteral(ORVEL_INSTALLED_APPLICATION);
     }
+    settings.timing.idle =
+        milliseconds(arguments, QStringLiteral("--idle-timeout"), settings.timing.idle);
+    settings.timing.request =
+        milliseconds(arguments, QStringLiteral("--request-timeout"), settings.timing.request);
+    settings.authorizationTimeout = milliseconds(
+        arguments, QStringLiteral("--authorization-timeout"), settings.authorizationTimeout);
+
     ipc::Descriptor listener = socketPath.isEmpty() ? passedSocket() : ipc::listenAt(socketPath);
     if (!listener) {
         std::fprintf(stderr, "%s: no socket to listen on\n", privilegedhelper::label);
@@ -75,15 +139,41 @@ int main(int argc, char* argv[]) {
     }
     // Protected roots as the requesting user sees them: other users' homes stay out of reach.
     static PrivilegedHelperService service(
-        [](std::uint32_t user) { return protectedRootsForUser(user); });
+        [](std::uint32_t user) { return helperProtectedRootsForUser(user); },
+        [](const HelperPeer& peer) { return administratorAgrees(peer, settings); });
+    static ConnectionTable table(connectionsAtOnce, connectionsPerUser);
     for (;;) {
         ipc::Descriptor connection = ipc::acceptOn(listener);
         if (!connection) {
             // Out of descriptors or memory: give the connections being served time to end
             // instead of spinning.
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(100ms);
             continue;
         }
-        std::thread(serveConnection, std::move(connection), client, std::ref(service)).detach();
+        const auto credentials = ipc::peerCredentials(connection);
+        if (!credentials) {
+            qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi");
+            continue;
+        }
+        if (const auto trusted = ipc::runsProgram(credentials->pid, settings.client); !trusted) {
+            qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi: %s",
+                      qPrintable(trusted.error()));
+            continue;
+        }
+        const auto startTime = ipc::processStartTime(credentials->pid);
+        if (!startTime) {
+            qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi");
+            continue;
+        }
+        const auto slot = table.admit(credentials->uid, connection.get());
+        if (!slot) {
+            qCWarning(lcForceDeleteHelper, "çok fazla bağlantı; bağlantı reddedildi (kullanıcı %u)",
+                      credentials->uid);
+            continue;
+        }
+        const HelperPeer peer{credentials->uid, credentials->pid, *startTime, *slot};
+        std::thread(serveConnection, std::move(connection), peer, *slot, std::ref(table),
+                    std::ref(service), std::cref(settings))
+            .detach();
     }
 }

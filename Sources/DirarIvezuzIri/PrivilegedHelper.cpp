@@ -4,9 +4,13 @@
 #include "OrvelBase/Localization.h"
 #include "Platform/FileSystem/PathStandardization.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
+
+#include <algorithm>
+#include <climits>
 
 namespace orvel {
 
@@ -40,6 +44,15 @@ bool isProtected(const QString& standardized, const QStringList& protectedRoots)
 
 } // namespace
 
+bool isJudgeablePath(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0'))) {
+        return false;
+    }
+    const QByteArray encoded = QFile::encodeName(path);
+    return encoded.size() < PATH_MAX && !encoded.contains('\0') &&
+           QFile::decodeName(encoded) == path;
+}
+
 QString PrivilegedHelperFailure::message() const {
     if (std::holds_alternative<NotInstalled>(value)) {
         return localized(
@@ -57,20 +70,51 @@ QString PrivilegedHelperFailure::message() const {
                            {std::get<Registration>(value).description});
 }
 
+PrivilegedPathAllowlist::PrivilegedPathAllowlist(qsizetype perIssuer, qsizetype total)
+    : m_perIssuer(qMax<qsizetype>(perIssuer, 1))
+    , m_total(qMax<qsizetype>(total, 1)) {}
+
 std::optional<QString> PrivilegedPathAllowlist::authorize(const QString& path, std::uint32_t user,
-                                                          const QStringList& protectedRoots) {
+                                                          const QStringList& protectedRoots,
+                                                          std::uint64_t issuer) {
+    if (!isJudgeablePath(path)) {
+        return std::nullopt;
+    }
     const QString standardized = standardizedPath(path);
     if (isProtected(standardized, protectedRoots)) {
         return std::nullopt;
     }
+    const auto issuedBy = [&](const QString& token) {
+        return m_entries.value(token).issuer == issuer;
+    };
+    if (std::count_if(m_order.cbegin(), m_order.cend(), issuedBy) >= m_perIssuer) {
+        dropOldest(issuer);
+    }
+    if (m_entries.size() >= m_total) {
+        dropOldest(std::nullopt);
+    }
     QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_entries.insert(token, Entry{standardized, user});
+    m_entries.insert(token, Entry{standardized, user, issuer});
+    m_order.append(token);
     return token;
+}
+
+void PrivilegedPathAllowlist::dropOldest(const std::optional<std::uint64_t>& issuer) {
+    for (auto token = m_order.begin(); token != m_order.end(); ++token) {
+        if (!issuer || m_entries.value(*token).issuer == *issuer) {
+            m_entries.remove(*token);
+            m_order.erase(token);
+            return;
+        }
+    }
 }
 
 bool PrivilegedPathAllowlist::isAuthorized(const QString& path, const QString& token,
                                            std::uint32_t user,
                                            const QStringList& protectedRoots) const {
+    if (!isJudgeablePath(path)) {
+        return false;
+    }
     const QString standardized = standardizedPath(path);
     const auto found = m_entries.constFind(token);
     if (found == m_entries.constEnd() || found->path != standardized || found->user != user) {
@@ -80,7 +124,9 @@ bool PrivilegedPathAllowlist::isAuthorized(const QString& path, const QString& t
 }
 
 void PrivilegedPathAllowlist::consume(const QString& token) {
-    m_entries.remove(token);
+    if (m_entries.remove(token)) {
+        m_order.removeOne(token);
+    }
 }
 
 QByteArray HelperRequest::encoded() const {
@@ -113,10 +159,15 @@ std::optional<HelperRequest> HelperRequest::decoded(const QByteArray& message) {
     if (request == versionKey) {
         return HelperRequest{Kind::version, {}, {}};
     }
-    if (request == QLatin1String("authorize") && path.isString()) {
+    // A path the checks could see otherwise than the system calls ("/boot" followed by a NUL)
+    // is no request at all.
+    if (!path.isString() || !isJudgeablePath(path.toString())) {
+        return std::nullopt;
+    }
+    if (request == QLatin1String("authorize")) {
         return HelperRequest{Kind::authorize, path.toString(), {}};
     }
-    if (request == QLatin1String("remove") && path.isString() && token.isString()) {
+    if (request == QLatin1String("remove") && token.isString()) {
         return HelperRequest{Kind::remove, path.toString(), token.toString()};
     }
     return std::nullopt;

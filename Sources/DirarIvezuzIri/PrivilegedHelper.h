@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,12 +26,20 @@ inline constexpr char serviceUnit[] = "com.qelvoran.OrvelHelper.service";
 inline constexpr char socketPath[] = "/run/com.qelvoran.OrvelHelper.sock";
 // The largest message either side accepts; anything longer ends the connection unread.
 inline constexpr int maximumMessageSize = 64 * 1024;
-// How long the client waits for a reply, and the helper for the rest of a request.
+// How long the client waits for a reply.
 inline constexpr int replyTimeoutMilliseconds = 30000;
 // The fixed reply text to a removal that was not authorised.
 inline constexpr char unauthorizedText[] = "Yetkisiz yol";
+// The polkit action the helper asks the administrator about before it issues a token; the
+// package's policy file declares it.
+inline constexpr char authorizationAction[] = "com.qelvoran.Orvel.delete-protected-item";
 
 } // namespace privilegedhelper
+
+// Whether `path` may be judged at all: absolute, free of NUL characters, shorter than PATH_MAX
+// bytes in the file name encoding, and encoded without loss, so that the checks on the text and
+// the system calls on its bytes see the very same path.
+[[nodiscard]] bool isJudgeablePath(const QString& path);
 
 // Why privileged removal cannot be offered.
 struct PrivilegedHelperFailure {
@@ -83,14 +92,22 @@ struct PrivilegedHelperStatus {
 };
 
 // The helper's one-time tokens: each is issued for one path, to one user, and admits one
-// removal of exactly that path by that user. A plain value: its owner serializes every call.
+// removal of exactly that path by that user. Unused tokens are bounded: each issuer (one
+// connection) holds at most `perIssuer` and everybody together at most `total`; past either
+// bound the oldest token goes. A plain value: its owner serializes every call.
 class PrivilegedPathAllowlist {
 public:
-    // A new token for `path` (standardized first), or none when the path is relative or lies in
-    // the system's folders or beneath another protected root (`protectedRoots`, as seen by
-    // `user`).
+    static constexpr qsizetype defaultPerIssuer = 8;
+    static constexpr qsizetype defaultTotal = 256;
+
+    explicit PrivilegedPathAllowlist(qsizetype perIssuer = defaultPerIssuer,
+                                     qsizetype total = defaultTotal);
+
+    // A new token for `path` (standardized first), or none when the path cannot be judged
+    // (isJudgeablePath) or lies in the system's folders or beneath another protected root
+    // (`protectedRoots`, as seen by `user`). `issuer` names who asked, for its bound.
     std::optional<QString> authorize(const QString& path, std::uint32_t user,
-                                     const QStringList& protectedRoots);
+                                     const QStringList& protectedRoots, std::uint64_t issuer = 0);
     // Whether `token` was issued to `user` for this very path (after standardizing), and the
     // path is still not protected. Never consumes the token.
     [[nodiscard]] bool isAuthorized(const QString& path, const QString& token, std::uint32_t user,
@@ -103,8 +120,14 @@ private:
     struct Entry {
         QString path;
         std::uint32_t user = 0;
+        std::uint64_t issuer = 0;
     };
+    void dropOldest(const std::optional<std::uint64_t>& issuer);
+
+    qsizetype m_perIssuer;
+    qsizetype m_total;
     QHash<QString, Entry> m_entries;
+    QList<QString> m_order; // tokens, oldest first
 };
 
 // The messages on the helper's socket: one request, one reply, each a JSON object.
@@ -115,7 +138,8 @@ struct HelperRequest {
     QString token;
 
     [[nodiscard]] QByteArray encoded() const;
-    // None for anything that is not a well-formed request.
+    // None for anything that is not a well-formed request, including a path that cannot be
+    // judged (isJudgeablePath): such a request never reaches a check.
     [[nodiscard]] static std::optional<HelperRequest> decoded(const QByteArray& message);
     friend bool operator==(const HelperRequest&, const HelperRequest&) = default;
 };

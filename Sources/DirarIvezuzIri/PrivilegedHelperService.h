@@ -4,11 +4,13 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 
 namespace orvel {
 
@@ -25,38 +27,78 @@ struct RemovalTarget {
     friend bool operator==(const RemovalTarget&, const RemovalTarget&) = default;
 };
 
-// None for a relative path, a path with "." or ".." components, or a parent folder that does
-// not exist.
+// None for a path that cannot be judged (isJudgeablePath), a path with "." or ".." components,
+// or a parent folder that does not exist.
 [[nodiscard]] std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested);
 
-// Removes exactly `target` (and everything inside it): the parent folder is opened one component
-// at a time without following links, so a folder swapped for a link since the target was
-// resolved fails instead of leading elsewhere; the immutable flags are cleared and the entry is
-// removed relative to that opened folder.
-[[nodiscard]] std::expected<void, QString> removeTargetExactly(const RemovalTarget& target);
+// Whether `user` could remove `target` as far as sticky folders go (/tmp, /var/tmp and any other
+// folder with the sticky bit): in every sticky folder on the way, and in the target's own folder
+// when it is sticky, the entry must belong to the user unless the folder does. The folders are
+// opened one component at a time without following links. The superuser passes; a target that
+// does not exist is not refused here.
+[[nodiscard]] bool passesStickyFolders(const RemovalTarget& target, std::uint32_t user);
+
+// Removes exactly `target` (and everything inside it) for `user`: the parent folder is opened one
+// component at a time without following links, so a folder swapped for a link since the target
+// was resolved fails instead of leading elsewhere; sticky folders on the way are honoured as
+// passesStickyFolders says; the immutable flags are cleared and the entry is removed relative to
+// that opened folder.
+[[nodiscard]] std::expected<void, QString> removeTargetExactly(const RemovalTarget& target,
+                                                               std::uint32_t user);
+
+// Who sent a request: the connecting process as the kernel recorded it at connect time.
+struct HelperPeer {
+    std::uint32_t uid = 0;
+    pid_t pid = 0;                // 0 when unknown (a caller in the same process)
+    std::uint64_t startTime = 0;  // the process's start time in clock ticks after boot
+    std::uint64_t connection = 0; // which connection, for its share of the tokens
+};
+
+// How long a connection may take: to begin its next request, and to send all of a request once
+// its first byte arrived (however slowly the bytes trickle in).
+struct ConnectionTiming {
+    std::chrono::milliseconds idle{30000};
+    std::chrono::milliseconds request{5000};
+};
 
 // What the helper does for its admitted clients. Tokens are issued to a user for a resolved path
-// outside the protected roots as seen by that user, and admit one removal of that path. Safe to
-// call from several connections' threads at once.
+// outside the protected roots as seen by that user, only after the authority agreed, and admit
+// one removal of that path. Safe to call from several connections' threads at once: the
+// authority is asked outside any lock, so one slow answer holds up no other connection.
 class PrivilegedHelperService {
 public:
     using ProtectedRoots = std::function<QStringList(std::uint32_t user)>;
+    // Whether the administrator lets `peer` have a token; asked for every authorisation.
+    using Authority = std::function<bool(const HelperPeer& peer)>;
 
-    explicit PrivilegedHelperService(ProtectedRoots protectedRoots);
+    // Without an authority every authorisation that passes the path checks is granted: for a
+    // caller in the same process, which already is the user it asks for.
+    explicit PrivilegedHelperService(ProtectedRoots protectedRoots, Authority authority = {});
 
-    HelperReply handle(const HelperRequest& request, std::uint32_t user);
+    HelperReply handle(const HelperRequest& request, const HelperPeer& peer);
+    HelperReply handle(const HelperRequest& request, std::uint32_t user) {
+        return handle(request, HelperPeer{user, 0, 0, 0});
+    }
     // Answers the requests of one admitted connection, each frame in turn, until the peer closes
-    // it, breaks the framing (an over-long or cut frame, a malformed request) or stays silent
-    // past the timeout. Blocks: run it on the connection's own thread.
-    void serve(const ipc::Descriptor& connection, std::uint32_t user);
+    // it, breaks the framing (an over-long, cut or too slow frame, a malformed request) or lets
+    // `timing.idle` pass without beginning a request; only a broken request is logged.
+    // `idleChanged` is told when the connection starts and stops waiting for a request. Blocks:
+    // run it on the connection's own thread.
+    void serve(const ipc::Descriptor& connection, const HelperPeer& peer,
+               const ConnectionTiming& timing = {},
+               const std::function<void(bool idle)>& idleChanged = {});
+    void serve(const ipc::Descriptor& connection, std::uint32_t user) {
+        serve(connection, HelperPeer{user, 0, 0, 0});
+    }
 
     [[nodiscard]] qsizetype pendingTokens();
 
 private:
-    HelperReply authorize(const QString& path, std::uint32_t user);
+    HelperReply authorize(const QString& path, const HelperPeer& peer);
     HelperReply remove(const QString& path, const QString& token, std::uint32_t user);
 
     ProtectedRoots m_protectedRoots;
+    Authority m_authority;
     std::mutex m_lock; // guards m_allowlist, and only it
     PrivilegedPathAllowlist m_allowlist;
 };

@@ -12,12 +12,28 @@
 namespace orvel {
 
 const QStringList sipProtectedRoots = {
-    QStringLiteral("/bin"),  QStringLiteral("/boot"), QStringLiteral("/dev"),
-    QStringLiteral("/etc"),  QStringLiteral("/lib*"), QStringLiteral("/opt"),
-    QStringLiteral("/proc"), QStringLiteral("/run"),  QStringLiteral("/sbin"),
-    QStringLiteral("/srv"),  QStringLiteral("/sys"),  QStringLiteral("/tmp"),
-    QStringLiteral("/usr"),  QStringLiteral("/var"),
+    QStringLiteral("/bin"),
+    QStringLiteral("/boot"),
+    QStringLiteral("/dev"),
+    QStringLiteral("/etc"),
+    QStringLiteral("/lib*"),
+    QStringLiteral("/opt"),
+    QStringLiteral("/proc"),
+    QStringLiteral("/run"),
+    QStringLiteral("/sbin"),
+    QStringLiteral("/srv"),
+    QStringLiteral("/sys"),
+    QStringLiteral("/tmp"),
+    QStringLiteral("/usr"),
+    QStringLiteral("/var"),
+    // The package stores of snap, Nix and Guix, and what a file system check recovered.
+    QStringLiteral("/snap"),
+    QStringLiteral("/nix"),
+    QStringLiteral("/gnu"),
+    QStringLiteral("/lost+found"),
 };
+
+const QStringList helperOnlyProtectedRoots = {QStringLiteral("/media"), QStringLiteral("/mnt")};
 
 const QStringList sipExemptRoots = {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
 
@@ -56,6 +72,10 @@ bool isPathSIPProtected(const QString& path, const QStringList& protectedRoots,
         if (isStrictlyBeneath(standardized, standardizedPath(exempt))) {
             return false;
         }
+    }
+    // Whatever lies directly in "/" belongs to the system: /home, /swapfile, /vmlinuz, …
+    if (standardized.lastIndexOf(QLatin1Char('/')) == 0) {
+        return true;
     }
     for (const QString& root : protectedRoots) {
         if (root.endsWith(QLatin1Char('*'))) {
@@ -111,6 +131,10 @@ std::vector<AccountHome> systemAccountHomes() {
 
 QStringList protectedRootsForUser(std::uint32_t user) {
     return sipProtectedRoots + otherUsersHomeFolders(systemAccountHomes(), user);
+}
+
+QStringList helperProtectedRootsForUser(std::uint32_t user) {
+    return protectedRootsForUser(user) + helperOnlyProtectedRoots;
 }
 
 } // namespace orvel

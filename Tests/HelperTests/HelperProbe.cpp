@@ -9,17 +9,26 @@
 //   huge:<bytes>    a frame announcing <bytes> bytes, with all of them
 //   cut:<json>      a frame whose announced length is longer than what follows, then the end of
 //                   the writing side
+//   drip:<ms>:<json> the frame one byte at a time, waiting up to <ms> after each for the helper
+//                   to hang up; prints "closed after <n> bytes" when it did
+//   idle:<ms>       sends nothing and waits up to <ms> for the helper to hang up: "closed" or
+//                   "open"
+//   hold:<n>        opens <n> more connections, prints "held", and keeps them (and this one)
+//                   until its standard input ends
 
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtEndian>
 
 #include <cstdio>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace orvel;
 
@@ -46,6 +55,16 @@ QByteArray header(quint32 length) {
     return bytes;
 }
 
+// Whether the helper hung up within `milliseconds`.
+bool hungUpWithin(int socket, int milliseconds) {
+    pollfd entry{socket, POLLIN, 0};
+    if (::poll(&entry, 1, milliseconds) <= 0) {
+        return false;
+    }
+    char byte = 0;
+    return ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) <= 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -62,7 +81,35 @@ int main(int argc, char* argv[]) {
     for (int index = 2; index < argc; ++index) {
         const QByteArray step(argv[index]);
         bool sent = true;
-        if (step.startsWith("huge:")) {
+        if (step.startsWith("idle:")) {
+            std::printf("%s\n",
+                        hungUpWithin(socket.get(), step.mid(5).toInt()) ? "closed" : "open");
+            return 0;
+        }
+        if (step.startsWith("hold:")) {
+            std::vector<ipc::Descriptor> held;
+            for (int count = step.mid(5).toInt(); count > 0; --count) {
+                held.push_back(ipc::connectTo(QString::fromLocal8Bit(argv[1])));
+            }
+            std::printf("held\n");
+            std::fflush(stdout);
+            char buffer[64];
+            while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+            }
+            return 0;
+        }
+        if (step.startsWith("drip:")) {
+            const QList<QByteArray> parts = step.split(':');
+            const int pause = parts.value(1).toInt();
+            const QByteArray frame = ipc::framed(step.mid(5 + parts.value(1).size() + 1));
+            for (qsizetype at = 0; at < frame.size(); ++at) {
+                if (!sendAll(socket.get(), frame.mid(at, 1)) ||
+                    (at + 1 < frame.size() && hungUpWithin(socket.get(), pause))) {
+                    std::printf("closed after %lld bytes\n", static_cast<long long>(at + 1));
+                    return 0;
+                }
+            }
+        } else if (step.startsWith("huge:")) {
             const auto size = step.mid(5).toUInt();
             sent = sendAll(socket.get(), header(size)) &&
                    sendAll(socket.get(), QByteArray(static_cast<qsizetype>(size), 'x'));

@@ -1,13 +1,17 @@
 #include "DirarIvezuzIri/PrivilegedHelper.h"
 #include "Platform/PrivilegedIPC/Framing.h"
+#include "Platform/PrivilegedIPC/PolkitAuthority.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
 
 #include "TestSupport/PeerProcess.h"
+#include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,12 +19,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace orvel;
 
 namespace {
+
+// A plain local account for the attacks, and an owner for other users' files.
+constexpr uid_t nobody = 65534;
+constexpr uid_t someoneElse = 4242;
 
 void touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
@@ -32,6 +47,10 @@ bool exists(const QString& path) {
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
+void chown(const QString& path, uid_t owner) {
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0) << path.toStdString();
+}
+
 QString authorizeRequest(const QString& path) {
     return QString::fromUtf8(HelperRequest{HelperRequest::Kind::authorize, path, {}}.encoded());
 }
@@ -40,7 +59,76 @@ QString removeRequest(const QString& path, const QString& token) {
     return QString::fromUtf8(HelperRequest{HelperRequest::Kind::remove, path, token}.encoded());
 }
 
-// The real helper, serving the copy of the probe at `app/orvel` in a private folder.
+QJsonObject reply(const QString& line) {
+    return QJsonDocument::fromJson(line.toUtf8()).object();
+}
+
+// A field of /proc/<pid>/status, in its first number ("Threads", "VmRSS" in kB).
+qint64 statusField(qint64 pid, const char* name) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(name) + ':')) {
+            return line.mid(qstrlen(name) + 1).simplified().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+qsizetype openDescriptors(qint64 pid) {
+    return QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size();
+}
+
+// polkit's authority on the test's private system bus (Tests/TestPeers/PolkitAuthorityPeer.cpp).
+class PolkitAuthority {
+public:
+    explicit PolkitAuthority(const testsupport::PrivateBus& bus)
+        : m_bus(bus) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::endWithThisProcess(m_process);
+        m_process.start(QStringLiteral(ORVEL_POLKIT_PEER_PATH),
+                        {QStringLiteral("--bus"), bus.address()});
+        if (m_process.waitForStarted() &&
+            testsupport::waitUntil([&] { return m_process.canReadLine(); }, 10000)) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("ready ")) {
+                m_uniqueName = QString::fromUtf8(line.mid(6));
+            }
+        }
+    }
+    ~PolkitAuthority() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    [[nodiscard]] bool isReady() const { return !m_uniqueName.isEmpty(); }
+    void setAnswer(const QString& answer) { control(QStringLiteral("SetAnswer"), {answer}); }
+    // Every question asked so far, oldest first.
+    QJsonArray calls() {
+        const QDBusMessage answer = control(QStringLiteral("Calls"), {});
+        return QJsonDocument::fromJson(answer.arguments().value(0).toString().toUtf8()).array();
+    }
+
+private:
+    QDBusMessage control(const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            m_uniqueName, QStringLiteral("/org/orvel/TestControl/polkit"),
+            QStringLiteral("org.orvel.TestControl"), method);
+        call.setArguments(arguments);
+        const QDBusPendingCall pending = m_bus.connection().asyncCall(call, 10000);
+        testsupport::waitUntil([&] { return pending.isFinished(); }, 10000);
+        return pending.reply();
+    }
+
+    const testsupport::PrivateBus& m_bus;
+    QProcess m_process;
+    QString m_uniqueName;
+};
+
+// The real helper, serving the copy of the probe at `app/orvel` in a private folder, and asking
+// a polkit authority of the test's own (which says yes unless told otherwise).
 class HelperBinary : public ::testing::Test {
 protected:
     QTemporaryDir folder;
@@ -49,12 +137,20 @@ protected:
     QString application = base + QStringLiteral("/app/orvel");
     QString copyElsewhere = base + QStringLiteral("/elsewhere/orvel");
     QString files = base + QStringLiteral("/files");
+    QString log = base + QStringLiteral("/helper.log");
+    // A folder of the plain user's own in /tmp (what lies in root's folders there is not theirs).
+    QTemporaryDir usersFolder;
+    QString users = QDir(usersFolder.path()).canonicalPath();
+    std::optional<testsupport::PrivateBus> systemBus;
+    std::optional<PolkitAuthority> authority;
     QProcess helper;
 
     void SetUp() override {
         if (::geteuid() != 0) {
             GTEST_SKIP() << "the helper's security tests run as root (the helper's own user)";
         }
+        // A plain user must reach the application and the socket.
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
         for (const QString& copy : {application, copyElsewhere}) {
             QDir().mkpath(QFileInfo(copy).path());
             ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEL_HELPER_PROBE_PATH), copy));
@@ -63,52 +159,110 @@ protected:
                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                           QFileDevice::ExeOther));
         }
-        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QDir().mkpath(files);
+        chown(users, nobody);
+        systemBus.emplace(testsupport::PrivateBus::Role::system);
+        ASSERT_TRUE(systemBus->isRunning());
+        authority.emplace(*systemBus);
+        ASSERT_TRUE(authority->isReady());
+        startHelper();
+    }
+
+    void TearDown() override {
+        stopHelper();
+        if (HasFailure()) {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "helper's log:\n%s\n", file.readAll().constData());
+            }
+        }
+    }
+
+    void startHelper(const QStringList& options = {}) {
+        stopHelper();
+        QFile::remove(socket);
+        helper.setStandardErrorFile(log, QIODevice::Append);
         testsupport::endWithThisProcess(helper);
         helper.start(QStringLiteral(ORVEL_HELPER_PATH),
-                     {QStringLiteral("--socket"), socket, QStringLiteral("--client"), application});
+                     QStringList{QStringLiteral("--socket"), socket, QStringLiteral("--client"),
+                                 application} +
+                         options);
         ASSERT_TRUE(helper.waitForStarted());
         ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket); }, 10000));
     }
 
-    void TearDown() override {
+    void stopHelper() {
         if (helper.state() != QProcess::NotRunning) {
             ::kill(static_cast<pid_t>(helper.processId()), SIGKILL);
             helper.waitForFinished();
         }
     }
 
-    // Runs `program` (the application by default) with the steps; one line per step sent.
-    QStringList probe(const QStringList& steps, const QString& program = {}) {
-        QProcess process;
+    [[nodiscard]] bool helperIsAlive() const { return helper.state() == QProcess::Running; }
+
+    QString helperLog() const {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Starts `program` (the application by default) with the steps, as `user` when given.
+    void startProbe(QProcess& process, const QStringList& steps,
+                    std::optional<uid_t> user = std::nullopt, const QString& program = {}) {
+        if (user) {
+            process.setChildProcessModifier([account = *user] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(account) != 0 ||
+                    ::setuid(account) != 0) {
+                    ::_exit(127);
+                }
+                // After the change of user, which clears it: the probe ends with the test.
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            });
+        } else {
+            testsupport::endWithThisProcess(process);
+        }
         process.start(program.isEmpty() ? application : program, QStringList{socket} + steps);
-        EXPECT_TRUE(process.waitForFinished(30000));
+    }
+
+    // Runs the probe to its end; one line per step sent.
+    QStringList probe(const QStringList& steps, std::optional<uid_t> user = std::nullopt,
+                      const QString& program = {}) {
+        QProcess process;
+        startProbe(process, steps, user, program);
+        EXPECT_TRUE(process.waitForFinished(60000));
         return QString::fromUtf8(process.readAllStandardOutput())
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    static QJsonObject reply(const QString& line) {
-        return QJsonDocument::fromJson(line.toUtf8()).object();
-    }
-
-    std::optional<QString> token(const QString& path) {
-        const QStringList lines = probe({authorizeRequest(path)});
+    std::optional<QString> token(const QString& path, std::optional<uid_t> user = std::nullopt) {
+        const QStringList lines = probe({authorizeRequest(path)}, user);
         if (lines.size() != 1 || !reply(lines.first()).value(QStringLiteral("token")).isString()) {
             return std::nullopt;
         }
         return reply(lines.first()).value(QStringLiteral("token")).toString();
     }
 
-    void expectRefusedRemoval(const QString& path, const QString& token) {
-        const QStringList lines = probe({removeRequest(path, token)});
+    void expectRefusedRemoval(const QString& path, const QString& token,
+                              std::optional<uid_t> user = std::nullopt) {
+        const QStringList lines = probe({removeRequest(path, token)}, user);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_FALSE(reply(lines.first()).value(QStringLiteral("removed")).toBool());
         EXPECT_EQ(reply(lines.first()).value(QStringLiteral("error")).toString(),
                   QStringLiteral("Yetkisiz yol"));
     }
+
+    // The helper answers the application at once.
+    void expectServing(std::optional<uid_t> user = std::nullopt) {
+        EXPECT_TRUE(helperIsAlive());
+        const QStringList lines = probe({QString::fromUtf8(HelperRequest{}.encoded())}, user);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(reply(lines.first()).value(QStringLiteral("version")).toString(),
+                  QStringLiteral("1"));
+    }
 };
 
 } // namespace
+
+// MARK: what the application is allowed
 
 TEST_F(HelperBinary, TheApplicationsRequestRemovesExactlyItsPath) {
     const QString item = files + QStringLiteral("/item");
@@ -135,9 +289,11 @@ TEST_F(HelperBinary, OtherProgramsAreRefusedBeforeAnyRequest) {
     static_cast<void>(ipc::writeFrame(connection.get(), HelperRequest{}.encoded()));
     EXPECT_FALSE(ipc::readFrame(connection.get(), 65536));
     // Nor is a copy of the application at another path.
-    EXPECT_EQ(probe({authorizeRequest(files + QStringLiteral("/item"))}, copyElsewhere),
-              QStringList{QStringLiteral("closed")});
+    EXPECT_EQ(
+        probe({authorizeRequest(files + QStringLiteral("/item"))}, std::nullopt, copyElsewhere),
+        QStringList{QStringLiteral("closed")});
     EXPECT_TRUE(exists(files + QStringLiteral("/item")));
+    EXPECT_TRUE(authority->calls().isEmpty());
     // The application itself is still served.
     EXPECT_TRUE(token(files + QStringLiteral("/item")));
 }
@@ -149,7 +305,164 @@ TEST_F(HelperBinary, AnApplicationThatOthersMayRewriteIsNotTrusted) {
               QStringList{QStringLiteral("closed")});
 }
 
-TEST_F(HelperBinary, TokensAdmitOneRemovalOfTheirOwnPath) {
+// MARK: the administrator decides
+
+TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
+    const QString item = users + QStringLiteral("/item");
+    touch(item);
+    // The probe stays until told to go, so that its start time can be read.
+    QProcess process;
+    startProbe(process, {authorizeRequest(item), authorizeRequest(item), QStringLiteral("hold:0")},
+               nobody);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return process.readAllStandardOutput().contains("held") || !process.isOpen(); },
+        20000));
+    const qint64 pid = process.processId();
+    const auto startTime = ipc::processStartTime(static_cast<pid_t>(pid));
+    process.closeWriteChannel();
+    process.waitForFinished();
+    ASSERT_TRUE(startTime);
+
+    const QJsonArray calls = authority->calls();
+    ASSERT_EQ(calls.size(), 2) << "once for every authorisation";
+    const QJsonObject call = calls.at(0).toObject();
+    EXPECT_EQ(call.value(QStringLiteral("action")).toString(),
+              QStringLiteral("com.qelvoran.Orvel.delete-protected-item"));
+    EXPECT_EQ(call.value(QStringLiteral("kind")).toString(), QStringLiteral("unix-process"));
+    const auto typed = [&](const char* key) {
+        const QJsonObject value = call.value(QLatin1String(key)).toObject();
+        return value.value(QStringLiteral("type")).toString() + QLatin1Char(' ') +
+               value.value(QStringLiteral("value")).toString();
+    };
+    EXPECT_EQ(typed("pid"), QStringLiteral("uint %1").arg(pid));
+    EXPECT_EQ(typed("startTime"), QStringLiteral("qulonglong %1").arg(*startTime));
+    EXPECT_EQ(typed("uid"), QStringLiteral("int %1").arg(nobody));
+    EXPECT_EQ(call.value(QStringLiteral("flags")).toInt(), 1) << "interaction allowed";
+    EXPECT_TRUE(call.value(QStringLiteral("details")).toObject().isEmpty());
+    EXPECT_EQ(call.value(QStringLiteral("cancellation")).toString(), QString());
+}
+
+TEST_F(HelperBinary, NoTokenWithoutTheAuthoritysYes) {
+    startHelper({QStringLiteral("--authorization-timeout"), QStringLiteral("500")});
+    const QString item = files + QStringLiteral("/item");
+    touch(item);
+    const struct {
+        const char* answer;
+        const char* logged;
+    } cases[] = {
+        {"no", "yönetici izin vermedi"},
+        {"challenge", "yönetici kimliğini doğrulamadı"},
+        {"error", "yönetici izni sorulamadı"},
+        {"silent", "yönetici izni sorulamadı"},
+    };
+    for (const auto& testCase : cases) {
+        authority->setAnswer(QString::fromLatin1(testCase.answer));
+        EXPECT_EQ(token(item), std::nullopt) << testCase.answer;
+        EXPECT_TRUE(helperLog().contains(QString::fromUtf8(testCase.logged))) << testCase.answer;
+        expectRefusedRemoval(item, QStringLiteral("guessed"));
+        EXPECT_TRUE(exists(item)) << testCase.answer;
+    }
+    authority->setAnswer(QStringLiteral("yes"));
+    EXPECT_TRUE(token(item));
+    EXPECT_TRUE(helperIsAlive());
+}
+
+TEST_F(HelperBinary, AnAuthorityThatTakesItsTimeHoldsUpNoOtherConnection) {
+    authority->setAnswer(QStringLiteral("silent"));
+    touch(files + QStringLiteral("/item"));
+    QProcess waiting;
+    startProbe(waiting, {authorizeRequest(files + QStringLiteral("/item"))});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return authority->calls().size() == 1; }, 10000));
+    // The first request still waits for the administrator; another is answered meanwhile.
+    expectServing();
+    expectServing(nobody);
+    EXPECT_EQ(waiting.state(), QProcess::Running);
+    waiting.kill();
+    waiting.waitForFinished();
+}
+
+// MARK: what a plain local user tries
+
+TEST_F(HelperBinary, PathsTheChecksCouldReadOtherwiseEndTheConnection) {
+    const QString victim = files + QStringLiteral("/victim");
+    touch(victim + QStringLiteral("/inner"));
+    chown(files, nobody);
+    const QString withNul = victim + QChar(u'\0');
+    const QString tooLong = files + QLatin1Char('/') + QString(5000, QLatin1Char('a'));
+    for (const QString& path :
+         {withNul, withNul + QStringLiteral("/x"), QString(), QStringLiteral("victim"),
+          QStringLiteral("files/victim"), tooLong}) {
+        const QString shown = QString(path).replace(QChar(u'\0'), QStringLiteral("\\0")).left(80);
+        EXPECT_EQ(probe({authorizeRequest(path)}, nobody), QStringList{QStringLiteral("closed")})
+            << shown.toStdString();
+        EXPECT_EQ(probe({removeRequest(path, QStringLiteral("T"))}, nobody),
+                  QStringList{QStringLiteral("closed")})
+            << shown.toStdString();
+    }
+    EXPECT_TRUE(exists(victim + QStringLiteral("/inner")));
+    EXPECT_TRUE(authority->calls().isEmpty());
+    expectServing(nobody);
+}
+
+TEST_F(HelperBinary, OtherUsersEntriesInStickyFoldersAreNotTheirsToRemove) {
+    // Real /tmp and /var/tmp, under names of this test's own.
+    for (const QString& sticky : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        if (!QFileInfo(sticky).isDir()) {
+            continue;
+        }
+        QTemporaryDir place(sticky + QStringLiteral("/orvel-helper-test-XXXXXX"));
+        ASSERT_TRUE(place.isValid());
+        const QString theirs = place.path();
+        touch(theirs + QStringLiteral("/file"));
+        chown(theirs + QStringLiteral("/file"), someoneElse);
+        chown(theirs, someoneElse);
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0755), 0);
+        QTemporaryDir mine(sticky + QStringLiteral("/orvel-helper-test-XXXXXX"));
+        touch(mine.path() + QStringLiteral("/file"));
+        chown(mine.path() + QStringLiteral("/file"), nobody);
+        chown(mine.path(), nobody);
+
+        for (const QString& path : {theirs, theirs + QStringLiteral("/file")}) {
+            EXPECT_EQ(token(path, nobody), std::nullopt) << path.toStdString();
+            EXPECT_TRUE(exists(path));
+        }
+        // Someone else's item in the user's own sticky folder is the user's to remove, as the
+        // system would let them.
+        ASSERT_EQ(::chmod(QFile::encodeName(mine.path()).constData(), 01777), 0);
+        touch(mine.path() + QStringLiteral("/theirs"));
+        chown(mine.path() + QStringLiteral("/theirs"), someoneElse);
+        for (const QString& path :
+             {mine.path() + QStringLiteral("/theirs"), mine.path() + QStringLiteral("/file")}) {
+            const auto issued = token(path, nobody);
+            ASSERT_TRUE(issued) << path.toStdString();
+            EXPECT_EQ(probe({removeRequest(path, *issued)}, nobody).size(), 1);
+            EXPECT_FALSE(exists(path));
+        }
+    }
+}
+
+TEST_F(HelperBinary, MountPlacesAndWhatLiesInTheRootAreRefused) {
+    for (const char* path : {"/swapfile", "/vmlinuz", "/initrd.img", "/snap", "/nix", "/lost+found",
+                             "/home", "/media", "/mnt", "/boot", "/tmp"}) {
+        EXPECT_EQ(token(QString::fromLatin1(path), nobody), std::nullopt) << path;
+    }
+    for (const QString& mounts : {QStringLiteral("/mnt"), QStringLiteral("/media")}) {
+        if (!QFileInfo(mounts).isDir()) {
+            continue;
+        }
+        QTemporaryDir place(mounts + QStringLiteral("/orvel-helper-test-XXXXXX"));
+        ASSERT_TRUE(place.isValid());
+        touch(place.path() + QStringLiteral("/item"));
+        EXPECT_EQ(token(place.path() + QStringLiteral("/item"), nobody), std::nullopt);
+        EXPECT_EQ(token(place.path() + QStringLiteral("/item")), std::nullopt) << "nor for root";
+        EXPECT_TRUE(exists(place.path() + QStringLiteral("/item")));
+    }
+    EXPECT_TRUE(authority->calls().isEmpty()) << "refused without asking the administrator";
+}
+
+// MARK: what held, and stays so
+
+TEST_F(HelperBinary, TokensAdmitOneRemovalOfTheirOwnPathByTheirOwnUser) {
     const QString item = files + QStringLiteral("/item");
     const QString other = files + QStringLiteral("/other");
     touch(item);
@@ -159,6 +472,8 @@ TEST_F(HelperBinary, TokensAdmitOneRemovalOfTheirOwnPath) {
     expectRefusedRemoval(other, *issued);
     EXPECT_TRUE(exists(other));
     expectRefusedRemoval(item, QStringLiteral("00000000-0000-0000-0000-000000000000"));
+    expectRefusedRemoval(item, *issued, nobody); // issued to root
+    EXPECT_TRUE(exists(item));
 
     ASSERT_EQ(probe({removeRequest(item, *issued)}).size(), 1);
     EXPECT_FALSE(exists(item));
@@ -178,6 +493,65 @@ TEST_F(HelperBinary, ALinkSwappedInAfterAuthorisingIsNotFollowed) {
     ASSERT_TRUE(QFile::link(precious, folder));
     expectRefusedRemoval(folder + QStringLiteral("/victim"), *issued);
     EXPECT_TRUE(exists(precious + QStringLiteral("/victim")));
+}
+
+TEST_F(HelperBinary, FoldersAndNamesExchangedWithLinksInALoopNeverLeadElsewhere) {
+    // Over and over, a plain user's folder trades places with a link to a precious folder that is
+    // not theirs, and an item in another folder of theirs with a link to the precious item, while
+    // the helper is asked to remove what lies there. Every exchange goes through opened folders,
+    // so the test itself never follows a link.
+    const QString precious = base + QStringLiteral("/precious");
+    touch(precious + QStringLiteral("/victim/inner"));
+    const QString parentSwapped = users + QStringLiteral("/mine");
+    const QString nameSwapped = users + QStringLiteral("/own");
+    QDir().mkpath(parentSwapped + QStringLiteral("/victim"));
+    QDir().mkpath(nameSwapped + QStringLiteral("/victim"));
+    ASSERT_TRUE(QFile::link(precious, users + QStringLiteral("/decoy")));
+    ASSERT_TRUE(QFile::link(precious + QStringLiteral("/victim"),
+                            nameSwapped + QStringLiteral("/victim-link")));
+    const auto openFolder = [](const QString& path) {
+        return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    };
+    const int usersAt = openFolder(users);
+    const int mineAt = openFolder(parentSwapped);
+    const int ownAt = openFolder(nameSwapped);
+    ASSERT_GE(usersAt, 0);
+    ASSERT_GE(mineAt, 0);
+    ASSERT_GE(ownAt, 0);
+    const QByteArray preciousVictim = QFile::encodeName(precious + QStringLiteral("/victim"));
+    std::atomic<bool> swapping = true;
+    std::thread swapper([&] {
+        while (swapping) {
+            ::mkdirat(mineAt, "victim", 0755);
+            ::mkdirat(ownAt, "victim", 0755);
+            ::symlinkat(preciousVictim.constData(), ownAt, "victim-link");
+            ::renameat2(usersAt, "mine", usersAt, "decoy", RENAME_EXCHANGE);
+            ::renameat2(ownAt, "victim", ownAt, "victim-link", RENAME_EXCHANGE);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        QStringList paths;
+        QStringList steps;
+        for (int pair = 0; pair < 10; ++pair) {
+            for (const QString& folder : {parentSwapped, nameSwapped}) {
+                paths << folder + QStringLiteral("/victim");
+                steps << authorizeRequest(paths.last());
+            }
+        }
+        const QStringList lines = probe(steps, nobody);
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const QJsonValue issued = reply(lines.at(index)).value(QStringLiteral("token"));
+            if (issued.isString()) {
+                probe({removeRequest(paths.at(index), issued.toString())}, nobody);
+            }
+        }
+    }
+    swapping = false;
+    swapper.join();
+    for (const int folder : {usersAt, mineAt, ownAt}) {
+        ::close(folder);
+    }
+    EXPECT_TRUE(QFileInfo(precious + QStringLiteral("/victim/inner")).isFile());
 }
 
 TEST_F(HelperBinary, ProtectedAndClimbingPathsGetNoToken) {
@@ -209,21 +583,115 @@ TEST_F(HelperBinary, OverLongAndCutFramesEndTheConnectionAndNothingElse) {
     EXPECT_FALSE(exists(item));
 }
 
+// MARK: the helper stays bounded
+
+TEST_F(HelperBinary, UnusedTokensAreBoundedOldestFirst) {
+    // One connection asks for more tokens than it may hold: the oldest goes.
+    QStringList items;
+    QStringList steps;
+    for (int index = 0; index <= PrivilegedPathAllowlist::defaultPerIssuer; ++index) {
+        items << files + QStringLiteral("/item%1").arg(index);
+        touch(items.last());
+        steps << authorizeRequest(items.last());
+    }
+    const QStringList lines = probe(steps);
+    ASSERT_EQ(lines.size(), items.size());
+    expectRefusedRemoval(items.first(),
+                         reply(lines.first()).value(QStringLiteral("token")).toString());
+    EXPECT_TRUE(exists(items.first()));
+    EXPECT_TRUE(
+        reply(probe({removeRequest(items.last(),
+                                   reply(lines.last()).value(QStringLiteral("token")).toString())})
+                  .value(0))
+            .value(QStringLiteral("removed"))
+            .toBool());
+
+    // Thousands of tokens for paths near the longest allowed leave the memory where it was.
+    QString deep = files;
+    while (deep.size() < 3700) {
+        deep += QLatin1Char('/') + QString(250, QLatin1Char('d'));
+    }
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const qint64 before = statusField(helper.processId(), "VmRSS");
+    for (int connection = 0; connection < 80; ++connection) {
+        QStringList many;
+        for (int index = 0; index < 75; ++index) {
+            many << authorizeRequest(deep + QStringLiteral("/%1-%2").arg(connection).arg(index));
+        }
+        ASSERT_EQ(probe(many).size(), 75);
+    }
+    const qint64 after = statusField(helper.processId(), "VmRSS");
+    EXPECT_LT(after - before, 16 * 1024) << before << " kB before, " << after << " kB after";
+    expectServing();
+}
+
+TEST_F(HelperBinary, IdleConnectionsInTheirThousandsKeepNoRequestWaiting) {
+    const qsizetype descriptorsBefore = openDescriptors(helper.processId());
+    QProcess holder;
+    startProbe(holder, {QStringLiteral("hold:1500")}, nobody);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return holder.readAllStandardOutput().contains("held"); }, 30000));
+
+    // A request of another user, and one of the same user, are served while they are held.
+    const QString item = files + QStringLiteral("/item");
+    touch(item);
+    const auto issued = token(item);
+    ASSERT_TRUE(issued);
+    EXPECT_TRUE(reply(probe({removeRequest(item, *issued)}).value(0))
+                    .value(QStringLiteral("removed"))
+                    .toBool());
+    expectServing(nobody);
+
+    const qint64 threads = statusField(helper.processId(), "Threads");
+    const qsizetype descriptors = openDescriptors(helper.processId());
+    EXPECT_GT(threads, 0);
+    EXPECT_LE(threads, 48);
+    EXPECT_LE(descriptors, descriptorsBefore + 40);
+    holder.closeWriteChannel();
+    holder.waitForFinished();
+    expectServing();
+}
+
+TEST_F(HelperBinary, ARequestMustArriveWholeWithinItsDeadline) {
+    startHelper({QStringLiteral("--request-timeout"), QStringLiteral("1000")});
+    const QString request = QString::fromUtf8(HelperRequest{}.encoded());
+    // One byte every 300 ms would take seconds: the helper hangs up after one.
+    const QStringList lines = probe({QStringLiteral("drip:300:") + request}, nobody);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("closed after")))
+        << lines.first().toStdString();
+    EXPECT_NE(lines.first(), QStringLiteral("closed after %1 bytes").arg(request.size() + 4));
+    EXPECT_TRUE(helperLog().contains(QStringLiteral("bozuk istek")));
+    expectServing(nobody);
+}
+
+TEST_F(HelperBinary, AnIdleKeptConnectionIsClosedQuietly) {
+    startHelper({QStringLiteral("--idle-timeout"), QStringLiteral("300")});
+    const QString request = QString::fromUtf8(HelperRequest{}.encoded());
+    const QStringList lines = probe({request, QStringLiteral("idle:20000")});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1), QStringLiteral("closed"));
+    EXPECT_FALSE(helperLog().contains(QStringLiteral("bozuk istek"))) << helperLog().toStdString();
+    expectServing();
+}
+
 TEST_F(HelperBinary, UnderSocketActivationItServesOnThePassedSocket) {
     const QString activator = QStringLiteral("/usr/bin/systemd-socket-activate");
     if (!QFileInfo(activator).isExecutable()) {
         GTEST_SKIP() << "systemd-socket-activate is not installed";
     }
-    TearDown();
+    stopHelper();
     QFile::remove(socket);
     // The activator binds the socket, then becomes the helper when the first client connects,
     // passing the socket as systemd does (LISTEN_FDS).
     QProcess activated;
     activated.setProcessChannelMode(QProcess::ForwardedChannels);
     testsupport::endWithThisProcess(activated);
+    // It passes on only the environment it is told to: the bus polkit answers on.
     activated.start(activator,
-                    {QStringLiteral("--listen=") + socket, QStringLiteral(ORVEL_HELPER_PATH),
-                     QStringLiteral("--client"), application});
+                    {QStringLiteral("--listen=") + socket,
+                     QStringLiteral("--setenv=DBUS_SYSTEM_BUS_ADDRESS"),
+                     QStringLiteral(ORVEL_HELPER_PATH), QStringLiteral("--client"), application});
     ASSERT_TRUE(activated.waitForStarted());
     ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket); }, 10000));
     const QString item = files + QStringLiteral("/item");
