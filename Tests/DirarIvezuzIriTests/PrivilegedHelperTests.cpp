@@ -95,6 +95,62 @@ TEST(PrivilegedPathAllowlist, ProtectedPathsGetNoTokenAndFailAtUse) {
                                         protectedRoots() + QStringList{QStringLiteral("/srv2")}));
 }
 
+TEST(PrivilegedPathAllowlist, UnusedTokensAreBoundedPerIssuerAndInAllOldestFirst) {
+    PrivilegedPathAllowlist allowlist(2, 3);
+    const auto issue = [&](const char* path, std::uint64_t issuer) {
+        return *allowlist.authorize(QString::fromUtf8(path), me, protectedRoots(), issuer);
+    };
+    const auto valid = [&](const char* path, const QString& token) {
+        return allowlist.isAuthorized(QString::fromUtf8(path), token, me, protectedRoots());
+    };
+    const QString a1 = issue("/home/me/a1", 1);
+    const QString a2 = issue("/home/me/a2", 1);
+    const QString b1 = issue("/home/me/b1", 2);
+    const QString a3 = issue("/home/me/a3", 1); // issuer 1 had two: its oldest goes
+    EXPECT_FALSE(valid("/home/me/a1", a1));
+    EXPECT_TRUE(valid("/home/me/a2", a2));
+    EXPECT_EQ(allowlist.count(), 3);
+    const QString c1 = issue("/home/me/c1", 3); // three in all: the oldest of all goes
+    EXPECT_FALSE(valid("/home/me/a2", a2));
+    EXPECT_TRUE(valid("/home/me/b1", b1));
+    EXPECT_TRUE(valid("/home/me/a3", a3));
+    EXPECT_TRUE(valid("/home/me/c1", c1));
+    EXPECT_EQ(allowlist.count(), 3);
+    allowlist.consume(b1);
+    EXPECT_EQ(allowlist.count(), 2);
+}
+
+TEST(PrivilegedHelperMessages, PathsTheChecksCouldReadOtherwiseAreNoRequest) {
+    const struct {
+        QString path;
+        bool judgeable;
+    } cases[] = {
+        {QStringLiteral("/home/me/ğ ş"), true},
+        {QStringLiteral("/boot") + QChar(u'\0'), false},
+        {QStringLiteral("/mnt/other") + QChar(u'\0') + QStringLiteral("/x"), false},
+        {QString(), false},
+        {QStringLiteral("home/me"), false},
+        {QStringLiteral("./x"), false},
+        {QLatin1Char('/') + QString(4094, QLatin1Char('a')), true}, // 4095 bytes
+        {QLatin1Char('/') + QString(4095, QLatin1Char('a')), false},
+        {QLatin1Char('/') + QString(2048, QChar(u'ş')), false}, // 2,049 characters, 4,097 bytes
+        {QStringLiteral("/x") + QChar(0xD800), false},          // a lone surrogate
+    };
+    for (const auto& testCase : cases) {
+        const std::string shown = QString(testCase.path)
+                                      .replace(QChar(u'\0'), QStringLiteral("\\0"))
+                                      .left(40)
+                                      .toStdString();
+        EXPECT_EQ(isJudgeablePath(testCase.path), testCase.judgeable) << shown;
+        for (const HelperRequest& request :
+             {HelperRequest{HelperRequest::Kind::authorize, testCase.path, {}},
+              HelperRequest{HelperRequest::Kind::remove, testCase.path, QStringLiteral("T")}}) {
+            EXPECT_EQ(HelperRequest::decoded(request.encoded()).has_value(), testCase.judgeable)
+                << shown;
+        }
+    }
+}
+
 TEST(PrivilegedHelperMessages, RequestsAndRepliesSurviveTheWireAndJunkIsRefused) {
     const HelperRequest requests[] = {
         {HelperRequest::Kind::version, {}, {}},
@@ -164,12 +220,18 @@ class HelperServiceFixture : public ::testing::Test {
 protected:
     QTemporaryDir root;
     QString base = QDir(root.path()).canonicalPath();
+    // The folder's owner: what lies in another user's folder in /tmp is not one's to remove.
+    std::uint32_t me = ::geteuid();
     PrivilegedHelperService service{[](std::uint32_t) { return protectedRoots(); }};
 
-    std::optional<QString> authorize(const QString& path, std::uint32_t user = me) {
+    std::optional<QString> authorize(const QString& path) { return authorize(path, me); }
+    std::optional<QString> authorize(const QString& path, std::uint32_t user) {
         return service.handle({HelperRequest::Kind::authorize, path, {}}, user).token;
     }
-    HelperReply remove(const QString& path, const QString& token, std::uint32_t user = me) {
+    HelperReply remove(const QString& path, const QString& token) {
+        return remove(path, token, me);
+    }
+    HelperReply remove(const QString& path, const QString& token, std::uint32_t user) {
         return service.handle({HelperRequest::Kind::remove, path, token}, user);
     }
 };
@@ -253,6 +315,49 @@ TEST_F(HelperServiceFixture, ProtectedAndClimbingPathsGetNoToken) {
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), link));
     EXPECT_EQ(authorize(link + QStringLiteral("/passwd")), std::nullopt);
     EXPECT_EQ(service.pendingTokens(), 0);
+}
+
+TEST_F(HelperServiceFixture, ANulCutsNoProtectedPlaceOutOfItsPath) {
+    // The checks must see the bytes the system calls see: "<protected>\0" is not another path.
+    const QString guarded = base + QStringLiteral("/guarded");
+    touch(guarded + QStringLiteral("/inner"));
+    PrivilegedHelperService guarding{
+        [&](std::uint32_t) { return protectedRoots() + QStringList{guarded}; }};
+    const QString sneaky = guarded + QChar(u'\0');
+    EXPECT_EQ(guarding.handle({HelperRequest::Kind::authorize, sneaky, {}}, me).token,
+              std::nullopt);
+    const auto honest = guarding.handle({HelperRequest::Kind::authorize, base + "/x", {}}, me);
+    ASSERT_TRUE(honest.token);
+    EXPECT_EQ(guarding.handle({HelperRequest::Kind::remove, sneaky, *honest.token}, me).error,
+              QStringLiteral("Yetkisiz yol"));
+    EXPECT_TRUE(exists(guarded + QStringLiteral("/inner")));
+}
+
+TEST_F(HelperServiceFixture, OnlyTheAuthoritysYesGivesAToken) {
+    touch(base + QStringLiteral("/item"));
+    bool agrees = false;
+    std::vector<HelperPeer> asked;
+    PrivilegedHelperService asking{[](std::uint32_t) { return protectedRoots(); },
+                                   [&](const HelperPeer& peer) {
+                                       asked.push_back(peer);
+                                       return agrees;
+                                   }};
+    const HelperPeer peer{me, 4321, 99, 7};
+    const HelperRequest request{HelperRequest::Kind::authorize, base + QStringLiteral("/item"), {}};
+    EXPECT_EQ(asking.handle(request, peer).token, std::nullopt);
+    agrees = true;
+    EXPECT_TRUE(asking.handle(request, peer).token);
+    ASSERT_EQ(asked.size(), 2U);
+    EXPECT_EQ(asked.front().pid, 4321);
+    EXPECT_EQ(asked.front().startTime, 99U);
+    EXPECT_EQ(asked.front().uid, me);
+    // A path that is refused anyway is not put to the administrator.
+    EXPECT_EQ(
+        asking.handle({HelperRequest::Kind::authorize, QStringLiteral("/etc/passwd"), {}}, peer)
+            .token,
+        std::nullopt);
+    EXPECT_EQ(asked.size(), 2U);
+    EXPECT_EQ(asking.pendingTokens(), 1);
 }
 
 TEST_F(HelperServiceFixture, LockedInnerEntriesAreUnlockedAndTheFolderRemovedWhole) {

@@ -45,9 +45,20 @@ TEST(ProtectedPaths, TheSystemsFoldersAndOtherUsersHomesAreRefused) {
         {"/home/me/Documents/report.pdf", false},
         {"/home/otherwise/file", false},
         {"/usrx/file", false},
-        {"/binary", false},
+        {"/usrx", true}, // directly in "/"
+        {"/binary", true},
+        {"/swapfile", true},
+        {"/vmlinuz", true},
+        {"/initrd.img.old", true},
+        {"/lost+found/#1234", true},
+        {"/snap/core22/current/usr", true},
+        {"/nix/store/abc-hello", true},
+        {"/gnu/store/abc-hello", true},
+        {"/snapshots/mine", false},
         {"/media/me/USB/file", false},
+        {"/mnt/data/file", false},
         {"/mnt/data", false},
+        {"/mnt", true},
         {"/libraries-of-mine", true},
         {"relative/path", true},
         {"", true},
@@ -57,6 +68,19 @@ TEST(ProtectedPaths, TheSystemsFoldersAndOtherUsersHomesAreRefused) {
                   testCase.isProtected)
             << testCase.path;
     }
+}
+
+TEST(ProtectedPaths, TheHelperAlsoKeepsOutOfMountPlaces) {
+    // The user may delete on their own stick with their own rights; root never does it for them.
+    const QStringList helperRoots = helperProtectedRootsForUser(65534);
+    for (const char* path : {"/media/me/USB/file", "/mnt/data", "/mnt/other/home/x"}) {
+        EXPECT_FALSE(isPathSIPProtected(QString::fromUtf8(path), protectedRootsForUser(65534),
+                                        sipExemptRoots))
+            << path;
+        EXPECT_TRUE(isPathSIPProtected(QString::fromUtf8(path), helperRoots, sipExemptRoots))
+            << path;
+    }
+    EXPECT_FALSE(isPathSIPProtected(QStringLiteral("/tmp/mine"), helperRoots, sipExemptRoots));
 }
 
 TEST(ProtectedPaths, OtherUsersHomesLeaveOutTheUsersOwnAndPlacesThatAreNoHome) {
