@@ -92,7 +92,8 @@ bool administratorAgrees(const HelperPeer& peer, const Settings& settings) {
         return true;
     case ipc::AuthorityAnswer::Kind::challenge:
         qCWarning(lcForceDeleteHelper,
-                  "yönetici kimliğini doğrulamadı; yol yetkilendirilmedi (kullanıcı %u)", peer.uid);
+                  "yönetici kimlik doğrulaması yapılamadı; yol yetkilendirilmedi (kullanıcı %u)",
+                  peer.uid);
         break;
     case ipc::AuthorityAnswer::Kind::notAuthorized:
         qCWarning(lcForceDeleteHelper,

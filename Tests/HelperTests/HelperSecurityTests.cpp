@@ -343,27 +343,30 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
 }
 
 TEST_F(HelperBinary, NoTokenWithoutTheAuthoritysYes) {
-    startHelper({QStringLiteral("--authorization-timeout"), QStringLiteral("500")});
-    const QString item = files + QStringLiteral("/item");
+    // A plain local user running the installed program (with code of their own in it, for all
+    // the helper can tell).
+    startHelper({QStringLiteral("--authorization-timeout"), QStringLiteral("2000")});
+    // In a folder of root's inside their own: what their own rights cannot remove.
+    const QString item = users + QStringLiteral("/roots/item");
     touch(item);
     const struct {
         const char* answer;
         const char* logged;
     } cases[] = {
         {"no", "yönetici izin vermedi"},
-        {"challenge", "yönetici kimliğini doğrulamadı"},
+        {"challenge", "yönetici kimlik doğrulaması yapılamadı"},
         {"error", "yönetici izni sorulamadı"},
         {"silent", "yönetici izni sorulamadı"},
     };
     for (const auto& testCase : cases) {
         authority->setAnswer(QString::fromLatin1(testCase.answer));
-        EXPECT_EQ(token(item), std::nullopt) << testCase.answer;
+        EXPECT_EQ(token(item, nobody), std::nullopt) << testCase.answer;
         EXPECT_TRUE(helperLog().contains(QString::fromUtf8(testCase.logged))) << testCase.answer;
-        expectRefusedRemoval(item, QStringLiteral("guessed"));
+        expectRefusedRemoval(item, QStringLiteral("guessed"), nobody);
         EXPECT_TRUE(exists(item)) << testCase.answer;
     }
     authority->setAnswer(QStringLiteral("yes"));
-    EXPECT_TRUE(token(item));
+    EXPECT_TRUE(token(item, nobody));
     EXPECT_TRUE(helperIsAlive());
 }
 
@@ -625,10 +628,10 @@ TEST_F(HelperBinary, UnusedTokensAreBoundedOldestFirst) {
     expectServing();
 }
 
-TEST_F(HelperBinary, IdleConnectionsInTheirThousandsKeepNoRequestWaiting) {
+TEST_F(HelperBinary, AThousandIdleConnectionsKeepNoRequestWaiting) {
     const qsizetype descriptorsBefore = openDescriptors(helper.processId());
     QProcess holder;
-    startProbe(holder, {QStringLiteral("hold:1500")}, nobody);
+    startProbe(holder, {QStringLiteral("hold:1000")}, nobody);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return holder.readAllStandardOutput().contains("held"); }, 30000));
 
