@@ -81,7 +81,12 @@ template <typename T> void OAuthClient::later(std::function<void(T)> completion,
 void OAuthClient::loadedCredentials(
     std::function<void(std::optional<StoredCredentials>)> completion) {
     if (m_didLoadFromStore) {
-        later(std::move(completion), m_cached);
+        // Read when the answer is given, not when asked: a sign-out or sign-in made in between
+        // comes later than this call and decides what it sees. An invalidation or token request
+        // posted just before a sign-out must not act on the credentials the sign-out removed.
+        m_scheduler.post([self = QPointer(this), completion = std::move(completion)] {
+            completion(self ? self->m_cached : std::nullopt);
+        });
         return;
     }
     m_loadWaiters.push_back(std::move(completion));

@@ -481,6 +481,58 @@ TEST_F(ScriptedClient, ARefreshAnsweredAfterSignOutIsDropped) {
     EXPECT_EQ(store.inner.loadCount(), 1) << "the store is not read after a sign-out";
 }
 
+// A request answered 401 invalidates the token just as the user signs out: the calls are made in
+// that order, so the sign-out has the last word, in memory and in the store. A token asked for
+// just before the sign-out is not handed out after it either.
+TEST_F(ScriptedClient, CallsMadeJustBeforeASignOutDoNotUndoIt) {
+    store.inner.save({"A", "R", start + 3600, {}}, account, [](auto) {});
+    client->hasCredentials([](bool) {});
+    scheduler.runPosted();
+    ASSERT_EQ(store.inner.loadCount(), 1);
+
+    bool invalidated = false;
+    std::optional<OAuthClient::Result<QString>> token;
+    std::optional<OAuthClient::Result<void>> signedOut;
+    client->invalidateAccessToken([&] { invalidated = true; });
+    client->accessToken([&](auto value) { token = value; });
+    client->signOut([&](auto result) { signedOut = result; });
+    scheduler.runPosted();
+
+    EXPECT_TRUE(invalidated);
+    ASSERT_TRUE(signedOut.has_value() && signedOut->has_value());
+    ASSERT_TRUE(token.has_value());
+    EXPECT_TRUE(isOAuthError(*token, OAuthError::notAuthenticated()));
+    EXPECT_TRUE(http.requests.empty()) << "no refresh for an account signed out";
+    EXPECT_FALSE(store.inner.credentials(account).has_value()) << "nothing back in the store";
+    std::optional<bool> has;
+    client->hasCredentials([&](bool value) { has = value; });
+    scheduler.runPosted();
+    EXPECT_EQ(has, false) << "nothing back in memory";
+}
+
+// The same while the first store load is still out: the sign-out wins over what it brings.
+TEST_F(ScriptedClient, ASignOutWinsOverCallsWaitingForTheFirstLoad) {
+    store.inner.save({"A", "R", start + 3600, {}}, account, [](auto) {});
+    scheduler.runPosted();
+    store.holdsLoads = true;
+    bool invalidated = false;
+    client->invalidateAccessToken([&] { invalidated = true; });
+    scheduler.runPosted();
+    std::optional<OAuthClient::Result<void>> signedOut;
+    client->signOut([&](auto result) { signedOut = result; });
+    scheduler.runPosted();
+    store.releaseLoads();
+    scheduler.runPosted();
+
+    EXPECT_TRUE(invalidated);
+    ASSERT_TRUE(signedOut.has_value() && signedOut->has_value());
+    EXPECT_FALSE(store.inner.credentials(account).has_value());
+    std::optional<bool> has;
+    client->hasCredentials([&](bool value) { has = value; });
+    scheduler.runPosted();
+    EXPECT_EQ(has, false);
+}
+
 TEST_F(ScriptedClient, ALateRefreshLeavesANewerRefreshInPlace) {
     store.inner.save({"old", "R", start - 1, {}}, account, [](auto) {});
     client->accessToken([](auto) {});
