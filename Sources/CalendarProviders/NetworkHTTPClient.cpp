@@ -103,6 +103,11 @@ std::unique_ptr<HTTPTransfer> NetworkHTTPClient::send(const HTTPRequest& request
                                                       Completion completion) {
     QNetworkRequest platformRequest(request.url);
     platformRequest.setTransferTimeout(milliseconds(m_configuration.idleTimeout));
+    // Requests carry bearer tokens and refresh tokens, which the platform would send along to
+    // whatever host a redirect names. Neither the calendar services nor the token endpoints
+    // redirect their API calls, so a redirect is handed back as the reply it is.
+    platformRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
     // Header names compare without regard to case here, so a request's own "accept" replaces the
     // configured one.
     for (auto header = m_configuration.additionalHeaders.cbegin();
