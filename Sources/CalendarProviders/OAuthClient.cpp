@@ -281,6 +281,7 @@ void OAuthClient::continueSignIn(const std::shared_ptr<SignIn>& signIn, std::uin
     signIn->redirectURI = u"http://127.0.0.1:%1%2"_s.arg(port).arg(m_configuration.redirectPath);
     signIn->pkce = PKCEPair::random();
     signIn->state = base64URL(randomBytes(16));
+    signIn->listener->expectState(signIn->state);
     m_openURL(authorizationURL(m_configuration, signIn->redirectURI, signIn->pkce, signIn->state));
     signIn->listener->waitForCallback(
         [self = QPointer(this), weak = std::weak_ptr(signIn)](auto parameters) {

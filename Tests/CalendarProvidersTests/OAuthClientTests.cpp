@@ -69,6 +69,9 @@ protected:
                     opened.append(url);
                     // The browser acts once the client is back in the event loop.
                     QTimer::singleShot(0, [this, url] {
+                        if (intruder) {
+                            intruder(url);
+                        }
                         browserReply = testsupport::followRedirect(url, redirectParameters);
                     });
                 },
@@ -105,6 +108,8 @@ protected:
     QList<QUrl> opened;
     QMap<QString, QString> redirectParameters{{"code", "code-1"}};
     std::optional<QByteArray> browserReply;
+    // Another local process that reaches the redirect URI before the browser does.
+    std::function<void(const QUrl&)> intruder;
 
 private:
     std::unique_ptr<OAuthClient> m_client;
@@ -166,6 +171,31 @@ TEST_F(SignInAgainstLoopback, RedirectsThatEndTheSignInBeforeAnyTokenRequest) {
     EXPECT_TRUE(tokenServer.requests().isEmpty());
     EXPECT_EQ(store.count(), 0);
     EXPECT_FALSE(hasCredentials());
+}
+
+// Any local process can reach the loopback port; only the browser knows the request's state.
+TEST_F(SignInAgainstLoopback, AnErrorWithoutTheRequestsStateDoesNotEndTheSignIn) {
+    QList<QByteArray> intruderReplies;
+    intruder = [&](const QUrl& url) {
+        const QUrl redirect(queryValue(url, "redirect_uri"));
+        const auto port = static_cast<quint16>(redirect.port());
+        for (const QByteArray& query :
+             {QByteArray("error=access_denied"), QByteArray("error=access_denied&state=guess"),
+              QByteArray("error=server_error&error_description=x&state=")}) {
+            intruderReplies.append(
+                testsupport::exchangeRaw(port, {"GET /callback?" + query + " HTTP/1.1\r\n\r\n"})
+                    .value_or("no reply"));
+        }
+    };
+    tokenServer.enqueue({200, R"({"access_token":"A"})", {}});
+
+    EXPECT_EQ(authorize(), OAuthClient::Result<StoredCredentials>(StoredCredentials{"A"}));
+    ASSERT_EQ(intruderReplies.size(), 3);
+    for (const QByteArray& reply : intruderReplies) {
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 404 Not Found\r\n")) << reply.toStdString();
+    }
+    ASSERT_TRUE(browserReply.has_value());
+    EXPECT_TRUE(browserReply->contains("Hesap bağlandı"));
 }
 
 TEST_F(SignInAgainstLoopback, RefusedOrMalformedExchangesStoreNothing) {
@@ -325,9 +355,11 @@ public:
         callback = std::move(completion);
     }
     void stop() override { stopped = true; }
+    void expectState(const QString& state) override { expectedState = state; }
 
     CallbackCompletion callback;
     bool stopped = false;
+    QString expectedState;
 
 private:
     Scheduler& m_scheduler;
@@ -622,6 +654,8 @@ TEST_F(ScriptedClient, TheListenerIsStoppedAfterTheRedirect) {
     EXPECT_TRUE(listeners.front()->stopped);
     const QUrl url = opened.last();
     EXPECT_EQ(queryValue(url, "redirect_uri"), "http://127.0.0.1:4242/callback");
+    EXPECT_EQ(listeners.front()->expectedState, queryValue(url, "state"))
+        << "the listener knows which redirect is the browser's";
 }
 
 TEST_F(ScriptedClient, SystemBrowserOpenerGoesThroughTheWorkspace) {
