@@ -18,6 +18,7 @@ struct TransferState {
     QPointer<QNetworkReply> reply;
     TaskHandle deadline;
     bool timedOut = false;
+    bool tooLarge = false;
     HTTPClient::Completion completion;
 
     void stop() {
@@ -134,6 +135,24 @@ std::unique_ptr<HTTPTransfer> NetworkHTTPClient::send(const HTTPRequest& request
                                                 }
                                             }
                                         });
+    // A body past the bound is dropped as soon as it is known to be one: announced by its
+    // length, or grown past the bound while arriving (chunked or ended by the close).
+    const qint64 maximumBodySize = m_configuration.maximumBodySize;
+    const auto checkSize = [weak = std::weak_ptr<TransferState>(state), maximumBodySize] {
+        const auto transfer = weak.lock();
+        QNetworkReply* pending = transfer ? transfer->reply.data() : nullptr;
+        if (pending == nullptr || transfer->tooLarge) {
+            return;
+        }
+        const QVariant announced = pending->header(QNetworkRequest::ContentLengthHeader);
+        if (pending->bytesAvailable() > maximumBodySize ||
+            (announced.isValid() && announced.toLongLong() > maximumBodySize)) {
+            transfer->tooLarge = true;
+            pending->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+    connect(reply, &QNetworkReply::readyRead, reply, checkSize);
     connect(reply, &QNetworkReply::finished, reply, [state] {
         QNetworkReply* finished = state->reply.data();
         state->deadline.cancel();
@@ -143,8 +162,9 @@ std::unique_ptr<HTTPTransfer> NetworkHTTPClient::send(const HTTPRequest& request
         }
         state->reply.clear();
         finished->deleteLater();
-        // A time-out ends in the platform's cancellation error; it counts as no reply.
-        if (state->timedOut) {
+        // A time-out or a body past the bound ends in the platform's cancellation error; it counts
+        // as no reply.
+        if (state->timedOut || state->tooLarge) {
             completion(std::unexpected(CalendarProviderError::unavailable()));
             return;
         }

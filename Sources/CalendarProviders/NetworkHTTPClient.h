@@ -21,6 +21,8 @@ public:
     struct Configuration {
         TimeInterval idleTimeout = 20;
         TimeInterval totalTimeout = 40;
+        // Replies are read into memory whole; a longer body is no reply.
+        qint64 maximumBodySize = 16 * 1024 * 1024;
         QMap<QString, QString> additionalHeaders;
     };
 

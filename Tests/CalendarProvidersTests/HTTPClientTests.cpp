@@ -206,6 +206,45 @@ TEST_F(NetworkClient, ATransferPastTheTotalLimitIsUnavailable) {
     EXPECT_EQ(*result, std::unexpected(CalendarProviderError::unavailable()));
 }
 
+// A reply is read into memory whole: one past the bound, announced or not, is no reply, whatever
+// its status, and reading it stops there.
+TEST_F(NetworkClient, ABodyPastTheBoundIsNoReply) {
+    NetworkHTTPClient::Configuration bounded;
+    bounded.maximumBodySize = 1000;
+    client = std::make_unique<NetworkHTTPClient>(scheduler, bounded);
+    const QByteArray exactly(1000, 'x');
+    const QByteArray tooMuch(5000, 'x');
+    struct Case {
+        LoopbackHTTPServer::Reply reply;
+        std::optional<QByteArray> body;
+    };
+    const Case cases[] = {
+        {{200, exactly, {}}, exactly},
+        {{200, tooMuch, {}}, std::nullopt},
+        {{500, tooMuch, {}}, std::nullopt},
+        {{200, {}, {}, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + tooMuch}, std::nullopt},
+        {{200, {}, {}, "HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n{"}, std::nullopt},
+        {{200,
+          {},
+          {},
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+          "1388\r\n" +
+              tooMuch + "\r\n0\r\n\r\n"},
+         std::nullopt},
+    };
+    for (const auto& [reply, body] : cases) {
+        server.enqueue(reply);
+        const auto result = send({HTTPRequest::Method::get, server.url("/page"), {}, {}});
+        if (body) {
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(result->body, *body);
+        } else {
+            EXPECT_EQ(result, std::unexpected(CalendarProviderError::unavailable()))
+                << reply.raw.value_or(reply.body).left(60).toStdString();
+        }
+    }
+}
+
 // Requests carry bearer tokens and token-endpoint forms: a redirect, to another host above all,
 // must not take them along. It comes back as the reply it is, and nothing is sent to its target.
 TEST_F(NetworkClient, RedirectsAreRepliesAndAreNotFollowed) {
