@@ -565,6 +565,48 @@ TEST_F(ScriptedClient, ASignOutWinsOverCallsWaitingForTheFirstLoad) {
     EXPECT_EQ(has, false);
 }
 
+// A sign-in still waiting for the browser, or for its code exchange, when the user signs out
+// must not sign the account back in when the browser or the token endpoint answers later.
+TEST_F(ScriptedClient, ASignOutEndsSignInsStillUnderWay) {
+    enum class Stage { waitingForBrowser, exchanging };
+    for (const Stage stage : {Stage::waitingForBrowser, Stage::exchanging}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        std::optional<OAuthClient::Result<StoredCredentials>> signedIn;
+        const auto done = [&](auto result) { signedIn = result; };
+        std::optional<std::size_t> exchange;
+        if (stage == Stage::waitingForBrowser) {
+            client->authorize(done);
+            scheduler.runPosted();
+        } else {
+            exchange = signInUntilExchange(done);
+        }
+        ScriptedListener& listener = *listeners.back();
+        // What the listener would hand over had the browser come back at that moment.
+        const auto lateRedirect = listener.callback;
+        const QString state = queryValue(opened.last(), "state");
+        client->signOut();
+        EXPECT_TRUE(listener.stopped);
+        const auto requestsBefore = http.requests.size();
+        if (exchange) {
+            EXPECT_TRUE(http.requests.at(*exchange)->cancelled);
+            http.answer(*exchange, 200, R"({"access_token":"late","refresh_token":"R"})");
+        } else {
+            ASSERT_TRUE(lateRedirect);
+            lateRedirect(RedirectListener::Parameters{{"code", "c"}, {"state", state}});
+            EXPECT_EQ(http.requests.size(), requestsBefore) << "no code exchange";
+        }
+        scheduler.runPosted();
+        ASSERT_TRUE(signedIn.has_value());
+        EXPECT_TRUE(isOAuthError(*signedIn, OAuthError::userCancelled()));
+
+        EXPECT_FALSE(store.inner.credentials(account).has_value()) << "nothing in the store";
+        std::optional<bool> has;
+        client->hasCredentials([&](bool value) { has = value; });
+        scheduler.runPosted();
+        EXPECT_EQ(has, false) << "nothing in memory";
+    }
+}
+
 TEST_F(ScriptedClient, ALateRefreshLeavesANewerRefreshInPlace) {
     store.inner.save({"old", "R", start - 1, {}}, account, [](auto) {});
     client->accessToken([](auto) {});
