@@ -83,6 +83,33 @@ QString describe(const CalendarProviderError& error) {
     return QStringLiteral("unknown");
 }
 
+std::optional<QByteArray> calendarPathSegment(const QString& id) {
+    if (id.isEmpty() || id == u"." || id == u"..") {
+        return std::nullopt;
+    }
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    for (const char byte : id.toUtf8()) {
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9')) {
+            escaped.append(byte);
+        } else {
+            const auto value = static_cast<unsigned char>(byte);
+            escaped.append('%');
+            escaped.append(hexDigits[value >> 4]);
+            escaped.append(hexDigits[value & 0x0F]);
+        }
+    }
+    return escaped;
+}
+
+std::optional<QUrl> sentAsBuilt(QUrl url) {
+    if (!url.isValid() || url.adjusted(QUrl::NormalizePathSegments) != url) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 void cloudAuthorizationStatus(OAuthClient& oauth, std::weak_ptr<int> life,
                               CalendarProvider::AuthorizationCompletion completion) {
     oauth.hasCredentials([life = std::move(life), completion = std::move(completion)](bool held) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
@@ -41,6 +42,15 @@ void sortByTitle(QList<CalendarInfo>& calendars);
 void sortByStart(QList<MeetingEvent>& events);
 // The identifiers in code-point order.
 [[nodiscard]] QStringList inCodePointOrder(const QSet<QString>& identifiers);
+
+// A calendar id as one segment of a request path: every byte but ASCII letters and digits
+// percent-encoded, so that "@", "#", "/" or "?" in an id never reach the path raw. No value for an
+// id that cannot be a segment of its own: empty, "." or "..". The URL layer reads "%2E" as "."
+// (an unreserved character), so those would travel as dot segments and address another resource.
+[[nodiscard]] std::optional<QByteArray> calendarPathSegment(const QString& id);
+// `url`, unless the network layer would send another path than the one built: it removes dot
+// segments and, in this Qt, also drops a segment of a dot and one more character (".a").
+[[nodiscard]] std::optional<QUrl> sentAsBuilt(QUrl url);
 
 // The calendar-source answers every cloud source gives alike. `life` expires with the source:
 // nothing is called back after that.

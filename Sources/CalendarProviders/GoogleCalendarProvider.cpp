@@ -15,25 +15,6 @@ namespace {
 const QString providerName = QStringLiteral("Google");
 const QString pageSize = QStringLiteral("250");
 
-// Every byte but ASCII letters and digits percent-encoded, so that "@", ".", "-" and "#" of a
-// calendar id never reach the path raw.
-QByteArray escapedPathSegment(const QString& text) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    QByteArray escaped;
-    for (const char byte : text.toUtf8()) {
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= '0' && byte <= '9')) {
-            escaped.append(byte);
-        } else {
-            const auto value = static_cast<unsigned char>(byte);
-            escaped.append('%');
-            escaped.append(hexDigits[value >> 4]);
-            escaped.append(hexDigits[value & 0x0F]);
-        }
-    }
-    return escaped;
-}
-
 CalendarProviderError unformableURL() {
     return CalendarProviderError::provider(
         localized("CalendarProviders", QStringLiteral("Google: adres kurulamadı")));
@@ -221,8 +202,9 @@ void GoogleCalendarProvider::fetchEventsPage(std::shared_ptr<EventsListing> list
     if (listing->pageToken) {
         query.append({QStringLiteral("pageToken"), *listing->pageToken});
     }
-    const auto url =
-        urlFor(QByteArrayLiteral("calendars/") + escapedPathSegment(calendarID) + "/events", query);
+    const auto segment = calendarPathSegment(calendarID);
+    const auto url = segment ? urlFor(QByteArrayLiteral("calendars/") + *segment + "/events", query)
+                             : std::nullopt;
     if (!url) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
             m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
@@ -264,10 +246,7 @@ GoogleCalendarProvider::urlFor(const QByteArray& encodedPath,
         items.append(percentEncoded(name) + '=' + percentEncoded(value));
     }
     url.setQuery(QString::fromLatin1(items.join('&')), QUrl::StrictMode);
-    if (!url.isValid()) {
-        return std::nullopt;
-    }
-    return url;
+    return sentAsBuilt(std::move(url));
 }
 
 ChangeStream GoogleCalendarProvider::changes(std::function<void()> onChange) {

@@ -16,6 +16,17 @@ namespace {
 // What a connection has read so far, kept on the socket itself.
 constexpr char bufferProperty[] = "orvelRequestLine";
 
+// The read deadline of a connection, owned by the connection so that it ends with it.
+class ConnectionDeadline final : public QObject {
+public:
+    ConnectionDeadline(QTcpSocket* connection, TaskHandle handle)
+        : QObject(connection)
+        , m_handle(std::move(handle)) {}
+
+private:
+    TaskHandle m_handle;
+};
+
 QString escapedHTML(QString text) {
     text.replace(u'&', u"&amp;"_s);
     text.replace(u'<', u"&lt;"_s);
@@ -32,6 +43,17 @@ LoopbackRedirectListener::LoopbackRedirectListener(QString expectedPath, Schedul
     , m_scheduler(scheduler) {}
 
 LoopbackRedirectListener::~LoopbackRedirectListener() = default;
+
+int LoopbackRedirectListener::openConnections() const {
+    // A closed connection may wait for its deletion a while; it no longer counts.
+    int count = 0;
+    for (const QTcpSocket* connection : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        if (connection->state() != QAbstractSocket::UnconnectedState) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 QByteArray LoopbackRedirectListener::successPage() {
     return QStringLiteral(
@@ -106,6 +128,10 @@ void LoopbackRedirectListener::stop() {
     finish(std::unexpected(OAuthError::userCancelled()));
 }
 
+void LoopbackRedirectListener::expectState(const QString& state) {
+    m_expectedState = state;
+}
+
 void LoopbackRedirectListener::close() {
     if (m_server != nullptr) {
         m_server->close();
@@ -115,6 +141,20 @@ void LoopbackRedirectListener::close() {
 void LoopbackRedirectListener::accept() {
     while (QTcpSocket* connection = m_server->nextPendingConnection()) {
         connection->setParent(this);
+        // Any local process can connect; idle connections must not pile up until the browser
+        // finds no room.
+        if (openConnections() > maximumConnections) {
+            connection->abort();
+            connection->deleteLater();
+            continue;
+        }
+        new ConnectionDeadline(connection,
+                               m_scheduler.after(readDeadline, [connection = QPointer(connection)] {
+                                   if (connection) {
+                                       connection->abort();
+                                       connection->deleteLater();
+                                   }
+                               }));
         // Bounds what Qt buffers for a peer that sends without a line end.
         connection->setReadBufferSize(maximumRequestLineSize);
         connect(connection, &QTcpSocket::readyRead, this,
@@ -161,6 +201,13 @@ void LoopbackRedirectListener::consume(QTcpSocket* connection) {
         return;
     }
     if (parameters->contains(u"error"_s)) {
+        // Only the browser knows the state: an error without it is not the provider's answer to
+        // this sign-in, and any local process could otherwise end the sign-in.
+        const auto state = parameters->constFind(u"state"_s);
+        if (!m_expectedState || state == parameters->constEnd() || *state != *m_expectedState) {
+            respond(connection, "404 Not Found", notFoundPage());
+            return;
+        }
         const QString error = parameters->value(u"error"_s);
         const QString detail = parameters->value(u"error_description"_s, error);
         respond(connection, "200 OK", failurePage(detail));

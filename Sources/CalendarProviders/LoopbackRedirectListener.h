@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalendarProviders/RedirectListener.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,19 +13,21 @@ class QTcpSocket;
 
 namespace orvel {
 
-class Scheduler;
-
 // A one-shot HTTP listener on 127.0.0.1 at a port the system picks. It reads only the request line
 // of each connection (at most `maximumRequestLineSize` bytes before its CR LF), answers the browser
 // with a short page, records the query of the first GET of `expectedPath` and then closes. Other
 // paths get a 404 page and the listener keeps running. An error in the redirect ("error",
-// "error_description") ends the wait with `userCancelled` for "access_denied" and `server` with the
-// description otherwise.
+// "error_description") that carries the expected state ends the wait with `userCancelled` for
+// "access_denied" and `server` with the description otherwise; without that state it is answered
+// like any other stray request. A connection that has not sent its request line within
+// `readDeadline` is closed, and at most `maximumConnections` are held at once.
 class LoopbackRedirectListener final : public QObject, public RedirectListener {
     Q_OBJECT
 
 public:
     static constexpr qsizetype maximumRequestLineSize = 16384;
+    static constexpr TimeInterval readDeadline = 10;
+    static constexpr int maximumConnections = 16;
 
     LoopbackRedirectListener(QString expectedPath, Scheduler& scheduler, QObject* parent = nullptr);
     ~LoopbackRedirectListener() override;
@@ -32,6 +35,7 @@ public:
     void start(StartCompletion completion) override;
     void waitForCallback(CallbackCompletion completion) override;
     void stop() override;
+    void expectState(const QString& state) override;
 
     // Whether the listener still accepts connections.
     [[nodiscard]] bool isListening() const;
@@ -45,6 +49,7 @@ private:
     using Result = std::expected<Parameters, OAuthError>;
 
     void accept();
+    [[nodiscard]] int openConnections() const;
     void consume(QTcpSocket* connection);
     void respond(QTcpSocket* connection, const char* status, const QByteArray& page);
     void finish(Result result);
@@ -53,6 +58,7 @@ private:
     QString m_expectedPath;
     Scheduler& m_scheduler;
     QTcpServer* m_server = nullptr;
+    std::optional<QString> m_expectedState;
     std::optional<std::uint16_t> m_boundPort;
     CallbackCompletion m_callbackCompletion;
     std::optional<Result> m_bufferedResult;

@@ -187,13 +187,14 @@ void MicrosoftGraphProvider::readCalendars(Date from, Date to, QStringList calen
 }
 
 void MicrosoftGraphProvider::readCalendar(std::shared_ptr<EventsListing> listing) {
-    const QString& calendarID = listing->calendarIDs.at(listing->calendarIndex);
-    const auto url = firstPageURL(QByteArrayLiteral("me/calendars/") + percentEncoded(calendarID) +
-                                      "/calendarView",
-                                  {{QStringLiteral("startDateTime"), rfc3339UTC(listing->from)},
-                                   {QStringLiteral("endDateTime"), rfc3339UTC(listing->to)},
-                                   {QStringLiteral("$orderby"), QStringLiteral("start/dateTime")},
-                                   {QStringLiteral("$top"), QStringLiteral("500")}});
+    const auto segment = calendarPathSegment(listing->calendarIDs.at(listing->calendarIndex));
+    const auto url =
+        segment ? firstPageURL(QByteArrayLiteral("me/calendars/") + *segment + "/calendarView",
+                               {{QStringLiteral("startDateTime"), rfc3339UTC(listing->from)},
+                                {QStringLiteral("endDateTime"), rfc3339UTC(listing->to)},
+                                {QStringLiteral("$orderby"), QStringLiteral("start/dateTime")},
+                                {QStringLiteral("$top"), QStringLiteral("500")}})
+                : std::nullopt;
     if (!url) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
             m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
@@ -255,10 +256,7 @@ MicrosoftGraphProvider::firstPageURL(const QByteArray& encodedPath,
         items.addQueryItem(name, value);
     }
     url.setQuery(items);
-    if (!url.isValid()) {
-        return std::nullopt;
-    }
-    return url;
+    return sentAsBuilt(std::move(url));
 }
 
 std::optional<QUrl> MicrosoftGraphProvider::nextPageURL(const QString& nextLink) const {

@@ -18,6 +18,7 @@ struct TransferState {
     QPointer<QNetworkReply> reply;
     TaskHandle deadline;
     bool timedOut = false;
+    bool tooLarge = false;
     HTTPClient::Completion completion;
 
     void stop() {
@@ -103,6 +104,11 @@ std::unique_ptr<HTTPTransfer> NetworkHTTPClient::send(const HTTPRequest& request
                                                       Completion completion) {
     QNetworkRequest platformRequest(request.url);
     platformRequest.setTransferTimeout(milliseconds(m_configuration.idleTimeout));
+    // Requests carry bearer tokens and refresh tokens, which the platform would send along to
+    // whatever host a redirect names. Neither the calendar services nor the token endpoints
+    // redirect their API calls, so a redirect is handed back as the reply it is.
+    platformRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
     // Header names compare without regard to case here, so a request's own "accept" replaces the
     // configured one.
     for (auto header = m_configuration.additionalHeaders.cbegin();
@@ -129,6 +135,24 @@ std::unique_ptr<HTTPTransfer> NetworkHTTPClient::send(const HTTPRequest& request
                                                 }
                                             }
                                         });
+    // A body past the bound is dropped as soon as it is known to be one: announced by its
+    // length, or grown past the bound while arriving (chunked or ended by the close).
+    const qint64 maximumBodySize = m_configuration.maximumBodySize;
+    const auto checkSize = [weak = std::weak_ptr<TransferState>(state), maximumBodySize] {
+        const auto transfer = weak.lock();
+        QNetworkReply* pending = transfer ? transfer->reply.data() : nullptr;
+        if (pending == nullptr || transfer->tooLarge) {
+            return;
+        }
+        const QVariant announced = pending->header(QNetworkRequest::ContentLengthHeader);
+        if (pending->bytesAvailable() > maximumBodySize ||
+            (announced.isValid() && announced.toLongLong() > maximumBodySize)) {
+            transfer->tooLarge = true;
+            pending->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
+    connect(reply, &QNetworkReply::readyRead, reply, checkSize);
     connect(reply, &QNetworkReply::finished, reply, [state] {
         QNetworkReply* finished = state->reply.data();
         state->deadline.cancel();
@@ -138,8 +162,9 @@ std::unique_ptr<HTTPTransfer> NetworkHTTPClient::send(const HTTPRequest& request
         }
         state->reply.clear();
         finished->deleteLater();
-        // A time-out ends in the platform's cancellation error; it counts as no reply.
-        if (state->timedOut) {
+        // A time-out or a body past the bound ends in the platform's cancellation error; it counts
+        // as no reply.
+        if (state->timedOut || state->tooLarge) {
             completion(std::unexpected(CalendarProviderError::unavailable()));
             return;
         }

@@ -81,7 +81,12 @@ template <typename T> void OAuthClient::later(std::function<void(T)> completion,
 void OAuthClient::loadedCredentials(
     std::function<void(std::optional<StoredCredentials>)> completion) {
     if (m_didLoadFromStore) {
-        later(std::move(completion), m_cached);
+        // Read when the answer is given, not when asked: a sign-out or sign-in made in between
+        // comes later than this call and decides what it sees. An invalidation or token request
+        // posted just before a sign-out must not act on the credentials the sign-out removed.
+        m_scheduler.post([self = QPointer(this), completion = std::move(completion)] {
+            completion(self ? self->m_cached : std::nullopt);
+        });
         return;
     }
     m_loadWaiters.push_back(std::move(completion));
@@ -261,7 +266,7 @@ void OAuthClient::authorize(std::function<void(Result<StoredCredentials>)> compl
     }
     signIn->listener->start([self = QPointer(this), weak = std::weak_ptr(signIn)](auto port) {
         const auto signIn = weak.lock();
-        if (!self || !signIn) {
+        if (!self || !signIn || !signIn->completion) {
             return;
         }
         if (!port) {
@@ -276,11 +281,12 @@ void OAuthClient::continueSignIn(const std::shared_ptr<SignIn>& signIn, std::uin
     signIn->redirectURI = u"http://127.0.0.1:%1%2"_s.arg(port).arg(m_configuration.redirectPath);
     signIn->pkce = PKCEPair::random();
     signIn->state = base64URL(randomBytes(16));
+    signIn->listener->expectState(signIn->state);
     m_openURL(authorizationURL(m_configuration, signIn->redirectURI, signIn->pkce, signIn->state));
     signIn->listener->waitForCallback(
         [self = QPointer(this), weak = std::weak_ptr(signIn)](auto parameters) {
             const auto signIn = weak.lock();
-            if (!self || !signIn) {
+            if (!self || !signIn || !signIn->completion) {
                 return;
             }
             signIn->listener->stop();
@@ -308,7 +314,7 @@ void OAuthClient::exchange(const std::shared_ptr<SignIn>& signIn, const QString&
     signIn->transfer = m_http.send(request, [self = QPointer(this), weak = std::weak_ptr(signIn)](
                                                 HTTPClient::Result reply) {
         const auto signIn = weak.lock();
-        if (!self || !signIn) {
+        if (!self || !signIn || !signIn->completion) {
             return;
         }
         if (!reply) {
@@ -335,7 +341,7 @@ void OAuthClient::exchange(const std::shared_ptr<SignIn>& signIn, const QString&
             *credentials, self->m_account,
             [self, weak = std::weak_ptr(signIn), credentials = *credentials](auto saved) {
                 const auto signIn = weak.lock();
-                if (!self || !signIn) {
+                if (!self || !signIn || !signIn->completion) {
                     return;
                 }
                 if (!saved) {
@@ -363,6 +369,22 @@ void OAuthClient::signOut(std::function<void(Result<void>)> completion) {
     m_didLoadFromStore = true;
     ++m_generation;
     abandonRefresh(std::unexpected(OAuthError::notAuthenticated()));
+    // A sign-in still waiting for the browser or its code exchange would sign the account back
+    // in once it is answered; the user chose otherwise since.
+    for (const auto& signIn : std::exchange(m_signIns, {})) {
+        if (signIn->transfer) {
+            signIn->transfer->cancel();
+        }
+        if (signIn->listener) {
+            signIn->listener->stop();
+        }
+        // Answered later like every sign-in; from now on its listener and transfer are ignored.
+        m_scheduler.post([signIn, completion = std::exchange(signIn->completion, nullptr)] {
+            if (completion) {
+                completion(std::unexpected(OAuthError::userCancelled()));
+            }
+        });
+    }
     m_tokenStore.remove(m_account, [completion = std::move(completion)](auto removed) {
         if (!completion) {
             return;

@@ -54,8 +54,8 @@ public:
     void invalidateAccessToken(std::function<void()> completion = {});
     // The whole browser sign-in; replaces and stores the credentials.
     void authorize(std::function<void(Result<StoredCredentials>)> completion);
-    // Forgets the credentials in memory and in the store. The store's error is reported; the
-    // memory is cleared regardless.
+    // Forgets the credentials in memory and in the store, and ends sign-ins still under way as
+    // cancelled. The store's error is reported; the memory is cleared regardless.
     void signOut(std::function<void(Result<void>)> completion = {});
 
 private:

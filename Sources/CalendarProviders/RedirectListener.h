@@ -26,6 +26,9 @@ public:
     virtual void waitForCallback(CallbackCompletion completion) = 0;
     // Closes the listener; with no result yet, the wait ends with `userCancelled`.
     virtual void stop() = 0;
+    // The state the sign-in sent with the authorization request. Any local process can reach the
+    // listener; only a provider error that carries this state ends the wait.
+    virtual void expectState(const QString& state) = 0;
 };
 
 } // namespace orvel

@@ -254,6 +254,42 @@ TEST_F(GoogleProviderAgainstLoopback, CalendarIdsAreEscapedOnceInThePath) {
         << "escaped exactly once: " << sent.toStdString();
 }
 
+// Each id stays one segment of the path, whatever it holds: the URL layer must not read a dot
+// segment, a slash or a query into it. An id that can only travel as a dot segment is refused
+// before anything is sent, as the bearer request would otherwise read another resource; so is one
+// the network layer would rewrite (it drops a segment of a dot and one more character).
+TEST_F(GoogleProviderAgainstLoopback, EveryCalendarIdStaysOnePathSegment) {
+    enum class Outcome { carried, refused, carriedOrRefused };
+    const QList<std::pair<QString, Outcome>> cases{
+        {"...", Outcome::carried},         {"a/../b", Outcome::carried},
+        {"../x", Outcome::carried},        {"%2E%2E", Outcome::carried},
+        {"a?b#c", Outcome::carried},       {"é.ü", Outcome::carried},
+        {"a b", Outcome::carried},         {".", Outcome::refused},
+        {"..", Outcome::refused},          {"", Outcome::refused},
+        {".a", Outcome::carriedOrRefused}, {".-", Outcome::carriedOrRefused},
+    };
+    for (const auto& [id, outcome] : cases) {
+        SCOPED_TRACE(id.toStdString());
+        const qsizetype before = api.requests().size();
+        // A refused id leaves its page queued for the next case.
+        api.enqueue(ok(eventsPage({})));
+        const auto result = events({id});
+        if (outcome == Outcome::refused || (outcome == Outcome::carriedOrRefused && !result)) {
+            EXPECT_EQ(failureOf(result),
+                      Failure(CalendarProviderError::provider("Google: adres kurulamadı")));
+            EXPECT_EQ(api.requests().size(), before) << "nothing is sent for a refused id";
+            continue;
+        }
+        ASSERT_TRUE(result);
+        ASSERT_EQ(api.requests().size(), before + 1);
+        const QByteArrayList segments = path(before).split('/');
+        ASSERT_EQ(segments.size(), 6) << path(before).toStdString();
+        EXPECT_EQ(segments.at(3), "calendars");
+        EXPECT_EQ(QUrl::fromPercentEncoding(segments.at(4)), id);
+        EXPECT_EQ(segments.at(5), "events");
+    }
+}
+
 TEST_F(GoogleProviderAgainstLoopback, ListingsStopAfterTwentyPages) {
     for (int page = 0; page < 25; ++page) {
         api.enqueue(ok(eventsPage({timedEvent("e" + QByteArray::number(page),
@@ -322,6 +358,7 @@ TEST_F(GoogleProviderAgainstLoopback, FailuresOfARepeatedRequestOrItsRefresh) {
         store.save({"T1", "R1", now + 3600, {}}, account, [](auto) {});
         destroyProvider();
         const qsizetype before = api.requests().size();
+        // A refused id leaves its page queued for the next case.
         api.enqueue({401, "", {}, {}});
         if (apiRequests == 2) {
             api.enqueue(second);

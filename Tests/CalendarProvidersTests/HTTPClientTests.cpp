@@ -206,6 +206,86 @@ TEST_F(NetworkClient, ATransferPastTheTotalLimitIsUnavailable) {
     EXPECT_EQ(*result, std::unexpected(CalendarProviderError::unavailable()));
 }
 
+// A reply is read into memory whole: one past the bound, announced or not, is no reply, whatever
+// its status, and reading it stops there.
+TEST_F(NetworkClient, ABodyPastTheBoundIsNoReply) {
+    NetworkHTTPClient::Configuration bounded;
+    bounded.maximumBodySize = 1000;
+    client = std::make_unique<NetworkHTTPClient>(scheduler, bounded);
+    const QByteArray exactly(1000, 'x');
+    const QByteArray tooMuch(5000, 'x');
+    struct Case {
+        LoopbackHTTPServer::Reply reply;
+        std::optional<QByteArray> body;
+    };
+    const Case cases[] = {
+        {{200, exactly, {}}, exactly},
+        {{200, tooMuch, {}}, std::nullopt},
+        {{500, tooMuch, {}}, std::nullopt},
+        {{200, {}, {}, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + tooMuch}, std::nullopt},
+        {{200, {}, {}, "HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n{"}, std::nullopt},
+        {{200,
+          {},
+          {},
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+          "1388\r\n" +
+              tooMuch + "\r\n0\r\n\r\n"},
+         std::nullopt},
+    };
+    for (const auto& [reply, body] : cases) {
+        server.enqueue(reply);
+        const auto result = send({HTTPRequest::Method::get, server.url("/page"), {}, {}});
+        if (body) {
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(result->body, *body);
+        } else {
+            EXPECT_EQ(result, std::unexpected(CalendarProviderError::unavailable()))
+                << reply.raw.value_or(reply.body).left(60).toStdString();
+        }
+    }
+}
+
+// Requests carry bearer tokens and token-endpoint forms: a redirect, to another host above all,
+// must not take them along. It comes back as the reply it is, and nothing is sent to its target.
+TEST_F(NetworkClient, RedirectsAreRepliesAndAreNotFollowed) {
+    enum class Target { otherPort, otherHostName, sameServer };
+    const QList<std::pair<int, Target>> cases{
+        {301, Target::otherHostName}, {302, Target::otherPort},     {303, Target::otherHostName},
+        {307, Target::otherPort},     {308, Target::otherHostName}, {302, Target::sameServer},
+    };
+    for (const auto& [status, target] : cases) {
+        LoopbackHTTPServer origin;
+        LoopbackHTTPServer elsewhere;
+        QByteArray location = "/moved";
+        if (target == Target::otherPort) {
+            location = elsewhere.url("/steal").toEncoded();
+        } else if (target == Target::otherHostName) {
+            location =
+                "http://localhost:" + QByteArray::number(elsewhere.url("/").port()) + "/steal";
+        }
+        SCOPED_TRACE(std::to_string(status) + " to " + location.toStdString());
+        origin.enqueue({status, "moved", {{"Location", location}}});
+        origin.enqueue({200, "followed", {}});
+        elsewhere.enqueue({200, "followed", {}});
+        // A token form for the statuses that keep the method, a bearer GET for the others.
+        const HTTPRequest request =
+            status == 307 || status == 308
+                ? HTTPRequest::form(origin.url("/token"), {{"refresh_token", "secret"}})
+                : HTTPRequest{HTTPRequest::Method::get,
+                              origin.url("/calendars"),
+                              {{"Authorization", "Bearer secret"}},
+                              {}};
+
+        const auto reply = send(request);
+
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->statusCode, status);
+        EXPECT_EQ(reply->headers.value("Location"), QString::fromUtf8(location));
+        EXPECT_EQ(origin.requests().size(), 1) << "the redirect was followed";
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << "the request went to another host";
+    }
+}
+
 TEST_F(NetworkClient, ACancelledTransferNeverCompletes) {
     bool completed = false;
     auto transfer = client->send({HTTPRequest::Method::get, server.url("/held"), {}, {}},

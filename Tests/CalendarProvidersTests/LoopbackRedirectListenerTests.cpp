@@ -105,15 +105,16 @@ TEST_F(Listener, ProviderErrorsShowTheFailurePage) {
         OAuthError error;
     };
     const Case cases[] = {
-        {"/callback?error=access_denied", "access_denied", "<p>access_denied</p>",
+        {"/callback?error=access_denied&state=s", "access_denied", "<p>access_denied</p>",
          OAuthError::userCancelled()},
-        {"/callback?error=invalid_scope&error_description=a%3Cb%3E%26c", "a<b>&c",
+        {"/callback?state=s&error=invalid_scope&error_description=a%3Cb%3E%26c", "a<b>&c",
          "<p>a&lt;b&gt;&amp;c</p>", OAuthError::server("a<b>&c")},
     };
     for (const auto& [target, detail, shown, error] : cases) {
         LoopbackRedirectListener fresh("/callback", scheduler);
         std::optional<std::uint16_t> freshPort;
         fresh.start([&](auto result) { freshPort = result.value_or(0); });
+        fresh.expectState("s");
         scheduler.runPosted();
         const auto reply =
             exchangeRaw(*freshPort, {"GET " + target + " HTTP/1.1\r\n\r\n"}).value_or("");
@@ -124,6 +125,71 @@ TEST_F(Listener, ProviderErrorsShowTheFailurePage) {
         scheduler.runPosted();
         EXPECT_EQ(outcome, Outcome(std::unexpected(error)));
     }
+}
+
+// Any local process can reach the port: an error ends the wait only with the request's state.
+TEST_F(Listener, AnErrorWithoutTheRequestsStateIsNotTheRedirect) {
+    listener.expectState("s");
+    for (const QByteArray& target :
+         {QByteArray("/callback?error=access_denied"),
+          QByteArray("/callback?error=access_denied&state=S"),
+          QByteArray("/callback?error=invalid_scope&error_description=x&state=")}) {
+        EXPECT_EQ(get(target),
+                  expectedReply("404 Not Found", LoopbackRedirectListener::notFoundPage()))
+            << target.toStdString();
+    }
+    EXPECT_TRUE(listener.isListening());
+    get("/callback?code=c&state=s");
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+
+    LoopbackRedirectListener unaware("/callback", scheduler);
+    std::optional<std::uint16_t> unawarePort;
+    unaware.start([&](auto result) { unawarePort = result.value_or(0); });
+    scheduler.runPosted();
+    EXPECT_TRUE(exchangeRaw(*unawarePort, {"GET /callback?error=access_denied HTTP/1.1\r\n\r\n"})
+                    .value_or("")
+                    .startsWith("HTTP/1.1 404 Not Found\r\n"))
+        << "with no state to compare, no error is the redirect";
+    EXPECT_TRUE(unaware.isListening());
+}
+
+// A peer that connects and sends nothing (or never a full line) is closed after the read deadline,
+// and only so many connections are held at once: further ones are closed at once, and the
+// browser gets through again once the idle ones are gone.
+TEST_F(Listener, IdleConnectionsEndAtTheReadDeadlineAndAreCapped) {
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const auto connected = [](QTcpSocket& socket) {
+        return socket.state() == QAbstractSocket::ConnectedState;
+    };
+    for (int index = 0; index < LoopbackRedirectListener::maximumConnections; ++index) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(waitUntil([&] { return connected(*socket); }));
+        socket->write(index % 2 == 0 ? "GET /call" : "");
+        idle.push_back(std::move(socket));
+        ASSERT_TRUE(waitUntil([&] {
+            return scheduler.pendingCount() == static_cast<std::size_t>(index + 1);
+        })) << "each connection has its read deadline";
+    }
+    QTcpSocket oneTooMany;
+    oneTooMany.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(waitUntil([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }))
+        << "closed at once beyond the cap";
+    EXPECT_EQ(scheduler.pendingCount(),
+              static_cast<std::size_t>(LoopbackRedirectListener::maximumConnections));
+
+    scheduler.advance(LoopbackRedirectListener::readDeadline - 1);
+    for (const auto& socket : idle) {
+        EXPECT_TRUE(connected(*socket)) << "not before the deadline";
+    }
+    scheduler.advance(1);
+    for (const auto& socket : idle) {
+        EXPECT_TRUE(
+            waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; }));
+    }
+    EXPECT_TRUE(listener.isListening());
+    EXPECT_TRUE(get("/callback?code=c&state=s").startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
 }
 
 TEST_F(Listener, AssemblesARequestLineSentInPieces) {

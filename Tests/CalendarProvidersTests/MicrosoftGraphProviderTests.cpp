@@ -270,6 +270,42 @@ TEST_F(GraphProviderAgainstLoopback, CalendarIdsAreEscapedOnceInThePath) {
     EXPECT_EQ(path(0), "/v1.0/me/calendars/AAMkAGI2%2FTG%2B93%3D/calendarView");
 }
 
+// Each id stays one segment of the path, whatever it holds: ".." would otherwise read the default
+// calendar's events. An id that can only travel as a dot segment is refused
+// before anything is sent, as the bearer request would otherwise read another resource; so is one
+// the network layer would rewrite (it drops a segment of a dot and one more character).
+TEST_F(GraphProviderAgainstLoopback, EveryCalendarIdStaysOnePathSegment) {
+    enum class Outcome { carried, refused, carriedOrRefused };
+    const QList<std::pair<QString, Outcome>> cases{
+        {"...", Outcome::carried},         {"a/../b", Outcome::carried},
+        {"../x", Outcome::carried},        {"%2E%2E", Outcome::carried},
+        {"a?b#c", Outcome::carried},       {"é.ü", Outcome::carried},
+        {"a-b_c~d", Outcome::carried},     {".", Outcome::refused},
+        {"..", Outcome::refused},          {"", Outcome::refused},
+        {".a", Outcome::carriedOrRefused}, {".-", Outcome::carriedOrRefused},
+    };
+    for (const auto& [id, outcome] : cases) {
+        SCOPED_TRACE(id.toStdString());
+        const qsizetype before = api.requests().size();
+        // A refused id leaves its page queued for the next case.
+        api.enqueue(ok(viewPage({})));
+        const auto result = events({id});
+        if (outcome == Outcome::refused || (outcome == Outcome::carriedOrRefused && !result)) {
+            EXPECT_EQ(failureOf(result),
+                      Failure(CalendarProviderError::provider("Microsoft: adres kurulamadı")));
+            EXPECT_EQ(api.requests().size(), before) << "nothing is sent for a refused id";
+            continue;
+        }
+        ASSERT_TRUE(result);
+        ASSERT_EQ(api.requests().size(), before + 1);
+        const QByteArrayList segments = path(before).split('/');
+        ASSERT_EQ(segments.size(), 6) << path(before).toStdString();
+        EXPECT_EQ(segments.at(3), "calendars");
+        EXPECT_EQ(QUrl::fromPercentEncoding(segments.at(4)), id);
+        EXPECT_EQ(segments.at(5), "calendarView");
+    }
+}
+
 TEST_F(GraphProviderAgainstLoopback, ListingsStopAfterTwentyPages) {
     const QString more = link("/v1.0/more");
     for (int page = 0; page < 25; ++page) {
@@ -311,6 +347,7 @@ TEST_F(GraphProviderAgainstLoopback, NextLinksOffTheServiceAreNotFollowed) {
     testsupport::LogCapture logs;
     for (const QString& next : links) {
         const qsizetype before = api.requests().size();
+        // A refused id leaves its page queued for the next case.
         api.enqueue(
             ok(viewPage({timedEvent("e1", "2026-03-10T09:00:00", "2026-03-10T10:00:00")}, next)));
         EXPECT_EQ(failureOf(events({"work"})), Failure(refused)) << next.toStdString();
@@ -392,6 +429,7 @@ TEST_F(GraphProviderAgainstLoopback, FailuresOfARepeatedRequestOrItsRefresh) {
     for (const auto& [second, tokenReply, error, apiRequests] : cases) {
         store.save({"T1", "R1", now + 3600, {}}, account, [](auto) {});
         const qsizetype before = api.requests().size();
+        // A refused id leaves its page queued for the next case.
         api.enqueue({401, "", {}, {}});
         if (apiRequests == 2) {
             api.enqueue(second);
@@ -466,6 +504,7 @@ TEST_F(GraphProviderAgainstLoopback, ReadingEveryCalendarFailsWhenTheListingFail
     };
     for (const auto& [reply, error] : cases) {
         const qsizetype before = api.requests().size();
+        // A refused id leaves its page queued for the next case.
         api.enqueue(reply);
         EXPECT_EQ(failureOf(events()), Failure(error))
             << "a failed listing is no empty account: " << reply.status;

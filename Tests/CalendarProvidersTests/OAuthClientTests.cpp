@@ -69,6 +69,9 @@ protected:
                     opened.append(url);
                     // The browser acts once the client is back in the event loop.
                     QTimer::singleShot(0, [this, url] {
+                        if (intruder) {
+                            intruder(url);
+                        }
                         browserReply = testsupport::followRedirect(url, redirectParameters);
                     });
                 },
@@ -105,6 +108,8 @@ protected:
     QList<QUrl> opened;
     QMap<QString, QString> redirectParameters{{"code", "code-1"}};
     std::optional<QByteArray> browserReply;
+    // Another local process that reaches the redirect URI before the browser does.
+    std::function<void(const QUrl&)> intruder;
 
 private:
     std::unique_ptr<OAuthClient> m_client;
@@ -166,6 +171,31 @@ TEST_F(SignInAgainstLoopback, RedirectsThatEndTheSignInBeforeAnyTokenRequest) {
     EXPECT_TRUE(tokenServer.requests().isEmpty());
     EXPECT_EQ(store.count(), 0);
     EXPECT_FALSE(hasCredentials());
+}
+
+// Any local process can reach the loopback port; only the browser knows the request's state.
+TEST_F(SignInAgainstLoopback, AnErrorWithoutTheRequestsStateDoesNotEndTheSignIn) {
+    QList<QByteArray> intruderReplies;
+    intruder = [&](const QUrl& url) {
+        const QUrl redirect(queryValue(url, "redirect_uri"));
+        const auto port = static_cast<quint16>(redirect.port());
+        for (const QByteArray& query :
+             {QByteArray("error=access_denied"), QByteArray("error=access_denied&state=guess"),
+              QByteArray("error=server_error&error_description=x&state=")}) {
+            intruderReplies.append(
+                testsupport::exchangeRaw(port, {"GET /callback?" + query + " HTTP/1.1\r\n\r\n"})
+                    .value_or("no reply"));
+        }
+    };
+    tokenServer.enqueue({200, R"({"access_token":"A"})", {}});
+
+    EXPECT_EQ(authorize(), OAuthClient::Result<StoredCredentials>(StoredCredentials{"A"}));
+    ASSERT_EQ(intruderReplies.size(), 3);
+    for (const QByteArray& reply : intruderReplies) {
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 404 Not Found\r\n")) << reply.toStdString();
+    }
+    ASSERT_TRUE(browserReply.has_value());
+    EXPECT_TRUE(browserReply->contains("Hesap bağlandı"));
 }
 
 TEST_F(SignInAgainstLoopback, RefusedOrMalformedExchangesStoreNothing) {
@@ -325,9 +355,11 @@ public:
         callback = std::move(completion);
     }
     void stop() override { stopped = true; }
+    void expectState(const QString& state) override { expectedState = state; }
 
     CallbackCompletion callback;
     bool stopped = false;
+    QString expectedState;
 
 private:
     Scheduler& m_scheduler;
@@ -481,6 +513,100 @@ TEST_F(ScriptedClient, ARefreshAnsweredAfterSignOutIsDropped) {
     EXPECT_EQ(store.inner.loadCount(), 1) << "the store is not read after a sign-out";
 }
 
+// A request answered 401 invalidates the token just as the user signs out: the calls are made in
+// that order, so the sign-out has the last word, in memory and in the store. A token asked for
+// just before the sign-out is not handed out after it either.
+TEST_F(ScriptedClient, CallsMadeJustBeforeASignOutDoNotUndoIt) {
+    store.inner.save({"A", "R", start + 3600, {}}, account, [](auto) {});
+    client->hasCredentials([](bool) {});
+    scheduler.runPosted();
+    ASSERT_EQ(store.inner.loadCount(), 1);
+
+    bool invalidated = false;
+    std::optional<OAuthClient::Result<QString>> token;
+    std::optional<OAuthClient::Result<void>> signedOut;
+    client->invalidateAccessToken([&] { invalidated = true; });
+    client->accessToken([&](auto value) { token = value; });
+    client->signOut([&](auto result) { signedOut = result; });
+    scheduler.runPosted();
+
+    EXPECT_TRUE(invalidated);
+    ASSERT_TRUE(signedOut.has_value() && signedOut->has_value());
+    ASSERT_TRUE(token.has_value());
+    EXPECT_TRUE(isOAuthError(*token, OAuthError::notAuthenticated()));
+    EXPECT_TRUE(http.requests.empty()) << "no refresh for an account signed out";
+    EXPECT_FALSE(store.inner.credentials(account).has_value()) << "nothing back in the store";
+    std::optional<bool> has;
+    client->hasCredentials([&](bool value) { has = value; });
+    scheduler.runPosted();
+    EXPECT_EQ(has, false) << "nothing back in memory";
+}
+
+// The same while the first store load is still out: the sign-out wins over what it brings.
+TEST_F(ScriptedClient, ASignOutWinsOverCallsWaitingForTheFirstLoad) {
+    store.inner.save({"A", "R", start + 3600, {}}, account, [](auto) {});
+    scheduler.runPosted();
+    store.holdsLoads = true;
+    bool invalidated = false;
+    client->invalidateAccessToken([&] { invalidated = true; });
+    scheduler.runPosted();
+    std::optional<OAuthClient::Result<void>> signedOut;
+    client->signOut([&](auto result) { signedOut = result; });
+    scheduler.runPosted();
+    store.releaseLoads();
+    scheduler.runPosted();
+
+    EXPECT_TRUE(invalidated);
+    ASSERT_TRUE(signedOut.has_value() && signedOut->has_value());
+    EXPECT_FALSE(store.inner.credentials(account).has_value());
+    std::optional<bool> has;
+    client->hasCredentials([&](bool value) { has = value; });
+    scheduler.runPosted();
+    EXPECT_EQ(has, false);
+}
+
+// A sign-in still waiting for the browser, or for its code exchange, when the user signs out
+// must not sign the account back in when the browser or the token endpoint answers later.
+TEST_F(ScriptedClient, ASignOutEndsSignInsStillUnderWay) {
+    enum class Stage { waitingForBrowser, exchanging };
+    for (const Stage stage : {Stage::waitingForBrowser, Stage::exchanging}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        std::optional<OAuthClient::Result<StoredCredentials>> signedIn;
+        const auto done = [&](auto result) { signedIn = result; };
+        std::optional<std::size_t> exchange;
+        if (stage == Stage::waitingForBrowser) {
+            client->authorize(done);
+            scheduler.runPosted();
+        } else {
+            exchange = signInUntilExchange(done);
+        }
+        ScriptedListener& listener = *listeners.back();
+        // What the listener would hand over had the browser come back at that moment.
+        const auto lateRedirect = listener.callback;
+        const QString state = queryValue(opened.last(), "state");
+        client->signOut();
+        EXPECT_TRUE(listener.stopped);
+        const auto requestsBefore = http.requests.size();
+        if (exchange) {
+            EXPECT_TRUE(http.requests.at(*exchange)->cancelled);
+            http.answer(*exchange, 200, R"({"access_token":"late","refresh_token":"R"})");
+        } else {
+            ASSERT_TRUE(lateRedirect);
+            lateRedirect(RedirectListener::Parameters{{"code", "c"}, {"state", state}});
+            EXPECT_EQ(http.requests.size(), requestsBefore) << "no code exchange";
+        }
+        scheduler.runPosted();
+        ASSERT_TRUE(signedIn.has_value());
+        EXPECT_TRUE(isOAuthError(*signedIn, OAuthError::userCancelled()));
+
+        EXPECT_FALSE(store.inner.credentials(account).has_value()) << "nothing in the store";
+        std::optional<bool> has;
+        client->hasCredentials([&](bool value) { has = value; });
+        scheduler.runPosted();
+        EXPECT_EQ(has, false) << "nothing in memory";
+    }
+}
+
 TEST_F(ScriptedClient, ALateRefreshLeavesANewerRefreshInPlace) {
     store.inner.save({"old", "R", start - 1, {}}, account, [](auto) {});
     client->accessToken([](auto) {});
@@ -570,6 +696,8 @@ TEST_F(ScriptedClient, TheListenerIsStoppedAfterTheRedirect) {
     EXPECT_TRUE(listeners.front()->stopped);
     const QUrl url = opened.last();
     EXPECT_EQ(queryValue(url, "redirect_uri"), "http://127.0.0.1:4242/callback");
+    EXPECT_EQ(listeners.front()->expectedState, queryValue(url, "state"))
+        << "the listener knows which redirect is the browser's";
 }
 
 TEST_F(ScriptedClient, SystemBrowserOpenerGoesThroughTheWorkspace) {
