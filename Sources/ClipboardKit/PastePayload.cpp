@@ -91,7 +91,7 @@ QString explanation(PasteStackCapability capability) {
         break;
     }
     return localized(module,
-                     QStringLiteral("Sıralı yapıştırma Erişilebilirlik izni ister. Şimdilik "
+                     QStringLiteral("Sıralı yapıştırma tuşlara basabilmek için X11 oturumu ister. Şimdilik "
                                     "sıradaki öğe panoya alınır; yapıştırmayı sen yaparsın."));
 }
 

@@ -128,7 +128,7 @@ void AwakeFocusedView::buildLeadingColumn() {
         title->setObjectName(QStringLiteral("awake.figure"));
         m_leading->addWidget(title);
         auto* note = new NotchText(
-            localized(module, QStringLiteral("Mac normal uyku ayarlarına göre uyuyor.")),
+            localized(module, QStringLiteral("Bilgisayar normal uyku ayarlarına göre uyuyor.")),
             Ov::UI::caption(), Ov::Ink::c500(), 4, 1.0, column);
         note->setObjectName(QStringLiteral("awake.idleNote"));
         m_leading->addWidget(note);

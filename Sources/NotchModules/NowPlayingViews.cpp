@@ -178,8 +178,8 @@ void NowPlayingExpandedView::refresh() {
         m_content = Content::refused;
         m_layout->addWidget(new NotchEmptyLine(
             localized(module,
-                      QStringLiteral("Otomasyon izni verilmedi — Sistem Ayarları › Gizlilik › "
-                                     "Otomasyon")),
+                      QStringLiteral("Oynatıcıya erişilemiyor — oturum veri yolu izin "
+                                     "vermedi")),
             this));
     } else if (const auto& track = m_module.track()) {
         m_content = Content::track;

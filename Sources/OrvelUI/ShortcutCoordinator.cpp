@@ -17,7 +17,7 @@ QString reasonText(const ShortcutRegistry::RegistrationError& error) {
     switch (error.kind) {
     case Kind::missingModifier:
         return localized("OrvelUI",
-                         QStringLiteral("En az bir değiştirici tuş (⌘ ⇧ ⌥ ⌃) gerekiyor."));
+                         QStringLiteral("En az bir değiştirici tuş (Ctrl, Alt, Shift, Super) gerekiyor."));
     case Kind::alreadyTaken:
         return localized("OrvelUI",
                          QStringLiteral("Bu kısayol başka bir uygulama tarafından kullanılıyor."));

@@ -127,7 +127,7 @@ void AboutView::addSettingsSection() {
     auto* section = new SettingsSection(
         localized(kModule, QStringLiteral("Ayarlar")),
         localized(kModule, QStringLiteral("Dışa aktarılan dosya tüm tercihlerini içerir; başka bir "
-                                          "Mac'e taşıyabilirsin.")));
+                                          "bilgisayara taşıyabilirsin.")));
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +160,7 @@ void AboutView::addPrivacySection() {
     auto* section = new SettingsSection(localized(kModule, QStringLiteral("Gizlilik")));
     section->addRow(settingsLabel(
         localized(kModule,
-                  QStringLiteral("Orvel takvim verini yalnızca bu Mac'te okur. Takvimin, toplantı "
+                  QStringLiteral("Orvel takvim verini yalnızca bu bilgisayarda okur. Takvimin, toplantı "
                                  "adların, dosyaların ve pano içeriğin bu bilgisayardan hiç "
                                  "çıkmaz ve hiçbir hesap açman gerekmez.")),
         11, true, true));

@@ -40,7 +40,7 @@ AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
                                            "normal şekilde uyur.")),
          &AwakeOptions::keepsDisplayAwake},
         {localized(kModule, QStringLiteral("Kapak kapalıyken de dene")),
-         localized(kModule, QStringLiteral("Donanıma bağlıdır; her Mac desteklemez.")),
+         localized(kModule, QStringLiteral("Donanıma bağlıdır; her bilgisayar desteklemez.")),
          &AwakeOptions::worksWithLidClosed},
         {localized(kModule, QStringLiteral("Disk uyumasın")),
          localized(kModule, QStringLiteral("Uzun kopyalama ve yedeklemelerde diskin boşta "
@@ -69,7 +69,7 @@ AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
 
     auto* triggers = new SettingsSection(
         localized(kModule, QStringLiteral("Tetikleyiciler")),
-        localized(kModule, QStringLiteral("Koşul sağlandığı sürece Mac uyanık tutulur; koşul "
+        localized(kModule, QStringLiteral("Koşul sağlandığı sürece bilgisayar uyanık tutulur; koşul "
                                           "düşünce oturum kendiliğinden biter.")));
     auto* list = new QWidget;
     m_listLayout = new QVBoxLayout(list);

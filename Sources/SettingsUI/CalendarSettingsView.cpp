@@ -151,8 +151,8 @@ void CalendarSettingsView::showAuthorization() {
     m_card->setVisible(m_authorization != CalendarAuthorization::fullAccess);
     m_cardExplanation->setText(
         denied
-            ? localized(kModule, QStringLiteral("Sistem Ayarları › Gizlilik ve Güvenlik › "
-                                                "Takvimler bölümünden izin ver."))
+            ? localized(kModule, QStringLiteral("Orvel takvim klasörünü okuyamıyor; klasörü "
+                                                "kullanıcın için okunabilir yap."))
             : localized(kModule, QStringLiteral("Orvel toplantılarını gösterebilmek için takvimini "
                                                 "okumalı.")));
     m_cardButton->setText(denied ? localized(kModule, QStringLiteral("Ayarları aç"))

@@ -89,7 +89,7 @@ QList<OnboardingPromise> OnboardingPromise::all() {
         {QStringLiteral("envelope.badge.shield.half.filled"),
          localized(kModule, QStringLiteral("Kimseye mail atmaz"))},
         {QStringLiteral("lock.shield"),
-         localized(kModule, QStringLiteral("Takvimin bu Mac'ten çıkmaz"))},
+         localized(kModule, QStringLiteral("Takvimin bu bilgisayardan çıkmaz"))},
     };
 }
 
@@ -114,7 +114,7 @@ OnboardingView::OnboardingView(SettingsStore& store, CalendarStore& calendarStor
     m_steps->addWidget(makePermissionStep(
         QStringLiteral("calendar"), localized(kModule, QStringLiteral("Takvim erişimi")),
         localized(kModule, QStringLiteral("Orvel sıradaki toplantını gösterebilmek için takvimini "
-                                          "okur. Veriler yalnızca bu Mac'te işlenir, hiçbir yere "
+                                          "okur. Veriler yalnızca bu bilgisayarda işlenir, hiçbir yere "
                                           "gönderilmez.")),
         localized(kModule, QStringLiteral("Takvim erişimi verildi")),
         localized(kModule, QStringLiteral("Takvime eriş")), calendar));

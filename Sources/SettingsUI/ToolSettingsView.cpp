@@ -18,6 +18,14 @@ QStringList exclusionsWith(QStringList excluded, const QString& bundleID, bool c
     return excluded;
 }
 
+QString suggestedExclusionName(const SuggestedExclusion& suggestion) {
+    // GNOME names its keyring manager in the desktop's language; the others are brand names.
+    if (qstrcmp(suggestion.bundleID, "org.gnome.seahorse.Application") == 0) {
+        return localized(kModule, QStringLiteral("Parolalar ve Anahtarlar"));
+    }
+    return QString::fromUtf8(suggestion.name);
+}
+
 ToolSettingsView::ToolSettingsView(SettingsStore& store, QWidget* parent)
     : SettingsPage(parent)
     , m_store(store) {
@@ -69,7 +77,7 @@ void ToolSettingsView::addClipboardSection() {
         const QString bundleID = QString::fromUtf8(suggestion.bundleID);
         section->addRow(
             new SettingRow(localizedFormat(kModule, QStringLiteral("%@ öndeyken yakalama"),
-                                           {QString::fromUtf8(suggestion.name)}),
+                                           {suggestedExclusionName(suggestion)}),
                            bundleID, exclusionToggle(bundleID)));
     }
     addContent(section);
@@ -111,13 +119,12 @@ void ToolSettingsView::addWindowSection() {
 
 void ToolSettingsView::addMenuBarSection() {
     auto* section = new SettingsSection(
-        localized(kModule, QStringLiteral("Menü çubuğu")),
+        localized(kModule, QStringLiteral("Sistem tepsisi")),
         localized(kModule, QStringLiteral("Ayırıcıya tıklayarak solundaki öğeleri gizlersin. Gizli "
-                                          "öğeleri bir panelde önizlemek Ekran Kaydı izni ister; "
-                                          "bu tur o yok.")));
+                                          "öğeleri bir panelde önizleme bu sürümde yok.")));
     section->addRow(new SettingRow(
         localized(kModule, QStringLiteral("Ayırıcı öğeyi göster")),
-        localized(kModule, QStringLiteral("Menü çubuğuna Orvel'un ayırıcısı eklenir.")),
+        localized(kModule, QStringLiteral("Sistem tepsisine Orvel'un ayırıcısı eklenir.")),
         boundToggle(m_store, &Settings::menuBarSeparatorEnabled)));
     addContent(section);
 }

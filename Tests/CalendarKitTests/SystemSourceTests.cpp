@@ -349,7 +349,7 @@ TEST_F(SystemSourceTest, RespondingIsRefusedWhateverTheAnswerAndChangesNothing) 
     int changes = 0;
     const auto observation = store->observeChanges([&] { ++changes; });
     const auto refusal = CalendarWriteError::provider(
-        QStringLiteral("macOS Takvim üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook "
+        QStringLiteral("Sistem takvimi üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook "
                        "hesabını Orvel'a doğrudan bağlayarak yanıt verebilirsin."));
 
     for (const auto status :

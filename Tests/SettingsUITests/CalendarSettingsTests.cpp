@@ -151,7 +151,7 @@ TEST_F(CalendarSettingsTest, ThePermissionCardFollowsTheAuthorization) {
         {CalendarAuthorization::writeOnly, true, "İzin ver",
          "Orvel toplantılarını gösterebilmek için takvimini okumalı."},
         {CalendarAuthorization::denied, true, "Ayarları aç",
-         "Sistem Ayarları › Gizlilik ve Güvenlik › Takvimler bölümünden izin ver."},
+         "Orvel takvim klasörünü okuyamıyor; klasörü kullanıcın için okunabilir yap."},
         {CalendarAuthorization::fullAccess, false, "", ""},
     };
     for (const Case& item : cases) {
