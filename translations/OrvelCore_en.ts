@@ -482,6 +482,14 @@
 <context>
     <name>OrvelUI</name>
     <message>
+        <source>Takvim bulunamadı</source>
+        <translation>No calendars found</translation>
+    </message>
+    <message>
+        <source>Bir takvim okunamadı: %@</source>
+        <translation>A calendar could not be read: %@</translation>
+    </message>
+    <message>
         <source>Toplantıya katılınamadı</source>
         <translation>Couldn't join the meeting</translation>
     </message>
@@ -774,6 +782,10 @@ https://meet.google.com/orv-elde-bug
 </context>
 <context>
     <name>SettingsUI</name>
+    <message>
+        <source>Orvel takvimleri masaüstünün çevrimiçi hesaplarından ve takvim uygulamalarından (GNOME Takvim, Evolution) okur. Takvim dosyalarını (.ics) şu klasöre de koyabilirsin: %@</source>
+        <translation>Orvel reads calendars from your desktop’s online accounts and calendar applications (GNOME Calendar, Evolution). You can also put calendar files (.ics) in this folder: %@</translation>
+    </message>
     <message>
         <source>Parolalar ve Anahtarlar</source>
         <translation>Passwords and Keys</translation>
@@ -1189,14 +1201,6 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Toplantı zamanı ekranı kaplar. Odağı çalmaz, Esc ile kapanır.</source>
         <translation>Covers the screen at meeting time. Never steals focus; closes with Esc.</translation>
-    </message>
-    <message>
-        <source>Ekran paylaşırken sus</source>
-        <translation>Stay silent while sharing the screen</translation>
-    </message>
-    <message>
-        <source>Sunum yaparken uyarı çıkmaz.</source>
-        <translation>No alerts while you present.</translation>
     </message>
     <message>
         <source>Orvel'u her açılışta elle başlatmana gerek kalmaz.</source>

@@ -54,10 +54,11 @@ void DictationTranscript::reset() {
 QString DictationFailure::message() const {
     switch (kind) {
     case Kind::localeUnsupported:
-        return localizedFormat(module,
-                               QStringLiteral("Cihazda dikte bu dili desteklemiyor: %@. Bu dil için "
-                                              "kurulu bir konuşma tanıma modeli yok."),
-                               {detail});
+        return localizedFormat(
+            module,
+            QStringLiteral("Cihazda dikte bu dili desteklemiyor: %@. Bu dil için "
+                           "kurulu bir konuşma tanıma modeli yok."),
+            {detail});
     case Kind::system:
         return localizedFormat(module, QStringLiteral("Dikte başlatılamadı: %@"), {detail});
     case Kind::microphoneDenied:

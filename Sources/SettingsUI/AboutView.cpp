@@ -159,10 +159,11 @@ void AboutView::addSettingsSection() {
 void AboutView::addPrivacySection() {
     auto* section = new SettingsSection(localized(kModule, QStringLiteral("Gizlilik")));
     section->addRow(settingsLabel(
-        localized(kModule,
-                  QStringLiteral("Orvel takvim verini yalnızca bu bilgisayarda okur. Takvimin, toplantı "
-                                 "adların, dosyaların ve pano içeriğin bu bilgisayardan hiç "
-                                 "çıkmaz ve hiçbir hesap açman gerekmez.")),
+        localized(
+            kModule,
+            QStringLiteral("Orvel takvim verini yalnızca bu bilgisayarda okur. Takvimin, toplantı "
+                           "adların, dosyaların ve pano içeriğin bu bilgisayardan hiç "
+                           "çıkmaz ve hiçbir hesap açman gerekmez.")),
         11, true, true));
     m_usageSwitch = new QCheckBox;
     QCheckBox* toggle = m_usageSwitch;

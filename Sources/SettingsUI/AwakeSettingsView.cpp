@@ -69,8 +69,9 @@ AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
 
     auto* triggers = new SettingsSection(
         localized(kModule, QStringLiteral("Tetikleyiciler")),
-        localized(kModule, QStringLiteral("Koşul sağlandığı sürece bilgisayar uyanık tutulur; koşul "
-                                          "düşünce oturum kendiliğinden biter.")));
+        localized(kModule,
+                  QStringLiteral("Koşul sağlandığı sürece bilgisayar uyanık tutulur; koşul "
+                                 "düşünce oturum kendiliğinden biter.")));
     auto* list = new QWidget;
     m_listLayout = new QVBoxLayout(list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "CalendarKit/CalendarStore.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
+#include "SettingsUI/CalendarSources.h"
 #include "SettingsUI/SettingsBinding.h"
 
 #include <QCheckBox>
@@ -189,6 +190,10 @@ void CalendarSettingsView::addCalendarSection() {
     m_noCalendars =
         settingsLabel(localized(kModule, QStringLiteral("Takvim bulunamadı")), 11, true);
     m_calendarSection->addRow(m_noCalendars);
+    // A user with no calendar learns where calendars come from.
+    m_calendarSources = settingsLabel(calendarSourcesText(), 11, true, true);
+    m_calendarSources->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_calendarSection->addRow(m_calendarSources);
     addContent(m_calendarSection);
     rebuildCalendarRows();
 }
@@ -206,6 +211,7 @@ void CalendarSettingsView::rebuildCalendarRows() {
     m_calendarRows.clear();
     m_calendarToggles.clear();
     m_noCalendars->setVisible(calendars.isEmpty());
+    m_calendarSources->setVisible(calendars.isEmpty());
     for (const CalendarInfo& calendar : calendars) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);

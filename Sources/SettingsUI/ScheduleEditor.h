@@ -10,12 +10,20 @@
 class QTimeEdit;
 class QToolButton;
 
+class QLocale;
+
 namespace orvel {
+
+// The hour-and-minute format of `locale`'s short time ("HH:mm" in Turkish, "h:mm AP" in US
+// English), without seconds.
+[[nodiscard]] QString scheduleTimeFormat(const QLocale& locale);
 
 // A weekly window: a button per weekday (in the locale's week order) and two hour-and-minute
 // pickers. It keeps no value of its own: it shows what it was given and reports each edit as the
 // whole new triple (weekdays 1 Sunday … 7 Saturday, start and end in minutes after midnight);
-// the caller stores it and shows the editor again. Nothing is validated.
+// the caller stores it and shows the editor again. Nothing is validated. Times are shown in the
+// default locale's format; a typed time is reported once it is complete (Return or leaving the
+// field), so the editor being shown again never cuts the typing short.
 class ScheduleEditor final : public QWidget {
     Q_OBJECT
 public:

@@ -49,8 +49,9 @@ QList<InterfaceText> sourceLiterals() {
     QList<InterfaceText> texts;
     for (const QString& folder :
          {QStringLiteral("App"), QStringLiteral("Helper"), QStringLiteral("Sources")}) {
-        QDirIterator it(sourceRoot + u'/' + folder, {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(sourceRoot + u'/' + folder,
+                        {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);
@@ -151,8 +152,9 @@ TEST(PlatformNames, TheCheckSeesTheNamesInEveryFormTheyAppear) {
 
     // A literal split over lines and comments is one text; a name in a comment is no text.
     const QList<InterfaceText> split = testsupport::stringLiterals(
-        QStringLiteral("// Finder\nauto a = QStringLiteral(\"Takvimin bu \"\n    \"Mac'ten çıkmaz\");\n"
-                       "auto b = u\"⌘\"_s; auto c = '\\''; int d = 1'000;\n"),
+        QStringLiteral(
+            "// Finder\nauto a = QStringLiteral(\"Takvimin bu \"\n    \"Mac'ten çıkmaz\");\n"
+            "auto b = u\"⌘\"_s; auto c = '\\''; int d = 1'000;\n"),
         QStringLiteral("x.cpp"));
     ASSERT_EQ(split.size(), 2);
     EXPECT_EQ(split[0].key, QStringLiteral("Takvimin bu Mac'ten çıkmaz"));

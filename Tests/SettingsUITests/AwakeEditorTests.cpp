@@ -741,3 +741,79 @@ TEST_F(TriggerEditorTest, Renders) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScheduleEditorTest, TimesFollowTheLocaleWithoutSeconds) {
+    struct Case {
+        QLocale locale;
+        QTime time;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Turkish, QLocale::Turkey), QTime(22, 35), "22:35"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QTime(22, 35), "10:35"},
+        {QLocale(QLocale::German, QLocale::Germany), QTime(7, 5), "07:05"},
+        {QLocale::c(), QTime(9, 0), "09:00"},
+    };
+    for (const Case& item : cases) {
+        const QString format = scheduleTimeFormat(item.locale);
+        EXPECT_FALSE(format.contains(u's')) << format.toStdString();
+        EXPECT_TRUE(
+            item.locale.toString(item.time, format).startsWith(QString::fromUtf8(item.shown)))
+            << item.locale.name().toStdString() << " " << format.toStdString();
+    }
+    EXPECT_TRUE(scheduleTimeFormat(QLocale(QLocale::English, QLocale::UnitedStates))
+                    .contains(QStringLiteral("AP")));
+}
+
+TEST(ScheduleEditorTest, ATypedTimeIsReportedWholeWhileTheEditorIsShownAgain) {
+    std::vector<std::tuple<std::set<std::int64_t>, std::int64_t, std::int64_t>> reports;
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    ScheduleEditor* shown = nullptr;
+    // As the trigger editor does: every report is stored and shown again at once.
+    ScheduleEditor editor(
+        {2, 3, 4, 5, 6}, 540, 1080,
+        [&](std::set<std::int64_t> weekdays, std::int64_t start, std::int64_t end) {
+            reports.emplace_back(weekdays, start, end);
+            shown->show(std::move(weekdays), start, end);
+        });
+    shown = &editor;
+    QLocale::setDefault(previous);
+    editor.QWidget::show();
+    QTimeEdit* end = editor.endPicker();
+    end->setFocus();
+    end->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(end, QStringLiteral("22:35"));
+    EXPECT_TRUE(reports.empty()) << "nothing is reported while typing";
+    QTest::keyClick(end, Qt::Key_Return);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(std::get<2>(reports.back()), 22 * 60 + 35);
+    EXPECT_EQ(end->time(), QTime(22, 35));
+}
+
+TEST(ScheduleEditorTest, TheDayButtonsShowWhetherTheyAreOn) {
+    ScheduleEditor editor({2}, 540, 1080, [](auto, auto, auto) {});
+    editor.QWidget::show();
+    QToolButton* monday = nullptr;
+    QToolButton* tuesday = nullptr;
+    for (const auto& [day, button] : editor.weekdayButtons()) {
+        if (day == 2) {
+            monday = button;
+        } else if (day == 3) {
+            tuesday = button;
+        }
+    }
+    ASSERT_NE(monday, nullptr);
+    ASSERT_NE(tuesday, nullptr);
+    ASSERT_TRUE(monday->isChecked());
+    ASSERT_FALSE(tuesday->isChecked());
+    // The fill beside the letter, away from the rounded corners.
+    const QColor on = monday->grab().toImage().pixelColor(3, 10);
+    const QColor off = tuesday->grab().toImage().pixelColor(3, 10);
+    EXPECT_EQ(on, monday->palette().color(QPalette::Highlight));
+    EXPECT_NE(on, off);
+}
+
+} // namespace

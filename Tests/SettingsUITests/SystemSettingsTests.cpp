@@ -103,7 +103,8 @@ TEST(MetricAlertRuleRows, SwitchingARuleStoresTheRulesInForce) {
 
 TEST_F(SystemSettingsTest, FreshSettings) {
     SystemSettingsView view(store);
-    EXPECT_FALSE(controlOf<QCheckBox>(&view, QStringLiteral("Sistem tepsisinde göster"))->isChecked());
+    EXPECT_FALSE(
+        controlOf<QCheckBox>(&view, QStringLiteral("Sistem tepsisinde göster"))->isChecked());
     EXPECT_EQ(switches(view.metricRows()), (QList<bool>{true, true, false, false}));
     for (SettingRow* row : view.metricRows()) {
         EXPECT_FALSE(row->isEnabled());

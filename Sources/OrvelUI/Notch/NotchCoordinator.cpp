@@ -113,9 +113,7 @@ std::optional<QString> NotchCoordinator::requirementNote(const QString& id) {
         {QStringLiteral("bluetooth"),
          [] { return localized(module, QStringLiteral("BlueZ ister")); }},
         {QStringLiteral("weather"),
-         [] {
-             return localized(module, QStringLiteral("Konum servisi ve ağ bağlantısı ister"));
-         }},
+         [] { return localized(module, QStringLiteral("Konum servisi ve ağ bağlantısı ister")); }},
         {QStringLiteral("systemhud"),
          [] {
              return localized(module, QStringLiteral("Parlaklık tuşları için X11 oturumu ister"));
@@ -127,11 +125,11 @@ std::optional<QString> NotchCoordinator::requirementNote(const QString& id) {
         {QStringLiteral("window"),
          [] { return localized(module, QStringLiteral("X11 oturumu ister")); }},
         {QStringLiteral("dictation"),
-         [] {
-             return localized(module, QStringLiteral("Mikrofon ve X11 oturumu ister"));
-         }},
+         [] { return localized(module, QStringLiteral("Mikrofon ve X11 oturumu ister")); }},
         {QStringLiteral("menubar"),
-         [] { return localized(module, QStringLiteral("Sistem tepsisine bir ayırıcı öğe ekler")); }},
+         [] {
+             return localized(module, QStringLiteral("Sistem tepsisine bir ayırıcı öğe ekler"));
+         }},
     };
     const auto found = notes.constFind(id);
     if (found == notes.constEnd()) {
