@@ -783,6 +783,18 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>SettingsUI</name>
     <message>
+        <source>Dikte</source>
+        <translation>Dictation</translation>
+    </message>
+    <message>
+        <source>Bu bilgisayardaki konuşma tanıma yalnızca İngilizce (ABD) biliyor. Türkçe arayüzde dikte etmek için İngilizceyi seç.</source>
+        <translation>Speech recognition on this computer knows only English (US). To dictate with the Turkish interface, choose English.</translation>
+    </message>
+    <message>
+        <source>Dikte dili</source>
+        <translation>Dictation language</translation>
+    </message>
+    <message>
         <source>Orvel takvimleri masaüstünün çevrimiçi hesaplarından ve takvim uygulamalarından (GNOME Takvim, Evolution) okur. Takvim dosyalarını (.ics) şu klasöre de koyabilirsin: %@</source>
         <translation>Orvel reads calendars from your desktop’s online accounts and calendar applications (GNOME Calendar, Evolution). You can also put calendar files (.ics) in this folder: %@</translation>
     </message>
@@ -2140,6 +2152,10 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>NotchModules</name>
     <message>
+        <source>Bu dilde dikte yok · dil Ayarlar'da</source>
+        <translation>No dictation in this language · see Settings</translation>
+    </message>
+    <message>
         <source>Uyanık tut</source>
         <translation>Keep awake</translation>
     </message>
@@ -2708,10 +2724,6 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>%@ → %lld eylem</source>
         <translation>%@ → %lld actions</translation>
-    </message>
-    <message>
-        <source>Müzik</source>
-        <translation>Music</translation>
     </message>
     <message>
         <source>Sesi kapat</source>

@@ -1,12 +1,12 @@
 #include "SettingsUI/ScheduleEditor.h"
 
+#include "OrvelCore/InterfaceLanguage.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/SettingsComponents.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -18,7 +18,7 @@ namespace {
 
 QTimeEdit* timePicker() {
     auto* picker = new QTimeEdit;
-    picker->setDisplayFormat(scheduleTimeFormat(QLocale()));
+    picker->setDisplayFormat(Locale::hourMinuteFormat(QLocale()));
     picker->setWrapping(true);
     // Each keystroke would otherwise report a half-typed time ("2" of "22:35"), and the editor
     // shown again with it would move the cursor away from the typing.
@@ -36,14 +36,6 @@ const QString dayButtonStyle = QStringLiteral(
     " color: palette(highlighted-text); }");
 
 } // namespace
-
-QString scheduleTimeFormat(const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    // Some locales' short form still carries seconds ("HH:mm:ss"); a schedule is in minutes.
-    static const QRegularExpression seconds(QStringLiteral("[:.]s{1,2}"));
-    format.remove(seconds);
-    return format;
-}
 
 ScheduleEditor::ScheduleEditor(std::set<std::int64_t> weekdays, std::int64_t start,
                                std::int64_t end, Change onChange, QWidget* parent)

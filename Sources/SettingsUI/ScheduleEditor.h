@@ -10,13 +10,7 @@
 class QTimeEdit;
 class QToolButton;
 
-class QLocale;
-
 namespace orvel {
-
-// The hour-and-minute format of `locale`'s short time ("HH:mm" in Turkish, "h:mm AP" in US
-// English), without seconds.
-[[nodiscard]] QString scheduleTimeFormat(const QLocale& locale);
 
 // A weekly window: a button per weekday (in the locale's week order) and two hour-and-minute
 // pickers. It keeps no value of its own: it shows what it was given and reports each edit as the

@@ -31,6 +31,7 @@ ToolSettingsView::ToolSettingsView(SettingsStore& store, QWidget* parent)
     , m_store(store) {
     addClipboardSection();
     addWindowSection();
+    addDictationSection();
     addMenuBarSection();
 }
 
@@ -101,6 +102,42 @@ QCheckBox* ToolSettingsView::exclusionToggle(const QString& bundleID) {
         }
     });
     return toggle;
+}
+
+void ToolSettingsView::addDictationSection() {
+    // The only recogniser this system offers knows US English; a Turkish-interface user dictates
+    // by choosing it here.
+    auto* section = new SettingsSection(
+        localized(kModule, QStringLiteral("Dikte")),
+        localized(kModule, QStringLiteral("Bu bilgisayardaki konuşma tanıma yalnızca İngilizce "
+                                          "(ABD) biliyor. Türkçe arayüzde dikte etmek için "
+                                          "İngilizceyi seç.")));
+    m_dictationPicker = new QComboBox;
+    m_dictationPicker->addItem(localized(kModule, QStringLiteral("Arayüz dili")), QString());
+    // Named in its own language, as language menus do.
+    m_dictationPicker->addItem(QStringLiteral("English (US)"), QStringLiteral("en-US"));
+    m_dictationPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QComboBox* picker = m_dictationPicker;
+    followField<std::optional<QString>>(m_store, &Settings::dictationLocaleIdentifier, picker,
+                                        [picker](const std::optional<QString>& locale) {
+                                            const QSignalBlocker quiet(picker);
+                                            // A stored language that is not offered shows no
+                                            // choice.
+                                            picker->setCurrentIndex(
+                                                picker->findData(locale.value_or(QString())));
+                                        });
+    QPointer<SettingsStore> weakStore(&m_store);
+    connect(picker, &QComboBox::activated, picker, [weakStore, picker](int index) {
+        if (!weakStore || index < 0) {
+            return;
+        }
+        const QString locale = picker->itemData(index).toString();
+        weakStore->set(&Settings::dictationLocaleIdentifier,
+                       locale.isEmpty() ? std::nullopt : std::optional<QString>(locale));
+    });
+    section->addRow(
+        new SettingRow(localized(kModule, QStringLiteral("Dikte dili")), std::nullopt, picker));
+    addContent(section);
 }
 
 void ToolSettingsView::addWindowSection() {

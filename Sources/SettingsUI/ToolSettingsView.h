@@ -55,17 +55,21 @@ public:
     explicit ToolSettingsView(SettingsStore& store, QWidget* parent = nullptr);
 
     [[nodiscard]] QComboBox* limitPicker() const { return m_limitPicker; }
+    // The dictation language: the interface's (no stored value) or US English ("en-US").
+    [[nodiscard]] QComboBox* dictationLanguagePicker() const { return m_dictationPicker; }
     // The switch of the suggested application `bundleID`; null for one not offered.
     [[nodiscard]] QCheckBox* exclusionSwitch(const QString& bundleID) const;
 
 private:
     void addClipboardSection();
     void addWindowSection();
+    void addDictationSection();
     void addMenuBarSection();
     QCheckBox* exclusionToggle(const QString& bundleID);
 
     SettingsStore& m_store;
     QComboBox* m_limitPicker = nullptr;
+    QComboBox* m_dictationPicker = nullptr;
     QList<std::pair<QString, QCheckBox*>> m_exclusionSwitches;
 };
 

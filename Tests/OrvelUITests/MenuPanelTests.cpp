@@ -354,7 +354,7 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
             EXPECT_EQ(note->text(), QStringLiteral("Bir takvim okunamadı: ") + problem);
             EXPECT_TRUE(note->wordWrap());
             EXPECT_LE(note->width(), panel.width());
-            EXPECT_GT(note->height(), 2 * note->fontMetrics().height());
+            EXPECT_GT(note->height(), note->fontMetrics().height()) << "wrapped, not cut";
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "SettingsUITestSupport.h"
 
+#include "OrvelCore/InterfaceLanguage.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/AwakeSettingsView.h"
 #include "SettingsUI/AwakeTriggerEditor.h"
@@ -62,6 +63,7 @@ TriggerSystemSnapshot machineLists() {
     lists.runningApplications = {
         {QStringLiteral("Firefox"), QStringLiteral("firefox")},
         {QStringLiteral("Terminal"), QStringLiteral("org.gnome.Terminal")}};
+    lists.runningProcessNames = {QStringLiteral("bash"), QStringLiteral("ffmpeg")};
     return lists;
 }
 
@@ -276,10 +278,9 @@ TEST(AwakeConditionMenu, EntriesWithEmptyLists) {
     EXPECT_TRUE(items[11].items.isEmpty());
     EXPECT_TRUE(items[12].items.isEmpty());
     EXPECT_TRUE(items[13].items.isEmpty());
-    // Processes: by hand, a divider, then the suggestions.
-    ASSERT_EQ(items[14].items.size(), 2 + commonProcessSuggestions().size());
+    // Processes with none read: only the entry to type a name, no divider.
+    ASSERT_EQ(items[14].items.size(), 1);
     EXPECT_EQ(*items[14].items[0].condition, C{C::ProcessRunning{}});
-    EXPECT_EQ(*items[14].items[2].condition, C{C::ProcessRunning{QStringLiteral("ffmpeg")}});
     // Bluetooth without devices: only the entry to type a name, no divider.
     ASSERT_EQ(items[17].items.size(), 1);
     EXPECT_EQ(*items[17].items[0].condition, C{C::BluetoothDeviceConnected{}});
@@ -295,6 +296,11 @@ TEST(AwakeConditionMenu, EntriesFromTheMachine) {
     EXPECT_EQ(*items[12].items[1].condition,
               C{C::AppRunning{QStringLiteral("org.gnome.Terminal")}});
     EXPECT_EQ(*items[13].items[0].condition, C{C::AppFrontmost{QStringLiteral("firefox")}});
+    // The programs running here, after the entry to type a name.
+    ASSERT_EQ(items[14].items.size(), 4);
+    EXPECT_EQ(items[14].items[1].kind, ConditionMenuItem::Kind::divider);
+    EXPECT_EQ(items[14].items[3].title, QStringLiteral("ffmpeg"));
+    EXPECT_EQ(*items[14].items[3].condition, C{C::ProcessRunning{QStringLiteral("ffmpeg")}});
     EXPECT_EQ(*items[16].condition, C{C::WifiNetwork{QStringLiteral("Ofis-5G")}});
     ASSERT_EQ(items[17].items.size(), 4);
     EXPECT_EQ(items[17].items[1].kind, ConditionMenuItem::Kind::divider);
@@ -317,7 +323,12 @@ TEST(TriggerSystemListsTest, ReadingSortsAndDropsAnEmptyNetworkName) {
                                        {QStringLiteral("alpha"), QStringLiteral("3")},
                                        {QStringLiteral("Beta"), QStringLiteral("4")}};
     };
+    readers.runningProcessNames = [] {
+        return QStringList{QStringLiteral("node"), QStringLiteral("bash"), QStringLiteral("node")};
+    };
     const TriggerSystemSnapshot snapshot = readTriggerSystemSnapshot(readers);
+    EXPECT_EQ(snapshot.runningProcessNames,
+              (QStringList{QStringLiteral("bash"), QStringLiteral("node")}));
     EXPECT_FALSE(snapshot.currentWifiNetwork);
     EXPECT_EQ(snapshot.connectedBluetoothNames,
               (QStringList{QStringLiteral("Z"), QStringLiteral("a"), QStringLiteral("a"),
@@ -757,13 +768,13 @@ TEST(ScheduleEditorTest, TimesFollowTheLocaleWithoutSeconds) {
         {QLocale::c(), QTime(9, 0), "09:00"},
     };
     for (const Case& item : cases) {
-        const QString format = scheduleTimeFormat(item.locale);
+        const QString format = Locale::hourMinuteFormat(item.locale);
         EXPECT_FALSE(format.contains(u's')) << format.toStdString();
         EXPECT_TRUE(
             item.locale.toString(item.time, format).startsWith(QString::fromUtf8(item.shown)))
             << item.locale.name().toStdString() << " " << format.toStdString();
     }
-    EXPECT_TRUE(scheduleTimeFormat(QLocale(QLocale::English, QLocale::UnitedStates))
+    EXPECT_TRUE(Locale::hourMinuteFormat(QLocale(QLocale::English, QLocale::UnitedStates))
                     .contains(QStringLiteral("AP")));
 }
 

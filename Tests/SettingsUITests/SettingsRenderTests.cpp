@@ -96,6 +96,21 @@ TEST_P(SettingsRenderTest, EveryTab) {
     settle();
     picture(&window, QStringLiteral("tab-calendars-no-access"));
 
+    // A window opened with access but no calendar at all, and one made larger by the user.
+    provider->authorization = CalendarAuthorization::fullAccess;
+    loadCalendars({});
+    {
+        SettingsWindow fresh(content, standardDefaults, [] {});
+        fresh.setCurrentIndex(1);
+        settle();
+        picture(&fresh, QStringLiteral("tab-calendars-none"));
+        fresh.resize(1000, 700);
+        fresh.setCurrentIndex(0);
+        settle();
+        picture(&fresh, QStringLiteral("window-larger"));
+        EXPECT_EQ(fresh.size(), QSize(1000, 700));
+    }
+
     store.set(&Settings::takeoverEnabled, false);
     window.setCurrentIndex(2);
     picture(&window, QStringLiteral("tab-alerts-takeover-off"));

@@ -123,3 +123,24 @@ TEST_F(ToolSettingsTest, AnApplicationNameInARowTitleIsNeverTranslated) {
               nullptr);
     EXPECT_NE(rowTitled(&view, QStringLiteral("History limit")), nullptr);
 }
+
+TEST_F(ToolSettingsTest, TheDictationLanguageIsTheInterfacesOrEnglish) {
+    ToolSettingsView view(store);
+    QComboBox* picker = view.dictationLanguagePicker();
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->currentIndex(), 0) << "no stored language: the interface's";
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("English (US)"));
+    writes.clear();
+
+    picker->activated(1);
+    EXPECT_EQ(store.snapshot().dictationLocaleIdentifier, QStringLiteral("en-US"));
+    picker->activated(0);
+    EXPECT_EQ(store.snapshot().dictationLocaleIdentifier, std::nullopt);
+    EXPECT_EQ(writes.count(), 2);
+
+    // A language stored elsewhere that is not offered shows no choice.
+    store.set(&Settings::dictationLocaleIdentifier, QStringLiteral("tr_TR"));
+    EXPECT_EQ(picker->currentIndex(), -1);
+    store.set(&Settings::dictationLocaleIdentifier, QStringLiteral("en-US"));
+    EXPECT_EQ(picker->currentIndex(), 1);
+}
