@@ -3002,8 +3002,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Six zones · by shortcut</translation>
     </message>
     <message>
-        <source>Erişilebilirlik izni gerekiyor</source>
-        <translation>Accessibility permission needed</translation>
+        <source>X11 oturumu gerekiyor</source>
+        <translation>Needs an X11 session</translation>
     </message>
     <message>
         <source>Ayarları aç</source>

@@ -65,7 +65,7 @@ TEST_P(SettingsRenderTest, EveryTab) {
         {QStringLiteral("awake"), QStringLiteral("Uyanık tut"), true, std::nullopt},
         {QStringLiteral("systemmonitor"), QStringLiteral("Sistem"), true, std::nullopt},
         {QStringLiteral("window"), QStringLiteral("Pencere"), false,
-         QStringLiteral("Erişilebilirlik izni gerekir")},
+         QStringLiteral("X11 oturumu ister")},
     };
     content.shortcutActions = {
         {QStringLiteral("toggleNotch"), QStringLiteral("Notch'u aç/kapat")},
