@@ -193,6 +193,11 @@ void CalendarSettingsView::addCalendarSection() {
     // A user with no calendar learns where calendars come from.
     m_calendarSources = settingsLabel(calendarSourcesText(), 11, true, true);
     m_calendarSources->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As tall as its lines at the card's width: the minimum a wrapping label guesses is for a
+    // narrower width, which would leave empty lines around the text.
+    QSizePolicy byWidth(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    byWidth.setHeightForWidth(true);
+    m_calendarSources->setSizePolicy(byWidth);
     m_calendarSection->addRow(m_calendarSources);
     addContent(m_calendarSection);
     rebuildCalendarRows();

@@ -102,6 +102,7 @@ TEST_P(SettingsRenderTest, EveryTab) {
     {
         SettingsWindow fresh(content, standardDefaults, [] {});
         fresh.setCurrentIndex(1);
+        fresh.show();
         settle();
         picture(&fresh, QStringLiteral("tab-calendars-none"));
         fresh.resize(1000, 700);
