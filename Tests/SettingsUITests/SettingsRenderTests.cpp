@@ -86,6 +86,14 @@ TEST_P(SettingsRenderTest, EveryTab) {
         picture(&window, QStringLiteral("tab-%1").arg(QString::fromLatin1(names[index])));
         EXPECT_EQ(window.size(), QSize(760, 500));
     }
+    // Each whole page, in a window made tall enough for it, for the parts below the fold.
+    for (int index = 0; index < window.count(); ++index) {
+        window.setCurrentIndex(index);
+        window.resize(760, 1500);
+        settle();
+        picture(&window, QStringLiteral("tab-%1-whole").arg(QString::fromLatin1(names[index])));
+    }
+    window.resize(760, 500);
 
     // The calendars tab as a first start sees it: no access yet, no calendars.
     provider->authorization = CalendarAuthorization::notDetermined;
