@@ -51,7 +51,7 @@
         <translation>Could not get the event’s identifier</translation>
     </message>
     <message>
-        <source>macOS Takvim üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook hesabını Orvel'a doğrudan bağlayarak yanıt verebilirsin.</source>
+        <source>Sistem takvimi üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook hesabını Orvel'a doğrudan bağlayarak yanıt verebilirsin.</source>
         <translation>Replies to invitations cannot be sent through the system calendar. Connect your Google or Outlook account to Orvel directly to reply.</translation>
     </message>
     <message>
@@ -227,6 +227,10 @@
 </context>
 <context>
     <name>NotificationsKit</name>
+    <message>
+        <source>Aç</source>
+        <translation>Open</translation>
+    </message>
     <message>
         <source>Katıl</source>
         <translation>Join</translation>
@@ -477,6 +481,14 @@
 </context>
 <context>
     <name>OrvelUI</name>
+    <message>
+        <source>Takvim bulunamadı</source>
+        <translation>No calendars found</translation>
+    </message>
+    <message>
+        <source>Bir takvim okunamadı: %@</source>
+        <translation>A calendar could not be read: %@</translation>
+    </message>
     <message>
         <source>Toplantıya katılınamadı</source>
         <translation>Couldn't join the meeting</translation>
@@ -771,11 +783,31 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>SettingsUI</name>
     <message>
+        <source>Dikte</source>
+        <translation>Dictation</translation>
+    </message>
+    <message>
+        <source>Bu bilgisayardaki konuşma tanıma yalnızca İngilizce (ABD) biliyor. Türkçe arayüzde dikte etmek için İngilizceyi seç.</source>
+        <translation>Speech recognition on this computer knows only English (US). To dictate with the Turkish interface, choose English.</translation>
+    </message>
+    <message>
+        <source>Dikte dili</source>
+        <translation>Dictation language</translation>
+    </message>
+    <message>
+        <source>Orvel takvimleri masaüstünün çevrimiçi hesaplarından ve takvim uygulamalarından (GNOME Takvim, Evolution) okur. Takvim dosyalarını (.ics) şu klasöre de koyabilirsin: %@</source>
+        <translation>Orvel reads calendars from your desktop’s online accounts and calendar applications (GNOME Calendar, Evolution). You can also put calendar files (.ics) in this folder: %@</translation>
+    </message>
+    <message>
+        <source>Parolalar ve Anahtarlar</source>
+        <translation>Passwords and Keys</translation>
+    </message>
+    <message>
         <source>Bildirim</source>
         <translation>Notification</translation>
     </message>
     <message>
-        <source>Bildirimler birkaç saniyede kaybolabilir. Kalıcı kalmasını istiyorsan Sistem Ayarları › Bildirimler bölümünden Orvel için “Uyarılar” stilini seç.</source>
+        <source>Bildirimler birkaç saniyede kaybolabilir. Kalıcı kalmasını istiyorsan masaüstünün bildirim ayarlarından Orvel'un bildirimlerini kalıcı yap.</source>
         <translation>Notifications may disappear after a few seconds. To keep them on screen, make Orvel’s notifications persistent in your desktop’s notification settings.</translation>
     </message>
     <message>
@@ -943,7 +975,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Highlight when less than this remains</translation>
     </message>
     <message>
-        <source>Menü çubuğu ve notch bu eşikten sonra dikkat çekici hale gelir.</source>
+        <source>Tepsi öğesi ve notch bu eşikten sonra dikkat çekici hale gelir.</source>
         <translation>The tray item and the notch become prominent past this threshold.</translation>
     </message>
     <message>
@@ -955,7 +987,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Calendar access needed</translation>
     </message>
     <message>
-        <source>Sistem Ayarları › Gizlilik ve Güvenlik › Takvimler bölümünden izin ver.</source>
+        <source>Orvel takvim klasörünü okuyamıyor; klasörü kullanıcın için okunabilir yap.</source>
         <translation>Orvel cannot read its calendars folder; make the folder readable for your user.</translation>
     </message>
     <message>
@@ -1031,11 +1063,11 @@ https://meet.google.com/orv-elde-bug
         <translation>%lld days</translation>
     </message>
     <message>
-        <source>Menü çubuğu</source>
+        <source>Sistem tepsisi</source>
         <translation>Tray</translation>
     </message>
     <message>
-        <source>Menü çubuğunda göster</source>
+        <source>Sistem tepsisinde göster</source>
         <translation>Show in the tray</translation>
     </message>
     <message>
@@ -1051,7 +1083,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Title length</translation>
     </message>
     <message>
-        <source>Menü çubuğu dolduğunda ikonun kaybolmaması için başlık kısaltılır.</source>
+        <source>Panel dolduğunda ikonun kaybolmaması için başlık kısaltılır.</source>
         <translation>The title is shortened so that the icon does not disappear when the panel is full.</translation>
     </message>
     <message>
@@ -1095,14 +1127,6 @@ https://meet.google.com/orv-elde-bug
         <translation>Start at login</translation>
     </message>
     <message>
-        <source>Dock'ta göster</source>
-        <translation>Show in the taskbar</translation>
-    </message>
-    <message>
-        <source>Kapalıyken Orvel yalnızca menü çubuğunda yaşar.</source>
-        <translation>When off, Orvel lives only in the tray.</translation>
-    </message>
-    <message>
         <source>Katılma</source>
         <translation>Joining</translation>
     </message>
@@ -1143,7 +1167,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Never emails anyone</translation>
     </message>
     <message>
-        <source>Takvimin bu Mac'ten çıkmaz</source>
+        <source>Takvimin bu bilgisayardan çıkmaz</source>
         <translation>Your calendar never leaves this computer</translation>
     </message>
     <message>
@@ -1151,7 +1175,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Calendar access</translation>
     </message>
     <message>
-        <source>Orvel sıradaki toplantını gösterebilmek için takvimini okur. Veriler yalnızca bu Mac'te işlenir, hiçbir yere gönderilmez.</source>
+        <source>Orvel sıradaki toplantını gösterebilmek için takvimini okur. Veriler yalnızca bu bilgisayarda işlenir, hiçbir yere gönderilmez.</source>
         <translation>Orvel reads your calendar to show your next meeting. The data is processed only on this computer and sent nowhere.</translation>
     </message>
     <message>
@@ -1189,14 +1213,6 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Toplantı zamanı ekranı kaplar. Odağı çalmaz, Esc ile kapanır.</source>
         <translation>Covers the screen at meeting time. Never steals focus; closes with Esc.</translation>
-    </message>
-    <message>
-        <source>Ekran paylaşırken sus</source>
-        <translation>Stay silent while sharing the screen</translation>
-    </message>
-    <message>
-        <source>Sunum yaparken uyarı çıkmaz.</source>
-        <translation>No alerts while you present.</translation>
     </message>
     <message>
         <source>Orvel'u her açılışta elle başlatmana gerek kalmaz.</source>
@@ -1242,8 +1258,8 @@ https://meet.google.com/orv-elde-bug
         <translation>The next item is pasted directly.</translation>
     </message>
     <message>
-        <source>Sıralı yapıştırma Erişilebilirlik izni ister. Şimdilik sıradaki öğe panoya alınır; yapıştırmayı sen yaparsın.</source>
-        <translation>Sequential pasting needs Accessibility permission. For now the next item is put on the clipboard; you paste it yourself.</translation>
+        <source>Sıralı yapıştırma tuşlara basabilmek için X11 oturumu ister. Şimdilik sıradaki öğe panoya alınır; yapıştırmayı sen yaparsın.</source>
+        <translation>Sequential pasting needs an X11 session to press the paste keys. For now the next item is put on the clipboard; you paste it yourself.</translation>
     </message>
 </context>
 <context>
@@ -1284,8 +1300,8 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>OrvelUI</name>
     <message>
-        <source>En az bir değiştirici tuş (⌘ ⇧ ⌥ ⌃) gerekiyor.</source>
-        <translation>At least one modifier key (⌘ ⇧ ⌥ ⌃) is needed.</translation>
+        <source>En az bir değiştirici tuş (Ctrl, Alt, Shift, Super) gerekiyor.</source>
+        <translation>At least one modifier key (Ctrl, Alt, Shift, Super) is needed.</translation>
     </message>
     <message>
         <source>Bu kısayol başka bir uygulama tarafından kullanılıyor.</source>
@@ -1552,14 +1568,14 @@ https://meet.google.com/orv-elde-bug
     </message>
     <message>
         <source>Kaydetmez. Toplantıya katılmaz. Kimseye mail atmaz.</source>
-        <translation>It doesn’t record. It doesn’t join meetings. It doesn’t email anyone.</translation>
+        <translation>It doesn’t record. It doesn’t join meetings as a bot. It doesn’t email anyone.</translation>
     </message>
     <message>
         <source>Güncellemeleri denetle…</source>
         <translation>Check for Updates…</translation>
     </message>
     <message>
-        <source>Dışa aktarılan dosya tüm tercihlerini içerir; başka bir Mac'e taşıyabilirsin.</source>
+        <source>Dışa aktarılan dosya tüm tercihlerini içerir; başka bir bilgisayara taşıyabilirsin.</source>
         <translation>The exported file holds all your preferences; you can take it to another computer.</translation>
     </message>
     <message>
@@ -1567,7 +1583,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Privacy</translation>
     </message>
     <message>
-        <source>Orvel takvim verini yalnızca bu Mac'te okur. Takvimin, toplantı adların, dosyaların ve pano içeriğin bu bilgisayardan hiç çıkmaz ve hiçbir hesap açman gerekmez.</source>
+        <source>Orvel takvim verini yalnızca bu bilgisayarda okur. Takvimin, toplantı adların, dosyaların ve pano içeriğin bu bilgisayardan hiç çıkmaz ve hiçbir hesap açman gerekmez.</source>
         <translation>Orvel reads your calendar data only on this computer. Your calendar, meeting names, files and clipboard contents never leave it, and you don’t need to create any account.</translation>
     </message>
     <message>
@@ -1603,7 +1619,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Notch</translation>
     </message>
     <message>
-        <source>Notch'u olmayan Mac'lerde ekranın üstünde bir hap gösterilir. Bunu kapatabilirsin.</source>
+        <source>Notch'u olmayan ekranlarda ekranın üstünde bir hap gösterilir. Bunu kapatabilirsin.</source>
         <translation>On screens without a notch, a pill is shown at the top of the screen. You can turn this off.</translation>
     </message>
     <message>
@@ -1667,16 +1683,16 @@ https://meet.google.com/orv-elde-bug
         <translation>Dragging a window to a screen edge fits it to that half.</translation>
     </message>
     <message>
-        <source>Ayırıcıya tıklayarak solundaki öğeleri gizlersin. Gizli öğeleri bir panelde önizlemek Ekran Kaydı izni ister; bu tur o yok.</source>
-        <translation>Click the separator to hide the items to its left. Previewing hidden items in a panel would need screen recording permission; this version doesn’t do that.</translation>
+        <source>Ayırıcıya tıklayarak solundaki öğeleri gizlersin. Gizli öğeleri bir panelde önizleme bu sürümde yok.</source>
+        <translation>Click the separator to hide the items to its left. This version cannot preview hidden items in a panel.</translation>
     </message>
     <message>
         <source>Ayırıcı öğeyi göster</source>
         <translation>Show the separator item</translation>
     </message>
     <message>
-        <source>Menü çubuğuna Orvel'un ayırıcısı eklenir.</source>
-        <translation>Adds Orvel’s separator to the menu bar.</translation>
+        <source>Sistem tepsisine Orvel'un ayırıcısı eklenir.</source>
+        <translation>Adds Orvel’s separator to the tray.</translation>
     </message>
     <message>
         <source>İşlemci uzun süre yüksek</source>
@@ -1743,8 +1759,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Keyboard shortcuts</translation>
     </message>
     <message>
-        <source>Kısayollar sistem genelinde çalışır ve Erişilebilirlik izni gerektirmez. Kaydedilemeyen bir kısayol varsa nedeni burada yazar.</source>
-        <translation>Shortcuts work system-wide and need no accessibility permission. If a shortcut cannot be registered, the reason is shown here.</translation>
+        <source>Kısayollar sistem genelinde çalışır ve hiçbir izin gerektirmez. Kaydedilemeyen bir kısayol varsa nedeni burada yazar.</source>
+        <translation>Shortcuts work system-wide and need no permission. If a shortcut cannot be registered, the reason is shown here.</translation>
     </message>
     <message>
         <source>Kısayol atanabilen eylem yok</source>
@@ -1848,40 +1864,32 @@ https://meet.google.com/orv-elde-bug
         <translation>Your meetings appear here once calendar access is granted in Settings.</translation>
     </message>
     <message>
-        <source>Bluetooth izni ister</source>
-        <translation>Needs Bluetooth permission</translation>
+        <source>BlueZ ister</source>
+        <translation>Needs BlueZ</translation>
     </message>
     <message>
-        <source>Konum izni ve WeatherKit yetkisi ister</source>
-        <translation>Needs location permission and weather service access</translation>
+        <source>Konum servisi ve ağ bağlantısı ister</source>
+        <translation>Needs a location service and the network</translation>
     </message>
     <message>
-        <source>Parlaklık için Erişilebilirlik izni ister</source>
-        <translation>Needs Accessibility permission for brightness</translation>
-    </message>
-    <message>
-        <source>Otomasyon izni ister</source>
-        <translation>Needs Automation permission</translation>
+        <source>Parlaklık tuşları için X11 oturumu ister</source>
+        <translation>Needs an X11 session for the brightness keys</translation>
     </message>
     <message>
         <source>Panonu okur</source>
         <translation>Reads your clipboard</translation>
     </message>
     <message>
-        <source>İlk yakalamada Ekran Kaydı izni ister</source>
-        <translation>Asks for Screen Recording permission on the first capture</translation>
+        <source>X11 oturumu ister</source>
+        <translation>Needs an X11 session</translation>
     </message>
     <message>
-        <source>Erişilebilirlik izni ister</source>
-        <translation>Needs Accessibility permission</translation>
+        <source>Mikrofon ve X11 oturumu ister</source>
+        <translation>Needs a microphone and an X11 session</translation>
     </message>
     <message>
-        <source>Mikrofon ve Erişilebilirlik izni ister</source>
-        <translation>Needs Microphone and Accessibility permission</translation>
-    </message>
-    <message>
-        <source>Menü çubuğuna bir ayırıcı öğe ekler</source>
-        <translation>Adds a separator item to the menu bar</translation>
+        <source>Sistem tepsisine bir ayırıcı öğe ekler</source>
+        <translation>Adds a separator item to the tray</translation>
     </message>
 </context>
 <context>
@@ -2144,6 +2152,10 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>NotchModules</name>
     <message>
+        <source>Bu dilde dikte yok · dil Ayarlar'da</source>
+        <translation>No dictation in this language · see Settings</translation>
+    </message>
+    <message>
         <source>Uyanık tut</source>
         <translation>Keep awake</translation>
     </message>
@@ -2200,7 +2212,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Force Delete</translation>
     </message>
     <message>
-        <source>Mac uyanık tutuluyor</source>
+        <source>Bilgisayar uyanık tutuluyor</source>
         <translation>Keeping the computer awake</translation>
     </message>
     <message>
@@ -2256,7 +2268,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Off</translation>
     </message>
     <message>
-        <source>Mac normal uyku ayarlarına göre uyuyor.</source>
+        <source>Bilgisayar normal uyku ayarlarına göre uyuyor.</source>
         <translation>The computer sleeps according to its usual settings.</translation>
     </message>
     <message>
@@ -2530,11 +2542,11 @@ https://meet.google.com/orv-elde-bug
         <translation>Process running…</translation>
     </message>
     <message>
-        <source>Wi-Fi ağı… (konum izni ister)</source>
+        <source>Wi-Fi ağı…</source>
         <translation>Wi-Fi network…</translation>
     </message>
     <message>
-        <source>Bluetooth cihazı… (Bluetooth izni ister)</source>
+        <source>Bluetooth cihazı…</source>
         <translation>Bluetooth device…</translation>
     </message>
     <message>
@@ -2658,7 +2670,7 @@ https://meet.google.com/orv-elde-bug
         <translation>When off, only the system is kept awake; the display sleeps as usual.</translation>
     </message>
     <message>
-        <source>Donanıma bağlıdır; her Mac desteklemez.</source>
+        <source>Donanıma bağlıdır; her bilgisayar desteklemez.</source>
         <translation>Depends on the hardware; not every computer supports it.</translation>
     </message>
     <message>
@@ -2670,7 +2682,7 @@ https://meet.google.com/orv-elde-bug
         <translation>Triggers</translation>
     </message>
     <message>
-        <source>Koşul sağlandığı sürece Mac uyanık tutulur; koşul düşünce oturum kendiliğinden biter.</source>
+        <source>Koşul sağlandığı sürece bilgisayar uyanık tutulur; koşul düşünce oturum kendiliğinden biter.</source>
         <translation>The computer is kept awake while the condition holds; the session ends by itself when it no longer does.</translation>
     </message>
     <message>
@@ -2712,10 +2724,6 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>%@ → %lld eylem</source>
         <translation>%@ → %lld actions</translation>
-    </message>
-    <message>
-        <source>Müzik</source>
-        <translation>Music</translation>
     </message>
     <message>
         <source>Sesi kapat</source>
@@ -2869,7 +2877,7 @@ https://meet.google.com/orv-elde-bug
         <translation>The shelf is empty — drag files onto the notch</translation>
     </message>
     <message>
-        <source>Finder'da göster</source>
+        <source>Dosya yöneticisinde göster</source>
         <translation>Show in File Manager</translation>
     </message>
     <message>
@@ -2902,16 +2910,16 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>DictationKit</name>
     <message>
-        <source>Cihazda dikte bu dili desteklemiyor: %@. Sistem Ayarları'ndan dil varlıklarını indirebilirsin.</source>
-        <translation>On-device dictation does not support this language: %@. You can download language assets in System Settings.</translation>
+        <source>Cihazda dikte bu dili desteklemiyor: %@. Bu dil için kurulu bir konuşma tanıma modeli yok.</source>
+        <translation>On-device dictation does not support this language: %@. No speech recognition model for it is installed.</translation>
     </message>
     <message>
         <source>Dikte başlatılamadı: %@</source>
         <translation>Dictation could not start: %@</translation>
     </message>
     <message>
-        <source>Dikte için Mikrofon izni gerekiyor. Sistem Ayarları &gt; Gizlilik ve Güvenlik &gt; Mikrofon altından Orvel'a izin verebilirsin.</source>
-        <translation>Dictation needs Microphone access. You can allow Orvel under System Settings &gt; Privacy &amp; Security &gt; Microphone.</translation>
+        <source>Dikte mikrofona ulaşamadı. Bir mikrofonun bağlı ve masaüstünün ses ayarlarında seçili olduğunu denetle.</source>
+        <translation>Dictation cannot reach a microphone. Check that one is connected and selected in your desktop’s sound settings.</translation>
     </message>
 </context>
 <context>
@@ -2960,8 +2968,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Center</translation>
     </message>
     <message>
-        <source>Pencere yerleşimi Erişilebilirlik izni ister. Sistem Ayarları &gt; Gizlilik ve Güvenlik &gt; Erişilebilirlik altından Orvel'a izin verebilirsin.</source>
-        <translation>Window placement needs Accessibility permission. You can allow Orvel under System Settings &gt; Privacy &amp; Security &gt; Accessibility.</translation>
+        <source>Pencere yerleşimi X11 oturumu ister. Wayland oturumunda Orvel başka uygulamaların pencerelerini taşıyamaz.</source>
+        <translation>Window placement needs an X11 session. In a Wayland session Orvel cannot move other applications’ windows.</translation>
     </message>
     <message>
         <source>Öndeki uygulamanın taşınabilir bir penceresi yok.</source>
@@ -2994,8 +3002,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Six zones · by shortcut</translation>
     </message>
     <message>
-        <source>Erişilebilirlik izni gerekiyor</source>
-        <translation>Accessibility permission needed</translation>
+        <source>X11 oturumu gerekiyor</source>
+        <translation>Needs an X11 session</translation>
     </message>
     <message>
         <source>Ayarları aç</source>
@@ -3025,8 +3033,8 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>CaptureKit</name>
     <message>
-        <source>Ekran görüntüsü için Ekran Kaydı izni gerekiyor. Sistem Ayarları &gt; Gizlilik ve Güvenlik &gt; Ekran Kaydı altından Orvel'a izin verebilirsin.</source>
-        <translation>Screenshots need the Screen Recording permission. You can allow Orvel under System Settings &gt; Privacy &amp; Security &gt; Screen Recording.</translation>
+        <source>Ekran görüntüsü için X11 oturumu gerekiyor. Wayland oturumunda Orvel ekranı okuyamaz.</source>
+        <translation>Screenshots need an X11 session. In a Wayland session Orvel cannot read the screen.</translation>
     </message>
     <message>
         <source>Yakalama iptal edildi.</source>
@@ -3173,20 +3181,20 @@ https://meet.google.com/orv-elde-bug
         <translation>Cover · controls · output device</translation>
     </message>
     <message>
-        <source>Otomasyon izni verilmedi — Sistem Ayarları › Gizlilik › Otomasyon</source>
-        <translation>Automation permission not granted — System Settings › Privacy › Automation</translation>
+        <source>Oynatıcıya erişilemiyor — oturum veri yolu izin vermedi</source>
+        <translation>The player cannot be reached — the session bus refused</translation>
     </message>
     <message>
         <source>Şu an bir şey çalmıyor</source>
         <translation>Nothing is playing right now</translation>
     </message>
     <message>
-        <source>Otomasyon izni verilmedi</source>
-        <translation>Automation permission not granted</translation>
+        <source>Oynatıcıya erişilemiyor</source>
+        <translation>The player cannot be reached</translation>
     </message>
     <message>
-        <source>Sistem Ayarları > Gizlilik ve Güvenlik > Otomasyon altından Orvel'a izin verdiğinde çalan parça burada görünür.</source>
-        <translation>Once you allow Orvel under System Settings > Privacy &amp; Security > Automation, the playing track appears here.</translation>
+        <source>Oturum veri yolu Orvel'un oynatıcıyla (MPRIS) konuşmasına izin vermedi; bir korumalı alan ya da veri yolu kuralı engelliyor olabilir.</source>
+        <translation>The session bus did not let Orvel talk to the player (MPRIS); a sandbox or a bus policy may be in the way.</translation>
     </message>
     <message>
         <source>Önceki</source>
@@ -3212,8 +3220,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Charger disconnected</translation>
     </message>
     <message>
-        <source>Parlaklık ve klavye aydınlatması için Erişilebilirlik izni gerekiyor. Ses seviyesi bu izin olmadan da çalışır. İzni Sistem Ayarları › Gizlilik ve Güvenlik › Erişilebilirlik altından verebilirsin.</source>
-        <translation>Brightness and keyboard backlight need the Accessibility permission. The volume works without it. You can grant it under System Settings › Privacy &amp; Security › Accessibility.</translation>
+        <source>Masaüstü parlaklık ve klavye aydınlatması tuşlarını Orvel'a göstermiyor; bu tuşlar yalnızca X11 oturumunda izlenebilir. Ses seviyesi bunlar olmadan da çalışır.</source>
+        <translation>The desktop does not show the brightness and keyboard backlight keys to Orvel; they can be followed only in an X11 session. The volume works without them.</translation>
     </message>
     <message>
         <source>Medya tuşları dinlenemedi. Ses seviyesi çalışmaya devam ediyor.</source>
@@ -3244,24 +3252,24 @@ https://meet.google.com/orv-elde-bug
         <translation>Try again</translation>
     </message>
     <message>
-        <source>Hava durumu için WeatherKit yetkisi gerekiyor. Bu yetki ücretli Apple Developer Program üyeliğiyle alınır ve uygulamaya com.apple.developer.weatherkit olarak eklenir. Orvel şu an bu yetkiyi taşımıyor.</source>
-        <translation>Weather needs the WeatherKit entitlement. It comes with a paid Apple Developer Program membership and is added to the app as com.apple.developer.weatherkit. Orvel does not carry it at the moment.</translation>
+        <source>Hava durumu için bir hava durumu servisi gerekiyor; bu kurulumda yapılandırılmış bir servis yok.</source>
+        <translation>Weather needs a weather service; none is configured in this installation.</translation>
     </message>
     <message>
-        <source>Konum izni istenemiyor: uygulamanın Info.plist dosyasında NSLocationWhenInUseUsageDescription anahtarı yok. Bu bir yapılandırma eksiği; izin vererek düzeltilemez.</source>
-        <translation>Location permission cannot be requested: the app's Info.plist lacks the NSLocationWhenInUseUsageDescription key. This is a configuration gap; granting permission cannot fix it.</translation>
+        <source>Konum istenemiyor: konum servisi (GeoClue) Orvel'u tanımıyor, masaüstü dosyası kurulu değil. Bu bir kurulum eksiği; izin vererek düzeltilemez.</source>
+        <translation>The location cannot be requested: the location service (GeoClue) does not know Orvel, as its desktop entry is not installed. This is an installation gap; granting access cannot fix it.</translation>
     </message>
     <message>
         <source>Konum izni bekleniyor. Sorulduğunda izin verirsen hava durumu gelir.</source>
         <translation>Waiting for location permission. Allow it when asked and the weather arrives.</translation>
     </message>
     <message>
-        <source>Konum izni verilmedi. Sistem Ayarları › Gizlilik ve Güvenlik › Konum Servisleri altından Orvel'a izin verebilirsin.</source>
-        <translation>Location permission was not granted. You can allow Orvel under System Settings › Privacy &amp; Security › Location Services.</translation>
+        <source>Konum izni verilmedi. Masaüstünün gizlilik ayarlarından konum servislerini açıp Orvel'a izin verebilirsin.</source>
+        <translation>Location access was not granted. You can turn on location services and allow Orvel in your desktop’s privacy settings.</translation>
     </message>
     <message>
-        <source>Konum saptanamadı. Konum Servisleri kapalı olabilir.</source>
-        <translation>The location could not be determined. Location Services may be off.</translation>
+        <source>Konum saptanamadı. Konum servisi (GeoClue) kurulu ya da açık olmayabilir.</source>
+        <translation>The location could not be determined. The location service (GeoClue) may be missing or off.</translation>
     </message>
     <message>
         <source>Hava durumu sunucusuna ulaşılamadı.</source>
@@ -3350,8 +3358,8 @@ https://meet.google.com/orv-elde-bug
         <translation>%@ disconnected</translation>
     </message>
     <message>
-        <source>Bluetooth erişimine izin verilmedi. Sistem Ayarları › Gizlilik ve Güvenlik › Bluetooth altından Orvel'a izin verebilirsin.</source>
-        <translation>Bluetooth access was not allowed. You can allow Orvel under System Settings › Privacy &amp; Security › Bluetooth.</translation>
+        <source>Bluetooth'a erişilemiyor. BlueZ servisi (bluetoothd) çalışmıyor ya da Orvel'a erişim izni vermedi.</source>
+        <translation>Bluetooth cannot be reached. The BlueZ service (bluetoothd) is not running or did not let Orvel in.</translation>
     </message>
     <message>
         <source>Bluetooth okunamıyor</source>
@@ -3406,11 +3414,11 @@ https://meet.google.com/orv-elde-bug
         <translation>While Focus is on, Orvel can silence its alerts — Settings &gt; Alerts.</translation>
     </message>
     <message>
-        <source>Orvel yalnızca odakta olup olmadığını okur; hangi mod olduğunu macOS söylemiyor.</source>
+        <source>Orvel yalnızca odakta olup olmadığını okur; hangi mod olduğunu masaüstü söylemiyor.</source>
         <translation>Orvel only reads whether a Focus is on; the desktop does not say which mode.</translation>
     </message>
     <message>
-        <source>Odak modu Orvel'dan açılıp kapatılamaz; macOS buna izin vermiyor.</source>
+        <source>Odak modu Orvel'dan açılıp kapatılamaz; masaüstü buna izin vermiyor.</source>
         <translation>Focus cannot be switched on or off from Orvel; the desktop does not allow it.</translation>
     </message>
     <message>

@@ -65,7 +65,7 @@ void EventKitCalendarProvider::respond(QString /*eventID*/, ParticipantStatus /*
     m_worker.run<Result>(
         []() -> Result {
             return std::unexpected(CalendarWriteError::provider(localized(
-                kModule, QStringLiteral("macOS Takvim üzerinden katılım yanıtı gönderilemiyor. "
+                kModule, QStringLiteral("Sistem takvimi üzerinden katılım yanıtı gönderilemiyor. "
                                         "Google veya Outlook hesabını Orvel'a doğrudan bağlayarak "
                                         "yanıt verebilirsin."))));
         },

@@ -29,9 +29,8 @@ size_t qHash(const CaptureFailure& failure, size_t seed) {
 QString CaptureFailure::message() const {
     switch (kind) {
     case Kind::notAuthorized:
-        return localized(module, QStringLiteral("Ekran görüntüsü için Ekran Kaydı izni gerekiyor. "
-                                                "Sistem Ayarları > Gizlilik ve Güvenlik > Ekran "
-                                                "Kaydı altından Orvel'a izin verebilirsin."));
+        return localized(module, QStringLiteral("Ekran görüntüsü için X11 oturumu gerekiyor. "
+                                                "Wayland oturumunda Orvel ekranı okuyamaz."));
     case Kind::cancelled:
         return localized(module, QStringLiteral("Yakalama iptal edildi."));
     case Kind::noDisplay:

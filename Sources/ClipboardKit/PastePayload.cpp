@@ -90,9 +90,10 @@ QString explanation(PasteStackCapability capability) {
     case PasteStackCapability::copyOnly:
         break;
     }
-    return localized(module,
-                     QStringLiteral("Sıralı yapıştırma Erişilebilirlik izni ister. Şimdilik "
-                                    "sıradaki öğe panoya alınır; yapıştırmayı sen yaparsın."));
+    return localized(
+        module,
+        QStringLiteral("Sıralı yapıştırma tuşlara basabilmek için X11 oturumu ister. Şimdilik "
+                       "sıradaki öğe panoya alınır; yapıştırmayı sen yaparsın."));
 }
 
 } // namespace orvel

@@ -54,17 +54,17 @@ void DictationTranscript::reset() {
 QString DictationFailure::message() const {
     switch (kind) {
     case Kind::localeUnsupported:
-        return localizedFormat(module,
-                               QStringLiteral("Cihazda dikte bu dili desteklemiyor: %@. Sistem "
-                                              "Ayarları'ndan dil varlıklarını indirebilirsin."),
-                               {detail});
+        return localizedFormat(
+            module,
+            QStringLiteral("Cihazda dikte bu dili desteklemiyor: %@. Bu dil için "
+                           "kurulu bir konuşma tanıma modeli yok."),
+            {detail});
     case Kind::system:
         return localizedFormat(module, QStringLiteral("Dikte başlatılamadı: %@"), {detail});
     case Kind::microphoneDenied:
         return localized(module,
-                         QStringLiteral("Dikte için Mikrofon izni gerekiyor. Sistem Ayarları > "
-                                        "Gizlilik ve Güvenlik > Mikrofon altından Orvel'a izin "
-                                        "verebilirsin."));
+                         QStringLiteral("Dikte mikrofona ulaşamadı. Bir mikrofonun bağlı ve "
+                                        "masaüstünün ses ayarlarında seçili olduğunu denetle."));
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "NotchModules/AwakeExpandedView.h"
 #include "NotchModules/AwakeNotchModule.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -128,7 +129,7 @@ void AwakeFocusedView::buildLeadingColumn() {
         title->setObjectName(QStringLiteral("awake.figure"));
         m_leading->addWidget(title);
         auto* note = new NotchText(
-            localized(module, QStringLiteral("Mac normal uyku ayarlarına göre uyuyor.")),
+            localized(module, QStringLiteral("Bilgisayar normal uyku ayarlarına göre uyuyor.")),
             Ov::UI::caption(), Ov::Ink::c500(), 4, 1.0, column);
         note->setObjectName(QStringLiteral("awake.idleNote"));
         m_leading->addWidget(note);
@@ -200,7 +201,10 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
         caption(localized(module, QStringLiteral("Saate kadar")), Ov::Ink::c400(), column));
     m_timePicker = new QTimeEdit(m_untilDate.toQDateTime().toLocalTime().time(), column);
     m_timePicker->setObjectName(QStringLiteral("awake.untilTime"));
-    m_timePicker->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_timePicker->setDisplayFormat(Locale::hourMinuteFormat(QLocale()));
+    // The dark pane's style leaves the spin arrows as blank blocks; typing, the arrow keys and
+    // the wheel still change the time.
+    m_timePicker->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_timePicker->setFont(Ov::UI::control());
     m_timePicker->setStyleSheet(QStringLiteral(
         "QTimeEdit { color: #e4ded2; background: rgba(255, 255, 255, 20); border: none;"

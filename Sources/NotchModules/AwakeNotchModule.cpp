@@ -91,7 +91,7 @@ void AwakeNotchModule::announce(const QString& eventID) {
 
 QWidget* AwakeNotchModule::glyphView(QWidget* parent) {
     auto* symbol = new NotchSymbol(cup, 11, Qt::white, OvSymbolWeight::regular, parent);
-    symbol->setAccessibleName(localized(module, QStringLiteral("Mac uyanık tutuluyor")));
+    symbol->setAccessibleName(localized(module, QStringLiteral("Bilgisayar uyanık tutuluyor")));
     return symbol;
 }
 

@@ -64,9 +64,9 @@ QString BluetoothModule::message(Unavailability reason) {
     case Unavailability::permissionDenied:
         break;
     }
-    return localized(module, QStringLiteral("Bluetooth erişimine izin verilmedi. Sistem Ayarları › "
-                                            "Gizlilik ve Güvenlik › Bluetooth altından Orvel'a "
-                                            "izin verebilirsin."));
+    return localized(module, QStringLiteral("Bluetooth'a erişilemiyor. BlueZ servisi "
+                                            "(bluetoothd) çalışmıyor ya da Orvel'a erişim "
+                                            "izni vermedi."));
 }
 
 BluetoothModule::BluetoothModule(std::shared_ptr<BluetoothCenter> center, Scheduler& scheduler,

@@ -10,6 +10,7 @@
 #include "OrvelDesign/Typography.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 namespace orvel {
 
@@ -26,7 +27,22 @@ DictationModule::DictationModule(DictationEngine::Services services, Scheduler& 
     , m_displayName(notchModuleDisplayName(moduleID)) {
     connect(m_engine.get(), &DictationEngine::stateChanged, this,
             &DictationModule::onEngineChanged);
+    connect(m_engine.get(), &DictationEngine::localeChanged, this, &DictationModule::checkLocale);
     onEngineChanged();
+    checkLocale();
+}
+
+void DictationModule::checkLocale() {
+    m_localeSupported.reset();
+    const QString asked = m_engine->locale();
+    QPointer<DictationModule> self(this);
+    m_engine->isSupported([self, asked](bool supported) {
+        // An answer about a language no longer set says nothing.
+        if (self && self->m_engine->locale() == asked) {
+            self->m_localeSupported = supported;
+            self->notifyChanged();
+        }
+    });
 }
 
 DictationModule::~DictationModule() = default;
@@ -135,6 +151,9 @@ std::optional<NotchToolDescriptor> DictationModule::toolDescriptor() const {
 QString DictationModule::toolMeta() const {
     if (m_engine->state().isListening()) {
         return localized(module, QStringLiteral("Dinliyor — bitirmek için tekrar bas"));
+    }
+    if (m_localeSupported == false) {
+        return localized(module, QStringLiteral("Bu dilde dikte yok · dil Ayarlar'da"));
     }
     return localized(module, QStringLiteral("Cihazda · ses buluta çıkmaz"));
 }

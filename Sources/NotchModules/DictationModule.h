@@ -5,6 +5,7 @@
 #include "OrvelBase/Scheduler.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -46,10 +47,15 @@ public:
 private:
     void onEngineChanged();
     void emitEvent(const QString& eventID);
+    // Asks the recogniser whether it serves the engine's language, for the tile to say so before
+    // the user tries.
+    void checkLocale();
 
     std::unique_ptr<DictationEngine> m_engine;
     Scheduler& m_scheduler;
     QString m_displayName;
+    // Whether the recogniser serves the engine's language; unknown until it answers.
+    std::optional<bool> m_localeSupported;
     // The take-backs of events: each clears whatever is pending when it runs.
     std::vector<TaskHandle> m_clears;
 };

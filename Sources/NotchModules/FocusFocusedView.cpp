@@ -171,12 +171,12 @@ QWidget* FocusFocusedView::explanation() {
     layout->addWidget(bullet(
         QStringLiteral("eye.slash"),
         localized(module, QStringLiteral("Orvel yalnızca odakta olup olmadığını okur; hangi mod "
-                                         "olduğunu macOS söylemiyor.")),
+                                         "olduğunu masaüstü söylemiyor.")),
         block));
     layout->addWidget(bullet(
         QStringLiteral("hand.raised"),
-        localized(module, QStringLiteral("Odak modu Orvel'dan açılıp kapatılamaz; macOS buna izin "
-                                         "vermiyor.")),
+        localized(module, QStringLiteral("Odak modu Orvel'dan açılıp kapatılamaz; masaüstü buna "
+                                         "izin vermiyor.")),
         block));
     return block;
 }

@@ -119,10 +119,11 @@ void NowPlayingFocusedView::refresh() {
     if (m_module.isBlockedByPermission()) {
         m_content = Content::refused;
         buildNotice(QStringLiteral("lock"),
-                    localized(module, QStringLiteral("Otomasyon izni verilmedi")),
-                    localized(module, QStringLiteral("Sistem Ayarları > Gizlilik ve Güvenlik > "
-                                                     "Otomasyon altından Orvel'a izin "
-                                                     "verdiğinde çalan parça burada görünür.")));
+                    localized(module, QStringLiteral("Oynatıcıya erişilemiyor")),
+                    localized(module, QStringLiteral("Oturum veri yolu Orvel'un oynatıcıyla "
+                                                     "(MPRIS) konuşmasına izin vermedi; bir "
+                                                     "korumalı alan ya da veri yolu kuralı "
+                                                     "engelliyor olabilir.")));
     } else if (m_module.track()) {
         m_content = Content::track;
         buildTrack();

@@ -177,9 +177,8 @@ void NowPlayingExpandedView::refresh() {
     if (m_module.isBlockedByPermission()) {
         m_content = Content::refused;
         m_layout->addWidget(new NotchEmptyLine(
-            localized(module,
-                      QStringLiteral("Otomasyon izni verilmedi — Sistem Ayarları › Gizlilik › "
-                                     "Otomasyon")),
+            localized(module, QStringLiteral("Oynatıcıya erişilemiyor — oturum veri yolu izin "
+                                             "vermedi")),
             this));
     } else if (const auto& track = m_module.track()) {
         m_content = Content::track;

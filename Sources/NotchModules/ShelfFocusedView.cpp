@@ -254,7 +254,8 @@ void ShelfTile::mouseDoubleClickEvent(QMouseEvent* event) {
 QMenu* ShelfTile::makeContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("shelf.tile.menu"));
-    QAction* reveal = menu->addAction(localized(module, QStringLiteral("Finder'da göster")));
+    QAction* reveal =
+        menu->addAction(localized(module, QStringLiteral("Dosya yöneticisinde göster")));
     connect(reveal, &QAction::triggered, this, [this] {
         if (m_actions.onReveal) {
             m_actions.onReveal();

@@ -70,10 +70,9 @@ QString SystemHUDModule::message(Unavailability reason) {
     switch (reason) {
     case Unavailability::accessibilityDenied:
         return localized(
-            module, QStringLiteral("Parlaklık ve klavye aydınlatması için Erişilebilirlik izni "
-                                   "gerekiyor. Ses seviyesi bu izin olmadan da çalışır. İzni "
-                                   "Sistem Ayarları › Gizlilik ve Güvenlik › Erişilebilirlik "
-                                   "altından verebilirsin."));
+            module, QStringLiteral("Masaüstü parlaklık ve klavye aydınlatması tuşlarını Orvel'a "
+                                   "göstermiyor; bu tuşlar yalnızca X11 oturumunda izlenebilir. "
+                                   "Ses seviyesi bunlar olmadan da çalışır."));
     case Unavailability::eventTapFailed:
         return localized(
             module,

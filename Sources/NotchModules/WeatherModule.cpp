@@ -30,30 +30,25 @@ QColor secondaryWhite() {
 QString WeatherModule::Unavailability::message() const {
     switch (kind) {
     case Kind::missingEntitlement:
-        return localized(
-            module,
-            QStringLiteral("Hava durumu için WeatherKit yetkisi gerekiyor. Bu yetki ücretli "
-                           "Apple Developer Program üyeliğiyle alınır ve uygulamaya "
-                           "com.apple.developer.weatherkit olarak eklenir. Orvel şu an bu "
-                           "yetkiyi taşımıyor."));
+        return localized(module,
+                         QStringLiteral("Hava durumu için bir hava durumu servisi gerekiyor; bu "
+                                        "kurulumda yapılandırılmış bir servis yok."));
     case Kind::missingUsageDescription:
         return localized(
-            module,
-            QStringLiteral("Konum izni istenemiyor: uygulamanın Info.plist dosyasında "
-                           "NSLocationWhenInUseUsageDescription anahtarı yok. Bu bir yapılandırma "
-                           "eksiği; izin vererek düzeltilemez."));
+            module, QStringLiteral("Konum istenemiyor: konum servisi (GeoClue) Orvel'u tanımıyor, "
+                                   "masaüstü dosyası kurulu değil. Bu bir kurulum eksiği; izin "
+                                   "vererek düzeltilemez."));
     case Kind::locationNotDetermined:
         return localized(
             module,
             QStringLiteral("Konum izni bekleniyor. Sorulduğunda izin verirsen hava durumu gelir."));
     case Kind::locationDenied:
-        return localized(module,
-                         QStringLiteral("Konum izni verilmedi. Sistem Ayarları › Gizlilik ve "
-                                        "Güvenlik › Konum Servisleri altından Orvel'a izin "
-                                        "verebilirsin."));
+        return localized(module, QStringLiteral("Konum izni verilmedi. Masaüstünün gizlilik "
+                                                "ayarlarından konum servislerini açıp Orvel'a izin "
+                                                "verebilirsin."));
     case Kind::locationUnavailable:
-        return localized(module,
-                         QStringLiteral("Konum saptanamadı. Konum Servisleri kapalı olabilir."));
+        return localized(module, QStringLiteral("Konum saptanamadı. Konum servisi (GeoClue) kurulu "
+                                                "ya da açık olmayabilir."));
     case Kind::network:
         return localized(module, QStringLiteral("Hava durumu sunucusuna ulaşılamadı."));
     case Kind::unknown:

@@ -130,7 +130,7 @@ std::optional<NotchToolDescriptor> WindowModule::toolDescriptor() const {
 
 QString WindowModule::toolMeta() const {
     return isTrusted() ? localized(module, QStringLiteral("Altı bölge · kısayolla"))
-                       : localized(module, QStringLiteral("Erişilebilirlik izni gerekiyor"));
+                       : localized(module, QStringLiteral("X11 oturumu gerekiyor"));
 }
 
 void WindowModule::activateTool(NotchController& controller) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHashFunctions>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <QVariantList>
 
@@ -154,6 +155,13 @@ QString interfaceLocalization(const QStringList& localizations,
                               const QStringList& preferredLanguages) {
     const QStringList matches = preferredLocalizations(localizations, preferredLanguages);
     return matches.isEmpty() ? sourceLocalization() : matches.front();
+}
+
+QString hourMinuteFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]s{1,2}"));
+    format.remove(seconds);
+    return format;
 }
 
 QLocale interfaceLocale(const QStringList& localizations, const QStringList& preferredLanguages) {

@@ -72,6 +72,10 @@ shippedLocalizations(const QString& translationFolder = defaultTranslationFolder
 [[nodiscard]] QString interfaceLocalization(const QStringList& localizations,
                                             const QStringList& preferredLanguages);
 
+// The hour-and-minute form of `locale`'s short time ("HH:mm" in Turkish, "h:mm AP" in US
+// English), for time fields: some locales' short form still carries seconds.
+[[nodiscard]] QString hourMinuteFormat(const QLocale& locale);
+
 // The formatting locale for these inputs: that of `interfaceLocalization`.
 [[nodiscard]] QLocale interfaceLocale(const QStringList& localizations,
                                       const QStringList& preferredLanguages);

@@ -18,9 +18,11 @@
 #include "OrvelUI/MeetingRowView.h"
 #include "OrvelUI/MenuHeroView.h"
 #include "OrvelUI/PanelWidgets.h"
+#include "SettingsUI/CalendarSources.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -202,9 +204,26 @@ void MenuPanelView::updateParts() {
     if (m_shownCard != card) {
         // Another meeting (or its links or colour changed): a new card.
         m_shownCard = card;
+        m_calendarProblem = nullptr;
         m_card = card.event ? buildCard(card) : nullptr;
-        m_empty = card.event ? nullptr : buildEmptyState();
-        replaceIn(m_cardSlot, m_card != nullptr ? static_cast<QWidget*>(m_card) : m_empty);
+        m_empty = card.event ? nullptr : buildEmptyState(card);
+        QWidget* shown = m_card != nullptr ? static_cast<QWidget*>(m_card) : m_empty;
+        if (m_card != nullptr && !card.calendarProblem.isEmpty()) {
+            // The card's freshness line has room for a few words only; the whole error goes
+            // under the card, where it can be read and copied.
+            auto* stack = new QWidget(this);
+            auto* column = new QVBoxLayout(stack);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addWidget(m_card);
+            auto* note = new QWidget(stack);
+            auto* noteLayout = new QVBoxLayout(note);
+            noteLayout->setContentsMargins(16, 0, 16, 12);
+            noteLayout->addWidget(buildCalendarProblem(card.calendarProblem, note));
+            column->addWidget(note);
+            shown = stack;
+        }
+        replaceIn(m_cardSlot, shown);
     } else if (m_card != nullptr) {
         m_card->setState(m_model.state());
         m_card->setFreshness(freshness());
@@ -259,6 +278,12 @@ QColor MenuPanelView::color(const QString& calendarID) const {
 MenuPanelView::CardData MenuPanelView::cardData() const {
     CardData data;
     data.event = m_model.nextMeeting();
+    const CalendarSnapshot& snapshot = m_model.store().snapshot();
+    if (snapshot.lastError && snapshot.lastError->kind == CalendarProviderError::Kind::provider) {
+        data.calendarProblem = snapshot.lastError->message;
+    }
+    data.hasNoCalendars =
+        snapshot.lastSuccessfulRefresh && !snapshot.lastError && snapshot.calendars.isEmpty();
     if (data.event) {
         data.links = m_model.links(*data.event);
         data.color = color(data.event->calendarID);
@@ -344,18 +369,59 @@ MenuHeroView* MenuPanelView::buildCard(const CardData& data) {
         this);
 }
 
-QWidget* MenuPanelView::buildEmptyState() {
+QLabel* MenuPanelView::buildCalendarProblem(const QString& problem, QWidget* parent) {
+    auto* label = new QLabel(
+        localizedFormat(module, QStringLiteral("Bir takvim okunamadı: %@"), {problem}), parent);
+    label->setFont(Ov::UI::caption());
+    QPalette amber = label->palette();
+    amber.setColor(QPalette::WindowText, Ov::Amber::c600());
+    label->setPalette(amber);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_calendarProblem = label;
+    return label;
+}
+
+QWidget* MenuPanelView::buildEmptyState(const CardData& data) {
     auto* empty = new QWidget(this);
     auto* column = new QVBoxLayout(empty);
-    column->setContentsMargins(0, 26, 0, 26);
+    column->setContentsMargins(16, 26, 16, 26);
     column->setSpacing(8);
-    auto* symbol = new SymbolGlyph(QStringLiteral("checkmark.circle"), 26, Ov::Ink::c400(), empty,
-                                   OvSymbolWeight::light);
+    // A green tick only when there is truly nothing to miss: with no calendar at all, or one that
+    // cannot be read, "no upcoming meetings" would be a false all-clear.
+    const bool problem = !data.calendarProblem.isEmpty();
+    const QString symbolName = data.hasNoCalendars
+                                   ? QStringLiteral("calendar.badge.exclamationmark")
+                               : problem ? QStringLiteral("exclamationmark.triangle")
+                                         : QStringLiteral("checkmark.circle");
+    auto* symbol = new SymbolGlyph(symbolName, 26, problem ? Ov::Amber::c600() : Ov::Ink::c400(),
+                                   empty, OvSymbolWeight::light);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* text = new TextLine(localized(module, QStringLiteral("Yaklaşan toplantı yok")),
+    auto* text = new TextLine(data.hasNoCalendars
+                                  ? localized(module, QStringLiteral("Takvim bulunamadı"))
+                                  : localized(module, QStringLiteral("Yaklaşan toplantı yok")),
                               Ov::UI::regular(), Ov::Ink::c500(), empty);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text, 0, Qt::AlignHCenter);
+    if (data.hasNoCalendars) {
+        auto* sources = new QLabel(calendarSourcesText(), empty);
+        sources->setObjectName(QStringLiteral("calendarSources"));
+        sources->setFont(Ov::UI::caption());
+        QPalette secondary = sources->palette();
+        secondary.setColor(QPalette::WindowText, Ov::Ink::c500());
+        sources->setPalette(secondary);
+        sources->setWordWrap(true);
+        sources->setAlignment(Qt::AlignCenter);
+        sources->setTextFormat(Qt::PlainText);
+        sources->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(sources);
+    }
+    if (problem) {
+        QLabel* note = buildCalendarProblem(data.calendarProblem, empty);
+        note->setAlignment(Qt::AlignCenter);
+        column->addWidget(note);
+    }
     return empty;
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -94,6 +95,9 @@ public:
     [[nodiscard]] QString conflictDetail() const;
     [[nodiscard]] MenuHeroView* card() const { return m_card; }
     [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+    // The full text of a calendar that cannot be read, wrapped under the card or in the empty
+    // state; null while every calendar reads.
+    [[nodiscard]] QLabel* calendarProblem() const { return m_calendarProblem; }
     [[nodiscard]] OvDayStrip* dayStrip() const { return m_dayStrip; }
     [[nodiscard]] QStringList axisLabels() const;
     [[nodiscard]] QScrollArea* list() const { return m_list; }
@@ -112,6 +116,10 @@ private:
         QList<DetectedLink> links;
         QColor color;
         TimeInterval showsSecondsBelow = 0;
+        // The error of a calendar that cannot be read; empty while all read.
+        QString calendarProblem;
+        // Read successfully, yet not one calendar exists (no accounts, an empty folder).
+        bool hasNoCalendars = false;
         friend bool operator==(const CardData&, const CardData&) = default;
     };
     struct RowData {
@@ -142,7 +150,8 @@ private:
     void replaceIn(QWidget* slot, QWidget* content);
     QWidget* buildConflictBanner();
     MenuHeroView* buildCard(const CardData& data);
-    QWidget* buildEmptyState();
+    QWidget* buildEmptyState(const CardData& data);
+    QLabel* buildCalendarProblem(const QString& problem, QWidget* parent);
     QWidget* buildDayStrip(const StripData& data);
     QWidget* buildList(const ListData& data);
     QWidget* buildFooter();
@@ -172,6 +181,7 @@ private:
     QWidget* m_banner = nullptr;
     MenuHeroView* m_card = nullptr;
     QWidget* m_empty = nullptr;
+    QLabel* m_calendarProblem = nullptr;
     OvDayStrip* m_dayStrip = nullptr;
     QList<OvMonoLabel*> m_axisLabels;
     QScrollArea* m_list = nullptr;

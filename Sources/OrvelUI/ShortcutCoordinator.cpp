@@ -16,8 +16,9 @@ QString reasonText(const ShortcutRegistry::RegistrationError& error) {
     using Kind = ShortcutRegistry::RegistrationError::Kind;
     switch (error.kind) {
     case Kind::missingModifier:
-        return localized("OrvelUI",
-                         QStringLiteral("En az bir değiştirici tuş (⌘ ⇧ ⌥ ⌃) gerekiyor."));
+        return localized(
+            "OrvelUI",
+            QStringLiteral("En az bir değiştirici tuş (Ctrl, Alt, Shift, Super) gerekiyor."));
     case Kind::alreadyTaken:
         return localized("OrvelUI",
                          QStringLiteral("Bu kısayol başka bir uygulama tarafından kullanılıyor."));

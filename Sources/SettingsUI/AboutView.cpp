@@ -127,7 +127,7 @@ void AboutView::addSettingsSection() {
     auto* section = new SettingsSection(
         localized(kModule, QStringLiteral("Ayarlar")),
         localized(kModule, QStringLiteral("Dışa aktarılan dosya tüm tercihlerini içerir; başka bir "
-                                          "Mac'e taşıyabilirsin.")));
+                                          "bilgisayara taşıyabilirsin.")));
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
@@ -159,10 +159,11 @@ void AboutView::addSettingsSection() {
 void AboutView::addPrivacySection() {
     auto* section = new SettingsSection(localized(kModule, QStringLiteral("Gizlilik")));
     section->addRow(settingsLabel(
-        localized(kModule,
-                  QStringLiteral("Orvel takvim verini yalnızca bu Mac'te okur. Takvimin, toplantı "
-                                 "adların, dosyaların ve pano içeriğin bu bilgisayardan hiç "
-                                 "çıkmaz ve hiçbir hesap açman gerekmez.")),
+        localized(
+            kModule,
+            QStringLiteral("Orvel takvim verini yalnızca bu bilgisayarda okur. Takvimin, toplantı "
+                           "adların, dosyaların ve pano içeriğin bu bilgisayardan hiç "
+                           "çıkmaz ve hiçbir hesap açman gerekmez.")),
         11, true, true));
     m_usageSwitch = new QCheckBox;
     QCheckBox* toggle = m_usageSwitch;

@@ -23,8 +23,8 @@ void AlertSettingsView::addNoticeSection() {
         localized(kModule, QStringLiteral("Bildirim")),
         localized(kModule,
                   QStringLiteral("Bildirimler birkaç saniyede kaybolabilir. Kalıcı kalmasını "
-                                 "istiyorsan Sistem Ayarları › Bildirimler bölümünden Orvel için "
-                                 "“Uyarılar” stilini seç.")));
+                                 "istiyorsan masaüstünün bildirim ayarlarından Orvel'un "
+                                 "bildirimlerini kalıcı yap.")));
     section->addRow(new SettingRow(
         localized(kModule, QStringLiteral("Toplantıdan önce bildir")), std::nullopt,
         boundDurationPicker(m_store, &Settings::noticeLeadTime,
@@ -122,7 +122,7 @@ void AlertSettingsView::addThresholdSection() {
     section->addRow(new SettingRow(
         localized(kModule, QStringLiteral("Bu süreden az kalınca vurgula")),
         localized(kModule, QStringLiteral(
-                               "Menü çubuğu ve notch bu eşikten sonra dikkat çekici hale gelir.")),
+                               "Tepsi öğesi ve notch bu eşikten sonra dikkat çekici hale gelir.")),
         boundDurationPicker(m_store, &Settings::imminentThreshold,
                             {{localized(kModule, QStringLiteral("2 dk")), 120},
                              {localized(kModule, QStringLiteral("5 dk")), 300},

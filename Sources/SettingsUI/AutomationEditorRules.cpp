@@ -46,18 +46,10 @@ QString ruleSummary(const AutomationRuleData& rule) {
                            {conditions, std::int64_t(rule.actions.size())});
 }
 
-QList<CommonApp> commonApps() {
-    return {{QStringLiteral("Spotify"), QStringLiteral("com.spotify.client")},
-            {localized(kModule, QStringLiteral("Müzik")), QStringLiteral("com.apple.Music")},
-            {QStringLiteral("Slack"), QStringLiteral("com.tinyspeck.slackmacgap")},
-            {QStringLiteral("Mail"), QStringLiteral("com.apple.mail")},
-            {QStringLiteral("Zoom"), QStringLiteral("us.zoom.xos")}};
-}
-
-QString appName(const QString& bundle) {
-    for (const CommonApp& app : commonApps()) {
-        if (app.bundle == bundle) {
-            return app.name;
+QString appName(const QString& bundle, const QList<ApplicationEntry>& applications) {
+    for (const ApplicationEntry& application : applications) {
+        if (application.bundle == bundle) {
+            return application.name;
         }
     }
     const QStringList pieces = bundle.split(QLatin1Char('.'), Qt::SkipEmptyParts);
@@ -73,7 +65,8 @@ std::int64_t volumePercent(double volume) {
     return static_cast<std::int64_t>(std::trunc(std::clamp(volume * 100, 0.0, 100.0)));
 }
 
-QString describeAction(const AutomationActionData& action) {
+QString describeAction(const AutomationActionData& action,
+                       const QList<ApplicationEntry>& applications) {
     switch (action.kind) {
     case Kind::setSystemVolume:
         if (action.doubleValue == 0) {
@@ -83,10 +76,10 @@ QString describeAction(const AutomationActionData& action) {
                                {volumePercent(action.doubleValue)});
     case Kind::quitApp:
         return localizedFormat(kModule, QStringLiteral("%@ uygulamasını kapat"),
-                               {appName(action.stringValue)});
+                               {appName(action.stringValue, applications)});
     case Kind::launchApp:
         return localizedFormat(kModule, QStringLiteral("%@ uygulamasını aç"),
-                               {appName(action.stringValue)});
+                               {appName(action.stringValue, applications)});
     case Kind::runShortcut:
         return localizedFormat(kModule, QStringLiteral("“%@” kısayolunu çalıştır"),
                                {action.stringValue});
@@ -96,13 +89,16 @@ QString describeAction(const AutomationActionData& action) {
     return {};
 }
 
-QList<ActionMenuItem> actionMenuItems() {
+QList<ActionMenuItem> actionMenuItems(const QList<ApplicationEntry>& applications) {
     using Item = ActionMenuItem;
-    const auto appItems = [](Kind kind) {
+    const auto appItems = [&applications](Kind kind) {
         QList<Item> items;
-        for (const CommonApp& app : commonApps()) {
-            items.append(
-                {Item::Kind::button, app.name, AutomationActionData{kind, app.bundle, 0}, {}});
+        for (const ApplicationEntry& application : applications) {
+            items.append({Item::Kind::button,
+                          application.name,
+                          AutomationActionData{kind, application.bundle, 0},
+                          {},
+                          application.icon});
         }
         return items;
     };

@@ -4,6 +4,7 @@
 // of a rule, the text of an action, application names and the add-action menu as data.
 
 #include "OrvelCore/AutomationDefinitions.h"
+#include "SettingsUI/TriggerSystemLists.h"
 
 #include <QList>
 #include <QString>
@@ -20,20 +21,16 @@ namespace orvel {
 // The conditions (or "tüm toplantılar"), an arrow and the number of actions.
 [[nodiscard]] QString ruleSummary(const AutomationRuleData& rule);
 
-struct CommonApp {
-    QString name;
-    QString bundle;
-};
-// Applications offered in the quit and launch menus.
-[[nodiscard]] QList<CommonApp> commonApps();
-// The name of `bundle` among the common applications, else its last non-empty dot-separated
-// piece, else the identifier itself.
-[[nodiscard]] QString appName(const QString& bundle);
+// The name of `bundle` among `applications` (the installed ones), else its last non-empty
+// dot-separated piece, else the identifier itself.
+[[nodiscard]] QString appName(const QString& bundle,
+                              const QList<ApplicationEntry>& applications = {});
 
 // Whole percent of a volume, cut towards zero and kept within 0 to 100; not a number is 0.
 [[nodiscard]] std::int64_t volumePercent(double volume);
-// The line that describes one action.
-[[nodiscard]] QString describeAction(const AutomationActionData& action);
+// The line that describes one action, naming applications as `applications` do.
+[[nodiscard]] QString describeAction(const AutomationActionData& action,
+                                     const QList<ApplicationEntry>& applications = {});
 
 // One item of the add-action menu: an action, a divider, or a submenu.
 struct ActionMenuItem {
@@ -42,7 +39,11 @@ struct ActionMenuItem {
     QString title;
     std::optional<AutomationActionData> action;
     QList<ActionMenuItem> items;
+    // A theme icon name or an icon file; empty for none.
+    QString icon;
 };
-[[nodiscard]] QList<ActionMenuItem> actionMenuItems();
+// The add-action menu; the quit and open submenus offer `applications` (the installed ones).
+[[nodiscard]] QList<ActionMenuItem>
+actionMenuItems(const QList<ApplicationEntry>& applications = {});
 
 } // namespace orvel

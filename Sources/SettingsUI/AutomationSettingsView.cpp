@@ -8,11 +8,15 @@
 #include "SettingsUI/SettingsBinding.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,7 +29,8 @@ constexpr const char* kModule = "SettingsUI";
 AutomationRuleEditor::AutomationRuleEditor(AutomationRuleData rule, QList<CalendarChoice> calendars,
                                            std::function<void(AutomationRuleData)> onSave,
                                            std::function<void()> onCancel,
-                                           std::function<void()> onDelete, QWidget* parent)
+                                           std::function<void()> onDelete, QWidget* parent,
+                                           ApplicationsReader readApplications)
     : QDialog(parent)
     , m_rule(std::move(rule))
     , m_calendars(std::move(calendars))
@@ -94,25 +99,7 @@ AutomationRuleEditor::AutomationRuleEditor(AutomationRuleData rule, QList<Calend
     add->setFont(small);
     m_menu = new QMenu(add);
     add->setMenu(m_menu);
-    const std::function<void(QMenu*, const QList<ActionMenuItem>&)> fill =
-        [this, &fill](QMenu* menu, const QList<ActionMenuItem>& items) {
-            for (const ActionMenuItem& item : items) {
-                switch (item.kind) {
-                case ActionMenuItem::Kind::divider:
-                    menu->addSeparator();
-                    break;
-                case ActionMenuItem::Kind::submenu:
-                    fill(menu->addMenu(item.title), item.items);
-                    break;
-                case ActionMenuItem::Kind::button: {
-                    const AutomationActionData action = *item.action;
-                    menu->addAction(item.title, this, [this, action] { addAction(action); });
-                    break;
-                }
-                }
-            }
-        };
-    fill(m_menu, actionMenuItems());
+    fillMenu();
     auto* addLine = new QWidget;
     auto* addLayout = new QHBoxLayout(addLine);
     addLayout->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +127,9 @@ AutomationRuleEditor::AutomationRuleEditor(AutomationRuleData rule, QList<Calend
     column->addLayout(buttons.row);
 
     rebuildActions();
+    startReadingApplications(
+        readApplications ? std::move(readApplications)
+                         : ApplicationsReader([] { return installedDesktopApplications(); }));
 }
 
 bool AutomationRuleEditor::isValid() const {
@@ -169,7 +159,8 @@ void AutomationRuleEditor::rebuildActions() {
         auto* line = new QWidget;
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
-        QLabel* text = settingsLabel(describeAction(m_rule.actions[index]), 11, false);
+        QLabel* text =
+            settingsLabel(describeAction(m_rule.actions[index], m_applications), 11, false);
         text->setObjectName(QStringLiteral("actionText"));
         layout->addWidget(text);
         layout->addStretch();
@@ -181,6 +172,61 @@ void AutomationRuleEditor::rebuildActions() {
         m_lines.append(line);
     }
     updateValidity();
+}
+
+void AutomationRuleEditor::fillMenu() {
+    m_menu->clear();
+    const std::function<void(QMenu*, const QList<ActionMenuItem>&)> fill =
+        [this, &fill](QMenu* menu, const QList<ActionMenuItem>& items) {
+            for (const ActionMenuItem& item : items) {
+                switch (item.kind) {
+                case ActionMenuItem::Kind::divider:
+                    menu->addSeparator();
+                    break;
+                case ActionMenuItem::Kind::submenu:
+                    fill(menu->addMenu(item.title), item.items);
+                    break;
+                case ActionMenuItem::Kind::button: {
+                    const AutomationActionData action = *item.action;
+                    QAction* added =
+                        menu->addAction(item.title, this, [this, action] { addAction(action); });
+                    if (!item.icon.isEmpty()) {
+                        added->setIcon(QFileInfo(item.icon).isAbsolute()
+                                           ? QIcon(item.icon)
+                                           : QIcon::fromTheme(item.icon));
+                    }
+                    break;
+                }
+                }
+            }
+        };
+    fill(m_menu, actionMenuItems(m_applications));
+}
+
+void AutomationRuleEditor::startReadingApplications(ApplicationsReader reader) {
+    // Some hundred files: read on a worker, handed back through the application object, which
+    // outlives this sheet; the pointer is only looked at on the interface thread.
+    QPointer<AutomationRuleEditor> self(this);
+    QThreadPool::globalInstance()->start([self, reader = std::move(reader)] {
+        QList<ApplicationEntry> applications = reader();
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            application,
+            [self, applications = std::move(applications)]() mutable {
+                if (!self) {
+                    return;
+                }
+                self->m_applications = std::move(applications);
+                self->fillMenu();
+                // Lines name their applications as the entries do.
+                self->rebuildActions();
+                emit self->applicationsRead();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void AutomationRuleEditor::updateValidity() {

@@ -2,6 +2,7 @@
 
 #include "OrvelCore/AutomationDefinitions.h"
 #include "SettingsUI/SettingsComponents.h"
+#include "SettingsUI/TriggerSystemLists.h"
 
 #include <QDialog>
 #include <QList>
@@ -26,15 +27,20 @@ class SettingsStore;
 // A calendar as the automation editors are handed it: its id and title.
 using CalendarChoice = std::pair<QString, QString>;
 
+// Reads the applications installed here; it runs on a worker thread.
+using ApplicationsReader = std::function<QList<ApplicationEntry>()>;
+
 // The sheet in which one automation rule is changed: name, which meetings, the actions and the
 // revert switch. It edits its own copy; id, the on switch and the calendars go back untouched.
+// The quit and open menus offer the installed applications, read off the interface thread as the
+// sheet opens (by `readApplications`, the desktop entries by default).
 class AutomationRuleEditor final : public QDialog {
     Q_OBJECT
 public:
     AutomationRuleEditor(AutomationRuleData rule, QList<CalendarChoice> calendars,
                          std::function<void(AutomationRuleData)> onSave,
                          std::function<void()> onCancel, std::function<void()> onDelete,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, ApplicationsReader readApplications = {});
 
     [[nodiscard]] const AutomationRuleData& rule() const { return m_rule; }
     [[nodiscard]] bool isValid() const;
@@ -49,15 +55,24 @@ public:
     // One line per action.
     [[nodiscard]] const QList<QWidget*>& actionLines() const { return m_lines; }
     [[nodiscard]] QMenu* actionMenu() const { return m_menu; }
+    // The applications offered; empty until they are read.
+    [[nodiscard]] const QList<ApplicationEntry>& applications() const { return m_applications; }
     [[nodiscard]] QPushButton* saveButton() const { return m_save; }
     [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
     [[nodiscard]] QPushButton* deleteButton() const { return m_delete; }
 
+signals:
+    // The installed applications were read and the menus now offer them.
+    void applicationsRead();
+
 private:
     void rebuildActions();
     void updateValidity();
+    void fillMenu();
+    void startReadingApplications(ApplicationsReader reader);
 
     AutomationRuleData m_rule;
+    QList<ApplicationEntry> m_applications;
     QList<CalendarChoice> m_calendars;
     std::function<void(AutomationRuleData)> m_onSave;
     std::function<void()> m_onCancel;

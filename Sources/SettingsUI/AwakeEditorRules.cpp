@@ -127,12 +127,6 @@ QString applicationLabel(const QString& bundle, const QList<ApplicationEntry>& a
     return pieces.isEmpty() ? bundle : pieces.last();
 }
 
-QStringList commonProcessSuggestions() {
-    return {QStringLiteral("ffmpeg"), QStringLiteral("xcodebuild"), QStringLiteral("cc1plus"),
-            QStringLiteral("docker"), QStringLiteral("node"),       QStringLiteral("python3"),
-            QStringLiteral("rsync")};
-}
-
 namespace {
 
 using Item = ConditionMenuItem;
@@ -165,9 +159,13 @@ QList<ConditionMenuItem> conditionMenuItems(const TriggerSystemSnapshot& lists,
         frontmost.append(button(application.name, C::AppFrontmost{application.bundle}));
     }
     const QString byHand = localized(kModule, QStringLiteral("Adı elle yaz…"));
-    QList<Item> processes{button(byHand, C::ProcessRunning{}), divider()};
-    for (const QString& name : commonProcessSuggestions()) {
-        processes.append(button(name, C::ProcessRunning{name}));
+    // The programs running as the menu opens, under the names the condition matches.
+    QList<Item> processes{button(byHand, C::ProcessRunning{})};
+    if (!lists.runningProcessNames.isEmpty()) {
+        processes.append(divider());
+        for (const QString& name : lists.runningProcessNames) {
+            processes.append(button(name, C::ProcessRunning{name}));
+        }
     }
     QList<Item> bluetooth{button(byHand, C::BluetoothDeviceConnected{})};
     if (!lists.connectedBluetoothNames.isEmpty()) {
@@ -196,10 +194,9 @@ QList<ConditionMenuItem> conditionMenuItems(const TriggerSystemSnapshot& lists,
         submenu(localized(kModule, QStringLiteral("Uygulama önde…")), frontmost),
         submenu(localized(kModule, QStringLiteral("Süreç çalışıyor…")), processes),
         divider(),
-        button(localized(kModule, QStringLiteral("Wi-Fi ağı… (konum izni ister)")),
+        button(localized(kModule, QStringLiteral("Wi-Fi ağı…")),
                C::WifiNetwork{lists.currentWifiNetwork.value_or(QString())}),
-        submenu(localized(kModule, QStringLiteral("Bluetooth cihazı… (Bluetooth izni ister)")),
-                bluetooth),
+        submenu(localized(kModule, QStringLiteral("Bluetooth cihazı…")), bluetooth),
         divider(),
         button(localized(kModule, QStringLiteral("Belirli saatlerde…")),
                C::Schedule{{2, 3, 4, 5, 6}, 540, 1080, timeZone}),

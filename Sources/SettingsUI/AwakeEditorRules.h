@@ -63,9 +63,6 @@ struct IdleChoice {
 [[nodiscard]] QString applicationLabel(const QString& bundle,
                                        const QList<ApplicationEntry>& applications);
 
-// Process names offered in the "Süreç çalışıyor…" menu.
-[[nodiscard]] QStringList commonProcessSuggestions();
-
 // One item of the add-condition menu: a button that adds `condition`, a divider, or a submenu.
 struct ConditionMenuItem {
     enum class Kind { button, divider, submenu };

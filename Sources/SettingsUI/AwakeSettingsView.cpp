@@ -40,7 +40,7 @@ AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
                                            "normal şekilde uyur.")),
          &AwakeOptions::keepsDisplayAwake},
         {localized(kModule, QStringLiteral("Kapak kapalıyken de dene")),
-         localized(kModule, QStringLiteral("Donanıma bağlıdır; her Mac desteklemez.")),
+         localized(kModule, QStringLiteral("Donanıma bağlıdır; her bilgisayar desteklemez.")),
          &AwakeOptions::worksWithLidClosed},
         {localized(kModule, QStringLiteral("Disk uyumasın")),
          localized(kModule, QStringLiteral("Uzun kopyalama ve yedeklemelerde diskin boşta "
@@ -69,8 +69,9 @@ AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
 
     auto* triggers = new SettingsSection(
         localized(kModule, QStringLiteral("Tetikleyiciler")),
-        localized(kModule, QStringLiteral("Koşul sağlandığı sürece Mac uyanık tutulur; koşul "
-                                          "düşünce oturum kendiliğinden biter.")));
+        localized(kModule,
+                  QStringLiteral("Koşul sağlandığı sürece bilgisayar uyanık tutulur; koşul "
+                                 "düşünce oturum kendiliğinden biter.")));
     auto* list = new QWidget;
     m_listLayout = new QVBoxLayout(list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);

@@ -166,6 +166,10 @@ AwakeTriggerEditor::AwakeTriggerEditor(AwakeTrigger trigger,
 
     // New lists only matter to lines that offer them; the others keep their focus and caret.
     connect(m_lists.get(), &TriggerSystemLists::changed, this, [this] {
+        // The open menu shows what was read as it opened (running programs, devices).
+        if (m_menu->isVisible()) {
+            fillConditionMenu();
+        }
         const bool offersLists = std::any_of(
             m_trigger.conditions.cbegin(), m_trigger.conditions.cend(),
             [](const AwakeCondition& condition) {

@@ -3,6 +3,7 @@
 #include "CalendarKit/CalendarStore.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
+#include "SettingsUI/CalendarSources.h"
 #include "SettingsUI/SettingsBinding.h"
 
 #include <QCheckBox>
@@ -151,8 +152,8 @@ void CalendarSettingsView::showAuthorization() {
     m_card->setVisible(m_authorization != CalendarAuthorization::fullAccess);
     m_cardExplanation->setText(
         denied
-            ? localized(kModule, QStringLiteral("Sistem Ayarları › Gizlilik ve Güvenlik › "
-                                                "Takvimler bölümünden izin ver."))
+            ? localized(kModule, QStringLiteral("Orvel takvim klasörünü okuyamıyor; klasörü "
+                                                "kullanıcın için okunabilir yap."))
             : localized(kModule, QStringLiteral("Orvel toplantılarını gösterebilmek için takvimini "
                                                 "okumalı.")));
     m_cardButton->setText(denied ? localized(kModule, QStringLiteral("Ayarları aç"))
@@ -189,6 +190,15 @@ void CalendarSettingsView::addCalendarSection() {
     m_noCalendars =
         settingsLabel(localized(kModule, QStringLiteral("Takvim bulunamadı")), 11, true);
     m_calendarSection->addRow(m_noCalendars);
+    // A user with no calendar learns where calendars come from.
+    m_calendarSources = settingsLabel(calendarSourcesText(), 11, true, true);
+    m_calendarSources->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As tall as its lines at the card's width: the minimum a wrapping label guesses is for a
+    // narrower width, which would leave empty lines around the text.
+    QSizePolicy byWidth(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    byWidth.setHeightForWidth(true);
+    m_calendarSources->setSizePolicy(byWidth);
+    m_calendarSection->addRow(m_calendarSources);
     addContent(m_calendarSection);
     rebuildCalendarRows();
 }
@@ -206,6 +216,7 @@ void CalendarSettingsView::rebuildCalendarRows() {
     m_calendarRows.clear();
     m_calendarToggles.clear();
     m_noCalendars->setVisible(calendars.isEmpty());
+    m_calendarSources->setVisible(calendars.isEmpty());
     for (const CalendarInfo& calendar : calendars) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);

@@ -55,6 +55,8 @@ public:
     [[nodiscard]] QCheckBox* calendarToggle(const QString& calendarID) const;
     // The "no calendars" line; visible only when the snapshot has none.
     [[nodiscard]] QLabel* emptyCalendarsLabel() const { return m_noCalendars; }
+    // Where calendars come from, shown with the empty label.
+    [[nodiscard]] QLabel* calendarSourcesLabel() const { return m_calendarSources; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +82,7 @@ private:
     QPushButton* m_cardButton = nullptr;
     SettingsSection* m_calendarSection = nullptr;
     QLabel* m_noCalendars = nullptr;
+    QLabel* m_calendarSources = nullptr;
     std::optional<QList<CalendarInfo>> m_shownCalendars;
     QList<QWidget*> m_calendarRows;
     QHash<QString, QCheckBox*> m_calendarToggles;

@@ -28,8 +28,8 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& store, UserDefaults& sta
 }
 
 void GeneralSettingsView::addMenuBarSection() {
-    auto* section = new SettingsSection(localized(kModule, QStringLiteral("Menü çubuğu")));
-    section->addRow(new SettingRow(localized(kModule, QStringLiteral("Menü çubuğunda göster")),
+    auto* section = new SettingsSection(localized(kModule, QStringLiteral("Sistem tepsisi")));
+    section->addRow(new SettingRow(localized(kModule, QStringLiteral("Sistem tepsisinde göster")),
                                    std::nullopt, boundToggle(m_store, &Settings::showsStatusItem)));
     section->addRow(new SettingRow(localized(kModule, QStringLiteral("Toplantı başlığını göster")),
                                    std::nullopt,
@@ -39,8 +39,8 @@ void GeneralSettingsView::addMenuBarSection() {
                                    boundToggle(m_store, &Settings::showsCountdownInMenuBar)));
     section->addRow(new SettingRow(
         localized(kModule, QStringLiteral("Başlık uzunluğu")),
-        localized(kModule, QStringLiteral("Menü çubuğu dolduğunda ikonun kaybolmaması için "
-                                          "başlık kısaltılır.")),
+        localized(kModule, QStringLiteral("Panel dolduğunda ikonun kaybolmaması için başlık "
+                                          "kısaltılır.")),
         boundStepperValue(m_store, &Settings::maximumTitleLength, 6, 48,
                           [](std::int64_t value) { return QString::number(value); })));
     section->addRow(new SettingRow(
@@ -84,10 +84,8 @@ void GeneralSettingsView::addStartUpSection() {
     auto* section = new SettingsSection(localized(kModule, QStringLiteral("Başlangıç")));
     section->addRow(new SettingRow(localized(kModule, QStringLiteral("Oturum açıldığında başlat")),
                                    std::nullopt, boundToggle(m_store, &Settings::launchesAtLogin)));
-    section->addRow(new SettingRow(
-        localized(kModule, QStringLiteral("Dock'ta göster")),
-        localized(kModule, QStringLiteral("Kapalıyken Orvel yalnızca menü çubuğunda yaşar.")),
-        boundToggle(m_store, &Settings::showsDockIcon)));
+    // No row for a taskbar entry: a tray application has no taskbar button to show or hide on
+    // Linux desktops, so the stored choice changes nothing there.
     addContent(section);
 }
 

@@ -35,7 +35,7 @@ QCheckBox* NotchSettingsView::moduleSwitch(const QString& id) const {
 void NotchSettingsView::addNotchSection() {
     auto* section = new SettingsSection(
         localized(kModule, QStringLiteral("Notch")),
-        localized(kModule, QStringLiteral("Notch'u olmayan Mac'lerde ekranın üstünde bir hap "
+        localized(kModule, QStringLiteral("Notch'u olmayan ekranlarda ekranın üstünde bir hap "
                                           "gösterilir. Bunu kapatabilirsin.")));
     section->addRow(new SettingRow(localized(kModule, QStringLiteral("Notch arayüzünü kullan")),
                                    std::nullopt, boundToggle(m_store, &Settings::notchEnabled)));

@@ -2,6 +2,7 @@
 
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
+#include "SettingsUI/CalendarSources.h"
 #include "SettingsUI/SettingsBinding.h"
 
 #include <QFrame>
@@ -89,7 +90,7 @@ QList<OnboardingPromise> OnboardingPromise::all() {
         {QStringLiteral("envelope.badge.shield.half.filled"),
          localized(kModule, QStringLiteral("Kimseye mail atmaz"))},
         {QStringLiteral("lock.shield"),
-         localized(kModule, QStringLiteral("Takvimin bu Mac'ten çıkmaz"))},
+         localized(kModule, QStringLiteral("Takvimin bu bilgisayardan çıkmaz"))},
     };
 }
 
@@ -113,9 +114,10 @@ OnboardingView::OnboardingView(SettingsStore& store, CalendarStore& calendarStor
     m_steps->addWidget(makeWelcomeStep());
     m_steps->addWidget(makePermissionStep(
         QStringLiteral("calendar"), localized(kModule, QStringLiteral("Takvim erişimi")),
-        localized(kModule, QStringLiteral("Orvel sıradaki toplantını gösterebilmek için takvimini "
-                                          "okur. Veriler yalnızca bu Mac'te işlenir, hiçbir yere "
-                                          "gönderilmez.")),
+        localized(kModule,
+                  QStringLiteral("Orvel sıradaki toplantını gösterebilmek için takvimini "
+                                 "okur. Veriler yalnızca bu bilgisayarda işlenir, hiçbir yere "
+                                 "gönderilmez.")),
         localized(kModule, QStringLiteral("Takvim erişimi verildi")),
         localized(kModule, QStringLiteral("Takvime eriş")), calendar));
     m_steps->addWidget(makePermissionStep(
@@ -200,6 +202,11 @@ QWidget* OnboardingView::makePermissionStep(const QString& symbol, const QString
     if (which == calendar) {
         m_calendarButton = button;
         m_calendarGrantedLine = granted;
+        // Access alone shows nothing when the user has no calendar yet: say where they come from.
+        m_calendarSources = settingsLabel(calendarSourcesText(), 11, true, true);
+        m_calendarSources->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addSpacing(4);
+        layout->addWidget(m_calendarSources);
     } else {
         m_notificationButton = button;
         m_notificationsGrantedLine = granted;
@@ -223,9 +230,8 @@ QWidget* OnboardingView::makeAlertStyleStep() {
          localized(kModule, QStringLiteral("Toplantı zamanı ekranı kaplar. Odağı çalmaz, Esc ile "
                                            "kapanır.")),
          &Settings::takeoverEnabled},
-        {localized(kModule, QStringLiteral("Ekran paylaşırken sus")),
-         localized(kModule, QStringLiteral("Sunum yaparken uyarı çıkmaz.")),
-         &Settings::suppressesDuringScreenSharing},
+        // No choice to stay silent while sharing the screen: Linux desktops do not say when the
+        // screen is shared, so it would promise what cannot be kept.
         {localized(kModule, QStringLiteral("Oturum açıldığında başlat")),
          localized(kModule, QStringLiteral("Orvel'u her açılışta elle başlatmana gerek kalmaz.")),
          &Settings::launchesAtLogin},

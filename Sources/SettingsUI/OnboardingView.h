@@ -48,6 +48,8 @@ public:
 
     [[nodiscard]] int step() const { return m_step; }
     [[nodiscard]] bool calendarGranted() const { return m_calendarGranted; }
+    // The calendar step's line on where calendars come from.
+    [[nodiscard]] QLabel* calendarSources() const { return m_calendarSources; }
     [[nodiscard]] bool notificationsGranted() const { return m_notificationsGranted; }
     [[nodiscard]] bool didFinish() const { return m_didFinish; }
 
@@ -96,6 +98,7 @@ private:
     QPushButton* m_calendarButton = nullptr;
     QPushButton* m_notificationButton = nullptr;
     QWidget* m_calendarGrantedLine = nullptr;
+    QLabel* m_calendarSources = nullptr;
     QWidget* m_notificationsGrantedLine = nullptr;
 };
 

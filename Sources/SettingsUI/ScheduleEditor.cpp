@@ -1,10 +1,12 @@
 #include "SettingsUI/ScheduleEditor.h"
 
+#include "OrvelCore/InterfaceLanguage.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/SettingsComponents.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -16,11 +18,22 @@ namespace {
 
 QTimeEdit* timePicker() {
     auto* picker = new QTimeEdit;
-    picker->setDisplayFormat(QStringLiteral("HH:mm"));
+    picker->setDisplayFormat(Locale::hourMinuteFormat(QLocale()));
     picker->setWrapping(true);
+    // Each keystroke would otherwise report a half-typed time ("2" of "22:35"), and the editor
+    // shown again with it would move the cursor away from the typing.
+    picker->setKeyboardTracking(false);
     picker->setAccessibleName(QString());
     return picker;
 }
+
+// The day buttons show whether they are on: a style of their own, since the desktop style draws
+// a checked tool button much like an unchecked one.
+const QString dayButtonStyle = QStringLiteral(
+    "QToolButton { border: 1px solid palette(mid); border-radius: 4px;"
+    " background: palette(base); color: palette(text); }"
+    "QToolButton:checked { border-color: palette(highlight); background: palette(highlight);"
+    " color: palette(highlighted-text); }");
 
 } // namespace
 
@@ -47,6 +60,7 @@ ScheduleEditor::ScheduleEditor(std::set<std::int64_t> weekdays, std::int64_t sta
         small.setPixelSize(10);
         button->setFont(small);
         button->setFixedSize(24, 20);
+        button->setStyleSheet(dayButtonStyle);
         connect(button, &QToolButton::toggled, this, [this, day](bool on) {
             std::set<std::int64_t> changed = m_weekdays;
             if (on) {
@@ -87,12 +101,14 @@ void ScheduleEditor::show(std::set<std::int64_t> weekdays, std::int64_t start, s
         const QSignalBlocker quiet(button);
         button->setChecked(m_weekdays.contains(day));
     }
-    {
-        const QSignalBlocker quiet(m_startPicker);
-        m_startPicker->setTime(timeOfMinuteOfDay(m_start));
+    for (auto [picker, minute] :
+         {std::pair{m_startPicker, m_start}, std::pair{m_endPicker, m_end}}) {
+        // Setting the time the field already holds would still move its cursor.
+        if (picker->time() != timeOfMinuteOfDay(minute)) {
+            const QSignalBlocker quiet(picker);
+            picker->setTime(timeOfMinuteOfDay(minute));
+        }
     }
-    const QSignalBlocker quiet(m_endPicker);
-    m_endPicker->setTime(timeOfMinuteOfDay(m_end));
 }
 
 } // namespace orvel

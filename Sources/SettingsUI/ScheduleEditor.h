@@ -15,7 +15,9 @@ namespace orvel {
 // A weekly window: a button per weekday (in the locale's week order) and two hour-and-minute
 // pickers. It keeps no value of its own: it shows what it was given and reports each edit as the
 // whole new triple (weekdays 1 Sunday … 7 Saturday, start and end in minutes after midnight);
-// the caller stores it and shows the editor again. Nothing is validated.
+// the caller stores it and shows the editor again. Nothing is validated. Times are shown in the
+// default locale's format; a typed time is reported once it is complete (Return or leaving the
+// field), so the editor being shown again never cuts the typing short.
 class ScheduleEditor final : public QWidget {
     Q_OBJECT
 public:

@@ -138,7 +138,10 @@ SettingsWindow::SettingsWindow(const SettingsWindowContent& content, UserDefault
                                std::function<void()> relaunch, QWidget* parent)
     : QTabWidget(parent) {
     setWindowTitle(localized(kModule, QStringLiteral("Ayarlar")));
-    setFixedSize(760, 500);
+    // Opens at its smallest size; the user may make it larger so that long pages need less
+    // scrolling.
+    setMinimumSize(minimumWindowSize);
+    resize(minimumWindowSize);
     setDocumentMode(true);
     setTabBar(new SettingsTabBar);
     const SettingsTabContext context{content, standardDefaults, std::move(relaunch)};

@@ -3,6 +3,7 @@
 #include "OrvelUI/Seams/SettingsWindowSeam.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QTabWidget>
 
@@ -32,10 +33,13 @@ struct SettingsTab {
 [[nodiscard]] QList<SettingsTab> settingsTabs();
 
 // The settings window: one tab per page, each editing the settings through the one store; it
-// keeps no settings itself. Always 760 by 500; a page taller than that scrolls.
+// keeps no settings itself. It opens at 760 by 500 and can be made larger, never smaller; a page
+// taller than the window scrolls.
 class SettingsWindow final : public QTabWidget {
     Q_OBJECT
 public:
+    static constexpr QSize minimumWindowSize{760, 500};
+
     SettingsWindow(const SettingsWindowContent& content, UserDefaults& standardDefaults,
                    std::function<void()> relaunch = {}, QWidget* parent = nullptr);
 

@@ -32,8 +32,8 @@ ShortcutSettingsView::ShortcutSettingsView(SettingsStore& store, QHash<QString, 
     , m_store(store) {
     auto* section = new SettingsSection(
         localized(kModule, QStringLiteral("Klavye kısayolları")),
-        localized(kModule, QStringLiteral("Kısayollar sistem genelinde çalışır ve Erişilebilirlik "
-                                          "izni gerektirmez. Kaydedilemeyen bir kısayol varsa "
+        localized(kModule, QStringLiteral("Kısayollar sistem genelinde çalışır ve hiçbir izin "
+                                          "gerektirmez. Kaydedilemeyen bir kısayol varsa "
                                           "nedeni burada yazar.")));
     if (actions.isEmpty()) {
         section->addRow(settingsLabel(

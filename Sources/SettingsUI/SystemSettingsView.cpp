@@ -116,11 +116,11 @@ SystemSettingsView::SystemSettingsView(SettingsStore& store, QWidget* parent)
 
 void SystemSettingsView::addStatusItemSection() {
     auto* section = new SettingsSection(
-        localized(kModule, QStringLiteral("Menü çubuğu")),
+        localized(kModule, QStringLiteral("Sistem tepsisi")),
         localized(kModule, QStringLiteral("Orvel'un kendi öğesi toplantı geri sayımını taşıyor; "
                                           "ölçümler ayrı bir öğede durur. Tıklayınca sistem "
                                           "panosu açılır.")));
-    section->addRow(new SettingRow(localized(kModule, QStringLiteral("Menü çubuğunda göster")),
+    section->addRow(new SettingRow(localized(kModule, QStringLiteral("Sistem tepsisinde göster")),
                                    std::nullopt,
                                    boundToggle(m_store, &Settings::systemStatusItemEnabled)));
     QPointer<SettingsStore> weakStore(&m_store);

@@ -18,11 +18,20 @@ QStringList exclusionsWith(QStringList excluded, const QString& bundleID, bool c
     return excluded;
 }
 
+QString suggestedExclusionName(const SuggestedExclusion& suggestion) {
+    // GNOME names its keyring manager in the desktop's language; the others are brand names.
+    if (qstrcmp(suggestion.bundleID, "org.gnome.seahorse.Application") == 0) {
+        return localized(kModule, QStringLiteral("Parolalar ve Anahtarlar"));
+    }
+    return QString::fromUtf8(suggestion.name);
+}
+
 ToolSettingsView::ToolSettingsView(SettingsStore& store, QWidget* parent)
     : SettingsPage(parent)
     , m_store(store) {
     addClipboardSection();
     addWindowSection();
+    addDictationSection();
     addMenuBarSection();
 }
 
@@ -69,7 +78,7 @@ void ToolSettingsView::addClipboardSection() {
         const QString bundleID = QString::fromUtf8(suggestion.bundleID);
         section->addRow(
             new SettingRow(localizedFormat(kModule, QStringLiteral("%@ öndeyken yakalama"),
-                                           {QString::fromUtf8(suggestion.name)}),
+                                           {suggestedExclusionName(suggestion)}),
                            bundleID, exclusionToggle(bundleID)));
     }
     addContent(section);
@@ -95,6 +104,42 @@ QCheckBox* ToolSettingsView::exclusionToggle(const QString& bundleID) {
     return toggle;
 }
 
+void ToolSettingsView::addDictationSection() {
+    // The only recogniser this system offers knows US English; a Turkish-interface user dictates
+    // by choosing it here.
+    auto* section = new SettingsSection(
+        localized(kModule, QStringLiteral("Dikte")),
+        localized(kModule, QStringLiteral("Bu bilgisayardaki konuşma tanıma yalnızca İngilizce "
+                                          "(ABD) biliyor. Türkçe arayüzde dikte etmek için "
+                                          "İngilizceyi seç.")));
+    m_dictationPicker = new QComboBox;
+    m_dictationPicker->addItem(localized(kModule, QStringLiteral("Arayüz dili")), QString());
+    // Named in its own language, as language menus do.
+    m_dictationPicker->addItem(QStringLiteral("English (US)"), QStringLiteral("en-US"));
+    m_dictationPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QComboBox* picker = m_dictationPicker;
+    followField<std::optional<QString>>(m_store, &Settings::dictationLocaleIdentifier, picker,
+                                        [picker](const std::optional<QString>& locale) {
+                                            const QSignalBlocker quiet(picker);
+                                            // A stored language that is not offered shows no
+                                            // choice.
+                                            picker->setCurrentIndex(
+                                                picker->findData(locale.value_or(QString())));
+                                        });
+    QPointer<SettingsStore> weakStore(&m_store);
+    connect(picker, &QComboBox::activated, picker, [weakStore, picker](int index) {
+        if (!weakStore || index < 0) {
+            return;
+        }
+        const QString locale = picker->itemData(index).toString();
+        weakStore->set(&Settings::dictationLocaleIdentifier,
+                       locale.isEmpty() ? std::nullopt : std::optional<QString>(locale));
+    });
+    section->addRow(
+        new SettingRow(localized(kModule, QStringLiteral("Dikte dili")), std::nullopt, picker));
+    addContent(section);
+}
+
 void ToolSettingsView::addWindowSection() {
     auto* section = new SettingsSection(
         localized(kModule, QStringLiteral("Pencere yerleşimi")),
@@ -111,13 +156,12 @@ void ToolSettingsView::addWindowSection() {
 
 void ToolSettingsView::addMenuBarSection() {
     auto* section = new SettingsSection(
-        localized(kModule, QStringLiteral("Menü çubuğu")),
+        localized(kModule, QStringLiteral("Sistem tepsisi")),
         localized(kModule, QStringLiteral("Ayırıcıya tıklayarak solundaki öğeleri gizlersin. Gizli "
-                                          "öğeleri bir panelde önizlemek Ekran Kaydı izni ister; "
-                                          "bu tur o yok.")));
+                                          "öğeleri bir panelde önizleme bu sürümde yok.")));
     section->addRow(new SettingRow(
         localized(kModule, QStringLiteral("Ayırıcı öğeyi göster")),
-        localized(kModule, QStringLiteral("Menü çubuğuna Orvel'un ayırıcısı eklenir.")),
+        localized(kModule, QStringLiteral("Sistem tepsisine Orvel'un ayırıcısı eklenir.")),
         boundToggle(m_store, &Settings::menuBarSeparatorEnabled)));
     addContent(section);
 }

@@ -16,19 +16,27 @@ namespace orvel {
 
 class SettingsStore;
 
-// An application offered for exclusion from the clipboard history: its name (never translated)
-// and its identifier.
+// An application offered for exclusion from the clipboard history: its name and its desktop id
+// (the desktop entry's file name without ".desktop").
 struct SuggestedExclusion {
     const char* name;
     const char* bundleID;
 };
 
-// The applications the tools tab offers, in their order.
-inline constexpr std::array<SuggestedExclusion, 3> suggestedExclusions{{
-    {"1Password", "com.1password.1password"},
-    {"Anahtar Zinciri Erişimi", "com.apple.keychainaccess"},
+// The password managers Linux users run, in the order the tools tab offers them. Their brand
+// names stay as they are in every language; GNOME's keyring manager is named in the interface's
+// language (`suggestedExclusionName`). A stored identifier of an application no longer offered
+// stays in the list and simply matches no running application.
+inline constexpr std::array<SuggestedExclusion, 5> suggestedExclusions{{
+    {"1Password", "1password"},
     {"Bitwarden", "com.bitwarden.desktop"},
+    {"KeePassXC", "org.keepassxc.KeePassXC"},
+    {"KWalletManager", "org.kde.kwalletmanager5"},
+    {"Passwords and Keys", "org.gnome.seahorse.Application"},
 }};
+
+// The name a row shows for `suggestion`.
+[[nodiscard]] QString suggestedExclusionName(const SuggestedExclusion& suggestion);
 
 // The archive limits offered, in their order.
 inline constexpr std::array<std::int64_t, 4> clipboardLimitChoices{200, 500, 1000, 5000};
@@ -47,17 +55,21 @@ public:
     explicit ToolSettingsView(SettingsStore& store, QWidget* parent = nullptr);
 
     [[nodiscard]] QComboBox* limitPicker() const { return m_limitPicker; }
+    // The dictation language: the interface's (no stored value) or US English ("en-US").
+    [[nodiscard]] QComboBox* dictationLanguagePicker() const { return m_dictationPicker; }
     // The switch of the suggested application `bundleID`; null for one not offered.
     [[nodiscard]] QCheckBox* exclusionSwitch(const QString& bundleID) const;
 
 private:
     void addClipboardSection();
     void addWindowSection();
+    void addDictationSection();
     void addMenuBarSection();
     QCheckBox* exclusionToggle(const QString& bundleID);
 
     SettingsStore& m_store;
     QComboBox* m_limitPicker = nullptr;
+    QComboBox* m_dictationPicker = nullptr;
     QList<std::pair<QString, QCheckBox*>> m_exclusionSwitches;
 };
 

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -59,6 +60,9 @@ TriggerSystemSnapshot readTriggerSystemSnapshot(const TriggerSystemReaders& read
     sortByCodePoint(snapshot.connectedBluetoothNames);
     snapshot.mountedVolumeNames = run(readers.mountedVolumeNames);
     sortByCodePoint(snapshot.mountedVolumeNames);
+    snapshot.runningProcessNames = run(readers.runningProcessNames);
+    snapshot.runningProcessNames.removeDuplicates();
+    sortByCodePoint(snapshot.runningProcessNames);
     snapshot.runningApplications = run(readers.runningApplications);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -81,18 +85,17 @@ QStringList mountedVolumeNames() {
     return {names.begin(), names.end()};
 }
 
-QList<ApplicationEntry> runningDesktopApplications() {
+namespace {
+
+// Calls `visit` with the id, file and contents of every launchable, named application entry.
+// Entry ids as the desktop forms them: the path below an applications folder, "/" turned into
+// "-"; the first folder that holds an id wins.
+void forEachApplicationEntry(
+    const desktopentries::XdgDirectories& directories,
+    const std::function<void(const QString& id, const QString& path,
+                             const desktopentries::DesktopEntry& entry)>& visit) {
     using namespace desktopentries;
-    const XdgDirectories directories = XdgDirectories::fromEnvironment();
-    QSet<QString> running;
-    for (const runningprocesses::Process& process :
-         runningprocesses::processes(QStringLiteral("/proc"))) {
-        running.insert(process.executable);
-    }
-    // Entry ids as the desktop forms them: the path below an applications folder, "/" turned
-    // into "-"; the first folder that holds an id wins.
     QSet<QString> seen;
-    QList<ApplicationEntry> entries;
     QStringList folders{directories.dataHome + QStringLiteral("/applications")};
     for (const QString& dir : directories.dataDirs) {
         folders.append(dir + QStringLiteral("/applications"));
@@ -110,22 +113,86 @@ QList<ApplicationEntry> runningDesktopApplications() {
             }
             seen.insert(id);
             const std::optional<DesktopEntry> entry = readDesktopEntry(path);
-            if (!entry || entry->name.isEmpty() || !isLaunchable(*entry, directories)) {
-                continue;
-            }
-            const QString program = runningprocesses::programOfApplication(id, directories);
-            if (!program.isEmpty() && running.contains(program)) {
-                entries.append({entry->name, id});
+            if (entry && !entry->name.isEmpty() && isLaunchable(*entry, directories)) {
+                visit(id, path, *entry);
             }
         }
     }
+}
+
+// Whether the [Desktop Entry] group of the file at `path` says NoDisplay=true: an entry that
+// only serves to open files or that menus must not show.
+bool keptOutOfMenus(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return false;
+    }
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == QLatin1StringView("[Desktop Entry]");
+        } else if (inMainGroup && line.startsWith(QLatin1StringView("NoDisplay"))) {
+            const QString value = line.section(u'=', 1).trimmed();
+            if (line.section(u'=', 0, 0).trimmed() == QLatin1StringView("NoDisplay")) {
+                return value == QLatin1StringView("true");
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<ApplicationEntry> runningDesktopApplications() {
+    const desktopentries::XdgDirectories directories =
+        desktopentries::XdgDirectories::fromEnvironment();
+    QSet<QString> running;
+    for (const runningprocesses::Process& process :
+         runningprocesses::processes(QStringLiteral("/proc"))) {
+        running.insert(process.executable);
+    }
+    QList<ApplicationEntry> entries;
+    forEachApplicationEntry(directories, [&](const QString& id, const QString&,
+                                             const desktopentries::DesktopEntry& entry) {
+        const QString program = runningprocesses::programOfApplication(id, directories);
+        if (!program.isEmpty() && running.contains(program)) {
+            entries.append({entry.name, id, entry.icon});
+        }
+    });
     return entries;
+}
+
+QList<ApplicationEntry>
+installedDesktopApplications(const desktopentries::XdgDirectories& directories) {
+    QList<ApplicationEntry> entries;
+    forEachApplicationEntry(directories, [&](const QString& id, const QString& path,
+                                             const desktopentries::DesktopEntry& entry) {
+        if (!keptOutOfMenus(path)) {
+            entries.append({entry.name, id, entry.icon});
+        }
+    });
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&collator](const ApplicationEntry& lhs, const ApplicationEntry& rhs) {
+                         return collator.compare(lhs.name, rhs.name) < 0;
+                     });
+    return entries;
+}
+
+QList<ApplicationEntry> installedDesktopApplications() {
+    return installedDesktopApplications(desktopentries::XdgDirectories::fromEnvironment());
 }
 
 TriggerSystemReaders TriggerSystemReaders::desktop() {
     TriggerSystemReaders readers;
     readers.mountedVolumeNames = [] { return orvel::mountedVolumeNames(); };
     readers.runningApplications = [] { return runningDesktopApplications(); };
+    readers.runningProcessNames = [] {
+        const QSet<QString> names = triggerprobe::processNames(QStringLiteral("/proc"));
+        return QStringList(names.begin(), names.end());
+    };
     // The same readers the trigger environment is sampled with, so stored names match.
     readers.displays = [] {
         QStringList names;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The names of the things on this machine that keep-awake conditions refer to: displays, the
-// joined Wi-Fi network, connected Bluetooth devices, mounted volumes and running applications.
+// joined Wi-Fi network, connected Bluetooth devices, mounted volumes, running applications and
+// running programs.
 // The trigger editor offers them in its menus, so they must come from the same readers as the
 // environment the triggers are evaluated against; otherwise a picked name would never match.
 
@@ -13,6 +14,10 @@
 #include <functional>
 #include <optional>
 
+namespace orvel::desktopentries {
+struct XdgDirectories;
+} // namespace orvel::desktopentries
+
 namespace orvel {
 
 // A running application as the editors offer it: its display name and the desktop entry id
@@ -20,6 +25,8 @@ namespace orvel {
 struct ApplicationEntry {
     QString name;
     QString bundle;
+    // The entry's Icon: a theme icon name or a file path; empty when it names none.
+    QString icon;
 
     friend bool operator==(const ApplicationEntry&, const ApplicationEntry&) = default;
 };
@@ -35,6 +42,9 @@ struct TriggerSystemSnapshot {
     QStringList mountedVolumeNames;
     // Sorted by name, without regard to case, in the current locale.
     QList<ApplicationEntry> runningApplications;
+    // The programs running now, named as process conditions match them; sorted by code point,
+    // without repeats.
+    QStringList runningProcessNames;
 
     friend bool operator==(const TriggerSystemSnapshot&, const TriggerSystemSnapshot&) = default;
 };
@@ -82,6 +92,7 @@ struct TriggerSystemReaders {
     std::function<QStringList()> connectedBluetoothNames;
     std::function<QStringList()> mountedVolumeNames;
     std::function<QList<ApplicationEntry>()> runningApplications;
+    std::function<QStringList()> runningProcessNames;
 
     // The desktop's readers.
     [[nodiscard]] static TriggerSystemReaders desktop();
@@ -97,6 +108,14 @@ struct TriggerSystemReaders {
 // The applications whose desktop entry starts the program of a running process, one entry per
 // application, named after the entry.
 [[nodiscard]] QList<ApplicationEntry> runningDesktopApplications();
+
+// The applications installed for the desktop's menus: entries in the data folders' applications
+// folders that may be launched and are not kept out of menus (NoDisplay), one per desktop id
+// (the first folder holding an id wins), with their names and icons, sorted by name without
+// regard to case. `directories` are the folders to search.
+[[nodiscard]] QList<ApplicationEntry>
+installedDesktopApplications(const desktopentries::XdgDirectories& directories);
+[[nodiscard]] QList<ApplicationEntry> installedDesktopApplications();
 
 // Lists read by `readers` on a worker thread.
 class ReadingTriggerSystemLists final : public TriggerSystemLists {

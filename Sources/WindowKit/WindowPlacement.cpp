@@ -31,10 +31,9 @@ bool holds(const QRect& rect, const QPointF& point) {
 QString message(WindowPlacementFailure failure) {
     switch (failure) {
     case WindowPlacementFailure::notTrusted:
-        return localized(module, QStringLiteral("Pencere yerleşimi Erişilebilirlik izni ister. "
-                                                "Sistem Ayarları > Gizlilik ve Güvenlik > "
-                                                "Erişilebilirlik altından Orvel'a izin "
-                                                "verebilirsin."));
+        return localized(module, QStringLiteral("Pencere yerleşimi X11 oturumu ister. Wayland "
+                                                "oturumunda Orvel başka uygulamaların "
+                                                "pencerelerini taşıyamaz."));
     case WindowPlacementFailure::noFocusedWindow:
         return localized(module,
                          QStringLiteral("Öndeki uygulamanın taşınabilir bir penceresi yok."));

@@ -348,9 +348,9 @@ TEST_F(SystemSourceTest, RespondingIsRefusedWhateverTheAnswerAndChangesNothing) 
     store->setEvents({invited});
     int changes = 0;
     const auto observation = store->observeChanges([&] { ++changes; });
-    const auto refusal = CalendarWriteError::provider(
-        QStringLiteral("macOS Takvim üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook "
-                       "hesabını Orvel'a doğrudan bağlayarak yanıt verebilirsin."));
+    const auto refusal = CalendarWriteError::provider(QStringLiteral(
+        "Sistem takvimi üzerinden katılım yanıtı gönderilemiyor. Google veya Outlook "
+        "hesabını Orvel'a doğrudan bağlayarak yanıt verebilirsin."));
 
     for (const auto status :
          {ParticipantStatus::accepted, ParticipantStatus::declined, ParticipantStatus::tentative,

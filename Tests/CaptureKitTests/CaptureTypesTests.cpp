@@ -101,7 +101,7 @@ TEST(CaptureFailure, MessagesAreTheUsersTexts) {
     EXPECT_EQ(CaptureFailure::noDisplay().message(),
               QStringLiteral("Yakalanacak ekran bulunamadı."));
     EXPECT_TRUE(CaptureFailure::notAuthorized().message().startsWith(
-        QStringLiteral("Ekran görüntüsü için Ekran Kaydı izni gerekiyor.")));
+        QStringLiteral("Ekran görüntüsü için X11 oturumu gerekiyor.")));
     EXPECT_EQ(CaptureFailure::system(QStringLiteral("disk dolu")).message(),
               QStringLiteral("Ekran görüntüsü alınamadı: disk dolu"));
     EXPECT_NE(CaptureFailure::system(QStringLiteral("a")),

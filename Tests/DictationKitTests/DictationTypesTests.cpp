@@ -78,12 +78,12 @@ TEST(DictationState, OnlyListeningIsListening) {
 
 TEST(DictationFailure, MessagesCarryWhatTheFailureHolds) {
     EXPECT_EQ(DictationFailure::localeUnsupported(QStringLiteral("tr")).message(),
-              QStringLiteral("Cihazda dikte bu dili desteklemiyor: tr. Sistem Ayarları'ndan dil "
-                             "varlıklarını indirebilirsin."));
+              QStringLiteral("Cihazda dikte bu dili desteklemiyor: tr. Bu dil için kurulu bir "
+                             "konuşma tanıma modeli yok."));
     EXPECT_EQ(DictationFailure::system(QStringLiteral("Mikrofon yok")).message(),
               QStringLiteral("Dikte başlatılamadı: Mikrofon yok"));
     EXPECT_TRUE(DictationFailure::microphoneDenied().message().startsWith(
-        QStringLiteral("Dikte için Mikrofon izni gerekiyor.")));
+        QStringLiteral("Dikte mikrofona ulaşamadı.")));
 }
 
 TEST(DictationSinkChoice, PastesOnlyWithTrustAndAnApplicationInFront) {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QTimeEdit>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -354,4 +355,17 @@ TEST_F(AwakeModuleTest, TheTimePickerStartsAnHourAheadAndKeepsItsDay) {
     EXPECT_EQ(pane.untilDate(), now() - 1800);
     pane.findChild<OvComponent*>(u"awake.untilStart"_s)->click();
     EXPECT_EQ(controller->endsAt(), now() - 1800 + 86400);
+}
+
+TEST_F(AwakeModuleTest, TheTimePickerFollowsTheLocaleAndDrawsNoBlankArrows) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto module = make();
+    AwakeFocusedView pane(*module);
+    QLocale::setDefault(previous);
+    auto* picker = pane.findChild<QTimeEdit*>(u"awake.untilTime"_s);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    EXPECT_TRUE(picker->displayFormat().contains(u"AP"_s)) << picker->displayFormat().toStdString();
+    EXPECT_FALSE(picker->displayFormat().contains(u's'));
 }

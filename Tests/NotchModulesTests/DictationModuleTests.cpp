@@ -320,3 +320,21 @@ TEST_F(DictationModuleTest, TheGlyphIsARedDotAndAMicrophone) {
 }
 
 } // namespace
+
+// The tile says before any try that its language cannot be dictated here, and follows a change
+// of language.
+TEST_F(DictationModuleTest, TheTileSaysWhenTheLanguageCannotBeDictated) {
+    settle();
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Cihazda · ses buluta çıkmaz"));
+
+    recognizer.setSupportedLocales({QStringLiteral("en-US"), QStringLiteral("en")});
+    module->engine().setLocale(QStringLiteral("tr-TR"));
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Cihazda · ses buluta çıkmaz"))
+        << "nothing is claimed before the recogniser answers";
+    settle();
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Bu dilde dikte yok · dil Ayarlar'da"));
+
+    module->engine().setLocale(QStringLiteral("en-US"));
+    settle();
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Cihazda · ses buluta çıkmaz"));
+}

@@ -252,7 +252,7 @@ TEST_F(FocusModuleTest, ThePaneRendersForALook) {
         QCoreApplication::processEvents();
         // The explanation wraps instead of being cut.
         EXPECT_TRUE(texts(*pane).contains(
-            u"Odak modu Orvel'dan açılıp kapatılamaz; macOS buna izin vermiyor."_s));
+            u"Odak modu Orvel'dan açılıp kapatılamaz; masaüstü buna izin vermiyor."_s));
         const QImage image = surface.grab().toImage();
         EXPECT_TRUE(image.save(
             QDir(QStringLiteral(ORVEL_TEST_OUTPUT_DIR)).filePath(QString::fromLatin1(each.file))));

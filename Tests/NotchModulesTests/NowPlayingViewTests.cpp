@@ -204,7 +204,7 @@ TEST_F(NowPlayingPanelTest, PausedAndNoPlayerShowTheIdleLineAndARefusalShowsTheN
     rig.settle();
     render(pane, QSize(1060, 280), u"nowplaying-pane-refused"_s);
     EXPECT_EQ(pane.content(), NowPlayingFocusedView::Content::refused);
-    EXPECT_TRUE(texts(pane).contains(u"Otomasyon izni verilmedi"_s));
+    EXPECT_TRUE(texts(pane).contains(u"Oynatıcıya erişilemiyor"_s));
     EXPECT_TRUE(pane.findChildren<OvIconButton*>().isEmpty()) << "the notice has no button";
 }
 
@@ -239,7 +239,7 @@ TEST_F(NowPlayingPanelTest, TheExpandedRowTheHintAndTheGlyphFollowTheModule) {
     rig.settle();
     EXPECT_EQ(row.content(), NowPlayingExpandedView::Content::refused);
     EXPECT_EQ(texts(row),
-              QStringList{u"Otomasyon izni verilmedi — Sistem Ayarları › Gizlilik › Otomasyon"_s});
+              QStringList{u"Oynatıcıya erişilemiyor — oturum veri yolu izin vermedi"_s});
 }
 
 } // namespace

@@ -270,7 +270,7 @@ TEST_F(ShelfPanelTest, TheContextMenuRevealsTheFileOrTakesItOff) {
     std::unique_ptr<QMenu> menu(tile->makeContextMenu(nullptr));
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), u"Finder'da göster"_s);
+    EXPECT_EQ(actions[0]->text(), u"Dosya yöneticisinde göster"_s);
     EXPECT_EQ(actions[1]->text(), u"Raftan çıkar"_s);
 
     actions[0]->trigger();

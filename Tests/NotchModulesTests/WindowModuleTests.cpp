@@ -107,7 +107,7 @@ TEST_F(WindowModuleTest, TrustDecidesTheMetaTheSizeAndThePane) {
         double height;
     };
     for (const Case& each : {Case{true, u"Altı bölge · kısayolla"_s, 140},
-                             Case{false, u"Erişilebilirlik izni gerekiyor"_s, 240}}) {
+                             Case{false, u"X11 oturumu gerekiyor"_s, 240}}) {
         accessibility.setTrusted(each.trusted);
         EXPECT_EQ(module.toolMeta(), each.meta);
         EXPECT_EQ(module.focusedSize(), QSizeF(1060, each.height));

@@ -250,6 +250,42 @@ InterfaceTextScan scanInterfaceTexts(const QString& source, const QString& file,
     return scan;
 }
 
+QList<InterfaceText> stringLiterals(const QString& source, const QString& file) {
+    const QString code = blankComments(source);
+    QList<InterfaceText> found;
+    qsizetype index = 0;
+    while (index < code.size()) {
+        const QChar c = code.at(index);
+        if (c == u'\'' && !(index > 0 && code.at(index - 1).isDigit())) {
+            index = skipQuoted(code, index);
+            continue;
+        }
+        if (c != u'"') {
+            ++index;
+            continue;
+        }
+        // The run goes on through white space, encoding prefixes and further literals.
+        qsizetype end = index;
+        qsizetype next = index;
+        while (next < code.size() && code.at(next) == u'"') {
+            end = skipQuoted(code, next);
+            next = skipSpaces(code, end);
+            while (next + 1 < code.size() &&
+                   (code.at(next) == u'u' || code.at(next) == u'U' || code.at(next) == u'L' ||
+                    code.at(next) == u'8') &&
+                   (code.at(next + 1) == u'"' || code.at(next + 1) == u'8')) {
+                ++next;
+            }
+        }
+        for (const QString& text : literalsIn(code.mid(index, end - index))) {
+            found.append({QString(), text,
+                          file + u':' + QString::number(code.left(index).count(u'\n') + 1)});
+        }
+        index = end;
+    }
+    return found;
+}
+
 InterfaceTextScan scanInterfaceTextTree(const QString& root, const QStringList& folders,
                                         const QList<TextForwarder>& forwarders) {
     QStringList files;

@@ -44,6 +44,10 @@ struct InterfaceTextScan {
                                                       const QStringList& folders,
                                                       const QList<TextForwarder>& forwarders);
 
+// Every run of adjacent string literals of one source text outside its comments, with its
+// location and an empty context: the texts a view shows without a lookup as well as the keys.
+[[nodiscard]] QList<InterfaceText> stringLiterals(const QString& source, const QString& file);
+
 // The placeholders of a text, as a canonical signature: each value slot ("1@", "2lld"; "%d" and
 // "%ld" count as "lld") in value order, then one "%" per literal percent sign. Two texts fit the
 // same values exactly when their signatures are equal.

@@ -57,6 +57,10 @@ TEST(AppDictationModule, TheFactoryWiresTheServicesAndTheSettingsSetTheLanguage)
     EXPECT_EQ(pasteboard->writes().front().data(QStringLiteral("text/plain")), "hello");
     ASSERT_TRUE(module->pendingEvent());
     EXPECT_EQ(module->pendingEvent()->id, QStringLiteral("dictation.pasteboard"));
+
+    // Taking the chosen language back returns to the interface's.
+    hooks->applySettings(Settings{});
+    EXPECT_EQ(module->engine().locale(), initial);
 }
 
 } // namespace

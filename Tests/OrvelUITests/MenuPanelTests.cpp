@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -289,4 +290,71 @@ TEST(MenuPanelList, ManyLaterMeetingsScrollWithinABoundedHeight) {
         }
     }
     EXPECT_EQ(pinnedTexts, QStringList{QStringLiteral("Yarın")});
+}
+
+// With nothing to show, the empty state tells a user with no calendar where calendars come from,
+// and a calendar that cannot be read keeps its whole error in view instead of a green tick.
+TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
+    const QString problem = QStringLiteral(
+        "İş.ics: 12. satır okunamadı: DTSTART değeri bir tarih değil (\"2027-13-45\"); bu "
+        "takvimin geri kalanı da okunmadı");
+    struct Case {
+        const char* name;
+        QList<CalendarInfo> calendars;
+        std::optional<CalendarProviderError> failure;
+        const char* symbol;
+        const char* title;
+        bool showsSources;
+        bool showsProblem;
+    };
+    const Case cases[] = {
+        {"no calendar at all",
+         {},
+         std::nullopt,
+         "calendar.badge.exclamationmark",
+         "Takvim bulunamadı",
+         true,
+         false},
+        {"a calendar that cannot be read", ModelHarness::defaultCalendars(),
+         CalendarProviderError::provider(problem), "exclamationmark.triangle",
+         "Yaklaşan toplantı yok", false, true},
+        {"calendars with nothing ahead", ModelHarness::defaultCalendars(), std::nullopt,
+         "checkmark.circle", "Yaklaşan toplantı yok", false, false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        ModelHarness harness({}, item.calendars, ModelHarness::referenceStart, item.failure);
+        harness.startModel();
+        MenuPanelView panel(
+            *harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {}, [] {});
+        savePicture(panel, QStringLiteral("menu-panel-empty-%1.png")
+                               .arg(QString::fromLatin1(item.name).replace(u' ', u'-')));
+        ASSERT_EQ(panel.card(), nullptr);
+        QWidget* empty = panel.emptyState();
+        ASSERT_NE(empty, nullptr);
+        const auto symbols = empty->findChildren<SymbolGlyph*>();
+        ASSERT_EQ(symbols.size(), 1);
+        EXPECT_EQ(symbols.first()->name(), QString::fromLatin1(item.symbol));
+        const auto texts = empty->findChildren<TextLine*>();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts.first()->text(), QString::fromUtf8(item.title));
+
+        auto* sources = empty->findChild<QLabel*>(QStringLiteral("calendarSources"));
+        EXPECT_EQ(sources != nullptr, item.showsSources);
+        if (sources != nullptr) {
+            EXPECT_TRUE(sources->text().contains(QStringLiteral("çevrimiçi hesaplarından")));
+            EXPECT_TRUE(sources->text().contains(QStringLiteral("/Orvel/Calendars")));
+            EXPECT_TRUE(sources->wordWrap());
+        }
+
+        QLabel* note = panel.calendarProblem();
+        EXPECT_EQ(note != nullptr, item.showsProblem);
+        if (note != nullptr) {
+            // The whole error, on as many lines as it needs within the panel.
+            EXPECT_EQ(note->text(), QStringLiteral("Bir takvim okunamadı: ") + problem);
+            EXPECT_TRUE(note->wordWrap());
+            EXPECT_LE(note->width(), panel.width());
+            EXPECT_GT(note->height(), note->fontMetrics().height()) << "wrapped, not cut";
+        }
+    }
 }

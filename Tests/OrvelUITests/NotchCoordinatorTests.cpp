@@ -341,12 +341,13 @@ TEST(NotchCoordinatorTest, DescribesItsModulesInRegistrationOrderWithDefaultsAnd
     EXPECT_FALSE(descriptors[0].requirement.has_value());
     EXPECT_EQ(descriptors[1].id, QStringLiteral("nowplaying"));
     EXPECT_FALSE(descriptors[1].isEnabledByDefault);
-    EXPECT_EQ(descriptors[1].requirement, QStringLiteral("Otomasyon izni ister"));
+    // Players are read over the session bus, which asks for no permission.
+    EXPECT_FALSE(descriptors[1].requirement.has_value());
     // The window module runs from the start, so the settings show it on.
     EXPECT_EQ(descriptors[2].id, QStringLiteral("window"));
     EXPECT_TRUE(descriptors[2].isEnabledByDefault);
-    EXPECT_EQ(descriptors[2].requirement, QStringLiteral("Erişilebilirlik izni ister"));
-    EXPECT_EQ(descriptors[3].requirement, QStringLiteral("Menü çubuğuna bir ayırıcı öğe ekler"));
+    EXPECT_EQ(descriptors[2].requirement, QStringLiteral("X11 oturumu ister"));
+    EXPECT_EQ(descriptors[3].requirement, QStringLiteral("Sistem tepsisine bir ayırıcı öğe ekler"));
 
     fixture.coordinator->setModuleEnabled(QStringLiteral("window"), false);
     const auto states = fixture.coordinator->moduleStates();

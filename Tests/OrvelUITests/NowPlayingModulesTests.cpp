@@ -28,6 +28,7 @@ TEST(AppNowPlayingModule, RegisteredSwitchedOffUntilTheUserSwitchesItOn) {
     EXPECT_FALSE(module->isEnabled());
     EXPECT_FALSE(module->isActive()) << "nothing is read while it is off";
     EXPECT_FALSE(NotchCoordinator::defaultEnabled().contains(u"nowplaying"_s));
-    EXPECT_TRUE(NotchCoordinator::requirementNote(u"nowplaying"_s).has_value());
+    // Players are read over the session bus (MPRIS), which asks for no permission.
+    EXPECT_FALSE(NotchCoordinator::requirementNote(u"nowplaying"_s).has_value());
     EXPECT_EQ(module->now(), Date(800000000)) << "the notch's clock";
 }

@@ -40,7 +40,7 @@ protected:
 };
 
 const QString takenText = u"Bu kısayol başka bir uygulama tarafından kullanılıyor."_s;
-const QString modifierText = u"En az bir değiştirici tuş (⌘ ⇧ ⌥ ⌃) gerekiyor."_s;
+const QString modifierText = u"En az bir değiştirici tuş (Ctrl, Alt, Shift, Super) gerekiyor."_s;
 
 } // namespace
 

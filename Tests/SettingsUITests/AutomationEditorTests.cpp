@@ -3,16 +3,23 @@
 
 #include "SettingsUITestSupport.h"
 
+#include "Platform/Workspace/DesktopEntries.h"
 #include "SettingsUI/AutomationEditorRules.h"
 #include "SettingsUI/AutomationSettingsView.h"
 #include "SettingsUI/SettingsComponents.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,21 +92,31 @@ TEST(AutomationRules, ActionTexts) {
         {{Kind::setSystemVolume, {}, 1e300}, QStringLiteral("Sesi %100 yap")},
         {{Kind::setSystemVolume, {}, -inf}, QStringLiteral("Sesi %0 yap")},
         {{Kind::setSystemVolume, {}, std::nan("")}, QStringLiteral("Sesi %0 yap")},
-        {{Kind::launchApp, QStringLiteral("com.apple.Music"), 0},
-         QStringLiteral("Müzik uygulamasını aç")},
+        {{Kind::launchApp, QStringLiteral("org.gnome.Rhythmbox3"), 0},
+         QStringLiteral("Rhythmbox uygulamasını aç")},
         {{Kind::launchApp, QStringLiteral("a.b.player"), 0},
          QStringLiteral("player uygulamasını aç")},
         {{Kind::launchApp, QString(), 0}, QStringLiteral(" uygulamasını aç")},
-        {{Kind::quitApp, QStringLiteral("us.zoom.xos"), 0},
+        {{Kind::quitApp, QStringLiteral("us.zoom.Zoom"), 0},
          QStringLiteral("Zoom uygulamasını kapat")},
+        // A stored identifier of another platform names its last piece.
+        {{Kind::quitApp, QStringLiteral("com.apple.mail"), 0},
+         QStringLiteral("mail uygulamasını kapat")},
         {{Kind::quitApp, QStringLiteral(".."), 0}, QStringLiteral(".. uygulamasını kapat")},
         {{Kind::runShortcut, QStringLiteral("Standup"), 0},
          QStringLiteral("“Standup” kısayolunu çalıştır")},
         {{Kind::preventSleep, {}, 0}, QStringLiteral("Ekranın uyumasını engelle")},
     };
+    // Installed applications are named as their entries name them.
+    const QList<ApplicationEntry> installed{
+        {QStringLiteral("Rhythmbox"), QStringLiteral("org.gnome.Rhythmbox3"), {}},
+        {QStringLiteral("Zoom"), QStringLiteral("us.zoom.Zoom"), {}}};
     for (const auto& c : cases) {
-        EXPECT_EQ(describeAction(c.action), c.text);
+        EXPECT_EQ(describeAction(c.action, installed), c.text);
     }
+    EXPECT_EQ(describeAction({Kind::launchApp, QStringLiteral("org.gnome.Rhythmbox3"), 0}),
+              QStringLiteral("Rhythmbox3 uygulamasını aç"))
+        << "without the installed list, the identifier's last piece";
 }
 
 TEST(AutomationRules, NewRuleAndMenu) {
@@ -111,15 +128,26 @@ TEST(AutomationRules, NewRuleAndMenu) {
     EXPECT_TRUE(made.calendarIDs.isEmpty() && made.titleContains.isEmpty() &&
                 made.actions.isEmpty());
     EXPECT_EQ(made.minimumAttendees, 0);
-    const auto items = actionMenuItems();
+    const QList<ApplicationEntry> installed{{QStringLiteral("Evolution"),
+                                             QStringLiteral("org.gnome.Evolution"),
+                                             QStringLiteral("evolution")},
+                                            {QStringLiteral("Zoom"), QStringLiteral("us.zoom.Zoom"),
+                                             QStringLiteral("/opt/zoom/zoom.png")}};
+    const auto items = actionMenuItems(installed);
     ASSERT_EQ(items.size(), 6);
     EXPECT_EQ(*items[1].action, (AutomationActionData{Kind::setSystemVolume, {}, 0.3}));
     EXPECT_EQ(items[3].kind, ActionMenuItem::Kind::divider);
-    ASSERT_EQ(items[4].items.size(), 5);
-    EXPECT_EQ(*items[4].items[1].action,
-              (AutomationActionData{Kind::quitApp, QStringLiteral("com.apple.Music"), 0}));
-    EXPECT_EQ(*items[5].items[4].action,
-              (AutomationActionData{Kind::launchApp, QStringLiteral("us.zoom.xos"), 0}));
+    // The installed applications, by name and desktop id, with their icons.
+    ASSERT_EQ(items[4].items.size(), 2);
+    EXPECT_EQ(items[4].items[0].title, QStringLiteral("Evolution"));
+    EXPECT_EQ(*items[4].items[0].action,
+              (AutomationActionData{Kind::quitApp, QStringLiteral("org.gnome.Evolution"), 0}));
+    EXPECT_EQ(items[4].items[0].icon, QStringLiteral("evolution"));
+    ASSERT_EQ(items[5].items.size(), 2);
+    EXPECT_EQ(*items[5].items[1].action,
+              (AutomationActionData{Kind::launchApp, QStringLiteral("us.zoom.Zoom"), 0}));
+    EXPECT_EQ(items[5].items[1].icon, QStringLiteral("/opt/zoom/zoom.png"));
+    EXPECT_TRUE(actionMenuItems()[5].items.isEmpty()) << "nothing read yet: nothing offered";
 }
 
 class AutomationTabTest : public testsupport::SettingsUITest {
@@ -276,3 +304,91 @@ TEST_F(RuleEditorTest, Renders) {
 }
 
 } // namespace
+
+namespace {
+
+void writeEntry(const QString& folder, const QString& relative, const QByteArray& text) {
+    const QString path = folder + u'/' + relative;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+} // namespace
+
+TEST(InstalledApplications, TheMenusEntriesByNameWithTheirIcons) {
+    QTemporaryDir home;
+    QTemporaryDir system;
+    ASSERT_TRUE(home.isValid() && system.isValid());
+    const QString user = home.path() + QStringLiteral("/applications");
+    const QString shared = system.path() + QStringLiteral("/applications");
+    writeEntry(shared, QStringLiteral("org.gnome.Evolution.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Evolution\nIcon=evolution\nExec=sh %U\n");
+    // A vendor folder makes the id "vendor-zoom".
+    writeEntry(shared, QStringLiteral("vendor/zoom.desktop"),
+               "[Desktop Entry]\nName=Zoom\nIcon=/opt/zoom/zoom.png\nExec=sh\n");
+    writeEntry(shared, QStringLiteral("handler.desktop"),
+               "[Desktop Entry]\nName=Handler\nExec=sh\nNoDisplay=true\n");
+    // NoDisplay of another group does not hide the application.
+    writeEntry(shared, QStringLiteral("actions.desktop"),
+               "[Desktop Entry]\nName=akregator\nExec=sh\n[Desktop Action new]\nNoDisplay=true\n");
+    writeEntry(shared, QStringLiteral("gone.desktop"),
+               "[Desktop Entry]\nName=Gone\nExec=no-such-program-here\n");
+    writeEntry(shared, QStringLiteral("link.desktop"), "[Desktop Entry]\nType=Link\nName=Site\n");
+    // The user's own entry of the same id wins over the system's.
+    writeEntry(shared, QStringLiteral("editor.desktop"),
+               "[Desktop Entry]\nName=System Editor\nExec=sh\n");
+    writeEntry(user, QStringLiteral("editor.desktop"),
+               "[Desktop Entry]\nName=My Editor\nExec=sh\nHidden=false\n");
+    writeEntry(user, QStringLiteral("hidden.desktop"),
+               "[Desktop Entry]\nName=Removed\nExec=sh\nHidden=true\n");
+
+    desktopentries::XdgDirectories directories;
+    directories.dataHome = home.path();
+    directories.dataDirs = {system.path()};
+    directories.path = QStringLiteral("/usr/bin:/bin");
+    const QList<ApplicationEntry> found = installedDesktopApplications(directories);
+    const QList<ApplicationEntry> expected{
+        {QStringLiteral("akregator"), QStringLiteral("actions"), {}},
+        {QStringLiteral("Evolution"), QStringLiteral("org.gnome.Evolution"),
+         QStringLiteral("evolution")},
+        {QStringLiteral("My Editor"), QStringLiteral("editor"), {}},
+        {QStringLiteral("Zoom"), QStringLiteral("vendor-zoom"),
+         QStringLiteral("/opt/zoom/zoom.png")},
+    };
+    EXPECT_EQ(found, expected);
+}
+
+TEST(AutomationRuleEditorApplications, TheMenusOfferTheInstalledApplicationsOnceRead) {
+    const QList<ApplicationEntry> installed{{QStringLiteral("Evolution"),
+                                             QStringLiteral("org.gnome.Evolution"),
+                                             QStringLiteral("evolution")}};
+    AutomationRuleData rule = newAutomationRule();
+    rule.actions = {{Kind::quitApp, QStringLiteral("org.gnome.Evolution"), 0}};
+    AutomationRuleEditor editor(
+        rule, {}, [](AutomationRuleData) {}, [] {}, [] {}, nullptr,
+        [installed] { return installed; });
+    QSignalSpy read(&editor, &AutomationRuleEditor::applicationsRead);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return read.count() == 1; }));
+    EXPECT_EQ(editor.applications(), installed);
+    // The line of a stored action names the application as its entry does.
+    ASSERT_EQ(editor.actionLines().size(), 1);
+    EXPECT_EQ(editor.actionLines()[0]->findChild<QLabel*>(QStringLiteral("actionText"))->text(),
+              QStringLiteral("Evolution uygulamasını kapat"));
+
+    QMenu* open = nullptr;
+    for (QAction* entry : editor.actionMenu()->actions()) {
+        if (entry->text() == QStringLiteral("Uygulama aç")) {
+            open = entry->menu();
+        }
+    }
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->actions().size(), 1);
+    EXPECT_EQ(open->actions()[0]->text(), QStringLiteral("Evolution"));
+    open->actions()[0]->trigger();
+    flush();
+    ASSERT_EQ(editor.rule().actions.size(), 2);
+    EXPECT_EQ(editor.rule().actions[1],
+              (AutomationActionData{Kind::launchApp, QStringLiteral("org.gnome.Evolution"), 0}));
+}

@@ -3,6 +3,7 @@
 
 #include "SettingsUITestSupport.h"
 
+#include "OrvelCore/InterfaceLanguage.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/AwakeSettingsView.h"
 #include "SettingsUI/AwakeTriggerEditor.h"
@@ -62,6 +63,7 @@ TriggerSystemSnapshot machineLists() {
     lists.runningApplications = {
         {QStringLiteral("Firefox"), QStringLiteral("firefox")},
         {QStringLiteral("Terminal"), QStringLiteral("org.gnome.Terminal")}};
+    lists.runningProcessNames = {QStringLiteral("bash"), QStringLiteral("ffmpeg")};
     return lists;
 }
 
@@ -276,10 +278,9 @@ TEST(AwakeConditionMenu, EntriesWithEmptyLists) {
     EXPECT_TRUE(items[11].items.isEmpty());
     EXPECT_TRUE(items[12].items.isEmpty());
     EXPECT_TRUE(items[13].items.isEmpty());
-    // Processes: by hand, a divider, then the suggestions.
-    ASSERT_EQ(items[14].items.size(), 2 + commonProcessSuggestions().size());
+    // Processes with none read: only the entry to type a name, no divider.
+    ASSERT_EQ(items[14].items.size(), 1);
     EXPECT_EQ(*items[14].items[0].condition, C{C::ProcessRunning{}});
-    EXPECT_EQ(*items[14].items[2].condition, C{C::ProcessRunning{QStringLiteral("ffmpeg")}});
     // Bluetooth without devices: only the entry to type a name, no divider.
     ASSERT_EQ(items[17].items.size(), 1);
     EXPECT_EQ(*items[17].items[0].condition, C{C::BluetoothDeviceConnected{}});
@@ -295,6 +296,11 @@ TEST(AwakeConditionMenu, EntriesFromTheMachine) {
     EXPECT_EQ(*items[12].items[1].condition,
               C{C::AppRunning{QStringLiteral("org.gnome.Terminal")}});
     EXPECT_EQ(*items[13].items[0].condition, C{C::AppFrontmost{QStringLiteral("firefox")}});
+    // The programs running here, after the entry to type a name.
+    ASSERT_EQ(items[14].items.size(), 4);
+    EXPECT_EQ(items[14].items[1].kind, ConditionMenuItem::Kind::divider);
+    EXPECT_EQ(items[14].items[3].title, QStringLiteral("ffmpeg"));
+    EXPECT_EQ(*items[14].items[3].condition, C{C::ProcessRunning{QStringLiteral("ffmpeg")}});
     EXPECT_EQ(*items[16].condition, C{C::WifiNetwork{QStringLiteral("Ofis-5G")}});
     ASSERT_EQ(items[17].items.size(), 4);
     EXPECT_EQ(items[17].items[1].kind, ConditionMenuItem::Kind::divider);
@@ -317,7 +323,12 @@ TEST(TriggerSystemListsTest, ReadingSortsAndDropsAnEmptyNetworkName) {
                                        {QStringLiteral("alpha"), QStringLiteral("3")},
                                        {QStringLiteral("Beta"), QStringLiteral("4")}};
     };
+    readers.runningProcessNames = [] {
+        return QStringList{QStringLiteral("node"), QStringLiteral("bash"), QStringLiteral("node")};
+    };
     const TriggerSystemSnapshot snapshot = readTriggerSystemSnapshot(readers);
+    EXPECT_EQ(snapshot.runningProcessNames,
+              (QStringList{QStringLiteral("bash"), QStringLiteral("node")}));
     EXPECT_FALSE(snapshot.currentWifiNetwork);
     EXPECT_EQ(snapshot.connectedBluetoothNames,
               (QStringList{QStringLiteral("Z"), QStringLiteral("a"), QStringLiteral("a"),
@@ -738,6 +749,82 @@ TEST_F(TriggerEditorTest, Renders) {
     render(fresh.get(), QStringLiteral("awake-trigger-editor-new"));
     ScheduleEditor schedule({2, 3, 4, 5, 6}, 540, 1080, [](auto, auto, auto) {});
     render(&schedule, QStringLiteral("awake-schedule-editor"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScheduleEditorTest, TimesFollowTheLocaleWithoutSeconds) {
+    struct Case {
+        QLocale locale;
+        QTime time;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Turkish, QLocale::Turkey), QTime(22, 35), "22:35"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QTime(22, 35), "10:35"},
+        {QLocale(QLocale::German, QLocale::Germany), QTime(7, 5), "07:05"},
+        {QLocale::c(), QTime(9, 0), "09:00"},
+    };
+    for (const Case& item : cases) {
+        const QString format = Locale::hourMinuteFormat(item.locale);
+        EXPECT_FALSE(format.contains(u's')) << format.toStdString();
+        EXPECT_TRUE(
+            item.locale.toString(item.time, format).startsWith(QString::fromUtf8(item.shown)))
+            << item.locale.name().toStdString() << " " << format.toStdString();
+    }
+    EXPECT_TRUE(Locale::hourMinuteFormat(QLocale(QLocale::English, QLocale::UnitedStates))
+                    .contains(QStringLiteral("AP")));
+}
+
+TEST(ScheduleEditorTest, ATypedTimeIsReportedWholeWhileTheEditorIsShownAgain) {
+    std::vector<std::tuple<std::set<std::int64_t>, std::int64_t, std::int64_t>> reports;
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    ScheduleEditor* shown = nullptr;
+    // As the trigger editor does: every report is stored and shown again at once.
+    ScheduleEditor editor(
+        {2, 3, 4, 5, 6}, 540, 1080,
+        [&](std::set<std::int64_t> weekdays, std::int64_t start, std::int64_t end) {
+            reports.emplace_back(weekdays, start, end);
+            shown->show(std::move(weekdays), start, end);
+        });
+    shown = &editor;
+    QLocale::setDefault(previous);
+    editor.QWidget::show();
+    QTimeEdit* end = editor.endPicker();
+    end->setFocus();
+    end->setSelectedSection(QDateTimeEdit::HourSection);
+    QTest::keyClicks(end, QStringLiteral("22:35"));
+    EXPECT_TRUE(reports.empty()) << "nothing is reported while typing";
+    QTest::keyClick(end, Qt::Key_Return);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(std::get<2>(reports.back()), 22 * 60 + 35);
+    EXPECT_EQ(end->time(), QTime(22, 35));
+}
+
+TEST(ScheduleEditorTest, TheDayButtonsShowWhetherTheyAreOn) {
+    ScheduleEditor editor({2}, 540, 1080, [](auto, auto, auto) {});
+    editor.QWidget::show();
+    QToolButton* monday = nullptr;
+    QToolButton* tuesday = nullptr;
+    for (const auto& [day, button] : editor.weekdayButtons()) {
+        if (day == 2) {
+            monday = button;
+        } else if (day == 3) {
+            tuesday = button;
+        }
+    }
+    ASSERT_NE(monday, nullptr);
+    ASSERT_NE(tuesday, nullptr);
+    ASSERT_TRUE(monday->isChecked());
+    ASSERT_FALSE(tuesday->isChecked());
+    // The fill beside the letter, away from the rounded corners.
+    const QColor on = monday->grab().toImage().pixelColor(3, 10);
+    const QColor off = tuesday->grab().toImage().pixelColor(3, 10);
+    EXPECT_EQ(on, monday->palette().color(QPalette::Highlight));
+    EXPECT_NE(on, off);
 }
 
 } // namespace

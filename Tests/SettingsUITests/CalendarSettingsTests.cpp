@@ -1,6 +1,9 @@
 #include "SettingsUITestSupport.h"
 
 #include "SettingsUI/CalendarSettingsView.h"
+#include "SettingsUI/CalendarSources.h"
+
+#include <QDir>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -128,12 +131,18 @@ TEST_F(CalendarSettingsTest, ANewCalendarFollowsTheKindOfSelection) {
     EXPECT_EQ(switchedOn(*view), QStringList{"work"});
 }
 
-TEST_F(CalendarSettingsTest, WithoutCalendarsTheSectionSaysSoAndNothingElse) {
+TEST_F(CalendarSettingsTest, WithoutCalendarsTheSectionSaysSoAndWhereCalendarsComeFrom) {
     loadCalendars({});
     const auto view = makeView();
     EXPECT_FALSE(view->emptyCalendarsLabel()->isHidden());
     EXPECT_EQ(view->emptyCalendarsLabel()->text(), QStringLiteral("Takvim bulunamadı"));
+    EXPECT_FALSE(view->calendarSourcesLabel()->isHidden());
+    EXPECT_EQ(view->calendarSourcesLabel()->text(), calendarSourcesText());
     EXPECT_EQ(view->calendarToggle(QStringLiteral("work")), nullptr);
+
+    loadCalendars({calendarInfo(QStringLiteral("work"), QStringLiteral("İş"))});
+    EXPECT_TRUE(view->emptyCalendarsLabel()->isHidden());
+    EXPECT_TRUE(view->calendarSourcesLabel()->isHidden());
 }
 
 TEST_F(CalendarSettingsTest, ThePermissionCardFollowsTheAuthorization) {
@@ -151,7 +160,7 @@ TEST_F(CalendarSettingsTest, ThePermissionCardFollowsTheAuthorization) {
         {CalendarAuthorization::writeOnly, true, "İzin ver",
          "Orvel toplantılarını gösterebilmek için takvimini okumalı."},
         {CalendarAuthorization::denied, true, "Ayarları aç",
-         "Sistem Ayarları › Gizlilik ve Güvenlik › Takvimler bölümünden izin ver."},
+         "Orvel takvim klasörünü okuyamıyor; klasörü kullanıcın için okunabilir yap."},
         {CalendarAuthorization::fullAccess, false, "", ""},
     };
     for (const Case& item : cases) {
@@ -243,4 +252,27 @@ TEST(CalendarColor, UsesTheComponentsOrTheAccentColour) {
     for (const Case& item : cases) {
         EXPECT_EQ(calendarColor(item.components, palette), item.expected);
     }
+}
+
+TEST(CalendarSources, TheFolderIsShownTheWayAUserTypesIt) {
+    const QString home = QDir::homePath();
+    struct Case {
+        QString folder;
+        QString shown;
+    };
+    const Case cases[] = {
+        {home + QStringLiteral("/.local/share/Orvel/Calendars"),
+         QStringLiteral("~/.local/share/Orvel/Calendars")},
+        {home + QStringLiteral("/takvimler/"), QStringLiteral("~/takvimler")},
+        {home, QStringLiteral("~")},
+        // A folder that merely starts with the same letters is not inside the home folder.
+        {home + QStringLiteral("-other/Calendars"), home + QStringLiteral("-other/Calendars")},
+        {QStringLiteral("/srv/calendars"), QStringLiteral("/srv/calendars")},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(displayedFolder(item.folder), item.shown) << item.folder.toStdString();
+    }
+    EXPECT_TRUE(
+        calendarSourcesText(home + QStringLiteral("/cal")).endsWith(QStringLiteral(": ~/cal")));
+    EXPECT_TRUE(calendarSourcesText().contains(QStringLiteral("/Orvel/Calendars")));
 }

@@ -126,12 +126,15 @@ TEST_F(OnboardingTest, ClosingBeforeTheEndAbandonsItAndKeepsTheChoicesWritten) {
     view->show();
     pressPrimary(3);
     const QList<QCheckBox*> choices = view->findChildren<QCheckBox*>();
-    ASSERT_EQ(choices.size(), 3);
+    // Screen sharing is not detected here, so staying silent while sharing is not offered.
+    ASSERT_EQ(choices.size(), 2);
     EXPECT_TRUE(choices[0]->isChecked());  // takeover
-    EXPECT_TRUE(choices[1]->isChecked());  // silent while sharing
-    EXPECT_FALSE(choices[2]->isChecked()); // start at login
+    EXPECT_FALSE(choices[1]->isChecked()); // start at login
+    for (QCheckBox* choice : choices) {
+        EXPECT_NE(choice->accessibleName(), QStringLiteral("Ekran paylaşırken sus"));
+    }
     choices[0]->click();
-    choices[2]->click();
+    choices[1]->click();
     view->close();
 
     EXPECT_EQ(usage->events(), (QStringList{QStringLiteral("onboarding_started"),

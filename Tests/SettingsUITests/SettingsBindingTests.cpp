@@ -41,13 +41,12 @@ void PrintTo(const BindingCase& item, std::ostream* out) {
 }
 
 const BindingCase bindingCases[] = {
-    {Tab::general, "Menü çubuğunda göster", &Settings::showsStatusItem},
+    {Tab::general, "Sistem tepsisinde göster", &Settings::showsStatusItem},
     {Tab::general, "Toplantı başlığını göster", &Settings::showsTitleInMenuBar},
     {Tab::general, "Geri sayımı göster", &Settings::showsCountdownInMenuBar},
     {Tab::general, "Başlık uzunluğu", &Settings::maximumTitleLength},
     {Tab::general, "Son dakikada saniye göster", &Settings::showsSecondsBelow, 30, 300},
     {Tab::general, "Oturum açıldığında başlat", &Settings::launchesAtLogin},
-    {Tab::general, "Dock'ta göster", &Settings::showsDockIcon},
     {Tab::general, "Mümkünse uygulamada aç", &Settings::prefersNativeApp},
     {Tab::calendars, "Tüm gün süren etkinlikler", &Settings::excludesAllDayEvents},
     {Tab::calendars, "Reddettiğim etkinlikler", &Settings::excludesDeclinedEvents},

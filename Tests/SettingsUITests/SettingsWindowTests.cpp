@@ -76,6 +76,14 @@ TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
     EXPECT_EQ(window.currentIndex(), 0);
     window.show();
     EXPECT_EQ(window.size(), QSize(760, 500));
+
+    // The user can make it larger, not smaller.
+    EXPECT_EQ(window.minimumSize(), QSize(760, 500));
+    EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    window.resize(1100, 800);
+    EXPECT_EQ(window.size(), QSize(1100, 800));
+    window.resize(600, 400);
+    EXPECT_EQ(window.size(), QSize(760, 500));
 }
 
 TEST_F(SettingsWindowTest, OpeningAgainBringsTheOpenWindowForwardAndAClosedOneIsMadeAnew) {

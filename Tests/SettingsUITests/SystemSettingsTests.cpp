@@ -103,7 +103,8 @@ TEST(MetricAlertRuleRows, SwitchingARuleStoresTheRulesInForce) {
 
 TEST_F(SystemSettingsTest, FreshSettings) {
     SystemSettingsView view(store);
-    EXPECT_FALSE(controlOf<QCheckBox>(&view, QStringLiteral("Menü çubuğunda göster"))->isChecked());
+    EXPECT_FALSE(
+        controlOf<QCheckBox>(&view, QStringLiteral("Sistem tepsisinde göster"))->isChecked());
     EXPECT_EQ(switches(view.metricRows()), (QList<bool>{true, true, false, false}));
     for (SettingRow* row : view.metricRows()) {
         EXPECT_FALSE(row->isEnabled());
@@ -117,7 +118,7 @@ TEST_F(SystemSettingsTest, FreshSettings) {
     EXPECT_EQ(switches(view.ruleRows()), (QList<bool>{true, true, true}));
     EXPECT_FALSE(controlOf<QCheckBox>(&view, QStringLiteral("Ekonomik tempo"))->isChecked());
 
-    controlOf<QCheckBox>(&view, QStringLiteral("Menü çubuğunda göster"))->click();
+    controlOf<QCheckBox>(&view, QStringLiteral("Sistem tepsisinde göster"))->click();
     for (SettingRow* row : view.metricRows()) {
         EXPECT_TRUE(row->isEnabled());
     }

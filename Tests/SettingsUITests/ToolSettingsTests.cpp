@@ -18,8 +18,10 @@ using testsupport::rowTitled;
 namespace {
 
 const QString bitwarden = QStringLiteral("com.bitwarden.desktop");
+// An identifier stored by an earlier version, no longer offered.
 const QString keychain = QStringLiteral("com.apple.keychainaccess");
 const QString other = QStringLiteral("org.example.vault");
+const QString keepass = QStringLiteral("org.keepassxc.KeePassXC");
 
 class ToolSettingsTest : public testsupport::SettingsUITest {};
 
@@ -60,21 +62,34 @@ TEST_F(ToolSettingsTest, DefaultsShowTheLimitAllApplicationsOnAndBothTogglesOff)
     EXPECT_FALSE(
         controlOf<QCheckBox>(&view, QStringLiteral("Kenara sürükleyerek yerleştir"))->isChecked());
     EXPECT_FALSE(controlOf<QCheckBox>(&view, QStringLiteral("Ayırıcı öğeyi göster"))->isChecked());
-    SettingRow* row = rowTitled(&view, QStringLiteral("Bitwarden öndeyken yakalama"));
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->detailLabel()->text(), bitwarden);
+    // The password managers of Linux desktops, by their desktop ids.
+    const std::pair<const char*, const char*> offered[] = {
+        {"1Password öndeyken yakalama", "1password"},
+        {"Bitwarden öndeyken yakalama", "com.bitwarden.desktop"},
+        {"KeePassXC öndeyken yakalama", "org.keepassxc.KeePassXC"},
+        {"KWalletManager öndeyken yakalama", "org.kde.kwalletmanager5"},
+        {"Parolalar ve Anahtarlar öndeyken yakalama", "org.gnome.seahorse.Application"},
+    };
+    for (const auto& [title, id] : offered) {
+        SettingRow* row = rowTitled(&view, QString::fromUtf8(title));
+        ASSERT_NE(row, nullptr) << title;
+        EXPECT_EQ(row->detailLabel()->text(), QString::fromUtf8(id));
+    }
 }
 
 TEST_F(ToolSettingsTest, TheControlsWriteTheirFieldsAndOnlyRealChanges) {
-    store.set(&Settings::clipboardExcludedBundleIDs, {other, bitwarden, bitwarden});
+    // An identifier of an earlier version is not offered but stays stored untouched.
+    store.set(&Settings::clipboardExcludedBundleIDs, {other, keychain, bitwarden, bitwarden});
     ToolSettingsView view(store);
+    EXPECT_EQ(view.exclusionSwitch(keychain), nullptr);
     EXPECT_FALSE(view.exclusionSwitch(bitwarden)->isChecked());
+    EXPECT_TRUE(view.exclusionSwitch(keepass)->isChecked());
     writes.clear();
 
     view.exclusionSwitch(bitwarden)->click();
-    EXPECT_EQ(store.snapshot().clipboardExcludedBundleIDs, QStringList{other});
-    view.exclusionSwitch(keychain)->click();
     EXPECT_EQ(store.snapshot().clipboardExcludedBundleIDs, (QStringList{other, keychain}));
+    view.exclusionSwitch(keepass)->click();
+    EXPECT_EQ(store.snapshot().clipboardExcludedBundleIDs, (QStringList{other, keychain, keepass}));
     EXPECT_EQ(writes.count(), 2);
 
     view.limitPicker()->activated(3);
@@ -103,7 +118,29 @@ TEST_F(ToolSettingsTest, AnApplicationNameInARowTitleIsNeverTranslated) {
     QCoreApplication::installTranslator(&english);
     ToolSettingsView view(store);
     QCoreApplication::removeTranslator(&english);
-    EXPECT_NE(rowTitled(&view, QStringLiteral("Capture while Anahtar Zinciri Erişimi is in front")),
+    EXPECT_NE(rowTitled(&view, QStringLiteral("Capture while KeePassXC is in front")), nullptr);
+    EXPECT_NE(rowTitled(&view, QStringLiteral("Capture while Passwords and Keys is in front")),
               nullptr);
     EXPECT_NE(rowTitled(&view, QStringLiteral("History limit")), nullptr);
+}
+
+TEST_F(ToolSettingsTest, TheDictationLanguageIsTheInterfacesOrEnglish) {
+    ToolSettingsView view(store);
+    QComboBox* picker = view.dictationLanguagePicker();
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->currentIndex(), 0) << "no stored language: the interface's";
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("English (US)"));
+    writes.clear();
+
+    picker->activated(1);
+    EXPECT_EQ(store.snapshot().dictationLocaleIdentifier, QStringLiteral("en-US"));
+    picker->activated(0);
+    EXPECT_EQ(store.snapshot().dictationLocaleIdentifier, std::nullopt);
+    EXPECT_EQ(writes.count(), 2);
+
+    // A language stored elsewhere that is not offered shows no choice.
+    store.set(&Settings::dictationLocaleIdentifier, QStringLiteral("tr_TR"));
+    EXPECT_EQ(picker->currentIndex(), -1);
+    store.set(&Settings::dictationLocaleIdentifier, QStringLiteral("en-US"));
+    EXPECT_EQ(picker->currentIndex(), 1);
 }

@@ -89,7 +89,7 @@ TEST(WindowFrame, HalvesNeverReachPastTheVisibleFrame) {
 
 TEST(WindowPlacementFailure, MessagesAreTheUsersTexts) {
     EXPECT_TRUE(message(WindowPlacementFailure::notTrusted)
-                    .startsWith(QStringLiteral("Pencere yerleşimi Erişilebilirlik izni ister.")));
+                    .startsWith(QStringLiteral("Pencere yerleşimi X11 oturumu ister.")));
     EXPECT_EQ(message(WindowPlacementFailure::noFocusedWindow),
               QStringLiteral("Öndeki uygulamanın taşınabilir bir penceresi yok."));
     EXPECT_EQ(message(WindowPlacementFailure::rejected),

@@ -1,6 +1,7 @@
 #include "OrvelUI/Notch/DictationModules.h"
 
 #include "AwakeKit/SystemTriggerProbe.h"
+#include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 
@@ -12,9 +13,11 @@ AppDictationModule::AppDictationModule(DictationEngine::Services services,
     , m_pasteboard(std::move(pasteboard)) {}
 
 void AppDictationModule::applySettings(const Settings& effective) {
-    if (effective.dictationLocaleIdentifier && !effective.dictationLocaleIdentifier->isEmpty()) {
-        engine().setLocale(*effective.dictationLocaleIdentifier);
-    }
+    // No chosen language is the interface's, also after a chosen one is taken back.
+    engine().setLocale(effective.dictationLocaleIdentifier &&
+                               !effective.dictationLocaleIdentifier->isEmpty()
+                           ? *effective.dictationLocaleIdentifier
+                           : Locale::orvelInterfaceLocalization());
 }
 
 NotchModuleFactory dictationModuleFactory(DictationEngine::Services services,

@@ -111,29 +111,25 @@ std::optional<QString> NotchCoordinator::requirementNote(const QString& id) {
     using Note = QString (*)();
     static const QHash<QString, Note> notes{
         {QStringLiteral("bluetooth"),
-         [] { return localized(module, QStringLiteral("Bluetooth izni ister")); }},
+         [] { return localized(module, QStringLiteral("BlueZ ister")); }},
         {QStringLiteral("weather"),
-         [] {
-             return localized(module, QStringLiteral("Konum izni ve WeatherKit yetkisi ister"));
-         }},
+         [] { return localized(module, QStringLiteral("Konum servisi ve ağ bağlantısı ister")); }},
         {QStringLiteral("systemhud"),
          [] {
-             return localized(module, QStringLiteral("Parlaklık için Erişilebilirlik izni ister"));
+             return localized(module, QStringLiteral("Parlaklık tuşları için X11 oturumu ister"));
          }},
-        {QStringLiteral("nowplaying"),
-         [] { return localized(module, QStringLiteral("Otomasyon izni ister")); }},
         {QStringLiteral("clipboard"),
          [] { return localized(module, QStringLiteral("Panonu okur")); }},
         {QStringLiteral("capture"),
-         [] { return localized(module, QStringLiteral("İlk yakalamada Ekran Kaydı izni ister")); }},
+         [] { return localized(module, QStringLiteral("X11 oturumu ister")); }},
         {QStringLiteral("window"),
-         [] { return localized(module, QStringLiteral("Erişilebilirlik izni ister")); }},
+         [] { return localized(module, QStringLiteral("X11 oturumu ister")); }},
         {QStringLiteral("dictation"),
-         [] {
-             return localized(module, QStringLiteral("Mikrofon ve Erişilebilirlik izni ister"));
-         }},
+         [] { return localized(module, QStringLiteral("Mikrofon ve X11 oturumu ister")); }},
         {QStringLiteral("menubar"),
-         [] { return localized(module, QStringLiteral("Menü çubuğuna bir ayırıcı öğe ekler")); }},
+         [] {
+             return localized(module, QStringLiteral("Sistem tepsisine bir ayırıcı öğe ekler"));
+         }},
     };
     const auto found = notes.constFind(id);
     if (found == notes.constEnd()) {

@@ -1,5 +1,6 @@
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 
 #include <QDBusMessage>
@@ -193,8 +194,10 @@ void FreedesktopUserNotificationCenter::notify(const DeliveredNotification& noti
                                                const QStringList& capabilities) {
     const NotificationRequest& request = notification.request;
     const NotificationContent& content = request.content;
-    // Clicking the notification itself is the "default" action.
-    QStringList actions{QStringLiteral("default"), QString()};
+    // Clicking the notification itself is the "default" action. Servers that list actions show
+    // its label too, so it needs one: an empty label is drawn as a bare mark.
+    QStringList actions{QStringLiteral("default"),
+                        localized("NotificationsKit", QStringLiteral("Aç"))};
     if (const auto found = category(content.categoryIdentifier)) {
         for (const NotificationAction& action : found->actions) {
             actions << action.identifier << action.title;

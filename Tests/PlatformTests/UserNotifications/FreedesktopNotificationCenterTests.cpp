@@ -159,7 +159,7 @@ TEST_F(FreedesktopNotificationCenterTest, ADueRequestReachesTheServiceWithAction
     EXPECT_EQ(call[QStringLiteral("body")].toString(), QStringLiteral("Q&amp;A &lt;3"))
         << "the server reads markup, so the text is escaped";
     EXPECT_EQ(call[QStringLiteral("actions")].toArray().toVariantList(),
-              (QVariantList{QStringLiteral("default"), QString(),
+              (QVariantList{QStringLiteral("default"), QStringLiteral("Aç"),
                             QStringLiteral("orvel.action.join"), QStringLiteral("Katıl"),
                             QStringLiteral("orvel.action.snooze5"), QStringLiteral("5 dk ertele"),
                             QStringLiteral("orvel.action.dismiss"), QStringLiteral("Kapat")}));
