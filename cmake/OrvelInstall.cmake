@@ -114,5 +114,19 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, xdg-utils"
 # CJK faces for Japanese, Chinese and Korean text in meeting titles and clips.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "evolution-data-server, pocketsphinx-en-us, polkitd, \
 fonts-noto-core, fonts-noto-extra, fonts-noto-mono, fonts-dejavu-core, fonts-noto-cjk")
+# Stripping leaves the compilers' .comment notes in; Debian's own packages drop them too.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program \"${CMAKE_INSTALL_BINDIR}/orvel\" \"${CMAKE_INSTALL_LIBEXECDIR}/orvel/OrvelHelper\")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
+# The maintainer scripts tell systemd about the helper's units, restart a running helper after an
+# upgrade, and stop it and drop its socket's enablement when the package goes.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
+  ${PROJECT_SOURCE_DIR}/packaging/debian/prerm ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 include(CPack)
