@@ -18,7 +18,9 @@ fail() {
 }
 
 echo "lintian $(lintian --version | sed 's/^Lintian v//') on $(basename "$deb"):"
-lintian --fail-on error,warning --show-overrides "$deb" || fail "lintian reports errors or warnings"
+# The package is our own, just built: CI may check it as root without lintian's warning about it.
+lintian --allow-root --fail-on error,warning --show-overrides "$deb" ||
+  fail "lintian reports errors or warnings"
 
 # A field as a list of package names, without versions, one per line.
 names() {
