@@ -114,6 +114,12 @@ units=$root/lib/systemd/system
 socket=$units/com.qelvoran.OrvelHelper.socket
 service=$units/com.qelvoran.OrvelHelper.service
 if [[ -f $socket && -f $service ]]; then
+  # systemd's own reading of the units inside the tree: unknown keys, bad values, a program that
+  # is not there.
+  sysroot=${root%"$prefix"}
+  systemd-analyze verify --root="$sysroot" --man=no --recursive-errors=no \
+    "$prefix/lib/systemd/system/${socket##*/}" "$prefix/lib/systemd/system/${service##*/}" ||
+    fail "systemd-analyze rejects the helper's units"
   grep -q '^ListenStream=/' "$socket" || fail "$socket listens on no socket path"
   read -r -a exec_start < <(sed -n 's/^ExecStart=//p' "$service")
   [[ ${exec_start[0]:-} == "$prefix/$helper" ]] ||
