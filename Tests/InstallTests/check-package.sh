@@ -24,7 +24,7 @@ lintian --allow-root --fail-on error,warning --show-overrides "$deb" ||
 
 # A field as a list of package names, without versions, one per line.
 names() {
-  dpkg-deb -f "$deb" "$1" | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | grep -v '^$' || true
+  dpkg-deb -f "$deb" "$1" | tr ',|' '\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | grep -v '^$' || true
 }
 depends=$(names Depends)
 recommends=$(names Recommends)
