@@ -6,18 +6,36 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string_view>
+#include <time.h>
 #include <unordered_map>
 
 namespace orvel::ical {
 
 namespace {
+
+// The time libical spends on this thread's processor. Wall time would cut real calendars short
+// whenever the machine is busy with something else; the guard is about the work a file's rules
+// cause, not about how long the machine took to get round to it.
+class ThreadTime final {
+public:
+    ThreadTime()
+        : m_start(now()) {}
+    [[nodiscard]] qint64 elapsed() const { return (now() - m_start) / 1'000'000; }
+
+private:
+    static qint64 now() {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
+    qint64 m_start;
+};
 
 constexpr const char* kModule = "EventStore";
 constexpr double kDay = 86400;
@@ -760,11 +778,7 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
         reportTooMany(master);
         return;
     }
-    const QElapsedTimer spent = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
+    const ThreadTime spent;
     // Skip close to the window when the rule allows it (a COUNT must be counted from the
     // start).
     const auto skip =

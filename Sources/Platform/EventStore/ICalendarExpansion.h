@@ -92,7 +92,7 @@ public:
     // Work one rule expanded day by day (see needsDayWalk) may spend per query: a step of the
     // rule, or a skip over a day, hour or minute that cannot match.
     static constexpr int maximumDayWalkWork = 4 * maximumSteps;
-    // Time one file's rules may spend inside libical per query. libical cannot be stopped
+    // Processor time one file's rules may spend inside libical per query. libical cannot be stopped
     // inside a call, so this bounds what follows the call that went over.
     static constexpr qint64 maximumLibicalMilliseconds = 500;
 
