@@ -8,8 +8,12 @@
 #include <QDBusConnection>
 #include <QThreadPool>
 
+#include <QFile>
+
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace orvel {
 
@@ -50,6 +54,12 @@ PrivilegedHelperStatus registered(ipc::HelperRegistration& registration) {
     return statusAfterEnabling(registration);
 }
 
+bool isGone(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
+}
+
 } // namespace
 
 // What the remover shares with the client: the kept connection and whether removal may be tried.
@@ -59,10 +69,12 @@ struct PrivilegedHelperClient::Channel {
     std::mutex lock; // one exchange at a time on the one connection
     ipc::Descriptor connection;
 
-    // One request and its reply; none when the connection broke or the reply did not come in
-    // time (the connection is then dropped). A kept connection that turns out to be closed (the
-    // helper was restarted) is replaced once when `mayRetry`.
-    std::optional<HelperReply> exchange(const HelperRequest& request, bool mayRetry) {
+    // One request and its reply; none when the connection broke or the reply did not come
+    // within `timeoutMilliseconds` (0: no deadline); the connection is then dropped. A kept
+    // connection that turns out to be closed (the helper was restarted) is replaced once when
+    // `mayRetry`.
+    std::optional<HelperReply> exchange(const HelperRequest& request, int timeoutMilliseconds,
+                                        bool mayRetry) {
         const bool wasKept = connection.isValid();
         if (!connection) {
             connection = ipc::connectTo(options.socketPath);
@@ -71,8 +83,8 @@ struct PrivilegedHelperClient::Channel {
                           qPrintable(QStringLiteral("no helper at ") + options.socketPath));
                 return std::nullopt;
             }
-            ipc::setTimeouts(connection, options.replyTimeoutMilliseconds);
         }
+        ipc::setTimeouts(connection, timeoutMilliseconds);
         std::optional<HelperReply> reply;
         bool hungUp = false;
         if (ipc::writeFrame(connection.get(), request.encoded())) {
@@ -88,7 +100,7 @@ struct PrivilegedHelperClient::Channel {
         }
         if (!reply && hungUp && wasKept && mayRetry) {
             connection.reset();
-            return exchange(request, false);
+            return exchange(request, timeoutMilliseconds, false);
         }
         if (!reply) {
             qCWarning(lcForceDeleteHelper, "yardımcı bağlantısı koptu: %s",
@@ -107,8 +119,8 @@ struct PrivilegedHelperClient::Channel {
         const std::lock_guard guard(lock);
         // Asking for a token changes nothing, so it may be asked again on a new connection; a
         // removal is never sent twice.
-        const auto authorised =
-            exchange(HelperRequest{HelperRequest::Kind::authorize, path, {}}, true);
+        const auto authorised = exchange(HelperRequest{HelperRequest::Kind::authorize, path, {}},
+                                         options.authorizeTimeoutMilliseconds, true);
         if (!authorised) {
             return false;
         }
@@ -116,15 +128,19 @@ struct PrivilegedHelperClient::Channel {
             qCInfo(lcForceDeleteHelper, "yardımcı yolu yetkilendirmedi");
             return false;
         }
-        const auto removed =
-            exchange(HelperRequest{HelperRequest::Kind::remove, path, *authorised->token}, false);
-        if (!removed) {
-            return false;
+        // No deadline: the helper may take minutes over a large tree, and giving up while it goes
+        // on deleting would report a failure for an item that then vanishes.
+        const auto removed = exchange(
+            HelperRequest{HelperRequest::Kind::remove, path, *authorised->token}, 0, false);
+        if (removed && removed->removed) {
+            return true;
         }
-        if (removed->error) {
+        if (removed && removed->error) {
             qCWarning(lcForceDeleteHelper, "yardımcı silemedi: %s", qPrintable(*removed->error));
         }
-        return removed->removed;
+        // The connection broke while the helper worked, or it reported a failure after part of
+        // the work: what counts is whether the item is still there.
+        return isGone(path);
     }
 };
 
