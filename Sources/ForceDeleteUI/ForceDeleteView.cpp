@@ -16,8 +16,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
@@ -121,6 +123,36 @@ private:
 
 } // namespace
 
+ItemChooserDialog::ItemChooserDialog(QWidget* parent)
+    : QFileDialog(parent) {
+    // The widget dialog on every desktop: the portal's and the platform's dialogs choose either
+    // files or folders, never both at once.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFiles);
+    setWindowTitle(localized(textModule, QStringLiteral("Silinecek dosya ya da klasörleri seç")));
+}
+
+void ItemChooserDialog::accept() {
+    const auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const bool goesToFolder = nameEdit && nameEdit->text().endsWith(QLatin1Char('/'));
+    QList<QUrl> chosen;
+    for (const QString& path : selectedFiles()) {
+        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
+            chosen.clear();
+            break;
+        }
+        chosen.append(QUrl::fromLocalFile(path));
+    }
+    if (goesToFolder || chosen.isEmpty()) {
+        // The dialog's own handling: it goes into a folder, or says that a typed name is missing.
+        QFileDialog::accept();
+        return;
+    }
+    m_chosen = chosen;
+    // Past QFileDialog::accept, which would go into a chosen folder instead of taking it.
+    QDialog::accept();
+}
+
 ForceDeleteView::ForceDeleteView(ForceDeleteModel& model, std::function<void()> onClose,
                                  QWidget* parent)
     : QWidget(parent)
@@ -135,12 +167,11 @@ ForceDeleteView::ForceDeleteView(ForceDeleteModel& model, std::function<void()> 
     paper.setColor(QPalette::Base, Ov::Paper::c100());
     setPalette(paper);
     m_chooser = [](QWidget* owner, std::function<void(QList<QUrl>)> done) {
-        auto* dialog = new QFileDialog(owner);
+        auto* dialog = new ItemChooserDialog(owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFiles);
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        QObject::connect(dialog, &QFileDialog::urlsSelected, owner,
-                         [done](const QList<QUrl>& urls) { done(urls); });
+        // The dialog is deleted once closed, after this signal.
+        QObject::connect(dialog, &QDialog::accepted, owner,
+                         [dialog, done] { done(dialog->chosen()); });
         dialog->open();
     };
 
