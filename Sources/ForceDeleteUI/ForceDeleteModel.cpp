@@ -421,6 +421,8 @@ void ForceDeleteModel::apply(const DeletionEvent& event) {
     if (std::holds_alternative<DeletionEvent::Started>(event.value)) {
         if (item) {
             item->outcome = ForceDeleteOutcome::working(0);
+            item->cleared.clear();
+            item->removalNotes = {};
         }
         setActivity(localizedFormat(textModule, QStringLiteral("%@ inceleniyor…"),
                                     {lastComponent(event.url)}));
@@ -430,10 +432,11 @@ void ForceDeleteModel::apply(const DeletionEvent& event) {
         }
         setActivity(localizedFormat(textModule, QStringLiteral("%@ — kaldırılıyor…"),
                                     {blocked->blocker.shortDescription()}));
-    } else if (std::holds_alternative<DeletionEvent::Cleared>(event.value)) {
+    } else if (const auto* cleared = std::get_if<DeletionEvent::Cleared>(&event.value)) {
         Usage::send(UsageEvent::forceDeleteBlockerCleared);
         if (item) {
             item->blocker.reset();
+            item->cleared.append({cleared->blocker, cleared->remedy});
         }
         setActivity(localizedFormat(textModule, QStringLiteral("%@ siliniyor…"),
                                     {lastComponent(event.url)}));
@@ -441,10 +444,11 @@ void ForceDeleteModel::apply(const DeletionEvent& event) {
         if (item) {
             item->outcome = ForceDeleteOutcome::working(progress->fraction);
         }
-    } else if (std::holds_alternative<DeletionEvent::Finished>(event.value)) {
+    } else if (const auto* finished = std::get_if<DeletionEvent::Finished>(&event.value)) {
         if (item) {
             item->outcome = ForceDeleteOutcome::done();
             item->blocker.reset();
+            item->removalNotes = finished->notes;
         } else if (const int owner = ownerIndex(event.url); owner >= 0) {
             m_items[owner].relatedDone.insert(event.url);
             m_items[owner].relatedFailures.remove(event.url);

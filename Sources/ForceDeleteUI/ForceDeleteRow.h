@@ -18,7 +18,13 @@ namespace orvel {
 // The status of a listed item as its row shows it.
 [[nodiscard]] QString statusSymbol(const ForceDeleteItem& item);
 [[nodiscard]] QColor statusColor(const ForceDeleteItem& item);
+// For a deleted item, "Silindi" with what it took ("Silindi · 2 süreç kapatıldı").
 [[nodiscard]] std::optional<QString> statusDetail(const ForceDeleteItem& item);
+// One line per thing a run did to the item: each process ended, each lock cleared, each file
+// left without overwriting and why.
+[[nodiscard]] QStringList actionLines(const ForceDeleteItem& item);
+// Which entry is locked, and by which flags, one line each.
+[[nodiscard]] QStringList lockLines(const ForceDeleteItem& item);
 [[nodiscard]] OvPill::Tone statusTone(const ForceDeleteItem& item);
 // "3 ilgili", or "1 / 3 ilgili" when not all are selected; then the selected size.
 [[nodiscard]] QString relatedSummary(const ForceDeleteItem& item);
@@ -109,9 +115,10 @@ private:
     QString m_trailing;
 };
 
-// One listed item: its status, progress and related files, and on demand why it is blocked.
-// Owns no state: everything shown comes from the item, everything done goes back through the
-// actions.
+// One listed item: its status, progress and related files, and on demand why it is blocked and
+// what a run did. Owns no state: everything shown comes from the item, everything done goes back
+// through the actions. `present` shows a changed item in place: the view keeps one row per item
+// for as long as it is listed.
 class ForceDeleteRow final : public QWidget {
     Q_OBJECT
 public:
@@ -126,6 +133,9 @@ public:
                    QWidget* parent = nullptr);
 
     [[nodiscard]] const ForceDeleteItem& item() const { return m_item; }
+    // Shows the item as given; rebuilds the row's contents only when something shown changed,
+    // and says whether it did.
+    bool present(ForceDeleteItem item, bool isExpanded, TerminationPolicy policy);
     [[nodiscard]] bool isExpanded() const { return m_expanded; }
     // The item has something to show when expanded.
     [[nodiscard]] bool isExpandable() const;
@@ -137,6 +147,8 @@ public:
     [[nodiscard]] QWidget* relatedSection() const { return m_relatedSection; }
     [[nodiscard]] QWidget* refusal() const { return m_refusal; }
     [[nodiscard]] QWidget* processes() const { return m_processes; }
+    [[nodiscard]] QWidget* lockSection() const { return m_lock; }
+    [[nodiscard]] QWidget* actionsSection() const { return m_actionsDone; }
     [[nodiscard]] QPushButton* selectAllButton() const { return m_selectAll; }
 
 protected:
@@ -144,6 +156,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build();
     void buildHeader(QLayout* layout);
     void buildDetails(QLayout* layout);
 
@@ -155,6 +168,8 @@ private:
     QWidget* m_relatedSection = nullptr;
     QWidget* m_refusal = nullptr;
     QWidget* m_processes = nullptr;
+    QWidget* m_lock = nullptr;
+    QWidget* m_actionsDone = nullptr;
     QPushButton* m_selectAll = nullptr;
 };
 
