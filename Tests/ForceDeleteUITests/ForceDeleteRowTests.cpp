@@ -4,6 +4,7 @@
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,6 +104,105 @@ TEST(ForceDeleteRowStatus, FollowsTheOutcomeAndTheBlocker) {
         EXPECT_EQ(statusDetail(test.item), test.detail);
         EXPECT_EQ(statusTone(test.item), test.tone);
     }
+}
+
+// A deleted item says what it took, not only "Silindi".
+TEST(ForceDeleteRowStatus, ADeletedItemSaysWhatWasDoneToGetThere) {
+    const HoldingProcess writer{4211, QStringLiteral("LibreOffice Writer"), std::nullopt,
+                                std::nullopt, UnsavedWork::none};
+    const HoldingProcess viewer{77, QStringLiteral("evince"), std::nullopt, std::nullopt,
+                                UnsavedWork::none};
+    const QUrl inside = fileAt(QStringLiteral("/home/ada/Belgeler/rapor.pdf/ek/şekil.png"));
+    const struct {
+        const char* name;
+        QList<ClearedBlocker> cleared;
+        QStringList notOverwritten;
+        QString detail;
+        QStringList lines;
+    } cases[] = {
+        {"nothing stood in the way", {}, {}, QStringLiteral("Silindi"), {}},
+        {"two processes ended",
+         {{DeletionBlocker::inUse({writer, viewer}), Remedy::endedProcesses}},
+         {},
+         QStringLiteral("Silindi · 2 süreç kapatıldı"),
+         {QStringLiteral("LibreOffice Writer (PID 4211) kapatıldı"),
+          QStringLiteral("evince (PID 77) kapatıldı")}},
+        {"one process ended, then a lock inside cleared",
+         {{DeletionBlocker::inUse({viewer}), Remedy::endedProcesses},
+          {DeletionBlocker::locked({false, true}, inside), Remedy::clearedFlags}},
+         {},
+         QStringLiteral("Silindi · evince kapatıldı · kilit açıldı"),
+         {QStringLiteral("evince (PID 77) kapatıldı"),
+          QStringLiteral("Kilidi açıldı: rapor.pdf/ek/şekil.png")}},
+        {"removed by the helper",
+         {{DeletionBlocker::needsPrivilege({0, false}), Remedy::removedWithPrivilege}},
+         {},
+         QStringLiteral("Yönetici izniyle silindi"),
+         {QStringLiteral("Yardımcı servis yönetici izniyle sildi.")}},
+        {"a hard-linked file only unlinked",
+         {},
+         {inside.toLocalFile()},
+         QStringLiteral("Silindi · 1 dosyanın üzerine yazılmadı"),
+         {QStringLiteral("rapor.pdf/ek/şekil.png başka bir adla da bağlı: verisi o adda da "
+                         "durduğu için üzerine yazılmadı, yalnızca bu ad silindi.")}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ForceDeleteItem item(document, std::nullopt, ForceDeleteOutcome::done());
+        item.cleared = test.cleared;
+        item.removalNotes.notOverwritten = test.notOverwritten;
+        EXPECT_EQ(statusDetail(item), test.detail);
+        EXPECT_EQ(actionLines(item), test.lines);
+        ForceDeleteRow row(item, true, TerminationPolicy::askThenForce, {});
+        EXPECT_EQ(row.isExpandable(), !test.lines.isEmpty());
+        EXPECT_EQ(row.actionsSection() != nullptr, !test.lines.isEmpty());
+    }
+}
+
+TEST(ForceDeleteRowStatus, ALockedItemNamesTheLockedEntryAndItsFlags) {
+    const QUrl inside = fileAt(QStringLiteral("/home/ada/Belgeler/rapor.pdf/ek/şekil.png"));
+    const QString immutable = QStringLiteral(
+        "Değiştirilemez bayrağı (chattr +i): silinemez, değiştirilemez, adı değiştirilemez.");
+    const QString appendOnly = QStringLiteral(
+        "Yalnızca ekleme bayrağı (chattr +a): yalnızca sonuna yazılabilir, silinemez.");
+    const struct {
+        const char* name;
+        DeletionBlocker blocker;
+        QStringList lines;
+    } cases[] = {
+        {"the item itself, immutable",
+         DeletionBlocker::locked({false, true}),
+         {QStringLiteral("Kilitli: rapor.pdf"), immutable}},
+        {"an entry inside, both flags",
+         DeletionBlocker::locked({true, true}, inside),
+         {QStringLiteral("Kilitli: rapor.pdf/ek/şekil.png"), immutable, appendOnly}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ForceDeleteItem item(document, test.blocker, ForceDeleteOutcome::pending());
+        EXPECT_EQ(lockLines(item), test.lines);
+        ForceDeleteRow row(item, true, TerminationPolicy::askThenForce, {});
+        ASSERT_NE(row.lockSection(), nullptr);
+        QStringList shown;
+        for (const QLabel* label : row.lockSection()->findChildren<QLabel*>()) {
+            shown.append(label->text());
+        }
+        EXPECT_EQ(shown, test.lines);
+        EXPECT_EQ(ForceDeleteRow(item, false, TerminationPolicy::askThenForce, {}).lockSection(),
+                  nullptr);
+    }
+}
+
+TEST(ForceDeleteRowLayout, PresentingRebuildsOnlyWhatChanged) {
+    ForceDeleteItem item(document, std::nullopt, ForceDeleteOutcome::pending());
+    ForceDeleteRow row(item, false, TerminationPolicy::askThenForce, {});
+    QWidget* header = row.header();
+    EXPECT_FALSE(row.present(item, false, TerminationPolicy::askThenForce));
+    EXPECT_EQ(row.header(), header);
+    item.outcome = ForceDeleteOutcome::working(0);
+    EXPECT_TRUE(row.present(item, false, TerminationPolicy::askThenForce));
+    EXPECT_NE(row.header(), header);
+    EXPECT_EQ(row.item(), item);
 }
 
 TEST(ForceDeleteRowStatus, RelatedSummaryCountsTheSelectionAndItsSize) {

@@ -271,6 +271,35 @@ TEST_F(ForceDeleteChooserTest, TypedNamesAndDoubleClickedFilesAreAddedAndFolders
     }
 }
 
+// Rows are kept per item: an engine event rebuilds the row of its item, never the others.
+TEST_F(ForceDeleteViewTest, ARunKeepsEveryRowAndRebuildsOnlyTheChangedOnes) {
+    addAndSettle({plain, locked, held});
+    const QList<ForceDeleteRow*> rows = view.rows();
+    QHash<QUrl, QWidget*> headers;
+    for (ForceDeleteRow* listed : rows) {
+        headers.insert(listed->item().url, listed->header());
+    }
+    operations->hold();
+    model->run();
+    ASSERT_TRUE(settleUntil(scheduler, [&] {
+        return operations->removalsBegun() == 1 &&
+               model->items().front().outcome.is<ForceDeleteOutcome::Working>();
+    }));
+    view.refresh();
+    EXPECT_EQ(view.rows(), rows);
+    EXPECT_NE(row(plain)->header(), headers.value(plain)) << "the working item is shown anew";
+    EXPECT_EQ(row(locked)->header(), headers.value(locked));
+    EXPECT_EQ(row(held)->header(), headers.value(held));
+    operations->release();
+    ASSERT_TRUE(
+        settleUntil(scheduler, [&] { return !model->isRunning() && !model->isFinishing(); }));
+    view.refresh();
+    EXPECT_EQ(view.rows(), rows);
+    model->remove(model->items().at(1));
+    view.refresh();
+    EXPECT_EQ(view.rows(), (QList<ForceDeleteRow*>{rows.at(0), rows.at(2)}));
+}
+
 TEST_F(ForceDeleteViewTest, OneRowIsExpandedAtATime) {
     addAndSettle({locked, held, plain});
     row(locked)->tapHeader();
