@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace orvel {
@@ -68,6 +69,23 @@ struct PrivilegedHelperClient::Channel {
     std::atomic<bool> ready = false;
     std::mutex lock; // one exchange at a time on the one connection
     ipc::Descriptor connection;
+    // Raised by `abandonPendingRemovals`: a wait for a removal's reply that began before stops.
+    std::atomic<std::uint64_t> abandonments = 0;
+
+    // Waits until the connection has something to read (or was closed); false when the waits
+    // begun before were abandoned first.
+    bool awaitReadable(std::uint64_t abandonmentsBefore) const {
+        pollfd watched{connection.get(), POLLIN, 0};
+        for (;;) {
+            if (abandonments != abandonmentsBefore) {
+                return false;
+            }
+            const int ready = ::poll(&watched, 1, 200);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) {
+                return true;
+            }
+        }
+    }
 
     // One request and its reply; none when the connection broke or the reply did not come
     // within `timeoutMilliseconds` (0: no deadline); the connection is then dropped. A kept
@@ -85,9 +103,15 @@ struct PrivilegedHelperClient::Channel {
             }
         }
         ipc::setTimeouts(connection, timeoutMilliseconds);
+        const std::uint64_t abandonmentsBefore = abandonments;
         std::optional<HelperReply> reply;
         bool hungUp = false;
         if (ipc::writeFrame(connection.get(), request.encoded())) {
+            if (timeoutMilliseconds == 0 && !awaitReadable(abandonmentsBefore)) {
+                qCInfo(lcForceDeleteHelper, "yardımcının yanıtı artık beklenmiyor");
+                connection.reset();
+                return std::nullopt;
+            }
             const auto frame =
                 ipc::readFrame(connection.get(), privilegedhelper::maximumMessageSize);
             if (frame) {
@@ -161,7 +185,12 @@ PrivilegedHelperClient::PrivilegedHelperClient(QObject* parent)
           Options{}, parent) {}
 
 PrivilegedHelperClient::~PrivilegedHelperClient() {
+    abandonPendingRemovals();
     m_worker->waitForDone();
+}
+
+void PrivilegedHelperClient::abandonPendingRemovals() {
+    ++m_channel->abandonments;
 }
 
 void PrivilegedHelperClient::registerHelper() {

@@ -62,6 +62,11 @@ public:
     // one).
     bool remove(const QUrl& url);
 
+    // Stops waiting for the replies of removals under way (they answer as the item then stands;
+    // the helper itself carries on): for when the application goes away and must not hang on a
+    // helper that works for minutes. Removals begun later wait as usual.
+    void abandonPendingRemovals();
+
     // A remover for the deletion operations. It holds the client's connection, not the client:
     // once the client is gone it answers false.
     [[nodiscard]] PrivilegedRemover remover() const;

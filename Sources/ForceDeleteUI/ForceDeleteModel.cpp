@@ -88,6 +88,9 @@ ForceDeleteModel::ForceDeleteModel(Scheduler& scheduler,
 ForceDeleteModel::~ForceDeleteModel() {
     m_alive.reset();
     m_worker->waitForDone();
+    // A privileged removal under way may take the helper minutes: the engine is not kept
+    // waiting for its reply (the helper finishes the work regardless).
+    m_helper.abandonPendingRemovals();
     m_engine.reset();
 }
 

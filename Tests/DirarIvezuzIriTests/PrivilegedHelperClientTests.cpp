@@ -337,3 +337,20 @@ TEST_F(HelperClientFixture, AConnectionLostDuringARemovalIsJudgedByTheItem) {
         EXPECT_EQ(QFileInfo::exists(item), !testCase.expected) << testCase.name;
     }
 }
+
+TEST_F(HelperClientFixture, AnAbandonedRemovalStopsWaitingAndTheNextOneWaitsAgain) {
+    InProcessHelper helper(socket);
+    registration->setState(HelperUnitState::enabled);
+    registerAndWait();
+    const QString item = file("item");
+    helper.holdRemovals();
+    auto removal =
+        std::async(std::launch::async, [&] { return client->remove(QUrl::fromLocalFile(item)); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return helper.removals == 1; }));
+    client->abandonPendingRemovals();
+    EXPECT_FALSE(removal.get()) << "still there when the waiting stopped";
+    helper.releaseRemovals();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(item); }))
+        << "the helper carries on";
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("next"))));
+}
