@@ -2534,6 +2534,22 @@ https://meet.google.com/orv-elde-bug
         <source>Yapılanlar</source>
         <translation>What was done</translation>
     </message>
+    <message>
+        <source>Bağlı disk imajı: %@</source>
+        <translation>Mounted disk image: %@</translation>
+    </message>
+    <message>
+        <source>Ulaşılamayan ağ diski: %@</source>
+        <translation>Unreachable network disk: %@</translation>
+    </message>
+    <message>
+        <source>Kaynak: %@</source>
+        <translation>Source: %@</translation>
+    </message>
+    <message>
+        <source>Sahibi: %@. Bulunduğu klasörde silme iznin yok.</source>
+        <translation>Owner: %@. You may not delete in its folder.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsUI</name>

@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
+#include <pwd.h>
 
 namespace orvel {
 
@@ -132,6 +134,17 @@ OvPill::Tone statusTone(const ForceDeleteItem& item) {
 
 namespace {
 
+QString userName(std::uint32_t uid) {
+    std::array<char, 4096> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name) {
+        return QString::fromLocal8Bit(found->pw_name);
+    }
+    return QString::number(uid);
+}
+
 QString doneSummary(const ForceDeleteItem& item) {
     const bool byHelper =
         std::any_of(item.cleared.begin(), item.cleared.end(), [](const ClearedBlocker& cleared) {
@@ -240,8 +253,29 @@ QStringList actionLines(const ForceDeleteItem& item) {
     return lines;
 }
 
-QStringList lockLines(const ForceDeleteItem& item) {
-    const auto* locked = item.blocker ? item.blocker->as<DeletionBlocker::Locked>() : nullptr;
+QStringList blockerLines(const ForceDeleteItem& item) {
+    if (!item.blocker) {
+        return {};
+    }
+    if (const auto* image = item.blocker->as<DeletionBlocker::MountedImage>()) {
+        return {localizedFormat(textModule, QStringLiteral("Bağlı disk imajı: %@"),
+                                {image->mount.mountPoint.toLocalFile()})};
+    }
+    if (const auto* volume = item.blocker->as<DeletionBlocker::UnreachableNetworkVolume>()) {
+        QStringList lines{localizedFormat(textModule, QStringLiteral("Ulaşılamayan ağ diski: %@"),
+                                          {volume->mount.mountPoint.toLocalFile()})};
+        if (!volume->mount.source.isEmpty()) {
+            lines.append(
+                localizedFormat(textModule, QStringLiteral("Kaynak: %@"), {volume->mount.source}));
+        }
+        return lines;
+    }
+    if (const auto* privilege = item.blocker->as<DeletionBlocker::NeedsPrivilege>()) {
+        return {localizedFormat(textModule,
+                                QStringLiteral("Sahibi: %@. Bulunduğu klasörde silme iznin yok."),
+                                {userName(privilege->ownership.ownerUID)})};
+    }
+    const auto* locked = item.blocker->as<DeletionBlocker::Locked>();
     if (!locked) {
         return {};
     }
@@ -490,7 +524,7 @@ bool ForceDeleteRow::present(ForceDeleteItem item, bool isExpanded, TerminationP
     m_relatedSection = nullptr;
     m_refusal = nullptr;
     m_processes = nullptr;
-    m_lock = nullptr;
+    m_blockerDetails = nullptr;
     m_actionsDone = nullptr;
     m_selectAll = nullptr;
     build();
@@ -506,7 +540,10 @@ void ForceDeleteRow::build() {
 }
 
 bool ForceDeleteRow::isExpandable() const {
-    return m_item.blocker.has_value() || !m_item.related.isEmpty() || !m_item.cleared.isEmpty() ||
+    const bool blockerHasDetails =
+        m_item.blocker && (m_item.blocker->is<DeletionBlocker::InUse>() || m_item.isRefused() ||
+                           !blockerLines(m_item).isEmpty());
+    return blockerHasDetails || !m_item.related.isEmpty() || !m_item.cleared.isEmpty() ||
            !m_item.removalNotes.notOverwritten.isEmpty();
 }
 
@@ -587,8 +624,8 @@ void ForceDeleteRow::buildDetails(QLayout* layout) {
         addSection(section);
         return section;
     };
-    if (const QStringList lines = lockLines(m_item); !lines.isEmpty()) {
-        m_lock = linesSection(lines, Ov::Ink::c900());
+    if (const QStringList lines = blockerLines(m_item); !lines.isEmpty()) {
+        m_blockerDetails = linesSection(lines, Ov::Ink::c900());
     }
     if (const QStringList lines = actionLines(m_item); !lines.isEmpty()) {
         m_actionsDone =

@@ -23,8 +23,10 @@ namespace orvel {
 // One line per thing a run did to the item: each process ended, each lock cleared, each file
 // left without overwriting and why.
 [[nodiscard]] QStringList actionLines(const ForceDeleteItem& item);
-// Which entry is locked, and by which flags, one line each.
-[[nodiscard]] QStringList lockLines(const ForceDeleteItem& item);
+// What the blocker is about, one line each: which entry is locked and by which flags, which
+// disk image or network volume holds the item, who owns it. Empty for blockers whose own text
+// says all (protection, processes, which have sections of their own, a large folder).
+[[nodiscard]] QStringList blockerLines(const ForceDeleteItem& item);
 [[nodiscard]] OvPill::Tone statusTone(const ForceDeleteItem& item);
 // "3 ilgili", or "1 / 3 ilgili" when not all are selected; then the selected size.
 [[nodiscard]] QString relatedSummary(const ForceDeleteItem& item);
@@ -147,7 +149,7 @@ public:
     [[nodiscard]] QWidget* relatedSection() const { return m_relatedSection; }
     [[nodiscard]] QWidget* refusal() const { return m_refusal; }
     [[nodiscard]] QWidget* processes() const { return m_processes; }
-    [[nodiscard]] QWidget* lockSection() const { return m_lock; }
+    [[nodiscard]] QWidget* blockerSection() const { return m_blockerDetails; }
     [[nodiscard]] QWidget* actionsSection() const { return m_actionsDone; }
     [[nodiscard]] QPushButton* selectAllButton() const { return m_selectAll; }
 
@@ -168,7 +170,7 @@ private:
     QWidget* m_relatedSection = nullptr;
     QWidget* m_refusal = nullptr;
     QWidget* m_processes = nullptr;
-    QWidget* m_lock = nullptr;
+    QWidget* m_blockerDetails = nullptr;
     QWidget* m_actionsDone = nullptr;
     QPushButton* m_selectAll = nullptr;
 };

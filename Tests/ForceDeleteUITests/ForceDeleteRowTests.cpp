@@ -159,7 +159,7 @@ TEST(ForceDeleteRowStatus, ADeletedItemSaysWhatWasDoneToGetThere) {
     }
 }
 
-TEST(ForceDeleteRowStatus, ALockedItemNamesTheLockedEntryAndItsFlags) {
+TEST(ForceDeleteRowStatus, AnExpandedBlockedItemSaysWhatTheBlockerIsAbout) {
     const QUrl inside = fileAt(QStringLiteral("/home/ada/Belgeler/rapor.pdf/ek/şekil.png"));
     const QString immutable = QStringLiteral(
         "Değiştirilemez bayrağı (chattr +i): silinemez, değiştirilemez, adı değiştirilemez.");
@@ -176,21 +176,40 @@ TEST(ForceDeleteRowStatus, ALockedItemNamesTheLockedEntryAndItsFlags) {
         {"an entry inside, both flags",
          DeletionBlocker::locked({true, true}, inside),
          {QStringLiteral("Kilitli: rapor.pdf/ek/şekil.png"), immutable, appendOnly}},
+        {"a disk image",
+         DeletionBlocker::mountedImage({fileAt(QStringLiteral("/media/ada/Kurulum")), true}),
+         {QStringLiteral("Bağlı disk imajı: /media/ada/Kurulum")}},
+        {"a lost share",
+         DeletionBlocker::unreachableNetworkVolume({fileAt(QStringLiteral("/mnt/paylasim")), false,
+                                                    true, false, QStringLiteral("//nas/ortak"),
+                                                    QStringLiteral("cifs")}),
+         {QStringLiteral("Ulaşılamayan ağ diski: /mnt/paylasim"),
+          QStringLiteral("Kaynak: //nas/ortak")}},
+        {"owned by root",
+         DeletionBlocker::needsPrivilege({0, false}),
+         {QStringLiteral("Sahibi: root. Bulunduğu klasörde silme iznin yok.")}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const ForceDeleteItem item(document, test.blocker, ForceDeleteOutcome::pending());
-        EXPECT_EQ(lockLines(item), test.lines);
+        EXPECT_EQ(blockerLines(item), test.lines);
         ForceDeleteRow row(item, true, TerminationPolicy::askThenForce, {});
-        ASSERT_NE(row.lockSection(), nullptr);
+        ASSERT_NE(row.blockerSection(), nullptr);
         QStringList shown;
-        for (const QLabel* label : row.lockSection()->findChildren<QLabel*>()) {
+        for (const QLabel* label : row.blockerSection()->findChildren<QLabel*>()) {
             shown.append(label->text());
         }
         EXPECT_EQ(shown, test.lines);
-        EXPECT_EQ(ForceDeleteRow(item, false, TerminationPolicy::askThenForce, {}).lockSection(),
+        EXPECT_EQ(ForceDeleteRow(item, false, TerminationPolicy::askThenForce, {}).blockerSection(),
                   nullptr);
     }
+}
+
+TEST(ForceDeleteRowLayout, ALargeFolderAloneHasNothingToExpand) {
+    const ForceDeleteRow row(
+        {document, DeletionBlocker::manyChildren(60000), ForceDeleteOutcome::pending()}, false,
+        TerminationPolicy::askThenForce, {});
+    EXPECT_FALSE(row.isExpandable());
 }
 
 TEST(ForceDeleteRowLayout, PresentingRebuildsOnlyWhatChanged) {
@@ -406,6 +425,17 @@ TEST(ForceDeleteRowRender, EveryStatusAndBlocker) {
         {application.related.at(1).url,
          DeletionFailure::fileSystem(QStringLiteral("Erişim engellendi"))}};
 
+    ForceDeleteItem freed(fileAt(QStringLiteral("/home/ada/Belgeler/sunum")), std::nullopt,
+                          ForceDeleteOutcome::done());
+    freed.cleared = {
+        {DeletionBlocker::inUse({process(4211, "LibreOffice Impress", UnsavedWork::none, 1.0),
+                                 process(4302, "rsync", UnsavedWork::none)}),
+         Remedy::endedProcesses},
+        {DeletionBlocker::locked({false, true},
+                                 fileAt(QStringLiteral("/home/ada/Belgeler/sunum/ek/logo.png"))),
+         Remedy::clearedFlags}};
+    freed.removalNotes.notOverwritten = {QStringLiteral("/home/ada/Belgeler/sunum/ortak.pdf")};
+
     struct Entry {
         ForceDeleteItem item;
         bool expanded;
@@ -421,8 +451,10 @@ TEST(ForceDeleteRowRender, EveryStatusAndBlocker) {
           ForceDeleteOutcome::pending()},
          true},
         {{fileAt(QStringLiteral("/home/ada/kilitli-klasör")),
-          DeletionBlocker::locked({true, false}), ForceDeleteOutcome::pending()},
-         false},
+          DeletionBlocker::locked(
+              {true, true}, fileAt(QStringLiteral("/home/ada/kilitli-klasör/alt/günlük.log"))),
+          ForceDeleteOutcome::pending()},
+         true},
         {{fileAt(QStringLiteral("/media/ada/Kurulum/setup.bin")),
           DeletionBlocker::mountedImage(image), ForceDeleteOutcome::pending()},
          false},
@@ -436,6 +468,7 @@ TEST(ForceDeleteRowRender, EveryStatusAndBlocker) {
           ForceDeleteOutcome::pending()},
          false},
         {application, true},
+        {freed, true},
         {{fileAt(QStringLiteral("/home/ada/eski.iso")), std::nullopt, ForceDeleteOutcome::done()},
          false},
         {{fileAt(QStringLiteral("/home/ada/inatçı.tmp")), std::nullopt,
