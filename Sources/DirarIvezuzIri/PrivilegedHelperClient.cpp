@@ -69,15 +69,15 @@ struct PrivilegedHelperClient::Channel {
     std::atomic<bool> ready = false;
     std::mutex lock; // one exchange at a time on the one connection
     ipc::Descriptor connection;
-    // Raised by `abandonPendingRemovals`: a wait for a removal's reply that began before stops.
-    std::atomic<std::uint64_t> abandonments = 0;
+    // Set by `abandonRemovals`: waits for removal replies stop, and no removal is sent.
+    std::atomic<bool> abandoned = false;
 
-    // Waits until the connection has something to read (or was closed); false when the waits
-    // begun before were abandoned first.
-    bool awaitReadable(std::uint64_t abandonmentsBefore) const {
+    // Waits until the connection has something to read (or was closed); false when removals
+    // were abandoned first.
+    bool awaitReadable() const {
         pollfd watched{connection.get(), POLLIN, 0};
         for (;;) {
-            if (abandonments != abandonmentsBefore) {
+            if (abandoned) {
                 return false;
             }
             const int ready = ::poll(&watched, 1, 200);
@@ -103,11 +103,10 @@ struct PrivilegedHelperClient::Channel {
             }
         }
         ipc::setTimeouts(connection, timeoutMilliseconds);
-        const std::uint64_t abandonmentsBefore = abandonments;
         std::optional<HelperReply> reply;
         bool hungUp = false;
         if (ipc::writeFrame(connection.get(), request.encoded())) {
-            if (timeoutMilliseconds == 0 && !awaitReadable(abandonmentsBefore)) {
+            if (timeoutMilliseconds == 0 && !awaitReadable()) {
                 qCInfo(lcForceDeleteHelper, "yardımcının yanıtı artık beklenmiyor");
                 connection.reset();
                 return std::nullopt;
@@ -137,6 +136,10 @@ struct PrivilegedHelperClient::Channel {
     bool remove(const QUrl& url) {
         if (!ready) {
             qCInfo(lcForceDeleteHelper, "yardımcı hazır değil; ayrıcalıklı silme yapılmadı");
+            return false;
+        }
+        if (abandoned) {
+            qCInfo(lcForceDeleteHelper, "yardımcının yanıtı artık beklenmiyor");
             return false;
         }
         const QString path = url.toLocalFile();
@@ -185,12 +188,12 @@ PrivilegedHelperClient::PrivilegedHelperClient(QObject* parent)
           Options{}, parent) {}
 
 PrivilegedHelperClient::~PrivilegedHelperClient() {
-    abandonPendingRemovals();
+    abandonRemovals();
     m_worker->waitForDone();
 }
 
-void PrivilegedHelperClient::abandonPendingRemovals() {
-    ++m_channel->abandonments;
+void PrivilegedHelperClient::abandonRemovals() {
+    m_channel->abandoned = true;
 }
 
 void PrivilegedHelperClient::registerHelper() {

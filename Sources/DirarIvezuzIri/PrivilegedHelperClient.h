@@ -63,9 +63,9 @@ public:
     bool remove(const QUrl& url);
 
     // Stops waiting for the replies of removals under way (they answer as the item then stands;
-    // the helper itself carries on): for when the application goes away and must not hang on a
-    // helper that works for minutes. Removals begun later wait as usual.
-    void abandonPendingRemovals();
+    // the helper itself carries on) and sends no removal from then on: for when the application
+    // goes away and must not hang on a helper that works for minutes.
+    void abandonRemovals();
 
     // A remover for the deletion operations. It holds the client's connection, not the client:
     // once the client is gone it answers false.

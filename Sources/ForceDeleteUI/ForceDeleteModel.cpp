@@ -90,7 +90,7 @@ ForceDeleteModel::~ForceDeleteModel() {
     m_worker->waitForDone();
     // A privileged removal under way may take the helper minutes: the engine is not kept
     // waiting for its reply (the helper finishes the work regardless).
-    m_helper.abandonPendingRemovals();
+    m_helper.abandonRemovals();
     m_engine.reset();
 }
 

@@ -338,7 +338,7 @@ TEST_F(HelperClientFixture, AConnectionLostDuringARemovalIsJudgedByTheItem) {
     }
 }
 
-TEST_F(HelperClientFixture, AnAbandonedRemovalStopsWaitingAndTheNextOneWaitsAgain) {
+TEST_F(HelperClientFixture, AbandoningStopsTheWaitAndSendsNoFurtherRemoval) {
     InProcessHelper helper(socket);
     registration->setState(HelperUnitState::enabled);
     registerAndWait();
@@ -347,10 +347,13 @@ TEST_F(HelperClientFixture, AnAbandonedRemovalStopsWaitingAndTheNextOneWaitsAgai
     auto removal =
         std::async(std::launch::async, [&] { return client->remove(QUrl::fromLocalFile(item)); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return helper.removals == 1; }));
-    client->abandonPendingRemovals();
+    client->abandonRemovals();
     EXPECT_FALSE(removal.get()) << "still there when the waiting stopped";
     helper.releaseRemovals();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(item); }))
         << "the helper carries on";
-    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("next"))));
+    const QString next = file("next");
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(next)));
+    EXPECT_TRUE(QFileInfo::exists(next));
+    EXPECT_EQ(helper.authorizations, 1);
 }
