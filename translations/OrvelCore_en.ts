@@ -2474,6 +2474,94 @@ https://meet.google.com/orv-elde-bug
         <source>%lld başarısız</source>
         <translation>%lld failed</translation>
     </message>
+    <message>
+        <source>Silinecek dosya ya da klasörleri seç</source>
+        <translation>Choose files or folders to delete</translation>
+    </message>
+    <message>
+        <source>Yönetici izniyle silindi</source>
+        <translation>Deleted with administrator rights</translation>
+    </message>
+    <message>
+        <source>%@ kapatıldı</source>
+        <translation>%@ was closed</translation>
+    </message>
+    <message>
+        <source>%lld süreç kapatıldı</source>
+        <translation>%lld processes closed</translation>
+    </message>
+    <message>
+        <source>kilit açıldı</source>
+        <translation>lock cleared</translation>
+    </message>
+    <message>
+        <source>disk imajı ayrıldı</source>
+        <translation>disk image detached</translation>
+    </message>
+    <message>
+        <source>ağ diski yeniden bağlandı</source>
+        <translation>network disk reconnected</translation>
+    </message>
+    <message>
+        <source>%lld dosyanın üzerine yazılmadı</source>
+        <translation>%lld files not overwritten</translation>
+    </message>
+    <message>
+        <source>%@ (PID %lld) kapatıldı</source>
+        <translation>%@ (PID %lld) was closed</translation>
+    </message>
+    <message>
+        <source>Kilidi açıldı: %@</source>
+        <translation>Lock cleared: %@</translation>
+    </message>
+    <message>
+        <source>Disk imajı ayrıldı: %@</source>
+        <translation>Disk image detached: %@</translation>
+    </message>
+    <message>
+        <source>Ağ diski yeniden bağlandı: %@</source>
+        <translation>Network disk reconnected: %@</translation>
+    </message>
+    <message>
+        <source>Yardımcı servis yönetici izniyle sildi.</source>
+        <translation>The helper service deleted it with administrator rights.</translation>
+    </message>
+    <message>
+        <source>%@ başka bir adla da bağlı: verisi o adda da durduğu için üzerine yazılmadı, yalnızca bu ad silindi.</source>
+        <translation>%@ has another name too: its data stays under that name, so it was not overwritten; only this name was deleted.</translation>
+    </message>
+    <message>
+        <source>Kilitli: %@</source>
+        <translation>Locked: %@</translation>
+    </message>
+    <message>
+        <source>Değiştirilemez bayrağı (chattr +i): silinemez, değiştirilemez, adı değiştirilemez.</source>
+        <translation>Immutable flag (chattr +i): it cannot be deleted, changed or renamed.</translation>
+    </message>
+    <message>
+        <source>Yalnızca ekleme bayrağı (chattr +a): yalnızca sonuna yazılabilir, silinemez.</source>
+        <translation>Append-only flag (chattr +a): it can only be appended to, not deleted.</translation>
+    </message>
+    <message>
+        <source>Yapılanlar</source>
+        <translation>What was done</translation>
+    </message>
+    <message>
+        <source>Bağlı disk imajı: %@</source>
+        <translation>Mounted disk image: %@</translation>
+    </message>
+    <message>
+        <source>Ulaşılamayan ağ diski: %@</source>
+        <translation>Unreachable network disk: %@</translation>
+    </message>
+    <message>
+        <source>Kaynak: %@</source>
+        <translation>Source: %@</translation>
+    </message>
+    <message>
+        <source>Sahibi: %@. Bulunduğu klasörde silme iznin yok.</source>
+        <translation>Owner: %@. You may not delete in its folder.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsUI</name>

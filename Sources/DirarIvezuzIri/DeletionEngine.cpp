@@ -70,6 +70,9 @@ std::size_t qHash(const DeletionEvent& event, std::size_t seed) {
         seed = hashing::combine(seed, qHash(blocked->blocker));
     } else if (const auto* cleared = std::get_if<DeletionEvent::Cleared>(&event.value)) {
         seed = hashing::combine(seed, qHash(cleared->blocker));
+        seed = hashing::plain(seed, static_cast<int>(cleared->remedy));
+    } else if (const auto* finished = std::get_if<DeletionEvent::Finished>(&event.value)) {
+        seed = hashing::plain(seed, finished->notes.notOverwritten);
     } else if (const auto* progress = std::get_if<DeletionEvent::Progress>(&event.value)) {
         seed = hashing::real(seed, progress->fraction);
     } else if (const auto* failed = std::get_if<DeletionEvent::Failed>(&event.value)) {
@@ -115,11 +118,12 @@ void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationP
             finish(url, mode, report, &*blocker);
             return;
         }
-        if (!clear(url, *blocker, mode, policy)) {
+        const auto remedy = clear(url, *blocker, mode, policy);
+        if (!remedy) {
             report(DeletionEvent::failed(url, DeletionFailure::blockerNotCleared(*blocker)));
             return;
         }
-        report(DeletionEvent::cleared(url, *blocker));
+        report(DeletionEvent::cleared(url, *blocker, *remedy));
     }
     const auto remaining = diagnose(url, *m_environment);
     if (!remaining || !remaining->isBlocking()) {
@@ -129,34 +133,45 @@ void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationP
     report(DeletionEvent::failed(url, DeletionFailure::blockerNotCleared(*remaining)));
 }
 
-bool DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker, DeletionMode mode,
-                           TerminationPolicy policy) const {
+std::optional<Remedy> DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker,
+                                            DeletionMode mode, TerminationPolicy policy) const {
     // The helper removes outright: in the trash and secure modes that would silently turn the
     // run into an irreversible plain delete, so there a blocker that needs it stays standing.
     const bool mayRemovePrivileged = mode == DeletionMode::force;
+    const auto outcome = [](bool succeeded, Remedy remedy) {
+        return succeeded ? std::optional(remedy) : std::nullopt;
+    };
+    // The helper may have removed the item although its answer says otherwise (its reply was
+    // lost, or it failed after the work was done): an item that is gone is not a failure.
+    const auto removedPrivileged = [&] {
+        return mayRemovePrivileged &&
+               (m_operations->removePrivileged(url) || !m_operations->exists(url));
+    };
     if (const auto* inUse = blocker.as<DeletionBlocker::InUse>()) {
         for (const HoldingProcess& process : inUse->processes) {
             if (!m_operations->terminate(process,
                                          terminationStep(process, policy, terminationGrace))) {
-                return false;
+                return std::nullopt;
             }
         }
-        return true;
+        return Remedy::endedProcesses;
     }
     if (blocker.is<DeletionBlocker::Locked>()) {
-        return m_operations->unlock(url) ||
-               (mayRemovePrivileged && m_operations->removePrivileged(url));
+        if (m_operations->unlock(url)) {
+            return Remedy::clearedFlags;
+        }
+        return outcome(removedPrivileged(), Remedy::removedWithPrivilege);
     }
     if (const auto* image = blocker.as<DeletionBlocker::MountedImage>()) {
-        return m_operations->detach(image->mount);
+        return outcome(m_operations->detach(image->mount), Remedy::detachedImage);
     }
     if (const auto* volume = blocker.as<DeletionBlocker::UnreachableNetworkVolume>()) {
-        return m_operations->remount(volume->mount);
+        return outcome(m_operations->remount(volume->mount), Remedy::reconnectedVolume);
     }
     if (blocker.is<DeletionBlocker::NeedsPrivilege>()) {
-        return mayRemovePrivileged && m_operations->removePrivileged(url);
+        return outcome(removedPrivileged(), Remedy::removedWithPrivilege);
     }
-    return false;
+    return std::nullopt;
 }
 
 void DeletionEngine::finish(const QUrl& url, DeletionMode mode, const Emit& report,
@@ -169,7 +184,7 @@ void DeletionEngine::finish(const QUrl& url, DeletionMode mode, const Emit& repo
         return;
     }
     report(DeletionEvent::progress(url, 1.0));
-    report(DeletionEvent::finished(url));
+    report(DeletionEvent::finished(url, removed ? *removed : RemovalNotes{}));
 }
 
 void DeletionEngine::enqueue(QUrl url, DeletionMode mode, TerminationPolicy policy, Emit report,

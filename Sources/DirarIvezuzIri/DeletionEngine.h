@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 class QThreadPool;
@@ -49,6 +50,16 @@ struct DeletionFailure {
     friend bool operator==(const DeletionFailure&, const DeletionFailure&) = default;
 };
 
+// How a blocker was cleared.
+enum class Remedy {
+    endedProcesses,
+    clearedFlags,
+    detachedImage,
+    reconnectedVolume,
+    // The helper removed the item with administrator rights.
+    removedWithPrivilege,
+};
+
 // One step of deleting an item, reported to the engine's caller.
 struct DeletionEvent {
     struct Started {
@@ -60,6 +71,7 @@ struct DeletionEvent {
     };
     struct Cleared {
         DeletionBlocker blocker;
+        Remedy remedy = Remedy::endedProcesses;
         friend bool operator==(const Cleared&, const Cleared&) = default;
     };
     // Fraction done; the engine reports only 1.0, just before `Finished`.
@@ -67,8 +79,9 @@ struct DeletionEvent {
         double fraction = 0;
         friend bool operator==(const Progress&, const Progress&) = default;
     };
-    // The item is gone from the disk.
+    // The item is gone from the disk; what its removal left out on purpose.
     struct Finished {
+        RemovalNotes notes;
         friend bool operator==(const Finished&, const Finished&) = default;
     };
     struct Failed {
@@ -83,13 +96,15 @@ struct DeletionEvent {
     static DeletionEvent blocked(QUrl url, DeletionBlocker blocker) {
         return {std::move(url), Blocked{std::move(blocker)}};
     }
-    static DeletionEvent cleared(QUrl url, DeletionBlocker blocker) {
-        return {std::move(url), Cleared{std::move(blocker)}};
+    static DeletionEvent cleared(QUrl url, DeletionBlocker blocker, Remedy remedy) {
+        return {std::move(url), Cleared{std::move(blocker), remedy}};
     }
     static DeletionEvent progress(QUrl url, double fraction) {
         return {std::move(url), Progress{fraction}};
     }
-    static DeletionEvent finished(QUrl url) { return {std::move(url), Finished{}}; }
+    static DeletionEvent finished(QUrl url, RemovalNotes notes = {}) {
+        return {std::move(url), Finished{std::move(notes)}};
+    }
     static DeletionEvent failed(QUrl url, DeletionFailure failure);
 
     friend bool operator==(const DeletionEvent&, const DeletionEvent&) = default;
@@ -135,8 +150,9 @@ public:
     bool waitForIdle(int milliseconds = -1);
 
 private:
-    [[nodiscard]] bool clear(const QUrl& url, const DeletionBlocker& blocker, DeletionMode mode,
-                             TerminationPolicy policy) const;
+    // How the blocker was cleared; none when it could not be.
+    [[nodiscard]] std::optional<Remedy> clear(const QUrl& url, const DeletionBlocker& blocker,
+                                              DeletionMode mode, TerminationPolicy policy) const;
     // Removes the item; when that fails and the item is still there, the run fails with the
     // system's error, or with `reasonOnFailure` as the blocker left standing.
     void finish(const QUrl& url, DeletionMode mode, const Emit& report,

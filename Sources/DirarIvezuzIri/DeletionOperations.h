@@ -5,11 +5,21 @@
 #include "DirarIvezuzIri/TerminationPolicy.h"
 #include "Platform/FileSystem/FileTree.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <expected>
 
 namespace orvel {
+
+// What a removal left undone on purpose, for the user to hear about.
+struct RemovalNotes {
+    // Files that another name outside the removal links to (a hard link): their name was
+    // removed, their data, which that other name still shows, was not overwritten.
+    QStringList notOverwritten;
+
+    friend bool operator==(const RemovalNotes&, const RemovalNotes&) = default;
+};
 
 // The remedies for blockers and the final removal: everything the deletion engine changes on
 // the system. Calls block their caller (a remedy may wait for a process to quit): the engine
@@ -31,7 +41,7 @@ public:
     // The entry itself exists (a dangling symbolic link does).
     [[nodiscard]] virtual bool exists(const QUrl& url) = 0;
     // Removes the item in the mode; the system's error when that fails.
-    virtual std::expected<void, FileError> remove(const QUrl& url, DeletionMode mode) = 0;
+    virtual std::expected<RemovalNotes, FileError> remove(const QUrl& url, DeletionMode mode) = 0;
 };
 
 } // namespace orvel

@@ -33,7 +33,9 @@ std::size_t qHash(const MountInfo& mount, std::size_t seed) {
     seed = hashing::plain(seed, mount.mountPoint);
     seed = hashing::plain(seed, mount.isDiskImage);
     seed = hashing::plain(seed, mount.isNetworkVolume);
-    return hashing::plain(seed, mount.isReachable);
+    seed = hashing::plain(seed, mount.isReachable);
+    seed = hashing::text(seed, mount.source);
+    return hashing::text(seed, mount.fileSystemType);
 }
 
 std::size_t qHash(const Ownership& ownership, std::size_t seed) {
@@ -52,7 +54,8 @@ std::size_t qHash(const DeletionBlocker& blocker, std::size_t seed) {
                               return seed;
                           },
                           [&](const DeletionBlocker::Locked& locked) {
-                              return hashing::combine(seed, qHash(locked.flags));
+                              seed = hashing::combine(seed, qHash(locked.flags));
+                              return hashing::optional(seed, locked.entry, hashing::plain<QUrl>);
                           },
                           [&](const DeletionBlocker::MountedImage& image) {
                               return hashing::combine(seed, qHash(image.mount));
@@ -109,7 +112,7 @@ std::optional<DeletionBlocker> diagnose(const QUrl& url, const FileEnvironment& 
         return DeletionBlocker::locked(flags);
     }
     if (const auto descendant = environment.lockedDescendant(url)) {
-        return DeletionBlocker::locked(*descendant);
+        return DeletionBlocker::locked(descendant->flags, descendant->url);
     }
     if (auto processes = environment.holdingProcesses(url); !processes.empty()) {
         return DeletionBlocker::inUse(std::move(processes));

@@ -22,9 +22,11 @@ struct DeletionBlocker {
         std::vector<HoldingProcess> processes;
         friend bool operator==(const InUse&, const InUse&) = default;
     };
-    // The item, or an entry inside it, is immutable; the flags of that entry.
+    // The item, or an entry inside it, is immutable; the flags of that entry, and the entry when
+    // it is not the item itself.
     struct Locked {
         FileFlags flags;
+        std::optional<QUrl> entry;
         friend bool operator==(const Locked&, const Locked&) = default;
     };
     // On a mounted disk image.
@@ -57,7 +59,9 @@ struct DeletionBlocker {
     static DeletionBlocker inUse(std::vector<HoldingProcess> processes) {
         return {InUse{std::move(processes)}};
     }
-    static DeletionBlocker locked(FileFlags flags) { return {Locked{flags}}; }
+    static DeletionBlocker locked(FileFlags flags, std::optional<QUrl> entry = std::nullopt) {
+        return {Locked{flags, std::move(entry)}};
+    }
     static DeletionBlocker mountedImage(MountInfo mount) {
         return {MountedImage{std::move(mount)}};
     }

@@ -38,12 +38,23 @@ struct FileFlags {
 };
 inline const FileFlags FileFlags::none{};
 
+// An entry inside a folder that carries either flag.
+struct LockedEntry {
+    QUrl url;
+    FileFlags flags;
+
+    friend bool operator==(const LockedEntry&, const LockedEntry&) = default;
+};
+
 // The volume that holds an item.
 struct MountInfo {
     QUrl mountPoint;
     bool isDiskImage = false;
     bool isNetworkVolume = false;
     bool isReachable = true;
+    // As the mount table has them ("//server/share" and "cifs"); empty when not known.
+    QString source;
+    QString fileSystemType;
 
     friend bool operator==(const MountInfo&, const MountInfo&) = default;
 };
@@ -71,8 +82,8 @@ public:
     [[nodiscard]] virtual std::vector<HoldingProcess> holdingProcesses(const QUrl& url) const = 0;
     // The item's own flags; none when it cannot be examined.
     [[nodiscard]] virtual FileFlags flags(const QUrl& url) const = 0;
-    // For a folder, the flags of the first entry inside it with either flag set.
-    [[nodiscard]] virtual std::optional<FileFlags> lockedDescendant(const QUrl& url) const = 0;
+    // For a folder, the first entry inside it with either flag set.
+    [[nodiscard]] virtual std::optional<LockedEntry> lockedDescendant(const QUrl& url) const = 0;
     // The volume holding the item; none on the root volume or when it cannot be told.
     [[nodiscard]] virtual std::optional<MountInfo> mountPoint(const QUrl& url) const = 0;
     [[nodiscard]] virtual Ownership ownership(const QUrl& url) const = 0;

@@ -8,8 +8,13 @@
 #include <QDBusConnection>
 #include <QThreadPool>
 
+#include <QFile>
+
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <poll.h>
+#include <sys/stat.h>
 
 namespace orvel {
 
@@ -50,6 +55,12 @@ PrivilegedHelperStatus registered(ipc::HelperRegistration& registration) {
     return statusAfterEnabling(registration);
 }
 
+bool isGone(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
+}
+
 } // namespace
 
 // What the remover shares with the client: the kept connection and whether removal may be tried.
@@ -58,11 +69,30 @@ struct PrivilegedHelperClient::Channel {
     std::atomic<bool> ready = false;
     std::mutex lock; // one exchange at a time on the one connection
     ipc::Descriptor connection;
+    // Set by `abandonRemovals`: waits for removal replies stop, and no removal is sent.
+    std::atomic<bool> abandoned = false;
 
-    // One request and its reply; none when the connection broke or the reply did not come in
-    // time (the connection is then dropped). A kept connection that turns out to be closed (the
-    // helper was restarted) is replaced once when `mayRetry`.
-    std::optional<HelperReply> exchange(const HelperRequest& request, bool mayRetry) {
+    // Waits until the connection has something to read (or was closed); false when removals
+    // were abandoned first.
+    bool awaitReadable() const {
+        pollfd watched{connection.get(), POLLIN, 0};
+        for (;;) {
+            if (abandoned) {
+                return false;
+            }
+            const int ready = ::poll(&watched, 1, 200);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) {
+                return true;
+            }
+        }
+    }
+
+    // One request and its reply; none when the connection broke or the reply did not come
+    // within `timeoutMilliseconds` (0: no deadline); the connection is then dropped. A kept
+    // connection that turns out to be closed (the helper was restarted) is replaced once when
+    // `mayRetry`.
+    std::optional<HelperReply> exchange(const HelperRequest& request, int timeoutMilliseconds,
+                                        bool mayRetry) {
         const bool wasKept = connection.isValid();
         if (!connection) {
             connection = ipc::connectTo(options.socketPath);
@@ -71,11 +101,16 @@ struct PrivilegedHelperClient::Channel {
                           qPrintable(QStringLiteral("no helper at ") + options.socketPath));
                 return std::nullopt;
             }
-            ipc::setTimeouts(connection, options.replyTimeoutMilliseconds);
         }
+        ipc::setTimeouts(connection, timeoutMilliseconds);
         std::optional<HelperReply> reply;
         bool hungUp = false;
         if (ipc::writeFrame(connection.get(), request.encoded())) {
+            if (timeoutMilliseconds == 0 && !awaitReadable()) {
+                qCInfo(lcForceDeleteHelper, "yardımcının yanıtı artık beklenmiyor");
+                connection.reset();
+                return std::nullopt;
+            }
             const auto frame =
                 ipc::readFrame(connection.get(), privilegedhelper::maximumMessageSize);
             if (frame) {
@@ -88,7 +123,7 @@ struct PrivilegedHelperClient::Channel {
         }
         if (!reply && hungUp && wasKept && mayRetry) {
             connection.reset();
-            return exchange(request, false);
+            return exchange(request, timeoutMilliseconds, false);
         }
         if (!reply) {
             qCWarning(lcForceDeleteHelper, "yardımcı bağlantısı koptu: %s",
@@ -103,12 +138,16 @@ struct PrivilegedHelperClient::Channel {
             qCInfo(lcForceDeleteHelper, "yardımcı hazır değil; ayrıcalıklı silme yapılmadı");
             return false;
         }
+        if (abandoned) {
+            qCInfo(lcForceDeleteHelper, "yardımcının yanıtı artık beklenmiyor");
+            return false;
+        }
         const QString path = url.toLocalFile();
         const std::lock_guard guard(lock);
         // Asking for a token changes nothing, so it may be asked again on a new connection; a
         // removal is never sent twice.
-        const auto authorised =
-            exchange(HelperRequest{HelperRequest::Kind::authorize, path, {}}, true);
+        const auto authorised = exchange(HelperRequest{HelperRequest::Kind::authorize, path, {}},
+                                         options.authorizeTimeoutMilliseconds, true);
         if (!authorised) {
             return false;
         }
@@ -116,15 +155,19 @@ struct PrivilegedHelperClient::Channel {
             qCInfo(lcForceDeleteHelper, "yardımcı yolu yetkilendirmedi");
             return false;
         }
-        const auto removed =
-            exchange(HelperRequest{HelperRequest::Kind::remove, path, *authorised->token}, false);
-        if (!removed) {
-            return false;
+        // No deadline: the helper may take minutes over a large tree, and giving up while it goes
+        // on deleting would report a failure for an item that then vanishes.
+        const auto removed = exchange(
+            HelperRequest{HelperRequest::Kind::remove, path, *authorised->token}, 0, false);
+        if (removed && removed->removed) {
+            return true;
         }
-        if (removed->error) {
+        if (removed && removed->error) {
             qCWarning(lcForceDeleteHelper, "yardımcı silemedi: %s", qPrintable(*removed->error));
         }
-        return removed->removed;
+        // The connection broke while the helper worked, or it reported a failure after part of
+        // the work: what counts is whether the item is still there.
+        return isGone(path);
     }
 };
 
@@ -145,7 +188,12 @@ PrivilegedHelperClient::PrivilegedHelperClient(QObject* parent)
           Options{}, parent) {}
 
 PrivilegedHelperClient::~PrivilegedHelperClient() {
+    abandonRemovals();
     m_worker->waitForDone();
+}
+
+void PrivilegedHelperClient::abandonRemovals() {
+    m_channel->abandoned = true;
 }
 
 void PrivilegedHelperClient::registerHelper() {

@@ -21,15 +21,22 @@ class HelperRegistration;
 // (a one-time token for the path, then the removal with it) on one kept connection.
 //
 // Lives on the interface thread: `registerHelper` works on a worker of its own and reports
-// through `statusChanged`. `remove` blocks for the helper's replies, each bounded by the reply
-// timeout: it is made on the deletion engine's worker thread, never the interface thread.
+// through `statusChanged`. `remove` blocks for the helper's replies: it is made on the deletion
+// engine's worker thread, never the interface thread.
 class PrivilegedHelperClient final : public QObject {
     Q_OBJECT
 
 public:
+    // The helper asks the administrator before it hands out a token, and the desktop may show a
+    // password dialog for that: the person has to notice it, find the password and type it. Five
+    // minutes leaves room for that while a helper that never answers is still given up on.
+    static constexpr int authorizeTimeoutMilliseconds = 5 * 60 * 1000;
+
     struct Options {
         QString socketPath = QString::fromLatin1(privilegedhelper::socketPath);
-        int replyTimeoutMilliseconds = privilegedhelper::replyTimeoutMilliseconds;
+        // How long a token request waits for its reply. A removal waits for as long as the
+        // helper works on it (a large tree takes minutes): only a broken connection ends it.
+        int authorizeTimeoutMilliseconds = PrivilegedHelperClient::authorizeTimeoutMilliseconds;
     };
 
     PrivilegedHelperClient(std::shared_ptr<ipc::HelperRegistration> registration, Options options,
@@ -46,11 +53,19 @@ public:
     // outcome. A registration already under way is not started twice.
     void registerHelper();
 
-    // True only when the helper reports that it removed the item. False without asking when
-    // the status is not `ready`; false when the helper gives no token (a protected path), when it
-    // fails, or when the connection breaks or a reply does not come within the timeout (the
-    // connection is then dropped; the next removal makes a new one).
+    // True when the helper reports that it removed the item, or when the item is gone once the
+    // removal request has been sent and its reply did not come (the connection broke while the
+    // helper worked). False without asking when the status is not `ready`; false when the helper
+    // gives no token (a protected path, or the administrator said no) or no token reply within
+    // the deadline, when it fails and the item is still there, or when the connection breaks
+    // before the removal was sent (the connection is then dropped; the next removal makes a new
+    // one).
     bool remove(const QUrl& url);
+
+    // Stops waiting for the replies of removals under way (they answer as the item then stands;
+    // the helper itself carries on) and sends no removal from then on: for when the application
+    // goes away and must not hang on a helper that works for minutes.
+    void abandonRemovals();
 
     // A remover for the deletion operations. It holds the client's connection, not the client:
     // once the client is gone it answers false.

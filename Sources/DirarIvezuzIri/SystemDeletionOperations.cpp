@@ -18,23 +18,49 @@ namespace {
 constexpr double checkInterval = 0.2;
 constexpr double killSettling = 0.3;
 
-std::expected<void, FileError> overwriteTree(const QString& path) {
+// A regular file whose data another name shares: overwriting it would destroy that name's
+// contents, which lie outside what the user chose.
+bool hasOtherLinks(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_nlink > 1;
+}
+
+std::expected<RemovalNotes, FileError> overwriteTree(const QString& path) {
+    RemovalNotes notes;
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
         return std::unexpected(lastFileError("lstat", path));
     }
+    const auto overwrite = [&](const QString& file,
+                               const struct stat& fileStatus) -> std::expected<void, FileError> {
+        if (hasOtherLinks(fileStatus)) {
+            notes.notOverwritten.append(file);
+            return {};
+        }
+        return overwriteRegularFile(file);
+    };
     if (!S_ISDIR(status.st_mode)) {
-        return overwriteRegularFile(path);
+        if (auto written = overwrite(path, status); !written) {
+            return std::unexpected(written.error());
+        }
+        return notes;
     }
     std::expected<void, FileError> result;
     walkBeneath(path, {}, [&](const TreeEntry& entry) {
         if (entry.kind != TreeEntry::Kind::regularFile) {
             return WalkStep::proceed;
         }
-        result = overwriteRegularFile(entry.path);
+        struct stat entryStatus {};
+        if (::lstat(QFile::encodeName(entry.path).constData(), &entryStatus) != 0) {
+            result = std::unexpected(lastFileError("lstat", entry.path));
+            return WalkStep::stop;
+        }
+        result = overwrite(entry.path, entryStatus);
         return result ? WalkStep::proceed : WalkStep::stop;
     });
-    return result;
+    if (!result) {
+        return std::unexpected(result.error());
+    }
+    return notes;
 }
 
 } // namespace
@@ -87,7 +113,7 @@ bool SystemDeletionOperations::detach(const MountInfo& mount) {
 
 bool SystemDeletionOperations::remount(const MountInfo& mount) {
     if (m_services.reconnect) {
-        m_services.reconnect(mount.mountPoint);
+        m_services.reconnect(mount);
     }
     struct stat status {};
     return ::stat(QFile::encodeName(mount.mountPoint.toLocalFile()).constData(), &status) == 0;
@@ -106,9 +132,15 @@ bool SystemDeletionOperations::exists(const QUrl& url) {
     return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
 }
 
-std::expected<void, FileError> SystemDeletionOperations::remove(const QUrl& url,
-                                                                DeletionMode mode) {
+std::expected<RemovalNotes, FileError> SystemDeletionOperations::remove(const QUrl& url,
+                                                                        DeletionMode mode) {
     const QString path = url.toLocalFile();
+    const auto removed = [&](RemovalNotes notes) -> std::expected<RemovalNotes, FileError> {
+        if (auto result = removeTree(path); !result) {
+            return std::unexpected(result.error());
+        }
+        return notes;
+    };
     switch (mode) {
     case DeletionMode::trash: {
         QFile item(path);
@@ -116,17 +148,19 @@ std::expected<void, FileError> SystemDeletionOperations::remove(const QUrl& url,
             return std::unexpected(
                 FileError{0, QStringLiteral("moveToTrash %1: %2").arg(path, item.errorString())});
         }
-        return {};
+        return RemovalNotes{};
     }
-    case DeletionMode::secure:
-        if (auto overwritten = overwriteTree(path); !overwritten) {
-            return overwritten;
+    case DeletionMode::secure: {
+        auto overwritten = overwriteTree(path);
+        if (!overwritten) {
+            return std::unexpected(overwritten.error());
         }
-        return removeTree(path);
-    case DeletionMode::force:
-        return removeTree(path);
+        return removed(std::move(*overwritten));
     }
-    return removeTree(path);
+    case DeletionMode::force:
+        break;
+    }
+    return removed({});
 }
 
 } // namespace orvel

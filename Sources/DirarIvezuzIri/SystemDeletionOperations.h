@@ -20,9 +20,10 @@ struct SystemDeletionServices {
     DiskImages* diskImages = nullptr;    // DiskImages::system() when null
     // Asks a process's application to quit; SIGTERM is sent where there is none to ask.
     QuitRequest quitRequest;
-    // Asks the desktop to bring a network volume back (opening its folder); the result is
-    // whether the mount point can be reached afterwards either way.
-    std::function<void(const QUrl& mountPoint)> reconnect;
+    // Asks the desktop to bring a network volume back (see `networkVolumeReconnect`); called on
+    // the engine's worker and may block while the desktop mounts. The result is whether the
+    // mount point can be reached afterwards either way.
+    std::function<void(const MountInfo& mount)> reconnect;
 };
 
 // The remedies and removals of the running system.
@@ -43,8 +44,10 @@ public:
     [[nodiscard]] bool exists(const QUrl& url) override;
     // trash: the freedesktop trash. force: the item and everything inside it, links removed and
     // never followed. secure: every regular file of the item (inside a folder too) overwritten
-    // three times first; what a link points to is never overwritten.
-    std::expected<void, FileError> remove(const QUrl& url, DeletionMode mode) override;
+    // three times first; what a link points to is never overwritten, and neither is a file with
+    // another hard link (its data is another name's too): that one is only unlinked, and named
+    // in the notes.
+    std::expected<RemovalNotes, FileError> remove(const QUrl& url, DeletionMode mode) override;
 
 private:
     PrivilegedRemover m_privilegedRemover;

@@ -76,12 +76,12 @@ FileFlags SystemFileEnvironment::flags(const QUrl& url) const {
     return attributes ? flagsOf(*attributes) : FileFlags::none;
 }
 
-std::optional<FileFlags> SystemFileEnvironment::lockedDescendant(const QUrl& url) const {
+std::optional<LockedEntry> SystemFileEnvironment::lockedDescendant(const QUrl& url) const {
     const QString path = url.toLocalFile();
     if (!isFolder(path)) {
         return std::nullopt;
     }
-    std::optional<FileFlags> found;
+    std::optional<LockedEntry> found;
     std::int64_t examined = 0;
     walkBeneath(path, {}, [&](const TreeEntry& entry) {
         if (examined >= forceDeleteManyChildrenThreshold) {
@@ -90,7 +90,7 @@ std::optional<FileFlags> SystemFileEnvironment::lockedDescendant(const QUrl& url
         ++examined;
         const auto attributes = readImmutableAttributes(entry.path);
         if (attributes && attributes->any()) {
-            found = flagsOf(*attributes);
+            found = LockedEntry{QUrl::fromLocalFile(entry.path), flagsOf(*attributes)};
             return WalkStep::stop;
         }
         return WalkStep::proceed;
@@ -122,6 +122,8 @@ std::optional<MountInfo> SystemFileEnvironment::mountPoint(const QUrl& url) cons
     mount.isNetworkVolume = isNetworkFileSystem(entry->fileSystemType);
     mount.isDiskImage = !mount.isNetworkVolume && isLoopDevice(entry->source);
     mount.isReachable = ::stat(QFile::encodeName(entry->mountPoint).constData(), &pointStatus) == 0;
+    mount.source = entry->source;
+    mount.fileSystemType = entry->fileSystemType;
     return mount;
 }
 

@@ -45,7 +45,7 @@ public:
 
     [[nodiscard]] std::vector<HoldingProcess> holdingProcesses(const QUrl& url) const override;
     [[nodiscard]] FileFlags flags(const QUrl& url) const override;
-    [[nodiscard]] std::optional<FileFlags> lockedDescendant(const QUrl& url) const override;
+    [[nodiscard]] std::optional<LockedEntry> lockedDescendant(const QUrl& url) const override;
     // A network volume whose mount point cannot be examined any more is unreachable.
     [[nodiscard]] std::optional<MountInfo> mountPoint(const QUrl& url) const override;
     // An item that cannot be found (removed meanwhile) is gone, and so deletable; one that cannot

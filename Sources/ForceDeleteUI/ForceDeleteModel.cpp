@@ -88,6 +88,9 @@ ForceDeleteModel::ForceDeleteModel(Scheduler& scheduler,
 ForceDeleteModel::~ForceDeleteModel() {
     m_alive.reset();
     m_worker->waitForDone();
+    // A privileged removal under way may take the helper minutes: the engine is not kept
+    // waiting for its reply (the helper finishes the work regardless).
+    m_helper.abandonRemovals();
     m_engine.reset();
 }
 
@@ -421,6 +424,8 @@ void ForceDeleteModel::apply(const DeletionEvent& event) {
     if (std::holds_alternative<DeletionEvent::Started>(event.value)) {
         if (item) {
             item->outcome = ForceDeleteOutcome::working(0);
+            item->cleared.clear();
+            item->removalNotes = {};
         }
         setActivity(localizedFormat(textModule, QStringLiteral("%@ inceleniyor…"),
                                     {lastComponent(event.url)}));
@@ -430,10 +435,11 @@ void ForceDeleteModel::apply(const DeletionEvent& event) {
         }
         setActivity(localizedFormat(textModule, QStringLiteral("%@ — kaldırılıyor…"),
                                     {blocked->blocker.shortDescription()}));
-    } else if (std::holds_alternative<DeletionEvent::Cleared>(event.value)) {
+    } else if (const auto* cleared = std::get_if<DeletionEvent::Cleared>(&event.value)) {
         Usage::send(UsageEvent::forceDeleteBlockerCleared);
         if (item) {
             item->blocker.reset();
+            item->cleared.append({cleared->blocker, cleared->remedy});
         }
         setActivity(localizedFormat(textModule, QStringLiteral("%@ siliniyor…"),
                                     {lastComponent(event.url)}));
@@ -441,10 +447,11 @@ void ForceDeleteModel::apply(const DeletionEvent& event) {
         if (item) {
             item->outcome = ForceDeleteOutcome::working(progress->fraction);
         }
-    } else if (std::holds_alternative<DeletionEvent::Finished>(event.value)) {
+    } else if (const auto* finished = std::get_if<DeletionEvent::Finished>(&event.value)) {
         if (item) {
             item->outcome = ForceDeleteOutcome::done();
             item->blocker.reset();
+            item->removalNotes = finished->notes;
         } else if (const int owner = ownerIndex(event.url); owner >= 0) {
             m_items[owner].relatedDone.insert(event.url);
             m_items[owner].relatedFailures.remove(event.url);

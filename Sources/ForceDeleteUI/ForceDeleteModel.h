@@ -58,6 +58,14 @@ struct ForceDeleteOutcome {
     friend bool operator==(const ForceDeleteOutcome&, const ForceDeleteOutcome&) = default;
 };
 
+// A blocker the engine cleared on the way to removing an item, and how.
+struct ClearedBlocker {
+    DeletionBlocker blocker;
+    Remedy remedy = Remedy::endedProcesses;
+
+    friend bool operator==(const ClearedBlocker&, const ClearedBlocker&) = default;
+};
+
 // One entry of the force-delete list.
 struct ForceDeleteItem {
     // The item exactly as it was added (never standardized or resolved).
@@ -74,6 +82,10 @@ struct ForceDeleteItem {
     QHash<QUrl, DeletionFailure> relatedFailures;
     // True until the item's first diagnosis, which runs off the interface thread, delivers.
     bool isDiagnosing = false;
+    // What the latest run did to the item: the blockers it cleared, in order, and what its
+    // removal left out on purpose.
+    QList<ClearedBlocker> cleared;
+    RemovalNotes removalNotes;
 
     ForceDeleteItem() = default;
     ForceDeleteItem(QUrl url, std::optional<DeletionBlocker> blocker, ForceDeleteOutcome outcome)

@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
+#include <pwd.h>
 
 namespace orvel {
 
@@ -65,6 +67,8 @@ void paintRoundedFill(QWidget* widget, double radius, const QColor& fill) {
     painter.fillPath(ovContinuousRoundedRect(QRectF(widget->rect()), radius), fill);
 }
 
+QString doneSummary(const ForceDeleteItem& item);
+
 } // namespace
 
 QString statusSymbol(const ForceDeleteItem& item) {
@@ -101,7 +105,7 @@ std::optional<QString> statusDetail(const ForceDeleteItem& item) {
         return failed->failure.message();
     }
     if (item.outcome.is<ForceDeleteOutcome::Done>()) {
-        return localized(textModule, QStringLiteral("Silindi"));
+        return doneSummary(item);
     }
     if (item.isDiagnosing) {
         return localized(textModule, QStringLiteral("İnceleniyor…"));
@@ -126,6 +130,168 @@ OvPill::Tone statusTone(const ForceDeleteItem& item) {
         return OvPill::Tone::neutral;
     }
     return item.isRefused() ? OvPill::Tone::danger : OvPill::Tone::warning;
+}
+
+namespace {
+
+QString userName(std::uint32_t uid) {
+    std::array<char, 4096> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name) {
+        return QString::fromLocal8Bit(found->pw_name);
+    }
+    return QString::number(uid);
+}
+
+QString doneSummary(const ForceDeleteItem& item) {
+    const bool byHelper =
+        std::any_of(item.cleared.begin(), item.cleared.end(), [](const ClearedBlocker& cleared) {
+            return cleared.remedy == Remedy::removedWithPrivilege;
+        });
+    QStringList parts{byHelper ? localized(textModule, QStringLiteral("Yönetici izniyle silindi"))
+                               : localized(textModule, QStringLiteral("Silindi"))};
+    for (const ClearedBlocker& cleared : item.cleared) {
+        switch (cleared.remedy) {
+        case Remedy::endedProcesses:
+            if (const auto* inUse = cleared.blocker.as<DeletionBlocker::InUse>()) {
+                parts.append(
+                    inUse->processes.size() == 1
+                        ? localizedFormat(textModule, QStringLiteral("%@ kapatıldı"),
+                                          {inUse->processes.front().name})
+                        : localizedFormat(textModule, QStringLiteral("%lld süreç kapatıldı"),
+                                          {static_cast<std::int64_t>(inUse->processes.size())}));
+            }
+            break;
+        case Remedy::clearedFlags:
+            parts.append(localized(textModule, QStringLiteral("kilit açıldı")));
+            break;
+        case Remedy::detachedImage:
+            parts.append(localized(textModule, QStringLiteral("disk imajı ayrıldı")));
+            break;
+        case Remedy::reconnectedVolume:
+            parts.append(localized(textModule, QStringLiteral("ağ diski yeniden bağlandı")));
+            break;
+        case Remedy::removedWithPrivilege:
+            break;
+        }
+    }
+    if (const auto kept = static_cast<std::int64_t>(item.removalNotes.notOverwritten.size());
+        kept > 0) {
+        parts.append(
+            localizedFormat(textModule, QStringLiteral("%lld dosyanın üzerine yazılmadı"), {kept}));
+    }
+    parts.removeDuplicates();
+    return parts.join(QStringLiteral(" · "));
+}
+
+// An entry inside the item by its path below the item; the item itself by its name.
+QString entryName(const QUrl& item, const std::optional<QUrl>& entry) {
+    const QString itemPath = item.adjusted(QUrl::StripTrailingSlash).path();
+    if (!entry) {
+        return fileName(item);
+    }
+    const QString path = entry->path();
+    if (path.startsWith(itemPath + QLatin1Char('/'))) {
+        return fileName(item) + path.mid(itemPath.size());
+    }
+    return path;
+}
+
+} // namespace
+
+QStringList actionLines(const ForceDeleteItem& item) {
+    QStringList lines;
+    for (const ClearedBlocker& cleared : item.cleared) {
+        switch (cleared.remedy) {
+        case Remedy::endedProcesses:
+            if (const auto* inUse = cleared.blocker.as<DeletionBlocker::InUse>()) {
+                for (const HoldingProcess& process : inUse->processes) {
+                    lines.append(localizedFormat(textModule,
+                                                 QStringLiteral("%@ (PID %lld) kapatıldı"),
+                                                 {process.name, std::int64_t{process.pid}}));
+                }
+            }
+            break;
+        case Remedy::clearedFlags: {
+            const auto* locked = cleared.blocker.as<DeletionBlocker::Locked>();
+            lines.append(
+                localizedFormat(textModule, QStringLiteral("Kilidi açıldı: %@"),
+                                {entryName(item.url, locked ? locked->entry : std::nullopt)}));
+            break;
+        }
+        case Remedy::detachedImage:
+            if (const auto* image = cleared.blocker.as<DeletionBlocker::MountedImage>()) {
+                lines.append(localizedFormat(textModule, QStringLiteral("Disk imajı ayrıldı: %@"),
+                                             {image->mount.mountPoint.toLocalFile()}));
+            }
+            break;
+        case Remedy::reconnectedVolume:
+            if (const auto* volume =
+                    cleared.blocker.as<DeletionBlocker::UnreachableNetworkVolume>()) {
+                lines.append(localizedFormat(textModule,
+                                             QStringLiteral("Ağ diski yeniden bağlandı: %@"),
+                                             {volume->mount.mountPoint.toLocalFile()}));
+            }
+            break;
+        case Remedy::removedWithPrivilege:
+            lines.append(
+                localized(textModule, QStringLiteral("Yardımcı servis yönetici izniyle sildi.")));
+            break;
+        }
+    }
+    for (const QString& path : item.removalNotes.notOverwritten) {
+        lines.append(localizedFormat(
+            textModule,
+            QStringLiteral("%@ başka bir adla da bağlı: verisi o adda da durduğu için üzerine "
+                           "yazılmadı, yalnızca bu ad silindi."),
+            {entryName(item.url, QUrl::fromLocalFile(path) == item.url
+                                     ? std::nullopt
+                                     : std::optional(QUrl::fromLocalFile(path)))}));
+    }
+    return lines;
+}
+
+QStringList blockerLines(const ForceDeleteItem& item) {
+    if (!item.blocker) {
+        return {};
+    }
+    if (const auto* image = item.blocker->as<DeletionBlocker::MountedImage>()) {
+        return {localizedFormat(textModule, QStringLiteral("Bağlı disk imajı: %@"),
+                                {image->mount.mountPoint.toLocalFile()})};
+    }
+    if (const auto* volume = item.blocker->as<DeletionBlocker::UnreachableNetworkVolume>()) {
+        QStringList lines{localizedFormat(textModule, QStringLiteral("Ulaşılamayan ağ diski: %@"),
+                                          {volume->mount.mountPoint.toLocalFile()})};
+        if (!volume->mount.source.isEmpty()) {
+            lines.append(
+                localizedFormat(textModule, QStringLiteral("Kaynak: %@"), {volume->mount.source}));
+        }
+        return lines;
+    }
+    if (const auto* privilege = item.blocker->as<DeletionBlocker::NeedsPrivilege>()) {
+        return {localizedFormat(textModule,
+                                QStringLiteral("Sahibi: %@. Bulunduğu klasörde silme iznin yok."),
+                                {userName(privilege->ownership.ownerUID)})};
+    }
+    const auto* locked = item.blocker->as<DeletionBlocker::Locked>();
+    if (!locked) {
+        return {};
+    }
+    QStringList lines{localizedFormat(textModule, QStringLiteral("Kilitli: %@"),
+                                      {entryName(item.url, locked->entry)})};
+    if (locked->flags.isSystemImmutable) {
+        lines.append(
+            localized(textModule, QStringLiteral("Değiştirilemez bayrağı (chattr +i): silinemez, "
+                                                 "değiştirilemez, adı değiştirilemez.")));
+    }
+    if (locked->flags.isUserImmutable) {
+        lines.append(localized(
+            textModule, QStringLiteral("Yalnızca ekleme bayrağı (chattr +a): yalnızca sonuna "
+                                       "yazılabilir, silinemez.")));
+    }
+    return lines;
 }
 
 QString fileByteCount(std::int64_t bytes) {
@@ -336,14 +502,49 @@ ForceDeleteRow::ForceDeleteRow(ForceDeleteItem item, bool isExpanded, Terminatio
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);
-    buildHeader(column);
+    build();
+}
+
+bool ForceDeleteRow::present(ForceDeleteItem item, bool isExpanded, TerminationPolicy policy) {
+    if (item == m_item && isExpanded == m_expanded && policy == m_policy) {
+        return false;
+    }
+    m_item = std::move(item);
+    m_expanded = isExpanded;
+    m_policy = policy;
+    // The old parts may be inside their own event (a click on the chevron): deleted later.
+    while (QLayoutItem* part = layout()->takeAt(0)) {
+        if (QWidget* widget = part->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete part;
+    }
+    m_header = nullptr;
+    m_relatedSection = nullptr;
+    m_refusal = nullptr;
+    m_processes = nullptr;
+    m_blockerDetails = nullptr;
+    m_actionsDone = nullptr;
+    m_selectAll = nullptr;
+    build();
+    update();
+    return true;
+}
+
+void ForceDeleteRow::build() {
+    buildHeader(layout());
     if (m_expanded) {
-        buildDetails(column);
+        buildDetails(layout());
     }
 }
 
 bool ForceDeleteRow::isExpandable() const {
-    return m_item.blocker.has_value() || !m_item.related.isEmpty();
+    const bool blockerHasDetails =
+        m_item.blocker && (m_item.blocker->is<DeletionBlocker::InUse>() || m_item.isRefused() ||
+                           !blockerLines(m_item).isEmpty());
+    return blockerHasDetails || !m_item.related.isEmpty() || !m_item.cleared.isEmpty() ||
+           !m_item.removalNotes.notOverwritten.isEmpty();
 }
 
 void ForceDeleteRow::tapHeader() {
@@ -409,6 +610,27 @@ void ForceDeleteRow::buildDetails(QLayout* layout) {
             cards->addWidget(new ProcessCard(process, m_policy, m_processes));
         }
         addSection(m_processes);
+    }
+    const auto linesSection = [&](const QStringList& lines, const QColor& headColor) {
+        auto* section = new QWidget(this);
+        auto* texts = new QVBoxLayout(section);
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(4);
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            texts->addWidget(wrappingLabel(lines.at(index),
+                                           index == 0 ? Ov::UI::controlStrong() : Ov::UI::control(),
+                                           index == 0 ? headColor : Ov::Ink::c700(), section));
+        }
+        addSection(section);
+        return section;
+    };
+    if (const QStringList lines = blockerLines(m_item); !lines.isEmpty()) {
+        m_blockerDetails = linesSection(lines, Ov::Ink::c900());
+    }
+    if (const QStringList lines = actionLines(m_item); !lines.isEmpty()) {
+        m_actionsDone =
+            linesSection(QStringList{localized(textModule, QStringLiteral("Yapılanlar"))} + lines,
+                         Ov::Ink::c900());
     }
     if (m_item.isRefused()) {
         m_refusal = new QWidget(this);

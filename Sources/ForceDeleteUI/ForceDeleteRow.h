@@ -18,7 +18,15 @@ namespace orvel {
 // The status of a listed item as its row shows it.
 [[nodiscard]] QString statusSymbol(const ForceDeleteItem& item);
 [[nodiscard]] QColor statusColor(const ForceDeleteItem& item);
+// For a deleted item, "Silindi" with what it took ("Silindi · 2 süreç kapatıldı").
 [[nodiscard]] std::optional<QString> statusDetail(const ForceDeleteItem& item);
+// One line per thing a run did to the item: each process ended, each lock cleared, each file
+// left without overwriting and why.
+[[nodiscard]] QStringList actionLines(const ForceDeleteItem& item);
+// What the blocker is about, one line each: which entry is locked and by which flags, which
+// disk image or network volume holds the item, who owns it. Empty for blockers whose own text
+// says all (protection, processes, which have sections of their own, a large folder).
+[[nodiscard]] QStringList blockerLines(const ForceDeleteItem& item);
 [[nodiscard]] OvPill::Tone statusTone(const ForceDeleteItem& item);
 // "3 ilgili", or "1 / 3 ilgili" when not all are selected; then the selected size.
 [[nodiscard]] QString relatedSummary(const ForceDeleteItem& item);
@@ -109,9 +117,10 @@ private:
     QString m_trailing;
 };
 
-// One listed item: its status, progress and related files, and on demand why it is blocked.
-// Owns no state: everything shown comes from the item, everything done goes back through the
-// actions.
+// One listed item: its status, progress and related files, and on demand why it is blocked and
+// what a run did. Owns no state: everything shown comes from the item, everything done goes back
+// through the actions. `present` shows a changed item in place: the view keeps one row per item
+// for as long as it is listed.
 class ForceDeleteRow final : public QWidget {
     Q_OBJECT
 public:
@@ -126,6 +135,9 @@ public:
                    QWidget* parent = nullptr);
 
     [[nodiscard]] const ForceDeleteItem& item() const { return m_item; }
+    // Shows the item as given; rebuilds the row's contents only when something shown changed,
+    // and says whether it did.
+    bool present(ForceDeleteItem item, bool isExpanded, TerminationPolicy policy);
     [[nodiscard]] bool isExpanded() const { return m_expanded; }
     // The item has something to show when expanded.
     [[nodiscard]] bool isExpandable() const;
@@ -137,6 +149,8 @@ public:
     [[nodiscard]] QWidget* relatedSection() const { return m_relatedSection; }
     [[nodiscard]] QWidget* refusal() const { return m_refusal; }
     [[nodiscard]] QWidget* processes() const { return m_processes; }
+    [[nodiscard]] QWidget* blockerSection() const { return m_blockerDetails; }
+    [[nodiscard]] QWidget* actionsSection() const { return m_actionsDone; }
     [[nodiscard]] QPushButton* selectAllButton() const { return m_selectAll; }
 
 protected:
@@ -144,6 +158,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build();
     void buildHeader(QLayout* layout);
     void buildDetails(QLayout* layout);
 
@@ -155,6 +170,8 @@ private:
     QWidget* m_relatedSection = nullptr;
     QWidget* m_refusal = nullptr;
     QWidget* m_processes = nullptr;
+    QWidget* m_blockerDetails = nullptr;
+    QWidget* m_actionsDone = nullptr;
     QPushButton* m_selectAll = nullptr;
 };
 

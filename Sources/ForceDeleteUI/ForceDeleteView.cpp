@@ -16,8 +16,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
@@ -121,6 +123,36 @@ private:
 
 } // namespace
 
+ItemChooserDialog::ItemChooserDialog(QWidget* parent)
+    : QFileDialog(parent) {
+    // The widget dialog on every desktop: the portal's and the platform's dialogs choose either
+    // files or folders, never both at once.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFiles);
+    setWindowTitle(localized(textModule, QStringLiteral("Silinecek dosya ya da klasörleri seç")));
+}
+
+void ItemChooserDialog::accept() {
+    const auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const bool goesToFolder = nameEdit && nameEdit->text().endsWith(QLatin1Char('/'));
+    QList<QUrl> chosen;
+    for (const QString& path : selectedFiles()) {
+        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
+            chosen.clear();
+            break;
+        }
+        chosen.append(QUrl::fromLocalFile(path));
+    }
+    if (goesToFolder || chosen.isEmpty()) {
+        // The dialog's own handling: it goes into a folder, or says that a typed name is missing.
+        QFileDialog::accept();
+        return;
+    }
+    m_chosen = chosen;
+    // Past QFileDialog::accept, which would go into a chosen folder instead of taking it.
+    QDialog::accept();
+}
+
 ForceDeleteView::ForceDeleteView(ForceDeleteModel& model, std::function<void()> onClose,
                                  QWidget* parent)
     : QWidget(parent)
@@ -135,12 +167,11 @@ ForceDeleteView::ForceDeleteView(ForceDeleteModel& model, std::function<void()> 
     paper.setColor(QPalette::Base, Ov::Paper::c100());
     setPalette(paper);
     m_chooser = [](QWidget* owner, std::function<void(QList<QUrl>)> done) {
-        auto* dialog = new QFileDialog(owner);
+        auto* dialog = new ItemChooserDialog(owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFiles);
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        QObject::connect(dialog, &QFileDialog::urlsSelected, owner,
-                         [done](const QList<QUrl>& urls) { done(urls); });
+        // The dialog is deleted once closed, after this signal.
+        QObject::connect(dialog, &QDialog::accepted, owner,
+                         [dialog, done] { done(dialog->chosen()); });
         dialog->open();
     };
 
@@ -387,9 +418,11 @@ void ForceDeleteView::refresh() {
 void ForceDeleteView::rebuildRows() {
     const QList<ForceDeleteItem>& items = m_model.items();
     m_body->setCurrentIndex(items.isEmpty() ? 0 : 1);
+    // Each listed item keeps its row; an engine event changes one item, and only that row
+    // rebuilds its contents, so a run over many items does not rebuild every row per event.
+    QHash<QUrl, ForceDeleteRow*> existing;
     for (ForceDeleteRow* row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
+        existing.insert(row->item().url, row);
     }
     m_rows.clear();
     if (m_selection && std::none_of(items.begin(), items.end(), [&](const ForceDeleteItem& item) {
@@ -400,16 +433,32 @@ void ForceDeleteView::rebuildRows() {
     int position = 0;
     for (const ForceDeleteItem& item : items) {
         const QString path = item.id();
-        ForceDeleteRow::Actions actions{
-            [this, path] { toggle(path); },
-            [this, item] { m_model.remove(item); },
-            [this, item](const RelatedFile& file) { m_model.toggleRelated(file, item); },
-            [this, item](bool selected) { m_model.setAllRelated(selected, item); },
-        };
-        auto* row = new ForceDeleteRow(item, m_selection == path, m_model.policy(),
-                                       std::move(actions), m_list);
-        m_listLayout->insertWidget(position++, row);
+        const bool expanded = m_selection == path;
+        ForceDeleteRow* row = existing.take(item.url);
+        if (row) {
+            row->present(item, expanded, m_model.policy());
+        } else {
+            // The actions need only the item's address, which never changes.
+            const ForceDeleteItem listed(item.url, std::nullopt, ForceDeleteOutcome::pending());
+            ForceDeleteRow::Actions actions{
+                [this, path] { toggle(path); },
+                [this, listed] { m_model.remove(listed); },
+                [this, listed](const RelatedFile& file) { m_model.toggleRelated(file, listed); },
+                [this, listed](bool selected) { m_model.setAllRelated(selected, listed); },
+            };
+            row = new ForceDeleteRow(item, expanded, m_model.policy(), std::move(actions), m_list);
+        }
+        if (m_listLayout->indexOf(row) != position) {
+            m_listLayout->removeWidget(row);
+            m_listLayout->insertWidget(position, row);
+        }
+        ++position;
         m_rows.append(row);
+    }
+    for (ForceDeleteRow* row : std::as_const(existing)) {
+        m_listLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
     }
 }
 

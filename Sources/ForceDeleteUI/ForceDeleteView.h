@@ -2,6 +2,7 @@
 
 #include "ForceDeleteUI/ForceDeleteModel.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +22,21 @@ namespace orvel {
 class ForceDeleteRow;
 class OvSegmentBase;
 
+// The chooser of "Dosya seç…": several files and folders at once. Open (or Enter) takes what is
+// selected or typed, folders included; double-clicking a folder opens it, and a typed path that
+// ends in "/" goes there. `chosen` holds the result once the dialog was accepted.
+class ItemChooserDialog final : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit ItemChooserDialog(QWidget* parent = nullptr);
+    [[nodiscard]] const QList<QUrl>& chosen() const { return m_chosen; }
+
+    void accept() override;
+
+private:
+    QList<QUrl> m_chosen;
+};
+
 // The force-delete window's whole content: a header with the summary line, the helper banner,
 // the drop zone or the list of rows, and the action bar with the mode, the termination policy
 // and the run button; while a run is under way a working layer with its activity covers it.
@@ -32,7 +48,8 @@ public:
     static constexpr int contentWidth = 880;
     static constexpr int contentHeight = 560;
 
-    // Opens a chooser and hands the chosen files to the callback (never when cancelled).
+    // Opens a chooser and hands the chosen files and folders to the callback (never when
+    // cancelled). The view's own is `ItemChooserDialog`.
     using FileChooser = std::function<void(QWidget* parent, std::function<void(QList<QUrl>)>)>;
 
     ForceDeleteView(ForceDeleteModel& model, std::function<void()> onClose,

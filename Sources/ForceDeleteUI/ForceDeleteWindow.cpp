@@ -1,5 +1,6 @@
 #include "ForceDeleteUI/ForceDeleteWindow.h"
 
+#include "DirarIvezuzIri/NetworkVolumes.h"
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 #include "DirarIvezuzIri/SystemDeletionOperations.h"
 #include "DirarIvezuzIri/SystemFileEnvironment.h"
@@ -117,6 +118,7 @@ std::unique_ptr<ForceDeleteWindowController> makeSystemForceDelete(Scheduler& sc
     options.runningApplication = desktopApplicationLookup();
     SystemDeletionServices services;
     services.quitRequest = std::move(quitRequest);
+    services.reconnect = networkVolumeReconnect();
     auto model = std::make_unique<ForceDeleteModel>(
         scheduler, std::make_shared<SystemFileEnvironment>(std::move(options)),
         std::make_shared<SystemRelatedFileEnvironment>(),

@@ -87,13 +87,22 @@ TEST(DeletionEngine, RunsRoundsAndReportsEveryStep) {
              o.privilegedSucceeds = false;
          },
          {"started", "blocked(Kilitli)", "failed(Engel kaldırılamadı: Kilitli)"},
-         {"unlock", "removePrivileged"}},
+         {"unlock", "removePrivileged", "exists"}},
         {"needs privilege, then a locked entry",
          {privilege, locked},
          [](RecordingOperations&) {},
          {"started", "blocked(Yönetici izni gerekiyor)", "cleared(Yönetici izni gerekiyor)",
           "blocked(Kilitli)", "cleared(Kilitli)", "progress(1)", "finished"},
          {"removePrivileged", "unlock", "remove:1"}},
+        {"needs privilege, the helper's answer is lost but the item is gone",
+         {privilege},
+         [](RecordingOperations& o) {
+             o.privilegedSucceeds = false;
+             o.existsAfterFailure = false;
+         },
+         {"started", "blocked(Yönetici izni gerekiyor)", "cleared(Yönetici izni gerekiyor)",
+          "progress(1)", "finished"},
+         {"removePrivileged", "exists", "remove:1"}},
         {"unreachable network volume, remount fails",
          {DeletionBlocker::unreachableNetworkVolume(
              MountInfo{QUrl::fromLocalFile(QStringLiteral("/mnt/n")), false, true, false})},
@@ -135,6 +144,40 @@ TEST(DeletionEngine, RunsRoundsAndReportsEveryStep) {
         for (const DeletionEvent& event : events) {
             EXPECT_EQ(event.url, item) << testCase.name;
         }
+    }
+}
+
+TEST(DeletionEngine, SaysHowEachBlockerWasClearedAndWhatTheRemovalLeftOut) {
+    const MountInfo lost{QUrl::fromLocalFile(QStringLiteral("/mnt/n")), false, true, false};
+    const struct {
+        const char* name;
+        DeletionBlocker blocker;
+        bool unlockSucceeds;
+        Remedy expected;
+    } cases[] = {
+        {"holders", DeletionBlocker::inUse({process(4, "a"), process(5, "b")}), true,
+         Remedy::endedProcesses},
+        {"flags", locked, true, Remedy::clearedFlags},
+        {"flags the helper removed", locked, false, Remedy::removedWithPrivilege},
+        {"privilege", privilege, true, Remedy::removedWithPrivilege},
+        {"image", DeletionBlocker::mountedImage(imageAt(QStringLiteral("/home/u/item"))), true,
+         Remedy::detachedImage},
+        {"volume", DeletionBlocker::unreachableNetworkVolume(lost), true,
+         Remedy::reconnectedVolume},
+    };
+    for (const auto& testCase : cases) {
+        auto operations = std::make_shared<RecordingOperations>();
+        operations->unlockSucceeds = testCase.unlockSucceeds;
+        operations->removalNotes.notOverwritten = {QStringLiteral("/home/u/item/linked")};
+        const auto events =
+            runEngine(std::make_shared<SequenceEnvironment>(
+                          std::vector<std::optional<DeletionBlocker>>{testCase.blocker}),
+                      operations, item);
+        ASSERT_EQ(events.size(), 5U) << testCase.name;
+        EXPECT_EQ(events.at(2), DeletionEvent::cleared(item, testCase.blocker, testCase.expected))
+            << testCase.name;
+        EXPECT_EQ(events.back(), DeletionEvent::finished(item, operations->removalNotes))
+            << testCase.name;
     }
 }
 

@@ -51,9 +51,9 @@ TEST(Diagnosis, AsksInAFixedOrderAndStopsAtTheFirstFinding) {
          DeletionBlocker::locked({false, true}), 2},
         {"a locked entry inside",
          [](ScriptedEnvironment& e) {
-             e.descendant = FileFlags{true, true};
+             e.descendant = LockedEntry{QUrl::fromLocalFile(QStringLiteral("/a/b")), {true, true}};
          },
-         DeletionBlocker::locked({true, true}), 3},
+         DeletionBlocker::locked({true, true}, QUrl::fromLocalFile(QStringLiteral("/a/b"))), 3},
         {"held by two",
          [](ScriptedEnvironment& e) {
              e.holders = {process(9, "b"), process(3, "a")};

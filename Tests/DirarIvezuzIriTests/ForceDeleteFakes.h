@@ -17,7 +17,7 @@ class ScriptedEnvironment final : public FileEnvironment {
 public:
     std::vector<HoldingProcess> holders;
     FileFlags ownFlags;
-    std::optional<FileFlags> descendant;
+    std::optional<LockedEntry> descendant;
     std::optional<MountInfo> mount;
     Ownership owner{1000, true};
     bool isProtected = false;
@@ -36,7 +36,7 @@ public:
         ask("flags");
         return ownFlags;
     }
-    std::optional<FileFlags> lockedDescendant(const QUrl&) const override {
+    std::optional<LockedEntry> lockedDescendant(const QUrl&) const override {
         ask("lockedDescendant");
         return descendant;
     }
@@ -87,9 +87,15 @@ public:
     }
     FileFlags flags(const QUrl&) const override {
         const auto* locked = current<DeletionBlocker::Locked>();
-        return locked ? locked->flags : FileFlags::none;
+        return locked && !locked->entry ? locked->flags : FileFlags::none;
     }
-    std::optional<FileFlags> lockedDescendant(const QUrl&) const override { return std::nullopt; }
+    std::optional<LockedEntry> lockedDescendant(const QUrl&) const override {
+        const auto* locked = current<DeletionBlocker::Locked>();
+        if (locked && locked->entry) {
+            return LockedEntry{*locked->entry, locked->flags};
+        }
+        return std::nullopt;
+    }
     std::vector<HoldingProcess> holdingProcesses(const QUrl&) const override {
         const auto* inUse = current<DeletionBlocker::InUse>();
         return inUse ? inUse->processes : std::vector<HoldingProcess>{};
@@ -131,6 +137,7 @@ public:
     // Process ids whose termination fails.
     std::vector<std::int32_t> unkillable;
     std::optional<FileError> removalError;
+    RemovalNotes removalNotes;
     bool existsAfterFailure = true;
 
     QStringList calls;
@@ -150,12 +157,12 @@ public:
         return record("removePrivileged", privilegedSucceeds);
     }
     bool exists(const QUrl&) override { return record("exists", existsAfterFailure); }
-    std::expected<void, FileError> remove(const QUrl&, DeletionMode mode) override {
+    std::expected<RemovalNotes, FileError> remove(const QUrl&, DeletionMode mode) override {
         calls.append(QStringLiteral("remove:%1").arg(static_cast<int>(mode)));
         if (removalError) {
             return std::unexpected(*removalError);
         }
-        return {};
+        return removalNotes;
     }
 
 private:

@@ -83,18 +83,52 @@ TEST_F(OnDisk, EachModeRemovesTheTreeAndNothingALinkLeadsTo) {
         EXPECT_EQ(run(item, mode), removed) << title(mode).toStdString();
         EXPECT_FALSE(entryExists(item));
         EXPECT_EQ(readFile(outside + QStringLiteral("/target.txt")), QByteArray("target"));
-        const QByteArray shared = readFile(outside + QStringLiteral("/hard.txt"));
-        if (mode == DeletionMode::secure) {
-            EXPECT_EQ(shared, QByteArray(15, '\0'))
-                << "the files inside a folder are overwritten too";
-        } else {
-            EXPECT_EQ(shared, QByteArray("shared contents"));
-        }
+        // The second name's data is not the chosen item's to destroy, in any mode.
+        EXPECT_EQ(readFile(outside + QStringLiteral("/hard.txt")), QByteArray("shared contents"))
+            << title(mode).toStdString();
         if (mode == DeletionMode::trash) {
             EXPECT_EQ(readFile(home.dataHome() + QStringLiteral("/Trash/files/item/doc.txt")),
                       QByteArray("document"));
         }
         ASSERT_TRUE(QDir(outside).removeRecursively());
+    }
+}
+
+// The secure mode overwrites what only the item names, and only unlinks a file whose data
+// another name shows, saying so; the data read through a descriptor kept open tells which.
+TEST_F(OnDisk, SecureRemovalOverwritesOnlyDataNoOtherNameShares) {
+    const struct {
+        const char* name;
+        QString chosen;
+    } cases[] = {
+        {"a folder", item},
+        {"the linked file itself", item + QStringLiteral("/shared")},
+    };
+    for (const auto& testCase : cases) {
+        writeFile(item + QStringLiteral("/only.txt"), "only here");
+        writeFile(outside + QStringLiteral("/hard.txt"), "shared contents");
+        const QString shared = item + QStringLiteral("/shared");
+        ASSERT_EQ(::link(QFile::encodeName(outside + QStringLiteral("/hard.txt")).constData(),
+                         QFile::encodeName(shared).constData()),
+                  0);
+        QFile only(item + QStringLiteral("/only.txt"));
+        ASSERT_TRUE(only.open(QIODevice::ReadOnly));
+
+        const auto events = testsupport::runEngine(
+            std::make_shared<SystemFileEnvironment>(), std::make_shared<SystemDeletionOperations>(),
+            QUrl::fromLocalFile(testCase.chosen), DeletionMode::secure);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), DeletionEvent::finished(QUrl::fromLocalFile(testCase.chosen),
+                                                         RemovalNotes{{shared}}))
+            << testCase.name;
+        EXPECT_FALSE(entryExists(testCase.chosen)) << testCase.name;
+        EXPECT_EQ(readFile(outside + QStringLiteral("/hard.txt")), QByteArray("shared contents"))
+            << testCase.name;
+        const QByteArray onlyData = only.readAll();
+        EXPECT_EQ(onlyData, testCase.chosen == item ? QByteArray(9, '\0') : "only here")
+            << testCase.name;
+        QDir(item).removeRecursively();
+        QDir(outside).removeRecursively();
     }
 }
 

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -27,7 +29,8 @@ using ipc::RegistrationError;
 namespace {
 
 // The helper's service on a socket of the test's own, one thread per connection. It can be told
-// to stop answering, or to hang up on every connection it holds (as a restarted helper does).
+// to stop answering, or to hang up on every connection it holds (as a restarted helper does),
+// to hold removals until released, or to hang up in place of a removal's reply.
 class InProcessHelper {
 public:
     explicit InProcessHelper(const QString& socketPath)
@@ -35,6 +38,7 @@ public:
         , m_accepting([this] { acceptLoop(); }) {}
 
     ~InProcessHelper() {
+        releaseRemovals();
         m_stopping = true;
         ::shutdown(m_listener.get(), SHUT_RDWR);
         m_accepting.join();
@@ -44,10 +48,25 @@ public:
         }
     }
 
+    enum class RemovalReply { answer, hangUpAfterRemoving, hangUpWithoutRemoving };
+
     std::atomic<bool> silent = false;
+    std::atomic<RemovalReply> removalReply = RemovalReply::answer;
     std::atomic<int> connections = 0;
     std::atomic<int> authorizations = 0;
     std::atomic<int> removals = 0;
+
+    void holdRemovals() {
+        const std::lock_guard guard(m_lock);
+        m_holding = true;
+    }
+    void releaseRemovals() {
+        {
+            const std::lock_guard guard(m_lock);
+            m_holding = false;
+        }
+        m_released.notify_all();
+    }
 
     void hangUp() {
         const std::lock_guard guard(m_lock);
@@ -82,6 +101,18 @@ private:
                 continue; // read, never answered
             }
             (request->kind == HelperRequest::Kind::authorize ? authorizations : removals)++;
+            if (request->kind == HelperRequest::Kind::remove) {
+                std::unique_lock guard(m_lock);
+                m_released.wait(guard, [this] { return !m_holding; });
+            }
+            if (request->kind == HelperRequest::Kind::remove &&
+                removalReply != RemovalReply::answer) {
+                if (removalReply == RemovalReply::hangUpAfterRemoving) {
+                    (void)m_service.handle(*request, ::getuid());
+                }
+                ::shutdown(connection.get(), SHUT_RDWR);
+                break;
+            }
             if (!ipc::writeFrame(connection.get(),
                                  m_service.handle(*request, ::getuid()).encoded())) {
                 break;
@@ -96,6 +127,8 @@ private:
     ipc::Descriptor m_listener;
     std::atomic<bool> m_stopping = false;
     std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_holding = false;
     std::vector<int> m_open;
     std::vector<std::thread> m_serving;
     std::thread m_accepting;
@@ -266,4 +299,61 @@ TEST_F(HelperClientFixture, TheRemoverOutlivesTheClientHarmlessly) {
     const QString item = file("item");
     EXPECT_FALSE(remover(QUrl::fromLocalFile(item)));
     EXPECT_TRUE(QFileInfo::exists(item));
+}
+
+TEST_F(HelperClientFixture, ARemovalIsAwaitedPastTheTokenDeadline) {
+    InProcessHelper helper(socket);
+    registration->setState(HelperUnitState::enabled);
+    registerAndWait();
+    const QString item = file("item");
+    helper.holdRemovals();
+    auto removal =
+        std::async(std::launch::async, [&] { return client->remove(QUrl::fromLocalFile(item)); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return helper.removals == 1; }));
+    // The helper works on it for several times the token deadline (300 ms here).
+    EXPECT_EQ(removal.wait_for(std::chrono::milliseconds(1200)), std::future_status::timeout);
+    helper.releaseRemovals();
+    EXPECT_TRUE(removal.get());
+    EXPECT_FALSE(QFileInfo::exists(item));
+}
+
+TEST_F(HelperClientFixture, AConnectionLostDuringARemovalIsJudgedByTheItem) {
+    using Reply = InProcessHelper::RemovalReply;
+    const struct {
+        const char* name;
+        Reply reply;
+        bool expected;
+    } cases[] = {
+        {"removed, then hung up", Reply::hangUpAfterRemoving, true},
+        {"hung up without removing", Reply::hangUpWithoutRemoving, false},
+    };
+    registration->setState(HelperUnitState::enabled);
+    registerAndWait();
+    for (const auto& testCase : cases) {
+        InProcessHelper helper(socket);
+        helper.removalReply = testCase.reply;
+        const QString item = file(testCase.name);
+        EXPECT_EQ(client->remove(QUrl::fromLocalFile(item)), testCase.expected) << testCase.name;
+        EXPECT_EQ(QFileInfo::exists(item), !testCase.expected) << testCase.name;
+    }
+}
+
+TEST_F(HelperClientFixture, AbandoningStopsTheWaitAndSendsNoFurtherRemoval) {
+    InProcessHelper helper(socket);
+    registration->setState(HelperUnitState::enabled);
+    registerAndWait();
+    const QString item = file("item");
+    helper.holdRemovals();
+    auto removal =
+        std::async(std::launch::async, [&] { return client->remove(QUrl::fromLocalFile(item)); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return helper.removals == 1; }));
+    client->abandonRemovals();
+    EXPECT_FALSE(removal.get()) << "still there when the waiting stopped";
+    helper.releaseRemovals();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(item); }))
+        << "the helper carries on";
+    const QString next = file("next");
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(next)));
+    EXPECT_TRUE(QFileInfo::exists(next));
+    EXPECT_EQ(helper.authorizations, 1);
 }

@@ -93,7 +93,8 @@ TEST_F(SystemEnvironmentFixture, FindsTheFlagsOfTheItemAndOfAnEntryInside) {
     if (!addImmutableAttributes(item + QStringLiteral("/deep/er/locked"), {true, false})) {
         GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
     }
-    EXPECT_EQ(environment.lockedDescendant(urlOf(item)), (FileFlags{false, true}));
+    EXPECT_EQ(environment.lockedDescendant(urlOf(item)),
+              (LockedEntry{urlOf(item + QStringLiteral("/deep/er/locked")), {false, true}}));
     EXPECT_EQ(environment.flags(urlOf(item + QStringLiteral("/deep/er/locked"))),
               (FileFlags{false, true}));
     EXPECT_EQ(environment.lockedDescendant(urlOf(item + QStringLiteral("/deep/er/locked"))),
@@ -121,13 +122,16 @@ TEST_F(SystemEnvironmentFixture, VolumesComeFromTheMountTableByDevice) {
         {"a disk image",
          QStringLiteral("1 0 9:9 / / rw - ext4 /dev/vda rw\n2 1 %1 / %2 rw - ext4 /dev/loop7 rw\n")
              .arg(device, root.path()),
-         MountInfo{urlOf(root.path()), true, false, true}},
+         MountInfo{urlOf(root.path()), true, false, true, QStringLiteral("/dev/loop7"),
+                   QStringLiteral("ext4")}},
         {"a network share",
          QStringLiteral("1 0 9:9 / / rw - ext4 /dev/vda rw\n2 1 %1 / %2 rw - nfs4 h:/x rw\n")
              .arg(device, root.path()),
-         MountInfo{urlOf(root.path()), false, true, true}},
+         MountInfo{urlOf(root.path()), false, true, true, QStringLiteral("h:/x"),
+                   QStringLiteral("nfs4")}},
         {"a local disk", QStringLiteral("2 1 %1 / %2 rw - ext4 /dev/sdb1 rw\n").arg(device, item),
-         MountInfo{urlOf(item), false, false, true}},
+         MountInfo{urlOf(item), false, false, true, QStringLiteral("/dev/sdb1"),
+                   QStringLiteral("ext4")}},
     };
     for (const auto& testCase : cases) {
         const QString table = root.path() + QStringLiteral("/mountinfo");

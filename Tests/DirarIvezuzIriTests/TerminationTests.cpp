@@ -162,8 +162,9 @@ TEST(SystemDeletionOperations, ExistenceIsTheEntryItselfAndRemountChecksTheMount
 
     QList<QUrl> reconnected;
     SystemDeletionOperations remounting(
-        {}, SystemDeletionServices{
-                nullptr, nullptr, {}, [&](const QUrl& point) { reconnected.append(point); }});
+        {}, SystemDeletionServices{nullptr, nullptr, {}, [&](const MountInfo& mount) {
+                                       reconnected.append(mount.mountPoint);
+                                   }});
     const MountInfo present{QUrl::fromLocalFile(root.path()), false, true, false};
     const MountInfo lost{QUrl::fromLocalFile(root.path() + QStringLiteral("/gone")), false, true,
                          false};

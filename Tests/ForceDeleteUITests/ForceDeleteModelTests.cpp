@@ -222,6 +222,18 @@ TEST_F(ForceDeleteModelTest, ARunSkipsRefusedAndDoneItemsAndClearsBlockers) {
     EXPECT_EQ(operations->removed().size(), 3); // done items are never run again
 }
 
+TEST_F(ForceDeleteModelTest, AnItemKeepsWhatItsRunDid) {
+    addAndSettle({held, plain});
+    operations->noteRemoval(plain, RemovalNotes{{QStringLiteral("/tmp/work/plain.txt")}});
+    runAndSettle();
+    ASSERT_EQ(item(held).cleared.size(), 1);
+    EXPECT_EQ(item(held).cleared.front().remedy, Remedy::endedProcesses);
+    EXPECT_TRUE(item(held).cleared.front().blocker.is<DeletionBlocker::InUse>());
+    EXPECT_TRUE(item(plain).cleared.isEmpty());
+    EXPECT_EQ(item(plain).removalNotes.notOverwritten,
+              QStringList{QStringLiteral("/tmp/work/plain.txt")});
+}
+
 TEST_F(ForceDeleteModelTest, AFailedItemIsRunAgainWithItsRelatedFiles) {
     addAndSettle({notes});
     const QUrl preferences = item(notes).related.at(0).url;

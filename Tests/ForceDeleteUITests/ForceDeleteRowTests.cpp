@@ -4,6 +4,7 @@
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,6 +104,124 @@ TEST(ForceDeleteRowStatus, FollowsTheOutcomeAndTheBlocker) {
         EXPECT_EQ(statusDetail(test.item), test.detail);
         EXPECT_EQ(statusTone(test.item), test.tone);
     }
+}
+
+// A deleted item says what it took, not only "Silindi".
+TEST(ForceDeleteRowStatus, ADeletedItemSaysWhatWasDoneToGetThere) {
+    const HoldingProcess writer{4211, QStringLiteral("LibreOffice Writer"), std::nullopt,
+                                std::nullopt, UnsavedWork::none};
+    const HoldingProcess viewer{77, QStringLiteral("evince"), std::nullopt, std::nullopt,
+                                UnsavedWork::none};
+    const QUrl inside = fileAt(QStringLiteral("/home/ada/Belgeler/rapor.pdf/ek/şekil.png"));
+    const struct {
+        const char* name;
+        QList<ClearedBlocker> cleared;
+        QStringList notOverwritten;
+        QString detail;
+        QStringList lines;
+    } cases[] = {
+        {"nothing stood in the way", {}, {}, QStringLiteral("Silindi"), {}},
+        {"two processes ended",
+         {{DeletionBlocker::inUse({writer, viewer}), Remedy::endedProcesses}},
+         {},
+         QStringLiteral("Silindi · 2 süreç kapatıldı"),
+         {QStringLiteral("LibreOffice Writer (PID 4211) kapatıldı"),
+          QStringLiteral("evince (PID 77) kapatıldı")}},
+        {"one process ended, then a lock inside cleared",
+         {{DeletionBlocker::inUse({viewer}), Remedy::endedProcesses},
+          {DeletionBlocker::locked({false, true}, inside), Remedy::clearedFlags}},
+         {},
+         QStringLiteral("Silindi · evince kapatıldı · kilit açıldı"),
+         {QStringLiteral("evince (PID 77) kapatıldı"),
+          QStringLiteral("Kilidi açıldı: rapor.pdf/ek/şekil.png")}},
+        {"removed by the helper",
+         {{DeletionBlocker::needsPrivilege({0, false}), Remedy::removedWithPrivilege}},
+         {},
+         QStringLiteral("Yönetici izniyle silindi"),
+         {QStringLiteral("Yardımcı servis yönetici izniyle sildi.")}},
+        {"a hard-linked file only unlinked",
+         {},
+         {inside.toLocalFile()},
+         QStringLiteral("Silindi · 1 dosyanın üzerine yazılmadı"),
+         {QStringLiteral("rapor.pdf/ek/şekil.png başka bir adla da bağlı: verisi o adda da "
+                         "durduğu için üzerine yazılmadı, yalnızca bu ad silindi.")}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ForceDeleteItem item(document, std::nullopt, ForceDeleteOutcome::done());
+        item.cleared = test.cleared;
+        item.removalNotes.notOverwritten = test.notOverwritten;
+        EXPECT_EQ(statusDetail(item), test.detail);
+        EXPECT_EQ(actionLines(item), test.lines);
+        ForceDeleteRow row(item, true, TerminationPolicy::askThenForce, {});
+        EXPECT_EQ(row.isExpandable(), !test.lines.isEmpty());
+        EXPECT_EQ(row.actionsSection() != nullptr, !test.lines.isEmpty());
+    }
+}
+
+TEST(ForceDeleteRowStatus, AnExpandedBlockedItemSaysWhatTheBlockerIsAbout) {
+    const QUrl inside = fileAt(QStringLiteral("/home/ada/Belgeler/rapor.pdf/ek/şekil.png"));
+    const QString immutable = QStringLiteral(
+        "Değiştirilemez bayrağı (chattr +i): silinemez, değiştirilemez, adı değiştirilemez.");
+    const QString appendOnly = QStringLiteral(
+        "Yalnızca ekleme bayrağı (chattr +a): yalnızca sonuna yazılabilir, silinemez.");
+    const struct {
+        const char* name;
+        DeletionBlocker blocker;
+        QStringList lines;
+    } cases[] = {
+        {"the item itself, immutable",
+         DeletionBlocker::locked({false, true}),
+         {QStringLiteral("Kilitli: rapor.pdf"), immutable}},
+        {"an entry inside, both flags",
+         DeletionBlocker::locked({true, true}, inside),
+         {QStringLiteral("Kilitli: rapor.pdf/ek/şekil.png"), immutable, appendOnly}},
+        {"a disk image",
+         DeletionBlocker::mountedImage({fileAt(QStringLiteral("/media/ada/Kurulum")), true}),
+         {QStringLiteral("Bağlı disk imajı: /media/ada/Kurulum")}},
+        {"a lost share",
+         DeletionBlocker::unreachableNetworkVolume({fileAt(QStringLiteral("/mnt/paylasim")), false,
+                                                    true, false, QStringLiteral("//nas/ortak"),
+                                                    QStringLiteral("cifs")}),
+         {QStringLiteral("Ulaşılamayan ağ diski: /mnt/paylasim"),
+          QStringLiteral("Kaynak: //nas/ortak")}},
+        {"owned by root",
+         DeletionBlocker::needsPrivilege({0, false}),
+         {QStringLiteral("Sahibi: root. Bulunduğu klasörde silme iznin yok.")}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ForceDeleteItem item(document, test.blocker, ForceDeleteOutcome::pending());
+        EXPECT_EQ(blockerLines(item), test.lines);
+        ForceDeleteRow row(item, true, TerminationPolicy::askThenForce, {});
+        ASSERT_NE(row.blockerSection(), nullptr);
+        QStringList shown;
+        for (const QLabel* label : row.blockerSection()->findChildren<QLabel*>()) {
+            shown.append(label->text());
+        }
+        EXPECT_EQ(shown, test.lines);
+        EXPECT_EQ(ForceDeleteRow(item, false, TerminationPolicy::askThenForce, {}).blockerSection(),
+                  nullptr);
+    }
+}
+
+TEST(ForceDeleteRowLayout, ALargeFolderAloneHasNothingToExpand) {
+    const ForceDeleteRow row(
+        {document, DeletionBlocker::manyChildren(60000), ForceDeleteOutcome::pending()}, false,
+        TerminationPolicy::askThenForce, {});
+    EXPECT_FALSE(row.isExpandable());
+}
+
+TEST(ForceDeleteRowLayout, PresentingRebuildsOnlyWhatChanged) {
+    ForceDeleteItem item(document, std::nullopt, ForceDeleteOutcome::pending());
+    ForceDeleteRow row(item, false, TerminationPolicy::askThenForce, {});
+    QWidget* header = row.header();
+    EXPECT_FALSE(row.present(item, false, TerminationPolicy::askThenForce));
+    EXPECT_EQ(row.header(), header);
+    item.outcome = ForceDeleteOutcome::working(0);
+    EXPECT_TRUE(row.present(item, false, TerminationPolicy::askThenForce));
+    EXPECT_NE(row.header(), header);
+    EXPECT_EQ(row.item(), item);
 }
 
 TEST(ForceDeleteRowStatus, RelatedSummaryCountsTheSelectionAndItsSize) {
@@ -306,6 +425,17 @@ TEST(ForceDeleteRowRender, EveryStatusAndBlocker) {
         {application.related.at(1).url,
          DeletionFailure::fileSystem(QStringLiteral("Erişim engellendi"))}};
 
+    ForceDeleteItem freed(fileAt(QStringLiteral("/home/ada/Belgeler/sunum")), std::nullopt,
+                          ForceDeleteOutcome::done());
+    freed.cleared = {
+        {DeletionBlocker::inUse({process(4211, "LibreOffice Impress", UnsavedWork::none, 1.0),
+                                 process(4302, "rsync", UnsavedWork::none)}),
+         Remedy::endedProcesses},
+        {DeletionBlocker::locked({false, true},
+                                 fileAt(QStringLiteral("/home/ada/Belgeler/sunum/ek/logo.png"))),
+         Remedy::clearedFlags}};
+    freed.removalNotes.notOverwritten = {QStringLiteral("/home/ada/Belgeler/sunum/ortak.pdf")};
+
     struct Entry {
         ForceDeleteItem item;
         bool expanded;
@@ -321,8 +451,10 @@ TEST(ForceDeleteRowRender, EveryStatusAndBlocker) {
           ForceDeleteOutcome::pending()},
          true},
         {{fileAt(QStringLiteral("/home/ada/kilitli-klasör")),
-          DeletionBlocker::locked({true, false}), ForceDeleteOutcome::pending()},
-         false},
+          DeletionBlocker::locked(
+              {true, true}, fileAt(QStringLiteral("/home/ada/kilitli-klasör/alt/günlük.log"))),
+          ForceDeleteOutcome::pending()},
+         true},
         {{fileAt(QStringLiteral("/media/ada/Kurulum/setup.bin")),
           DeletionBlocker::mountedImage(image), ForceDeleteOutcome::pending()},
          false},
@@ -336,6 +468,7 @@ TEST(ForceDeleteRowRender, EveryStatusAndBlocker) {
           ForceDeleteOutcome::pending()},
          false},
         {application, true},
+        {freed, true},
         {{fileAt(QStringLiteral("/home/ada/eski.iso")), std::nullopt, ForceDeleteOutcome::done()},
          false},
         {{fileAt(QStringLiteral("/home/ada/inatçı.tmp")), std::nullopt,

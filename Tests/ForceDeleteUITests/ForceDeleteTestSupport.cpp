@@ -99,7 +99,7 @@ bool FakeOperations::exists(const QUrl& url) {
     return !m_removed.contains(url);
 }
 
-std::expected<void, FileError> FakeOperations::remove(const QUrl& url, DeletionMode mode) {
+std::expected<RemovalNotes, FileError> FakeOperations::remove(const QUrl& url, DeletionMode mode) {
     std::unique_lock guard(m_lock);
     ++m_begun;
     m_released.wait(guard, [this] { return !m_held; });
@@ -108,7 +108,12 @@ std::expected<void, FileError> FakeOperations::remove(const QUrl& url, DeletionM
         return std::unexpected(FileError{5, *failure});
     }
     m_removed.append(url);
-    return {};
+    return m_notes.value(url);
+}
+
+void FakeOperations::noteRemoval(const QUrl& url, RemovalNotes notes) {
+    const std::lock_guard guard(m_lock);
+    m_notes.insert(url, std::move(notes));
 }
 
 void FakeOperations::failRemoval(const QUrl& url, const QString& text) {

@@ -30,7 +30,7 @@ class FakeFileEnvironment final : public FileEnvironment {
 public:
     [[nodiscard]] std::vector<HoldingProcess> holdingProcesses(const QUrl& url) const override;
     [[nodiscard]] FileFlags flags(const QUrl& url) const override;
-    [[nodiscard]] std::optional<FileFlags> lockedDescendant(const QUrl&) const override {
+    [[nodiscard]] std::optional<LockedEntry> lockedDescendant(const QUrl&) const override {
         return std::nullopt;
     }
     [[nodiscard]] std::optional<MountInfo> mountPoint(const QUrl&) const override {
@@ -72,9 +72,11 @@ public:
     bool remount(const MountInfo&) override { return false; }
     bool removePrivileged(const QUrl&) override { return false; }
     [[nodiscard]] bool exists(const QUrl& url) override;
-    std::expected<void, FileError> remove(const QUrl& url, DeletionMode mode) override;
+    std::expected<RemovalNotes, FileError> remove(const QUrl& url, DeletionMode mode) override;
 
     void failRemoval(const QUrl& url, const QString& text);
+    // The notes the removal of `url` reports.
+    void noteRemoval(const QUrl& url, RemovalNotes notes);
     void succeedRemoval(const QUrl& url);
     // Removals wait until released.
     void hold();
@@ -92,6 +94,7 @@ private:
     bool m_held = false;
     int m_begun = 0;
     QHash<QUrl, QString> m_failures;
+    QHash<QUrl, RemovalNotes> m_notes;
     QList<QUrl> m_removed;
     QList<DeletionMode> m_modes;
     QList<TerminationStep> m_steps;

@@ -6,11 +6,18 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +122,182 @@ TEST_F(ForceDeleteViewTest, TheFileChooserAddsWhatWasChosen) {
     });
     view.chooseFiles();
     EXPECT_EQ(model->items().size(), 2);
+}
+
+// The real chooser as a user drives it: "Dosya seç…", then the dialog's list, its name field and
+// its Open button, with the picks landing as rows.
+class ForceDeleteChooserTest : public ForceDeleteViewTest {
+protected:
+    void SetUp() override {
+        ForceDeleteViewTest::SetUp();
+        ASSERT_TRUE(QDir(disk.path()).mkpath(QStringLiteral("Eski proje")));
+        for (const QString& path : {file, inner}) {
+            QFile created(path);
+            ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+        }
+        view.show();
+    }
+
+    ItemChooserDialog* openChooser() {
+        auto* choose = view.dropZone()->findChild<QPushButton*>();
+        EXPECT_NE(choose, nullptr);
+        if (!choose) {
+            return nullptr;
+        }
+        QTest::mouseClick(choose, Qt::LeftButton);
+        auto* dialog = view.findChild<ItemChooserDialog*>();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            dialog->setDirectory(disk.path());
+            EXPECT_TRUE(testsupport::waitUntil([&] { return list(dialog)->isVisible(); }));
+            EXPECT_TRUE(showsEntry(dialog, QStringLiteral("rapor.pdf")));
+        }
+        return dialog;
+    }
+
+    // The dialog's list or its detail view, whichever the desktop's settings show.
+    static QAbstractItemView* list(ItemChooserDialog* dialog) {
+        for (const char* name : {"listView", "treeView"}) {
+            auto* view = dialog->findChild<QAbstractItemView*>(QLatin1String(name));
+            if (view && view->isVisible()) {
+                return view;
+            }
+        }
+        return dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    }
+
+    // Waits for the dialog's list to show the entry (it reads the folder on a thread of its own).
+    static bool showsEntry(ItemChooserDialog* dialog, const QString& name) {
+        return testsupport::waitUntil([&] { return entry(dialog, name).isValid(); });
+    }
+
+    static QModelIndex entry(ItemChooserDialog* dialog, const QString& name) {
+        QAbstractItemView* view = list(dialog);
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, view->rootIndex());
+            if (index.data().toString() == name) {
+                return index;
+            }
+        }
+        return {};
+    }
+
+    static void click(ItemChooserDialog* dialog, const QString& name,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QAbstractItemView* view = list(dialog);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(entry(dialog, name)).center());
+    }
+
+    static void doubleClick(ItemChooserDialog* dialog, const QString& name) {
+        QAbstractItemView* view = list(dialog);
+        const QPoint point = view->visualRect(entry(dialog, name)).center();
+        // A double click reaches a widget as a click, then the second press as a double click.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    }
+
+    QList<QUrl> listedRows() {
+        EXPECT_TRUE(
+            testsupport::waitUntil([&] { return view.rows().size() == model->items().size(); }));
+        QList<QUrl> urls;
+        for (ForceDeleteRow* listed : view.rows()) {
+            urls.append(listed->item().url);
+        }
+        return urls;
+    }
+
+    QTemporaryDir disk;
+    QString folder = disk.path() + QStringLiteral("/Eski proje");
+    QString file = disk.path() + QStringLiteral("/rapor.pdf");
+    QString inner = folder + QStringLiteral("/içerik.txt");
+};
+
+TEST_F(ForceDeleteChooserTest, AFolderAndAFileChosenTogetherBecomeRows) {
+    ItemChooserDialog* dialog = openChooser();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, QStringLiteral("Eski proje"));
+    click(dialog, QStringLiteral("rapor.pdf"), Qt::ControlModifier);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(listedRows(), (QList<QUrl>{QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)}));
+    render(view, QStringLiteral("force-delete-window-chosen"));
+}
+
+TEST_F(ForceDeleteChooserTest, TypedNamesAndDoubleClickedFilesAreAddedAndFoldersOpen) {
+    const struct {
+        const char* name;
+        std::function<void(const ForceDeleteModel&, ItemChooserDialog*)> pick;
+        QList<QUrl> expected;
+    } cases[] = {
+        {"typed names, then Enter",
+         [](const ForceDeleteModel&, ItemChooserDialog* dialog) {
+             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+             ASSERT_NE(name, nullptr);
+             name->clear();
+             QTest::keyClicks(name, QStringLiteral("\"Eski proje\" \"rapor.pdf\""));
+             QTest::keyClick(name, Qt::Key_Return);
+         },
+         {QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)}},
+        {"a double-clicked file",
+         [](const ForceDeleteModel&, ItemChooserDialog* dialog) {
+             doubleClick(dialog, QStringLiteral("rapor.pdf"));
+         },
+         {QUrl::fromLocalFile(file)}},
+        {"a double-clicked folder opens, then a file inside it",
+         [](const ForceDeleteModel& listed, ItemChooserDialog* dialog) {
+             doubleClick(dialog, QStringLiteral("Eski proje"));
+             EXPECT_TRUE(listed.items().isEmpty());
+             ASSERT_TRUE(showsEntry(dialog, QStringLiteral("içerik.txt")));
+             doubleClick(dialog, QStringLiteral("içerik.txt"));
+         },
+         {QUrl::fromLocalFile(inner)}},
+    };
+    for (const auto& testCase : cases) {
+        model->removeAll();
+        ItemChooserDialog* dialog = openChooser();
+        ASSERT_NE(dialog, nullptr) << testCase.name;
+        testCase.pick(*model, dialog);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !model->items().isEmpty(); }))
+            << testCase.name;
+        EXPECT_EQ(listedRows(), testCase.expected) << testCase.name;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !view.findChild<ItemChooserDialog*>(); }))
+            << testCase.name << ": the dialog closes";
+    }
+}
+
+// Rows are kept per item: an engine event rebuilds the row of its item, never the others.
+TEST_F(ForceDeleteViewTest, ARunKeepsEveryRowAndRebuildsOnlyTheChangedOnes) {
+    addAndSettle({plain, locked, held});
+    const QList<ForceDeleteRow*> rows = view.rows();
+    QHash<QUrl, QWidget*> headers;
+    for (ForceDeleteRow* listed : rows) {
+        headers.insert(listed->item().url, listed->header());
+    }
+    operations->hold();
+    model->run();
+    ASSERT_TRUE(settleUntil(scheduler, [&] {
+        return operations->removalsBegun() == 1 &&
+               model->items().front().outcome.is<ForceDeleteOutcome::Working>();
+    }));
+    view.refresh();
+    EXPECT_EQ(view.rows(), rows);
+    EXPECT_NE(row(plain)->header(), headers.value(plain)) << "the working item is shown anew";
+    EXPECT_EQ(row(locked)->header(), headers.value(locked));
+    EXPECT_EQ(row(held)->header(), headers.value(held));
+    operations->release();
+    ASSERT_TRUE(
+        settleUntil(scheduler, [&] { return !model->isRunning() && !model->isFinishing(); }));
+    view.refresh();
+    EXPECT_EQ(view.rows(), rows);
+    model->remove(model->items().at(1));
+    view.refresh();
+    EXPECT_EQ(view.rows(), (QList<ForceDeleteRow*>{rows.at(0), rows.at(2)}));
 }
 
 TEST_F(ForceDeleteViewTest, OneRowIsExpandedAtATime) {
