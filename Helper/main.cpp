@@ -43,7 +43,7 @@ constexpr int connectionsPerUser = 4;
 // How long polkit may take to answer, the administrator's typing included: the answer must
 // reach the application before it stops waiting for the reply.
 constexpr auto authorizationBound =
-    std::chrono::milliseconds(privilegedhelper::replyTimeoutMilliseconds) - 5s;
+    std::chrono::milliseconds(privilegedhelper::authorizeReplyTimeoutMilliseconds) - 5s;
 
 struct Settings {
     QString client;

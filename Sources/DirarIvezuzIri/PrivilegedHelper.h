@@ -26,8 +26,11 @@ inline constexpr char serviceUnit[] = "com.qelvoran.OrvelHelper.service";
 inline constexpr char socketPath[] = "/run/com.qelvoran.OrvelHelper.sock";
 // The largest message either side accepts; anything longer ends the connection unread.
 inline constexpr int maximumMessageSize = 64 * 1024;
-// How long the client waits for a reply.
-inline constexpr int replyTimeoutMilliseconds = 30000;
+// How long the client waits for a token. The helper asks the administrator first, and the
+// desktop may show a password dialog for that: the person has to notice it, find the password
+// and type it. Five minutes leaves room for that while a helper that never answers is still
+// given up on.
+inline constexpr int authorizeReplyTimeoutMilliseconds = 5 * 60 * 1000;
 // The fixed reply text to a removal that was not authorised.
 inline constexpr char unauthorizedText[] = "Yetkisiz yol";
 // The polkit action the helper asks the administrator about before it issues a token; the

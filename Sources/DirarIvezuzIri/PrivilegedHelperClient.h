@@ -27,10 +27,8 @@ class PrivilegedHelperClient final : public QObject {
     Q_OBJECT
 
 public:
-    // The helper asks the administrator before it hands out a token, and the desktop may show a
-    // password dialog for that: the person has to notice it, find the password and type it. Five
-    // minutes leaves room for that while a helper that never answers is still given up on.
-    static constexpr int authorizeTimeoutMilliseconds = 5 * 60 * 1000;
+    static constexpr int authorizeTimeoutMilliseconds =
+        privilegedhelper::authorizeReplyTimeoutMilliseconds;
 
     struct Options {
         QString socketPath = QString::fromLatin1(privilegedhelper::socketPath);
