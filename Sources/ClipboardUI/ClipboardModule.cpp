@@ -73,12 +73,16 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
             [this] { notifyChanged(); });
     // The application in front is taken as the copy is announced: by the next poll the user
     // may be in another application, possibly one whose copies are not excluded.
+    // Each announced copy is read at once, so copies closer together than the poll period are
+    // all recorded; the poll remains for desktops that announce nothing, and the change count
+    // keeps a copy seen by both from being recorded twice.
     connect(&m_pasteboard, &Pasteboard::changed, this, [this] {
         if (!isPolling()) {
             return;
         }
         m_frontAtChange = frontApplication();
         m_frontAtChangeCount = m_pasteboard.changeCount();
+        capture();
     });
 }
 

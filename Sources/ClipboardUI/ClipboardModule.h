@@ -20,8 +20,9 @@ class ClipboardViewModel;
 class Pasteboard;
 struct Settings;
 
-// The clipboard history's notch module: while switched on it polls the pasteboard every 2 s,
-// records each new copy the capture decision accepts, and offers the history as a tile, a compact
+// The clipboard history's notch module: while switched on it reads each copy the pasteboard
+// announces, and polls it every 2 s for copies it does not announce; it records each new copy the
+// capture decision accepts, and offers the history as a tile, a compact
 // pane of the three newest clips and a focused pane from which a clip is pasted back into the
 // application that was in front when the pane was opened. Off until the user switches it on.
 //

@@ -69,7 +69,9 @@ TEST_F(ClipboardModuleTest, IsOffUntilSwitchedOnAndDescribesItself) {
     EXPECT_EQ(module->toolMeta(), QStringLiteral("1 öğe · aranabilir"));
 }
 
-TEST_F(ClipboardModuleTest, RecordsOnlyCopiesMadeWhileOnAndTheLastOfEachPeriod) {
+// Every copy the pasteboard announces is read as it arrives, however close together the copies
+// come; the poll that follows finds nothing new, so no copy is recorded twice.
+TEST_F(ClipboardModuleTest, RecordsEveryAnnouncedCopyMadeWhileOnOnce) {
     pasteboard.copy(textCopy(QStringLiteral("before")));
     module->activate();
     poll();
@@ -77,10 +79,8 @@ TEST_F(ClipboardModuleTest, RecordsOnlyCopiesMadeWhileOnAndTheLastOfEachPeriod) 
 
     pasteboard.copy(textCopy(QStringLiteral("first")));
     pasteboard.copy(textCopy(QStringLiteral("second")));
-    scheduler.advance(1.0);
-    EXPECT_TRUE(module->viewModel().items().isEmpty()); // the first poll is 2 s after the last
-    poll();
-    ASSERT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("second")});
+    ASSERT_EQ(previews(module->viewModel().items()),
+              (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     const ClipItem recorded = module->viewModel().items().first();
     EXPECT_EQ(recorded.sourceBundleID, QStringLiteral("org.gnome.TextEditor"));
     EXPECT_EQ(recorded.sourceAppName, QStringLiteral("TextEditor"));
@@ -89,7 +89,22 @@ TEST_F(ClipboardModuleTest, RecordsOnlyCopiesMadeWhileOnAndTheLastOfEachPeriod) 
     // Nothing new: the poll reads nothing beyond the change count.
     const qsizetype reads = pasteboard.readTypes().size();
     poll();
+    poll();
     EXPECT_EQ(pasteboard.readTypes().size(), reads);
+    EXPECT_EQ(module->viewModel().items().size(), 2);
+}
+
+// Where the desktop announces nothing, the poll finds the last copy of each period.
+TEST_F(ClipboardModuleTest, ThePollRecordsCopiesThatAreNotAnnounced) {
+    pasteboard.setAnnouncesCopies(false);
+    module->activate();
+    pasteboard.copy(textCopy(QStringLiteral("first")));
+    pasteboard.copy(textCopy(QStringLiteral("second")));
+    scheduler.advance(1.0);
+    EXPECT_TRUE(module->viewModel().items().isEmpty()); // the first poll is 2 s after the last
+    poll();
+    EXPECT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("second")});
+    poll();
     EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
