@@ -169,6 +169,16 @@ void ClipboardModule::capture() {
         payload = std::move(reading.imageData);
     }
     m_store.insert(clip, payload);
+    // Said once when saving stops working (the store logs why), and cleared when it works again.
+    const bool failing = m_store.saveProblem().has_value();
+    if (failing != m_storeProblem.has_value()) {
+        m_storeProblem =
+            failing
+                ? std::optional(localized(texts, QStringLiteral("Yeni kopyalar kaydedilemiyor")))
+                : std::nullopt;
+        emit storeProblemChanged();
+        notifyChanged();
+    }
     m_viewModel->reload();
 }
 
@@ -194,6 +204,9 @@ std::optional<NotchToolDescriptor> ClipboardModule::toolDescriptor() const {
 }
 
 QString ClipboardModule::toolMeta() const {
+    if (m_storeProblem) {
+        return *m_storeProblem;
+    }
     const qsizetype count = m_viewModel->items().size();
     if (count > 0) {
         return localizedFormat(texts, QStringLiteral("%lld öğe · aranabilir"),

@@ -70,6 +70,9 @@ public:
         return m_pasteTarget;
     }
     [[nodiscard]] const QSet<QString>& excludedBundleIDs() const { return m_excludedBundleIDs; }
+    // What the user is told while new copies cannot be saved (the store file is read-only, the
+    // disk is full); none while saving works. Shown on the tile and in the compact pane.
+    [[nodiscard]] const std::optional<QString>& storeProblem() const { return m_storeProblem; }
     // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
     void setExcludedBundleIDs(const QSet<QString>& ids);
     // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`).
@@ -85,6 +88,7 @@ public:
 
 signals:
     void excludedBundleIDsChanged();
+    void storeProblemChanged();
 
 private:
     void schedulePoll();
@@ -104,6 +108,7 @@ private:
     std::optional<FrontApplication> m_frontAtChange;
     qint64 m_frontAtChangeCount = -1;
     std::optional<FrontApplication> m_lastOtherFront;
+    std::optional<QString> m_storeProblem;
     std::function<void()> m_onClose;
     TaskHandle m_pollTask;
     TaskHandle m_pasteTask;

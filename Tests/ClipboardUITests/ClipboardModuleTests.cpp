@@ -1,3 +1,4 @@
+#include "../ClipboardKitTests/FilePermissions.h"
 #include "ClipboardUITestSupport.h"
 
 #include "ClipboardUI/ClipboardModule.h"
@@ -212,6 +213,57 @@ TEST_F(ClipboardModuleTest, ImagesKeepThePngBytesOrElseTheTiffBytesReadOnce) {
                   1)
             << c.name;
     }
+}
+
+// With a store file that cannot be written (read-only here), new copies are not saved: the
+// module says so once, for its tile and its pane, rather than dropping them without a word.
+TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
+    QTemporaryDir folder;
+    {
+        auto opened = ClipboardStore::open(folder.path(), false);
+        ASSERT_TRUE(opened.has_value());
+        (*opened)->insert(cliptest::clip(QStringLiteral("eski")));
+    }
+    const QString storeFile = folder.filePath(QStringLiteral("Clipboard.store"));
+    ASSERT_TRUE(QFile::setPermissions(storeFile, QFileDevice::ReadOwner));
+    QString meta;
+    QString problem;
+    int announcements = 0;
+    qsizetype items = -1;
+    bool opened = false;
+    const bool ran = orvel::testing::runBoundByFilePermissions([&] {
+        auto store = ClipboardStore::open(folder.path(), false);
+        if (!store) {
+            return;
+        }
+        opened = true;
+        InProcessPasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardModule::Services services;
+        services.frontApplication = [] { return std::optional<FrontApplication>(); };
+        services.isTrusted = [] { return false; };
+        ClipboardModule module(
+            **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);
+        QObject::connect(&module, &ClipboardModule::storeProblemChanged,
+                         [&announcements] { ++announcements; });
+        module.activate();
+        pasteboard.copy(cliptest::textCopy(QStringLiteral("kaybolmasın")));
+        pasteboard.copy(cliptest::textCopy(QStringLiteral("bu da")));
+        meta = module.toolMeta();
+        items = module.viewModel().items().size();
+        if (module.storeProblem()) {
+            problem = *module.storeProblem();
+        }
+    });
+    QFile::setPermissions(storeFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!ran) {
+        GTEST_SKIP() << "file permissions cannot be made to bind here";
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(meta, QStringLiteral("Yeni kopyalar kaydedilemiyor"));
+    EXPECT_EQ(problem, meta) << "the pane shows the same line";
+    EXPECT_EQ(items, 1) << "the saved history is still shown";
 }
 
 TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane) {
