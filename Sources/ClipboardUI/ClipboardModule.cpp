@@ -102,9 +102,21 @@ std::optional<FrontApplication> ClipboardModule::frontApplication() {
 }
 
 void ClipboardModule::activate() {
-    m_lastChangeCount = m_pasteboard.changeCount();
+    // The baseline is what was on the pasteboard when the module was made, as the application
+    // started. The application switches its modules on only after its settings pass, and a copy
+    // the user makes in between is a copy of this session: the first activation keeps that
+    // baseline and records it at once. Switched on again later, what was copied while the
+    // module was off is dropped.
+    const bool first = !m_hasBeenActive;
+    if (!first) {
+        m_lastChangeCount = m_pasteboard.changeCount();
+    }
+    m_hasBeenActive = true;
     m_pollTask.cancel();
     schedulePoll();
+    if (first) {
+        capture();
+    }
 }
 
 void ClipboardModule::deactivate() {

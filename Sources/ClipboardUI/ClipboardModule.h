@@ -104,6 +104,7 @@ private:
     QSet<QString> m_excludedBundleIDs;
     std::optional<FrontApplication> m_pasteTarget;
     qint64 m_lastChangeCount = 0;
+    bool m_hasBeenActive = false;
     // Who was in front when the pasteboard last announced a copy, with that copy's count.
     std::optional<FrontApplication> m_frontAtChange;
     qint64 m_frontAtChangeCount = -1;

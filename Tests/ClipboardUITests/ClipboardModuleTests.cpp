@@ -73,7 +73,6 @@ TEST_F(ClipboardModuleTest, IsOffUntilSwitchedOnAndDescribesItself) {
 // Every copy the pasteboard announces is read as it arrives, however close together the copies
 // come; the poll that follows finds nothing new, so no copy is recorded twice.
 TEST_F(ClipboardModuleTest, RecordsEveryAnnouncedCopyMadeWhileOnOnce) {
-    pasteboard.copy(textCopy(QStringLiteral("before")));
     module->activate();
     poll();
     EXPECT_TRUE(module->viewModel().items().isEmpty());
@@ -93,6 +92,36 @@ TEST_F(ClipboardModuleTest, RecordsEveryAnnouncedCopyMadeWhileOnOnce) {
     poll();
     EXPECT_EQ(pasteboard.readTypes().size(), reads);
     EXPECT_EQ(module->viewModel().items().size(), 2);
+}
+
+// The application makes the module as it starts and switches it on after its settings pass:
+// what was on the pasteboard before the module was made is the baseline, and a copy made in
+// between is the session's first copy, recorded as the module starts.
+TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitchedOnLater) {
+    QTemporaryDir folder;
+    auto store = ClipboardStore::open(folder.path(), true);
+    ASSERT_TRUE(store.has_value());
+    InProcessPasteboard pasteboard;
+    pasteboard.copy(textCopy(QStringLiteral("önceden kalan")));
+    ManualScheduler scheduler;
+    ClipboardModule::Services services;
+    services.frontApplication = [] { return std::optional<FrontApplication>(); };
+    services.isTrusted = [] { return false; };
+    ClipboardModule module(
+        **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);
+
+    pasteboard.copy(textCopy(QStringLiteral("ilk kopya")));
+    module.activate();
+    EXPECT_EQ(previews(module.viewModel().items()), QStringList{QStringLiteral("ilk kopya")});
+    scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
+    EXPECT_EQ(module.viewModel().items().size(), 1);
+
+    // Switched off and on by the user: what was copied meanwhile is not recorded.
+    module.deactivate();
+    pasteboard.copy(textCopy(QStringLiteral("kapalıyken")));
+    module.activate();
+    scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
+    EXPECT_EQ(module.viewModel().items().size(), 1);
 }
 
 // Where the desktop announces nothing, the poll finds the last copy of each period.

@@ -3,7 +3,8 @@
 //   --editor   one window with a text field; prints "window <id>" once shown and
 //              "text <text>" whenever the field changes; reads "copy <text>" from its input
 //              (puts the text in the field, selects it and copies it, as a user would).
-//   --module   the clipboard module over the desktop's clipboard, switched on; prints
+//   --module   the clipboard module over the desktop's clipboard, switched on (with --later:
+//              made, printing "made", and switched on at the command "start"); prints
 //              "captured <preview>" and "clips <count>" for each recorded clip and "changed" for
 //              each copy the desktop announces (after the module has seen it); reads
 //              "paste <pid>" (opens the pane with that process's window in front and pastes the
@@ -28,6 +29,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -100,7 +102,12 @@ int module() {
         });
     QObject::connect(&pasteboard, &orvel::Pasteboard::changed, &module,
                      [] { say(QStringLiteral("changed")); });
+    std::function<void()> readStart;
     readCommands(&module, [&](const QString& line) {
+        if (line == QStringLiteral("start") && readStart) {
+            readStart();
+            return;
+        }
         if (line.startsWith(QStringLiteral("paste "))) {
             front = orvel::FrontApplication{std::nullopt, std::nullopt, line.mid(6).toLongLong()};
             module.activateTool(controller);
@@ -110,9 +117,18 @@ int module() {
             }
         }
     });
-    module.setEnabled(true);
-    module.activate();
-    say(QStringLiteral("ready"));
+    const auto start = [&module] {
+        module.setEnabled(true);
+        module.activate();
+        say(QStringLiteral("ready"));
+    };
+    // As the application does, the module may be made first and switched on a moment later.
+    if (QApplication::arguments().contains(QStringLiteral("--later"))) {
+        say(QStringLiteral("made"));
+    } else {
+        start();
+    }
+    readStart = start;
     return QApplication::exec();
 }
 

@@ -25,13 +25,13 @@ namespace {
 // One role of the paste probe on the virtual display; its output is collected line by line.
 class Probe final {
 public:
-    Probe(const QByteArray& display, const QString& role) {
+    Probe(const QByteArray& display, const QString& role, const QStringList& options = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(ORVEL_CLIPBOARD_PASTE_PROBE), {role});
+        m_process.start(QStringLiteral(ORVEL_CLIPBOARD_PASTE_PROBE), QStringList{role} + options);
         testsupport::endWithThisProcess(m_process);
     }
     ~Probe() {
@@ -179,7 +179,8 @@ TEST(ClipboardX11, CopiesInOneWindowAndPastesIntoAnother) {
 
 // Switched on at start, the history records the first copy another application makes after
 // that, and every later one, whatever its kind; what was on the clipboard before it started is
-// not a copy of this session.
+// not a copy of this session. As in the application, the module is made first and switched on a
+// moment later, and the first copy falls in between.
 TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     if (xclip.isEmpty()) {
@@ -198,10 +199,13 @@ TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
     ASSERT_TRUE(copyWithXclip(xclip, display.name(),
                               writeFile(folder, QStringLiteral("before"), "önceden kalan")));
 
-    Probe module(display.name(), QStringLiteral("--module"));
-    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--later")});
+    ASSERT_TRUE(module.waitFor(QStringLiteral("made")));
     ASSERT_TRUE(copyWithXclip(xclip, display.name(),
                               writeFile(folder, QStringLiteral("text"), "ilk metin")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("changed")));
+    module.send(QStringLiteral("start"));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
     ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
     ASSERT_TRUE(
         copyWithXclip(xclip, display.name(),
