@@ -1942,6 +1942,10 @@ https://meet.google.com/orv-elde-bug
         <translation>Nothing copied yet</translation>
     </message>
     <message>
+        <source>Yeni kopyalar kaydedilemiyor</source>
+        <translation>New copies cannot be saved</translation>
+    </message>
+    <message>
         <source>yapıştır</source>
         <translation>paste</translation>
     </message>

@@ -63,6 +63,9 @@ std::size_t qHash(const PasteboardSnapshot& snapshot, std::size_t seed) noexcept
     seed = optionalText(seed, snapshot.plainText);
     seed = optionalText(seed, snapshot.urlString);
     seed = optionalText(seed, snapshot.fileURLPath);
+    for (const QString& path : snapshot.fileURLPaths) {
+        seed = hashing::combine(seed, ::qHash(path));
+    }
     seed = hashing::optional(seed, snapshot.imageByteCount, [](std::size_t s, std::int64_t n) {
         return hashing::plain(s, static_cast<qint64>(n));
     });
@@ -116,6 +119,17 @@ ClipboardCaptureDecision captureDecision(const PasteboardSnapshot& snapshot,
     }
     if (isPaused) {
         return ClipboardCaptureDecision::skip(ClipboardSkipReason::paused());
+    }
+    // Several files copied together are one file clip that keeps every file, even when the
+    // copy also offers the first one's image.
+    if (snapshot.fileURLPaths.size() > 1 &&
+        snapshot.types.contains(ClipboardTypeIdentifier::fileURL)) {
+        QStringList names;
+        names.reserve(snapshot.fileURLPaths.size());
+        for (const QString& path : snapshot.fileURLPaths) {
+            names.append(lastPathComponent(path));
+        }
+        return ClipboardCaptureDecision::capture(ClipKind::file, names.join(QStringLiteral(", ")));
     }
     if (snapshot.imageByteCount && (snapshot.types.contains(ClipboardTypeIdentifier::png) ||
                                     snapshot.types.contains(ClipboardTypeIdentifier::tiff))) {

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstddef>
@@ -20,6 +21,8 @@ struct PasteboardSnapshot {
     std::optional<QString> plainText;
     std::optional<QString> urlString;
     std::optional<QString> fileURLPath;
+    // Every local file of a copied file list, in the order offered (fileURLPath is the first).
+    QStringList fileURLPaths;
     // Size of the PNG data, or of the TIFF data when there is no PNG.
     std::optional<std::int64_t> imageByteCount;
     std::optional<QString> frontmostBundleID;

@@ -15,9 +15,15 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -153,26 +159,89 @@ void closeDatabase(const QString& connectionName) {
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-// Moves the store file and its companions aside under one new name; returns that name.
-std::optional<QString> setAside(const QString& path) {
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
-    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+QString stampedName(const QString& path) {
+    return path + QStringLiteral(".unreadable-") +
+           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+}
+
+bool isTaken(const QString& path) {
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
+}
+
+// Renames whatever is at `from` (a file, a link, a pipe, a folder) to the free name `to`, never
+// replacing anything there and never opening it.
+bool moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    return !isTaken(to) && ::rename(source.constData(), target.constData()) == 0;
+}
+
+// Whatever stands where the payload folder belongs (a file, a link to one) is moved aside under
+// a free stamped name; returns that name.
+std::optional<QString> setPayloadBlockerAside(const QString& path) {
+    const QString base = stampedName(path);
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString candidate =
             attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        const bool taken = std::ranges::any_of(companionSuffixes, [&](const QString& suffix) {
-            return QFileInfo::exists(candidate + suffix);
-        });
+        if (!isTaken(candidate)) {
+            return moveWithoutReplacing(path, candidate) ? std::optional(candidate) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Why the store file cannot be used as it is without being damaged: not a regular file (a pipe
+// would hold the opening, a device would be read without end), or one this user may not read.
+// A file that is merely read-only is opened all the same: the history can be shown.
+struct StoreFileCheck {
+    enum class Verdict { absent, usable, notRegular, unreadable };
+    Verdict verdict = Verdict::absent;
+    QString reason;
+};
+
+StoreFileCheck checkStoreFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat link {};
+    if (::lstat(native.constData(), &link) != 0) {
+        return {};
+    }
+    struct stat target {};
+    if (::stat(native.constData(), &target) != 0 || !S_ISREG(target.st_mode)) {
+        return {StoreFileCheck::Verdict::notRegular, QStringLiteral("not a regular file")};
+    }
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {StoreFileCheck::Verdict::unreadable, QString::fromLocal8Bit(std::strerror(errno))};
+    }
+    ::close(descriptor);
+    return {StoreFileCheck::Verdict::usable, {}};
+}
+
+// Moves the store file and its companions aside under one new name; returns that name.
+std::optional<QString> setAside(const QString& path) {
+    const QString base = stampedName(path);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString candidate =
+            attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        const bool taken = std::ranges::any_of(
+            companionSuffixes, [&](const QString& suffix) { return isTaken(candidate + suffix); });
         if (taken) {
             continue;
         }
-        if (!QFile::rename(path, candidate)) {
+        if (!moveWithoutReplacing(path, candidate)) {
             return std::nullopt;
         }
         for (const QString& suffix : companionSuffixes) {
             if (!suffix.isEmpty() && QFileInfo::exists(path + suffix)) {
-                QFile::rename(path + suffix, candidate + suffix);
+                moveWithoutReplacing(path + suffix, candidate + suffix);
             }
         }
         return candidate;
@@ -267,6 +336,17 @@ std::expected<std::unique_ptr<ClipboardStore>, ClipboardStoreError>
 ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
     const QString base = directory.value_or(defaultDirectory());
     const QString payloadDirectory = QDir(base).filePath(payloadFolderName);
+    if (isTaken(payloadDirectory) && !QFileInfo(payloadDirectory).isDir()) {
+        const std::optional<QString> kept = setPayloadBlockerAside(payloadDirectory);
+        if (!kept) {
+            return std::unexpected(
+                ClipboardStoreError{QStringLiteral("%1 is not a folder and cannot be set aside")
+                                        .arg(payloadDirectory)});
+        }
+        qCWarning(lcClipboardStore).noquote()
+            << "the clipboard payload folder" << payloadDirectory << "was not a folder; kept it as"
+            << *kept << "and made the folder";
+    }
     if (!QDir().mkpath(payloadDirectory) || !QFileInfo(payloadDirectory).isDir()) {
         return std::unexpected(ClipboardStoreError{
             QStringLiteral("cannot create the folder %1").arg(payloadDirectory)});
@@ -277,8 +357,19 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
 
     std::unique_ptr<ClipboardStore> store(
         new ClipboardStore(connectionName, payloadDirectory, storeFilePath));
-    auto problem = openDatabase(connectionName, storeFilePath, inMemory);
-    if (problem && !inMemory && QFileInfo::exists(storeFilePath)) {
+    std::optional<QString> problem;
+    const StoreFileCheck check = inMemory ? StoreFileCheck{} : checkStoreFile(storeFilePath);
+    if (check.verdict == StoreFileCheck::Verdict::unreadable) {
+        // Not damaged, only closed to this user: keep it for when the permission is mended.
+        return std::unexpected(ClipboardStoreError{
+            QStringLiteral("cannot read the store %1: %2").arg(storeFilePath, check.reason)});
+    }
+    if (check.verdict == StoreFileCheck::Verdict::notRegular) {
+        problem = check.reason;
+    } else {
+        problem = openDatabase(connectionName, storeFilePath, inMemory);
+    }
+    if (problem && !inMemory && isTaken(storeFilePath)) {
         closeDatabase(connectionName);
         store->m_setAsidePath = setAside(storeFilePath);
         if (!store->m_setAsidePath) {
@@ -368,13 +459,22 @@ ClipItem ClipboardStore::insert(const ClipItem& item, const std::optional<QByteA
                 << QStringLiteral("pano yükü yazılamadı: %1").arg(file.errorString());
         }
     }
+    QString saveError;
     const bool saved = inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         query.prepare(QStringLiteral("INSERT INTO clips (") + clipColumns +
                       QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         bindItem(query, stored);
-        return query.exec();
+        const bool done = query.exec();
+        if (!done) {
+            saveError = query.lastError().text();
+        }
+        return done;
     });
+    if (!saved && saveError.isEmpty()) {
+        saveError = connection(m_connectionName).lastError().text();
+    }
+    noteSave(saved, saveError);
     if (!saved && writtenPath) {
         // Nothing names the file now: keep no orphan.
         QFile::remove(*writtenPath);
@@ -451,6 +551,24 @@ void ClipboardStore::removeAll() {
     if (saved) {
         removePayloadFiles(items);
     }
+}
+
+// One line for a run of failed saves (a read-only file fails every copy), one when saving works
+// again.
+void ClipboardStore::noteSave(bool saved, const QString& error) {
+    if (saved) {
+        if (m_saveProblem) {
+            m_saveProblem.reset();
+            qCInfo(lcClipboardStore).noquote()
+                << QStringLiteral("pano geçmişi yeniden kaydediliyor");
+        }
+        return;
+    }
+    if (!m_saveProblem) {
+        qCCritical(lcClipboardStore).noquote()
+            << QStringLiteral("pano geçmişi kaydedilemiyor: %1").arg(error);
+    }
+    m_saveProblem = error.isEmpty() ? QStringLiteral("unknown error") : error;
 }
 
 void ClipboardStore::applySettings(const Settings& settings) {

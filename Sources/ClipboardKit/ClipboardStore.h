@@ -33,8 +33,11 @@ struct ClipboardStoreError {
 // store writes, so a damaged or crafted file cannot make it touch anything outside its folder.
 class ClipboardStore final {
 public:
-    // Opens (or creates) the store in `directory`, by default defaultDirectory(). An unreadable
-    // store file is set aside as "Clipboard.store.unreadable-<time>" and a fresh one started.
+    // Opens (or creates) the store in `directory`, by default defaultDirectory(). A damaged store
+    // file, or anything there that is not a regular file, is set aside as
+    // "Clipboard.store.unreadable-<time>" and a fresh one started; so is whatever stands where the
+    // payload folder belongs. A store file this user may not read is left as it is and the
+    // opening fails, saying so; a read-only one opens (its new clips are not saved: saveProblem).
     // `inMemory` keeps the records in memory only (for tests); payload files still go to disk.
     [[nodiscard]] static std::expected<std::unique_ptr<ClipboardStore>, ClipboardStoreError>
     open(const std::optional<QString>& directory = std::nullopt, bool inMemory = false);
@@ -50,6 +53,9 @@ public:
     [[nodiscard]] QString storeFilePath() const { return m_storeFilePath; }
     // Where an unreadable store file found at opening was moved to.
     [[nodiscard]] std::optional<QString> setAsidePath() const { return m_setAsidePath; }
+    // Why the last clip could not be saved (a read-only store file, a full disk); none once a
+    // save works again. Logged once per run of failures.
+    [[nodiscard]] const std::optional<QString>& saveProblem() const { return m_saveProblem; }
 
     // Newest copiedAt first; equal times: the later insertion first.
     [[nodiscard]] QList<ClipItem> allItems() const;
@@ -83,11 +89,13 @@ private:
     bool exists(const QUuid& id) const;
     void removePayloadFiles(const QList<ClipItem>& items) const;
     void sweepOrphanPayloads() const;
+    void noteSave(bool saved, const QString& error);
 
     QString m_connectionName;
     QString m_payloadDirectory;
     QString m_storeFilePath;
     std::optional<QString> m_setAsidePath;
+    std::optional<QString> m_saveProblem;
     ClipboardBudget m_budget = ClipboardBudget::defaultBudget();
 };
 

@@ -3,6 +3,8 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Hashing.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace orvel {
@@ -15,14 +17,38 @@ ClipPasteboardPayload textOf(const ClipItem& item) {
     return ClipPasteboardPayload::plainText(item.inlineText.value_or(item.preview));
 }
 
+// The paths of a file list kept as file URLs, one a line; none unless every line is one.
+QStringList filePathsOfList(const QString& text) {
+    QStringList paths;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QUrl url = QUrl::fromEncoded(line.toUtf8(), QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile()) {
+            return {};
+        }
+        paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
 } // namespace
 
 std::size_t qHash(const ClipPasteboardPayload& payload, std::size_t seed) noexcept {
     seed = hashing::combine(seed, static_cast<std::size_t>(payload.kind));
-    return hashing::combine(seed, ::qHash(payload.text));
+    seed = hashing::combine(seed, ::qHash(payload.text));
+    for (const QString& path : payload.filePaths) {
+        seed = hashing::combine(seed, ::qHash(path));
+    }
+    return seed;
 }
 
 std::optional<QString> clipboardInlineText(ClipKind kind, const PasteboardSnapshot& snapshot) {
+    if (kind == ClipKind::file && snapshot.fileURLPaths.size() > 1) {
+        QStringList urls;
+        for (const QString& path : snapshot.fileURLPaths) {
+            urls.append(QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()));
+        }
+        return urls.join(u'\n');
+    }
     if (kind == ClipKind::file && snapshot.fileURLPath) {
         return snapshot.fileURLPath;
     }
@@ -36,6 +62,11 @@ ClipPasteboardPayload clipboardPasteboardPayload(const ClipItem& item) {
     case ClipKind::file:
         if (item.inlineText && item.inlineText->startsWith(u'/')) {
             return ClipPasteboardPayload::fileURL(*item.inlineText);
+        }
+        if (item.inlineText && item.inlineText->startsWith(QLatin1String("file:"))) {
+            if (QStringList paths = filePathsOfList(*item.inlineText); !paths.isEmpty()) {
+                return ClipPasteboardPayload::fileURLs(std::move(paths));
+            }
         }
         return textOf(item);
     case ClipKind::text:

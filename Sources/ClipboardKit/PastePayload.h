@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,22 +17,30 @@ namespace orvel {
 struct ClipPasteboardPayload {
     enum class Kind {
         image,   // the clip's payload file holds the image data
-        fileURL, // a file URL for `text` (an absolute path)
+        fileURL, // file URLs for `filePaths` (absolute paths; `text` is the first)
         text,    // `text` as plain text
     };
     Kind kind = Kind::text;
     QString text;
+    QStringList filePaths;
 
-    static ClipPasteboardPayload image() { return {Kind::image, {}}; }
-    static ClipPasteboardPayload fileURL(QString path) { return {Kind::fileURL, std::move(path)}; }
-    static ClipPasteboardPayload plainText(QString text) { return {Kind::text, std::move(text)}; }
+    static ClipPasteboardPayload image() { return {Kind::image, {}, {}}; }
+    static ClipPasteboardPayload fileURL(QString path) {
+        return {Kind::fileURL, path, QStringList{path}};
+    }
+    static ClipPasteboardPayload fileURLs(QStringList paths) {
+        return {Kind::fileURL, paths.value(0), std::move(paths)};
+    }
+    static ClipPasteboardPayload plainText(QString text) {
+        return {Kind::text, std::move(text), {}};
+    }
 
     friend bool operator==(const ClipPasteboardPayload&, const ClipPasteboardPayload&) = default;
 };
 std::size_t qHash(const ClipPasteboardPayload& payload, std::size_t seed = 0) noexcept;
 
-// The text kept with a new clip for putting it back: a file clip's path, otherwise the copy's
-// plain text exactly as it was.
+// The text kept with a new clip for putting it back: a file clip's path (for several files, the
+// file URL of each, one a line), otherwise the copy's plain text exactly as it was.
 [[nodiscard]] std::optional<QString> clipboardInlineText(ClipKind kind,
                                                          const PasteboardSnapshot& snapshot);
 

@@ -124,8 +124,11 @@ PasteboardReading readPasteboard(const Pasteboard& pasteboard,
     if (types.contains(ClipboardTypeIdentifier::fileURL)) {
         if (const auto bytes = pasteboard.data(ClipboardTypeIdentifier::fileURL)) {
             for (const QUrl& url : uriList(*bytes)) {
-                if (url.isLocalFile() && !snapshot.fileURLPath) {
-                    snapshot.fileURLPath = url.toLocalFile();
+                if (url.isLocalFile()) {
+                    snapshot.fileURLPaths.append(url.toLocalFile());
+                    if (!snapshot.fileURLPath) {
+                        snapshot.fileURLPath = url.toLocalFile();
+                    }
                 } else if (!url.isLocalFile() && !snapshot.urlString) {
                     snapshot.urlString = url.toString(QUrl::FullyEncoded);
                 }

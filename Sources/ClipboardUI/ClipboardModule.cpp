@@ -73,12 +73,16 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
             [this] { notifyChanged(); });
     // The application in front is taken as the copy is announced: by the next poll the user
     // may be in another application, possibly one whose copies are not excluded.
+    // Each announced copy is read at once, so copies closer together than the poll period are
+    // all recorded; the poll remains for desktops that announce nothing, and the change count
+    // keeps a copy seen by both from being recorded twice.
     connect(&m_pasteboard, &Pasteboard::changed, this, [this] {
         if (!isPolling()) {
             return;
         }
         m_frontAtChange = frontApplication();
         m_frontAtChangeCount = m_pasteboard.changeCount();
+        capture();
     });
 }
 
@@ -98,9 +102,21 @@ std::optional<FrontApplication> ClipboardModule::frontApplication() {
 }
 
 void ClipboardModule::activate() {
-    m_lastChangeCount = m_pasteboard.changeCount();
+    // The baseline is what was on the pasteboard when the module was made, as the application
+    // started. The application switches its modules on only after its settings pass, and a copy
+    // the user makes in between is a copy of this session: the first activation keeps that
+    // baseline and records it at once. Switched on again later, what was copied while the
+    // module was off is dropped.
+    const bool first = !m_hasBeenActive;
+    if (!first) {
+        m_lastChangeCount = m_pasteboard.changeCount();
+    }
+    m_hasBeenActive = true;
     m_pollTask.cancel();
     schedulePoll();
+    if (first) {
+        capture();
+    }
 }
 
 void ClipboardModule::deactivate() {
@@ -165,6 +181,16 @@ void ClipboardModule::capture() {
         payload = std::move(reading.imageData);
     }
     m_store.insert(clip, payload);
+    // Said once when saving stops working (the store logs why), and cleared when it works again.
+    const bool failing = m_store.saveProblem().has_value();
+    if (failing != m_storeProblem.has_value()) {
+        m_storeProblem =
+            failing
+                ? std::optional(localized(texts, QStringLiteral("Yeni kopyalar kaydedilemiyor")))
+                : std::nullopt;
+        emit storeProblemChanged();
+        notifyChanged();
+    }
     m_viewModel->reload();
 }
 
@@ -190,6 +216,9 @@ std::optional<NotchToolDescriptor> ClipboardModule::toolDescriptor() const {
 }
 
 QString ClipboardModule::toolMeta() const {
+    if (m_storeProblem) {
+        return *m_storeProblem;
+    }
     const qsizetype count = m_viewModel->items().size();
     if (count > 0) {
         return localizedFormat(texts, QStringLiteral("%lld öğe · aranabilir"),

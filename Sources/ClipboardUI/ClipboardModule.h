@@ -20,8 +20,9 @@ class ClipboardViewModel;
 class Pasteboard;
 struct Settings;
 
-// The clipboard history's notch module: while switched on it polls the pasteboard every 2 s,
-// records each new copy the capture decision accepts, and offers the history as a tile, a compact
+// The clipboard history's notch module: while switched on it reads each copy the pasteboard
+// announces, and polls it every 2 s for copies it does not announce; it records each new copy the
+// capture decision accepts, and offers the history as a tile, a compact
 // pane of the three newest clips and a focused pane from which a clip is pasted back into the
 // application that was in front when the pane was opened. Off until the user switches it on.
 //
@@ -69,6 +70,9 @@ public:
         return m_pasteTarget;
     }
     [[nodiscard]] const QSet<QString>& excludedBundleIDs() const { return m_excludedBundleIDs; }
+    // What the user is told while new copies cannot be saved (the store file is read-only, the
+    // disk is full); none while saving works. Shown on the tile and in the compact pane.
+    [[nodiscard]] const std::optional<QString>& storeProblem() const { return m_storeProblem; }
     // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
     void setExcludedBundleIDs(const QSet<QString>& ids);
     // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`).
@@ -84,6 +88,7 @@ public:
 
 signals:
     void excludedBundleIDsChanged();
+    void storeProblemChanged();
 
 private:
     void schedulePoll();
@@ -99,10 +104,12 @@ private:
     QSet<QString> m_excludedBundleIDs;
     std::optional<FrontApplication> m_pasteTarget;
     qint64 m_lastChangeCount = 0;
+    bool m_hasBeenActive = false;
     // Who was in front when the pasteboard last announced a copy, with that copy's count.
     std::optional<FrontApplication> m_frontAtChange;
     qint64 m_frontAtChangeCount = -1;
     std::optional<FrontApplication> m_lastOtherFront;
+    std::optional<QString> m_storeProblem;
     std::function<void()> m_onClose;
     TaskHandle m_pollTask;
     TaskHandle m_pasteTask;

@@ -56,6 +56,7 @@ ClipboardPaneView::ClipboardPaneView(ClipboardModule& module, QWidget* parent)
     layout->addWidget(new OvMonoLabel(module.displayName(), 9, 0.14, Ov::Ink::c500(), this));
     connect(&module.viewModel(), &ClipboardViewModel::itemsChanged, this,
             &ClipboardPaneView::rebuild);
+    connect(&module, &ClipboardModule::storeProblemChanged, this, &ClipboardPaneView::rebuild);
     rebuild();
 }
 
@@ -76,6 +77,9 @@ void ClipboardPaneView::rebuild() {
     m_rowTexts.clear();
     ClipboardViewModel& model = m_module->viewModel();
     const QList<ClipItem>& items = model.items();
+    if (const std::optional<QString>& problem = m_module->storeProblem()) {
+        body->addWidget(new NotchText(*problem, Ov::UI::caption(), Ov::Ink::c500(), 1, 1, m_body));
+    }
     if (items.isEmpty()) {
         auto* empty =
             new NotchText(localized("ClipboardUI", QStringLiteral("Henüz kopyalanan bir şey yok")),

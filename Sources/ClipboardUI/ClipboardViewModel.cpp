@@ -55,15 +55,26 @@ PasteboardContents clipPasteboardContents(const ClipItem& clip,
     case ClipPasteboardPayload::Kind::text:
         putText(contents, payload.text);
         break;
-    case ClipPasteboardPayload::Kind::fileURL:
-        if (QFileInfo::exists(payload.text)) {
-            const QByteArray url = QUrl::fromLocalFile(payload.text).toEncoded();
-            contents.set(uriListType, url + "\r\n");
-            contents.set(gnomeFilesType, "copy\n" + url);
+    case ClipPasteboardPayload::Kind::fileURL: {
+        // The files that are still there go back as one list; with none left, the paths as text.
+        QList<QByteArray> urls;
+        for (const QString& path : payload.filePaths) {
+            if (QFileInfo::exists(path)) {
+                urls.append(QUrl::fromLocalFile(path).toEncoded());
+            }
+        }
+        if (!urls.isEmpty()) {
+            QByteArray list;
+            for (const QByteArray& url : urls) {
+                list += url + "\r\n";
+            }
+            contents.set(uriListType, list);
+            contents.set(gnomeFilesType, "copy\n" + urls.join('\n'));
         } else {
-            putText(contents, payload.text);
+            putText(contents, payload.filePaths.join(u'\n'));
         }
         break;
+    }
     case ClipPasteboardPayload::Kind::image: {
         const std::optional<QString> type =
             payloadBytes ? imageMimeType(*payloadBytes) : std::nullopt;

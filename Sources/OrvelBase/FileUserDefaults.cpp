@@ -11,6 +11,13 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -73,28 +80,144 @@ void FileUserDefaults::removeStaleTemporaryCopies() {
     }
 }
 
+namespace {
+
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What the entry at a path is, in words, when it is not a regular file.
+QString kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return QStringLiteral("a named pipe");
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return QStringLiteral("a device");
+    }
+    if (S_ISDIR(mode)) {
+        return QStringLiteral("a folder");
+    }
+    if (S_ISSOCK(mode)) {
+        return QStringLiteral("a socket");
+    }
+    return QStringLiteral("not a regular file");
+}
+
+struct FileRead {
+    bool exists = false;
+    QByteArray bytes;
+    std::optional<QString> problem;
+};
+
+// Reads the domain file whole, if it is a regular file (a link to one counts) of at most
+// `maximumSize` bytes. Anything else is never read: a link to a device would be read without
+// end, and opening a named pipe would wait for a writer that never comes.
+FileRead readRegularFile(const QString& path, qint64 maximumSize) {
+    FileRead result;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat link {};
+    if (::lstat(native.constData(), &link) != 0) {
+        // No file, or no folder to hold one (the write reports that).
+        if (errno != ENOENT && errno != ENOTDIR) {
+            result.exists = true;
+            result.problem = QStringLiteral("cannot examine: %1").arg(errorText(errno));
+        }
+        return result;
+    }
+    result.exists = true;
+    struct stat target {};
+    if (::stat(native.constData(), &target) != 0) {
+        result.problem = QStringLiteral("a link that leads nowhere: %1").arg(errorText(errno));
+        return result;
+    }
+    if (!S_ISREG(target.st_mode)) {
+        result.problem = QStringLiteral("%1, not a regular file").arg(kindOf(target.st_mode));
+        return result;
+    }
+    if (target.st_size > maximumSize) {
+        result.problem = QStringLiteral("the file is larger than %1 bytes").arg(maximumSize);
+        return result;
+    }
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        result.problem = QStringLiteral("cannot open: %1").arg(errorText(errno));
+        return result;
+    }
+    // The path may have been swapped between the look and the open.
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        result.problem = QStringLiteral("not a regular file");
+        return result;
+    }
+    // One byte beyond the limit tells a file that grew past it.
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::min<qint64>(opened.st_size, maximumSize)) + 1);
+    qsizetype total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maximumSize) {
+                break;
+            }
+            bytes.resize(qsizetype(std::min<qint64>(qint64(total) * 2 + 4096, maximumSize + 1)));
+        }
+        const ssize_t count =
+            ::read(descriptor, bytes.data() + total, std::size_t(bytes.size() - total));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            result.problem = QStringLiteral("cannot read: %1").arg(errorText(errno));
+            break;
+        }
+        if (count == 0) {
+            break;
+        }
+        total += count;
+    }
+    ::close(descriptor);
+    if (!result.problem && total > maximumSize) {
+        result.problem = QStringLiteral("the file is larger than %1 bytes").arg(maximumSize);
+    }
+    if (!result.problem) {
+        bytes.truncate(total);
+        result.bytes = std::move(bytes);
+    }
+    return result;
+}
+
+// Renames whatever is at `from` (a file, a link, a pipe, a folder) to the free name `to`, never
+// replacing anything there and never opening it.
+bool moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the flag: the name was free a moment ago.
+    struct stat taken {};
+    return ::lstat(target.constData(), &taken) != 0 &&
+           ::rename(source.constData(), target.constData()) == 0;
+}
+
+} // namespace
+
 void FileUserDefaults::load(qint64 maximumFileSize) {
-    QFile file(m_filePath);
-    if (!file.exists()) {
+    const FileRead read = readRegularFile(m_filePath, maximumFileSize);
+    if (!read.exists) {
         return;
     }
     m_report.fileExisted = true;
-
-    if (file.size() > maximumFileSize) {
-        m_report.problems.append(
-            QStringLiteral("the file is larger than %1 bytes").arg(maximumFileSize));
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        m_report.problems.append(QStringLiteral("cannot open: %1").arg(file.errorString()));
+    if (read.problem) {
+        m_report.problems.append(*read.problem);
     } else {
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            m_report.problems.append(QStringLiteral("cannot read: %1").arg(file.errorString()));
-        } else {
-            auto decoded = propertylist::decodeDomain(data);
-            m_values = std::move(decoded.values);
-            m_report.problems = std::move(decoded.problems);
-        }
-        file.close();
+        auto decoded = propertylist::decodeDomain(read.bytes);
+        m_values = std::move(decoded.values);
+        m_report.problems = std::move(decoded.problems);
     }
     if (!m_report.problems.isEmpty()) {
         setAside();
@@ -105,14 +228,14 @@ void FileUserDefaults::setAside() {
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     const QString base = m_filePath + QStringLiteral(".unreadable-") + stamp;
-    // QFile::rename never replaces an existing file, so an earlier kept copy stays as it is.
+    // An earlier kept copy is never replaced.
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString candidate =
             attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (QFileInfo::exists(candidate)) {
+        if (QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink()) {
             continue;
         }
-        if (QFile::rename(m_filePath, candidate)) {
+        if (moveWithoutReplacing(m_filePath, candidate)) {
             m_report.setAsidePath = candidate;
             qCWarning(lcUserDefaults).noquote()
                 << "could not read the settings domain" << m_filePath << "("

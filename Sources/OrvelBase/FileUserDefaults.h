@@ -12,7 +12,9 @@ namespace orvel {
 // thread, newest state first (a burst of changes costs one write), each write atomic: the file
 // holds the domain before a change or after it, never a mix, whenever the process dies.
 //
-// A file that cannot be read or parsed is moved aside under a new name (never overwritten), the
+// Only a regular file (or a link to one) within the size bound is read, and never in a way that
+// can block: a file that cannot be read or parsed, and anything else found at the path (a link to
+// a device, a named pipe, a folder), is moved aside under a new name (never overwritten), the
 // error is logged, and the domain starts with the entries that could be read. Temporary copies of
 // the file that a write cut short by a kill left behind are removed at start.
 class FileUserDefaults final : public UserDefaults {

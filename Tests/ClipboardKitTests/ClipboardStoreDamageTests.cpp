@@ -5,6 +5,9 @@
 #include "ClipboardKit/ClipboardStore.h"
 
 #include "ClipFixtures.h"
+#include "FilePermissions.h"
+
+#include "TestSupport/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace orvel;
 using orvel::testing::clip;
@@ -37,7 +42,8 @@ protected:
         return QDir(base() + QStringLiteral("/Clipboard")).entryList(QDir::Files);
     }
     QStringList setAsideFiles() const {
-        return QDir(base()).entryList({QStringLiteral("Clipboard.store.unreadable-*")});
+        return QDir(base()).entryList({QStringLiteral("Clipboard.store.unreadable-*")},
+                                      QDir::AllEntries | QDir::System | QDir::Hidden);
     }
 
     std::unique_ptr<ClipboardStore> openStore() {
@@ -224,4 +230,125 @@ TEST_F(ClipboardStoreDamageTest, AnInsertWithAStoredIdKeepsTheStoredPayload) {
     QFile file(*store->payloadURL(stored));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("önce"));
+}
+
+// What is not a store file at all (a pipe would hold the opening for good, a device would be
+// read without end) is set aside unopened, and a fresh store starts.
+TEST_F(ClipboardStoreDamageTest, WhatIsNoRegularFileIsSetAsideUnopened) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+    };
+    const std::vector<Case> cases{
+        {"a named pipe",
+         [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"a link to an endless device",
+         [](const QString& at) { return QFile::link(QStringLiteral("/dev/zero"), at); }},
+        {"a folder", [](const QString& at) { return QDir().mkpath(at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(base()).removeRecursively();
+        SetUp();
+        ASSERT_TRUE(c.plant(storeFile()));
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->setAsidePath().has_value());
+        EXPECT_EQ(setAsideFiles().size(), 1);
+        store->insert(clip(QStringLiteral("yeni"), 3));
+        EXPECT_EQ(store->allItems().size(), 1);
+    }
+}
+
+// A file where the payload folder belongs is set aside and the store opens with a new folder.
+TEST_F(ClipboardStoreDamageTest, AFileWhereThePayloadFolderBelongsIsSetAside) {
+    writeStoreWithTwoImages();
+    const QString folder = base() + QStringLiteral("/Clipboard");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("engel");
+    blocker.close();
+
+    testsupport::LogCapture log;
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    const QStringList kept = QDir(base()).entryList({QStringLiteral("Clipboard.unreadable-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(base() + u'/' + kept.first());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), "engel");
+    EXPECT_EQ(log.count(QStringLiteral("was not a folder")), 1);
+    EXPECT_EQ(store->allItems().size(), 2) << "the clips stay; their images are gone";
+    store->insert(clip(QStringLiteral("üç"), 3), QByteArray("3"));
+    EXPECT_EQ(payloadFiles().size(), 1);
+}
+
+// A store file this user may not read is not damaged: it stays where it is, untouched, and the
+// opening says why the history is unavailable.
+TEST_F(ClipboardStoreDamageTest, AStoreFileThatMayNotBeReadIsLeftAndTheReasonGiven) {
+    writeStoreWithTwoImages();
+    ASSERT_TRUE(QFile::setPermissions(storeFile(), QFileDevice::WriteOwner));
+    std::optional<QString> error;
+    const bool ran = orvel::testing::runBoundByFilePermissions([&] {
+        auto opened = ClipboardStore::open(base(), false);
+        if (!opened) {
+            error = opened.error().message;
+        }
+    });
+    if (!ran) {
+        GTEST_SKIP() << "file permissions cannot be made to bind here";
+    }
+    ASSERT_TRUE(error.has_value()) << "the store opened";
+    EXPECT_TRUE(error->contains(QStringLiteral("Permission denied"))) << error->toStdString();
+    EXPECT_TRUE(error->contains(storeFile())) << error->toStdString();
+    EXPECT_TRUE(setAsideFiles().isEmpty());
+    ASSERT_TRUE(
+        QFile::setPermissions(storeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->allItems().size(), 2) << "nothing was lost";
+}
+
+// A read-only store file shows its history; each new clip is not saved, and that is said once
+// (in the log and through saveProblem) until saving works again.
+TEST_F(ClipboardStoreDamageTest, AReadOnlyStoreSaysOnceThatNewClipsAreNotSaved) {
+    writeStoreWithTwoImages();
+    ASSERT_TRUE(QFile::setPermissions(storeFile(), QFileDevice::ReadOwner));
+    testsupport::LogCapture log;
+    qsizetype listed = -1;
+    qsizetype afterInserts = -1;
+    std::optional<QString> problem;
+    bool opened = false;
+    const bool ran = orvel::testing::runBoundByFilePermissions([&] {
+        auto store = ClipboardStore::open(base(), false);
+        if (!store) {
+            return;
+        }
+        opened = true;
+        listed = (*store)->allItems().size();
+        (*store)->insert(clip(QStringLiteral("üç"), 3), QByteArray("3"));
+        (*store)->insert(clip(QStringLiteral("dört"), 4));
+        afterInserts = (*store)->allItems().size();
+        problem = (*store)->saveProblem();
+    });
+    if (!ran) {
+        GTEST_SKIP() << "file permissions cannot be made to bind here";
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(setAsideFiles().isEmpty());
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(afterInserts, 2);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(log.count(QStringLiteral("pano geçmişi kaydedilemiyor")), 1);
+    EXPECT_EQ(payloadFiles().size(), 2) << "no payload is left for a clip that was not saved";
+
+    ASSERT_TRUE(
+        QFile::setPermissions(storeFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    store->insert(clip(QStringLiteral("beş"), 5));
+    EXPECT_FALSE(store->saveProblem().has_value());
+    EXPECT_EQ(store->allItems().size(), 3);
 }

@@ -47,9 +47,9 @@ TEST_F(ClipboardStoreTest, OpensAFreshFolderAndFailsWhereThePayloadFolderCannotB
     EXPECT_TRUE(store->allItems().isEmpty());
     EXPECT_TRUE(store->pinboards().isEmpty());
 
+    // A base folder that is a file leaves no place for the payload folder.
     const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
-    ASSERT_TRUE(QDir().mkpath(blocked));
-    QFile file(blocked + QStringLiteral("/Clipboard"));
+    QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_FALSE(ClipboardStore::open(blocked, false).has_value());

@@ -1,6 +1,7 @@
 // Reading a copy off the pasteboard into the snapshot the capture decision looks at: the
 // desktop's privacy flags, texts, file and web addresses and images.
 
+#include "ClipboardKit/PastePayload.h"
 #include "ClipboardKit/PasteboardReading.h"
 
 #include "Platform/Pasteboard/InProcessPasteboard.h"
@@ -102,6 +103,47 @@ TEST(PasteboardReading, TextsAddressesAndImages) {
     EXPECT_EQ(reading.imageData, png) << "PNG is preferred over TIFF";
     EXPECT_EQ(reading.snapshot.imageByteCount, png.size());
     EXPECT_EQ(captureDecision(reading.snapshot, {}, false).kind, ClipKind::image);
+}
+
+// Files copied together in a file manager are one file clip that keeps every file, also when the
+// copy offers the first one's image; it goes back on the pasteboard as the same list.
+TEST(PasteboardReading, AFileListIsOneFileClipWithEveryFile) {
+    const QByteArray png("\x89PNG\r\n\x1a\n-veri-", 14);
+    struct Case {
+        const char* name;
+        PasteboardContents copy;
+    };
+    const std::vector<Case> cases{
+        {"list only",
+         contents({{"text/uri-list",
+                    "file:///tmp/pano/clip.png\r\nfile:///tmp/pano/notlar%20ay%C5%9Fe.txt\r\n"}})},
+        {"list with the first file's image",
+         contents({{"text/uri-list",
+                    "file:///tmp/pano/clip.png\r\nfile:///tmp/pano/notlar%20ay%C5%9Fe.txt\r\n"},
+                   {"image/png", png}})},
+    };
+    for (const Case& c : cases) {
+        InProcessPasteboard pasteboard;
+        pasteboard.copy(c.copy);
+        const PasteboardReading reading = readPasteboard(pasteboard, std::nullopt, std::nullopt);
+        EXPECT_EQ(reading.snapshot.fileURLPaths,
+                  (QStringList{QStringLiteral("/tmp/pano/clip.png"),
+                               QStringLiteral("/tmp/pano/notlar ayşe.txt")}))
+            << c.name;
+        const ClipboardCaptureDecision decision = captureDecision(reading.snapshot, {}, false);
+        EXPECT_EQ(decision, ClipboardCaptureDecision::capture(
+                                ClipKind::file, QStringLiteral("clip.png, notlar ayşe.txt")))
+            << c.name;
+
+        ClipItem clip;
+        clip.kind = decision.kind;
+        clip.preview = decision.preview;
+        clip.inlineText = clipboardInlineText(decision.kind, reading.snapshot);
+        EXPECT_EQ(clipboardPasteboardPayload(clip),
+                  ClipPasteboardPayload::fileURLs({QStringLiteral("/tmp/pano/clip.png"),
+                                                   QStringLiteral("/tmp/pano/notlar ayşe.txt")}))
+            << c.name;
+    }
 }
 
 // The system clipboard through QClipboard (the offscreen platform keeps it in the process).

@@ -1,3 +1,4 @@
+#include "../ClipboardKitTests/FilePermissions.h"
 #include "ClipboardUITestSupport.h"
 
 #include "ClipboardUI/ClipboardModule.h"
@@ -69,18 +70,17 @@ TEST_F(ClipboardModuleTest, IsOffUntilSwitchedOnAndDescribesItself) {
     EXPECT_EQ(module->toolMeta(), QStringLiteral("1 öğe · aranabilir"));
 }
 
-TEST_F(ClipboardModuleTest, RecordsOnlyCopiesMadeWhileOnAndTheLastOfEachPeriod) {
-    pasteboard.copy(textCopy(QStringLiteral("before")));
+// Every copy the pasteboard announces is read as it arrives, however close together the copies
+// come; the poll that follows finds nothing new, so no copy is recorded twice.
+TEST_F(ClipboardModuleTest, RecordsEveryAnnouncedCopyMadeWhileOnOnce) {
     module->activate();
     poll();
     EXPECT_TRUE(module->viewModel().items().isEmpty());
 
     pasteboard.copy(textCopy(QStringLiteral("first")));
     pasteboard.copy(textCopy(QStringLiteral("second")));
-    scheduler.advance(1.0);
-    EXPECT_TRUE(module->viewModel().items().isEmpty()); // the first poll is 2 s after the last
-    poll();
-    ASSERT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("second")});
+    ASSERT_EQ(previews(module->viewModel().items()),
+              (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     const ClipItem recorded = module->viewModel().items().first();
     EXPECT_EQ(recorded.sourceBundleID, QStringLiteral("org.gnome.TextEditor"));
     EXPECT_EQ(recorded.sourceAppName, QStringLiteral("TextEditor"));
@@ -89,7 +89,52 @@ TEST_F(ClipboardModuleTest, RecordsOnlyCopiesMadeWhileOnAndTheLastOfEachPeriod) 
     // Nothing new: the poll reads nothing beyond the change count.
     const qsizetype reads = pasteboard.readTypes().size();
     poll();
+    poll();
     EXPECT_EQ(pasteboard.readTypes().size(), reads);
+    EXPECT_EQ(module->viewModel().items().size(), 2);
+}
+
+// The application makes the module as it starts and switches it on after its settings pass:
+// what was on the pasteboard before the module was made is the baseline, and a copy made in
+// between is the session's first copy, recorded as the module starts.
+TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitchedOnLater) {
+    QTemporaryDir folder;
+    auto store = ClipboardStore::open(folder.path(), true);
+    ASSERT_TRUE(store.has_value());
+    InProcessPasteboard pasteboard;
+    pasteboard.copy(textCopy(QStringLiteral("önceden kalan")));
+    ManualScheduler scheduler;
+    ClipboardModule::Services services;
+    services.frontApplication = [] { return std::optional<FrontApplication>(); };
+    services.isTrusted = [] { return false; };
+    ClipboardModule module(
+        **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);
+
+    pasteboard.copy(textCopy(QStringLiteral("ilk kopya")));
+    module.activate();
+    EXPECT_EQ(previews(module.viewModel().items()), QStringList{QStringLiteral("ilk kopya")});
+    scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
+    EXPECT_EQ(module.viewModel().items().size(), 1);
+
+    // Switched off and on by the user: what was copied meanwhile is not recorded.
+    module.deactivate();
+    pasteboard.copy(textCopy(QStringLiteral("kapalıyken")));
+    module.activate();
+    scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
+    EXPECT_EQ(module.viewModel().items().size(), 1);
+}
+
+// Where the desktop announces nothing, the poll finds the last copy of each period.
+TEST_F(ClipboardModuleTest, ThePollRecordsCopiesThatAreNotAnnounced) {
+    pasteboard.setAnnouncesCopies(false);
+    module->activate();
+    pasteboard.copy(textCopy(QStringLiteral("first")));
+    pasteboard.copy(textCopy(QStringLiteral("second")));
+    scheduler.advance(1.0);
+    EXPECT_TRUE(module->viewModel().items().isEmpty()); // the first poll is 2 s after the last
+    poll();
+    EXPECT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("second")});
+    poll();
     EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
@@ -197,6 +242,57 @@ TEST_F(ClipboardModuleTest, ImagesKeepThePngBytesOrElseTheTiffBytesReadOnce) {
                   1)
             << c.name;
     }
+}
+
+// With a store file that cannot be written (read-only here), new copies are not saved: the
+// module says so once, for its tile and its pane, rather than dropping them without a word.
+TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
+    QTemporaryDir folder;
+    {
+        auto opened = ClipboardStore::open(folder.path(), false);
+        ASSERT_TRUE(opened.has_value());
+        (*opened)->insert(cliptest::clip(QStringLiteral("eski")));
+    }
+    const QString storeFile = folder.filePath(QStringLiteral("Clipboard.store"));
+    ASSERT_TRUE(QFile::setPermissions(storeFile, QFileDevice::ReadOwner));
+    QString meta;
+    QString problem;
+    int announcements = 0;
+    qsizetype items = -1;
+    bool opened = false;
+    const bool ran = orvel::testing::runBoundByFilePermissions([&] {
+        auto store = ClipboardStore::open(folder.path(), false);
+        if (!store) {
+            return;
+        }
+        opened = true;
+        InProcessPasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardModule::Services services;
+        services.frontApplication = [] { return std::optional<FrontApplication>(); };
+        services.isTrusted = [] { return false; };
+        ClipboardModule module(
+            **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);
+        QObject::connect(&module, &ClipboardModule::storeProblemChanged,
+                         [&announcements] { ++announcements; });
+        module.activate();
+        pasteboard.copy(cliptest::textCopy(QStringLiteral("kaybolmasın")));
+        pasteboard.copy(cliptest::textCopy(QStringLiteral("bu da")));
+        meta = module.toolMeta();
+        items = module.viewModel().items().size();
+        if (module.storeProblem()) {
+            problem = *module.storeProblem();
+        }
+    });
+    QFile::setPermissions(storeFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!ran) {
+        GTEST_SKIP() << "file permissions cannot be made to bind here";
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(meta, QStringLiteral("Yeni kopyalar kaydedilemiyor"));
+    EXPECT_EQ(problem, meta) << "the pane shows the same line";
+    EXPECT_EQ(items, 1) << "the saved history is still shown";
 }
 
 TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane) {

@@ -3,9 +3,14 @@
 //   --editor   one window with a text field; prints "window <id>" once shown and
 //              "text <text>" whenever the field changes; reads "copy <text>" from its input
 //              (puts the text in the field, selects it and copies it, as a user would).
-//   --module   the clipboard module over the desktop's clipboard, switched on; prints
-//              "captured <preview>" for each recorded clip; reads "paste <pid>" (opens the
-//              pane with that process's window in front and pastes the newest clip into it).
+//   --module   the clipboard module over the desktop's clipboard, switched on (with --later:
+//              made, printing "made", and switched on at the command "start"); prints
+//              "captured <preview>" and "clips <count>" for each recorded clip and "changed" for
+//              each copy the desktop announces (after the module has seen it); reads
+//              "paste <pid>" (opens the pane with that process's window in front and pastes the
+//              newest clip into it).
+//   --owner    another application that copies: reads "offer <tag> <type>=<base64> ..." and
+//              puts those formats on the clipboard at once, then prints "offered <tag>".
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
@@ -15,13 +20,16 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -90,8 +98,16 @@ int module() {
             if (!module.viewModel().items().isEmpty()) {
                 say(QStringLiteral("captured ") + module.viewModel().items().first().preview);
             }
+            say(QStringLiteral("clips %1").arg(module.viewModel().items().size()));
         });
+    QObject::connect(&pasteboard, &orvel::Pasteboard::changed, &module,
+                     [] { say(QStringLiteral("changed")); });
+    std::function<void()> readStart;
     readCommands(&module, [&](const QString& line) {
+        if (line == QStringLiteral("start") && readStart) {
+            readStart();
+            return;
+        }
         if (line.startsWith(QStringLiteral("paste "))) {
             front = orvel::FrontApplication{std::nullopt, std::nullopt, line.mid(6).toLongLong()};
             module.activateTool(controller);
@@ -101,9 +117,37 @@ int module() {
             }
         }
     });
-    module.setEnabled(true);
-    module.activate();
-    say(QStringLiteral("ready"));
+    const auto start = [&module] {
+        module.setEnabled(true);
+        module.activate();
+        say(QStringLiteral("ready"));
+    };
+    // As the application does, the module may be made first and switched on a moment later.
+    if (QApplication::arguments().contains(QStringLiteral("--later"))) {
+        say(QStringLiteral("made"));
+    } else {
+        start();
+    }
+    readStart = start;
+    return QApplication::exec();
+}
+
+int owner() {
+    QObject owner;
+    readCommands(&owner, [](const QString& line) {
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() < 2 || words.first() != QStringLiteral("offer")) {
+            return;
+        }
+        auto* copy = new QMimeData;
+        for (const QString& format : words.mid(2)) {
+            const qsizetype equals = format.indexOf(u'=');
+            copy->setData(format.left(equals),
+                          QByteArray::fromBase64(format.mid(equals + 1).toLatin1()));
+        }
+        QGuiApplication::clipboard()->setMimeData(copy, QClipboard::Clipboard);
+        say(QStringLiteral("offered ") + words[1]);
+    });
     return QApplication::exec();
 }
 
@@ -117,6 +161,9 @@ int main(int argc, char** argv) {
     }
     if (arguments.contains(QStringLiteral("--module"))) {
         return module();
+    }
+    if (arguments.contains(QStringLiteral("--owner"))) {
+        return owner();
     }
     return 1;
 }

@@ -229,6 +229,31 @@ TEST_F(ClipboardViewModelTest, AnExistingFileGoesBackAsAFileAFileManagerAccepts)
               "copy\n" + QUrl::fromLocalFile(path).toEncoded());
 }
 
+// A list of files goes back as one list of the files that are still there.
+TEST_F(ClipboardViewModelTest, AFileListGoesBackWithEveryFileStillThere) {
+    QStringList paths;
+    for (const char* name : {"clip.png", "notlar ayşe.txt"}) {
+        paths.append(folder.filePath(QString::fromUtf8(name)));
+        QFile file(paths.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString gone = folder.filePath(QStringLiteral("silindi.txt"));
+    ClipItem item =
+        clip(QStringLiteral("clip.png, notlar ayşe.txt, silindi.txt"), 0, ClipKind::file);
+    QStringList urls;
+    for (const QString& path : paths + QStringList{gone}) {
+        urls.append(QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()));
+    }
+    item.inlineText = urls.join(u'\n');
+    model->copyToPasteboard(item);
+    const QByteArray first = QUrl::fromLocalFile(paths[0]).toEncoded();
+    const QByteArray second = QUrl::fromLocalFile(paths[1]).toEncoded();
+    EXPECT_EQ(pasteboard.contents().data(QStringLiteral("text/uri-list")),
+              first + "\r\n" + second + "\r\n");
+    EXPECT_EQ(pasteboard.contents().data(QStringLiteral("x-special/gnome-copied-files")),
+              "copy\n" + first + "\n" + second);
+}
+
 TEST_F(ClipboardViewModelTest, TrustDecidesTheHintAndCapabilityAtEveryRead) {
     EXPECT_EQ(model->pasteHint(), QStringLiteral("yapıştır"));
     EXPECT_EQ(model->capability(), PasteStackCapability::sequentialPaste);

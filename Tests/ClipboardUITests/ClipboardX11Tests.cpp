@@ -2,8 +2,13 @@
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,13 +25,13 @@ namespace {
 // One role of the paste probe on the virtual display; its output is collected line by line.
 class Probe final {
 public:
-    Probe(const QByteArray& display, const QString& role) {
+    Probe(const QByteArray& display, const QString& role, const QStringList& options = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(ORVEL_CLIPBOARD_PASTE_PROBE), {role});
+        m_process.start(QStringLiteral(ORVEL_CLIPBOARD_PASTE_PROBE), QStringList{role} + options);
         testsupport::endWithThisProcess(m_process);
     }
     ~Probe() {
@@ -45,10 +50,7 @@ public:
         std::optional<QString> found;
         testsupport::waitUntil(
             [&] {
-                m_process.waitForReadyRead(20);
-                while (m_process.canReadLine()) {
-                    m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
-                }
+                pump();
                 for (const QString& line : m_lines) {
                     if (line.startsWith(prefix)) {
                         found = line.mid(prefix.size());
@@ -60,12 +62,78 @@ public:
             milliseconds);
         return found;
     }
+    // Waits until `count` lines equal `line`.
+    bool waitForCount(const QString& line, qsizetype count, int milliseconds = 10000) {
+        return testsupport::waitUntil(
+            [&] {
+                pump();
+                return m_lines.count(line) >= count;
+            },
+            milliseconds);
+    }
+    // Every line so far that starts with `prefix`, without it.
+    QStringList linesStartingWith(const QString& prefix) {
+        pump();
+        QStringList found;
+        for (const QString& line : m_lines) {
+            if (line.startsWith(prefix)) {
+                found.append(line.mid(prefix.size()));
+            }
+        }
+        return found;
+    }
     [[nodiscard]] qint64 processID() const { return m_process.processId(); }
 
 private:
+    void pump() {
+        m_process.waitForReadyRead(20);
+        while (m_process.canReadLine()) {
+            m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
+        }
+    }
+
     QProcess m_process;
     QStringList m_lines;
 };
+
+// Puts one copy on the clipboard of `display` with xclip, as another application would; answers
+// once xclip owns the clipboard (it stays behind to serve it until another copy replaces it or
+// the display ends).
+bool copyWithXclip(const QString& xclip, const QByteArray& display, const QString& file,
+                   const std::optional<QString>& type = std::nullopt) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    if (type) {
+        arguments << QStringLiteral("-t") << *type;
+    }
+    arguments << QStringLiteral("-i") << file;
+    process.start(xclip, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+    return path;
+}
+
+// One copy for the owner probe: each format as <type>=<base64>.
+QString offer(int tag, const QList<std::pair<QString, QByteArray>>& formats) {
+    QString line = QStringLiteral("offer %1").arg(tag);
+    for (const auto& [type, bytes] : formats) {
+        line += u' ' + type + u'=' + QString::fromLatin1(bytes.toBase64());
+    }
+    return line;
+}
 
 // Lists the windows as the window manager would, so the keystroke finds its target's window.
 void announceClients(const QByteArray& display, const std::vector<xcb_window_t>& windows) {
@@ -107,6 +175,95 @@ TEST(ClipboardX11, CopiesInOneWindowAndPastesIntoAnother) {
     module.send(QStringLiteral("paste %1").arg(target.processID()));
     ASSERT_TRUE(module.waitFor(QStringLiteral("pasted")));
     EXPECT_EQ(target.waitFor(QStringLiteral("text Merhaba")), QStringLiteral(" Xvfb"));
+}
+
+// Switched on at start, the history records the first copy another application makes after
+// that, and every later one, whatever its kind; what was on the clipboard before it started is
+// not a copy of this session. As in the application, the module is made first and switched on a
+// moment later, and the first copy falls in between.
+TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (xclip.isEmpty()) {
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    QTemporaryDir folder;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&png, "PNG"));
+    ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                              writeFile(folder, QStringLiteral("before"), "önceden kalan")));
+
+    Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--later")});
+    ASSERT_TRUE(module.waitFor(QStringLiteral("made")));
+    ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                              writeFile(folder, QStringLiteral("text"), "ilk metin")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("changed")));
+    module.send(QStringLiteral("start"));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
+    ASSERT_TRUE(
+        copyWithXclip(xclip, display.name(),
+                      writeFile(folder, QStringLiteral("link"), "https://example.com/ikinci")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 2")));
+    ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                              writeFile(folder, QStringLiteral("image"), png.data()),
+                              QStringLiteral("image/png")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 3")));
+    EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")),
+              (QStringList{QStringLiteral("ilk metin"), QStringLiteral("example.com/ikinci"),
+                           QStringLiteral("Görsel")}));
+}
+
+// Copies made in quick succession, each announced before the next is made, are all recorded,
+// once each, long before a poll could have seen them.
+TEST(ClipboardX11, CopiesCloserTogetherThanThePollAreAllRecorded) {
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    Probe owner(display.name(), QStringLiteral("--owner"));
+    Probe module(display.name(), QStringLiteral("--module"));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    constexpr int copies = 20;
+    QStringList expected;
+    for (int i = 1; i <= copies; ++i) {
+        const QString text = QStringLiteral("kopya %1").arg(i);
+        expected.append(text);
+        owner.send(offer(i, {{QStringLiteral("text/plain"), text.toUtf8()}}));
+        ASSERT_TRUE(owner.waitFor(QStringLiteral("offered %1").arg(i)));
+        ASSERT_TRUE(module.waitForCount(QStringLiteral("changed"), i)) << i;
+    }
+    EXPECT_TRUE(module.waitFor(QStringLiteral("clips %1").arg(copies), 3000));
+    EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")), expected);
+}
+
+// What another application offers over X11: a copy a password manager flags as secret is not
+// recorded, and a list of files is one clip with every file.
+TEST(ClipboardX11, SecretsAreSkippedAndFileListsKeepEveryFile) {
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    Probe owner(display.name(), QStringLiteral("--owner"));
+    Probe module(display.name(), QStringLiteral("--module"));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+
+    owner.send(offer(1, {{QStringLiteral("text/plain"), "parola123"},
+                         {QStringLiteral("x-kde-passwordManagerHint"), "secret"}}));
+    ASSERT_TRUE(owner.waitFor(QStringLiteral("offered 1")));
+    ASSERT_TRUE(module.waitForCount(QStringLiteral("changed"), 1));
+    owner.send(offer(2, {{QStringLiteral("text/uri-list"),
+                          "file:///tmp/pano/clip.png\r\nfile:///tmp/pano/notlar.txt\r\n"}}));
+    ASSERT_TRUE(owner.waitFor(QStringLiteral("offered 2")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
+    EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")),
+              QStringList{QStringLiteral("clip.png, notlar.txt")});
 }
 
 } // namespace

@@ -15,8 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvel;
@@ -179,6 +186,66 @@ TEST_F(FileDomain, AFileLargerThanTheLimitIsKeptAside) {
     EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
     ASSERT_TRUE(defaults.loadReport().setAsidePath.has_value());
     EXPECT_EQ(readRaw(*defaults.loadReport().setAsidePath), bytes);
+}
+
+// Only a regular file is read as the domain: a link to a device would be read until memory runs
+// out and a named pipe would hold start-up until something writes to it. Anything else is kept
+// aside like a damaged file, and the domain starts empty and is saved as a regular file again.
+TEST_F(FileDomain, WhatIsNoRegularFileIsKeptAsideUnread) {
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> plant;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a link to an endless device",
+         [](const QString& at) { return QFile::link(u"/dev/zero"_s, at); }, "a device"},
+        {"a named pipe",
+         [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         "a named pipe"},
+        {"a folder", [](const QString& at) { return QDir().mkpath(at); }, "a folder"},
+        {"a link that leads nowhere",
+         [](const QString& at) { return QFile::link(at + u".missing"_s, at); }, "leads nowhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(c.plant(path));
+        testsupport::LogCapture log;
+        // A regression would block here for good on the pipe: write nothing into it, so that the
+        // reader sees its end and the test fails instead of hanging.
+        std::atomic<bool> loaded = false;
+        std::thread releaser([&] {
+            if (!testsupport::waitUntil([&] { return loaded.load(); }, 10000)) {
+                const int writer =
+                    ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    ::close(writer);
+                }
+            }
+        });
+        std::optional<FileUserDefaults> defaults;
+        defaults.emplace(path, 1024);
+        loaded = true;
+        releaser.join();
+
+        EXPECT_TRUE(defaults->loadReport().fileExisted);
+        ASSERT_FALSE(defaults->loadReport().problems.isEmpty());
+        EXPECT_TRUE(defaults->loadReport().problems.first().contains(QString::fromUtf8(c.problem)))
+            << defaults->loadReport().problems.first().toStdString();
+        ASSERT_TRUE(defaults->loadReport().setAsidePath.has_value());
+        const QFileInfo kept(*defaults->loadReport().setAsidePath);
+        EXPECT_TRUE(kept.exists() || kept.isSymLink());
+        EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        EXPECT_EQ(log.count(u"could not read the settings domain"_s), 1);
+        EXPECT_TRUE(defaults->dictionaryRepresentation().isEmpty());
+
+        defaults->set(u"after"_s, true);
+        EXPECT_TRUE(defaults->synchronize());
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        defaults.reset();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(FileDomain, AnUnreadableFileIsKeptAside) {

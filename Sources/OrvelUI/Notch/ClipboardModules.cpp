@@ -23,6 +23,8 @@ public:
     void connect(const NotchHost::Callbacks&) override {}
     void applySettings(const Settings& effective) override {
         ClipboardModule::applySettings(effective);
+        // The history's size limit belongs to the store; a smaller one prunes at the next copy.
+        m_store->applySettings(effective);
     }
 
 private:

@@ -11,7 +11,9 @@ void InProcessPasteboard::copy(PasteboardContents contents) {
     m_contents = std::move(contents);
     m_readTypes.clear();
     ++m_changeCount;
-    emit changed();
+    if (m_announcesCopies) {
+        emit changed();
+    }
 }
 
 void InProcessPasteboard::write(const PasteboardContents& contents) {

@@ -21,8 +21,10 @@ public:
     void write(const PasteboardContents& contents) override;
     [[nodiscard]] const QList<PasteboardContents>& writes() const { return m_writes; }
 
-    // A new copy: replaces the contents, counts a change and tells the listeners.
+    // A new copy: replaces the contents, counts a change and tells the listeners (unless the
+    // pasteboard is told to stay silent, as a desktop that announces no copies would).
     void copy(PasteboardContents contents);
+    void setAnnouncesCopies(bool announces) { m_announcesCopies = announces; }
     [[nodiscard]] const PasteboardContents& contents() const { return m_contents; }
     // The MIME types read with data() since the last copy, in the order asked.
     [[nodiscard]] const QStringList& readTypes() const { return m_readTypes; }
@@ -30,6 +32,7 @@ public:
 private:
     PasteboardContents m_contents;
     std::int64_t m_changeCount = 0;
+    bool m_announcesCopies = true;
     mutable QStringList m_readTypes;
     QList<PasteboardContents> m_writes;
 };
