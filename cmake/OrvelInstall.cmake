@@ -111,9 +111,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, xdg-utils"
 # Wanted for the whole experience, but Orvel runs without each: the desktop's calendar service
 # (else only the calendars folder is read), the speech model (else dictation says it is
 # unavailable), polkit (else the helper removes nothing) and the interface's fonts, with the Noto
-# CJK faces for Japanese, Chinese and Korean text in meeting titles and clips.
+# CJK faces for Japanese, Chinese and Korean text in meeting titles and clips; gio and GVfs's
+# backends, with which force delete asks the desktop to mount a lost network share again.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "evolution-data-server, pocketsphinx-en-us, polkitd, \
-fonts-noto-core, fonts-noto-extra, fonts-noto-mono, fonts-dejavu-core, fonts-noto-cjk")
+libglib2.0-bin, gvfs-backends, fonts-noto-core, fonts-noto-extra, fonts-noto-mono, fonts-dejavu-core, fonts-noto-cjk")
 # Stripping leaves the compilers' .comment notes in; Debian's own packages drop them too.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
