@@ -2,6 +2,7 @@
 
 #include "AwakeKit/SystemTriggerProbe.h"
 #include "OrvelCore/Settings.h"
+#include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 
 namespace orvel {
@@ -27,6 +28,11 @@ NotchModuleFactory dictationModuleFactory(DictationEngine::Services services,
         if (!wired.frontmostBundleIdentifier) {
             // The application of the active window, by its desktop entry.
             wired.frontmostBundleIdentifier = TriggerProbeReaders::system().frontmostApp;
+        }
+        if (!wired.frontmostWindow) {
+            wired.frontmostWindow = []() -> std::optional<quint64> {
+                return WindowFrames::shared().frontWindow();
+            };
         }
         return std::make_unique<AppDictationModule>(std::move(wired), std::move(clipboard),
                                                     context.scheduler);

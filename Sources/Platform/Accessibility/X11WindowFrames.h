@@ -10,8 +10,9 @@ namespace orvel {
 // window is the root's _NET_ACTIVE_WINDOW (the desktop and panels do not count), a frame is the
 // client's geometry widened by its _NET_FRAME_EXTENTS, and a move is a _NET_MOVERESIZE_WINDOW
 // request (after a _NET_WM_STATE request that drops a maximised state). Where no window manager
-// runs, the window is configured directly. Opens a connection for each call, so a display that
-// went away and came back is found again.
+// runs, the window is configured directly. A request is settled once the client window's
+// ConfigureNotify reports the frame asked for, or after settleMilliseconds. Opens a connection for
+// each call, so a display that went away and came back is found again.
 class X11WindowFrames final : public WindowFrames {
 public:
     // An empty display name means $DISPLAY.
@@ -19,7 +20,11 @@ public:
 
     [[nodiscard]] std::optional<WindowID> frontWindow() override;
     [[nodiscard]] std::optional<QRect> frame(WindowID window) override;
-    void requestFrame(WindowID window, const QRect& frame) override;
+    using WindowFrames::requestFrame;
+    void requestFrame(WindowID window, const QRect& frame, std::function<void()> settled) override;
+
+    // How long a request waits for the window manager to configure the window.
+    static constexpr int settleMilliseconds = 200;
 
     // The first word of a _NET_MOVERESIZE_WINDOW request that sets position and size with the
     // frame's top left as reference point, sent as a pager would.
