@@ -180,10 +180,35 @@ TEST_F(MeetingControllerTest, CameraForMeetNeedsAMeetTabInFront) {
     EXPECT_EQ(desktop.keystrokes.first().second, safari);
 }
 
+TEST_F(MeetingControllerTest, TheBrowsersInstalledHereGetTheWebClientsCameraKey) {
+    const struct {
+        const char* browser;
+        MeetingProvider provider;
+        const char* tab;
+        Keystroke expected;
+    } cases[] = {
+        {"firefox-esr", MeetingProvider::googleMeet, "https://meet.google.com/abc-defg-hij",
+         Keystroke::meetToggleVideo},
+        {"google-chrome", MeetingProvider::microsoftTeams, "https://teams.microsoft.com/",
+         Keystroke::teamsToggleVideo},
+        {"brave-browser", MeetingProvider::googleMeet, "https://meet.google.com/abc-defg-hij",
+         Keystroke::meetToggleVideo},
+    };
+    for (const auto& testCase : cases) {
+        desktop.keystrokes.clear();
+        desktop.defaultBrowser = QString::fromLatin1(testCase.browser);
+        desktop.frontTab = QUrl(QString::fromLatin1(testCase.tab));
+        EXPECT_EQ(toggleCamera(testCase.provider), true) << testCase.browser;
+        ASSERT_EQ(desktop.keystrokes.size(), 1) << testCase.browser;
+        EXPECT_EQ(desktop.keystrokes.first().first, testCase.expected);
+        EXPECT_EQ(desktop.keystrokes.first().second, QString::fromLatin1(testCase.browser));
+    }
+}
+
 TEST_F(MeetingControllerTest, CameraWithoutAScriptableBrowserFailsQuietly) {
     testsupport::LogCapture log;
     desktop.running = {teams};
-    desktop.defaultBrowser = QStringLiteral("firefox");
+    desktop.defaultBrowser = QStringLiteral("epiphany");
     EXPECT_EQ(toggleCamera(MeetingProvider::microsoftTeams), false);
     EXPECT_EQ(desktop.tabReads, 0);
     EXPECT_EQ(log.count(QStringLiteral("meetingcontrol")), 0);
