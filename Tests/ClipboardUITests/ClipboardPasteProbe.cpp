@@ -5,7 +5,8 @@
 //              (puts the text in the field, selects it and copies it, as a user would).
 //   --module   the clipboard module over the desktop's clipboard, switched on; prints
 //              "captured <preview>" for each recorded clip; reads "paste <pid>" (opens the
-//              pane with that process's window in front and pastes the newest clip into it).
+//              pane with that process's window in front and pastes the newest clip into it)
+//              and "paste-window <window id>" (the same for a window known only by its id).
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
@@ -94,6 +95,15 @@ int module() {
     readCommands(&module, [&](const QString& line) {
         if (line.startsWith(QStringLiteral("paste "))) {
             front = orvel::FrontApplication{std::nullopt, std::nullopt, line.mid(6).toLongLong()};
+            module.activateTool(controller);
+            if (!module.viewModel().items().isEmpty()) {
+                module.paste(module.viewModel().items().first());
+                say(QStringLiteral("pasted"));
+            }
+        } else if (line.startsWith(QStringLiteral("paste-window "))) {
+            // A window known only by its id: no process, no desktop entry.
+            front =
+                orvel::FrontApplication{std::nullopt, std::nullopt, 0, line.mid(13).toULongLong()};
             module.activateTool(controller);
             if (!module.viewModel().items().isEmpty()) {
                 module.paste(module.viewModel().items().first());
