@@ -205,6 +205,30 @@ TEST_F(MeetingControllerTest, TheBrowsersInstalledHereGetTheWebClientsCameraKey)
     }
 }
 
+// A camera key whose window never came forward was not typed: the answer says so, late.
+TEST_F(MeetingControllerTest, TheCameraAnswerWaitsForTheKeysToBeTyped) {
+    std::function<void(bool)> pending;
+    MeetingController::Effects effects = desktop.effects();
+    effects.sendKeystrokeUntilTyped = [&](const Keystroke&, const QString&,
+                                          std::function<void(bool)> done) {
+        pending = std::move(done);
+    };
+    m_controller = std::make_unique<MeetingController>(effects, scheduler);
+    desktop.running = {zoom};
+    const struct {
+        MeetingProvider provider;
+        bool typed;
+    } cases[] = {{MeetingProvider::zoom, false}, {MeetingProvider::zoom, true}};
+    for (const auto& testCase : cases) {
+        std::optional<bool> answer;
+        controller().toggleCamera(testCase.provider, [&answer](bool sent) { answer = sent; });
+        ASSERT_TRUE(pending);
+        EXPECT_FALSE(answer.has_value()) << "answered before the keys were typed";
+        std::exchange(pending, nullptr)(testCase.typed);
+        EXPECT_EQ(answer, testCase.typed);
+    }
+}
+
 TEST_F(MeetingControllerTest, CameraWithoutAScriptableBrowserFailsQuietly) {
     testsupport::LogCapture log;
     desktop.running = {teams};
