@@ -11,6 +11,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -29,9 +30,8 @@ constexpr std::pair<std::uint16_t, std::uint32_t> modifierKeys[] = {
     {0x0040, 0xffeb}, // Super (Mod4): Super_L
 };
 
-// How often, and how many times, a keystroke looks whether its window has come forward.
+// How often a keystroke looks whether its window has come forward.
 constexpr int activationPollMilliseconds = 10;
-constexpr int activationPolls = 20;
 
 } // namespace
 
@@ -62,13 +62,15 @@ struct X11Accessibility::PendingKeystroke {
     xcb_window_t window = XCB_NONE;
     xcb_keycode_t key = 0;
     std::vector<xcb_keycode_t> modifiers;
-    int pollsLeft = activationPolls;
+    int pollsLeft = 0;
     KeystrokeDone done;
 };
 
-X11Accessibility::X11Accessibility(QByteArray displayName, QObject* parent)
+X11Accessibility::X11Accessibility(QByteArray displayName, QObject* parent,
+                                   std::chrono::milliseconds activationWait)
     : QObject(parent)
-    , m_displayName(std::move(displayName)) {}
+    , m_displayName(std::move(displayName))
+    , m_activationPolls(std::max(1, int(activationWait.count()) / activationPollMilliseconds)) {}
 
 X11Accessibility::~X11Accessibility() = default;
 
@@ -191,6 +193,7 @@ bool X11Accessibility::sendKeystroke(const KeystrokeTarget& target, std::uint32_
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(x->connection);
+    pending->pollsLeft = m_activationPolls;
     typeWhenActive(std::move(pending));
     return true;
 }

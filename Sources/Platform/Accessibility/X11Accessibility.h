@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 namespace orvel {
@@ -19,8 +20,12 @@ class X11Accessibility final : public QObject, public Accessibility {
     Q_OBJECT
 
 public:
+    // How long a keystroke waits for the window manager to bring its window forward.
+    static constexpr std::chrono::milliseconds defaultActivationWait{200};
+
     // An empty display name means $DISPLAY.
-    explicit X11Accessibility(QByteArray displayName = {}, QObject* parent = nullptr);
+    explicit X11Accessibility(QByteArray displayName = {}, QObject* parent = nullptr,
+                              std::chrono::milliseconds activationWait = defaultActivationWait);
     ~X11Accessibility() override;
 
     [[nodiscard]] bool isTrusted() override;
@@ -40,6 +45,7 @@ private:
 
     QByteArray m_displayName;
     std::unique_ptr<Connection> m_connection;
+    int m_activationPolls;
 };
 
 } // namespace orvel

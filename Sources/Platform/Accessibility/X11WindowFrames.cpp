@@ -99,8 +99,9 @@ struct Display : x11windows::DisplayConnection {
 
 } // namespace
 
-X11WindowFrames::X11WindowFrames(QByteArray displayName)
-    : m_displayName(std::move(displayName)) {}
+X11WindowFrames::X11WindowFrames(QByteArray displayName, std::chrono::milliseconds settleWait)
+    : m_displayName(std::move(displayName))
+    , m_settleWait(settleWait) {}
 
 std::optional<WindowFrames::WindowID> X11WindowFrames::frontWindow() {
     const Display display(m_displayName);
@@ -144,14 +145,14 @@ namespace {
 class SettleWatch final : public QObject {
 public:
     SettleWatch(std::unique_ptr<Display> display, xcb_window_t window, QRect wanted,
-                std::function<void()> settled)
+                std::chrono::milliseconds wait, std::function<void()> settled)
         : m_display(std::move(display))
         , m_window(window)
         , m_wanted(wanted)
         , m_settled(std::move(settled))
         , m_notifier(xcb_get_file_descriptor(m_display->connection), QSocketNotifier::Read) {
         connect(&m_notifier, &QSocketNotifier::activated, this, &SettleWatch::readEvents);
-        QTimer::singleShot(X11WindowFrames::settleMilliseconds, this, [this] { finish(); });
+        QTimer::singleShot(wait, this, [this] { finish(); });
     }
 
     // Events already queued when the watch began count too.
@@ -240,7 +241,8 @@ void X11WindowFrames::requestFrame(WindowID window, const QRect& frame,
         {moveResizeFlags, std::uint32_t(frame.x()), std::uint32_t(frame.y()), width, height});
     xcb_flush(display->connection);
     if (settled) {
-        auto* watch = new SettleWatch(std::move(display), id, frame, std::move(settled));
+        auto* watch =
+            new SettleWatch(std::move(display), id, frame, m_settleWait, std::move(settled));
         watch->readEvents();
     }
 }

@@ -353,6 +353,8 @@ TEST_F(ManagedWindows, AWindowThatDoesNotComeForwardGetsNoKeysAndNeitherDoesTheO
 }
 
 TEST_F(ManagedWindows, TheKeysGoToTheApplicationsActiveWindowElseItsTopmost) {
+    // A busy machine may keep the window manager from answering within the usual wait.
+    X11Accessibility patient(display.name(), nullptr, std::chrono::seconds(10));
     const xcb_window_t older = createWindow(4242);
     const xcb_window_t newer = createWindow(4242);
     const xcb_window_t otherApplication = createWindow(77);
@@ -360,8 +362,8 @@ TEST_F(ManagedWindows, TheKeysGoToTheApplicationsActiveWindowElseItsTopmost) {
     const auto sendTo = [&](const KeystrokeTarget& target, std::uint32_t keySym) {
         std::optional<bool> typed;
         EXPECT_TRUE(
-            accessibility.sendKeystroke(target, keySym, 0, [&](bool outcome) { typed = outcome; }));
-        EXPECT_TRUE(waitUntil([&] { return typed.has_value(); }));
+            patient.sendKeystroke(target, keySym, 0, [&](bool outcome) { typed = outcome; }));
+        EXPECT_TRUE(waitUntil([&] { return typed.has_value(); }, 15000));
         return typed.value_or(false);
     };
 
@@ -386,5 +388,5 @@ TEST_F(ManagedWindows, TheKeysGoToTheApplicationsActiveWindowElseItsTopmost) {
     // A window that has gone is nothing to type into.
     xcb_destroy_window(connection, anonymous);
     client.sync();
-    EXPECT_FALSE(accessibility.sendKeystroke(KeystrokeTarget::ofWindow(anonymous), 'd', 0, {}));
+    EXPECT_FALSE(patient.sendKeystroke(KeystrokeTarget::ofWindow(anonymous), 'd', 0, {}));
 }

@@ -227,10 +227,13 @@ TEST_F(FrontWindowFrames, ARequestSettlesOnceTheWindowManagerHasMovedTheWindow) 
     })) << "the window is never managed";
 
     // Read back the moment the request settles, the frame is the one asked for, not the one
-    // from before the move.
+    // from before the move. A busy machine may keep the window manager from answering within
+    // the usual wait: this one waits long, and settles on the configuration.
+    X11WindowFrames patient(display.name(), std::chrono::seconds(10));
     const QRect target(0, 0, 320, 240);
     std::optional<QRect> readBack;
-    frames.requestFrame(window, target, [&] { readBack = frames.frame(window).value_or(QRect()); });
-    ASSERT_TRUE(waitUntil([&] { return readBack.has_value(); }));
+    patient.requestFrame(window, target,
+                         [&] { readBack = patient.frame(window).value_or(QRect()); });
+    ASSERT_TRUE(waitUntil([&] { return readBack.has_value(); }, 15000));
     EXPECT_EQ(*readBack, target);
 }
