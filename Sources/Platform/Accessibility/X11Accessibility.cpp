@@ -66,6 +66,17 @@ struct X11Accessibility::PendingKeystroke {
     KeystrokeDone done;
 };
 
+namespace {
+
+// The window manager names the window active and the keyboard focus has reached it: only then
+// do keys typed now land there. The property may change before the focus does.
+template <typename Connection> bool isForward(const Connection& x, xcb_window_t window) {
+    return x11windows::activeWindow(x.connection, x.root, *x.atoms) == window &&
+           x11windows::hasInputFocus(x.connection, window);
+}
+
+} // namespace
+
 X11Accessibility::X11Accessibility(QByteArray displayName, QObject* parent,
                                    std::chrono::milliseconds activationWait)
     : QObject(parent)
@@ -170,7 +181,7 @@ bool X11Accessibility::sendKeystroke(const KeystrokeTarget& target, std::uint32_
         }
     }
     pending->done = std::move(done);
-    if (x11windows::activeWindow(x->connection, x->root, *x->atoms) == pending->window) {
+    if (isForward(*x, pending->window)) {
         finish(*pending, true);
         return true;
     }
@@ -210,7 +221,7 @@ void X11Accessibility::typeWhenActive(std::shared_ptr<PendingKeystroke> pending)
             return;
         }
         --pending->pollsLeft;
-        if (x11windows::activeWindow(x->connection, x->root, *x->atoms) == pending->window) {
+        if (isForward(*x, pending->window)) {
             self->finish(*pending, true);
         } else if (pending->pollsLeft <= 0) {
             // Typing now would hit whatever window the user is in: nothing is typed.

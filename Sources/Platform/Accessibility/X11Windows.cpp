@@ -90,6 +90,28 @@ QList<xcb_window_t> stackedClientWindows(xcb_connection_t* connection, xcb_windo
     return windows;
 }
 
+bool hasInputFocus(xcb_connection_t* connection, xcb_window_t window) {
+    const ReplyPointer<xcb_get_input_focus_reply_t> focus{
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)};
+    if (!focus) {
+        return false;
+    }
+    xcb_window_t current = focus->focus;
+    // Up the tree from the focused window; a few levels cover focus proxies.
+    for (int level = 0; level < 8 && current != XCB_NONE; ++level) {
+        if (current == window) {
+            return true;
+        }
+        const ReplyPointer<xcb_query_tree_reply_t> tree{
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr)};
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) {
+            return false;
+        }
+        current = tree->parent;
+    }
+    return false;
+}
+
 bool windowExists(xcb_connection_t* connection, xcb_window_t window) {
     const ReplyPointer<xcb_get_window_attributes_reply_t> reply{xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, window), nullptr)};

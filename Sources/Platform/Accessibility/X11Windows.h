@@ -52,6 +52,8 @@ public:
 // does not keep the list.
 [[nodiscard]] QList<xcb_window_t> stackedClientWindows(xcb_connection_t* connection,
                                                        xcb_window_t root, const Atoms& atoms);
+// Whether the keyboard focus is on `window` or inside it (some clients focus a child window).
+[[nodiscard]] bool hasInputFocus(xcb_connection_t* connection, xcb_window_t window);
 // Whether `window` still exists on the server.
 [[nodiscard]] bool windowExists(xcb_connection_t* connection, xcb_window_t window);
 // The process a window belongs to, as its client announces it (_NET_WM_PID).
