@@ -28,18 +28,35 @@ Accessibility::ModifierMask x11Modifiers(std::uint64_t flags) {
     return mask;
 }
 
-} // namespace
-
-bool send(const Keystroke& keystroke, const QString& bundleIdentifier) {
-    return send(keystroke, bundleIdentifier, Accessibility::shared(),
-                RunningApplications::shared());
+bool deliver(const Keystroke& keystroke, const KeystrokeTarget& target,
+             Accessibility& accessibility, Done done) {
+    const std::optional<std::uint32_t> keySym = keycodes::keySym(keystroke.keyCode);
+    if (!keySym) {
+        return false;
+    }
+    return accessibility.sendKeystroke(target, *keySym, x11Modifiers(keystroke.modifierFlags),
+                                       std::move(done));
 }
 
-bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibility& accessibility,
-          RunningApplications& applications) {
+bool trusted(Accessibility& accessibility) {
     if (!accessibility.isTrusted()) {
         qCInfo(lcKeystroke).noquote()
             << QStringLiteral("erişilebilirlik izni yok; tuş gönderilmedi");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Done done) {
+    return send(keystroke, bundleIdentifier, Accessibility::shared(), RunningApplications::shared(),
+                std::move(done));
+}
+
+bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibility& accessibility,
+          RunningApplications& applications, Done done) {
+    if (!trusted(accessibility)) {
         return false;
     }
     const QList<RunningApplication> running = applications.applications(bundleIdentifier);
@@ -48,12 +65,28 @@ bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibi
             << QStringLiteral("uygulama çalışmıyor: %1").arg(bundleIdentifier);
         return false;
     }
-    const std::optional<std::uint32_t> keySym = keycodes::keySym(keystroke.keyCode);
-    if (!keySym) {
+    QList<qint64> processIDs;
+    for (const RunningApplication& application : running) {
+        processIDs.append(application.processID);
+    }
+    return deliver(keystroke, KeystrokeTarget::ofProcesses(processIDs), accessibility,
+                   std::move(done));
+}
+
+bool sendToWindow(const Keystroke& keystroke, quint64 window, Done done) {
+    return sendToWindow(keystroke, window, Accessibility::shared(), std::move(done));
+}
+
+bool sendToWindow(const Keystroke& keystroke, quint64 window, Accessibility& accessibility,
+                  Done done) {
+    if (!trusted(accessibility)) {
         return false;
     }
-    return accessibility.sendKeystroke(running.first().processID, *keySym,
-                                       x11Modifiers(keystroke.modifierFlags));
+    if (!deliver(keystroke, KeystrokeTarget::ofWindow(window), accessibility, std::move(done))) {
+        qCInfo(lcKeystroke).noquote() << QStringLiteral("pencere yok: 0x%1").arg(window, 0, 16);
+        return false;
+    }
+    return true;
 }
 
 } // namespace KeystrokeSender

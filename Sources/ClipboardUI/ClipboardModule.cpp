@@ -29,6 +29,11 @@ namespace {
 constexpr const char* texts = "ClipboardUI";
 
 bool desktopPaste(const FrontApplication& target) {
+    if (target.windowID != 0) {
+        // The window the user was in, itself: no desktop entry needed, and never another
+        // window of the same program.
+        return KeystrokeSender::sendToWindow(Keystroke::paste, target.windowID);
+    }
     if (target.processID > 0) {
         // The window that was in front, by its process: no desktop entry needed.
         Accessibility& accessibility = Accessibility::shared();

@@ -78,6 +78,7 @@ std::optional<FrontApplication> x11FrontApplication() {
         return std::nullopt;
     }
     FrontApplication front;
+    front.windowID = *window;
     front.processID = x11windows::processID(x->connection, *window, x->atoms).value_or(0);
     if (const auto windowClass = x11windows::windowClass(x->connection, *window)) {
         const auto directories = desktopentries::XdgDirectories::fromEnvironment();

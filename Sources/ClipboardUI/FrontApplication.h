@@ -9,11 +9,12 @@
 namespace orvel {
 
 // The application whose window is in front: its desktop entry id (without ".desktop"), the
-// name it shows, and the process that owns the window.
+// name it shows, the process that owns the window, and the window itself (its X11 id).
 struct FrontApplication {
     std::optional<QString> bundleID;
     std::optional<QString> name;
     qint64 processID = 0;
+    quint64 windowID = 0;
 
     friend bool operator==(const FrontApplication&, const FrontApplication&) = default;
 };

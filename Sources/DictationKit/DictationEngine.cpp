@@ -100,6 +100,7 @@ void DictationEngine::start(std::function<void()> done) {
         return;
     }
     const std::uint64_t generation = ++m_generation;
+    m_startWindow = m_services.frontmostWindow ? m_services.frontmostWindow() : std::nullopt;
     setState(DictationState::preparing());
     setTranscript({});
     if (!requestMicrophoneAccess()) {
@@ -318,6 +319,15 @@ DictationSink DictationEngine::deliver(const QString& text) {
     const std::optional<QString> front = m_services.frontmostBundleIdentifier
                                              ? m_services.frontmostBundleIdentifier()
                                              : std::nullopt;
+    if (trusted && m_startWindow) {
+        // The window the user dictated for, even when another one is in front now or its
+        // program has no desktop entry.
+        const bool sent = m_services.sendKeystrokeToWindow
+                              ? m_services.sendKeystrokeToWindow(Keystroke::paste, *m_startWindow)
+                              : KeystrokeSender::sendToWindow(Keystroke::paste, *m_startWindow);
+        return sent ? DictationSink::activeField(front.value_or(QString()))
+                    : DictationSink::pasteboard();
+    }
     const DictationSink sink = dictationSink(trusted, front);
     if (sink.kind != DictationSink::Kind::activeField) {
         return sink;

@@ -51,6 +51,11 @@ public:
         std::function<bool()> isAccessibilityTrusted;
         std::function<std::optional<QString>()> frontmostBundleIdentifier;
         std::function<bool(const Keystroke&, const QString& bundleIdentifier)> sendKeystroke;
+        // The window the user is in (its X11 id), asked as a dictation starts, and sending a key
+        // to that window itself (KeystrokeSender when empty). A remembered window is pasted
+        // into whatever program owns it; without one the application in front is.
+        std::function<std::optional<quint64>()> frontmostWindow;
+        std::function<bool(const Keystroke&, quint64 window)> sendKeystrokeToWindow;
     };
 
     // `locale` empty: the interface language.
@@ -74,8 +79,8 @@ public:
     // Ends the dictation and hands the transcript's text to `done` (empty for a stop that finds a
     // stop already finishing: that one hands the text over).
     void stop(std::function<void(const QString& text)> done = {});
-    // Copies `text` to the clipboard and pastes it into the application in front when it can.
-    // Nothing for an empty text. Reads no dictation state.
+    // Copies `text` to the clipboard and pastes it into the window that was in front when the
+    // dictation started (else the application in front) when it can. Nothing for an empty text.
     DictationSink deliver(const QString& text);
 
     // Whether the recogniser serves locale().
@@ -119,6 +124,8 @@ private:
     // Destroyed before the analysis it feeds.
     std::unique_ptr<MicrophoneRecording> m_recording;
     bool m_stopping = false;
+    // The window in front when the last dictation started: its text goes there.
+    std::optional<quint64> m_startWindow;
     std::function<void(const QString&)> m_pendingStop;
     TaskHandle m_finishTimeout;
     // Lets work posted from the microphone's thread find out whether the engine still exists.

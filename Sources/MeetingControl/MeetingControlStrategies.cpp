@@ -15,6 +15,13 @@ constexpr std::pair<QLatin1StringView, BrowserScriptFamily> browserFamilies[] = 
     {QLatin1StringView("com.brave.browser"), BrowserScriptFamily::chromium},
     {QLatin1StringView("company.thebrowser.browser"), BrowserScriptFamily::chromium},
     {QLatin1StringView("com.vivaldi.vivaldi"), BrowserScriptFamily::chromium},
+    // The desktop entries of the browsers installed here: their front tab shows in the title of
+    // their active window.
+    {QLatin1StringView("firefox"), BrowserScriptFamily::windowTitle},
+    {QLatin1StringView("chromium"), BrowserScriptFamily::windowTitle},
+    {QLatin1StringView("google-chrome"), BrowserScriptFamily::windowTitle},
+    {QLatin1StringView("microsoft-edge"), BrowserScriptFamily::windowTitle},
+    {QLatin1StringView("brave-browser"), BrowserScriptFamily::windowTitle},
 };
 
 } // namespace
@@ -35,7 +42,10 @@ std::size_t qHash(const CameraStrategy& strategy, std::size_t seed) {
 }
 
 std::optional<BrowserScriptFamily> browserScriptFamily(const QString& bundleIdentifier) {
-    const QString lowered = bundleIdentifier.toLower();
+    QString lowered = bundleIdentifier.toLower();
+    if (lowered.endsWith(QLatin1StringView(".desktop"))) {
+        lowered.chop(8);
+    }
     for (const auto& [prefix, family] : browserFamilies) {
         if (lowered.startsWith(prefix)) {
             return family;

@@ -84,8 +84,9 @@ struct CameraStrategy {
 };
 std::size_t qHash(const CameraStrategy& strategy, std::size_t seed = 0);
 
-// How a browser's front tab is addressed by script: documents of windows, or tabs of windows.
-enum class BrowserScriptFamily { safari, chromium };
+// How a browser's front tab is addressed: by script (documents of windows, or tabs of windows),
+// or read from the title of the browser's active window.
+enum class BrowserScriptFamily { safari, chromium, windowTitle };
 
 // The family of the browser known by `bundleIdentifier`, by the prefix of its lower-cased
 // identifier (so channel and pre-release builds join their browser's family); none means the

@@ -116,29 +116,40 @@ void MeetingController::toggleCamera(MeetingProvider provider,
              reader = m_effects.frontmostTabURL, completion = std::move(completion)]() mutable {
                 std::optional<QUrl> url = reader ? reader(browser) : std::nullopt;
                 scheduler->post([self, provider, browser, keystroke, url = std::move(url),
-                                 completion = std::move(completion)] {
-                    bool sent = false;
+                                 completion = std::move(completion)]() mutable {
+                    if (self && url && meetingProviderFor(*url) == provider) {
+                        self->sendUntilTyped(keystroke, browser, std::move(completion));
+                        return;
+                    }
                     if (self) {
-                        if (url && meetingProviderFor(*url) == provider) {
-                            sent = self->m_effects.sendKeystroke(keystroke, browser);
-                        } else {
-                            qCInfo(lcMeetingControl).noquote() << QStringLiteral(
-                                "öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
-                        }
+                        qCInfo(lcMeetingControl).noquote() << QStringLiteral(
+                            "öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
                     }
                     if (completion) {
-                        completion(sent);
+                        completion(false);
                     }
                 });
             });
         return;
     }
     if (provider == MeetingProvider::zoom && environment.isNativeAppRunning) {
-        finish(m_effects.sendKeystroke(zoomKeystroke(MeetingKeyAction::toggleVideo),
-                                       zoomBundleIdentifier));
+        sendUntilTyped(zoomKeystroke(MeetingKeyAction::toggleVideo), zoomBundleIdentifier,
+                       std::move(completion));
         return;
     }
     finish(false);
+}
+
+void MeetingController::sendUntilTyped(const Keystroke& keystroke, const QString& bundleIdentifier,
+                                       std::function<void(bool)> completion) {
+    if (!completion) {
+        completion = [](bool) {};
+    }
+    if (m_effects.sendKeystrokeUntilTyped) {
+        m_effects.sendKeystrokeUntilTyped(keystroke, bundleIdentifier, std::move(completion));
+        return;
+    }
+    completion(m_effects.sendKeystroke(keystroke, bundleIdentifier));
 }
 
 bool MeetingController::exit(MeetingProvider provider, const std::optional<DetectedLink>& link) {

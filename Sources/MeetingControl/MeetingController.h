@@ -33,6 +33,12 @@ public:
         std::function<bool(const QString& bundleIdentifier)> isAppRunning;
         // Posted or not.
         std::function<bool(const Keystroke&, const QString& bundleIdentifier)> sendKeystroke;
+        // The same, telling later whether the keys reached the application's window (false
+        // when it did not come forward and nothing was typed). sendKeystroke stands in when
+        // empty.
+        std::function<void(const Keystroke&, const QString& bundleIdentifier,
+                           std::function<void(bool typed)> done)>
+            sendKeystrokeUntilTyped;
         // None: cannot tell.
         std::function<std::optional<bool>()> readSystemMute;
         // Accepted or not.
@@ -83,6 +89,9 @@ signals:
     void browserBundleIdentifierChanged();
 
 private:
+    // Sends the keystroke and tells `completion` whether it was typed.
+    void sendUntilTyped(const Keystroke& keystroke, const QString& bundleIdentifier,
+                        std::function<void(bool)> completion);
     void setMuteState(MuteState state);
     void setOutputAudible(bool audible);
     bool openLinkInstead(const std::optional<DetectedLink>& link);

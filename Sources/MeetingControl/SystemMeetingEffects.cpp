@@ -45,6 +45,18 @@ MeetingController::Effects MeetingController::Effects::system(AudioDevices& soun
             applicationidentifier::desktopIdentifier(bundleIdentifier);
         return desktop && KeystrokeSender::send(keystroke, *desktop);
     };
+    effects.sendKeystrokeUntilTyped = [](const Keystroke& keystroke,
+                                         const QString& bundleIdentifier,
+                                         std::function<void(bool)> done) {
+        const std::optional<QString> desktop =
+            applicationidentifier::desktopIdentifier(bundleIdentifier);
+        // `done` is told the outcome only when the keystroke went on its way.
+        auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
+        if (!desktop || !KeystrokeSender::send(keystroke, *desktop,
+                                               [shared](bool typed) { (*shared)(typed); })) {
+            (*shared)(false);
+        }
+    };
     effects.readSystemMute = [&sound] { return SystemMicrophone::isMuted(sound); };
     effects.writeSystemMute = [&sound](bool muted) {
         return SystemMicrophone::setMuted(muted, sound);

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 
 namespace orvel {
 
@@ -39,15 +40,24 @@ QString WindowModule::id() const {
 }
 
 bool WindowModule::place(WindowZone zone) {
-    const std::expected<QRect, WindowPlacementFailure> placed = m_mover.place(zone);
-    if (placed) {
-        Usage::send(UsageEvent::windowTiled);
-        setLastFailure(std::nullopt);
-        return true;
-    }
-    setLastFailure(placed.error());
-    emitFailureEvent();
-    return false;
+    // The outcome arrives once the window manager has moved the window; until then the request
+    // counts as made.
+    auto outcome = std::make_shared<std::optional<bool>>();
+    QPointer<WindowModule> self(this);
+    m_mover.place(zone, [self, outcome](const WindowMover::Placed& placed) {
+        *outcome = placed.has_value();
+        if (!self) {
+            return;
+        }
+        if (placed) {
+            Usage::send(UsageEvent::windowTiled);
+            self->setLastFailure(std::nullopt);
+            return;
+        }
+        self->setLastFailure(placed.error());
+        self->emitFailureEvent();
+    });
+    return outcome->value_or(true);
 }
 
 void WindowModule::setLastFailure(std::optional<WindowPlacementFailure> failure) {

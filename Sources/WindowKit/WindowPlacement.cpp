@@ -81,13 +81,15 @@ WindowMover::WindowMover(Accessibility& accessibility, WindowFrames& windows,
     , m_windows(&windows)
     , m_screens(&screens) {}
 
-std::expected<QRect, WindowPlacementFailure> WindowMover::place(WindowZone zone) const {
+void WindowMover::place(WindowZone zone, std::function<void(const Placed&)> done) const {
     if (!AccessibilityTrust::isTrusted(*m_accessibility)) {
-        return std::unexpected(WindowPlacementFailure::notTrusted);
+        done(std::unexpected(WindowPlacementFailure::notTrusted));
+        return;
     }
     const std::optional<WindowFrames::WindowID> window = m_windows->frontWindow();
     if (!window) {
-        return std::unexpected(WindowPlacementFailure::noFocusedWindow);
+        done(std::unexpected(WindowPlacementFailure::noFocusedWindow));
+        return;
     }
 
     // The screen that holds the window's midpoint; the main screen when the frame cannot be
@@ -108,19 +110,26 @@ std::expected<QRect, WindowPlacementFailure> WindowMover::place(WindowZone zone)
         holder = m_screens->mainScreenIndex();
     }
     if (!holder || *holder < 0 || *holder >= screens.size()) {
-        return std::unexpected(WindowPlacementFailure::noFocusedWindow);
+        done(std::unexpected(WindowPlacementFailure::noFocusedWindow));
+        return;
     }
 
     // The windowing system's coordinates already grow downwards from the top left, so the
     // available geometry needs no flip.
     const QRectF visible = screens[*holder].availableGeometry;
-    m_windows->requestFrame(*window, windowFrame(zone, visible).toRect());
-
-    const std::optional<QRect> after = m_windows->frame(*window);
-    if (!after) {
-        return std::unexpected(WindowPlacementFailure::rejected);
-    }
-    return *after;
+    // Read back only once the window manager has configured the window: read at once, it
+    // would still be the frame from before the move.
+    WindowFrames* windows = m_windows;
+    const WindowFrames::WindowID id = *window;
+    windows->requestFrame(id, windowFrame(zone, visible).toRect(),
+                          [windows, id, done = std::move(done)] {
+                              const std::optional<QRect> after = windows->frame(id);
+                              if (!after) {
+                                  done(std::unexpected(WindowPlacementFailure::rejected));
+                                  return;
+                              }
+                              done(*after);
+                          });
 }
 
 } // namespace orvel

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 
 namespace orvel {
 
@@ -32,17 +33,21 @@ enum class WindowPlacementFailure { notTrusted, noFocusedWindow, rejected };
 // Moves the focused window of the application in front into a zone of the screen that holds it.
 // Coordinates are the windowing system's (the root window's: origin at the top left of the
 // virtual desktop, y growing downwards), frames include the window manager's decorations.
-// Interface thread only; it asks the display synchronously but never waits for the window
-// manager to carry the move out.
+// Interface thread only; it asks the display synchronously, and hears the window manager carry
+// the move out without blocking.
 class WindowMover final {
 public:
     // The desktop's windows and screens.
     WindowMover();
     WindowMover(Accessibility& accessibility, WindowFrames& windows, const ScreenList& screens);
 
-    // The window's frame as read back after the request, or why nothing was moved. A window
-    // that limits its size or position is no failure: the frame is then the one it kept.
-    [[nodiscard]] std::expected<QRect, WindowPlacementFailure> place(WindowZone zone) const;
+    using Placed = std::expected<QRect, WindowPlacementFailure>;
+
+    // Hands `done` the window's frame as read back once the window manager has carried the
+    // request out (or had its time to), or why nothing was moved: at once when nothing could be
+    // asked, later otherwise. A window that limits its size or position is no failure: the
+    // frame is then the one it kept. `done` is told `rejected` when the window went meanwhile.
+    void place(WindowZone zone, std::function<void(const Placed&)> done) const;
 
 private:
     Accessibility* m_accessibility;

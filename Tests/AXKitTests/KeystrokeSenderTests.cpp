@@ -84,3 +84,38 @@ TEST_F(KeystrokeSenderTest, AKeyWithoutCounterpartOrAnApplicationWithoutWindowFa
     EXPECT_FALSE(send(Keystroke{200, Keystroke::commandFlag}));
     EXPECT_TRUE(accessibility.sent().isEmpty());
 }
+
+TEST_F(KeystrokeSenderTest, AWindowByItsIdNeedsNoRunningApplication) {
+    accessibility.addWindowID(0x2a00007);
+    EXPECT_TRUE(KeystrokeSender::sendToWindow(Keystroke::paste, 0x2a00007, accessibility));
+    ASSERT_EQ(accessibility.sent().size(), 1);
+    EXPECT_EQ(accessibility.sent().last(), (Sent{0, 'v', keycodes::x11Control, 0x2a00007}));
+
+    EXPECT_FALSE(KeystrokeSender::sendToWindow(Keystroke::paste, 0x3c00001, accessibility));
+    EXPECT_EQ(log.count(u"pencere yok: 0x3c00001"_s), 1);
+
+    accessibility.setTrusted(false);
+    EXPECT_FALSE(KeystrokeSender::sendToWindow(Keystroke::paste, 0x2a00007, accessibility));
+    EXPECT_EQ(accessibility.sent().size(), 1);
+}
+
+TEST_F(KeystrokeSenderTest, TheOutcomeTellsWhetherTheKeysWereTyped) {
+    const qint64 background = applications.launch(u"us.zoom.xos"_s);
+    const qint64 front = applications.launch(u"us.zoom.xos"_s);
+    accessibility.addWindow(background);
+    accessibility.addWindow(front);
+    accessibility.setActiveProcess(front);
+    std::optional<bool> typed;
+    EXPECT_TRUE(KeystrokeSender::send(Keystroke::zoomToggleMute, u"us.zoom.xos"_s, accessibility,
+                                      applications, [&](bool outcome) { typed = outcome; }));
+    EXPECT_EQ(typed, true);
+    EXPECT_EQ(accessibility.sent().last().processID, front) << "not the instance in front";
+
+    // The window never came forward: nothing typed, and the caller hears it.
+    accessibility.setActivates(false);
+    typed.reset();
+    EXPECT_TRUE(KeystrokeSender::send(Keystroke::zoomToggleMute, u"us.zoom.xos"_s, accessibility,
+                                      applications, [&](bool outcome) { typed = outcome; }));
+    EXPECT_EQ(typed, false);
+    EXPECT_EQ(accessibility.sent().size(), 1);
+}

@@ -8,7 +8,8 @@
 //              "captured <preview>" and "clips <count>" for each recorded clip and "changed" for
 //              each copy the desktop announces (after the module has seen it); reads
 //              "paste <pid>" (opens the pane with that process's window in front and pastes the
-//              newest clip into it).
+//              newest clip into it) and "paste-window <window id>" (the same for a window known
+//              only by its id).
 //   --owner    another application that copies: reads "offer <tag> <type>=<base64> ..." and
 //              puts those formats on the clipboard at once, then prints "offered <tag>".
 
@@ -110,6 +111,15 @@ int module() {
         }
         if (line.startsWith(QStringLiteral("paste "))) {
             front = orvel::FrontApplication{std::nullopt, std::nullopt, line.mid(6).toLongLong()};
+            module.activateTool(controller);
+            if (!module.viewModel().items().isEmpty()) {
+                module.paste(module.viewModel().items().first());
+                say(QStringLiteral("pasted"));
+            }
+        } else if (line.startsWith(QStringLiteral("paste-window "))) {
+            // A window known only by its id: no process, no desktop entry.
+            front =
+                orvel::FrontApplication{std::nullopt, std::nullopt, 0, line.mid(13).toULongLong()};
             module.activateTool(controller);
             if (!module.viewModel().items().isEmpty()) {
                 module.paste(module.viewModel().items().first());

@@ -266,5 +266,31 @@ TEST(ClipboardX11, SecretsAreSkippedAndFileListsKeepEveryFile) {
               QStringList{QStringLiteral("clip.png, notlar.txt")});
 }
 
+// A window whose program names no desktop entry is pasted into all the same: the window the user
+// was in is remembered by its id.
+TEST(ClipboardX11, PastesIntoTheRememberedWindowWithoutAnApplication) {
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    Probe source(display.name(), QStringLiteral("--editor"));
+    Probe target(display.name(), QStringLiteral("--editor"));
+    const auto sourceWindow = source.waitFor(QStringLiteral("window "));
+    const auto targetWindow = target.waitFor(QStringLiteral("window "));
+    ASSERT_TRUE(sourceWindow && targetWindow);
+    announceClients(display.name(),
+                    {xcb_window_t(sourceWindow->toULong()), xcb_window_t(targetWindow->toULong())});
+
+    Probe module(display.name(), QStringLiteral("--module"));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    source.send(QStringLiteral("copy Tk penceresi"));
+    ASSERT_TRUE(source.waitFor(QStringLiteral("copied")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("captured ")));
+
+    module.send(QStringLiteral("paste-window %1").arg(*targetWindow));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("pasted")));
+    EXPECT_EQ(target.waitFor(QStringLiteral("text Tk")), QStringLiteral(" penceresi"));
+}
+
 } // namespace
 } // namespace orvel

@@ -42,6 +42,11 @@ protected:
                 sentKeys.append({keystroke, target});
                 return keystrokeSent;
             };
+            services.frontmostWindow = [this] { return frontWindow; };
+            services.sendKeystrokeToWindow = [this](const Keystroke& keystroke, quint64 window) {
+                sentToWindows.append({keystroke, window});
+                return keystrokeSent;
+            };
             m_engine = std::make_unique<DictationEngine>(services, scheduler, turkish);
         }
         return *m_engine;
@@ -76,6 +81,9 @@ protected:
     std::optional<QString> front = QStringLiteral("org.gnome.TextEditor");
     bool keystrokeSent = true;
     QList<std::pair<Keystroke, QString>> sentKeys;
+    // The window in front as a dictation starts; none unless a test names one.
+    std::optional<quint64> frontWindow;
+    QList<std::pair<Keystroke, quint64>> sentToWindows;
     int startsEnded = 0;
 
 private:
@@ -452,6 +460,25 @@ TEST_P(Delivery, PutsTheTextOnTheClipboardAndPastesItWhereItCan) {
     } else {
         EXPECT_TRUE(sentKeys.isEmpty());
     }
+}
+
+TEST_F(DictationEngineTest, TheTextGoesToTheWindowTheDictationStartedIn) {
+    // A terminal window without a desktop entry of its own; by the stop the user is elsewhere.
+    frontWindow = 0x2a00007;
+    front = std::nullopt;
+    startListening();
+    frontWindow = 0x3c00001;
+    front = QStringLiteral("org.gnome.TextEditor");
+    stopAndWait();
+
+    EXPECT_EQ(engine().deliver(QStringLiteral("ls -la")).kind, DictationSink::Kind::activeField);
+    ASSERT_EQ(sentToWindows.size(), 1);
+    EXPECT_EQ(sentToWindows.front(), (std::pair{Keystroke::paste, quint64(0x2a00007)}));
+    EXPECT_TRUE(sentKeys.isEmpty()) << "typed into the application in front instead";
+
+    // A window that is gone leaves the text on the clipboard only.
+    keystrokeSent = false;
+    EXPECT_EQ(engine().deliver(QStringLiteral("pwd")), DictationSink::pasteboard());
 }
 
 const QString editor = QStringLiteral("org.gnome.TextEditor");

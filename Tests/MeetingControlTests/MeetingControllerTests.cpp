@@ -180,10 +180,59 @@ TEST_F(MeetingControllerTest, CameraForMeetNeedsAMeetTabInFront) {
     EXPECT_EQ(desktop.keystrokes.first().second, safari);
 }
 
+TEST_F(MeetingControllerTest, TheBrowsersInstalledHereGetTheWebClientsCameraKey) {
+    const struct {
+        const char* browser;
+        MeetingProvider provider;
+        const char* tab;
+        Keystroke expected;
+    } cases[] = {
+        {"firefox-esr", MeetingProvider::googleMeet, "https://meet.google.com/abc-defg-hij",
+         Keystroke::meetToggleVideo},
+        {"google-chrome", MeetingProvider::microsoftTeams, "https://teams.microsoft.com/",
+         Keystroke::teamsToggleVideo},
+        {"brave-browser", MeetingProvider::googleMeet, "https://meet.google.com/abc-defg-hij",
+         Keystroke::meetToggleVideo},
+    };
+    for (const auto& testCase : cases) {
+        desktop.keystrokes.clear();
+        desktop.defaultBrowser = QString::fromLatin1(testCase.browser);
+        desktop.frontTab = QUrl(QString::fromLatin1(testCase.tab));
+        EXPECT_EQ(toggleCamera(testCase.provider), true) << testCase.browser;
+        ASSERT_EQ(desktop.keystrokes.size(), 1) << testCase.browser;
+        EXPECT_EQ(desktop.keystrokes.first().first, testCase.expected);
+        EXPECT_EQ(desktop.keystrokes.first().second, QString::fromLatin1(testCase.browser));
+    }
+}
+
+// A camera key whose window never came forward was not typed: the answer says so, late.
+TEST_F(MeetingControllerTest, TheCameraAnswerWaitsForTheKeysToBeTyped) {
+    std::function<void(bool)> pending;
+    MeetingController::Effects effects = desktop.effects();
+    effects.sendKeystrokeUntilTyped = [&](const Keystroke&, const QString&,
+                                          std::function<void(bool)> done) {
+        pending = std::move(done);
+    };
+    m_controller = std::make_unique<MeetingController>(effects, scheduler);
+    desktop.running = {zoom};
+    const struct {
+        MeetingProvider provider;
+        bool typed;
+    } cases[] = {{MeetingProvider::zoom, false}, {MeetingProvider::zoom, true}};
+    for (const auto& testCase : cases) {
+        std::optional<bool> answer;
+        controller().toggleCamera(testCase.provider, [&answer](bool sent) { answer = sent; });
+        ASSERT_TRUE(pending);
+        EXPECT_FALSE(answer.has_value()) << "answered before the keys were typed";
+        std::exchange(pending, nullptr)(testCase.typed);
+        EXPECT_EQ(answer, testCase.typed);
+    }
+}
+
 TEST_F(MeetingControllerTest, CameraWithoutAScriptableBrowserFailsQuietly) {
     testsupport::LogCapture log;
     desktop.running = {teams};
-    desktop.defaultBrowser = QStringLiteral("firefox");
+    desktop.defaultBrowser = QStringLiteral("epiphany");
     EXPECT_EQ(toggleCamera(MeetingProvider::microsoftTeams), false);
     EXPECT_EQ(desktop.tabReads, 0);
     EXPECT_EQ(log.count(QStringLiteral("meetingcontrol")), 0);

@@ -74,7 +74,8 @@ TEST_F(MeetingControllerControlsTest, BrowserFollowsTheSettingElseTheDefault) {
     EXPECT_EQ(controller->browserBundleIdentifier(), QStringLiteral("com.apple.Safari"));
     EXPECT_EQ(controls.defaultBrowserBundleIdentifier(), QStringLiteral("com.apple.Safari"));
     EXPECT_TRUE(controls.canScriptBrowser(QStringLiteral("com.apple.Safari")));
-    EXPECT_FALSE(controls.canScriptBrowser(QStringLiteral("firefox")));
+    EXPECT_TRUE(controls.canScriptBrowser(QStringLiteral("firefox")));
+    EXPECT_FALSE(controls.canScriptBrowser(QStringLiteral("epiphany")));
     EXPECT_EQ(controls.frontmostTabReader()(QStringLiteral("b")),
               QUrl(QStringLiteral("https://tab.example/b")));
 }
@@ -84,7 +85,8 @@ TEST_F(MeetingControllerControlsTest, LiveBandEnvironmentComesFromTheController)
     NotchLiveEnvironment live = notchLiveEnvironment(*controller, MeetingProvider::zoom);
     EXPECT_TRUE(live.isAccessibilityTrusted);
     EXPECT_TRUE(live.isNativeAppRunning);
-    EXPECT_FALSE(live.browserTakesCameraKeystroke); // the default browser is not scriptable
+    // The default browser's front tab is read from its window title.
+    EXPECT_TRUE(live.browserTakesCameraKeystroke);
     EXPECT_EQ(live.isMicrophoneMuted, std::nullopt);
 
     controller->setBrowserBundleIdentifier(QStringLiteral("com.google.Chrome"));

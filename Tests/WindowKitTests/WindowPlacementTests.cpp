@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orvel;
 
 namespace {
@@ -16,6 +18,14 @@ ScreenReport screen(const QRect& geometry, const QRect& available) {
     report.geometry = geometry;
     report.availableGeometry = available;
     return report;
+}
+
+// The outcome of a placement whose request the in-process windows settle at once.
+WindowMover::Placed placeNow(const WindowMover& mover, WindowZone zone) {
+    std::optional<WindowMover::Placed> outcome;
+    mover.place(zone, [&](const WindowMover::Placed& placed) { outcome = placed; });
+    EXPECT_TRUE(outcome.has_value()) << "no outcome";
+    return outcome.value_or(std::unexpected(WindowPlacementFailure::noFocusedWindow));
 }
 
 } // namespace
@@ -117,26 +127,26 @@ protected:
 TEST_F(WindowMoverTest, PlacesTheFrontWindowWithinItsOwnScreen) {
     windows.setWindow(7, {QRect(2000, 300, 400, 300)});
     windows.setFrontWindow(7);
-    const auto placed = mover.place(WindowZone::left);
+    const auto placed = placeNow(mover, WindowZone::left);
     ASSERT_TRUE(placed.has_value());
     EXPECT_EQ(*placed, QRect(1440, 0, 960, 1040));
     EXPECT_EQ(windows.requests().size(), 1);
 
     windows.setWindow(8, {QRect(100, 100, 300, 200)});
     windows.setFrontWindow(8);
-    EXPECT_EQ(mover.place(WindowZone::bottom).value(), QRect(0, 463, 1440, 437));
+    EXPECT_EQ(placeNow(mover, WindowZone::bottom).value(), QRect(0, 463, 1440, 437));
 }
 
 TEST_F(WindowMoverTest, AWindowOffEveryScreenGoesToTheMainScreen) {
     windows.setWindow(7, {QRect(-5000, -5000, 400, 300)});
     windows.setFrontWindow(7);
-    EXPECT_EQ(mover.place(WindowZone::full).value(), QRect(0, 25, 1440, 875));
+    EXPECT_EQ(placeNow(mover, WindowZone::full).value(), QRect(0, 25, 1440, 875));
 }
 
 TEST_F(WindowMoverTest, AWindowThatKeepsItsSizeIsMovedAndReportsItsRealFrame) {
     windows.setWindow(7, {QRect(100, 100, 500, 400), QSize(500, 400), QSize(500, 400)});
     windows.setFrontWindow(7);
-    const auto placed = mover.place(WindowZone::right);
+    const auto placed = placeNow(mover, WindowZone::right);
     ASSERT_TRUE(placed.has_value());
     EXPECT_EQ(*placed, QRect(720, 25, 500, 400));
 }
@@ -146,33 +156,48 @@ TEST_F(WindowMoverTest, FailuresAndWhatTheyLeaveUntouched) {
     accessibility.setTrusted(false);
     windows.setWindow(7, {QRect(0, 0, 10, 10)});
     windows.setFrontWindow(7);
-    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::notTrusted);
+    EXPECT_EQ(placeNow(mover, WindowZone::left).error(), WindowPlacementFailure::notTrusted);
     EXPECT_EQ(windows.frameReads(), 0);
     EXPECT_TRUE(windows.requests().isEmpty());
     accessibility.setTrusted(true);
 
     // Nothing in front (the desktop).
     windows.setFrontWindow(std::nullopt);
-    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::noFocusedWindow);
+    EXPECT_EQ(placeNow(mover, WindowZone::left).error(), WindowPlacementFailure::noFocusedWindow);
     EXPECT_TRUE(windows.requests().isEmpty());
 
     // A window that is gone once asked: its frame cannot be read back.
     windows.setWindow(9, {QRect(0, 0, 10, 10), std::nullopt, std::nullopt, true});
     windows.setFrontWindow(9);
-    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::rejected);
+    EXPECT_EQ(placeNow(mover, WindowZone::left).error(), WindowPlacementFailure::rejected);
 
     // No screens at all.
     screens.setScreens({}, std::nullopt);
     windows.setFrontWindow(7);
-    EXPECT_EQ(mover.place(WindowZone::left).error(), WindowPlacementFailure::noFocusedWindow);
+    EXPECT_EQ(placeNow(mover, WindowZone::left).error(), WindowPlacementFailure::noFocusedWindow);
 }
 
 TEST_F(WindowMoverTest, AnUnreadableFrameFallsBackToTheMainScreen) {
     // The front window is named but its frame cannot be read before the move.
     windows.setFrontWindow(42);
-    const auto placed = mover.place(WindowZone::left);
+    const auto placed = placeNow(mover, WindowZone::left);
     ASSERT_FALSE(placed.has_value());
     EXPECT_EQ(placed.error(), WindowPlacementFailure::rejected);
     ASSERT_EQ(windows.requests().size(), 1);
     EXPECT_EQ(windows.requests().first().frame, QRect(0, 25, 720, 875));
+}
+
+TEST_F(WindowMoverTest, TheFrameIsReadBackOnlyOnceTheWindowManagerHasMovedTheWindow) {
+    windows.setWindow(7, {QRect(2000, 300, 400, 300)});
+    windows.setFrontWindow(7);
+    windows.setSettlesLater(true);
+    std::optional<WindowMover::Placed> outcome;
+    mover.place(WindowZone::left, [&](const WindowMover::Placed& placed) { outcome = placed; });
+    const int readsBeforeTheMove = windows.frameReads();
+    EXPECT_FALSE(outcome.has_value());
+
+    windows.settleRequests();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(windows.frameReads(), readsBeforeTheMove + 1);
+    EXPECT_EQ(outcome->value(), QRect(1440, 0, 960, 1040));
 }

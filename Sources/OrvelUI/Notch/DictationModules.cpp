@@ -3,7 +3,10 @@
 #include "AwakeKit/SystemTriggerProbe.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/Settings.h"
+#include "Platform/Accessibility/X11Windows.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+
+#include <QCoreApplication>
 
 namespace orvel {
 
@@ -30,6 +33,22 @@ NotchModuleFactory dictationModuleFactory(DictationEngine::Services services,
         if (!wired.frontmostBundleIdentifier) {
             // The application of the active window, by its desktop entry.
             wired.frontmostBundleIdentifier = TriggerProbeReaders::system().frontmostApp;
+        }
+        if (!wired.frontmostWindow) {
+            wired.frontmostWindow = []() -> std::optional<quint64> {
+                // The window the user is typing in; not the notch, when it has the keyboard.
+                const x11windows::DisplayConnection display({});
+                if (!display.isUsable()) {
+                    return std::nullopt;
+                }
+                const auto active =
+                    x11windows::activeWindow(display.connection, display.root, *display.atoms);
+                if (!active || x11windows::processID(display.connection, *active, *display.atoms) ==
+                                   QCoreApplication::applicationPid()) {
+                    return std::nullopt;
+                }
+                return quint64(*active);
+            };
         }
         return std::make_unique<AppDictationModule>(std::move(wired), std::move(clipboard),
                                                     context.scheduler);

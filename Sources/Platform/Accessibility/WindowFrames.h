@@ -6,7 +6,9 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace orvel {
 
@@ -26,9 +28,13 @@ public:
     // The window's frame as it stands; none when it cannot be read (the window is gone).
     [[nodiscard]] virtual std::optional<QRect> frame(WindowID window) = 0;
     // Asks for the window to take `frame`. A maximised window is unmaximised first, as it could
-    // not be moved otherwise. Does not wait: the window manager carries the request out, and
-    // the application may keep a size of its own.
-    virtual void requestFrame(WindowID window, const QRect& frame) = 0;
+    // not be moved otherwise. Does not block: the window manager carries the request out, and
+    // the application may keep a size of its own. `settled` (when given) runs on the interface
+    // thread once the window has been configured to `frame`, or once the window manager has had
+    // its time (about 200 ms) to do so: reading the frame back then tells whether it was.
+    virtual void requestFrame(WindowID window, const QRect& frame,
+                              std::function<void()> settled) = 0;
+    void requestFrame(WindowID window, const QRect& frame) { requestFrame(window, frame, {}); }
 
     // The desktop's (X11 on $DISPLAY).
     static WindowFrames& shared();
@@ -52,6 +58,8 @@ public:
         friend bool operator==(const Request&, const Request&) = default;
     };
 
+    using WindowFrames::requestFrame;
+
     [[nodiscard]] std::optional<WindowID> frontWindow() override { return m_front; }
     [[nodiscard]] std::optional<QRect> frame(WindowID window) override {
         ++m_frameReads;
@@ -61,7 +69,18 @@ public:
         }
         return found->frame;
     }
-    void requestFrame(WindowID window, const QRect& frame) override {
+    void requestFrame(WindowID window, const QRect& frame, std::function<void()> settled) override {
+        apply(window, frame);
+        if (!settled) {
+            return;
+        }
+        if (m_settleLater) {
+            m_unsettled.append(std::move(settled));
+        } else {
+            settled();
+        }
+    }
+    void apply(WindowID window, const QRect& frame) {
         m_requests.append({window, frame});
         const auto found = m_windows.find(window);
         if (found == m_windows.end()) {
@@ -83,6 +102,14 @@ public:
 
     void setWindow(WindowID id, const Window& window) { m_windows.insert(id, window); }
     void setFrontWindow(std::optional<WindowID> window) { m_front = window; }
+    // Requests settle only when the test says so (settleRequests), as a window manager that
+    // takes its time.
+    void setSettlesLater(bool later) { m_settleLater = later; }
+    void settleRequests() {
+        for (const auto& settled : std::exchange(m_unsettled, {})) {
+            settled();
+        }
+    }
     [[nodiscard]] const QList<Request>& requests() const { return m_requests; }
     [[nodiscard]] int frameReads() const { return m_frameReads; }
 
@@ -91,6 +118,8 @@ private:
     std::optional<WindowID> m_front;
     QList<Request> m_requests;
     int m_frameReads = 0;
+    bool m_settleLater = false;
+    QList<std::function<void()>> m_unsettled;
 };
 
 } // namespace orvel

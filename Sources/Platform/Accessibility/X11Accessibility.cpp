@@ -2,6 +2,8 @@
 
 #include "Platform/Accessibility/X11Windows.h"
 
+#include "OrvelBase/Logging.h"
+
 #include <QPointer>
 #include <QTimer>
 
@@ -9,10 +11,14 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcAccessibility, "keystroke")
 
 namespace {
 
@@ -24,9 +30,8 @@ constexpr std::pair<std::uint16_t, std::uint32_t> modifierKeys[] = {
     {0x0040, 0xffeb}, // Super (Mod4): Super_L
 };
 
-// How often, and how many times, a keystroke looks whether its window has come forward.
+// How often a keystroke looks whether its window has come forward.
 constexpr int activationPollMilliseconds = 10;
-constexpr int activationPolls = 20;
 
 } // namespace
 
@@ -57,12 +62,26 @@ struct X11Accessibility::PendingKeystroke {
     xcb_window_t window = XCB_NONE;
     xcb_keycode_t key = 0;
     std::vector<xcb_keycode_t> modifiers;
-    int pollsLeft = activationPolls;
+    int pollsLeft = 0;
+    KeystrokeDone done;
 };
 
-X11Accessibility::X11Accessibility(QByteArray displayName, QObject* parent)
+namespace {
+
+// The window manager names the window active and the keyboard focus has reached it: only then
+// do keys typed now land there. The property may change before the focus does.
+template <typename Connection> bool isForward(const Connection& x, xcb_window_t window) {
+    return x11windows::activeWindow(x.connection, x.root, *x.atoms) == window &&
+           x11windows::hasInputFocus(x.connection, window);
+}
+
+} // namespace
+
+X11Accessibility::X11Accessibility(QByteArray displayName, QObject* parent,
+                                   std::chrono::milliseconds activationWait)
     : QObject(parent)
-    , m_displayName(std::move(displayName)) {}
+    , m_displayName(std::move(displayName))
+    , m_activationPolls(std::max(1, int(activationWait.count()) / activationPollMilliseconds)) {}
 
 X11Accessibility::~X11Accessibility() = default;
 
@@ -107,19 +126,47 @@ bool X11Accessibility::isTrusted() {
     return extension != nullptr && extension->present != 0;
 }
 
-bool X11Accessibility::sendKeystroke(qint64 processID, std::uint32_t keySym,
-                                     ModifierMask modifiers) {
+namespace {
+
+// The window the keys are for: the named one while it exists; otherwise the processes' window
+// that is active, else their topmost.
+xcb_window_t targetWindow(xcb_connection_t* connection, xcb_window_t root,
+                          const x11windows::Atoms& atoms, const KeystrokeTarget& target) {
+    if (target.window != 0) {
+        const auto window = xcb_window_t(target.window);
+        return x11windows::windowExists(connection, window) ? window : XCB_NONE;
+    }
+    const auto belongs = [&](xcb_window_t window) {
+        const std::optional<qint64> owner = x11windows::processID(connection, window, atoms);
+        return owner && target.processIDs.contains(*owner);
+    };
+    if (const auto active = x11windows::activeWindow(connection, root, atoms);
+        active && belongs(*active)) {
+        return *active;
+    }
+    QList<xcb_window_t> stacked = x11windows::stackedClientWindows(connection, root, atoms);
+    if (stacked.isEmpty()) {
+        // No stacking order kept: the newest managed window stands for the topmost.
+        stacked = x11windows::clientWindows(connection, root, atoms);
+    }
+    for (auto window = stacked.crbegin(); window != stacked.crend(); ++window) {
+        if (belongs(*window)) {
+            return *window;
+        }
+    }
+    return XCB_NONE;
+}
+
+} // namespace
+
+bool X11Accessibility::sendKeystroke(const KeystrokeTarget& target, std::uint32_t keySym,
+                                     ModifierMask modifiers, KeystrokeDone done) {
     Connection* x = connection();
     if (x == nullptr) {
         return false;
     }
     auto pending = std::make_shared<PendingKeystroke>();
-    for (const xcb_window_t window : x11windows::clientWindows(x->connection, x->root, *x->atoms)) {
-        if (x11windows::processID(x->connection, window, *x->atoms) == processID) {
-            pending->window = window;
-            break;
-        }
-    }
+    pending->window = targetWindow(x->connection, x->root, *x->atoms, target);
     pending->key = x->keyCode(keySym);
     if (pending->window == XCB_NONE || pending->key == XCB_NO_SYMBOL) {
         return false;
@@ -133,15 +180,16 @@ bool X11Accessibility::sendKeystroke(qint64 processID, std::uint32_t keySym,
             pending->modifiers.push_back(code);
         }
     }
-    if (x11windows::activeWindow(x->connection, x->root, *x->atoms) == pending->window) {
-        type(*pending);
+    pending->done = std::move(done);
+    if (isForward(*x, pending->window)) {
+        finish(*pending, true);
         return true;
     }
     if (!x11windows::hasWindowManager(x->connection, x->root, *x->atoms)) {
         // Nobody manages the windows: the focus is ours to move, and it moves before the keys.
         xcb_set_input_focus(x->connection, XCB_INPUT_FOCUS_POINTER_ROOT, pending->window,
                             XCB_CURRENT_TIME);
-        type(*pending);
+        finish(*pending, true);
         return true;
     }
     // Asks the window manager to bring the window forward, as a pager would (source 2).
@@ -156,6 +204,7 @@ bool X11Accessibility::sendKeystroke(qint64 processID, std::uint32_t keySym,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(x->connection);
+    pending->pollsLeft = m_activationPolls;
     typeWhenActive(std::move(pending));
     return true;
 }
@@ -168,17 +217,32 @@ void X11Accessibility::typeWhenActive(std::shared_ptr<PendingKeystroke> pending)
         }
         Connection* x = self->connection();
         if (x == nullptr) {
+            self->finish(*pending, false);
             return;
         }
         --pending->pollsLeft;
-        const bool active =
-            x11windows::activeWindow(x->connection, x->root, *x->atoms) == pending->window;
-        if (active || pending->pollsLeft <= 0) {
-            self->type(*pending);
+        if (isForward(*x, pending->window)) {
+            self->finish(*pending, true);
+        } else if (pending->pollsLeft <= 0) {
+            // Typing now would hit whatever window the user is in: nothing is typed.
+            self->finish(*pending, false);
         } else {
             self->typeWhenActive(pending);
         }
     });
+}
+
+void X11Accessibility::finish(PendingKeystroke& keystroke, bool windowIsActive) {
+    if (windowIsActive) {
+        type(keystroke);
+    } else {
+        qCWarning(lcAccessibility).noquote()
+            << QStringLiteral("pencere öne gelmedi; tuş gönderilmedi: 0x%1")
+                   .arg(keystroke.window, 0, 16);
+    }
+    if (const KeystrokeDone done = std::exchange(keystroke.done, nullptr)) {
+        done(windowIsActive);
+    }
 }
 
 void X11Accessibility::type(const PendingKeystroke& keystroke) {

@@ -2,12 +2,17 @@
 
 #include "Platform/Accessibility/X11Windows.h"
 
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace orvel {
 
@@ -63,6 +68,21 @@ struct Display : x11windows::DisplayConnection {
         return {found[0], found[1], found[2], found[3]};
     }
 
+    // The window's frame: its client area widened by the decorations.
+    [[nodiscard]] std::optional<QRect> frame(xcb_window_t id) const {
+        const Owned<xcb_get_geometry_reply_t> geometry{
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr)};
+        const Owned<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr)};
+        if (!geometry || !origin) {
+            return std::nullopt;
+        }
+        const auto [left, right, top, bottom] = frameExtents(id);
+        return QRect(origin->dst_x - int(left), origin->dst_y - int(top),
+                     int(geometry->width) + int(left + right),
+                     int(geometry->height) + int(top + bottom));
+    }
+
     void sendToWindowManager(xcb_window_t window, xcb_atom_t type,
                              const std::array<std::uint32_t, 5>& data) const {
         xcb_client_message_event_t message{};
@@ -79,8 +99,9 @@ struct Display : x11windows::DisplayConnection {
 
 } // namespace
 
-X11WindowFrames::X11WindowFrames(QByteArray displayName)
-    : m_displayName(std::move(displayName)) {}
+X11WindowFrames::X11WindowFrames(QByteArray displayName, std::chrono::milliseconds settleWait)
+    : m_displayName(std::move(displayName))
+    , m_settleWait(settleWait) {}
 
 std::optional<WindowFrames::WindowID> X11WindowFrames::frontWindow() {
     const Display display(m_displayName);
@@ -114,54 +135,116 @@ std::optional<QRect> X11WindowFrames::frame(WindowID window) {
     if (!display.isUsable()) {
         return std::nullopt;
     }
-    const auto id = xcb_window_t(window);
-    const Owned<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
-        display.connection, xcb_get_geometry(display.connection, id), nullptr)};
-    const Owned<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(
-        display.connection, xcb_translate_coordinates(display.connection, id, display.root, 0, 0),
-        nullptr)};
-    if (!geometry || !origin) {
-        return std::nullopt;
-    }
-    const auto [left, right, top, bottom] = display.frameExtents(id);
-    return QRect(origin->dst_x - int(left), origin->dst_y - int(top),
-                 int(geometry->width) + int(left + right),
-                 int(geometry->height) + int(top + bottom));
+    return display.frame(xcb_window_t(window));
 }
 
-void X11WindowFrames::requestFrame(WindowID window, const QRect& frame) {
-    const Display display(m_displayName);
-    if (!display.isUsable()) {
+namespace {
+
+// Watches one window's configuration on a connection of its own until it shows the frame asked
+// for or the time is up, then hands over and goes. Lives on the interface thread.
+class SettleWatch final : public QObject {
+public:
+    SettleWatch(std::unique_ptr<Display> display, xcb_window_t window, QRect wanted,
+                std::chrono::milliseconds wait, std::function<void()> settled)
+        : m_display(std::move(display))
+        , m_window(window)
+        , m_wanted(wanted)
+        , m_settled(std::move(settled))
+        , m_notifier(xcb_get_file_descriptor(m_display->connection), QSocketNotifier::Read) {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &SettleWatch::readEvents);
+        QTimer::singleShot(wait, this, [this] { finish(); });
+    }
+
+    // Events already queued when the watch began count too.
+    void readEvents() {
+        bool configured = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_display->connection)) {
+            configured = configured || (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY;
+            std::free(event);
+        }
+        if (xcb_connection_has_error(m_display->connection) != 0) {
+            finish();
+            return;
+        }
+        if (configured && m_display->frame(m_window) == m_wanted) {
+            finish();
+        }
+    }
+
+private:
+    void finish() {
+        if (m_done) {
+            return;
+        }
+        m_done = true;
+        m_notifier.setEnabled(false);
+        deleteLater();
+        if (m_settled) {
+            m_settled();
+        }
+    }
+
+    std::unique_ptr<Display> m_display;
+    xcb_window_t m_window;
+    QRect m_wanted;
+    std::function<void()> m_settled;
+    QSocketNotifier m_notifier;
+    bool m_done = false;
+};
+
+} // namespace
+
+void X11WindowFrames::requestFrame(WindowID window, const QRect& frame,
+                                   std::function<void()> settled) {
+    auto display = std::make_unique<Display>(m_displayName);
+    if (!display->isUsable()) {
+        display.reset();
+        if (settled) {
+            settled();
+        }
         return;
     }
     const auto id = xcb_window_t(window);
-    const auto [left, right, top, bottom] = display.frameExtents(id);
+    const auto [left, right, top, bottom] = display->frameExtents(id);
     // The request names the client's size; the decorations come on top of it.
     const auto width = std::uint32_t(std::max(1, frame.width() - int(left + right)));
     const auto height = std::uint32_t(std::max(1, frame.height() - int(top + bottom)));
-    if (!x11windows::hasWindowManager(display.connection, display.root, *display.atoms)) {
-        // Nobody manages the window: placing it is ours to do.
+    if (!x11windows::hasWindowManager(display->connection, display->root, *display->atoms)) {
+        // Nobody manages the window: placing it is ours to do, and done once the server has it.
         const std::array<std::uint32_t, 4> values{std::uint32_t(frame.x()),
                                                   std::uint32_t(frame.y()), width, height};
-        xcb_configure_window(display.connection, id,
+        xcb_configure_window(display->connection, id,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              values.data());
-        xcb_flush(display.connection);
+        display.reset(); // waits for the server
+        if (settled) {
+            settled();
+        }
         return;
     }
-    // A window manager keeps a maximised window where it is whatever it is asked.
-    const xcb_atom_t state = display.atom("_NET_WM_STATE");
-    const xcb_atom_t vertical = display.atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    const xcb_atom_t horizontal = display.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    const QList<std::uint32_t> states = display.values(id, state, 32);
-    if (states.contains(vertical) || states.contains(horizontal)) {
-        display.sendToWindowManager(id, state, {0 /* remove */, vertical, horizontal, 2, 0});
+    if (settled) {
+        // Heard before the request goes, so that no configuration is missed.
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(display->connection, id, XCB_CW_EVENT_MASK, &events);
     }
-    display.sendToWindowManager(
-        id, display.atom("_NET_MOVERESIZE_WINDOW"),
+    // A window manager keeps a maximised window where it is whatever it is asked.
+    const xcb_atom_t state = display->atom("_NET_WM_STATE");
+    const xcb_atom_t vertical = display->atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontal = display->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    const QList<std::uint32_t> states = display->values(id, state, 32);
+    if (states.contains(vertical) || states.contains(horizontal)) {
+        display->sendToWindowManager(id, state, {0 /* remove */, vertical, horizontal, 2, 0});
+    }
+    display->sendToWindowManager(
+        id, display->atom("_NET_MOVERESIZE_WINDOW"),
         {moveResizeFlags, std::uint32_t(frame.x()), std::uint32_t(frame.y()), width, height});
-    xcb_flush(display.connection);
+    xcb_flush(display->connection);
+    if (settled) {
+        auto* watch =
+            new SettleWatch(std::move(display), id, frame, m_settleWait, std::move(settled));
+        watch->readEvents();
+    }
 }
 
 WindowFrames& WindowFrames::shared() {

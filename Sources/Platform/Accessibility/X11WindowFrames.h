@@ -4,22 +4,30 @@
 
 #include <QByteArray>
 
+#include <chrono>
+
 namespace orvel {
 
 // The window in front and its frame on X11, through the window manager's EWMH hints: the front
 // window is the root's _NET_ACTIVE_WINDOW (the desktop and panels do not count), a frame is the
 // client's geometry widened by its _NET_FRAME_EXTENTS, and a move is a _NET_MOVERESIZE_WINDOW
 // request (after a _NET_WM_STATE request that drops a maximised state). Where no window manager
-// runs, the window is configured directly. Opens a connection for each call, so a display that
-// went away and came back is found again.
+// runs, the window is configured directly. A request is settled once the client window's
+// ConfigureNotify reports the frame asked for, or after the settle wait (200 ms). Opens a
+// connection for each call, so a display that went away and came back is found again.
 class X11WindowFrames final : public WindowFrames {
 public:
-    // An empty display name means $DISPLAY.
-    explicit X11WindowFrames(QByteArray displayName = {});
+    // An empty display name means $DISPLAY. `settleWait`: how long a request waits for the
+    // window manager to configure the window.
+    explicit X11WindowFrames(QByteArray displayName = {},
+                             std::chrono::milliseconds settleWait = defaultSettleWait);
 
     [[nodiscard]] std::optional<WindowID> frontWindow() override;
     [[nodiscard]] std::optional<QRect> frame(WindowID window) override;
-    void requestFrame(WindowID window, const QRect& frame) override;
+    using WindowFrames::requestFrame;
+    void requestFrame(WindowID window, const QRect& frame, std::function<void()> settled) override;
+
+    static constexpr std::chrono::milliseconds defaultSettleWait{200};
 
     // The first word of a _NET_MOVERESIZE_WINDOW request that sets position and size with the
     // frame's top left as reference point, sent as a pager would.
@@ -28,6 +36,7 @@ public:
 
 private:
     QByteArray m_displayName;
+    std::chrono::milliseconds m_settleWait;
 };
 
 } // namespace orvel

@@ -46,12 +46,15 @@ QList<std::uint32_t> values(xcb_connection_t* connection, xcb_window_t window, x
 std::optional<Atoms> Atoms::intern(xcb_connection_t* connection) {
     const auto active = x11windows::intern(connection, "_NET_ACTIVE_WINDOW");
     const auto clients = x11windows::intern(connection, "_NET_CLIENT_LIST");
+    const auto stacking = x11windows::intern(connection, "_NET_CLIENT_LIST_STACKING");
     const auto process = x11windows::intern(connection, "_NET_WM_PID");
     const auto check = x11windows::intern(connection, "_NET_SUPPORTING_WM_CHECK");
     Atoms atoms{atomOf(connection, active), atomOf(connection, clients),
-                atomOf(connection, process), atomOf(connection, check)};
+                atomOf(connection, stacking), atomOf(connection, process),
+                atomOf(connection, check)};
     if (atoms.activeWindow == XCB_NONE || atoms.clientList == XCB_NONE ||
-        atoms.processID == XCB_NONE || atoms.supportingCheck == XCB_NONE) {
+        atoms.clientStacking == XCB_NONE || atoms.processID == XCB_NONE ||
+        atoms.supportingCheck == XCB_NONE) {
         return std::nullopt;
     }
     return atoms;
@@ -75,6 +78,44 @@ QList<xcb_window_t> clientWindows(xcb_connection_t* connection, xcb_window_t roo
         windows.append(xcb_window_t(window));
     }
     return windows;
+}
+
+QList<xcb_window_t> stackedClientWindows(xcb_connection_t* connection, xcb_window_t root,
+                                         const Atoms& atoms) {
+    QList<xcb_window_t> windows;
+    for (const std::uint32_t window :
+         values(connection, root, atoms.clientStacking, XCB_ATOM_WINDOW, 4096)) {
+        windows.append(xcb_window_t(window));
+    }
+    return windows;
+}
+
+bool hasInputFocus(xcb_connection_t* connection, xcb_window_t window) {
+    const ReplyPointer<xcb_get_input_focus_reply_t> focus{
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)};
+    if (!focus) {
+        return false;
+    }
+    xcb_window_t current = focus->focus;
+    // Up the tree from the focused window; a few levels cover focus proxies.
+    for (int level = 0; level < 8 && current != XCB_NONE; ++level) {
+        if (current == window) {
+            return true;
+        }
+        const ReplyPointer<xcb_query_tree_reply_t> tree{
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr)};
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE) {
+            return false;
+        }
+        current = tree->parent;
+    }
+    return false;
+}
+
+bool windowExists(xcb_connection_t* connection, xcb_window_t window) {
+    const ReplyPointer<xcb_get_window_attributes_reply_t> reply{xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr)};
+    return bool(reply);
 }
 
 std::optional<qint64> processID(xcb_connection_t* connection, xcb_window_t window,

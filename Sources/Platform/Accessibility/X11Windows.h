@@ -15,6 +15,7 @@ namespace orvel::x11windows {
 struct Atoms {
     xcb_atom_t activeWindow = XCB_NONE;    // _NET_ACTIVE_WINDOW
     xcb_atom_t clientList = XCB_NONE;      // _NET_CLIENT_LIST
+    xcb_atom_t clientStacking = XCB_NONE;  // _NET_CLIENT_LIST_STACKING
     xcb_atom_t processID = XCB_NONE;       // _NET_WM_PID
     xcb_atom_t supportingCheck = XCB_NONE; // _NET_SUPPORTING_WM_CHECK
 
@@ -47,6 +48,14 @@ public:
 // The managed windows, oldest first (_NET_CLIENT_LIST).
 [[nodiscard]] QList<xcb_window_t> clientWindows(xcb_connection_t* connection, xcb_window_t root,
                                                 const Atoms& atoms);
+// The managed windows, bottom first (_NET_CLIENT_LIST_STACKING); empty when the window manager
+// does not keep the list.
+[[nodiscard]] QList<xcb_window_t> stackedClientWindows(xcb_connection_t* connection,
+                                                       xcb_window_t root, const Atoms& atoms);
+// Whether the keyboard focus is on `window` or inside it (some clients focus a child window).
+[[nodiscard]] bool hasInputFocus(xcb_connection_t* connection, xcb_window_t window);
+// Whether `window` still exists on the server.
+[[nodiscard]] bool windowExists(xcb_connection_t* connection, xcb_window_t window);
 // The process a window belongs to, as its client announces it (_NET_WM_PID).
 [[nodiscard]] std::optional<qint64> processID(xcb_connection_t* connection, xcb_window_t window,
                                               const Atoms& atoms);

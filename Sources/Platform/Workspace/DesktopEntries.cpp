@@ -218,6 +218,8 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path) {
             entry.exec = value;
         } else if (key == QLatin1StringView("TryExec")) {
             entry.tryExec = value;
+        } else if (key == QLatin1StringView("StartupWMClass")) {
+            entry.startupWMClass = value;
         } else if (key == QLatin1StringView("Hidden")) {
             entry.hidden = value == QLatin1StringView("true");
         }

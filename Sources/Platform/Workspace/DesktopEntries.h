@@ -31,6 +31,7 @@ struct DesktopEntry {
     QString icon;
     QString exec;
     QString tryExec;
+    QString startupWMClass;
     bool hidden = false;
 };
 

@@ -1,11 +1,15 @@
 #include "Platform/Workspace/ProcRunningApplications.h"
 
+#include "Platform/Accessibility/X11Windows.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include <sys/syscall.h>
@@ -132,28 +136,82 @@ private:
 };
 
 ProcRunningApplications::ProcRunningApplications(
-    QString procRoot, std::function<desktopentries::XdgDirectories()> directories, QObject* parent)
+    QString procRoot, std::function<desktopentries::XdgDirectories()> directories, QObject* parent,
+    Windows windows)
     : QObject(parent)
     , m_procRoot(std::move(procRoot))
-    , m_directories(std::move(directories)) {}
+    , m_directories(std::move(directories))
+    , m_windows(std::move(windows)) {}
 
 ProcRunningApplications::~ProcRunningApplications() = default;
 
 QList<RunningApplication> ProcRunningApplications::applications(const QString& bundleIdentifier) {
-    const QString program =
-        runningprocesses::programOfApplication(bundleIdentifier, m_directories());
-    if (program.isEmpty()) {
+    const desktopentries::XdgDirectories directories = m_directories();
+    const std::optional<applicationidentity::Application> application =
+        applicationidentity::application(bundleIdentifier, directories);
+    if (!application) {
         return {};
     }
-    const QString bare = bareDesktopIdentifier(bundleIdentifier);
+    // The processes whose windows name the application.
+    QSet<qint64> named;
+    if (m_windows) {
+        for (const applicationidentity::Window& window : m_windows()) {
+            if (window.processID > 0 && applicationidentity::windowBelongs(window, *application)) {
+                named.insert(window.processID);
+            }
+        }
+    }
     QList<RunningApplication> found;
-    for (const runningprocesses::Process& process : runningprocesses::processes(m_procRoot)) {
-        if (process.executable == program ||
-            QFileInfo(process.executable).canonicalFilePath() == program) {
-            found.append({process.processID, bare});
+    for (const runningprocesses::Process& listed : runningprocesses::processes(m_procRoot)) {
+        const std::optional<applicationidentity::Process> process =
+            applicationidentity::readProcess(m_procRoot, listed.processID);
+        if (!process) {
+            continue;
+        }
+        if (named.contains(process->processID) ||
+            applicationidentity::processBelongs(*process, *application, directories.path)) {
+            found.append({process->processID, application->id});
         }
     }
     return found;
+}
+
+QList<applicationidentity::Window>
+ProcRunningApplications::x11Windows(const QByteArray& displayName) {
+    QList<applicationidentity::Window> windows;
+    const x11windows::DisplayConnection display(displayName);
+    if (!display.isUsable()) {
+        return windows;
+    }
+    const QByteArray name("_GTK_APPLICATION_ID");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        display.connection,
+        xcb_intern_atom(display.connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t applicationID = atom != nullptr ? atom->atom : XCB_NONE;
+    std::free(atom);
+    for (const xcb_window_t id :
+         x11windows::clientWindows(display.connection, display.root, *display.atoms)) {
+        applicationidentity::Window window;
+        window.processID =
+            x11windows::processID(display.connection, id, *display.atoms).value_or(0);
+        if (const auto windowClass = x11windows::windowClass(display.connection, id)) {
+            window.instance = windowClass->instance;
+            window.className = windowClass->className;
+        }
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(display.connection,
+                                   xcb_get_property(display.connection, 0, id, applicationID,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                   nullptr);
+        if (reply != nullptr && reply->format == 8) {
+            window.applicationID =
+                QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+        }
+        std::free(reply);
+        windows.append(window);
+    }
+    return windows;
 }
 
 std::unique_ptr<TerminationWatch> ProcRunningApplications::watchTerminations(
@@ -162,7 +220,9 @@ std::unique_ptr<TerminationWatch> ProcRunningApplications::watchTerminations(
 }
 
 RunningApplications& RunningApplications::shared() {
-    static auto* applications = new ProcRunningApplications();
+    static auto* applications = new ProcRunningApplications(
+        QStringLiteral("/proc"), &desktopentries::XdgDirectories::fromEnvironment, nullptr,
+        [] { return ProcRunningApplications::x11Windows(); });
     return *applications;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Workspace/ApplicationIdentity.h"
 #include "Platform/Workspace/DesktopEntries.h"
 #include "Platform/Workspace/RunningApplications.h"
 
@@ -28,17 +29,25 @@ struct Process {
 
 } // namespace runningprocesses
 
-// Running applications from /proc: a process belongs to the application whose desktop entry
-// starts its program (/proc/<pid>/exe against the entry's TryExec or Exec, both resolved).
-// Terminations are watched with a pidfd per instance.
+// Running applications from /proc and the windows on the display, identified as desktops
+// identify them (applicationidentity): a process belongs to an application when one of its
+// windows names the entry, when its sandbox or launch scope does, or, failing those, when its
+// command line is the entry's. Terminations are watched with a pidfd per instance.
 class ProcRunningApplications final : public QObject, public RunningApplications {
     Q_OBJECT
 
 public:
+    using Windows = std::function<QList<applicationidentity::Window>()>;
+
+    // `windows` lists the display's top-level windows; none are asked about when empty.
     explicit ProcRunningApplications(QString procRoot = QStringLiteral("/proc"),
                                      std::function<desktopentries::XdgDirectories()> directories =
                                          &desktopentries::XdgDirectories::fromEnvironment,
-                                     QObject* parent = nullptr);
+                                     QObject* parent = nullptr, Windows windows = {});
+
+    // The managed windows on the display `displayName` ($DISPLAY when empty); none without one.
+    [[nodiscard]] static QList<applicationidentity::Window>
+    x11Windows(const QByteArray& displayName = {});
     ~ProcRunningApplications() override;
 
     QList<RunningApplication> applications(const QString& bundleIdentifier) override;
@@ -51,6 +60,7 @@ private:
 
     QString m_procRoot;
     std::function<desktopentries::XdgDirectories()> m_directories;
+    Windows m_windows;
 };
 
 } // namespace orvel

@@ -2,12 +2,16 @@
 #include "Platform/Accessibility/X11Windows.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
+#include "PlatformTests/Accessibility/OpenboxWindowManager.h"
 #include "PlatformTests/HotKeys/XTestKeyboard.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace orvel;
@@ -218,4 +222,171 @@ TEST(X11Accessibility, NotTrustedWithoutAServer) {
     X11Accessibility accessibility(QByteArrayLiteral(":65000"));
     EXPECT_FALSE(accessibility.isTrusted());
     EXPECT_FALSE(accessibility.sendKeystroke(1, 'v', 0));
+}
+
+namespace {
+
+// Other clients' windows under a real window manager (openbox), which decides what comes
+// forward and keeps the stacking order.
+class ManagedWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.isRunning());
+        ASSERT_TRUE(manager.isRunning());
+        connection = client.connection();
+        root = client.root();
+        atoms = x11windows::Atoms::intern(connection);
+        ASSERT_TRUE(atoms);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return result;
+    }
+    // A window that hears its key presses, announced as belonging to `processID` (none for 0),
+    // once the window manager manages it. One that does not take the focus is never activated.
+    xcb_window_t createWindow(uint32_t processID, bool takesFocus = true) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 10, 10, 120, 80, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        if (processID != 0) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"),
+                                XCB_ATOM_CARDINAL, 32, 1, &processID);
+        }
+        // WM_HINTS: the input hint set, saying whether the window takes the keyboard.
+        const std::array<uint32_t, 9> hints{1, takesFocus ? 1U : 0U, 0, 0, 0, 0, 0, 0, 0};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                            XCB_ATOM_WM_HINTS, 32, uint32_t(hints.size()), hints.data());
+        xcb_map_window(connection, window);
+        client.sync();
+        // Openbox may still be setting up when a window first maps: mapping anew asks again.
+        const bool managed = waitUntil([&] {
+            if (x11windows::clientWindows(connection, root, *atoms).contains(window)) {
+                return true;
+            }
+            xcb_unmap_window(connection, window);
+            xcb_map_window(connection, window);
+            client.sync();
+            return false;
+        });
+        EXPECT_TRUE(managed) << "the window is never managed";
+        return window;
+    }
+    [[nodiscard]] std::optional<xcb_window_t> active() {
+        return x11windows::activeWindow(connection, root, *atoms);
+    }
+    void activate(xcb_window_t window) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atoms->activeWindow;
+        message.data.data32[0] = 2;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        client.sync();
+        ASSERT_TRUE(waitUntil([&] { return active() == window; }));
+    }
+    // The windows that heard a press of `keySym` so far.
+    std::vector<xcb_window_t> windowsThatHeard(std::uint32_t keySym) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+                presses.push_back({press->event, press->detail});
+            }
+            std::free(event);
+        }
+        std::vector<xcb_window_t> found;
+        for (const auto& [window, key] : presses) {
+            if (key == client.keyCode(keySym)) {
+                found.push_back(window);
+            }
+        }
+        return found;
+    }
+    // Types an unrelated key into whatever has the focus and waits for it: every key sent
+    // before it has arrived by then.
+    void settle(xcb_window_t focused) {
+        client.type({}, 'z');
+        ASSERT_TRUE(waitUntil([&] {
+            const auto heard = windowsThatHeard('z');
+            return std::find(heard.begin(), heard.end(), focused) != heard.end();
+        }));
+    }
+
+    testsupport::VirtualDisplay display;
+    testsupport::OpenboxWindowManager manager{display.name()};
+    testsupport::XTestKeyboard client{display.name()};
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    std::optional<x11windows::Atoms> atoms;
+    std::vector<std::pair<xcb_window_t, xcb_keycode_t>> presses;
+    X11Accessibility accessibility{display.name()};
+    testsupport::LogCapture log;
+};
+
+} // namespace
+
+TEST_F(ManagedWindows, AWindowThatDoesNotComeForwardGetsNoKeysAndNeitherDoesTheOneInFront) {
+    const xcb_window_t target = createWindow(4242, false);
+    const xcb_window_t user = createWindow(77);
+    activate(user);
+
+    std::optional<bool> typed;
+    ASSERT_TRUE(accessibility.sendKeystroke(KeystrokeTarget::ofProcesses({4242}), 'w',
+                                            keycodes::x11Control,
+                                            [&](bool outcome) { typed = outcome; }));
+    ASSERT_TRUE(waitUntil([&] { return typed.has_value(); }));
+    EXPECT_FALSE(*typed);
+    settle(user);
+    EXPECT_TRUE(windowsThatHeard('w').empty()) << "Ctrl+W reached a window";
+    EXPECT_EQ(active(), user);
+    EXPECT_EQ(
+        log.count(QStringLiteral("pencere öne gelmedi; tuş gönderilmedi: 0x%1").arg(target, 0, 16)),
+        1);
+}
+
+TEST_F(ManagedWindows, TheKeysGoToTheApplicationsActiveWindowElseItsTopmost) {
+    // A busy machine may keep the window manager from answering within the usual wait.
+    X11Accessibility patient(display.name(), nullptr, std::chrono::seconds(10));
+    const xcb_window_t older = createWindow(4242);
+    const xcb_window_t newer = createWindow(4242);
+    const xcb_window_t otherApplication = createWindow(77);
+    activate(otherApplication);
+    const auto sendTo = [&](const KeystrokeTarget& target, std::uint32_t keySym) {
+        std::optional<bool> typed;
+        EXPECT_TRUE(
+            patient.sendKeystroke(target, keySym, 0, [&](bool outcome) { typed = outcome; }));
+        EXPECT_TRUE(waitUntil([&] { return typed.has_value(); }, 15000));
+        return typed.value_or(false);
+    };
+
+    // Not in front: its topmost window, not its oldest, comes forward.
+    ASSERT_TRUE(sendTo(KeystrokeTarget::ofProcesses({4242}), 'a'));
+    settle(newer);
+    EXPECT_EQ(windowsThatHeard('a'), std::vector<xcb_window_t>{newer});
+
+    // The window the user is in, when it is the application's.
+    activate(older);
+    ASSERT_TRUE(sendTo(KeystrokeTarget::ofProcesses({4242}), 'b'));
+    settle(older);
+    EXPECT_EQ(windowsThatHeard('b'), std::vector<xcb_window_t>{older});
+
+    // A window named by its id, even one that names no process at all.
+    const xcb_window_t anonymous = createWindow(0);
+    activate(otherApplication);
+    ASSERT_TRUE(sendTo(KeystrokeTarget::ofWindow(anonymous), 'c'));
+    settle(anonymous);
+    EXPECT_EQ(windowsThatHeard('c'), std::vector<xcb_window_t>{anonymous});
+
+    // A window that has gone is nothing to type into.
+    xcb_destroy_window(connection, anonymous);
+    client.sync();
+    EXPECT_FALSE(patient.sendKeystroke(KeystrokeTarget::ofWindow(anonymous), 'd', 0, {}));
 }

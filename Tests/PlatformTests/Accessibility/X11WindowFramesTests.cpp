@@ -1,6 +1,7 @@
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Accessibility/X11WindowFrames.h"
 
+#include "PlatformTests/Accessibility/OpenboxWindowManager.h"
 #include "PlatformTests/HotKeys/XTestKeyboard.h"
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
@@ -88,58 +89,6 @@ protected:
 
 private:
     std::vector<Message> m_heard;
-};
-
-// A real window manager (openbox) on the display, killed by its process id when the object
-// goes; up once it has announced itself.
-class WindowManager final {
-public:
-    explicit WindowManager(const QByteArray& display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        m_process.setProcessEnvironment(environment);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_process.waitForStarted(5000)) {
-            return;
-        }
-        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        // Up once it has announced itself and published its client list: a window mapped
-        // before that may never be managed.
-        m_running = waitUntil([&] {
-            bool found = true;
-            for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"}) {
-                xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-                    connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
-                    nullptr);
-                const xcb_atom_t property = atom != nullptr ? atom->atom : XCB_NONE;
-                std::free(atom);
-                xcb_get_property_reply_t* reply = xcb_get_property_reply(
-                    connection,
-                    xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 1),
-                    nullptr);
-                found = found && reply != nullptr && reply->type == XCB_ATOM_WINDOW;
-                std::free(reply);
-            }
-            return found && m_process.state() == QProcess::Running;
-        });
-        xcb_disconnect(connection);
-    }
-    ~WindowManager() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-    [[nodiscard]] bool isRunning() const { return m_running; }
-
-private:
-    QProcess m_process;
-    bool m_running = false;
 };
 
 } // namespace
@@ -237,7 +186,7 @@ TEST(InProcessWindowFrames, RequestsKeepToTheWindowsLimits) {
 }
 
 TEST_F(FrontWindowFrames, AWindowManagerCarriesTheMoveOutWithItsDecorations) {
-    WindowManager manager(display.name());
+    testsupport::OpenboxWindowManager manager(display.name());
     ASSERT_TRUE(manager.isRunning());
     const xcb_window_t window = createWindow({200, 200, 150, 100});
     // The manager frames the window and announces its decorations. Openbox may still be setting
@@ -260,4 +209,31 @@ TEST_F(FrontWindowFrames, AWindowManagerCarriesTheMoveOutWithItsDecorations) {
         << frames.frame(window).value_or(QRect()).y() << " "
         << frames.frame(window).value_or(QRect()).width() << "x"
         << frames.frame(window).value_or(QRect()).height();
+}
+
+TEST_F(FrontWindowFrames, ARequestSettlesOnceTheWindowManagerHasMovedTheWindow) {
+    testsupport::OpenboxWindowManager manager(display.name());
+    ASSERT_TRUE(manager.isRunning());
+    const xcb_window_t window = createWindow({200, 200, 150, 100});
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QRect> frame = frames.frame(window);
+        if (frame && frame->height() > 100) {
+            return true;
+        }
+        xcb_unmap_window(connection, window);
+        xcb_map_window(connection, window);
+        client.sync();
+        return false;
+    })) << "the window is never managed";
+
+    // Read back the moment the request settles, the frame is the one asked for, not the one
+    // from before the move. A busy machine may keep the window manager from answering within
+    // the usual wait: this one waits long, and settles on the configuration.
+    X11WindowFrames patient(display.name(), std::chrono::seconds(10));
+    const QRect target(0, 0, 320, 240);
+    std::optional<QRect> readBack;
+    patient.requestFrame(window, target,
+                         [&] { readBack = patient.frame(window).value_or(QRect()); });
+    ASSERT_TRUE(waitUntil([&] { return readBack.has_value(); }, 15000));
+    EXPECT_EQ(*readBack, target);
 }
