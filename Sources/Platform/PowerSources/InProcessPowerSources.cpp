@@ -7,6 +7,10 @@ InProcessPowerSources::InProcessPowerSources(std::optional<PowerSourcesInfo> inf
     , m_info(std::move(info)) {}
 
 void InProcessPowerSources::setInfo(std::optional<PowerSourcesInfo> info) {
+    if (!m_answered) {
+        m_answered = true;
+        emit answered();
+    }
     if (info == m_info) {
         return;
     }
