@@ -17,6 +17,7 @@
 #include "Platform/Focus/InProcessFullScreenProbe.h"
 #include "Platform/ScreenLock/InProcessScreenLockSource.h"
 #include "Presence/PresenceMonitor.h"
+#include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QHash>
 
@@ -433,6 +434,40 @@ TEST(NotchCoordinatorTest, DroppedLocalFilesGoToTheShelfAndOtherURLsAreSkipped) 
     EXPECT_EQ(fixture.shelf->drops[1],
               (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
                            QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))}));
+}
+
+// The system debug hook fills the shared metrics store with its demonstration figures, for
+// exactly "demo" only.
+TEST(NotchCoordinatorTest, DebugSystemDemoFillsTheMetricsStore) {
+    struct Case {
+        std::optional<QByteArray> value;
+        bool demo;
+    };
+    const Case cases[] = {
+        {QByteArray("demo"), true},   {QByteArray("Demo"), false}, {QByteArray("DEMO"), false},
+        {QByteArray("demo "), false}, {QByteArray(""), false},     {std::nullopt, false},
+    };
+    for (const Case& each : cases) {
+        NotchFixture fixture;
+        auto metrics =
+            std::make_shared<SystemMetricsStore>(MetricSources{}, fixture.harness.scheduler);
+        NotchCoordinator::Environment environment;
+        environment.scheduler = &fixture.harness.scheduler;
+        environment.now = [&] { return fixture.harness.now(); };
+        environment.screens = &fixture.screens;
+        environment.sessionEvents = fixture.session;
+        environment.environmentVariable = [&](const char* name) -> std::optional<QByteArray> {
+            return QByteArray(name) == "ORVEL_DEBUG_SYSTEM" ? each.value : std::nullopt;
+        };
+        environment.metrics = metrics;
+        environment.runsClock = false;
+        NotchCoordinator coordinator(std::move(environment), {});
+        coordinator.start();
+        const QByteArray shown = each.value.value_or("(unset)");
+        EXPECT_EQ(metrics->isDemo(), each.demo) << shown.constData();
+        EXPECT_EQ(metrics->snapshot().cpu.has_value(), each.demo) << shown.constData();
+        EXPECT_EQ(metrics->cpuHistory().values().size(), each.demo ? 10 : 0) << shown.constData();
+    }
 }
 
 // MARK: the surface in its states

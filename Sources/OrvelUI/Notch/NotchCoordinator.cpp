@@ -8,6 +8,7 @@
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Presence/PresenceMonitor.h"
+#include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -354,6 +355,13 @@ void NotchCoordinator::runDebugHooks() {
         if (NotchFileShelf* target = moduleWith<NotchFileShelf>()) {
             target->addFiles(files);
         }
+    }
+    // Fixed figures for screenshots and demonstrations, on the store the notch and the status
+    // item share; the exact lower-case word only.
+    if (variable("ORVEL_DEBUG_SYSTEM") == QByteArrayLiteral("demo") && m_environment.metrics) {
+        m_environment.metrics->loadDemoSnapshot();
+        qCInfo(lcNotchCoordinator).noquote()
+            << QStringLiteral("hata ayıklama: sistem ölçümü demo verisiyle dolduruldu");
     }
     const std::optional<QByteArray> notch = variable("ORVEL_DEBUG_NOTCH");
     if (!notch) {
