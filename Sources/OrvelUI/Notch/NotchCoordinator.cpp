@@ -65,6 +65,27 @@ NotchCoordinator::NotchCoordinator(Environment environment,
         shelf->addFiles(files);
         return true;
     };
+    context.recordNotification = [this](const NotchNotification& notification) {
+        NotchNotificationSink* sink = moduleWith<NotchNotificationSink>();
+        if (sink == nullptr) {
+            return false;
+        }
+        sink->recordNotification(notification);
+        return true;
+    };
+    context.isBandFreeFor = [this](const QString& moduleID) {
+        if (!m_isEnabled || m_controller->isSuppressed() ||
+            m_controller->state() == NotchState::expanded) {
+            return false;
+        }
+        // The meeting's band goes before every module's event, as the surface draws it.
+        const MeetingBanner band = m_debugBanner ? *m_debugBanner : meetingBand();
+        if (m_model != nullptr && m_model->nextMeeting() && band != MeetingBanner::none) {
+            return false;
+        }
+        const auto winner = m_registry->winningEvent();
+        return !winner || winner->module->id() == moduleID;
+    };
     for (const NotchModuleFactory& factory : modules) {
         std::unique_ptr<NotchModule> built = factory ? factory(context) : nullptr;
         if (!built) {
