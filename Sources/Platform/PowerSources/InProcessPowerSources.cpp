@@ -7,15 +7,16 @@ InProcessPowerSources::InProcessPowerSources(std::optional<PowerSourcesInfo> inf
     , m_info(std::move(info)) {}
 
 void InProcessPowerSources::setInfo(std::optional<PowerSourcesInfo> info) {
+    const bool differs = info != m_info;
+    // Stored before either signal, so that a reader woken by the first answer reads it.
+    m_info = std::move(info);
     if (!m_answered) {
         m_answered = true;
         emit answered();
     }
-    if (info == m_info) {
-        return;
+    if (differs) {
+        emit changed();
     }
-    m_info = std::move(info);
-    emit changed();
 }
 
 } // namespace orvel
