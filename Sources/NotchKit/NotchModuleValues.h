@@ -13,7 +13,8 @@
 
 namespace orvel {
 
-// How much a module's glyph or event weighs; the higher raw value wins.
+// How much a module's glyph or event weighs; the higher raw value wins, and the comparison
+// operators below order by it.
 enum class NotchPriority { userInitiated, system, ambient };
 
 template <> struct EnumCases<NotchPriority> {
@@ -35,6 +36,24 @@ template <> struct EnumCases<NotchPriority> {
 // Orders by raw value: ambient < system < userInitiated.
 [[nodiscard]] constexpr std::strong_ordering comparePriority(NotchPriority lhs, NotchPriority rhs) {
     return toRaw(lhs) <=> toRaw(rhs);
+}
+
+// The enumerators are declared highest first, so the built-in order of the enumeration would be
+// the reverse of their weight: every comparison goes by raw value instead (std::max, sorting).
+[[nodiscard]] constexpr std::strong_ordering operator<=>(NotchPriority lhs, NotchPriority rhs) {
+    return comparePriority(lhs, rhs);
+}
+[[nodiscard]] constexpr bool operator<(NotchPriority lhs, NotchPriority rhs) {
+    return comparePriority(lhs, rhs) < 0;
+}
+[[nodiscard]] constexpr bool operator>(NotchPriority lhs, NotchPriority rhs) {
+    return comparePriority(lhs, rhs) > 0;
+}
+[[nodiscard]] constexpr bool operator<=(NotchPriority lhs, NotchPriority rhs) {
+    return comparePriority(lhs, rhs) <= 0;
+}
+[[nodiscard]] constexpr bool operator>=(NotchPriority lhs, NotchPriority rhs) {
+    return comparePriority(lhs, rhs) >= 0;
 }
 
 // A module's mark beside the calm notch.

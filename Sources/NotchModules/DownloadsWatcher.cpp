@@ -51,7 +51,11 @@ DownloadsWatcher::~DownloadsWatcher() = default;
 
 void DownloadsWatcher::start() {
     stop();
-    m_known = currentNames().value_or(QSet<QString>());
+    const std::optional<QSet<QString>> names = currentNames();
+    m_known = names.value_or(QSet<QString>());
+    // Without a listing there is nothing to compare with yet: the first one that succeeds is
+    // the baseline, not a folder full of new downloads.
+    m_hasBaseline = names.has_value();
     auto* watcher = new QFileSystemWatcher(this);
     if (!QFileInfo(m_directory).isDir() || !watcher->addPath(m_directory)) {
         delete watcher;
@@ -59,7 +63,28 @@ void DownloadsWatcher::start() {
         return;
     }
     m_watcher = watcher;
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &DownloadsWatcher::scan);
+    // The folder's parent as well: the system drops the watch of a folder that is removed, and
+    // the parent tells when it is made again.
+    const QString parent = QFileInfo(QDir::cleanPath(m_directory)).absolutePath();
+    if (parent != QDir::cleanPath(m_directory) && QFileInfo(parent).isDir()) {
+        m_watcher->addPath(parent);
+    }
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        if (path == m_directory) {
+            scan();
+        } else {
+            followFolder();
+        }
+    });
+}
+
+void DownloadsWatcher::followFolder() {
+    if (m_watcher == nullptr || m_watcher->directories().contains(m_directory) ||
+        !QFileInfo(m_directory).isDir() || !m_watcher->addPath(m_directory)) {
+        return;
+    }
+    // What arrived while the folder was away, compared with what it held before.
+    scan();
 }
 
 void DownloadsWatcher::stop() {
@@ -68,7 +93,7 @@ void DownloadsWatcher::stop() {
 }
 
 bool DownloadsWatcher::isWatching() const {
-    return m_watcher != nullptr && !m_watcher->directories().isEmpty();
+    return m_watcher != nullptr && m_watcher->directories().contains(m_directory);
 }
 
 std::optional<QSet<QString>> DownloadsWatcher::currentNames() const {
@@ -92,6 +117,11 @@ std::optional<QSet<QString>> DownloadsWatcher::currentNames() const {
 void DownloadsWatcher::scan() {
     const std::optional<QSet<QString>> current = currentNames();
     if (!current) {
+        return;
+    }
+    if (!m_hasBaseline) {
+        m_known = *current;
+        m_hasBaseline = true;
         return;
     }
     for (const QString& name : *current - m_known) {

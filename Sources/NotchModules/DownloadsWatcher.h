@@ -43,8 +43,10 @@ public:
     ~DownloadsWatcher() override;
 
     // Remembers what the folder holds now (those entries are never announced) and watches it;
-    // a watch already running is ended first. A folder that cannot be watched is logged once and
-    // left alone until the next start.
+    // a watch already running is ended first. When the folder cannot be listed now, the first
+    // listing that succeeds takes that place. A folder that cannot be watched is logged once and
+    // left alone until the next start; one that is removed while watched is watched again when
+    // it is made again.
     void start();
     void stop();
     [[nodiscard]] bool isWatching() const;
@@ -66,11 +68,15 @@ private:
     // The entries of the folder, one level, hidden ones included; none when it cannot be listed.
     [[nodiscard]] std::optional<QSet<QString>> currentNames() const;
     [[nodiscard]] NotchActivity activity(const QString& name) const;
+    // Watches the folder again once it is back after a removal, and scans it.
+    void followFolder();
     [[nodiscard]] static QString displayName(const QString& name);
 
     QString m_directory;
     Clock m_now;
     QSet<QString> m_known;
+    // `m_known` comes from a listing (false while no listing has succeeded since start).
+    bool m_hasBaseline = false;
     QFileSystemWatcher* m_watcher = nullptr;
 };
 

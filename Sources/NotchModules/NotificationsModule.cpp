@@ -65,11 +65,7 @@ void NotificationsModule::present(const NotchNotification& notification) {
     // Cancelled first, so a dismissal started for an earlier notice never clears this one.
     m_dismissTask.cancel();
     m_current = notification;
-    m_history.removeIf([&](const NotchNotification& entry) { return entry.id == notification.id; });
-    m_history.prepend(notification);
-    while (m_history.size() > historyLimit) {
-        m_history.removeLast();
-    }
+    addToHistory(notification);
     const NotchEvent band = event(notification);
     // The band is shown anew for every notice, also when it asks for the same band again.
     if (pendingEvent() == band) {
@@ -83,6 +79,19 @@ void NotificationsModule::present(const NotchNotification& notification) {
         }
     });
     notifyChanged();
+}
+
+void NotificationsModule::record(const NotchNotification& notification) {
+    addToHistory(notification);
+    notifyChanged();
+}
+
+void NotificationsModule::addToHistory(const NotchNotification& notification) {
+    m_history.removeIf([&](const NotchNotification& entry) { return entry.id == notification.id; });
+    m_history.prepend(notification);
+    while (m_history.size() > historyLimit) {
+        m_history.removeLast();
+    }
 }
 
 void NotificationsModule::dismiss() {

@@ -51,6 +51,9 @@ public:
     // same id) and asks for the band for the notice's own time. A notice presented while the
     // module is off is still recorded; the registry just shows no band for it.
     void present(const NotchNotification& notification);
+    // Puts the notice at the front of the history (replacing one with the same id) without
+    // making it current or asking for the band: for notices another module already shows.
+    void record(const NotchNotification& notification);
     // Ends the current notice at once; the history stays.
     void dismiss();
     // Empties the history; the current notice is left alone.
@@ -73,6 +76,8 @@ public:
     [[nodiscard]] static NotchEvent event(const NotchNotification& notification);
 
 private:
+    void addToHistory(const NotchNotification& notification);
+
     Scheduler& m_scheduler;
     QString m_displayName;
     std::optional<NotchNotification> m_current;

@@ -51,7 +51,9 @@ void PowerWatcher::handleChange() {
     if (!current) {
         return;
     }
-    if ((!m_wasCharging || *m_wasCharging != current->isCharging) && m_onActivity) {
+    // The first reading after start is the baseline: the sources may answer only after the
+    // watcher started (UPower answers asynchronously), and that answer is no plug event.
+    if (m_wasCharging && *m_wasCharging != current->isCharging && m_onActivity) {
         m_onActivity(activity(*current, m_now()));
     }
     m_wasCharging = current->isCharging;

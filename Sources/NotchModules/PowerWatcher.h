@@ -14,7 +14,8 @@
 namespace orvel {
 
 // Reports connecting and removing the charger as a notch activity ("power.state"). A change of
-// the charge level alone reports nothing; the state at start is the baseline. It is not a notch
+// the charge level alone reports nothing; the state at start, or the first one read after start
+// when the sources had not answered yet, is the baseline. It is not a notch
 // module: the notch coordinator starts it with the activity watch and stops it with the notch.
 // Interface thread only.
 class PowerWatcher final : public QObject {

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace orvel {
 
@@ -322,9 +323,12 @@ QWidget* WeatherModule::eventView(QWidget* parent) {
 }
 
 QWidget* WeatherModule::expandedView(QWidget* parent) {
+    // The host builds this view once per showing, while the row is rebuilt on every change of
+    // the module: the reading counts as viewed once per view.
+    auto viewed = std::make_shared<bool>(false);
     return new ModuleLiveView(
         *this,
-        [this](QWidget& content) {
+        [this, viewed](QWidget& content) {
             if (m_state.kind == State::Kind::unavailable && m_state.unavailability) {
                 auto* column = new QVBoxLayout(&content);
                 column->setContentsMargins(0, 0, 0, 0);
@@ -355,7 +359,10 @@ QWidget* WeatherModule::expandedView(QWidget* parent) {
                     NotchType::secondary(m_lastReading->conditionDescription, &content));
                 row->addLayout(column);
                 row->addStretch(1);
-                Usage::send(UsageEvent::weatherViewed);
+                if (!*viewed) {
+                    *viewed = true;
+                    Usage::send(UsageEvent::weatherViewed);
+                }
                 return;
             }
             auto* column = new QVBoxLayout(&content);

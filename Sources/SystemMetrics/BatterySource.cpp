@@ -1,5 +1,8 @@
 #include "SystemMetrics/BatterySource.h"
 
+#include <QThread>
+
+#include <chrono>
 #include <cmath>
 
 namespace orvel {
@@ -34,21 +37,29 @@ BatteryReading batteryReading(const QList<PowerSourceDescription>& descriptions)
 BatterySource::BatterySource(bool observesSystem)
     : BatterySource(observesSystem ? PowerSources::system() : nullptr) {}
 
-BatterySource::BatterySource(std::shared_ptr<PowerSources> powerSources)
-    : m_powerSources(std::move(powerSources)) {
+BatterySource::BatterySource(std::shared_ptr<PowerSources> powerSources,
+                             TimeInterval firstAnswerWait)
+    : m_firstAnswerWait(firstAnswerWait)
+    , m_powerSources(std::move(powerSources)) {
     if (!m_powerSources) {
         return;
     }
+    m_hasAnswer = false;
     refresh();
+    m_waitsForAnswer = !m_hasAnswer;
     m_connection = QObject::connect(m_powerSources.get(), &PowerSources::changed,
                                     m_powerSources.get(), [this] {
                                         refresh();
                                         notify();
                                     });
+    // A first answer that finds nothing to read is no change, but ends the wait.
+    m_answerConnection = QObject::connect(m_powerSources.get(), &PowerSources::answered,
+                                          m_powerSources.get(), [this] { refresh(); });
 }
 
 BatterySource::~BatterySource() {
     QObject::disconnect(m_connection);
+    QObject::disconnect(m_answerConnection);
 }
 
 BatteryReading BatterySource::reading() const {
@@ -70,21 +81,40 @@ void BatterySource::apply(const BatteryReading& reading) {
     {
         std::lock_guard lock(m_lock);
         m_storage = reading;
+        m_hasAnswer = true;
     }
+    m_answerArrived.notify_all();
     notify();
 }
 
 void BatterySource::sample(MetricsSnapshot& snapshot) {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
+    if (m_waitsForAnswer) {
+        m_waitsForAnswer = false;
+        // The answer is delivered on the power sources' thread: waiting there would only block it.
+        if (!m_hasAnswer && m_firstAnswerWait > 0 && m_powerSources &&
+            QThread::currentThread() != m_powerSources->thread()) {
+            m_answerArrived.wait_for(lock, std::chrono::duration<double>(m_firstAnswerWait),
+                                     [this] { return m_hasAnswer; });
+        }
+    }
+    if (!m_hasAnswer) {
+        return; // not known yet, which is not the same as no battery
+    }
     snapshot.battery = m_storage;
 }
 
 void BatterySource::refresh() {
     const auto info = m_powerSources->info();
+    const bool answered = m_powerSources->hasAnswered();
     // Power sources that cannot be read count as no battery, not as the last reading.
     const BatteryReading reading = info ? batteryReading(info->sources) : BatteryReading{};
-    std::lock_guard lock(m_lock);
-    m_storage = reading;
+    {
+        std::lock_guard lock(m_lock);
+        m_storage = reading;
+        m_hasAnswer = m_hasAnswer || answered || info.has_value();
+    }
+    m_answerArrived.notify_all();
 }
 
 void BatterySource::notify() {

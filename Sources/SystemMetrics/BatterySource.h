@@ -1,9 +1,12 @@
 #pragma once
 
+#include "OrvelBase/Scheduler.h"
 #include "Platform/PowerSources/PowerSources.h"
 #include "SystemMetrics/MetricSource.h"
 
 #include <QMetaObject>
+
+#include <condition_variable>
 
 #include <functional>
 #include <memory>
@@ -27,11 +30,16 @@ class BatterySource final : public MetricSource {
 public:
     using ChangeHandler = std::function<void()>;
 
+    // How long the first pass waits for the power sources' first answer (the system's come
+    // asynchronously, shortly after start-up).
+    static constexpr TimeInterval defaultFirstAnswerWait = 2;
+
     // With `observesSystem`, observes the machine's power sources (PowerSources::system());
     // without, the reading stays empty until apply().
     explicit BatterySource(bool observesSystem);
     // Observes `powerSources` (none: observes nothing).
-    explicit BatterySource(std::shared_ptr<PowerSources> powerSources);
+    explicit BatterySource(std::shared_ptr<PowerSources> powerSources,
+                           TimeInterval firstAnswerWait = defaultFirstAnswerWait);
     ~BatterySource() override;
     BatterySource(const BatterySource&) = delete;
     BatterySource& operator=(const BatterySource&) = delete;
@@ -39,6 +47,10 @@ public:
     // A copy of the latest reading. Valid as soon as the constructor returns when the power
     // sources already know their state; the system's arrive shortly after start-up, and that
     // first answer counts as a change.
+    //
+    // Until the power sources have answered, the empty reading would say "no battery" on a
+    // laptop: the first sample() on another thread waits up to `firstAnswerWait` for the
+    // answer, and a sample without an answer leaves the snapshot's battery absent (unknown).
     [[nodiscard]] BatteryReading reading() const;
     // Called, without the lock held, after each change: on the interface thread after a change
     // of the power sources, on the caller's thread after apply(). A handler set after a change
@@ -58,10 +70,17 @@ private:
     void notify();
 
     mutable std::mutex m_lock;
+    std::condition_variable m_answerArrived;
     BatteryReading m_storage;
+    // The reading stands for an answer of the power sources (or of apply()).
+    bool m_hasAnswer = true;
+    // The first sample still waits for the answer.
+    bool m_waitsForAnswer = false;
+    TimeInterval m_firstAnswerWait = defaultFirstAnswerWait;
     ChangeHandler m_changeHandler;
     std::shared_ptr<PowerSources> m_powerSources;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_answerConnection;
 };
 
 } // namespace orvel

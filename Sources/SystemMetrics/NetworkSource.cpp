@@ -12,11 +12,14 @@ namespace orvel {
 namespace {
 
 // Loopback, then tunnels (utun, gif, stf; tun, tap, wg, tunl, sit, gre, ip6tnl, ip6gre, vti),
-// peer-to-peer wireless (awdl, llw, p2p-), the internal link of a paired device (anpi) and the
-// host side of container links (veth), whose traffic also crosses a bridge or a real interface.
+// peer-to-peer wireless (awdl, llw, p2p-), the internal link of a paired device (anpi), and the
+// interfaces that mirror traffic a real interface already carries: the host side of container
+// links (veth), the container and virtual-machine bridges (docker, br-, virbr) and the
+// traffic-shaping mirrors (ifb).
 constexpr QByteArrayView excludedPrefixes[] = {
-    "lo",   "utun", "gif", "stf",    "awdl",   "llw",    "anpi",    "tun",  "tap",  "wg",
-    "tunl", "sit",  "gre", "ip6tnl", "ip6gre", "ip_vti", "ip6_vti", "p2p-", "veth",
+    "lo",      "utun", "gif",  "stf",    "awdl", "llw",    "anpi",   "tun",
+    "tap",     "wg",   "tunl", "sit",    "gre",  "ip6tnl", "ip6gre", "ip_vti",
+    "ip6_vti", "p2p-", "veth", "docker", "br-",  "virbr",  "ifb",
 };
 
 } // namespace

@@ -15,8 +15,9 @@
 namespace orvel {
 
 // Whether an interface's traffic counts toward the machine's totals: not loopback, tunnels
-// (their traffic also crosses a real interface, so it would count twice), container links or
-// peer-to-peer wireless links. A case-sensitive test of the name's beginning.
+// (their traffic also crosses a real interface, so it would count twice), container links and
+// bridges (docker0, br-*, virbr*, veth*), ifb mirrors or peer-to-peer wireless links. A
+// case-sensitive test of the name's beginning.
 [[nodiscard]] bool countsTowardNetworkTotal(QByteArrayView interfaceName);
 [[nodiscard]] bool countsTowardNetworkTotal(const QString& interfaceName);
 

@@ -26,6 +26,11 @@ TimeInterval ProcessSource::interval(MetricPace pace) const {
 
 void ProcessSource::sample(MetricsSnapshot& snapshot) {
     const TimeInterval now = sampleInstant(snapshot);
+    // A pass that cannot list the processes leaves the baseline and the snapshot as they were.
+    const auto pids = listProcessIDs(m_procRoot);
+    if (!pids) {
+        return;
+    }
     std::unordered_map<std::int32_t, Seen> old;
     std::optional<TimeInterval> elapsed;
     {
@@ -34,10 +39,6 @@ void ProcessSource::sample(MetricsSnapshot& snapshot) {
         if (m_previousInstant) {
             elapsed = now - *m_previousInstant;
         }
-    }
-    const auto pids = listProcessIDs(m_procRoot);
-    if (!pids) {
-        return;
     }
     const std::uint64_t pageSize = memoryPageSize();
     std::unordered_map<std::int32_t, Seen> seen;
@@ -67,6 +68,15 @@ void ProcessSource::sample(MetricsSnapshot& snapshot) {
         const auto share =
             processCPUShare(before->second.cpuNanoseconds, current.cpuNanoseconds, *elapsed);
         if (!share) {
+            continue;
+        }
+        // Kernel threads (no resident memory and no command line) are not programs; what was
+        // found out about a process stays with it.
+        current.isKernelThread = before->second.isKernelThread;
+        if (!current.isKernelThread) {
+            current.isKernelThread = stat->residentPages == 0 && !m_files->hasCommandLine(pid);
+        }
+        if (*current.isKernelThread) {
             continue;
         }
         if (!before->second.name.isEmpty() && before->second.command == stat->command) {

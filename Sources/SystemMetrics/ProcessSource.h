@@ -27,9 +27,11 @@ public:
     [[nodiscard]] MetricID id() const override { return MetricID::processes; }
     [[nodiscard]] TimeInterval interval(MetricPace pace) const override;
     // Lists every process seen in both this sample and the previous one, in the order of /proc,
-    // named by name(). The first sample after construction or invalidate() only records the
-    // times. Processes that end between the listing and the reading are left out. When /proc
-    // cannot be listed, or no process has a share, the list stays as it was.
+    // named by name(). Kernel threads (no resident memory and an empty command line) are left
+    // out. The first sample after construction or invalidate() only records the times.
+    // Processes that end between the listing and the reading are left out. When /proc cannot be
+    // listed, the list and the baseline stay as they were; when no process has a share, the
+    // list does.
     void sample(MetricsSnapshot& snapshot) override;
     void invalidate() override;
 
@@ -41,6 +43,8 @@ private:
         // up once rather than on every sample.
         QByteArray command;
         QString name;
+        // Known once asked: a kernel thread stays one for its life.
+        std::optional<bool> isKernelThread;
     };
 
     const QString m_procRoot;

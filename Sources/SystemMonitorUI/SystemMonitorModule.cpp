@@ -39,6 +39,7 @@ SystemMonitorModule::~SystemMonitorModule() {
     disconnect(m_metaWatch);
     disconnect(m_alertWatch);
     m_eventClearTask.cancel();
+    m_bandRecheck.cancel();
     // Demand outlives no module: the shared store would otherwise sample for nobody.
     endSummary();
     endDetail();
@@ -56,11 +57,9 @@ void SystemMonitorModule::activate() {
 void SystemMonitorModule::deactivate() {
     disconnect(m_alertWatch);
     m_alertWatch = {};
-    m_eventClearTask.cancel();
     endSummary();
     endDetail();
-    setPendingEvent(std::nullopt);
-    setCurrentAlert(std::nullopt);
+    withdrawAlert();
 }
 
 void SystemMonitorModule::watchForAlerts() {
@@ -80,25 +79,124 @@ void SystemMonitorModule::snapshotChanged() {
 void SystemMonitorModule::evaluateAlerts() {
     const QList<MetricAlertRule>& rules =
         m_alertRules.isEmpty() ? MetricAlertRule::defaults() : m_alertRules;
-    const QList<MetricAlert> alerts =
-        evaluate(rules, m_store->snapshot(), m_alertState, m_scheduler.monotonicNow());
+    const TimeInterval now = m_scheduler.monotonicNow();
+    // Nobody sampled in between (the notch was calm and the status item off, or the module
+    // was off): a breach seen before the pause is not known to have lasted through it, so a
+    // single high sample afterwards must not count as a long one.
+    if (m_lastEvaluation && now - *m_lastEvaluation > maximumEvaluationGap) {
+        for (AlertState::Entry& entry : m_alertState.entries) {
+            entry.breachStarted.reset();
+        }
+    }
+    m_lastEvaluation = now;
+    const AlertState before = m_alertState;
+    const QList<MetricAlert> alerts = evaluate(rules, m_store->snapshot(), m_alertState, now);
+    for (const MetricAlert& alert : alerts) {
+        if (m_onAlert) {
+            m_onAlert(alert);
+        }
+    }
     if (!alerts.isEmpty()) {
-        showAlert(alerts.first());
+        const MetricAlert& first = alerts.first();
+        showAlert(first, before.entries.value(first.id).firedAt);
+        return;
+    }
+    // An alert still waiting behind a higher band would report a load that has passed.
+    if (m_currentAlert && !m_alertShown) {
+        const auto entry = m_alertState.entries.constFind(m_currentAlert->id);
+        if (entry == m_alertState.entries.constEnd() || entry->recovered) {
+            withdrawAlert();
+        }
     }
 }
 
-void SystemMonitorModule::showAlert(const MetricAlert& alert) {
-    setCurrentAlert(alert);
-    setPendingEvent(NotchEvent{QStringLiteral("systemmonitor.alert.") + rawText(alert.metric),
-                               NotchPriority::system, alertDuration});
+void SystemMonitorModule::setBandAvailability(std::function<bool()> isBandFree) {
+    m_isBandFree = std::move(isBandFree);
+    checkAlertVisibility();
+}
+
+void SystemMonitorModule::showAlert(const MetricAlert& alert,
+                                    std::optional<TimeInterval> previousFiredAt) {
+    if (m_currentAlert && !m_alertShown) {
+        restoreQuietPeriod(); // replaced before anyone saw it
+    }
     m_eventClearTask.cancel();
+    m_bandRecheck.cancel();
+    m_alertShown = false;
+    m_alertAskedWhileTaken = false;
+    m_alertPreviousFiredAt = previousFiredAt;
+    setCurrentAlert(alert);
+    presentAlertEvent();
+    checkAlertVisibility();
+}
+
+void SystemMonitorModule::presentAlertEvent() {
+    if (!m_currentAlert) {
+        return;
+    }
+    setPendingEvent(
+        NotchEvent{QStringLiteral("systemmonitor.alert.") + rawText(m_currentAlert->metric),
+                   NotchPriority::system, alertDuration});
+}
+
+void SystemMonitorModule::checkAlertVisibility() {
+    if (!m_currentAlert || m_alertShown) {
+        return;
+    }
     QPointer<SystemMonitorModule> self(this);
+    if (m_isBandFree && !m_isBandFree()) {
+        m_alertAskedWhileTaken = true;
+        if (!m_bandRecheck.isPending()) {
+            m_bandRecheck = m_scheduler.schedule(bandRecheckInterval, 0.2, [self] {
+                if (self) {
+                    self->checkAlertVisibility();
+                }
+            });
+        }
+        return;
+    }
+    m_bandRecheck.cancel();
+    if (m_alertAskedWhileTaken) {
+        // The notch may have let the earlier request lapse behind the other band: ask anew.
+        m_alertAskedWhileTaken = false;
+        setPendingEvent(std::nullopt);
+        presentAlertEvent();
+    }
+    m_alertShown = true;
+    // The rule's quiet period runs from the moment the alert could be seen.
+    const auto entry = m_alertState.entries.find(m_currentAlert->id);
+    if (entry != m_alertState.entries.end()) {
+        entry->firedAt = m_scheduler.monotonicNow();
+    }
     m_eventClearTask = m_scheduler.schedule(alertDuration, 0.2, [self] {
         if (self) {
+            self->m_alertShown = false;
             self->setPendingEvent(std::nullopt);
             self->setCurrentAlert(std::nullopt);
         }
     });
+}
+
+void SystemMonitorModule::restoreQuietPeriod() {
+    if (!m_currentAlert) {
+        return;
+    }
+    const auto entry = m_alertState.entries.find(m_currentAlert->id);
+    if (entry != m_alertState.entries.end()) {
+        entry->firedAt = m_alertPreviousFiredAt;
+    }
+}
+
+void SystemMonitorModule::withdrawAlert() {
+    m_eventClearTask.cancel();
+    m_bandRecheck.cancel();
+    if (m_currentAlert && !m_alertShown) {
+        restoreQuietPeriod();
+    }
+    m_alertShown = false;
+    m_alertAskedWhileTaken = false;
+    setPendingEvent(std::nullopt);
+    setCurrentAlert(std::nullopt);
 }
 
 void SystemMonitorModule::setCurrentAlert(const std::optional<MetricAlert>& alert) {

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,12 @@ class SystemMonitorModule : public NotchModule, public SystemMonitorDashboard {
 public:
     static constexpr const char* moduleID = "systemmonitor";
     static constexpr TimeInterval alertDuration = 5;
+    // Snapshots come every 1, 2 or 5 s while anyone samples. Between two evaluations further
+    // apart than this the figures were not watched, so a breach is not known to have lasted:
+    // it starts again.
+    static constexpr TimeInterval maximumEvaluationGap = 15;
+    // How often an alert waiting behind a higher band looks whether the band is free.
+    static constexpr TimeInterval bandRecheckInterval = 1;
     static QSizeF dashboardSize() { return QSizeF(1060, 300); }
 
     // `scheduler` clears the alert and gives the monotonic clock of the evaluation.
@@ -67,6 +74,23 @@ public:
     [[nodiscard]] const QList<MetricAlertRule>& alertRules() const { return m_alertRules; }
     void setAlertRules(const QList<MetricAlertRule>& rules);
     [[nodiscard]] const std::optional<MetricAlert>& currentAlert() const { return m_currentAlert; }
+    // The current alert has been in the band where the user could see it.
+    [[nodiscard]] bool isCurrentAlertShown() const { return m_currentAlert && m_alertShown; }
+
+    // Whether the notch's band is free for this module's event now (no meeting band, no
+    // higher event, not opened, not hidden). Without it, an alert counts as shown as soon as it
+    // asks for the band. An alert that a higher band hides waits: it is shown, for its full
+    // time, when the band frees, and its rule's quiet period starts then. One whose metric is
+    // back on the safe side before that is withdrawn, and its rule's quiet period is as if it
+    // had never fired.
+    void setBandAvailability(std::function<bool()> isBandFree);
+    // Every alert that fires, in the order of the rules, whether or not it is shown (the
+    // notifications' history).
+    void setOnAlert(std::function<void(const MetricAlert&)> onAlert) {
+        m_onAlert = std::move(onAlert);
+    }
+    // Looks again whether a waiting alert can be shown now.
+    void checkAlertVisibility();
     [[nodiscard]] const AlertState& alertState() const { return m_alertState; }
 
     // The notch controller the summary card focuses; the notch coordinator sets it. The module
@@ -99,7 +123,11 @@ signals:
 
 private:
     void watchForAlerts();
-    void showAlert(const MetricAlert& alert);
+    void showAlert(const MetricAlert& alert, std::optional<TimeInterval> previousFiredAt);
+    void withdrawAlert();
+    // Gives an alert that was never seen its rule's earlier firing back.
+    void restoreQuietPeriod();
+    void presentAlertEvent();
     void setCurrentAlert(const std::optional<MetricAlert>& alert);
     void snapshotChanged();
 
@@ -109,7 +137,15 @@ private:
     QList<MetricAlertRule> m_alertRules;
     std::optional<MetricAlert> m_currentAlert;
     TaskHandle m_eventClearTask;
+    TaskHandle m_bandRecheck;
     AlertState m_alertState;
+    std::optional<TimeInterval> m_lastEvaluation;
+    std::function<bool()> m_isBandFree;
+    std::function<void(const MetricAlert&)> m_onAlert;
+    bool m_alertShown = false;
+    // The band was asked for while it was taken: ask again once it is free.
+    bool m_alertAskedWhileTaken = false;
+    std::optional<TimeInterval> m_alertPreviousFiredAt;
     QMetaObject::Connection m_alertWatch;
     QMetaObject::Connection m_metaWatch;
     QString m_lastToolMeta;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace orvel;
 
 namespace {
@@ -28,6 +31,27 @@ TEST(NotchPriorityValues, RawValuesAndOrder) {
     EXPECT_TRUE(comparePriority(NotchPriority::system, NotchPriority::userInitiated) < 0);
     EXPECT_TRUE(comparePriority(NotchPriority::system, NotchPriority::ambient) > 0);
     EXPECT_TRUE(comparePriority(NotchPriority::ambient, NotchPriority::ambient) == 0);
+}
+
+// The enumerators are declared highest first, so the language's own order would be reversed;
+// every ordinary comparison, std::max and a plain sort must follow the raw values instead.
+TEST(NotchPriorityValues, OrdinaryComparisonsFollowTheRawValues) {
+    constexpr NotchPriority user = NotchPriority::userInitiated;
+    constexpr NotchPriority sys = NotchPriority::system;
+    constexpr NotchPriority ambient = NotchPriority::ambient;
+    EXPECT_TRUE(ambient < sys);
+    EXPECT_TRUE(sys < user);
+    EXPECT_TRUE(user > ambient);
+    EXPECT_TRUE(sys <= sys);
+    EXPECT_TRUE(sys >= ambient);
+    EXPECT_FALSE(user < sys);
+    EXPECT_TRUE((ambient <=> user) < 0);
+    EXPECT_EQ(std::max(ambient, user), user);
+    EXPECT_EQ(std::max({sys, ambient, user}), user);
+    EXPECT_EQ(std::min(sys, ambient), ambient);
+    std::vector<NotchPriority> sorted{user, ambient, sys};
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<NotchPriority>{ambient, sys, user}));
 }
 
 struct SelectionCase {

@@ -158,6 +158,49 @@ TEST_F(DownloadsFolder, AFolderRemovedMidRunKeepsItsRunningDownloads) {
     EXPECT_TRUE(finished.isEmpty());
 }
 
+// The folder is removed and made again while Orvel runs (a cleanup tool, a sync client): the
+// watch follows it back, and a download that starts in the new folder is announced.
+TEST_F(DownloadsFolder, AFolderMadeAgainIsWatchedAgain) {
+    create(u"kept.pdf"_s);
+    watcher.start();
+    ASSERT_TRUE(watcher.isWatching());
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    ASSERT_TRUE(settled([&] { return !watcher.isWatching(); }));
+
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    ASSERT_TRUE(settled([&] { return watcher.isWatching(); }));
+    create(u"setup.iso.part"_s);
+    ASSERT_TRUE(settled([&] { return activities.size() == 1; }));
+    EXPECT_EQ(activities.first().id, u"download.setup.iso.part"_s);
+    EXPECT_EQ(activities.first().detail, u"İniyor"_s);
+    EXPECT_FALSE(watcher.known().contains(u"kept.pdf"_s)) << "gone with the old folder";
+}
+
+// A start that could not list the folder knows nothing of what it holds: the first listing
+// that succeeds is the baseline, and only what arrives after it is announced.
+TEST_F(DownloadsFolder, WithoutAFirstListingTheNextOneIsTheBaseline) {
+    const QString later = folder.filePath(u"later"_s);
+    DownloadsWatcher unlisted(later, [] { return stamp; });
+    QList<NotchActivity> announced;
+    unlisted.onActivity = [&](const NotchActivity& activity) { announced.append(activity); };
+    unlisted.start();
+
+    ASSERT_TRUE(QDir().mkpath(later));
+    for (const QString& name : {u"old-1.zip"_s, u"old-2.pdf"_s, u"old-3.part"_s}) {
+        QFile file(later + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    unlisted.scan();
+    EXPECT_TRUE(announced.isEmpty()) << "what was already there is no new download";
+    EXPECT_EQ(unlisted.known().size(), 3);
+
+    QFile arrived(later + u"/new.zip"_s);
+    ASSERT_TRUE(arrived.open(QIODevice::WriteOnly));
+    unlisted.scan();
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.first().id, u"download.new.zip"_s);
+}
+
 TEST_F(DownloadsFolder, WatchingStopsAndRestartsAndAMissingFolderIsLoggedOnce) {
     watcher.start();
     watcher.start(); // the old watch ends, one new one runs

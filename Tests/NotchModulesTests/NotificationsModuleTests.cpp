@@ -188,6 +188,26 @@ TEST_F(NotificationsTest, TheHistoryKeepsTheTwentyNewestOncePerID) {
     EXPECT_EQ(module.history().first().id, u"off"_s);
 }
 
+// A notice that another module already shows (a metric alert) goes into the history only: no
+// band of its own, and the current notice stays.
+TEST_F(NotificationsTest, ARecordedNoticeJoinsTheHistoryWithoutABand) {
+    module.record(plain(u"alert-1"_s));
+    EXPECT_FALSE(module.current());
+    EXPECT_FALSE(module.pendingEvent());
+    EXPECT_EQ(ids(module.history()), QStringList{u"alert-1"_s});
+
+    module.present(meeting(u"m"_s));
+    const auto band = module.pendingEvent();
+    module.record(plain(u"alert-2"_s));
+    EXPECT_EQ(module.current()->id, u"m"_s);
+    EXPECT_EQ(module.pendingEvent(), band);
+    EXPECT_EQ(ids(module.history()), (QStringList{u"alert-2"_s, u"m"_s, u"alert-1"_s}));
+    for (int i = 0; i < 25; ++i) {
+        module.record(plain(QString::number(i)));
+    }
+    EXPECT_EQ(module.history().size(), NotificationsModule::historyLimit);
+}
+
 TEST_F(NotificationsTest, ThePresentedBandIsAskedForAgainWhenTheSameNoticeComesBack) {
     int presentations = 0;
     QObject::connect(&module, &NotchModule::changed, [&] {

@@ -95,15 +95,66 @@ TEST(PowerWatcherFlips, OnlyChangesOfExternalPowerAreReported) {
     EXPECT_EQ(published.size(), 2) << "stopped";
 }
 
-TEST(PowerWatcherFlips, NoReadingAtStartMeansTheFirstReadingIsReported) {
-    auto sources = std::make_shared<InProcessPowerSources>(std::nullopt);
+// The power sources may answer only after the watcher started (UPower answers asynchronously):
+// that first reading is the baseline, not a plug event; only later flips are announced.
+TEST(PowerWatcherFlips, TheFirstReadingAfterStartIsTheBaseline) {
+    for (const bool external : {true, false}) {
+        auto sources = std::make_shared<InProcessPowerSources>(std::nullopt);
+        PowerWatcher watcher(sources, [] { return Date(5); });
+        QList<NotchActivity> published;
+        watcher.setOnActivity([&](const NotchActivity& activity) { published.append(activity); });
+        watcher.start();
+        sources->setInfo(battery(external, 80));
+        EXPECT_TRUE(published.isEmpty()) << external;
+        sources->setInfo(battery(external, 79));
+        EXPECT_TRUE(published.isEmpty()) << external;
+        sources->setInfo(battery(!external, 79));
+        ASSERT_EQ(published.size(), 1) << external;
+        EXPECT_EQ(published.first().title,
+                  external ? QStringLiteral("Şarj ayrıldı") : QStringLiteral("Şarj bağlandı"));
+        EXPECT_EQ(published.first().detail, QStringLiteral("%79"));
+    }
+}
+
+// The watcher started at launch, before UPower's first answer came back.
+TEST(PowerWatcherOnUPower, StartingBeforeTheFirstAnswerAnnouncesNothing) {
+    testsupport::PrivateBus bus(testsupport::PrivateBus::Role::system);
+    ASSERT_TRUE(bus.isRunning());
+    auto& services = bus.startServices({QStringLiteral("upower")});
+    ASSERT_TRUE(services.isReady());
+    const auto set = [&](const QString& device, const QVariantMap& properties) {
+        services.control(QStringLiteral("upower"), QStringLiteral("SetDevice"),
+                         {device, properties});
+    };
+    set(QStringLiteral("DisplayDevice"), {{QStringLiteral("Type"), 2u},
+                                          {QStringLiteral("IsPresent"), true},
+                                          {QStringLiteral("State"), 2u},
+                                          {QStringLiteral("Percentage"), 40.0}});
+    set(QStringLiteral("line_power_AC"),
+        {{QStringLiteral("Type"), 1u}, {QStringLiteral("Online"), false}});
+
+    ManualScheduler scheduler;
+    QTemporaryDir noPowerSupplies;
+    auto sources = std::make_shared<FreedesktopPowerSources>(
+        bus.connection(), scheduler,
+        FreedesktopPowerSources::Options{noPowerSupplies.filePath(QStringLiteral("none")), 60});
     PowerWatcher watcher(sources, [] { return Date(5); });
     QList<NotchActivity> published;
     watcher.setOnActivity([&](const NotchActivity& activity) { published.append(activity); });
     watcher.start();
-    sources->setInfo(battery(true, 80));
-    ASSERT_EQ(published.size(), 1);
-    EXPECT_EQ(published.first().detail, QStringLiteral("%80"));
+    ASSERT_FALSE(sources->info().has_value()) << "the answer is still on its way";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return sources->info().has_value();
+    }));
+    EXPECT_TRUE(published.isEmpty()) << "the launch is no plug event";
+
+    set(QStringLiteral("line_power_AC"), {{QStringLiteral("Online"), true}});
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return !published.isEmpty();
+    }));
+    EXPECT_EQ(published.first().title, QStringLiteral("Şarj bağlandı"));
 }
 
 TEST(PowerWatcherFlips, AWatcherThatIsGoneHearsNothing) {

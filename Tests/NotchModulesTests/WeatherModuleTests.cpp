@@ -3,6 +3,7 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/ManualScheduler.h"
+#include "OrvelCore/Usage.h"
 #include "Platform/Weather/InProcessWeatherService.h"
 
 #include <QDir>
@@ -258,6 +259,44 @@ TEST_F(Weather, SwitchingOffEndsTheWaitAndDropsLateAnswers) {
     EXPECT_TRUE(module.glyph());
     answer(weather(16));
     EXPECT_TRUE(module.pendingEvent()) << "the baseline survived: 10 → 16";
+}
+
+namespace {
+
+class CountingUsage final : public UsageReporting {
+public:
+    void send(UsageEvent event) override { events.append(event); }
+    QList<UsageEvent> events;
+};
+
+} // namespace
+
+// The reading row counts as viewed once each time the expanded view is shown, however often the
+// module's changes rebuild it meanwhile.
+TEST_F(Weather, TheReadingCountsAsViewedOncePerShowing) {
+    auto usage = std::make_shared<CountingUsage>();
+    Usage::setReporter(usage);
+    const auto viewed = [&] {
+        return static_cast<int>(usage->events.count(UsageEvent::weatherViewed));
+    };
+    module.activate();
+    {
+        std::unique_ptr<QWidget> shown(module.expandedView(nullptr));
+        EXPECT_EQ(viewed(), 0) << "nothing measured yet";
+        answer(weather(12));
+        EXPECT_EQ(viewed(), 1);
+        // A fresh reading, a failure and the glyph's dimming each rebuild the row.
+        scheduler.advance(WeatherModule::refreshInterval);
+        answer(weather(13));
+        scheduler.advance(WeatherModule::refreshInterval);
+        answer(std::unexpected(WeatherError{WeatherError::Kind::other, QStringLiteral("x")}));
+        scheduler.advance(WeatherModule::refreshInterval);
+        answer(weather(14));
+        EXPECT_EQ(viewed(), 1) << "one showing";
+    }
+    std::unique_ptr<QWidget> again(module.expandedView(nullptr));
+    EXPECT_EQ(viewed(), 2) << "shown again";
+    Usage::setReporter(nullptr);
 }
 
 TEST_F(Weather, ThePanesAsShown) {

@@ -12,11 +12,13 @@
 #include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
+#include "OrvelUI/Notch/NotificationTimerModules.h"
 #include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
 #include "Platform/Focus/InProcessFullScreenProbe.h"
 #include "Platform/ScreenLock/InProcessScreenLockSource.h"
 #include "Presence/PresenceMonitor.h"
+#include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QHash>
 
@@ -65,16 +67,24 @@ public:
         harness.startModel();
         std::vector<NotchModuleFactory> factories;
         for (const QString& id : moduleIDs) {
-            factories.push_back([this, id](NotchModuleContext&) -> std::unique_ptr<NotchModule> {
-                if (id == QStringLiteral("shelf")) {
-                    auto shelf = std::make_unique<ShelfModule>();
-                    this->shelf = shelf.get();
-                    return shelf;
-                }
-                auto module = std::make_unique<FakeNotchModule>(id);
-                modules.insert(id, module.get());
-                return module;
-            });
+            factories.push_back(
+                [this, id](NotchModuleContext& context) -> std::unique_ptr<NotchModule> {
+                    isBandFreeFor = context.isBandFreeFor;
+                    recordNotification = context.recordNotification;
+                    if (id == QStringLiteral("notifications")) {
+                        auto built = notificationsModuleFactory()(context);
+                        notifications = static_cast<AppNotificationsModule*>(built.get());
+                        return built;
+                    }
+                    if (id == QStringLiteral("shelf")) {
+                        auto shelf = std::make_unique<ShelfModule>();
+                        this->shelf = shelf.get();
+                        return shelf;
+                    }
+                    auto module = std::make_unique<FakeNotchModule>(id);
+                    modules.insert(id, module.get());
+                    return module;
+                });
         }
         NotchCoordinator::Environment environment;
         environment.scheduler = &harness.scheduler;
@@ -123,6 +133,10 @@ public:
     QHash<QByteArray, QByteArray> variables;
     QHash<QString, FakeNotchModule*> modules;
     ShelfModule* shelf = nullptr;
+    AppNotificationsModule* notifications = nullptr;
+    // What the coordinator hands every module.
+    std::function<bool(const QString&)> isBandFreeFor;
+    std::function<bool(const NotchNotification&)> recordNotification;
     int refreshes = 0;
     // What the meeting controller says of the meeting's service, the services it was asked
     // about and the mute requests it received.
@@ -434,6 +448,80 @@ TEST(NotchCoordinatorTest, DroppedLocalFilesGoToTheShelfAndOtherURLsAreSkipped) 
     EXPECT_EQ(fixture.shelf->drops[1],
               (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
                            QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))}));
+}
+
+// The system debug hook fills the shared metrics store with its demonstration figures, for
+// exactly "demo" only.
+TEST(NotchCoordinatorTest, DebugSystemDemoFillsTheMetricsStore) {
+    struct Case {
+        std::optional<QByteArray> value;
+        bool demo;
+    };
+    const Case cases[] = {
+        {QByteArray("demo"), true},   {QByteArray("Demo"), false}, {QByteArray("DEMO"), false},
+        {QByteArray("demo "), false}, {QByteArray(""), false},     {std::nullopt, false},
+    };
+    for (const Case& each : cases) {
+        NotchFixture fixture;
+        auto metrics =
+            std::make_shared<SystemMetricsStore>(MetricSources{}, fixture.harness.scheduler);
+        NotchCoordinator::Environment environment;
+        environment.scheduler = &fixture.harness.scheduler;
+        environment.now = [&] { return fixture.harness.now(); };
+        environment.screens = &fixture.screens;
+        environment.sessionEvents = fixture.session;
+        environment.environmentVariable = [&](const char* name) -> std::optional<QByteArray> {
+            return QByteArray(name) == "ORVEL_DEBUG_SYSTEM" ? each.value : std::nullopt;
+        };
+        environment.metrics = metrics;
+        environment.runsClock = false;
+        NotchCoordinator coordinator(std::move(environment), {});
+        coordinator.start();
+        const QByteArray shown = each.value.value_or("(unset)");
+        EXPECT_EQ(metrics->isDemo(), each.demo) << shown.constData();
+        EXPECT_EQ(metrics->snapshot().cpu.has_value(), each.demo) << shown.constData();
+        EXPECT_EQ(metrics->cpuHistory().values().size(), each.demo ? 10 : 0) << shown.constData();
+    }
+}
+
+// A module learns whether the band is free for its event (the meeting's band, another module's
+// weightier event and the opened notch all take it), and can leave a notice in the
+// notifications' history without a band of its own.
+TEST(NotchCoordinatorTest, ModulesLearnWhetherTheBandIsFreeAndRecordNotices) {
+    const QString monitor = QStringLiteral("systemmonitor");
+    {
+        NotchFixture fixture(300, {QStringLiteral("awake")});
+        fixture.coordinator->start();
+        ASSERT_EQ(fixture.state(), NotchState::hint);
+        ASSERT_TRUE(fixture.isBandFreeFor);
+        EXPECT_FALSE(fixture.isBandFreeFor(monitor)) << "the meeting's band";
+        ASSERT_TRUE(fixture.recordNotification);
+        EXPECT_FALSE(fixture.recordNotification({})) << "no notifications module";
+    }
+    NotchFixture fixture(std::nullopt, {QStringLiteral("awake"), QStringLiteral("notifications")});
+    fixture.coordinator->start();
+    EXPECT_TRUE(fixture.isBandFreeFor(monitor));
+    fixture.controller().setState(NotchState::expanded);
+    EXPECT_FALSE(fixture.isBandFreeFor(monitor)) << "opened by the user";
+    fixture.controller().close();
+    fixture.modules.value(QStringLiteral("awake"))
+        ->setPendingEvent(NotchEvent{QStringLiteral("x"), NotchPriority::userInitiated, 5});
+    EXPECT_FALSE(fixture.isBandFreeFor(monitor)) << "a weightier event";
+    EXPECT_TRUE(fixture.isBandFreeFor(QStringLiteral("awake")));
+    fixture.modules.value(QStringLiteral("awake"))->setPendingEvent(std::nullopt);
+    fixture.coordinator->setSuppressed(true);
+    EXPECT_FALSE(fixture.isBandFreeFor(monitor)) << "hidden";
+    fixture.coordinator->setSuppressed(false);
+    EXPECT_TRUE(fixture.isBandFreeFor(monitor));
+
+    NotchNotification notice;
+    notice.id = QStringLiteral("systemmonitor.alert.1");
+    notice.title = QStringLiteral("Bellek baskısı kritik");
+    ASSERT_NE(fixture.notifications, nullptr);
+    EXPECT_TRUE(fixture.recordNotification(notice));
+    EXPECT_EQ(fixture.notifications->history(), QList<NotchNotification>{notice});
+    EXPECT_FALSE(fixture.notifications->current());
+    EXPECT_FALSE(fixture.notifications->pendingEvent());
 }
 
 // MARK: the surface in its states

@@ -1,6 +1,13 @@
 #include "SystemMetrics/BatterySource.h"
 
 #include "Platform/PowerSources/InProcessPowerSources.h"
+#include "SystemMetrics/MetricFormat.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QTimer>
+
+#include <chrono>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +162,58 @@ TEST(BatterySource, AGoneSourceHearsNothingMore) {
     }
     power->setInfo(laptop(51, false));
     EXPECT_EQ(calls, 0);
+}
+
+// The system's power sources answer asynchronously, shortly after start-up: the first pass
+// must not read the empty reading ("no battery") from a laptop whose answer is on its way.
+TEST(BatterySource, TheFirstPassWaitsForTheFirstAnswer) {
+    const auto power = std::make_shared<InProcessPowerSources>();
+    power->awaitFirstAnswer();
+    BatterySource source(power);
+    int calls = 0;
+    source.setOnChange([&] { ++calls; });
+
+    // The sampler's thread takes the pass while the answer is still to come on this one.
+    auto pass = std::async(std::launch::async, [&] {
+        MetricsSnapshot snapshot;
+        source.sample(snapshot);
+        return snapshot;
+    });
+    QTimer::singleShot(0, [&] { power->setInfo(laptop(73, true)); });
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return pass.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const MetricsSnapshot first = pass.get();
+    EXPECT_EQ(first.battery, (BatteryReading{73, true, true, {}}));
+    EXPECT_EQ(MetricFormat::glyphText({MetricID::battery}, first), QStringList{"73%"});
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(BatterySource, WithoutAnAnswerTheBatteryIsUnknownNotAbsent) {
+    struct Case {
+        const char* name;
+        bool answers;
+        std::optional<PowerSourcesInfo> info;
+        std::optional<BatteryReading> battery;
+    };
+    const Case cases[] = {
+        {"no answer yet", false, std::nullopt, std::nullopt},
+        {"answered: nothing to read", true, std::nullopt, BatteryReading{}},
+        {"answered: a laptop", true, laptop(40, false), BatteryReading{40, false, true, {}}},
+    };
+    for (const Case& each : cases) {
+        const auto power = std::make_shared<InProcessPowerSources>();
+        power->awaitFirstAnswer();
+        BatterySource source(power, 0);
+        if (each.answers) {
+            power->setInfo(each.info);
+        }
+        MetricsSnapshot snapshot;
+        source.sample(snapshot);
+        EXPECT_EQ(snapshot.battery, each.battery) << each.name;
+        if (!each.battery) {
+            EXPECT_EQ(MetricFormat::glyphText({MetricID::battery}, snapshot),
+                      QStringList{MetricFormat::missing()})
+                << "unknown reads as the missing mark, not as nothing";
+        }
+    }
 }

@@ -11,14 +11,17 @@
 using namespace orvel;
 using orvel::testing::FakeProcTree;
 
-TEST(NetworkTotals, LoopbackTunnelsAndPeerLinksDoNotCount) {
+// Bridges, virtual-ethernet pairs and ifb mirror traffic that the real interface already
+// counted (a container's download crosses veth, docker0 and eth0): they do not count again.
+TEST(NetworkTotals, LoopbackTunnelsPeerLinksAndMirrorsDoNotCount) {
     for (const char* name :
-         {"lo0", "lo", "utun3", "gif0", "stf0", "awdl0", "llw0", "anpi1", "tun0", "tap1", "wg0",
-          "sit0", "gre0", "ip6tnl0", "p2p-wlan0-0", "veth3f2a1b"}) {
+         {"lo0",       "lo",      "utun3",       "gif0",       "stf0",    "awdl0",
+          "llw0",      "anpi1",   "tun0",        "tap1",       "wg0",     "sit0",
+          "gre0",      "ip6tnl0", "p2p-wlan0-0", "veth3f2a1b", "docker0", "docker_gwbridge",
+          "br-1f2e3d", "virbr0",  "virbr0-nic",  "ifb0",       "ifb4eth0"}) {
         EXPECT_FALSE(countsTowardNetworkTotal(QString::fromLatin1(name))) << name;
     }
-    for (const char* name :
-         {"en0", "en7", "bridge0", "eth0", "wlp2s0", "enx00e04c680001", "docker0", "Lo0"}) {
+    for (const char* name : {"en0", "en7", "bridge0", "eth0", "wlp2s0", "enx00e04c680001", "Lo0"}) {
         EXPECT_TRUE(countsTowardNetworkTotal(QString::fromLatin1(name))) << name;
     }
 }
@@ -260,6 +263,50 @@ TEST_F(ProcessSourceTest, NoShareOrNoProcFolderLeavesTheListAsItWas) {
     ProcessSource missing(SystemStatsRoots{QStringLiteral("/nonexistent/proc"), {}, {}});
     missing.sample(snapshot);
     EXPECT_EQ(snapshot.processes, listed);
+}
+
+// Kernel threads have neither a command line nor resident memory: they are not programs the
+// user runs, so they are not listed. A program with no memory resident at the moment still is.
+TEST_F(ProcessSourceTest, KernelThreadsAreNotListed) {
+    const auto both = [&](std::uint64_t ticks) {
+        stat(2, "kthreadd", ticks, 0, 100, 0);
+        stat(9, "kworker/0:1-events", ticks, 0, 100, 0);
+        stat(30, "swapped-out", ticks, 0, 100, 0);
+        stat(31, "editor", ticks, 0, 100, 20);
+    };
+    tree.write(QStringLiteral("proc/9/cmdline"), "");
+    tree.write(QStringLiteral("proc/30/cmdline"), QByteArray("/usr/bin/swapped-out\0--x", 24));
+    both(0);
+    sampleAt(0);
+    both(hz);
+    sampleAt(1);
+    QList<int> listed;
+    for (const ProcessReading& reading : snapshot.processes) {
+        listed.append(reading.id);
+    }
+    EXPECT_EQ(listed, (QList<int>{30, 31}));
+}
+
+// A pass that cannot list /proc keeps the baseline: the next pass that can gives every process
+// its share since the last good one, instead of starting over.
+TEST_F(ProcessSourceTest, AFailedListingKeepsTheBaselineAndTheList) {
+    stat(5, "worker", 0, 0);
+    sampleAt(0);
+    stat(5, "worker", hz, 0);
+    sampleAt(1);
+    const auto listed = snapshot.processes;
+    ASSERT_EQ(listed.size(), 1);
+
+    const QString proc = tree.roots().proc;
+    ASSERT_TRUE(QDir().rename(proc, proc + QStringLiteral(".away")));
+    sampleAt(2);
+    EXPECT_EQ(snapshot.processes, listed) << "the snapshot is untouched";
+    ASSERT_TRUE(QDir().rename(proc + QStringLiteral(".away"), proc));
+
+    stat(5, "worker", 5 * hz, 0);
+    sampleAt(3);
+    ASSERT_EQ(snapshot.processes.size(), 1);
+    EXPECT_DOUBLE_EQ(snapshot.processes[0].cpu, 2.0) << "4 s of processor time since 1 s";
 }
 
 TEST(ProcessSourceOnThisMachine, ListsThisProcess) {

@@ -42,6 +42,12 @@ protected:
         clock.advance(seconds);
         metrics.publish(snapshot);
     }
+    // The store publishes `snapshot` every 5 s (the economy pace) for `seconds`.
+    void keepPublishing(TimeInterval seconds, const MetricsSnapshot& snapshot) {
+        for (TimeInterval done = 0; done < seconds; done += 5) {
+            publishAfter(5, snapshot);
+        }
+    }
 };
 
 } // namespace
@@ -90,7 +96,7 @@ TEST_F(MonitorModuleTest, AlertsFollowPublishedSnapshotsAndClearAfterFiveSeconds
     EXPECT_FALSE(module.currentAlert()) << "no pass at activation";
 
     publishAfter(1, cpuAt(0.95));
-    publishAfter(60, cpuAt(0.96));
+    keepPublishing(60, cpuAt(0.96));
     ASSERT_TRUE(module.currentAlert());
     EXPECT_EQ(module.currentAlert()->metric, MetricID::cpu);
     EXPECT_EQ(module.pendingEvent(),
@@ -150,7 +156,7 @@ TEST_F(MonitorModuleTest, OnlyDisabledRulesRaiseNothingAndEmptyRulesMeanTheBuilt
 
     module.setAlertRules({});
     publishAfter(1, cpuAt(0.98));
-    publishAfter(61, cpuAt(0.97));
+    keepPublishing(60, cpuAt(0.97));
     ASSERT_TRUE(module.currentAlert());
     EXPECT_EQ(module.currentAlert()->id, MetricAlertRule::defaults()[2].id);
 }
@@ -161,7 +167,7 @@ TEST_F(MonitorModuleTest, DeactivationClearsAtOnceButKeepsTheCooldowns) {
     module.beginSummary();
     module.beginDetail();
     publishAfter(1, cpuAt(0.95));
-    publishAfter(60, cpuAt(0.95));
+    keepPublishing(60, cpuAt(0.95));
     ASSERT_TRUE(module.currentAlert());
 
     module.deactivate();
@@ -178,6 +184,109 @@ TEST_F(MonitorModuleTest, DeactivationClearsAtOnceButKeepsTheCooldowns) {
     publishAfter(1, cpuAt(0.95));
     publishAfter(100, cpuAt(0.95));
     EXPECT_FALSE(module.currentAlert()) << "the breach before deactivation was never re-armed";
+}
+
+// The meeting's band holds the notch while the processor alert fires: the alert waits for the
+// band, is shown for its full time once the band frees, and its quiet period starts then.
+TEST_F(MonitorModuleTest, AnAlertHiddenByAHigherBandIsShownWhenTheBandFrees) {
+    bool bandFree = false;
+    module.setBandAvailability([&] { return bandFree; });
+    QList<MetricAlert> recorded;
+    module.setOnAlert([&](const MetricAlert& alert) { recorded.append(alert); });
+    module.activate();
+    metrics.hold();
+    publishAfter(1, cpuAt(0.95));
+    keepPublishing(60, cpuAt(0.97));
+    ASSERT_TRUE(module.currentAlert());
+    EXPECT_FALSE(module.isCurrentAlertShown());
+    ASSERT_EQ(recorded.size(), 1) << "the history hears of it at once";
+    EXPECT_EQ(recorded.first().metric, MetricID::cpu);
+
+    keepPublishing(30, cpuAt(0.97));
+    EXPECT_TRUE(module.currentAlert()) << "still waiting, not cleared unseen";
+    EXPECT_TRUE(module.pendingEvent());
+
+    bandFree = true;
+    const TimeInterval freed = clock.monotonicNow();
+    clock.advance(SystemMonitorModule::bandRecheckInterval + 0.2);
+    ASSERT_TRUE(module.isCurrentAlertShown());
+    const TimeInterval shownAt =
+        module.alertState().entries.value(recorded.first().id).firedAt.value_or(0);
+    EXPECT_GE(shownAt, freed) << "the quiet period runs from the showing";
+    EXPECT_LE(shownAt, clock.monotonicNow());
+    clock.advance(shownAt + 4.8 - clock.monotonicNow());
+    EXPECT_TRUE(module.currentAlert()) << "its full time";
+    clock.advance(0.6);
+    EXPECT_FALSE(module.currentAlert());
+    EXPECT_FALSE(module.pendingEvent());
+}
+
+// The load ends while the meeting still holds the notch: the stale alert is withdrawn and does
+// not silence the next long loads with a quiet period nobody saw.
+TEST_F(MonitorModuleTest, AnAlertNeverSeenLeavesNoQuietPeriod) {
+    bool bandFree = false;
+    module.setBandAvailability([&] { return bandFree; });
+    int recorded = 0;
+    module.setOnAlert([&](const MetricAlert&) { ++recorded; });
+    module.activate();
+    metrics.hold();
+    publishAfter(1, cpuAt(0.95));
+    keepPublishing(60, cpuAt(1.0));
+    ASSERT_TRUE(module.currentAlert());
+    publishAfter(2, cpuAt(0.2));
+    EXPECT_FALSE(module.currentAlert()) << "the load has passed";
+    EXPECT_FALSE(module.pendingEvent());
+
+    // The meeting ends; minutes later the processor is busy for 85 s: that alert is shown.
+    bandFree = true;
+    keepPublishing(300, cpuAt(0.2));
+    publishAfter(1, cpuAt(1.0));
+    keepPublishing(60, cpuAt(1.0));
+    EXPECT_EQ(recorded, 2);
+    EXPECT_TRUE(module.isCurrentAlertShown());
+    keepPublishing(25, cpuAt(1.0));
+    publishAfter(1, cpuAt(0.2));
+
+    // The next load within the quiet period of the alert the user saw stays quiet.
+    keepPublishing(300, cpuAt(0.2));
+    publishAfter(1, cpuAt(1.0));
+    keepPublishing(85, cpuAt(1.0));
+    EXPECT_EQ(recorded, 2);
+}
+
+// Sampling pauses while nobody demands figures: a breach seen before the pause is not known to
+// have lasted, so one high sample afterwards is not a long load.
+TEST_F(MonitorModuleTest, ABreachDoesNotSpanAPauseInSampling) {
+    module.activate();
+    metrics.hold();
+    publishAfter(1, cpuAt(0.95));
+    keepPublishing(30, cpuAt(0.95));
+    publishAfter(600, cpuAt(0.99));
+    EXPECT_FALSE(module.currentAlert()) << "one sample after ten minutes unwatched";
+    keepPublishing(55, cpuAt(0.99));
+    EXPECT_FALSE(module.currentAlert());
+    keepPublishing(5, cpuAt(0.99));
+    EXPECT_TRUE(module.currentAlert()) << "60 s watched";
+}
+
+// Every alert of a pass reaches the history, also those the band does not show.
+TEST_F(MonitorModuleTest, EveryAlertOfAPassIsHandedOn) {
+    const MetricAlertRule cpuRule{
+        QUuid::createUuid(), MetricID::cpu, MetricComparison::above, 0.5, 0, 0, true};
+    const MetricAlertRule diskRule{
+        QUuid::createUuid(), MetricID::disk, MetricComparison::below, 0.1, 0, 0, true};
+    module.setAlertRules({diskRule, cpuRule});
+    QList<MetricID> recorded;
+    module.setOnAlert([&](const MetricAlert& alert) { recorded.append(alert.metric); });
+    module.activate();
+    metrics.hold();
+    MetricsSnapshot breached = cpuAt(0.9);
+    breached.disk = DiskReading{{}, 1, 100};
+    publishAfter(1, breached);
+    EXPECT_EQ(recorded, (QList<MetricID>{MetricID::disk, MetricID::cpu}));
+    ASSERT_TRUE(module.currentAlert());
+    EXPECT_EQ(module.currentAlert()->metric, MetricID::disk);
+    EXPECT_TRUE(module.isCurrentAlertShown()) << "no band check wired: shown at once";
 }
 
 TEST_F(MonitorModuleTest, ToolAndCardOpenTheDashboardThroughTheController) {
@@ -237,7 +346,7 @@ TEST_F(MonitorModuleTest, EventViewShowsTheCurrentAlert) {
     MetricsSnapshot full = busyMachine();
     full.memory->pressure = MemoryPressure::critical;
     publishAfter(1, full);
-    publishAfter(31, full);
+    keepPublishing(30, full);
     std::unique_ptr<QWidget> view(module.eventView(nullptr));
     auto* alert = qobject_cast<SystemAlertView*>(view.get());
     ASSERT_NE(alert, nullptr);

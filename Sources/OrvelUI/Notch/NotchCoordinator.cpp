@@ -8,6 +8,7 @@
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Presence/PresenceMonitor.h"
+#include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -63,6 +64,27 @@ NotchCoordinator::NotchCoordinator(Environment environment,
         }
         shelf->addFiles(files);
         return true;
+    };
+    context.recordNotification = [this](const NotchNotification& notification) {
+        NotchNotificationSink* sink = moduleWith<NotchNotificationSink>();
+        if (sink == nullptr) {
+            return false;
+        }
+        sink->recordNotification(notification);
+        return true;
+    };
+    context.isBandFreeFor = [this](const QString& moduleID) {
+        if (!m_isEnabled || m_controller->isSuppressed() ||
+            m_controller->state() == NotchState::expanded) {
+            return false;
+        }
+        // The meeting's band goes before every module's event, as the surface draws it.
+        const MeetingBanner band = m_debugBanner ? *m_debugBanner : meetingBand();
+        if (m_model != nullptr && m_model->nextMeeting() && band != MeetingBanner::none) {
+            return false;
+        }
+        const auto winner = m_registry->winningEvent();
+        return !winner || winner->module->id() == moduleID;
     };
     for (const NotchModuleFactory& factory : modules) {
         std::unique_ptr<NotchModule> built = factory ? factory(context) : nullptr;
@@ -350,6 +372,13 @@ void NotchCoordinator::runDebugHooks() {
         if (NotchFileShelf* target = moduleWith<NotchFileShelf>()) {
             target->addFiles(files);
         }
+    }
+    // Fixed figures for screenshots and demonstrations, on the store the notch and the status
+    // item share; the exact lower-case word only.
+    if (variable("ORVEL_DEBUG_SYSTEM") == QByteArrayLiteral("demo") && m_environment.metrics) {
+        m_environment.metrics->loadDemoSnapshot();
+        qCInfo(lcNotchCoordinator).noquote()
+            << QStringLiteral("hata ayıklama: sistem ölçümü demo verisiyle dolduruldu");
     }
     const std::optional<QByteArray> notch = variable("ORVEL_DEBUG_NOTCH");
     if (!notch) {

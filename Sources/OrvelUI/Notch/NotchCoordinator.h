@@ -57,6 +57,14 @@ struct NotchModuleContext {
     // Puts files on the file shelf (the module with that face, found at the call); false when
     // there is none. Valid for the coordinator's life.
     std::function<bool(const QList<QUrl>&)> addToShelf;
+    // Puts a notice into the notifications' history without a band of its own (the module
+    // with that face, found at the call); false when there is none. Valid for the
+    // coordinator's life.
+    std::function<bool(const NotchNotification&)> recordNotification;
+    // Whether the band is free for the event of the module with this id right now: no meeting
+    // band, no other module's event ahead of it, the notch neither opened, hidden nor off.
+    // Valid for the coordinator's life.
+    std::function<bool(const QString& moduleID)> isBandFreeFor;
 };
 
 // Builds one module; null leaves it out.
@@ -100,6 +108,8 @@ class NotchNotificationSink {
 public:
     virtual ~NotchNotificationSink() = default;
     virtual void presentNotification(const NotchNotification& notification) = 0;
+    // Into the history only: no band, the current notice stays.
+    virtual void recordNotification(const NotchNotification& notification) = 0;
 };
 
 // A module that keeps the pomodoro day streak: the stored values, once, when the host connects.

@@ -21,6 +21,9 @@ public:
     void presentNotification(const NotchNotification& notification) override {
         present(notification);
     }
+    void recordNotification(const NotchNotification& notification) override {
+        record(notification);
+    }
     void connect(const NotchHost::Callbacks& callbacks) override {
         setOnAction(callbacks.onNotificationAction);
     }

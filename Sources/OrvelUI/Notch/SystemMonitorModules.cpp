@@ -5,6 +5,7 @@
 #include "Platform/StatusItem/TrayStatusItem.h"
 #include "SystemMetrics/BatterySource.h"
 #include "SystemMetrics/SystemMetricsStore.h"
+#include "SystemMonitorUI/MetricViews.h"
 #include "SystemMonitorUI/SystemMonitorModule.h"
 #include "SystemMonitorUI/SystemStatusItem.h"
 
@@ -41,6 +42,24 @@ NotchModuleFactory systemMonitorModuleFactory() {
         auto module =
             std::make_unique<SettingsFedSystemMonitorModule>(context.metrics, context.scheduler);
         module->setController(&context.controller);
+        if (context.isBandFreeFor) {
+            module->setBandAvailability([isFree = context.isBandFreeFor] {
+                return isFree(QString::fromLatin1(SystemMonitorModule::moduleID));
+            });
+        }
+        // Every alert also stays in the notifications' history, shown or not.
+        if (context.recordNotification) {
+            module->setOnAlert(
+                [record = context.recordNotification, now = context.now](const MetricAlert& alert) {
+                    NotchNotification notice;
+                    notice.createdAt = now();
+                    notice.id = QStringLiteral("systemmonitor.alert.%1.%2")
+                                    .arg(alert.id.toString(QUuid::WithoutBraces))
+                                    .arg(notice.createdAt.secondsSinceReference, 0, 'f', 3);
+                    notice.title = alertMessage(alert);
+                    record(notice);
+                });
+        }
         return module;
     };
 }

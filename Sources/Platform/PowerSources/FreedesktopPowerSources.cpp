@@ -315,6 +315,10 @@ void FreedesktopPowerSources::finish(std::optional<PowerSourcesInfo> info, bool 
         m_poll = m_scheduler.schedule(m_options.fallbackInterval, m_options.fallbackInterval / 10,
                                       [this] { refresh(); });
     }
+    if (!m_answered) {
+        m_answered = true;
+        emit answered();
+    }
     if (differs) {
         emit changed();
     }

@@ -45,6 +45,7 @@ public:
     ~FreedesktopPowerSources() override;
 
     [[nodiscard]] std::optional<PowerSourcesInfo> info() const override { return m_info; }
+    [[nodiscard]] bool hasAnswered() const override { return m_answered; }
 
     // Reads the state again now. Reads never overlap: one asked for during a read follows it.
     void refresh();
@@ -68,6 +69,7 @@ private:
     QDBusServiceWatcher* m_serviceWatcher = nullptr;
     std::optional<PowerSourcesInfo> m_info;
     bool m_usingUPower = false;
+    bool m_answered = false;
     bool m_reading = false;
     bool m_readAgain = false;
     TaskHandle m_poll;

@@ -7,11 +7,16 @@ InProcessPowerSources::InProcessPowerSources(std::optional<PowerSourcesInfo> inf
     , m_info(std::move(info)) {}
 
 void InProcessPowerSources::setInfo(std::optional<PowerSourcesInfo> info) {
-    if (info == m_info) {
-        return;
-    }
+    const bool differs = info != m_info;
+    // Stored before either signal, so that a reader woken by the first answer reads it.
     m_info = std::move(info);
-    emit changed();
+    if (!m_answered) {
+        m_answered = true;
+        emit answered();
+    }
+    if (differs) {
+        emit changed();
+    }
 }
 
 } // namespace orvel

@@ -13,11 +13,16 @@ public:
                                    QObject* parent = nullptr);
 
     [[nodiscard]] std::optional<PowerSourcesInfo> info() const override { return m_info; }
-    // Emits `changed` when the state differs from the one held.
+    [[nodiscard]] bool hasAnswered() const override { return m_answered; }
+    // Stands for sources whose first read is still on its way, until the next setInfo().
+    void awaitFirstAnswer() { m_answered = false; }
+    // Emits `answered` when it is the first answer, then `changed` when the state differs from
+    // the one held.
     void setInfo(std::optional<PowerSourcesInfo> info);
 
 private:
     std::optional<PowerSourcesInfo> m_info;
+    bool m_answered = true;
 };
 
 } // namespace orvel

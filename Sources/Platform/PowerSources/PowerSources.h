@@ -68,6 +68,9 @@ public:
     // Nothing until the sources have been read for the first time, and while they cannot be
     // read at all.
     [[nodiscard]] virtual std::optional<PowerSourcesInfo> info() const = 0;
+    // Whether the first read has finished, so that an absent info() means "cannot be read"
+    // rather than "not read yet". Sources that read synchronously have always answered.
+    [[nodiscard]] virtual bool hasAnswered() const { return true; }
 
     // The machine's power sources, created on first use on the interface thread and shared by
     // every reader, so that the process keeps one watch on them.
@@ -75,6 +78,9 @@ public:
 
 signals:
     void changed();
+    // Once, when the first read has finished (before its `changed`, when it brought one), also
+    // when it found nothing to read.
+    void answered();
 };
 
 } // namespace orvel

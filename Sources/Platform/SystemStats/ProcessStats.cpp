@@ -137,6 +137,10 @@ bool ProcessFiles::readStat(std::int32_t pid) {
     return readKernelFile(pathOf(pid, "stat"), m_contents);
 }
 
+bool ProcessFiles::hasCommandLine(std::int32_t pid) {
+    return readKernelFile(pathOf(pid, "cmdline"), m_extra) && !m_extra.isEmpty();
+}
+
 std::optional<QString> ProcessFiles::name(std::int32_t pid, QByteArrayView command) {
     if (!command.isEmpty() && command.size() < commandLimit) {
         return QString::fromUtf8(command);

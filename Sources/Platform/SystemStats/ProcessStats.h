@@ -46,6 +46,9 @@ public:
     // The stat text of `pid`; false when the process is gone (or never was).
     [[nodiscard]] bool readStat(std::int32_t pid);
     [[nodiscard]] const QByteArray& contents() const { return m_contents; }
+    // Whether the process has a command line; kernel threads (and processes that have ended)
+    // have none.
+    [[nodiscard]] bool hasCommandLine(std::int32_t pid);
 
     // A name for people. The kernel keeps only the first 15 bytes of a program's name, so a
     // name of that length is completed from the program's executable (the target of its "exe"

@@ -72,6 +72,17 @@ std::optional<DeviceNumber> parseDeviceNumber(QByteArrayView field) {
 
 } // namespace
 
+VolumeCapacity volumeCapacity(std::uint64_t blocks, std::uint64_t freeBlocks,
+                              std::uint64_t availableBlocks, std::uint64_t blockSize) {
+    const std::uint64_t used = blocks > freeBlocks ? blocks - freeBlocks : 0;
+    const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t total = used > largest - availableBlocks ? largest : used + availableBlocks;
+    VolumeCapacity capacity;
+    capacity.free = saturatingBytes(availableBlocks, blockSize);
+    capacity.total = saturatingBytes(total, blockSize);
+    return capacity;
+}
+
 std::optional<VolumeCapacity> readVolumeCapacity(const QString& path) {
     const QByteArray nativePath = QFile::encodeName(path);
     struct statvfs volume {};
@@ -81,9 +92,8 @@ std::optional<VolumeCapacity> readVolumeCapacity(const QString& path) {
         return std::nullopt;
     }
     const std::uint64_t blockSize = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
-    VolumeCapacity capacity;
-    capacity.free = saturatingBytes(volume.f_bavail, blockSize);
-    capacity.total = saturatingBytes(volume.f_blocks, blockSize);
+    VolumeCapacity capacity =
+        volumeCapacity(volume.f_blocks, volume.f_bfree, volume.f_bavail, blockSize);
     capacity.device = {static_cast<std::uint32_t>(major(file.st_dev)),
                        static_cast<std::uint32_t>(minor(file.st_dev))};
     return capacity;

@@ -20,8 +20,10 @@ struct DeviceNumber {
     friend bool operator==(const DeviceNumber&, const DeviceNumber&) = default;
 };
 
-// The capacity of the file system holding a path, in bytes: `free` is what an unprivileged user
-// may still write (blocks reserved for root do not count), `total` the whole size.
+// The capacity of the file system holding a path, in bytes, the way df(1) counts it: `free` is
+// what an unprivileged user may still write, `total` is what is used plus that. Blocks reserved
+// for root count neither as used nor as free, so total − free is the space actually used and the
+// used share is df's "Use%".
 struct VolumeCapacity {
     std::int64_t free = 0;
     std::int64_t total = 0;
@@ -29,6 +31,11 @@ struct VolumeCapacity {
 
     friend bool operator==(const VolumeCapacity&, const VolumeCapacity&) = default;
 };
+
+// The capacity from statvfs(3)'s block counts (the device left unset): used = blocks − bfree,
+// total = used + bavail, free = bavail. Saturates instead of overflowing.
+[[nodiscard]] VolumeCapacity volumeCapacity(std::uint64_t blocks, std::uint64_t freeBlocks,
+                                            std::uint64_t availableBlocks, std::uint64_t blockSize);
 
 // statvfs(3) and stat(2) of the path; nothing when either fails.
 [[nodiscard]] std::optional<VolumeCapacity> readVolumeCapacity(const QString& path);

@@ -143,9 +143,10 @@ QUrl OpenMeteoWeatherService::requestURL(const QUrl& baseURL, const GeoLocation&
     }
     url.setPath(path + QStringLiteral("v1/forecast"));
     QUrlQuery query;
-    // Four decimals are about ten metres: more than a coarse fix has, and a stable cache key.
-    query.addQueryItem(QStringLiteral("latitude"), QString::number(location.latitude, 'f', 4));
-    query.addQueryItem(QStringLiteral("longitude"), QString::number(location.longitude, 'f', 4));
+    // Two decimals are about a kilometre: enough for a city's weather, and no more of where the
+    // user is than that leaves the machine.
+    query.addQueryItem(QStringLiteral("latitude"), QString::number(location.latitude, 'f', 2));
+    query.addQueryItem(QStringLiteral("longitude"), QString::number(location.longitude, 'f', 2));
     query.addQueryItem(QStringLiteral("current"),
                        QStringLiteral("temperature_2m,weather_code,is_day"));
     query.addQueryItem(QStringLiteral("temperature_unit"), QStringLiteral("celsius"));
@@ -158,8 +159,24 @@ void OpenMeteoWeatherService::currentWeather(const GeoLocation& location, Comple
     request.setTransferTimeout(m_options.timeoutMilliseconds);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvel"));
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+    // A forecast is a few hundred bytes: an answer that grows past the bound is cut off rather
+    // than read into memory whole.
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [reply, tooLarge](qint64 received, qint64 total) {
+                if (!*tooLarge && (received > maximumAnswerBytes || total > maximumAnswerBytes)) {
+                    *tooLarge = true;
+                    reply->abort();
+                }
+            });
+    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, done = std::move(done)] {
         reply->deleteLater();
+        if (*tooLarge || reply->bytesAvailable() > maximumAnswerBytes) {
+            done(std::unexpected(
+                WeatherError{WeatherError::Kind::other,
+                             localized(module, QStringLiteral("Hava durumu yanıtı okunamadı"))}));
+            return;
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && status == 0) {
             // No HTTP answer at all: refused, unresolved, timed out, cut off.
@@ -173,7 +190,7 @@ void OpenMeteoWeatherService::currentWeather(const GeoLocation& location, Comple
                                              {std::int64_t{status}})}));
             return;
         }
-        done(parseOpenMeteoCurrent(reply->readAll()));
+        done(parseOpenMeteoCurrent(reply->read(maximumAnswerBytes)));
     });
 }
 

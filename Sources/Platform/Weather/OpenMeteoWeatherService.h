@@ -26,6 +26,9 @@ public:
         int timeoutMilliseconds = 15'000;
     };
 
+    // The largest answer read; a longer one fails as unreadable.
+    static constexpr qint64 maximumAnswerBytes = 1024 * 1024;
+
     explicit OpenMeteoWeatherService(Options options, QObject* parent = nullptr);
     OpenMeteoWeatherService()
         : OpenMeteoWeatherService(Options{}) {}

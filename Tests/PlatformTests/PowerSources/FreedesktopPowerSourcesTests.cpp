@@ -138,6 +138,8 @@ TEST_F(PowerSupplyFallback, NothingIsKnownWhenThereIsNoPowerSupplyClass) {
     auto sources =
         make(QDBusConnection(QStringLiteral("none")), root.path() + QStringLiteral("/missing"));
     QSignalSpy changed(sources.get(), &PowerSources::changed);
+    QSignalSpy answered(sources.get(), &PowerSources::answered);
+    EXPECT_FALSE(sources->hasAnswered()) << "the first read is on a worker thread";
     // The read is done once its answer has been posted and the next read scheduled.
     ASSERT_TRUE(testsupport::waitUntil([&] {
         scheduler.runPosted();
@@ -145,4 +147,7 @@ TEST_F(PowerSupplyFallback, NothingIsKnownWhenThereIsNoPowerSupplyClass) {
     }));
     EXPECT_EQ(sources->info(), std::nullopt);
     EXPECT_EQ(changed.count(), 0);
+    // Readers that wait for the first answer learn that nothing can be read.
+    EXPECT_TRUE(sources->hasAnswered());
+    EXPECT_EQ(answered.count(), 1);
 }

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+#include <sys/statvfs.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -115,4 +118,41 @@ TEST(VolumeCapacity, TheFileSystemOfAFolderAndNothingForAMissingPath) {
                                               static_cast<std::uint32_t>(minor(file.st_dev))}));
 
     EXPECT_EQ(readVolumeCapacity(folder.filePath(QStringLiteral("missing"))), std::nullopt);
+
+    // The used share is df's: root's reserve counts neither as used nor as free.
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(folder.path()).constData(), &volume), 0);
+    const std::uint64_t block = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
+    EXPECT_EQ(capacity->free, static_cast<std::int64_t>(volume.f_bavail * block));
+    EXPECT_EQ(capacity->total, static_cast<std::int64_t>(
+                                   (volume.f_blocks - volume.f_bfree + volume.f_bavail) * block));
+}
+
+// used = blocks − bfree, total = used + bavail: a 1000-block volume with 760 blocks free of
+// which 50 are reserved for root is 24 % used (df), not 29 % (the reserve counted as used).
+TEST(VolumeCapacity, CountsLikeDf) {
+    struct Case {
+        const char* name;
+        std::uint64_t blocks, freeBlocks, available, blockSize;
+        std::int64_t free, total;
+    };
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const Case cases[] = {
+        {"root's reserve left out", 1000, 760, 710, 4096, 710 * 4096, 950 * 4096},
+        {"no reserve", 1000, 760, 760, 1, 760, 1000},
+        {"full to the reserve", 1000, 50, 0, 1, 0, 950},
+        {"empty volume", 0, 0, 0, 4096, 0, 0},
+        {"more free than blocks", 10, 20, 20, 1, 20, 20},
+        {"huge", std::uint64_t{1} << 62, 0, 0, 1024, 0, largest},
+    };
+    for (const Case& each : cases) {
+        const VolumeCapacity capacity =
+            volumeCapacity(each.blocks, each.freeBlocks, each.available, each.blockSize);
+        EXPECT_EQ(capacity.free, each.free) << each.name;
+        EXPECT_EQ(capacity.total, each.total) << each.name;
+    }
+    const VolumeCapacity reserved = volumeCapacity(1000, 760, 710, 4096);
+    const double used =
+        static_cast<double>(reserved.total - reserved.free) / static_cast<double>(reserved.total);
+    EXPECT_NEAR(used, 240.0 / 950.0, 1e-12);
 }

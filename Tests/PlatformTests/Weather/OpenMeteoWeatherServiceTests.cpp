@@ -106,8 +106,13 @@ TEST_F(OpenMeteoClient, TheRequestAsksForTheCurrentConditionsInCelsius) {
     const QUrl request = server.requests().first();
     EXPECT_EQ(request.path(), QStringLiteral("/v1/forecast"));
     const QUrlQuery query(request);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("latitude")), QStringLiteral("41.0000"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("longitude")), QStringLiteral("29.0123"));
+    // A city's precision (about a kilometre), not the user's street.
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("latitude")), QStringLiteral("41.00"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("longitude")), QStringLiteral("29.01"));
+    const QUrlQuery south(OpenMeteoWeatherService::requestURL(QUrl(QStringLiteral("http://x/")),
+                                                              {-33.8688, 151.2093}));
+    EXPECT_EQ(south.queryItemValue(QStringLiteral("latitude")), QStringLiteral("-33.87"));
+    EXPECT_EQ(south.queryItemValue(QStringLiteral("longitude")), QStringLiteral("151.21"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("current")),
               QStringLiteral("temperature_2m,weather_code,is_day"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("temperature_unit")), QStringLiteral("celsius"));
@@ -151,6 +156,25 @@ TEST_F(OpenMeteoClient, RecordedAnswersBecomeWeatherOrErrors) {
         EXPECT_EQ(failed.error().kind, each.kind) << each.latitude;
         EXPECT_EQ(failed.error().description, QString::fromUtf8(each.text)) << each.latitude;
     }
+}
+
+// An answer is read into memory only up to a bound; a larger one is refused, not parsed.
+TEST_F(OpenMeteoClient, AnOversizedAnswerIsRefused) {
+    const qint64 bound = OpenMeteoWeatherService::maximumAnswerBytes;
+    QByteArray padded = normalDay;
+    padded.insert(1, QByteArray(bound + 1 - padded.size(), ' ')); // valid JSON, one byte too long
+    QByteArray fitting = normalDay;
+    fitting.insert(1, QByteArray(bound - fitting.size(), ' '));
+    server.answer(9, {200, padded});
+    server.answer(10, {200, fitting});
+
+    const auto refused = fetch(9);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, WeatherError::Kind::other);
+    EXPECT_EQ(refused.error().description, QStringLiteral("Hava durumu yanıtı okunamadı"));
+    const auto read = fetch(10);
+    ASSERT_TRUE(read) << "exactly the bound is still read";
+    EXPECT_EQ(read->temperature, (Temperature{21.5, Temperature::Unit::celsius}));
 }
 
 TEST_F(OpenMeteoClient, ASlowOrMissingServiceIsUnreachable) {
