@@ -66,6 +66,12 @@ void ShortcutCoordinator::apply(const QMap<QString, ShortcutBinding>& bindings) 
     }
 }
 
+void ShortcutCoordinator::followFailures(QObject* context, std::function<void()> onChange) {
+    if (context != nullptr && onChange) {
+        connect(this, &ShortcutCoordinator::failuresChanged, context, std::move(onChange));
+    }
+}
+
 void ShortcutCoordinator::stop() {
     m_registry->stop();
     resetFailures();

@@ -26,6 +26,7 @@ public:
     // a refused binding leaves its reason in failures() and the others go on.
     void apply(const QMap<QString, ShortcutBinding>& bindings) override;
     [[nodiscard]] QHash<ShortcutAction, QString> failures() const override { return m_failures; }
+    void followFailures(QObject* context, std::function<void()> onChange) override;
     void stop() override;
 
     [[nodiscard]] ShortcutRegistry& registry() const { return *m_registry; }

@@ -38,13 +38,15 @@ public:
     [[nodiscard]] ShortcutRecorder* recorder(const QString& actionID) const;
     // The failure line of `actionID`; null when it has none.
     [[nodiscard]] QLabel* failureLabel(const QString& actionID) const;
+    // Shows `failures` in place of the earlier ones: the view follows them while it is open.
+    void setFailures(const QHash<QString, QString>& failures);
 
 private:
-    QWidget* actionRow(const QString& id, const QString& name,
-                       const QHash<QString, QString>& failures);
+    QWidget* actionRow(const QString& id, const QString& name);
 
     SettingsStore& m_store;
     QHash<QString, ShortcutRecorder*> m_recorders;
+    // Every action's failure line, hidden while it has none.
     QHash<QString, QLabel*> m_failureLabels;
 };
 

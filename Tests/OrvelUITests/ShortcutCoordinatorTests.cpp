@@ -96,6 +96,20 @@ TEST_F(ShortcutCoordinatorTest, EveryApplyStartsAfreshAndTellsObservers) {
     EXPECT_EQ(countLines().size(), 1);
 }
 
+TEST_F(ShortcutCoordinatorTest, AFollowerHearsEachChangeForAsLongAsItsContextLives) {
+    auto context = std::make_unique<QObject>();
+    QList<QHash<ShortcutAction, QString>> heard;
+    coordinator->followFailures(context.get(), [&] { heard.append(coordinator->failures()); });
+    coordinator->apply({{u"togglePanel"_s, {9, 0}}});
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.last(),
+              (QHash<ShortcutAction, QString>{{ShortcutAction::togglePanel, modifierText}}));
+    const qsizetype beforeContextWent = heard.size();
+    context.reset();
+    coordinator->apply({});
+    EXPECT_EQ(heard.size(), beforeContextWent);
+}
+
 TEST_F(ShortcutCoordinatorTest, AfterStopNothingIsRegisteredAndPressesReachNobody) {
     std::vector<ShortcutAction> performed;
     coordinator->start([&](ShortcutAction action) { performed.push_back(action); });

@@ -193,3 +193,17 @@ TEST_F(ShortcutSettingsTest, AFailureIsShownOnlyUnderItsAction) {
     EXPECT_EQ(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
     EXPECT_FALSE(testsupport::labelTexts(&view).contains(QStringLiteral("Görünmemeli")));
 }
+
+TEST_F(ShortcutSettingsTest, NewFailuresReplaceTheShownOnes) {
+    ShortcutSettingsView view(
+        store, {{QStringLiteral("joinNext"), QStringLiteral("Bu kısayol başka bir uygulamada.")}},
+        actions);
+    view.show();
+    view.setFailures({{QStringLiteral("toggleNotch"), QStringLiteral("Kaydedilemedi.")}});
+    EXPECT_EQ(view.failureLabel(QStringLiteral("joinNext")), nullptr);
+    ASSERT_NE(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
+    EXPECT_TRUE(view.failureLabel(QStringLiteral("toggleNotch"))->isVisible());
+    EXPECT_EQ(testsupport::labelTexts(&view).filter(QStringLiteral("uygulamada")), QStringList{});
+    view.setFailures({});
+    EXPECT_EQ(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
+}

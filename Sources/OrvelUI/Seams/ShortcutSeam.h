@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace orvel {
 
 // The global shortcuts.
@@ -20,6 +22,12 @@ public:
     // Registers the bindings (keyed by action raw value) and records why any was refused.
     virtual void apply(const QMap<QString, ShortcutBinding>& bindings) = 0;
     [[nodiscard]] virtual QHash<ShortcutAction, QString> failures() const = 0;
+    // Calls `onChange` after every change of failures(), for as long as `context` lives. Does
+    // nothing where the failures never change.
+    virtual void followFailures(QObject* context, std::function<void()> onChange) {
+        (void)context;
+        (void)onChange;
+    }
     // Unregisters every hot key and clears the failures.
     virtual void stop() = 0;
 };
