@@ -37,6 +37,11 @@ SettingsWindowContent AppCoordinator::settingsWindow() {
                 }
             });
         };
+    content.suspendShortcuts = [self](bool suspended) {
+        if (self) {
+            self->m_shortcuts->setSuspended(suspended);
+        }
+    };
     content.updater = m_updater.data();
     content.onAppear = [] { Usage::send(UsageEvent::settingsOpened); };
     return content;

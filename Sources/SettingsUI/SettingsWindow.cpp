@@ -115,6 +115,7 @@ QList<SettingsTab> settingsTabs() {
              auto* view =
                  new ShortcutSettingsView(*context.content.store, context.content.shortcutFailures,
                                           context.content.shortcutActions);
+             view->setSuspendShortcuts(context.content.suspendShortcuts);
              if (context.content.followShortcutFailures) {
                  context.content.followShortcutFailures(
                      view, [view](const QHash<QString, QString>& failures) {

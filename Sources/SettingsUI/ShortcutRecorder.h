@@ -2,6 +2,7 @@
 
 #include "OrvelCore/AutomationDefinitions.h"
 
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -48,7 +50,10 @@ struct KeyOutcome {
 
 // The small control of one action's shortcut: a button showing the combination (or "Atanmadı")
 // that, pressed, waits for the next key press anywhere in the application, and a clear button.
-// While it records, every key press of the application goes to it and no further.
+// While it records, every key press of the application goes to it and no further; on X11 it also
+// holds the keyboard, so that combinations the desktop or this application grab reach it too.
+// Only one recorder waits at a time: starting one stops any other. Under the buttons a line says
+// why a combination was not taken (another action has it, or the desktop holds the keyboard).
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +70,14 @@ public:
     // Harmless when not recording.
     void stopRecording();
 
+    // Called with true when recording starts and false when it stops, to suspend the global
+    // shortcuts meanwhile.
+    void setSuspendShortcuts(std::function<void(bool suspended)> suspend);
+    // The name of the other action that already uses a combination; none when it is free.
+    void setConflictCheck(std::function<std::optional<QString>(const ShortcutBinding&)> check);
+    // Why the last attempt was not taken; empty when there is nothing to say.
+    [[nodiscard]] QString notice() const;
+
     [[nodiscard]] QPushButton* recordButton() const { return m_recordButton; }
     [[nodiscard]] QToolButton* clearButton() const { return m_clearButton; }
 
@@ -74,10 +87,21 @@ protected:
 
 private:
     void refresh();
+    void setNotice(const QString& text);
+    // Takes the whole keyboard on X11; false when another client holds it.
+    bool grabKeyboard();
+    void releaseKeyboard();
 
     std::optional<ShortcutBinding> m_binding;
     std::function<void(std::optional<ShortcutBinding>)> m_onChange;
+    std::function<void(bool)> m_suspendShortcuts;
+    std::function<std::optional<QString>(const ShortcutBinding&)> m_conflictCheck;
     bool m_recording = false;
+    bool m_holdsKeyboard = false;
+    // The modifier keys held down, and whether another key came since the first went down.
+    QSet<int> m_modifiersHeld;
+    bool m_keySinceModifiers = false;
+    QLabel* m_notice = nullptr;
     QPushButton* m_recordButton = nullptr;
     QToolButton* m_clearButton = nullptr;
 };

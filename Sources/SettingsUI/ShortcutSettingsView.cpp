@@ -40,6 +40,9 @@ ShortcutSettingsView::ShortcutSettingsView(SettingsStore& store, QHash<QString, 
             localized(kModule, QStringLiteral("Kısayol atanabilen eylem yok")), 11, true));
     }
     for (const auto& [id, name] : std::as_const(actions)) {
+        m_actionNames.insert(id, name);
+    }
+    for (const auto& [id, name] : std::as_const(actions)) {
         section->addRow(actionRow(id, name));
     }
     addContent(section);
@@ -53,6 +56,12 @@ ShortcutRecorder* ShortcutSettingsView::recorder(const QString& actionID) const 
 QLabel* ShortcutSettingsView::failureLabel(const QString& actionID) const {
     QLabel* label = m_failureLabels.value(actionID, nullptr);
     return label != nullptr && !label->text().isEmpty() ? label : nullptr;
+}
+
+void ShortcutSettingsView::setSuspendShortcuts(const std::function<void(bool)>& suspend) {
+    for (ShortcutRecorder* recorder : std::as_const(m_recorders)) {
+        recorder->setSuspendShortcuts(suspend);
+    }
 }
 
 void ShortcutSettingsView::setFailures(const QHash<QString, QString>& failures) {
@@ -91,6 +100,21 @@ QWidget* ShortcutSettingsView::actionRow(const QString& id, const QString& name)
                                      ? std::optional<ShortcutBinding>(*entry)
                                      : std::nullopt);
         });
+    // A combination another action already has is refused with its name, not recorded twice.
+    recorder->setConflictCheck([weakStore, id, names = &m_actionNames](
+                                   const ShortcutBinding& binding) -> std::optional<QString> {
+        if (!weakStore) {
+            return std::nullopt;
+        }
+        const QMap<QString, ShortcutBinding> shortcuts = weakStore->value(&Settings::shortcuts);
+        for (auto entry = shortcuts.cbegin(); entry != shortcuts.cend(); ++entry) {
+            if (entry.key() != id && entry->keyCode == binding.keyCode &&
+                entry->modifiers == binding.modifiers) {
+                return names->value(entry.key(), entry.key());
+            }
+        }
+        return std::nullopt;
+    });
     m_recorders.insert(id, recorder);
     line->addWidget(recorder);
     lines->addLayout(line);

@@ -2,6 +2,7 @@
 // test that types on that server, one command a line on its standard input:
 //   record   starts recording, prints "recording"
 //   state    prints "recording <0|1>"
+//   notice   prints "notice <the recorder's notice>"
 // It prints "shown <window id>" once its window is mapped, "binding <key code> <modifiers>" for
 // every recorded combination, and quits when its input closes.
 #include "SettingsUI/ShortcutRecorder.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
             if (command == "record") {
                 recorder->startRecording();
                 printLine("recording");
+            } else if (command == "notice") {
+                printLine("notice " + recorder->notice().toUtf8());
             } else if (command == "state") {
                 printLine(QByteArray("recording ") + (recorder->isRecording() ? "1" : "0"));
             }

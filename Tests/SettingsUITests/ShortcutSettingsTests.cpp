@@ -207,3 +207,75 @@ TEST_F(ShortcutSettingsTest, NewFailuresReplaceTheShownOnes) {
     view.setFailures({});
     EXPECT_EQ(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
 }
+
+TEST_F(ShortcutSettingsTest, OnlyOneRecorderWaitsAndTheGlobalShortcutsRestMeanwhile) {
+    ShortcutSettingsView view(store, {}, actions);
+    QList<bool> suspensions;
+    view.setSuspendShortcuts([&](bool suspended) { suspensions.append(suspended); });
+    view.show();
+    auto* field = new QLineEdit(&view);
+    ShortcutRecorder* notch = view.recorder(QStringLiteral("toggleNotch"));
+    ShortcutRecorder* join = view.recorder(QStringLiteral("joinNext"));
+
+    notch->recordButton()->click();
+    join->recordButton()->click();
+    EXPECT_FALSE(notch->isRecording());
+    EXPECT_TRUE(join->isRecording());
+    EXPECT_EQ(notch->recordButton()->text(), QStringLiteral("Atanmadı"));
+    EXPECT_EQ(suspensions, (QList<bool>{true, false, true}));
+
+    // One key press records for one action only.
+    press(field, 'k', x11Super | x11Shift);
+    EXPECT_FALSE(join->isRecording());
+    EXPECT_EQ(
+        store.snapshot().shortcuts,
+        (QMap<QString, ShortcutBinding>{{QStringLiteral("joinNext"), ShortcutBinding{40, 0x300}}}));
+    EXPECT_EQ(suspensions, (QList<bool>{true, false, true, false}));
+}
+
+TEST_F(ShortcutSettingsTest, ACombinationAnotherActionHasIsRefusedWithItsName) {
+    store.set(&Settings::shortcuts, {{QStringLiteral("joinNext"), ShortcutBinding{40, 0x300}}});
+    ShortcutSettingsView view(store, {}, actions);
+    view.show();
+    auto* field = new QLineEdit(&view);
+    ShortcutRecorder* notch = view.recorder(QStringLiteral("toggleNotch"));
+    notch->recordButton()->click();
+    press(field, 'k', x11Super | x11Shift);
+    EXPECT_TRUE(notch->isRecording()) << "kept waiting for another combination";
+    EXPECT_EQ(notch->notice(),
+              QStringLiteral("Bu kısayol zaten “Sıradaki toplantıya katıl” için kullanılıyor."));
+    EXPECT_EQ(store.snapshot().shortcuts.size(), 1);
+
+    // Another combination is taken, and the notice goes.
+    press(field, 'l', x11Super | x11Shift);
+    EXPECT_FALSE(notch->isRecording());
+    EXPECT_EQ(store.snapshot().shortcuts.value(QStringLiteral("toggleNotch")),
+              (ShortcutBinding{37, 0x300}));
+    notch->recordButton()->click();
+    EXPECT_TRUE(notch->notice().isEmpty());
+    // Recording an action's own combination again is no conflict.
+    press(field, 'l', x11Super | x11Shift);
+    EXPECT_FALSE(notch->isRecording());
+    EXPECT_TRUE(notch->notice().isEmpty());
+}
+
+// Modifiers held and let go with no key between: the key went elsewhere, and the user is told.
+TEST_F(ShortcutSettingsTest, ModifiersWithoutAKeySayTheDesktopMayHoldIt) {
+    ShortcutSettingsView view(store, {}, actions);
+    view.show();
+    auto* field = new QLineEdit(&view);
+    ShortcutRecorder* notch = view.recorder(QStringLiteral("toggleNotch"));
+    notch->recordButton()->click();
+    const auto modifier = [&](QEvent::Type type, int key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &event);
+    };
+    modifier(QEvent::KeyPress, Qt::Key_Control);
+    modifier(QEvent::KeyPress, Qt::Key_Alt);
+    modifier(QEvent::KeyRelease, Qt::Key_Alt);
+    EXPECT_TRUE(notch->notice().isEmpty()) << "Control is still down";
+    modifier(QEvent::KeyRelease, Qt::Key_Control);
+    EXPECT_EQ(notch->notice(),
+              QStringLiteral("Tuş buraya ulaşmadı: bu bileşimi masaüstü kullanıyor olabilir."));
+    EXPECT_TRUE(notch->isRecording());
+}

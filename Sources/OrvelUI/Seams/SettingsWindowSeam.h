@@ -32,6 +32,8 @@ struct SettingsWindowContent {
     std::function<void(QObject* context,
                        std::function<void(const QHash<QString, QString>& failures)>)>
         followShortcutFailures;
+    // Suspends the global shortcuts while a shortcut recorder waits for keys. May be empty.
+    std::function<void(bool suspended)> suspendShortcuts;
     SoftwareUpdating* updater = nullptr;
     // Run each time the window is shown.
     std::function<void()> onAppear;

@@ -28,6 +28,9 @@ public:
         (void)context;
         (void)onChange;
     }
+    // While suspended no hot key is held, so that a shortcut recorder sees every combination
+    // (also those in use here); bindings applied meanwhile are registered on resuming.
+    virtual void setSuspended(bool suspended) { (void)suspended; }
     // Unregisters every hot key and clears the failures.
     virtual void stop() = 0;
 };
