@@ -94,11 +94,16 @@ QString keyName(std::uint32_t keyCode) {
     if (std::optional<QString> name = namedKey(keyCode)) {
         return *name;
     }
-    // A stored code beyond 16 bits comes only from a foreign file and names no key.
-    if (keyCode <= 0xffff) {
+    // Otherwise a code beyond 16 bits comes only from a foreign file and names no key.
+    if (keyCode <= 0xffff || (keyCode & ~keycodes::keySymMask) == keycodes::keySymKeyCodeFlag) {
         if (const std::optional<std::uint32_t> keySym = keycodes::keySym(keyCode)) {
             if (std::optional<QString> character = keySymCharacter(*keySym)) {
                 return *character;
+            }
+            // A key that types nothing, by the name xkbcommon gives its key sym (Home, F13).
+            char name[64] = {};
+            if (xkb_keysym_get_name(*keySym, name, sizeof name) > 0) {
+                return QString::fromLatin1(name);
             }
         }
     }
@@ -123,7 +128,9 @@ QString displayString(const ShortcutBinding& binding) {
 }
 
 KeyOutcome outcome(std::uint32_t keySym, std::uint16_t x11State) {
-    const std::optional<std::uint32_t> keyCode = keycodes::keyCode(keySym);
+    // The key as it is without Shift: the ş key is stored as ş whatever the recorder read.
+    const std::optional<std::uint32_t> keyCode =
+        keycodes::storedKeyCode(xkb_keysym_to_lower(keySym));
     if (keyCode == escapeKeyCode) {
         return {KeyOutcome::Kind::cancel, {}};
     }

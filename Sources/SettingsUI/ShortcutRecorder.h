@@ -17,8 +17,10 @@ class QToolButton;
 namespace orvel {
 
 // How shortcuts are named and recorded. Stored bindings keep the key numbers of the settings
-// file (Platform/HotKeys/KeyCodes.h is the one table between them and X11); a key press is read
-// as the key sym of its key without modifiers and its X11 modifier state.
+// file (Platform/HotKeys/KeyCodes.h is the one table between them and X11), and a key the table
+// lacks (ş, ğ, ı…) is stored by its key sym; a key press is read as the key sym of its key
+// without modifiers, in the current layout, and its X11 modifier state. A key is named by what
+// it types (the key that types ş shows as Ş), else by its key sym's name.
 namespace shortcutkeys {
 
 // The names of the keys whose character says nothing (space, arrows, F keys…); none for a key

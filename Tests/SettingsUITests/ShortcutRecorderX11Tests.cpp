@@ -142,3 +142,43 @@ TEST(ShortcutRecorderOnX11, AKeyboardHeldElsewhereIsSaid) {
               QStringLiteral("notice Klavyeyi masaüstü tutuyor: masaüstünün kullandığı bir tuş "
                              "bileşimi buraya ulaşmaz."));
 }
+
+// On a Turkish Q keyboard the letters the US table lacks are recorded, each as its own key, and
+// named by what they type.
+TEST(ShortcutRecorderOnX11, TurkishLettersAreRecordedAndNamedAsTheyType) {
+    const testsupport::TurkishQKeyboardFolder turkishQ;
+    ASSERT_TRUE(turkishQ.isReady());
+    testsupport::VirtualDisplay display(turkishQ.serverArguments());
+    ASSERT_TRUE(display.isRunning());
+    testsupport::XTestKeyboard keyboard(display.name());
+    RecorderProbe probe(display.name());
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("shown ")).isEmpty());
+
+    struct Case {
+        std::uint32_t keySym;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x1ba, "⌃Ş"}, // scedilla
+        {0x2bb, "⌃Ğ"}, // gbreve
+        {0xfc, "⌃Ü"},  // udiaeresis
+        {0xf6, "⌃Ö"},  // odiaeresis
+        {0xe7, "⌃Ç"},  // ccedilla
+        {0x2b9, "⌃I"}, // idotless
+    };
+    for (const Case& item : cases) {
+        ASSERT_NE(keyboard.keyCode(item.keySym), XCB_NO_SYMBOL) << "not on the Turkish layout";
+        probe.clear();
+        probe.send("record");
+        ASSERT_FALSE(probe.waitFor(QStringLiteral("recording$")).isEmpty());
+        keyboard.type({keycodes::controlKeySym}, item.keySym);
+        EXPECT_EQ(probe.waitFor(QStringLiteral("binding ")),
+                  QStringLiteral("binding %1 %2")
+                      .arg(keycodes::keySymKeyCodeFlag | item.keySym)
+                      .arg(keycodes::controlModifier))
+            << item.text;
+        probe.send("text");
+        EXPECT_EQ(probe.waitFor(QStringLiteral("text ")),
+                  QStringLiteral("text ") + QString::fromUtf8(item.text));
+    }
+}
