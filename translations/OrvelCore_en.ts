@@ -1751,6 +1751,18 @@ https://meet.google.com/orv-elde-bug
         <translation>Press keys…</translation>
     </message>
     <message>
+        <source>Klavyeyi masaüstü tutuyor: masaüstünün kullandığı bir tuş bileşimi buraya ulaşmaz.</source>
+        <translation>The desktop is holding the keyboard: a combination the desktop uses will not reach here.</translation>
+    </message>
+    <message>
+        <source>Tuş buraya ulaşmadı: bu bileşimi masaüstü kullanıyor olabilir.</source>
+        <translation>The key did not arrive here: the desktop may be using this combination.</translation>
+    </message>
+    <message>
+        <source>Bu kısayol zaten “%@” için kullanılıyor.</source>
+        <translation>This shortcut is already used for “%@”.</translation>
+    </message>
+    <message>
         <source>Atanmadı</source>
         <translation>Not set</translation>
     </message>

@@ -132,6 +132,8 @@ public:
     void showDebugOverlay();
     // The settings window's content, and showing it.
     [[nodiscard]] SettingsWindowContent settingsWindow();
+    // The shortcut failures, keyed by action raw value, as the settings window shows them.
+    [[nodiscard]] QHash<QString, QString> shortcutFailureTexts() const;
     void openSettings();
     // The first-run content: finishing records the onboarding as done, then calls `onFinish`.
     [[nodiscard]] OnboardingContent

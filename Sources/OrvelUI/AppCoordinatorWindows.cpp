@@ -25,13 +25,35 @@ SettingsWindowContent AppCoordinator::settingsWindow() {
     for (const ShortcutAction action : allCases<ShortcutAction>()) {
         content.shortcutActions.append({rawText(action), displayName(action)});
     }
-    const QHash<ShortcutAction, QString> failures = m_shortcuts->failures();
-    for (auto failure = failures.cbegin(); failure != failures.cend(); ++failure) {
-        content.shortcutFailures.insert(rawText(failure.key()), failure.value());
-    }
+    content.shortcutFailures = shortcutFailureTexts();
+    content.followShortcutFailures =
+        [self](QObject* context, std::function<void(const QHash<QString, QString>&)> onChange) {
+            if (!self || context == nullptr || !onChange) {
+                return;
+            }
+            self->m_shortcuts->followFailures(context, [self, onChange = std::move(onChange)] {
+                if (self) {
+                    onChange(self->shortcutFailureTexts());
+                }
+            });
+        };
+    content.suspendShortcuts = [self](bool suspended) {
+        if (self) {
+            self->m_shortcuts->setSuspended(suspended);
+        }
+    };
     content.updater = m_updater.data();
     content.onAppear = [] { Usage::send(UsageEvent::settingsOpened); };
     return content;
+}
+
+QHash<QString, QString> AppCoordinator::shortcutFailureTexts() const {
+    QHash<QString, QString> texts;
+    const QHash<ShortcutAction, QString> failures = m_shortcuts->failures();
+    for (auto failure = failures.cbegin(); failure != failures.cend(); ++failure) {
+        texts.insert(rawText(failure.key()), failure.value());
+    }
+    return texts;
 }
 
 void AppCoordinator::openSettings() {

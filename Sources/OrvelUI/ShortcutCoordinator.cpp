@@ -47,6 +47,10 @@ void ShortcutCoordinator::start(std::function<void(ShortcutAction)> handler) {
 }
 
 void ShortcutCoordinator::apply(const QMap<QString, ShortcutBinding>& bindings) {
+    m_bindings = bindings;
+    if (m_suspended) {
+        return;
+    }
     m_registry->unregisterAll();
     resetFailures();
     for (const ShortcutAction action : allCases<ShortcutAction>()) {
@@ -67,7 +71,28 @@ void ShortcutCoordinator::apply(const QMap<QString, ShortcutBinding>& bindings) 
     }
 }
 
+void ShortcutCoordinator::followFailures(QObject* context, std::function<void()> onChange) {
+    if (context != nullptr && onChange) {
+        connect(this, &ShortcutCoordinator::failuresChanged, context, std::move(onChange));
+    }
+}
+
+void ShortcutCoordinator::setSuspended(bool suspended) {
+    if (suspended == m_suspended) {
+        return;
+    }
+    m_suspended = suspended;
+    if (suspended) {
+        // The failures stay as they are: they still say what will happen on resuming.
+        m_registry->unregisterAll();
+    } else {
+        apply(m_bindings);
+    }
+}
+
 void ShortcutCoordinator::stop() {
+    m_suspended = false;
+    m_bindings.clear();
     m_registry->stop();
     resetFailures();
 }

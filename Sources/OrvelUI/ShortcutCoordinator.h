@@ -26,6 +26,9 @@ public:
     // a refused binding leaves its reason in failures() and the others go on.
     void apply(const QMap<QString, ShortcutBinding>& bindings) override;
     [[nodiscard]] QHash<ShortcutAction, QString> failures() const override { return m_failures; }
+    void followFailures(QObject* context, std::function<void()> onChange) override;
+    void setSuspended(bool suspended) override;
+    [[nodiscard]] bool isSuspended() const { return m_suspended; }
     void stop() override;
 
     [[nodiscard]] ShortcutRegistry& registry() const { return *m_registry; }
@@ -41,6 +44,9 @@ private:
     std::unique_ptr<ShortcutRegistry> m_registry;
     std::function<void(ShortcutAction)> m_handler;
     QHash<ShortcutAction, QString> m_failures;
+    // The bindings last applied, registered again when a suspension ends.
+    QMap<QString, ShortcutBinding> m_bindings;
+    bool m_suspended = false;
 };
 
 } // namespace orvel

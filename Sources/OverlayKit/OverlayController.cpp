@@ -7,6 +7,8 @@
 
 #include <QScreen>
 
+#include <algorithm>
+
 namespace orvel {
 
 ORVEL_LOGGING_CATEGORY(lcOverlay, "overlay")
@@ -49,8 +51,9 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
         screens = m_screens.platformScreens();
     }
 
-    // Where the keys can be read without the input focus, no panel takes it: the user keeps
-    // typing in the window they were in. Elsewhere the first panel takes the keyboard.
+    // Where the keys can be read without the input focus, no panel takes it (until the user
+    // clicks one): the user keeps typing in the window they were in. Elsewhere the first panel
+    // takes the keyboard.
     const bool keepsFocus = OverlayKeyMonitor::readsKeysWithoutFocus();
     for (QScreen* screen : std::as_const(screens)) {
         if (screen == nullptr) {
@@ -74,10 +77,13 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
     if (!keepsFocus && m_panels.size() > 1) {
         m_panels.constFirst()->activateWindow();
     }
-    m_keyMonitor.start([this, primaryAction = content.primaryAction,
-                        onAction = std::move(onAction)](OverlayKey key) {
-        handleKey(key, primaryAction, onAction);
-    });
+    m_keyMonitor.start(
+        [this, primaryAction = content.primaryAction, onAction = std::move(onAction)](
+            OverlayKey key) { handleKey(key, primaryAction, onAction); },
+        [this](const QWidget* window) {
+            return std::any_of(m_panels.cbegin(), m_panels.cend(),
+                               [window](const OverlayPanel* panel) { return panel == window; });
+        });
     qCInfo(lcOverlay, "overlay gösterildi: %ld ekran", static_cast<long>(m_panels.size()));
 }
 

@@ -44,8 +44,10 @@ public:
 
     // Replaces whatever is shown with a fresh overlay of `content`; each view starts a new
     // arming. Escape answers `dismiss`; Return and Space answer `join` when the primary action
-    // is a join and the overlay is armed, and nothing otherwise. When no panel could be made
-    // (no screen), nothing is shown and no key is read.
+    // is a join and the overlay is armed, and nothing otherwise. Where the keys are read without
+    // the focus, Return and Space count only once the user has clicked the overlay (which then
+    // takes the focus): typed into another window, they stay that window's. When no panel could be
+    // made (no screen), nothing is shown and no key is read.
     void show(const OverlayContent& content, const OverlayReadiness& readiness,
               ActionHandler onAction);
     // Stops reading keys and takes every panel off the screen; its views answer nothing more.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace orvel {
 
@@ -32,13 +33,15 @@ bool OverlayKeyMonitor::readsKeysWithoutFocus() {
     return OverlayKeyGrab::isAvailable();
 }
 
-void OverlayKeyMonitor::start(std::function<void(OverlayKey)> handler) {
+void OverlayKeyMonitor::start(std::function<void(OverlayKey)> handler,
+                              std::function<bool(const QWidget*)> isOverlayWindow) {
     stop();
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) {
         return;
     }
     m_handler = std::move(handler);
+    m_isOverlayWindow = std::move(isOverlayWindow);
     if (readsKeysWithoutFocus()) {
         m_grab = OverlayKeyGrab::grab([this](OverlayKey key) {
             // The handler may stop the watch (hiding the overlay); keep it alive for this call.
@@ -47,14 +50,14 @@ void OverlayKeyMonitor::start(std::function<void(OverlayKey)> handler) {
                 handler(key);
             }
         });
-    } else {
-        application->installEventFilter(this);
     }
+    // With the grab, for the keys the overlay's windows receive once the user clicked them.
+    application->installEventFilter(this);
     m_watching = true;
 }
 
 void OverlayKeyMonitor::stop() {
-    if (m_watching && !m_grab) {
+    if (m_watching) {
         if (QCoreApplication* application = QCoreApplication::instance()) {
             application->removeEventFilter(this);
         }
@@ -62,11 +65,22 @@ void OverlayKeyMonitor::stop() {
     m_grab.reset();
     m_watching = false;
     m_handler = nullptr;
+    m_isOverlayWindow = nullptr;
+}
+
+bool OverlayKeyMonitor::watchesKeysOf(QObject* receiver) const {
+    if (!m_grab) {
+        return true;
+    }
+    // Keys typed into the application's other windows are the user's, not the overlay's.
+    const auto* widget = qobject_cast<const QWidget*>(receiver);
+    return widget != nullptr && m_isOverlayWindow && m_isOverlayWindow(widget->window());
 }
 
 bool OverlayKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (!m_watching || m_grab || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)) {
+    if (!m_watching || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) ||
+        !watchesKeysOf(watched)) {
         return QObject::eventFilter(watched, event);
     }
     const auto* press = static_cast<QKeyEvent*>(event);

@@ -68,6 +68,25 @@ void OverlayPanel::orderOut() {
     hide();
 }
 
+void OverlayPanel::takeKeyboard() {
+    if (QWindow* window = windowHandle()) {
+        // Changed on the native window, not the widget: the widget would hide and remake it.
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    activateWindow();
+    if (m_content != nullptr) {
+        m_content->setFocus(Qt::MouseFocusReason);
+    }
+}
+
+void OverlayPanel::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (isVisible()) {
+        takeKeyboard();
+    }
+}
+
 void OverlayPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_content != nullptr) {

@@ -31,9 +31,14 @@ public:
     void present(bool takesKeyboard);
     // Takes the panel off the screen.
     void orderOut();
+    // Makes the panel the window that receives key presses, also when it was presented without
+    // the keyboard: the user clicked it, so their keys are now meant for it.
+    void takeKeyboard();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A click anywhere the content leaves to the panel gives it the keyboard.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void prepareNativeWindow();

@@ -19,25 +19,17 @@ ORVEL_LOGGING_CATEGORY(lcOverlayKeys, "overlay")
 
 namespace {
 
-// X keysyms of the keys the overlay answers, and of Num Lock.
+// X keysyms of the key the overlay takes from every window, and of Num Lock.
 constexpr uint32_t keysymEscape = 0xff1b;
-constexpr uint32_t keysymReturn = 0xff0d;
-constexpr uint32_t keysymKeypadEnter = 0xff8d;
-constexpr uint32_t keysymSpace = 0x0020;
 constexpr uint32_t keysymNumLock = 0xff7f;
 
+// Only Escape is taken from the window the user types in: Return and Space are what they type
+// there all the time, and one of them must never join a meeting in their stead.
 std::optional<OverlayKey> keyForKeysym(uint32_t keysym) {
-    switch (keysym) {
-    case keysymEscape:
+    if (keysym == keysymEscape) {
         return OverlayKey::escape;
-    case keysymReturn:
-    case keysymKeypadEnter:
-        return OverlayKey::returnKey;
-    case keysymSpace:
-        return OverlayKey::space;
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 
 namespace orvel {
 
-// The overlay's keys read without the input focus: passive grabs on the root window for
-// Escape, Return, keypad Enter and Space, each also with Caps Lock and Num Lock on, made on the
-// application's own X connection so that the presses arrive in its event loop. Every other key
-// goes on to the window that has the focus, so the user keeps typing where they were. The grabs
-// live as long as the object; a key held down is reported once.
+// The overlay's Escape read without the input focus: a passive grab on the root window for
+// Escape, also with Caps Lock and Num Lock on, made on the application's own X connection so
+// that the presses arrive in its event loop. Every other key (Return and Space too) goes on to
+// the window that has the focus, so the user keeps typing where they were. The grab lives as
+// long as the object; a key held down is reported once.
 class OverlayKeyGrab final : public QAbstractNativeEventFilter {
 public:
     // Whether the application runs on an X server, where the grabs are possible.

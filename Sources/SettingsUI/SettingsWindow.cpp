@@ -112,9 +112,17 @@ QList<SettingsTab> settingsTabs() {
          }},
         {localized(kModule, QStringLiteral("Kısayollar")), QStringLiteral("command"),
          [](const SettingsTabContext& context) -> QWidget* {
-             return new ShortcutSettingsView(*context.content.store,
-                                             context.content.shortcutFailures,
-                                             context.content.shortcutActions);
+             auto* view =
+                 new ShortcutSettingsView(*context.content.store, context.content.shortcutFailures,
+                                          context.content.shortcutActions);
+             view->setSuspendShortcuts(context.content.suspendShortcuts);
+             if (context.content.followShortcutFailures) {
+                 context.content.followShortcutFailures(
+                     view, [view](const QHash<QString, QString>& failures) {
+                         view->setFailures(failures);
+                     });
+             }
+             return view;
          }},
         {localized(kModule, QStringLiteral("Otomasyon")), QStringLiteral("wand.and.stars"),
          [](const SettingsTabContext& context) -> QWidget* {

@@ -9,14 +9,18 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace orvel {
@@ -24,6 +28,34 @@ namespace orvel {
 namespace {
 constexpr const char* kModule = "SettingsUI";
 constexpr std::uint32_t escapeKeyCode = 53;
+
+// The recorder waiting for keys, if any: at most one at a time in the application.
+QPointer<ShortcutRecorder>& activeRecorder() {
+    static QPointer<ShortcutRecorder> recorder;
+    return recorder;
+}
+
+bool isModifierKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
 } // namespace
 
 namespace shortcutkeys {
@@ -62,11 +94,16 @@ QString keyName(std::uint32_t keyCode) {
     if (std::optional<QString> name = namedKey(keyCode)) {
         return *name;
     }
-    // A stored code beyond 16 bits comes only from a foreign file and names no key.
-    if (keyCode <= 0xffff) {
+    // Otherwise a code beyond 16 bits comes only from a foreign file and names no key.
+    if (keyCode <= 0xffff || (keyCode & ~keycodes::keySymMask) == keycodes::keySymKeyCodeFlag) {
         if (const std::optional<std::uint32_t> keySym = keycodes::keySym(keyCode)) {
             if (std::optional<QString> character = keySymCharacter(*keySym)) {
                 return *character;
+            }
+            // A key that types nothing, by the name xkbcommon gives its key sym (Home, F13).
+            char name[64] = {};
+            if (xkb_keysym_get_name(*keySym, name, sizeof name) > 0) {
+                return QString::fromLatin1(name);
             }
         }
     }
@@ -91,7 +128,9 @@ QString displayString(const ShortcutBinding& binding) {
 }
 
 KeyOutcome outcome(std::uint32_t keySym, std::uint16_t x11State) {
-    const std::optional<std::uint32_t> keyCode = keycodes::keyCode(keySym);
+    // The key as it is without Shift: the ş key is stored as ş whatever the recorder read.
+    const std::optional<std::uint32_t> keyCode =
+        keycodes::storedKeyCode(xkb_keysym_to_lower(keySym));
     if (keyCode == escapeKeyCode) {
         return {KeyOutcome::Kind::cancel, {}};
     }
@@ -133,9 +172,13 @@ ShortcutRecorder::ShortcutRecorder(std::optional<ShortcutBinding> binding,
     : QWidget(parent)
     , m_binding(binding)
     , m_onChange(std::move(onChange)) {
-    auto* layout = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    outer->addLayout(layout);
 
     m_recordButton = new QPushButton;
     m_recordButton->setFlat(true);
@@ -164,6 +207,17 @@ ShortcutRecorder::ShortcutRecorder(std::optional<ShortcutBinding> binding,
         }
     });
     layout->addWidget(m_clearButton);
+    m_notice = new QLabel;
+    m_notice->setWordWrap(true);
+    m_notice->setMaximumWidth(260);
+    QFont small = m_notice->font();
+    small.setPixelSize(10);
+    m_notice->setFont(small);
+    QPalette orange = m_notice->palette();
+    orange.setColor(QPalette::WindowText, QColor(0xff, 0x95, 0x00));
+    m_notice->setPalette(orange);
+    m_notice->setVisible(false);
+    outer->addWidget(m_notice, 0, Qt::AlignRight);
     refresh();
 }
 
@@ -176,12 +230,46 @@ void ShortcutRecorder::setBinding(std::optional<ShortcutBinding> binding) {
     refresh();
 }
 
+void ShortcutRecorder::setSuspendShortcuts(std::function<void(bool)> suspend) {
+    m_suspendShortcuts = std::move(suspend);
+}
+
+void ShortcutRecorder::setConflictCheck(
+    std::function<std::optional<QString>(const ShortcutBinding&)> check) {
+    m_conflictCheck = std::move(check);
+}
+
+QString ShortcutRecorder::notice() const {
+    return m_notice->text();
+}
+
+void ShortcutRecorder::setNotice(const QString& text) {
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
 void ShortcutRecorder::startRecording() {
     if (m_recording) {
         return;
     }
+    if (ShortcutRecorder* other = activeRecorder(); other != nullptr && other != this) {
+        other->stopRecording();
+    }
+    activeRecorder() = this;
     m_recording = true;
+    m_modifiersHeld.clear();
+    m_keySinceModifiers = false;
+    setNotice(QString());
+    // Our own global shortcuts would take their combinations before this recorder sees them.
+    if (m_suspendShortcuts) {
+        m_suspendShortcuts(true);
+    }
     qApp->installEventFilter(this);
+    if (x11Connection() != nullptr && !grabKeyboard()) {
+        setNotice(localized(kModule, QStringLiteral("Klavyeyi masaüstü tutuyor: masaüstünün "
+                                                    "kullandığı bir tuş bileşimi buraya "
+                                                    "ulaşmaz.")));
+    }
     refresh();
 }
 
@@ -190,8 +278,45 @@ void ShortcutRecorder::stopRecording() {
         return;
     }
     m_recording = false;
+    if (activeRecorder() == this) {
+        activeRecorder() = nullptr;
+    }
+    releaseKeyboard();
     qApp->removeEventFilter(this);
+    if (m_suspendShortcuts) {
+        m_suspendShortcuts(false);
+    }
     refresh();
+}
+
+bool ShortcutRecorder::grabKeyboard() {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr) {
+        return false;
+    }
+    // An active grab outranks every passive one (the window manager's key bindings, the global
+    // shortcuts): whatever the user presses comes here. Events keep going to this application's
+    // windows as usual (owner events).
+    const auto window = static_cast<xcb_window_t>(this->window()->winId());
+    xcb_grab_keyboard_reply_t* reply =
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 1, window, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
+    m_holdsKeyboard = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    return m_holdsKeyboard;
+}
+
+void ShortcutRecorder::releaseKeyboard() {
+    if (!m_holdsKeyboard) {
+        return;
+    }
+    m_holdsKeyboard = false;
+    if (xcb_connection_t* connection = x11Connection()) {
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
@@ -203,10 +328,29 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
+    if (event->type() == QEvent::KeyRelease) {
+        const auto& release = static_cast<const QKeyEvent&>(*event);
+        if (!release.isAutoRepeat() && isModifierKey(release.key()) &&
+            m_modifiersHeld.remove(release.key()) && m_modifiersHeld.isEmpty() &&
+            !m_keySinceModifiers) {
+            // Modifiers went down and up and no key came between: the desktop kept it.
+            setNotice(localized(kModule, QStringLiteral("Tuş buraya ulaşmadı: bu bileşimi "
+                                                        "masaüstü kullanıyor olabilir.")));
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }
     const auto& press = static_cast<const QKeyEvent&>(*event);
+    if (isModifierKey(press.key())) {
+        if (m_modifiersHeld.isEmpty()) {
+            m_keySinceModifiers = false;
+        }
+        m_modifiersHeld.insert(press.key());
+    } else {
+        m_keySinceModifiers = true;
+    }
     const shortcutkeys::KeyOutcome result = shortcutkeys::outcome(
         unmodifiedKeySym(press), static_cast<std::uint16_t>(press.nativeModifiers()));
     switch (result.kind) {
@@ -216,6 +360,14 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
     case shortcutkeys::KeyOutcome::Kind::ignore:
         break;
     case shortcutkeys::KeyOutcome::Kind::accept: {
+        if (m_conflictCheck) {
+            if (const std::optional<QString> owner = m_conflictCheck(result.binding)) {
+                // Kept recording: the user picks another combination.
+                setNotice(localizedFormat(
+                    kModule, QStringLiteral("Bu kısayol zaten “%@” için kullanılıyor."), {*owner}));
+                break;
+            }
+        }
         // The callback may rebuild this row; keep what is needed first.
         const auto onChange = m_onChange;
         stopRecording();

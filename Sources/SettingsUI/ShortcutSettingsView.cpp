@@ -40,9 +40,13 @@ ShortcutSettingsView::ShortcutSettingsView(SettingsStore& store, QHash<QString, 
             localized(kModule, QStringLiteral("Kısayol atanabilen eylem yok")), 11, true));
     }
     for (const auto& [id, name] : std::as_const(actions)) {
-        section->addRow(actionRow(id, name, failures));
+        m_actionNames.insert(id, name);
+    }
+    for (const auto& [id, name] : std::as_const(actions)) {
+        section->addRow(actionRow(id, name));
     }
     addContent(section);
+    setFailures(failures);
 }
 
 ShortcutRecorder* ShortcutSettingsView::recorder(const QString& actionID) const {
@@ -50,11 +54,25 @@ ShortcutRecorder* ShortcutSettingsView::recorder(const QString& actionID) const 
 }
 
 QLabel* ShortcutSettingsView::failureLabel(const QString& actionID) const {
-    return m_failureLabels.value(actionID, nullptr);
+    QLabel* label = m_failureLabels.value(actionID, nullptr);
+    return label != nullptr && !label->text().isEmpty() ? label : nullptr;
 }
 
-QWidget* ShortcutSettingsView::actionRow(const QString& id, const QString& name,
-                                         const QHash<QString, QString>& failures) {
+void ShortcutSettingsView::setSuspendShortcuts(const std::function<void(bool)>& suspend) {
+    for (ShortcutRecorder* recorder : std::as_const(m_recorders)) {
+        recorder->setSuspendShortcuts(suspend);
+    }
+}
+
+void ShortcutSettingsView::setFailures(const QHash<QString, QString>& failures) {
+    for (auto label = m_failureLabels.cbegin(); label != m_failureLabels.cend(); ++label) {
+        const QString reason = failures.value(label.key());
+        label.value()->setText(reason);
+        label.value()->setVisible(!reason.isEmpty());
+    }
+}
+
+QWidget* ShortcutSettingsView::actionRow(const QString& id, const QString& name) {
     auto* row = new QWidget;
     row->setObjectName(id);
     auto* lines = new QVBoxLayout(row);
@@ -82,18 +100,32 @@ QWidget* ShortcutSettingsView::actionRow(const QString& id, const QString& name,
                                      ? std::optional<ShortcutBinding>(*entry)
                                      : std::nullopt);
         });
+    // A combination another action already has is refused with its name, not recorded twice.
+    recorder->setConflictCheck([weakStore, id, names = &m_actionNames](
+                                   const ShortcutBinding& binding) -> std::optional<QString> {
+        if (!weakStore) {
+            return std::nullopt;
+        }
+        const QMap<QString, ShortcutBinding> shortcuts = weakStore->value(&Settings::shortcuts);
+        for (auto entry = shortcuts.cbegin(); entry != shortcuts.cend(); ++entry) {
+            if (entry.key() != id && entry->keyCode == binding.keyCode &&
+                entry->modifiers == binding.modifiers) {
+                return names->value(entry.key(), entry.key());
+            }
+        }
+        return std::nullopt;
+    });
     m_recorders.insert(id, recorder);
     line->addWidget(recorder);
     lines->addLayout(line);
 
-    if (const auto failure = failures.constFind(id); failure != failures.constEnd()) {
-        QLabel* label = settingsLabel(*failure, 10, false, true);
-        QPalette orange = label->palette();
-        orange.setColor(QPalette::WindowText, QColor(0xff, 0x95, 0x00));
-        label->setPalette(orange);
-        lines->addWidget(label);
-        m_failureLabels.insert(id, label);
-    }
+    QLabel* label = settingsLabel(QString(), 10, false, true);
+    QPalette orange = label->palette();
+    orange.setColor(QPalette::WindowText, QColor(0xff, 0x95, 0x00));
+    label->setPalette(orange);
+    label->setVisible(false);
+    lines->addWidget(label);
+    m_failureLabels.insert(id, label);
     return row;
 }
 

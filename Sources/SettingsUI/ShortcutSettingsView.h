@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -38,13 +39,19 @@ public:
     [[nodiscard]] ShortcutRecorder* recorder(const QString& actionID) const;
     // The failure line of `actionID`; null when it has none.
     [[nodiscard]] QLabel* failureLabel(const QString& actionID) const;
+    // Shows `failures` in place of the earlier ones: the view follows them while it is open.
+    void setFailures(const QHash<QString, QString>& failures);
+    // Called with true while any of its recorders waits for keys, false once it stops.
+    void setSuspendShortcuts(const std::function<void(bool suspended)>& suspend);
 
 private:
-    QWidget* actionRow(const QString& id, const QString& name,
-                       const QHash<QString, QString>& failures);
+    QWidget* actionRow(const QString& id, const QString& name);
 
     SettingsStore& m_store;
+    // Action id to display name, for saying which action already has a combination.
+    QHash<QString, QString> m_actionNames;
     QHash<QString, ShortcutRecorder*> m_recorders;
+    // Every action's failure line, hidden while it has none.
     QHash<QString, QLabel*> m_failureLabels;
 };
 

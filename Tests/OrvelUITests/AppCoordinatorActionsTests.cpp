@@ -318,6 +318,19 @@ TEST(AppCoordinatorActionTest, TheSettingsWindowGetsEverythingItLists) {
                                                                   QStringLiteral("kullanımda")}}));
     EXPECT_EQ(content.updater, &updater);
 
+    // A binding refused after the window opened reaches it without reopening.
+    ASSERT_TRUE(content.followShortcutFailures);
+    QObject window;
+    QList<QHash<QString, QString>> followed;
+    content.followShortcutFailures(
+        &window, [&](const QHash<QString, QString>& failures) { followed.append(failures); });
+    bindings.insert(QStringLiteral("togglePanel"), ShortcutBinding{0, 0});
+    h.write(&Settings::shortcuts, bindings);
+    ASSERT_FALSE(followed.isEmpty());
+    EXPECT_EQ(followed.last(), (QHash<QString, QString>{
+                                   {QStringLiteral("toggleAwake"), QStringLiteral("kullanımda")},
+                                   {QStringLiteral("togglePanel"), QStringLiteral("kullanımda")}}));
+
     h.usage.clear();
     h.app->openSettings();
     EXPECT_EQ(h.usage.events(), QStringList{QStringLiteral("settings_opened")});

@@ -8,6 +8,8 @@
 #include "Platform/StatusItem/InProcessStatusItem.h"
 #include "Presence/PresenceMonitor.h"
 
+#include <QPointer>
+
 namespace orvel::testsupport {
 
 void RecordingNotch::connect(MeetingModel&, PresenceMonitor&, Callbacks given,
@@ -86,13 +88,22 @@ public:
                 }
             }
         }
+        for (const auto& [context, onChange] : std::as_const(m_followers)) {
+            if (context) {
+                onChange();
+            }
+        }
     }
     [[nodiscard]] QHash<ShortcutAction, QString> failures() const override { return m_failures; }
+    void followFailures(QObject* context, std::function<void()> onChange) override {
+        m_followers.append({QPointer<QObject>(context), std::move(onChange)});
+    }
     void stop() override { m_calls.append(QStringLiteral("shortcuts.stop")); }
 
 private:
     QStringList& m_calls;
     QHash<ShortcutAction, QString> m_failures;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_followers;
 };
 
 class RecordingAutomation final : public AutomationSeam {

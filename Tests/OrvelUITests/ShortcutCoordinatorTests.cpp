@@ -96,6 +96,39 @@ TEST_F(ShortcutCoordinatorTest, EveryApplyStartsAfreshAndTellsObservers) {
     EXPECT_EQ(countLines().size(), 1);
 }
 
+TEST_F(ShortcutCoordinatorTest, AFollowerHearsEachChangeForAsLongAsItsContextLives) {
+    auto context = std::make_unique<QObject>();
+    QList<QHash<ShortcutAction, QString>> heard;
+    coordinator->followFailures(context.get(), [&] { heard.append(coordinator->failures()); });
+    coordinator->apply({{u"togglePanel"_s, {9, 0}}});
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.last(),
+              (QHash<ShortcutAction, QString>{{ShortcutAction::togglePanel, modifierText}}));
+    const qsizetype beforeContextWent = heard.size();
+    context.reset();
+    coordinator->apply({});
+    EXPECT_EQ(heard.size(), beforeContextWent);
+}
+
+// While a recorder waits, no combination of ours is held; bindings recorded meanwhile are
+// registered on resuming.
+TEST_F(ShortcutCoordinatorTest, ASuspensionHoldsNoKeyAndResumesWithTheLatestBindings) {
+    std::vector<ShortcutAction> performed;
+    coordinator->start([&](ShortcutAction action) { performed.push_back(action); });
+    coordinator->apply({{u"togglePanel"_s, {9, 0x300}}});
+    coordinator->setSuspended(true);
+    EXPECT_TRUE(center->registrations().isEmpty());
+    center->press(9, 0x300);
+    EXPECT_TRUE(performed.empty());
+
+    coordinator->apply({{u"togglePanel"_s, {9, 0x300}}, {u"toggleNotch"_s, {11, 0x100}}});
+    EXPECT_TRUE(center->registrations().isEmpty());
+    coordinator->setSuspended(false);
+    EXPECT_EQ(registeredKeys(), (std::vector<std::uint32_t>{9, 11}));
+    center->press(11, 0x100);
+    EXPECT_EQ(performed, std::vector{ShortcutAction::toggleNotch});
+}
+
 TEST_F(ShortcutCoordinatorTest, AfterStopNothingIsRegisteredAndPressesReachNobody) {
     std::vector<ShortcutAction> performed;
     coordinator->start([&](ShortcutAction action) { performed.push_back(action); });

@@ -74,7 +74,9 @@ namespace {
 constexpr std::uint32_t keyA = 0x61;
 constexpr std::uint32_t keyB = 0x62;
 constexpr std::uint32_t keyC = 0x63;
+constexpr std::uint32_t keySpace = 0x20;
 constexpr std::uint32_t keyReturn = 0xff0d;
+constexpr std::uint32_t keyKeypadEnter = 0xff8d;
 constexpr std::uint32_t keyEscape = 0xff1b;
 constexpr std::uint32_t keyCapsLock = 0xffe5;
 
@@ -114,9 +116,9 @@ private:
 } // namespace
 
 // On a desktop with a window manager, the takeover leaves the keyboard with the window the user
-// types in: letters keep arriving there while it shows, and only Escape, Return and Space (also
-// with Caps Lock on) go to the takeover, until it is hidden.
-TEST(OverlayOnX11, TypingGoesOnInTheFocusedWindowWhileTheTakeoverTakesItsKeys) {
+// types in: letters, spaces and Return keep arriving there while it shows, armed or not, and join
+// nothing; only Escape (also with Caps Lock on) goes to the takeover, until it is hidden.
+TEST(OverlayOnX11, TypingGoesOnInTheFocusedWindowWhileTheTakeoverTakesOnlyEscape) {
     testsupport::VirtualDisplay display;
     ASSERT_TRUE(display.isRunning());
     overlaytest::WindowManagerProcess windowManager(display.name());
@@ -133,23 +135,50 @@ TEST(OverlayOnX11, TypingGoesOnInTheFocusedWindowWhileTheTakeoverTakesItsKeys) {
         return testsupport::waitUntil([&] { return editor.received() == keys; });
     };
     editor.type(keyA);
-    editor.type(keyB);
-    EXPECT_TRUE(editorReceives({keyA, keyB}));
+    editor.type(keySpace);
+    EXPECT_TRUE(editorReceives({keyA, keySpace}));
 
     ASSERT_TRUE(probe.waitFor("armed"));
-    editor.type(keyReturn);
-    EXPECT_TRUE(probe.waitFor("action join"));
+    const QList<std::uint32_t> typed{keyA, keySpace, keyB, keySpace, keyReturn, keyKeypadEnter};
+    QList<std::uint32_t> expected{keyA, keySpace};
+    for (const std::uint32_t key : typed) {
+        editor.type(key);
+        expected.append(key);
+    }
+    EXPECT_TRUE(editorReceives(expected)) << "a key of the user's went to the takeover";
     editor.type(keyCapsLock);
     editor.type(keyEscape);
     EXPECT_TRUE(probe.waitFor("action dismiss"));
     ASSERT_TRUE(probe.waitFor("hidden"));
     editor.type(keyCapsLock);
-    EXPECT_TRUE(editorReceives({keyA, keyB, keyCapsLock, keyCapsLock}))
-        << "Return and Escape went to the takeover only";
+    expected.append({keyCapsLock, keyCapsLock});
+    EXPECT_TRUE(editorReceives(expected)) << "Escape went to the takeover only";
 
     // Hidden, the takeover holds no key any more.
     editor.type(keyEscape);
     editor.type(keyC);
-    EXPECT_TRUE(editorReceives({keyA, keyB, keyCapsLock, keyCapsLock, keyEscape, keyC}));
-    EXPECT_EQ(probe.lines().filter(QStringLiteral("action")).size(), 2);
+    expected.append({keyEscape, keyC});
+    EXPECT_TRUE(editorReceives(expected));
+    EXPECT_EQ(probe.lines().filter(QStringLiteral("action")), QStringList{"action dismiss"});
+}
+
+// Once the user clicks the takeover it has the focus, and Return joins the meeting.
+TEST(OverlayOnX11, ReturnJoinsOnceTheUserHasClickedTheTakeover) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    overlaytest::WindowManagerProcess windowManager(display.name());
+    ASSERT_TRUE(windowManager.isRunning());
+    overlaytest::TypingClient editor(display.name());
+    ASSERT_TRUE(editor.isConnected());
+    ASSERT_TRUE(editor.showAndFocus());
+
+    KeysProbe probe(display.name());
+    ASSERT_TRUE(probe.waitFor("armed")) << probe.lines().join(QLatin1Char('|')).toStdString();
+    // A corner of the backdrop, away from every button.
+    editor.click(2, 2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return editor.focusedWindow() != editor.window(); }))
+        << "the click did not give the takeover the focus";
+    editor.type(keyReturn);
+    EXPECT_TRUE(probe.waitFor("action join"));
+    EXPECT_TRUE(editor.received().isEmpty());
 }

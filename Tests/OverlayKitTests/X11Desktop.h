@@ -45,6 +45,8 @@ public:
 
     // Presses and releases the key that carries `keysym`, as the keyboard would.
     void type(std::uint32_t keysym);
+    // Clicks the first mouse button at (`x`, `y`) on the screen, as the user would.
+    void click(int x, int y);
     // Reads what arrived; the keysyms of the key presses the window received, in order.
     const QList<std::uint32_t>& received();
 

@@ -14,6 +14,7 @@
 #include "SettingsUI/SystemSettingsView.h"
 #include "SettingsUI/ToolSettingsView.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -84,6 +85,36 @@ TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
     EXPECT_EQ(window.size(), QSize(1100, 800));
     window.resize(600, 400);
     EXPECT_EQ(window.size(), QSize(760, 500));
+}
+
+// A combination refused while the window is open shows its reason at once, and a mended one
+// loses it, without reopening the window.
+TEST_F(SettingsWindowTest, TheShortcutsTabFollowsTheFailuresWhileOpen) {
+    SettingsWindowContent withShortcuts = content();
+    withShortcuts.shortcutActions = {{QStringLiteral("togglePanel"), QStringLiteral("Panel")}};
+    QPointer<QObject> followedBy;
+    std::function<void(const QHash<QString, QString>&)> follower;
+    withShortcuts.followShortcutFailures =
+        [&](QObject* context, std::function<void(const QHash<QString, QString>&)> onChange) {
+            followedBy = context;
+            follower = std::move(onChange);
+        };
+    auto window = std::make_unique<SettingsWindow>(withShortcuts, standardDefaults);
+    auto* shortcuts = qobject_cast<ShortcutSettingsView*>(window->widget(7));
+    ASSERT_NE(shortcuts, nullptr);
+    ASSERT_EQ(followedBy.data(), shortcuts);
+    ASSERT_TRUE(follower);
+    EXPECT_EQ(shortcuts->failureLabel(QStringLiteral("togglePanel")), nullptr);
+
+    follower({{QStringLiteral("togglePanel"), QStringLiteral("Kullanımda.")}});
+    ASSERT_NE(shortcuts->failureLabel(QStringLiteral("togglePanel")), nullptr);
+    EXPECT_EQ(shortcuts->failureLabel(QStringLiteral("togglePanel"))->text(),
+              QStringLiteral("Kullanımda."));
+    follower({});
+    EXPECT_EQ(shortcuts->failureLabel(QStringLiteral("togglePanel")), nullptr);
+    // The follow ends with the tab (its context).
+    window.reset();
+    EXPECT_FALSE(followedBy);
 }
 
 TEST_F(SettingsWindowTest, OpeningAgainBringsTheOpenWindowForwardAndAClosedOneIsMadeAnew) {

@@ -2,11 +2,14 @@
 // test that types on that server, one command a line on its standard input:
 //   record   starts recording, prints "recording"
 //   state    prints "recording <0|1>"
+//   notice   prints "notice <the recorder's notice>"
+//   text     prints "text <the recorder's button text>"
 // It prints "shown <window id>" once its window is mapped, "binding <key code> <modifiers>" for
 // every recorded combination, and quits when its input closes.
 #include "SettingsUI/ShortcutRecorder.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,12 +50,15 @@ int main(int argc, char** argv) {
     }
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* recorder = new ShortcutRecorder(std::nullopt, [](std::optional<ShortcutBinding> binding) {
-        if (binding) {
-            printLine("binding " + QByteArray::number(binding->keyCode) + ' ' +
-                      QByteArray::number(binding->modifiers));
-        }
-    });
+    ShortcutRecorder* recorder = nullptr;
+    recorder =
+        new ShortcutRecorder(std::nullopt, [&recorder](std::optional<ShortcutBinding> binding) {
+            recorder->setBinding(binding);
+            if (binding) {
+                printLine("binding " + QByteArray::number(binding->keyCode) + ' ' +
+                          QByteArray::number(binding->modifiers));
+            }
+        });
     layout->addWidget(recorder);
     window.resize(200, 60);
     window.show();
@@ -89,6 +95,10 @@ int main(int argc, char** argv) {
             if (command == "record") {
                 recorder->startRecording();
                 printLine("recording");
+            } else if (command == "text") {
+                printLine("text " + recorder->recordButton()->text().toUtf8());
+            } else if (command == "notice") {
+                printLine("notice " + recorder->notice().toUtf8());
             } else if (command == "state") {
                 printLine(QByteArray("recording ") + (recorder->isRecording() ? "1" : "0"));
             }

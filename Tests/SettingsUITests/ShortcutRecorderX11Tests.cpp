@@ -99,3 +99,86 @@ TEST(ShortcutRecorderOnX11, ARealKeyPressIsStoredAsTheSettingsNumbers) {
         probe.waitFor(QStringLiteral("binding ")),
         QStringLiteral("binding 18 %1").arg(keycodes::commandModifier | keycodes::shiftModifier));
 }
+
+// A combination another client grabs (as a window manager's key binding) still reaches the
+// recorder: while it waits, it holds the whole keyboard.
+TEST(ShortcutRecorderOnX11, ACombinationAnotherClientGrabsStillReachesTheRecorder) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    testsupport::XTestKeyboard keyboard(display.name());
+    testsupport::XTestKeyboard desktop(display.name());
+    desktop.grab(desktop.keyCode('t'), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    RecorderProbe probe(display.name());
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("shown ")).isEmpty());
+
+    probe.send("record");
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("recording$")).isEmpty());
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, 't');
+    EXPECT_EQ(
+        probe.waitFor(QStringLiteral("binding ")),
+        QStringLiteral("binding 17 %1").arg(keycodes::controlModifier | keycodes::optionModifier));
+}
+
+// When another client holds the keyboard, the recorder says so instead of waiting in silence.
+TEST(ShortcutRecorderOnX11, AKeyboardHeldElsewhereIsSaid) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    testsupport::XTestKeyboard desktop(display.name());
+    RecorderProbe probe(display.name());
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("shown ")).isEmpty());
+    xcb_grab_keyboard_reply_t* held = xcb_grab_keyboard_reply(
+        desktop.connection(),
+        xcb_grab_keyboard(desktop.connection(), 0, desktop.root(), XCB_CURRENT_TIME,
+                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->status, XCB_GRAB_STATUS_SUCCESS);
+    std::free(held);
+
+    probe.send("record");
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("recording$")).isEmpty());
+    probe.send("notice");
+    EXPECT_EQ(probe.waitFor(QStringLiteral("notice")),
+              QStringLiteral("notice Klavyeyi masaüstü tutuyor: masaüstünün kullandığı bir tuş "
+                             "bileşimi buraya ulaşmaz."));
+}
+
+// On a Turkish Q keyboard the letters the US table lacks are recorded, each as its own key, and
+// named by what they type.
+TEST(ShortcutRecorderOnX11, TurkishLettersAreRecordedAndNamedAsTheyType) {
+    const testsupport::TurkishQKeyboardFolder turkishQ;
+    ASSERT_TRUE(turkishQ.isReady());
+    testsupport::VirtualDisplay display(turkishQ.serverArguments());
+    ASSERT_TRUE(display.isRunning());
+    testsupport::XTestKeyboard keyboard(display.name());
+    RecorderProbe probe(display.name());
+    ASSERT_FALSE(probe.waitFor(QStringLiteral("shown ")).isEmpty());
+
+    struct Case {
+        std::uint32_t keySym;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x1ba, "⌃Ş"}, // scedilla
+        {0x2bb, "⌃Ğ"}, // gbreve
+        {0xfc, "⌃Ü"},  // udiaeresis
+        {0xf6, "⌃Ö"},  // odiaeresis
+        {0xe7, "⌃Ç"},  // ccedilla
+        {0x2b9, "⌃I"}, // idotless
+    };
+    for (const Case& item : cases) {
+        ASSERT_NE(keyboard.keyCode(item.keySym), XCB_NO_SYMBOL) << "not on the Turkish layout";
+        probe.clear();
+        probe.send("record");
+        ASSERT_FALSE(probe.waitFor(QStringLiteral("recording$")).isEmpty());
+        keyboard.type({keycodes::controlKeySym}, item.keySym);
+        EXPECT_EQ(probe.waitFor(QStringLiteral("binding ")),
+                  QStringLiteral("binding %1 %2")
+                      .arg(keycodes::keySymKeyCodeFlag | item.keySym)
+                      .arg(keycodes::controlModifier))
+            << item.text;
+        probe.send("text");
+        EXPECT_EQ(probe.waitFor(QStringLiteral("text ")),
+                  QStringLiteral("text ") + QString::fromUtf8(item.text));
+    }
+}

@@ -57,6 +57,14 @@ TEST(ShortcutKeys, CombinationTexts) {
         {{0, capsLockModifier | 0x80000}, "A"},
         {{200, commandModifier}, "⌘?"},
         {{0x10000, commandModifier}, "⌘?"},
+        // Keys stored by their key sym: by their character, else by xkbcommon's name.
+        {{keySymKeyCodeFlag | 0x1ba, controlModifier}, "⌃Ş"},
+        {{keySymKeyCodeFlag | 0x2bb, controlModifier}, "⌃Ğ"},
+        {{keySymKeyCodeFlag | 0xfc, controlModifier}, "⌃Ü"},
+        {{keySymKeyCodeFlag | 0xf6, controlModifier}, "⌃Ö"},
+        {{keySymKeyCodeFlag | 0xe7, controlModifier}, "⌃Ç"},
+        {{keySymKeyCodeFlag | 0xff50, commandModifier}, "⌘Home"},
+        {{keySymKeyCodeFlag, commandModifier}, "⌘?"},
     };
     for (const Case& item : cases) {
         EXPECT_EQ(shortcutkeys::displayString(item.binding), QString::fromUtf8(item.text))
@@ -83,7 +91,19 @@ TEST(ShortcutKeys, WhatAKeyPressRecords) {
         {"Caps Lock alone is no modifier", 'k', x11Lock, Kind::ignore, {}},
         {"NumLock alone is no modifier", 'k', 0x10, Kind::ignore, {}},
         {"a modifier key itself is ignored", 0xffe1, x11Control, Kind::ignore, {}},
-        {"a key the settings cannot store is ignored", 0x1ba, x11Control, Kind::ignore, {}},
+        {"a key the table lacks is stored by its key sym (ş)",
+         0x1ba,
+         x11Control,
+         Kind::accept,
+         {keySymKeyCodeFlag | 0x1ba, controlModifier}},
+        {"its upper-case key sym is the same key (Ş)",
+         0x1aa,
+         x11Control | x11Shift,
+         Kind::accept,
+         {keySymKeyCodeFlag | 0x1ba, controlModifier | shiftModifier}},
+        {"dotless i", 0x2b9, x11Alt, Kind::accept, {keySymKeyCodeFlag | 0x2b9, optionModifier}},
+        {"Home", 0xff50, x11Super, Kind::accept, {keySymKeyCodeFlag | 0xff50, commandModifier}},
+        {"AltGr itself is ignored", 0xfe03, x11Control, Kind::ignore, {}},
         {"Shift alone counts", 'a', x11Shift, Kind::accept, {0, shiftModifier}},
         {"Super is Command",
          'k',
@@ -192,4 +212,90 @@ TEST_F(ShortcutSettingsTest, AFailureIsShownOnlyUnderItsAction) {
               QStringLiteral("Bu kısayol başka bir uygulamada."));
     EXPECT_EQ(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
     EXPECT_FALSE(testsupport::labelTexts(&view).contains(QStringLiteral("Görünmemeli")));
+}
+
+TEST_F(ShortcutSettingsTest, NewFailuresReplaceTheShownOnes) {
+    ShortcutSettingsView view(
+        store, {{QStringLiteral("joinNext"), QStringLiteral("Bu kısayol başka bir uygulamada.")}},
+        actions);
+    view.show();
+    view.setFailures({{QStringLiteral("toggleNotch"), QStringLiteral("Kaydedilemedi.")}});
+    EXPECT_EQ(view.failureLabel(QStringLiteral("joinNext")), nullptr);
+    ASSERT_NE(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
+    EXPECT_TRUE(view.failureLabel(QStringLiteral("toggleNotch"))->isVisible());
+    EXPECT_EQ(testsupport::labelTexts(&view).filter(QStringLiteral("uygulamada")), QStringList{});
+    view.setFailures({});
+    EXPECT_EQ(view.failureLabel(QStringLiteral("toggleNotch")), nullptr);
+}
+
+TEST_F(ShortcutSettingsTest, OnlyOneRecorderWaitsAndTheGlobalShortcutsRestMeanwhile) {
+    ShortcutSettingsView view(store, {}, actions);
+    QList<bool> suspensions;
+    view.setSuspendShortcuts([&](bool suspended) { suspensions.append(suspended); });
+    view.show();
+    auto* field = new QLineEdit(&view);
+    ShortcutRecorder* notch = view.recorder(QStringLiteral("toggleNotch"));
+    ShortcutRecorder* join = view.recorder(QStringLiteral("joinNext"));
+
+    notch->recordButton()->click();
+    join->recordButton()->click();
+    EXPECT_FALSE(notch->isRecording());
+    EXPECT_TRUE(join->isRecording());
+    EXPECT_EQ(notch->recordButton()->text(), QStringLiteral("Atanmadı"));
+    EXPECT_EQ(suspensions, (QList<bool>{true, false, true}));
+
+    // One key press records for one action only.
+    press(field, 'k', x11Super | x11Shift);
+    EXPECT_FALSE(join->isRecording());
+    EXPECT_EQ(
+        store.snapshot().shortcuts,
+        (QMap<QString, ShortcutBinding>{{QStringLiteral("joinNext"), ShortcutBinding{40, 0x300}}}));
+    EXPECT_EQ(suspensions, (QList<bool>{true, false, true, false}));
+}
+
+TEST_F(ShortcutSettingsTest, ACombinationAnotherActionHasIsRefusedWithItsName) {
+    store.set(&Settings::shortcuts, {{QStringLiteral("joinNext"), ShortcutBinding{40, 0x300}}});
+    ShortcutSettingsView view(store, {}, actions);
+    view.show();
+    auto* field = new QLineEdit(&view);
+    ShortcutRecorder* notch = view.recorder(QStringLiteral("toggleNotch"));
+    notch->recordButton()->click();
+    press(field, 'k', x11Super | x11Shift);
+    EXPECT_TRUE(notch->isRecording()) << "kept waiting for another combination";
+    EXPECT_EQ(notch->notice(),
+              QStringLiteral("Bu kısayol zaten “Sıradaki toplantıya katıl” için kullanılıyor."));
+    EXPECT_EQ(store.snapshot().shortcuts.size(), 1);
+
+    // Another combination is taken, and the notice goes.
+    press(field, 'l', x11Super | x11Shift);
+    EXPECT_FALSE(notch->isRecording());
+    EXPECT_EQ(store.snapshot().shortcuts.value(QStringLiteral("toggleNotch")),
+              (ShortcutBinding{37, 0x300}));
+    notch->recordButton()->click();
+    EXPECT_TRUE(notch->notice().isEmpty());
+    // Recording an action's own combination again is no conflict.
+    press(field, 'l', x11Super | x11Shift);
+    EXPECT_FALSE(notch->isRecording());
+    EXPECT_TRUE(notch->notice().isEmpty());
+}
+
+// Modifiers held and let go with no key between: the key went elsewhere, and the user is told.
+TEST_F(ShortcutSettingsTest, ModifiersWithoutAKeySayTheDesktopMayHoldIt) {
+    ShortcutSettingsView view(store, {}, actions);
+    view.show();
+    auto* field = new QLineEdit(&view);
+    ShortcutRecorder* notch = view.recorder(QStringLiteral("toggleNotch"));
+    notch->recordButton()->click();
+    const auto modifier = [&](QEvent::Type type, int key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &event);
+    };
+    modifier(QEvent::KeyPress, Qt::Key_Control);
+    modifier(QEvent::KeyPress, Qt::Key_Alt);
+    modifier(QEvent::KeyRelease, Qt::Key_Alt);
+    EXPECT_TRUE(notch->notice().isEmpty()) << "Control is still down";
+    modifier(QEvent::KeyRelease, Qt::Key_Control);
+    EXPECT_EQ(notch->notice(),
+              QStringLiteral("Tuş buraya ulaşmadı: bu bileşimi masaüstü kullanıyor olabilir."));
+    EXPECT_TRUE(notch->isRecording());
 }

@@ -10,15 +10,20 @@ namespace {
 constexpr int startBoundMilliseconds = 10000;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay()
+    : VirtualDisplay(QStringList{}) {}
+
+VirtualDisplay::VirtualDisplay(const QStringList& serverArguments) {
     m_server.setStandardErrorFile(QProcess::nullDevice());
     // SIGTERM, so that the server removes its lock file and socket as it goes.
     endWithThisProcess(m_server, SIGTERM);
     // -displayfd picks a free display number and writes it to the given descriptor.
     m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                   QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")} +
+                       serverArguments);
     if (!m_server.waitForStarted(startBoundMilliseconds)) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QStringList>
 
 namespace orvel::testsupport {
 
@@ -11,6 +12,8 @@ namespace orvel::testsupport {
 class VirtualDisplay final {
 public:
     VirtualDisplay();
+    // With further arguments for the server (e.g. "-xkbdir <folder>" for a keyboard of its own).
+    explicit VirtualDisplay(const QStringList& serverArguments);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

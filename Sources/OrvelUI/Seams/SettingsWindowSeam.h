@@ -9,6 +9,8 @@
 #include <functional>
 #include <utility>
 
+class QObject;
+
 namespace orvel {
 
 class CalendarStore;
@@ -25,6 +27,13 @@ struct SettingsWindowContent {
     QList<std::pair<QString, QString>> shortcutActions;
     // Action raw value to the reason its binding was refused.
     QHash<QString, QString> shortcutFailures;
+    // Calls its handler with the failures anew (as `shortcutFailures`) after every change, for as
+    // long as `context` lives: an open window follows them. May be empty.
+    std::function<void(QObject* context,
+                       std::function<void(const QHash<QString, QString>& failures)>)>
+        followShortcutFailures;
+    // Suspends the global shortcuts while a shortcut recorder waits for keys. May be empty.
+    std::function<void(bool suspended)> suspendShortcuts;
     SoftwareUpdating* updater = nullptr;
     // Run each time the window is shown.
     std::function<void()> onAppear;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace orvel {
 
 // The global shortcuts.
@@ -20,6 +22,15 @@ public:
     // Registers the bindings (keyed by action raw value) and records why any was refused.
     virtual void apply(const QMap<QString, ShortcutBinding>& bindings) = 0;
     [[nodiscard]] virtual QHash<ShortcutAction, QString> failures() const = 0;
+    // Calls `onChange` after every change of failures(), for as long as `context` lives. Does
+    // nothing where the failures never change.
+    virtual void followFailures(QObject* context, std::function<void()> onChange) {
+        (void)context;
+        (void)onChange;
+    }
+    // While suspended no hot key is held, so that a shortcut recorder sees every combination
+    // (also those in use here); bindings applied meanwhile are registered on resuming.
+    virtual void setSuspended(bool suspended) { (void)suspended; }
     // Unregisters every hot key and clears the failures.
     virtual void stop() = 0;
 };

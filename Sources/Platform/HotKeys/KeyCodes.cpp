@@ -88,6 +88,10 @@ constexpr std::pair<std::uint32_t, std::uint32_t> table[] = {
 } // namespace
 
 std::optional<std::uint32_t> keySym(std::uint32_t keyCode) {
+    if ((keyCode & ~keySymMask) == keySymKeyCodeFlag) {
+        const std::uint32_t sym = keyCode & keySymMask;
+        return sym != 0 ? std::optional(sym) : std::nullopt;
+    }
     for (const auto& [code, sym] : table) {
         if (code == keyCode) {
             return sym;
@@ -104,6 +108,20 @@ std::optional<std::uint32_t> keyCode(std::uint32_t keySym) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::uint32_t> storedKeyCode(std::uint32_t keySym) {
+    if (const std::optional<std::uint32_t> code = keyCode(keySym)) {
+        return code;
+    }
+    const bool modifierOrLock = (keySym >= 0xffe1 && keySym <= 0xffee) ||    // Shift_L…Hyper_R
+                                (keySym >= 0xfe01 && keySym <= 0xfe0f) ||    // ISO level shifts
+                                keySym == 0xff7e ||                          // Mode_switch
+                                keySym == numLockKeySym || keySym == 0xff14; // Scroll_Lock
+    if (keySym == 0 || keySym > keySymMask || modifierOrLock) {
+        return std::nullopt;
+    }
+    return keySymKeyCodeFlag | keySym;
 }
 
 std::uint16_t x11Modifiers(std::uint32_t stored) {

@@ -35,10 +35,21 @@ inline constexpr std::uint32_t altKeySym = 0xffe9;     // Alt_L
 inline constexpr std::uint32_t superKeySym = 0xffeb;   // Super_L
 inline constexpr std::uint32_t numLockKeySym = 0xff7f; // Num_Lock
 
-// The X11 key sym of a stored key code; none for a code the table does not know.
+// A key the table does not hold (ş, ğ, ı on a Turkish keyboard, Home, F13…) is stored as its X
+// key sym with this bit set: key syms use at most 29 bits, and the table's codes stay as they
+// were, so earlier bindings keep their meaning.
+inline constexpr std::uint32_t keySymKeyCodeFlag = 0x40000000;
+inline constexpr std::uint32_t keySymMask = 0x1fffffff;
+
+// The X11 key sym of a stored key code: the table's, or the one a key sym code carries; none
+// for a code that is neither.
 [[nodiscard]] std::optional<std::uint32_t> keySym(std::uint32_t keyCode);
 // The stored key code of an X11 key sym (letters in either case); none when the table has none.
 [[nodiscard]] std::optional<std::uint32_t> keyCode(std::uint32_t keySym);
+// The code a recorded key is stored as: the table's code where it has one (letters in either
+// case), else the key sym with keySymKeyCodeFlag; none for no key sym and for modifier and lock
+// keys, which are never a shortcut's key.
+[[nodiscard]] std::optional<std::uint32_t> storedKeyCode(std::uint32_t keySym);
 // The X11 modifier mask of a stored mask; Caps Lock and unknown bits are dropped.
 [[nodiscard]] std::uint16_t x11Modifiers(std::uint32_t storedModifiers);
 // The stored mask of an X11 modifier state; Lock, NumLock and the other Mod bits are dropped.

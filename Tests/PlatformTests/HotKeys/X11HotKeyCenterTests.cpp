@@ -121,3 +121,43 @@ TEST(KeyCodes, StoredNumbersAndX11) {
     EXPECT_EQ(keycodes::storedModifiers(keycodes::x11Alt | keycodes::x11Control),
               keycodes::optionModifier | keycodes::controlModifier);
 }
+
+// Keys the table lacks are stored by their key sym, and only they: table keys keep their codes.
+TEST(KeyCodes, KeysBeyondTheTableAreStoredByTheirKeySym) {
+    EXPECT_EQ(keycodes::storedKeyCode('j'), 38U);
+    EXPECT_EQ(keycodes::storedKeyCode(0x1ba), keycodes::keySymKeyCodeFlag | 0x1ba); // ş
+    EXPECT_EQ(keycodes::keySym(keycodes::keySymKeyCodeFlag | 0x1ba), 0x1baU);
+    EXPECT_EQ(keycodes::storedKeyCode(0x20ac), keycodes::keySymKeyCodeFlag | 0x20ac); // €
+    for (const std::uint32_t modifier : {keycodes::shiftKeySym, keycodes::superKeySym,
+                                         keycodes::numLockKeySym, std::uint32_t{0xfe03}, 0U}) {
+        EXPECT_FALSE(keycodes::storedKeyCode(modifier)) << modifier;
+    }
+    // Codes that are neither the table's nor a key sym's name no key.
+    EXPECT_FALSE(keycodes::keySym(keycodes::keySymKeyCodeFlag));
+    EXPECT_FALSE(keycodes::keySym(0x10000));
+    EXPECT_FALSE(keycodes::keySym(0x80000000U | 0x1ba));
+}
+
+// A key stored by its key sym is grabbed at the key that types it in the current layout.
+TEST(X11HotKeysOnATurkishKeyboard, AKeyStoredByItsKeySymIsGrabbedWhereTheLayoutHasIt) {
+    const testsupport::TurkishQKeyboardFolder turkishQ;
+    ASSERT_TRUE(turkishQ.isReady());
+    testsupport::VirtualDisplay display(turkishQ.serverArguments());
+    ASSERT_TRUE(display.isRunning());
+    X11HotKeyCenter center{display.name()};
+    ASSERT_TRUE(center.isConnected());
+    testsupport::XTestKeyboard keyboard{display.name()};
+    std::vector<std::uint32_t> presses;
+    center.setHandler([&](HotKeyID id) { presses.push_back(id.id); });
+
+    constexpr std::uint32_t scedilla = 0x1ba;
+    constexpr std::uint32_t gbreve = 0x2bb;
+    ASSERT_TRUE(center.registerHotKey(keycodes::keySymKeyCodeFlag | scedilla,
+                                      keycodes::controlModifier, {signature, 1}));
+    ASSERT_TRUE(center.registerHotKey(keycodes::keySymKeyCodeFlag | gbreve,
+                                      keycodes::controlModifier, {signature, 2}));
+    keyboard.type({keycodes::controlKeySym}, gbreve);
+    keyboard.type({keycodes::controlKeySym}, scedilla);
+    ASSERT_TRUE(waitUntil([&] { return presses.size() >= 2; }));
+    EXPECT_EQ(presses, (std::vector<std::uint32_t>{2, 1}));
+}

@@ -5,12 +5,56 @@
 #include <xcb/xtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
 namespace orvel::testsupport {
+
+// A keyboard folder for an X server (its -xkbdir) whose default layout is the Turkish Q one: the
+// system's keyboard data, with the US layout (which the server loads by default) replaced by the
+// Turkish Q layout. A server started with it has the Turkish keyboard from its first client on.
+// The folder lives as long as the object.
+class TurkishQKeyboardFolder final {
+public:
+    TurkishQKeyboardFolder() {
+        const QString system = QStringLiteral("/usr/share/X11/xkb");
+        if (!m_folder.isValid() || !QFileInfo::exists(system + QStringLiteral("/symbols/tr"))) {
+            return;
+        }
+        const QDir source(system);
+        for (const QString& entry : source.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (entry != QStringLiteral("symbols")) {
+                QFile::link(source.filePath(entry), m_folder.filePath(entry));
+            }
+        }
+        const QDir symbols(source.filePath(QStringLiteral("symbols")));
+        QDir(m_folder.path()).mkdir(QStringLiteral("symbols"));
+        for (const QString& entry : symbols.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry != QStringLiteral("us")) {
+                QFile::link(symbols.filePath(entry),
+                            m_folder.filePath(QStringLiteral("symbols/") + entry));
+            }
+        }
+        m_ready = QFile::copy(symbols.filePath(QStringLiteral("tr")),
+                              m_folder.filePath(QStringLiteral("symbols/us")));
+    }
+    [[nodiscard]] bool isReady() const { return m_ready; }
+    // The server's arguments that load it.
+    [[nodiscard]] QStringList serverArguments() const {
+        return {QStringLiteral("-xkbdir"), m_folder.path()};
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_ready = false;
+};
 
 // Another X client that types through XTEST, as a user at the keyboard would.
 class XTestKeyboard final {
