@@ -291,7 +291,7 @@ void ClipboardFocusedView::rebuildHints() {
     const std::array<std::pair<QString, QString>, 4> hints{{
         {QStringLiteral("← →"), localized(texts, QStringLiteral("gez"))},
         {QStringLiteral("⏎"), m_model->pasteHint()},
-        {QStringLiteral("⌘1-9"), localized(texts, QStringLiteral("pinboard'a at"))},
+        {QStringLiteral("Ctrl+1-9"), localized(texts, QStringLiteral("pinboard'a at"))},
         {QStringLiteral("⌫"), localized(texts, QStringLiteral("sil"))},
     }};
     m_hintLabels.clear();

@@ -62,11 +62,12 @@ namespace shortcutkeys {
 
 std::optional<QString> namedKey(std::uint32_t keyCode) {
     static constexpr std::array<std::pair<std::uint32_t, const char*>, 26> names{{
-        {49, "Space"}, {36, "↩"},    {48, "⇥"},   {51, "⌫"},   {117, "⌦"},  {53, "⎋"},
-        {123, "←"},    {124, "→"},   {125, "↓"},  {126, "↑"},  {115, "↖"},  {119, "↘"},
-        {116, "⇞"},    {121, "⇟"},   {122, "F1"}, {120, "F2"}, {99, "F3"},  {118, "F4"},
-        {96, "F5"},    {97, "F6"},   {98, "F7"},  {100, "F8"}, {101, "F9"}, {109, "F10"},
-        {103, "F11"},  {111, "F12"},
+        {49, "Space"},  {36, "Return"}, {48, "Tab"},      {51, "BackSpace"},  {117, "Delete"},
+        {53, "Escape"}, {123, "Left"},  {124, "Right"},   {125, "Down"},      {126, "Up"},
+        {115, "Home"},  {119, "End"},   {116, "Page Up"}, {121, "Page Down"}, {122, "F1"},
+        {120, "F2"},    {99, "F3"},     {118, "F4"},      {96, "F5"},         {97, "F6"},
+        {98, "F7"},     {100, "F8"},    {101, "F9"},      {109, "F10"},       {103, "F11"},
+        {111, "F12"},
     }};
     for (const auto& [code, name] : names) {
         if (code == keyCode) {
@@ -111,20 +112,7 @@ QString keyName(std::uint32_t keyCode) {
 }
 
 QString displayString(const ShortcutBinding& binding) {
-    QString text;
-    if ((binding.modifiers & keycodes::controlModifier) != 0) {
-        text += QStringLiteral("⌃");
-    }
-    if ((binding.modifiers & keycodes::optionModifier) != 0) {
-        text += QStringLiteral("⌥");
-    }
-    if ((binding.modifiers & keycodes::shiftModifier) != 0) {
-        text += QStringLiteral("⇧");
-    }
-    if ((binding.modifiers & keycodes::commandModifier) != 0) {
-        text += QStringLiteral("⌘");
-    }
-    return text + keyName(binding.keyCode);
+    return keycodes::modifierLabel(binding.modifiers) + keyName(binding.keyCode);
 }
 
 KeyOutcome outcome(std::uint32_t keySym, std::uint16_t x11State) {

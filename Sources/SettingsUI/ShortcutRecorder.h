@@ -31,7 +31,8 @@ namespace shortcutkeys {
 [[nodiscard]] std::optional<QString> keySymCharacter(std::uint32_t keySym);
 // The shown name of a stored key: its fixed name, else the character of its key, else "?".
 [[nodiscard]] QString keyName(std::uint32_t keyCode);
-// The text of a combination: ⌃⌥⇧⌘ (those held, in that order) and the key's name.
+// The text of a combination as the desktop writes it: the modifiers held and the key's name,
+// e.g. "Shift+Super+J".
 [[nodiscard]] QString displayString(const ShortcutBinding& binding);
 
 // What the recorder does with one key press.

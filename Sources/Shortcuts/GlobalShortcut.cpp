@@ -28,11 +28,11 @@ QString keyName(std::uint32_t keyCode) {
     }
     switch (keyCode) {
     case 36:
-        return u"↩"_s;
+        return u"Return"_s;
     case 53:
-        return u"⎋"_s;
+        return u"Escape"_s;
     case 48:
-        return u"⇥"_s;
+        return u"Tab"_s;
     default:
         return u"?"_s;
     }
@@ -41,20 +41,7 @@ QString keyName(std::uint32_t keyCode) {
 } // namespace
 
 QString GlobalShortcut::displayString() const {
-    QString text;
-    if ((modifiers & keycodes::controlModifier) != 0) {
-        text += u"⌃"_s;
-    }
-    if ((modifiers & keycodes::optionModifier) != 0) {
-        text += u"⌥"_s;
-    }
-    if ((modifiers & keycodes::shiftModifier) != 0) {
-        text += u"⇧"_s;
-    }
-    if ((modifiers & keycodes::commandModifier) != 0) {
-        text += u"⌘"_s;
-    }
-    return text + keyName(keyCode);
+    return keycodes::modifierLabel(modifiers) + keyName(keyCode);
 }
 
 bool GlobalShortcut::isValid() const {

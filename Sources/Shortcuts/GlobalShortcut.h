@@ -28,8 +28,8 @@ struct GlobalShortcut {
         , modifiers(binding.modifiers) {}
 
     [[nodiscard]] ShortcutBinding binding() const { return {keyCode, modifiers}; }
-    // The modifier symbols held, always in the order ⌃ ⌥ ⇧ ⌘, then the key's name ("?" for a key
-    // without one), e.g. "⇧⌘J".
+    // The modifiers held as the desktop writes them, then the key's name ("?" for a key without
+    // one), e.g. "Shift+Super+J".
     [[nodiscard]] QString displayString() const;
     // At least one of Command, Shift, Option and Control.
     [[nodiscard]] bool isValid() const;

@@ -27,16 +27,7 @@ struct Exemption {
     QString file;
     QString text;
 };
-const QList<Exemption> exemptions{
-    // Key hints still drawn with the other platform's glyphs; they change with the key naming
-    // that shows shortcuts the way Linux desktops do ("Shift+Ctrl+J").
-    {QStringLiteral("Sources/Shortcuts/GlobalShortcut.cpp"), QStringLiteral("⌥")},
-    {QStringLiteral("Sources/Shortcuts/GlobalShortcut.cpp"), QStringLiteral("⌘")},
-    {QStringLiteral("Sources/SettingsUI/ShortcutRecorder.cpp"), QStringLiteral("⌥")},
-    {QStringLiteral("Sources/SettingsUI/ShortcutRecorder.cpp"), QStringLiteral("⌘")},
-    {QStringLiteral("Sources/OrvelUI/Notch/MeetingTabView.cpp"), QStringLiteral("⇧⌘J")},
-    {QStringLiteral("Sources/ClipboardUI/ClipboardFocusedView.cpp"), QStringLiteral("⌘1-9")},
-};
+const QList<Exemption> exemptions{};
 
 bool exempt(const InterfaceText& text) {
     const QString file = text.location.section(u':', 0, 0);

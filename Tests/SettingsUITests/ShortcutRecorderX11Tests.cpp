@@ -159,12 +159,12 @@ TEST(ShortcutRecorderOnX11, TurkishLettersAreRecordedAndNamedAsTheyType) {
         const char* text;
     };
     const Case cases[] = {
-        {0x1ba, "⌃Ş"}, // scedilla
-        {0x2bb, "⌃Ğ"}, // gbreve
-        {0xfc, "⌃Ü"},  // udiaeresis
-        {0xf6, "⌃Ö"},  // odiaeresis
-        {0xe7, "⌃Ç"},  // ccedilla
-        {0x2b9, "⌃I"}, // idotless
+        {0x1ba, "Ctrl+Ş"}, // scedilla
+        {0x2bb, "Ctrl+Ğ"}, // gbreve
+        {0xfc, "Ctrl+Ü"},  // udiaeresis
+        {0xf6, "Ctrl+Ö"},  // odiaeresis
+        {0xe7, "Ctrl+Ç"},  // ccedilla
+        {0x2b9, "Ctrl+I"}, // idotless
     };
     for (const Case& item : cases) {
         ASSERT_NE(keyboard.keyCode(item.keySym), XCB_NO_SYMBOL) << "not on the Turkish layout";

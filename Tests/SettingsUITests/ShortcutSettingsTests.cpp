@@ -43,28 +43,28 @@ TEST(ShortcutKeys, CombinationTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {{40, commandModifier | shiftModifier}, "⇧⌘K"},
-        {{49, controlModifier | optionModifier}, "⌃⌥Space"},
-        {{96, all}, "⌃⌥⇧⌘F5"},
-        {{49, commandModifier}, "⌘Space"},
-        {{36, commandModifier}, "⌘↩"},
-        {{53, commandModifier}, "⌘⎋"},
-        {{0, shiftModifier}, "⇧A"},
-        {{18, controlModifier}, "⌃1"},
-        {{41, optionModifier}, "⌥;"},
-        {{123, 0}, "←"},
+        {{40, commandModifier | shiftModifier}, "Shift+Super+K"},
+        {{49, controlModifier | optionModifier}, "Ctrl+Alt+Space"},
+        {{96, all}, "Shift+Ctrl+Alt+Super+F5"},
+        {{49, commandModifier}, "Super+Space"},
+        {{36, commandModifier}, "Super+Return"},
+        {{53, commandModifier}, "Super+Escape"},
+        {{0, shiftModifier}, "Shift+A"},
+        {{18, controlModifier}, "Ctrl+1"},
+        {{41, optionModifier}, "Alt+;"},
+        {{123, 0}, "Left"},
         // Bits other than the four, and key codes no key has.
         {{0, capsLockModifier | 0x80000}, "A"},
-        {{200, commandModifier}, "⌘?"},
-        {{0x10000, commandModifier}, "⌘?"},
+        {{200, commandModifier}, "Super+?"},
+        {{0x10000, commandModifier}, "Super+?"},
         // Keys stored by their key sym: by their character, else by xkbcommon's name.
-        {{keySymKeyCodeFlag | 0x1ba, controlModifier}, "⌃Ş"},
-        {{keySymKeyCodeFlag | 0x2bb, controlModifier}, "⌃Ğ"},
-        {{keySymKeyCodeFlag | 0xfc, controlModifier}, "⌃Ü"},
-        {{keySymKeyCodeFlag | 0xf6, controlModifier}, "⌃Ö"},
-        {{keySymKeyCodeFlag | 0xe7, controlModifier}, "⌃Ç"},
-        {{keySymKeyCodeFlag | 0xff50, commandModifier}, "⌘Home"},
-        {{keySymKeyCodeFlag, commandModifier}, "⌘?"},
+        {{keySymKeyCodeFlag | 0x1ba, controlModifier}, "Ctrl+Ş"},
+        {{keySymKeyCodeFlag | 0x2bb, controlModifier}, "Ctrl+Ğ"},
+        {{keySymKeyCodeFlag | 0xfc, controlModifier}, "Ctrl+Ü"},
+        {{keySymKeyCodeFlag | 0xf6, controlModifier}, "Ctrl+Ö"},
+        {{keySymKeyCodeFlag | 0xe7, controlModifier}, "Ctrl+Ç"},
+        {{keySymKeyCodeFlag | 0xff50, commandModifier}, "Super+Home"},
+        {{keySymKeyCodeFlag, commandModifier}, "Super+?"},
     };
     for (const Case& item : cases) {
         EXPECT_EQ(shortcutkeys::displayString(item.binding), QString::fromUtf8(item.text))
@@ -144,7 +144,7 @@ TEST_F(ShortcutSettingsTest, RecordingAKeyStoresItAndEscapeOrAPlainKeyDoNot) {
     EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("Atanmadı"));
     EXPECT_TRUE(recorder->clearButton()->isHidden());
     EXPECT_EQ(view.recorder(QStringLiteral("joinNext"))->recordButton()->text(),
-              QStringLiteral("⌃⌥J"));
+              QStringLiteral("Ctrl+Alt+J"));
     writes.clear();
 
     recorder->recordButton()->click();
@@ -165,7 +165,7 @@ TEST_F(ShortcutSettingsTest, RecordingAKeyStoresItAndEscapeOrAPlainKeyDoNot) {
               (QMap<QString, ShortcutBinding>{
                   {QStringLiteral("joinNext"), ShortcutBinding{38, 0x1800}},
                   {QStringLiteral("toggleNotch"), ShortcutBinding{40, 0x300}}}));
-    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("⇧⌘K"));
+    EXPECT_EQ(recorder->recordButton()->text(), QStringLiteral("Shift+Super+K"));
     EXPECT_FALSE(recorder->clearButton()->isHidden());
 
     // The same combination again writes nothing.

@@ -32,9 +32,11 @@ TEST(GlobalShortcut, DisplayStringAndValidity) {
         QString text;
         bool valid;
     } cases[] = {
-        {38, 0x300, u"⇧⌘J"_s, true}, {38, 0x1B00, u"⌃⌥⇧⌘J"_s, true},  {122, 0x100, u"⌘?"_s, true},
-        {0, 0x200, u"⇧A"_s, true},   {49, 0x1000, u"⌃Space"_s, true}, {36, 0x800, u"⌥↩"_s, true},
-        {53, 0, u"⎋"_s, false},      {48, 0x400, u"⇥"_s, false},      {29, 0x500, u"⌘0"_s, true},
+        {38, 0x300, u"Shift+Super+J"_s, true}, {38, 0x1B00, u"Shift+Ctrl+Alt+Super+J"_s, true},
+        {122, 0x100, u"Super+?"_s, true},      {0, 0x200, u"Shift+A"_s, true},
+        {49, 0x1000, u"Ctrl+Space"_s, true},   {36, 0x800, u"Alt+Return"_s, true},
+        {53, 0, u"Escape"_s, false},           {48, 0x400, u"Tab"_s, false},
+        {29, 0x500, u"Super+0"_s, true},
     };
     for (const auto& testCase : cases) {
         const GlobalShortcut shortcut(testCase.keyCode, testCase.modifiers);

@@ -14,6 +14,7 @@
 #include "OrvelUI/Notch/NotchCountdownText.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/PanelWidgets.h"
+#include "Shortcuts/GlobalShortcut.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -264,8 +265,10 @@ QWidget* MeetingTabView::makeActionRow(const MeetingEvent& event,
             new SymbolGlyph(QStringLiteral("video.fill"), 13, Qt::white, label));
         boxOf(label)->addWidget(
             new NotchLabel(m_joinTitle, Ov::UI::strong(), Qt::white, true, label));
-        auto* hint =
-            new NotchLabel(QStringLiteral("⇧⌘J"), Ov::Mono::xxs(), white(0.7), true, label);
+        const std::optional<GlobalShortcut> joinKeys =
+            suggestedShortcut(ShortcutAction::joinNextMeeting);
+        auto* hint = new NotchLabel(joinKeys ? joinKeys->displayString() : QString(),
+                                    Ov::Mono::xxs(), white(0.7), true, label);
         boxOf(label)->addSpacing(3);
         boxOf(label)->addWidget(hint);
         auto* join = new NotchFilledButton(

@@ -158,4 +158,21 @@ std::uint32_t storedModifiers(std::uint16_t state) {
     return stored;
 }
 
+QString modifierLabel(std::uint32_t stored) {
+    QString text;
+    if ((stored & shiftModifier) != 0) {
+        text += QStringLiteral("Shift+");
+    }
+    if ((stored & controlModifier) != 0) {
+        text += QStringLiteral("Ctrl+");
+    }
+    if ((stored & optionModifier) != 0) {
+        text += QStringLiteral("Alt+");
+    }
+    if ((stored & commandModifier) != 0) {
+        text += QStringLiteral("Super+");
+    }
+    return text;
+}
+
 } // namespace orvel::keycodes

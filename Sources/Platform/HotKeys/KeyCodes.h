@@ -54,5 +54,8 @@ inline constexpr std::uint32_t keySymMask = 0x1fffffff;
 [[nodiscard]] std::uint16_t x11Modifiers(std::uint32_t storedModifiers);
 // The stored mask of an X11 modifier state; Lock, NumLock and the other Mod bits are dropped.
 [[nodiscard]] std::uint32_t storedModifiers(std::uint16_t x11State);
+// The modifiers of a stored mask as Linux desktops write them before a key's name, in their
+// order: "Shift+Ctrl+Alt+Super+" (those held), empty for none. Command is the logo key, Super.
+[[nodiscard]] QString modifierLabel(std::uint32_t storedModifiers);
 
 } // namespace orvel::keycodes
