@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -116,6 +118,46 @@ TEST(PocketSphinxSpeechRecognizer, ADestroyedAnalysisCallsNothingBack) {
     ASSERT_TRUE(waitUntil([&] { return later.finished > 0; }, 30000));
     EXPECT_TRUE(abandoned.results.isEmpty());
     EXPECT_EQ(abandoned.finished, 0);
+}
+
+TEST(PocketSphinxSpeechRecognizer, AnalysesStartedAndDroppedTogetherEachHearTheirOwnRecording) {
+    // Dictation started again while an earlier analysis is still loading its decoder: the
+    // decoders of every analysis load, run and go on threads of their own at the same time.
+    PocketSphinxSpeechRecognizer recognizer;
+    const std::vector<float> samples = readRecording(goForward);
+    ASSERT_FALSE(samples.empty());
+    constexpr int kept = 3;
+    constexpr int dropped = 3;
+    std::array<Heard, kept> heard;
+    std::vector<std::unique_ptr<SpeechAnalysis>> analyses;
+    for (int round = 0; round < std::max(kept, dropped); ++round) {
+        if (round < dropped) {
+            Heard abandoned;
+            auto analysis = recognizer.analyze(QStringLiteral("en-US"), abandoned.callbacks());
+            ASSERT_TRUE(analysis);
+            speak(**analysis, samples);
+        }
+        if (round < kept) {
+            auto analysis = recognizer.analyze(QStringLiteral("en-US"),
+                                               heard[static_cast<std::size_t>(round)].callbacks());
+            ASSERT_TRUE(analysis);
+            analyses.push_back(std::move(*analysis));
+        }
+    }
+    for (std::size_t index = 0; index < analyses.size(); ++index) {
+        speak(*analyses[index], samples);
+        analyses[index]->finish([&heard, index] { ++heard[index].finished; });
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(heard.begin(), heard.end(),
+                               [](const Heard& one) { return one.finished > 0; });
+        },
+        60000));
+    for (const Heard& one : heard) {
+        EXPECT_TRUE(one.failures.isEmpty());
+        EXPECT_EQ(one.finals().join(u' '), QStringLiteral("go forward ten meters"));
+    }
 }
 
 TEST(PocketSphinxSpeechRecognizer, WithoutItsModelItServesNoLanguageAndSaysWhy) {
