@@ -13,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -55,9 +56,12 @@ std::mutex& libraryMutex() {
 }
 
 // Owns one decoder and its configuration; both are made and freed under the library's lock.
+// `wanted` is asked once the lock is held: an analysis dropped while it waited for another's
+// decoder to load gets none, so quick restarts do not queue loads nobody waits for.
 class DecoderHandle {
 public:
-    explicit DecoderHandle(const PocketSphinxSpeechRecognizer::Model& model) {
+    DecoderHandle(const PocketSphinxSpeechRecognizer::Model& model,
+                  const std::function<bool()>& wanted) {
         const QByteArray acoustic = QFile::encodeName(model.acousticModel);
         const QByteArray language = QFile::encodeName(model.languageModel);
         const QByteArray dictionary = QFile::encodeName(model.dictionary);
@@ -70,6 +74,9 @@ public:
             return true;
         }();
         (void)silenced;
+        if (!wanted()) {
+            return;
+        }
         m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
                                language.constData(), "-dict", dictionary.constData(), nullptr);
         if (m_config != nullptr) {
@@ -154,7 +161,10 @@ private:
 
     static void decode(std::shared_ptr<DecodingState> state,
                        PocketSphinxSpeechRecognizer::Model model, PocketSphinxAnalysis* owner) {
-        const DecoderHandle handle(model);
+        const DecoderHandle handle(model, [&state] {
+            const std::lock_guard lock(state->mutex);
+            return !state->cancelled;
+        });
         if (handle.decoder() == nullptr || ps_start_utt(handle.decoder()) < 0) {
             const QString failure = notInstalled();
             state->handOver([owner, failure] {

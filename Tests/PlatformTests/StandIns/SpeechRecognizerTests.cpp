@@ -16,6 +16,10 @@ using testsupport::waitUntil;
 
 namespace {
 
+// Loading a decoder takes seconds, many more on a busy machine or under the sanitizers, and
+// analyses load theirs one at a time: the bound only ends a test whose analysis never finishes.
+constexpr int decodingBound = 120000;
+
 // "go forward ten meters", 16 kHz, 16-bit little-endian mono, from the recogniser's test data.
 const QString goForward = QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw");
 
@@ -89,7 +93,7 @@ TEST(PocketSphinxSpeechRecognizer, TranscribesARecordingWithPartialResultsOnTheW
     ASSERT_TRUE(analysis);
     speak(**analysis, samples);
     (*analysis)->finish([&] { ++heard.finished; });
-    ASSERT_TRUE(waitUntil([&] { return heard.finished > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return heard.finished > 0; }, decodingBound));
     EXPECT_EQ(heard.finished, 1);
     EXPECT_TRUE(heard.failures.isEmpty());
     EXPECT_EQ(heard.finals().join(u' '), QStringLiteral("go forward ten meters"));
@@ -115,7 +119,7 @@ TEST(PocketSphinxSpeechRecognizer, ADestroyedAnalysisCallsNothingBack) {
     ASSERT_TRUE(analysis);
     speak(**analysis, samples);
     (*analysis)->finish([&] { ++later.finished; });
-    ASSERT_TRUE(waitUntil([&] { return later.finished > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return later.finished > 0; }, decodingBound));
     EXPECT_TRUE(abandoned.results.isEmpty());
     EXPECT_EQ(abandoned.finished, 0);
 }
@@ -153,7 +157,7 @@ TEST(PocketSphinxSpeechRecognizer, AnalysesStartedAndDroppedTogetherEachHearThei
             return std::all_of(heard.begin(), heard.end(),
                                [](const Heard& one) { return one.finished > 0; });
         },
-        60000));
+        decodingBound));
     for (const Heard& one : heard) {
         EXPECT_TRUE(one.failures.isEmpty());
         EXPECT_EQ(one.finals().join(u' '), QStringLiteral("go forward ten meters"));
