@@ -18,7 +18,7 @@ namespace {
 
 // Loading a decoder takes seconds, many more on a busy machine or under the sanitizers, and
 // analyses load theirs one at a time: the bound only ends a test whose analysis never finishes.
-constexpr int decodingBound = 120000;
+constexpr int decodingBound = 240000;
 
 // "go forward ten meters", 16 kHz, 16-bit little-endian mono, from the recogniser's test data.
 const QString goForward = QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw");
