@@ -2902,6 +2902,10 @@ https://meet.google.com/orv-elde-bug
         <translation>Undo when the meeting ends</translation>
     </message>
     <message>
+        <source>Ses düzeyi ve ekranın uyumasını engelleme geri alınır; kapatılan ya da açılan uygulamalar ve kısayollar geri alınmaz.</source>
+        <translation>The volume and the hold on display sleep are undone; apps quit or opened and shortcuts run are not.</translation>
+    </message>
+    <message>
         <source>Eylemi kaldır</source>
         <translation>Remove action</translation>
     </message>

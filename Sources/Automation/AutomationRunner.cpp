@@ -31,7 +31,14 @@ void AutomationRunner::perform(const AutomationAction& action) {
     switch (action.kind()) {
     case Kind::setSystemVolume:
         if (!m_previousVolume) {
-            m_previousVolume = m_effects.currentVolume();
+            m_previousVolume = readVolume();
+        }
+        if (!m_previousVolume) {
+            // Undoing is promised for the volume: one that could not be read could not be
+            // given back either, and the meeting's volume would outlast the meeting.
+            qCCritical(lcAutomationRunner).noquote()
+                << QStringLiteral("ses ayarlanmadı: geçerli ses düzeyi okunamadı");
+            return;
         }
         setVolume(action.volume());
         return;
@@ -67,18 +74,32 @@ void AutomationRunner::perform(const AutomationAction& action) {
     }
 }
 
-void AutomationRunner::setVolume(double volume) {
-    if (!m_effects.setVolume(SystemVolume::clamped(volume))) {
-        qCCritical(lcAutomationRunner).noquote()
-            << QStringLiteral("ses ayarlanamadı: yazılabilir çıkış aygıtı yok");
+std::optional<double> AutomationRunner::readVolume() {
+    // The sound server may miss one short deadline (at a busy start-up, say); a second try
+    // decides.
+    for (int attempt = 0; attempt < volumeAttempts; ++attempt) {
+        if (const std::optional<double> volume = m_effects.currentVolume()) {
+            return volume;
+        }
     }
+    return std::nullopt;
+}
+
+void AutomationRunner::setVolume(double volume, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (m_effects.setVolume(SystemVolume::clamped(volume))) {
+            return;
+        }
+    }
+    qCCritical(lcAutomationRunner).noquote()
+        << QStringLiteral("ses ayarlanamadı: yazılabilir çıkış aygıtı yok");
 }
 
 void AutomationRunner::revert() {
     if (m_previousVolume) {
         const double volume = *m_previousVolume;
         m_previousVolume.reset();
-        setVolume(volume);
+        setVolume(volume, volumeAttempts);
     }
     if (m_sleepAssertion) {
         const PowerAssertionID assertion = *m_sleepAssertion;

@@ -18,8 +18,10 @@ class Scheduler;
 
 // Performs the actions the automation rules select for a meeting and undoes what can be undone:
 // the output volume goes back to what it was before the first volume action, and the display is
-// allowed to sleep again. Knows nothing of meetings or rules. Acts only through its effects, so
-// tests drive it with recording effects. Interface thread only; no effect is waited for.
+// allowed to sleep again. A volume action is left out when the volume before it cannot be read,
+// since it could not be undone. Knows nothing of meetings or rules. Acts only through its
+// effects, so tests drive it with recording effects. Interface thread only; no effect is waited
+// for.
 class AutomationRunner final {
 public:
     struct Effects {
@@ -65,8 +67,12 @@ public:
     [[nodiscard]] const QSet<QString>& launchedApps() const { return m_launchedApps; }
 
 private:
+    // Tries a volume reading, and giving the volume back, this many times before giving up.
+    static constexpr int volumeAttempts = 2;
+
     void perform(const AutomationAction& action);
-    void setVolume(double volume);
+    [[nodiscard]] std::optional<double> readVolume();
+    void setVolume(double volume, int attempts = 1);
 
     Effects m_effects;
     std::optional<double> m_previousVolume;

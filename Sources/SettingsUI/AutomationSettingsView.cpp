@@ -110,8 +110,14 @@ AutomationRuleEditor::AutomationRuleEditor(AutomationRuleData rule, QList<Calend
     m_revert->setChecked(m_rule.revertsAfterMeeting);
     connect(m_revert, &QCheckBox::toggled, this,
             [this](bool on) { m_rule.revertsAfterMeeting = on; });
-    actions->addRow(new SettingRow(localized(kModule, QStringLiteral("Toplantı bitince geri al")),
-                                   std::nullopt, m_revert));
+    // Only the volume and the display's sleep hold have an undo: the row says so, rather than
+    // promise that applications quit or opened and shortcuts run are undone too.
+    actions->addRow(new SettingRow(
+        localized(kModule, QStringLiteral("Toplantı bitince geri al")),
+        localized(kModule, QStringLiteral("Ses düzeyi ve ekranın uyumasını engelleme geri alınır; "
+                                          "kapatılan ya da açılan uygulamalar ve kısayollar "
+                                          "geri alınmaz.")),
+        m_revert));
     column->addWidget(actions);
 
     const EditorSheetButtons buttons =

@@ -13,6 +13,9 @@ namespace {
 struct RecordingDesktop {
     std::optional<double> volume = 0.7;
     bool volumeWritable = true;
+    // The next readings and writings of the volume that miss the sound server's deadline.
+    int missedReads = 0;
+    int missedWrites = 0;
     QStringList quit;
     QStringList launched;
     QList<QUrl> shortcuts;
@@ -25,9 +28,19 @@ struct RecordingDesktop {
 
     AutomationRunner::Effects effects() {
         AutomationRunner::Effects effects;
-        effects.currentVolume = [this] { return volume; };
+        effects.currentVolume = [this]() -> std::optional<double> {
+            if (missedReads > 0) {
+                --missedReads;
+                return std::nullopt;
+            }
+            return volume;
+        };
         effects.setVolume = [this](double value) {
             if (!volumeWritable) {
+                return false;
+            }
+            if (missedWrites > 0) {
+                --missedWrites;
                 return false;
             }
             volumeWrites.append(value);
@@ -107,9 +120,12 @@ TEST_F(AutomationRunnerTest, UnreadableOrUnwritableVolume) {
     desktop.volume = std::nullopt;
     runner.run({AutomationAction::setSystemVolume(0.3)});
     EXPECT_EQ(runner.previousVolume(), std::nullopt);
+    EXPECT_TRUE(desktop.volumeWrites.isEmpty()) << "a volume that cannot be undone is not set";
+    EXPECT_EQ(log.count(QStringLiteral("ses ayarlanmadı: geçerli ses düzeyi okunamadı")), 1);
     // The next volume action tries again to remember.
+    desktop.volume = 0.4;
     runner.run({AutomationAction::setSystemVolume(0.6)});
-    EXPECT_EQ(runner.previousVolume(), 0.3);
+    EXPECT_EQ(runner.previousVolume(), 0.4);
 
     desktop.volumeWritable = false;
     runner.run({AutomationAction::setSystemVolume(0.1), AutomationAction::preventSleep()});
@@ -118,6 +134,33 @@ TEST_F(AutomationRunnerTest, UnreadableOrUnwritableVolume) {
     runner.revert();
     EXPECT_EQ(runner.previousVolume(), std::nullopt);
     EXPECT_EQ(log.count(QStringLiteral("ses ayarlanamadı")), 2);
+}
+
+// The volume a meeting's rule set never outlasts the revert, when the sound server misses a
+// deadline at the meeting's start (as it can while the application is starting) or at its end.
+TEST_F(AutomationRunnerTest, TheVolumeBeforeTheMeetingIsWhatTheRevertLeaves) {
+    const struct {
+        const char* name;
+        int missedReads;
+        int missedRestores;
+        std::optional<double> duringMeeting;
+    } cases[] = {
+        {"every reading answers", 0, 0, 0.3},
+        {"the first reading misses its deadline", 1, 0, 0.3},
+        {"no reading answers", 100, 0, 0.7},
+        {"the first restore misses its deadline", 0, 1, 0.3},
+    };
+    for (const auto& each : cases) {
+        RecordingDesktop desk;
+        desk.missedReads = each.missedReads;
+        AutomationRunner automation(desk.effects());
+        automation.run({AutomationAction::setSystemVolume(0.3), AutomationAction::preventSleep()});
+        EXPECT_EQ(desk.volume, each.duringMeeting) << each.name;
+        desk.missedWrites = each.missedRestores;
+        automation.revert();
+        EXPECT_EQ(desk.volume, 0.7) << each.name;
+        EXPECT_FALSE(automation.holdsDisplayAwake()) << each.name;
+    }
 }
 
 TEST_F(AutomationRunnerTest, OneDisplayAssertionHeldUntilRevert) {

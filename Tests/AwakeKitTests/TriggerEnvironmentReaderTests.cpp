@@ -114,12 +114,53 @@ TEST_F(ReaderTest, TheSampleOfAStoppedOrRestartedLoopIsDropped) {
     EXPECT_EQ(scheduler.pendingCount(), 1U) << "one loop, one wait";
 }
 
+namespace {
+
+// Passes everything on to the manual scheduler and counts the hand-overs posted to it.
+class PostCountingScheduler final : public Scheduler {
+public:
+    explicit PostCountingScheduler(ManualScheduler& inner)
+        : m_inner(inner) {}
+    [[nodiscard]] TimeInterval monotonicNow() const override { return m_inner.monotonicNow(); }
+    [[nodiscard]] TaskHandle schedule(TimeInterval delay, TimeInterval tolerance,
+                                      std::function<void()> work) override {
+        return m_inner.schedule(delay, tolerance, std::move(work));
+    }
+    void post(std::function<void()> work) override {
+        ++posts;
+        m_inner.post(std::move(work));
+    }
+
+    std::atomic<int> posts{0};
+
+private:
+    ManualScheduler& m_inner;
+};
+
+} // namespace
+
 TEST_F(ReaderTest, ASampleArrivingAfterTheReaderWentIsDropped) {
-    auto reader = make();
-    reader->start();
-    reader.reset();
-    finishProbes(); // must not touch the reader
-    SUCCEED();
+    PostCountingScheduler counting(scheduler);
+    auto gone = std::make_unique<TriggerEnvironmentReader>(
+        counting, [this](EnvironmentNeeds) { return script; },
+        [this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    gone->start();
+    ASSERT_EQ(jobs.size(), 1U);
+    auto lateProbe = std::move(jobs.front());
+    jobs.pop_front();
+    gone.reset();
+
+    // A reader that lives on the same scheduler, still waiting for its own first sample.
+    auto live = make();
+    QSignalSpy changed(live.get(), &TriggerEnvironmentReader::currentChanged);
+    live->start();
+    script.systemIdle = 42;
+    lateProbe();
+    EXPECT_EQ(counting.posts.load(), 0) << "the late sample is not handed over at all";
+    scheduler.runPosted();
+    EXPECT_FALSE(live->hasSample());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(live->current(), neutralTriggerEnvironment());
 }
 
 TEST(ReaderGone, AProbeThatFinishesAfterTheReaderAndItsSchedulerTouchesNeither) {

@@ -292,6 +292,23 @@ TEST_F(RuleEditorTest, NameStepperActionsAndUntouchedFields) {
     EXPECT_TRUE(saved->requiresMeetingLink);
 }
 
+TEST_F(RuleEditorTest, TheUndoSwitchPromisesOnlyWhatIsUndone) {
+    // The volume and the display's sleep hold are given back at the meeting's end; applications
+    // quit or opened and shortcuts run are not, and the switch must not promise they are.
+    auto editor = open(rule(idA, QStringLiteral("x")));
+    SettingRow* row = nullptr;
+    for (QWidget* up = editor->revertToggle()->parentWidget(); up != nullptr && row == nullptr;
+         up = up->parentWidget()) {
+        row = qobject_cast<SettingRow*>(up);
+    }
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->detailLabel(), nullptr);
+    const QString detail = row->detailLabel()->text();
+    EXPECT_TRUE(detail.contains(QStringLiteral("Ses düzeyi"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("uygulamalar ve kısayollar geri alınmaz")))
+        << detail.toStdString();
+}
+
 TEST_F(RuleEditorTest, Renders) {
     AutomationRuleData shown = rule(idA, QStringLiteral("Büyük toplantılar"),
                                     {{Kind::setSystemVolume, {}, 0.3},

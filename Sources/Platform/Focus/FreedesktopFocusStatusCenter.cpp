@@ -2,12 +2,14 @@
 
 #include "Platform/Focus/GnomeDoNotDisturb.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace orvel {
@@ -111,11 +113,18 @@ std::optional<bool> FreedesktopFocusStatusCenter::isFocused() const {
 }
 
 FocusStatusCenter& FocusStatusCenter::system() {
-    // GNOME's switch only in a GNOME session: elsewhere its settings say nothing about the
-    // desktop, and reading them would start a settings client for nothing.
-    static auto* center = new FreedesktopFocusStatusCenter(
-        QDBusConnection::sessionBus(),
-        isGnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP")) ? GnomeDoNotDisturb::create() : nullptr);
+    // The application object owns the session's centre: it goes with the application, and lets
+    // go of its bus connection and its calls still on their way, before Qt takes the buses
+    // down at exit. Made again should it be asked for after that. Interface thread only.
+    static QPointer<FreedesktopFocusStatusCenter> center;
+    if (center.isNull()) {
+        // GNOME's switch only in a GNOME session: elsewhere its settings say nothing about the
+        // desktop, and reading them would start a settings client for nothing.
+        center = new FreedesktopFocusStatusCenter(
+            QDBusConnection::sessionBus(),
+            isGnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP")) ? GnomeDoNotDisturb::create() : nullptr,
+            QCoreApplication::instance());
+    }
     return *center;
 }
 

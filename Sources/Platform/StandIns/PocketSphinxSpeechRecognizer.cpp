@@ -3,6 +3,7 @@
 #include "OrvelBase/Localization.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,17 +46,60 @@ struct DecodingState {
     }
 };
 
-struct DecoderHandle {
-    cmd_ln_t* config = nullptr;
-    ps_decoder_t* decoder = nullptr;
-    ~DecoderHandle() {
-        if (decoder != nullptr) {
-            ps_free(decoder);
+// PocketSphinx keeps state for the whole process that nothing in it guards: the log stream,
+// which configuring a decoder may swap and close, and the tables that loading and freeing a
+// model go through. Every analysis thread creates, configures and frees its decoder under this
+// one lock; decoding with a decoder of its own needs no lock.
+std::mutex& libraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Owns one decoder and its configuration; both are made and freed under the library's lock.
+// `wanted` is asked once the lock is held: an analysis dropped while it waited for another's
+// decoder to load gets none, so quick restarts do not queue loads nobody waits for.
+class DecoderHandle {
+public:
+    DecoderHandle(const PocketSphinxSpeechRecognizer::Model& model,
+                  const std::function<bool()>& wanted) {
+        const QByteArray acoustic = QFile::encodeName(model.acousticModel);
+        const QByteArray language = QFile::encodeName(model.languageModel);
+        const QByteArray dictionary = QFile::encodeName(model.dictionary);
+        const std::lock_guard lock(libraryMutex());
+        // The library's log is switched off once, before the first decoder, and never touched
+        // again: a decoder configured with a log file of its own would close the stream that
+        // another thread is writing to.
+        static const bool silenced = [] {
+            err_set_logfp(nullptr);
+            return true;
+        }();
+        (void)silenced;
+        if (!wanted()) {
+            return;
         }
-        if (config != nullptr) {
-            cmd_ln_free_r(config);
+        m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
+                               language.constData(), "-dict", dictionary.constData(), nullptr);
+        if (m_config != nullptr) {
+            m_decoder = ps_init(m_config);
         }
     }
+    ~DecoderHandle() {
+        const std::lock_guard lock(libraryMutex());
+        if (m_decoder != nullptr) {
+            ps_free(m_decoder);
+        }
+        if (m_config != nullptr) {
+            cmd_ln_free_r(m_config);
+        }
+    }
+    DecoderHandle(const DecoderHandle&) = delete;
+    DecoderHandle& operator=(const DecoderHandle&) = delete;
+
+    [[nodiscard]] ps_decoder_t* decoder() const { return m_decoder; }
+
+private:
+    cmd_ln_t* m_config = nullptr;
+    ps_decoder_t* m_decoder = nullptr;
 };
 
 class PocketSphinxAnalysis final : public SpeechAnalysis {
@@ -116,17 +161,11 @@ private:
 
     static void decode(std::shared_ptr<DecodingState> state,
                        PocketSphinxSpeechRecognizer::Model model, PocketSphinxAnalysis* owner) {
-        DecoderHandle handle;
-        const QByteArray acoustic = QFile::encodeName(model.acousticModel);
-        const QByteArray language = QFile::encodeName(model.languageModel);
-        const QByteArray dictionary = QFile::encodeName(model.dictionary);
-        handle.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-lm",
-                                    language.constData(), "-dict", dictionary.constData(), "-logfn",
-                                    "/dev/null", nullptr);
-        if (handle.config != nullptr) {
-            handle.decoder = ps_init(handle.config);
-        }
-        if (handle.decoder == nullptr || ps_start_utt(handle.decoder) < 0) {
+        const DecoderHandle handle(model, [&state] {
+            const std::lock_guard lock(state->mutex);
+            return !state->cancelled;
+        });
+        if (handle.decoder() == nullptr || ps_start_utt(handle.decoder()) < 0) {
             const QString failure = notInstalled();
             state->handOver([owner, failure] {
                 owner->fail(failure);
@@ -135,7 +174,7 @@ private:
             });
             return;
         }
-        ps_decoder_t* decoder = handle.decoder;
+        ps_decoder_t* decoder = handle.decoder();
         QString lastPartial;
         bool inSpeech = false;
         const auto hypothesis = [decoder] {

@@ -5,6 +5,8 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -27,4 +29,12 @@ TEST(DesktopFocusTest, FollowsTheInhibitedPropertyOfTheNotificationService) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !center.isFocused().has_value(); }))
         << "with the service gone nothing answers";
     EXPECT_EQ(changes, 2);
+}
+
+TEST(DesktopFocusTest, TheSessionsCentreIsOneAndGoesWithTheApplication) {
+    // Nothing else ever deletes it: left to the end of the process, it would outlive the bus
+    // connection it holds.
+    auto& center = dynamic_cast<FreedesktopFocusStatusCenter&>(FocusStatusCenter::system());
+    EXPECT_EQ(center.parent(), QCoreApplication::instance());
+    EXPECT_EQ(&FocusStatusCenter::system(), &center);
 }

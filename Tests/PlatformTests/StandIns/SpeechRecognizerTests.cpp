@@ -7,12 +7,18 @@
 
 #include <QFile>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
 using testsupport::waitUntil;
 
 namespace {
+
+// Loading a decoder takes seconds, many more on a busy machine or under the sanitizers, and
+// analyses load theirs one at a time: the bound only ends a test whose analysis never finishes.
+constexpr int decodingBound = 240000;
 
 // "go forward ten meters", 16 kHz, 16-bit little-endian mono, from the recogniser's test data.
 const QString goForward = QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw");
@@ -87,7 +93,7 @@ TEST(PocketSphinxSpeechRecognizer, TranscribesARecordingWithPartialResultsOnTheW
     ASSERT_TRUE(analysis);
     speak(**analysis, samples);
     (*analysis)->finish([&] { ++heard.finished; });
-    ASSERT_TRUE(waitUntil([&] { return heard.finished > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return heard.finished > 0; }, decodingBound));
     EXPECT_EQ(heard.finished, 1);
     EXPECT_TRUE(heard.failures.isEmpty());
     EXPECT_EQ(heard.finals().join(u' '), QStringLiteral("go forward ten meters"));
@@ -113,9 +119,49 @@ TEST(PocketSphinxSpeechRecognizer, ADestroyedAnalysisCallsNothingBack) {
     ASSERT_TRUE(analysis);
     speak(**analysis, samples);
     (*analysis)->finish([&] { ++later.finished; });
-    ASSERT_TRUE(waitUntil([&] { return later.finished > 0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return later.finished > 0; }, decodingBound));
     EXPECT_TRUE(abandoned.results.isEmpty());
     EXPECT_EQ(abandoned.finished, 0);
+}
+
+TEST(PocketSphinxSpeechRecognizer, AnalysesStartedAndDroppedTogetherEachHearTheirOwnRecording) {
+    // Dictation started again while an earlier analysis is still loading its decoder: the
+    // decoders of every analysis load, run and go on threads of their own at the same time.
+    PocketSphinxSpeechRecognizer recognizer;
+    const std::vector<float> samples = readRecording(goForward);
+    ASSERT_FALSE(samples.empty());
+    constexpr int kept = 3;
+    constexpr int dropped = 3;
+    std::array<Heard, kept> heard;
+    std::vector<std::unique_ptr<SpeechAnalysis>> analyses;
+    for (int round = 0; round < std::max(kept, dropped); ++round) {
+        if (round < dropped) {
+            Heard abandoned;
+            auto analysis = recognizer.analyze(QStringLiteral("en-US"), abandoned.callbacks());
+            ASSERT_TRUE(analysis);
+            speak(**analysis, samples);
+        }
+        if (round < kept) {
+            auto analysis = recognizer.analyze(QStringLiteral("en-US"),
+                                               heard[static_cast<std::size_t>(round)].callbacks());
+            ASSERT_TRUE(analysis);
+            analyses.push_back(std::move(*analysis));
+        }
+    }
+    for (std::size_t index = 0; index < analyses.size(); ++index) {
+        speak(*analyses[index], samples);
+        analyses[index]->finish([&heard, index] { ++heard[index].finished; });
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(heard.begin(), heard.end(),
+                               [](const Heard& one) { return one.finished > 0; });
+        },
+        decodingBound));
+    for (const Heard& one : heard) {
+        EXPECT_TRUE(one.failures.isEmpty());
+        EXPECT_EQ(one.finals().join(u' '), QStringLiteral("go forward ten meters"));
+    }
 }
 
 TEST(PocketSphinxSpeechRecognizer, WithoutItsModelItServesNoLanguageAndSaysWhy) {
