@@ -204,6 +204,17 @@ bool ClipCard::hitTest(const QPointF& point) const {
 
 QMenu* ClipCard::makeContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
+    // The card sits in a scroll area styled transparent, which a menu would otherwise inherit
+    // (dark text on no background): the menu brings its own colours, light on dark like the notch.
+    const QColor accent = ovAccent(this).base.color();
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 6px; padding: 4px; }"
+                       " QMenu::item { background-color: transparent; padding: 5px 16px;"
+                       " border-radius: 4px; }"
+                       " QMenu::item:selected { background-color: %4; color: %5; }")
+            .arg(Ov::Ink::c800().name(), Ov::Paper::c100().name(), Ov::Ink::c600().name(),
+                 accent.name(), Ov::Paper::c000().name()));
     QAction* remove = menu->addAction(localized(texts, QStringLiteral("Panodan sil")));
     connect(remove, &QAction::triggered, this, [this] {
         if (m_onDelete) {

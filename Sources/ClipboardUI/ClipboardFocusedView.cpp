@@ -14,14 +14,13 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <array>
 
 namespace orvel {
 
@@ -112,6 +111,8 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     m_search->setPalette(palette);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setText(model.query());
+    // The field keeps the focus while the user types; the list's keys are taken before it.
+    m_search->installEventFilter(this);
     boxRow->addWidget(m_search);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& query) {
         if (m_model) {
@@ -189,6 +190,74 @@ QList<ClipCard*> ClipboardFocusedView::cards() {
 void ClipboardFocusedView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void ClipboardFocusedView::keyPressEvent(QKeyEvent* event) {
+    if (handleKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ClipboardFocusedView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search) {
+        if (event->type() == QEvent::KeyPress && handleKey(*static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+        // Keeps a shortcut of the window from taking the keys the list answers to.
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool ours = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Delete ||
+                              ((key->modifiers() & Qt::ControlModifier) != 0 &&
+                               key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9);
+            if (ours) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ClipboardFocusedView::handleKey(const QKeyEvent& event) {
+    if (!m_model) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const int key = event.key();
+    if (modifiers == Qt::ControlModifier && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        m_model->assign(key - Qt::Key_1);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) {
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+        m_model->moveSelection(-1);
+        return true;
+    case Qt::Key_Right:
+        m_model->moveSelection(1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const std::optional<ClipItem> selected = m_model->selectedItem()) {
+            if (m_onPaste) {
+                m_onPaste(*selected);
+            }
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (const std::optional<ClipItem> selected = m_model->selectedItem()) {
+            m_model->deleteItem(*selected);
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ClipboardFocusedView::rebuild() {
@@ -288,12 +357,16 @@ void ClipboardFocusedView::rebuildHints() {
     auto* layout = new QHBoxLayout(m_hintRow);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    const std::array<std::pair<QString, QString>, 4> hints{{
+    QList<std::pair<QString, QString>> hints{
         {QStringLiteral("← →"), localized(texts, QStringLiteral("gez"))},
         {QStringLiteral("⏎"), m_model->pasteHint()},
-        {QStringLiteral("Ctrl+1-9"), localized(texts, QStringLiteral("pinboard'a at"))},
-        {QStringLiteral("⌫"), localized(texts, QStringLiteral("sil"))},
-    }};
+    };
+    // Filing needs a pinboard to file on.
+    if (!m_model->pinboards().isEmpty()) {
+        hints.append(
+            {QStringLiteral("Ctrl+1-9"), localized(texts, QStringLiteral("pinboard'a at"))});
+    }
+    hints.append({QStringLiteral("Delete"), localized(texts, QStringLiteral("sil"))});
     m_hintLabels.clear();
     for (const auto& [key, label] : hints) {
         auto* hint = new QWidget(m_hintRow);

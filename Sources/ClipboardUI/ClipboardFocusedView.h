@@ -9,6 +9,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -28,6 +29,11 @@ class OvPill;
 // model changes. Changes that arrive together (a reload announces clips, pinboards and the
 // selection) are drawn once, on the next turn of the event loop; reading the view's parts draws
 // at once what is still pending.
+//
+// The keys its hints name act wherever the focus is in the view, the search field included:
+// Left and Right move the selection, Return pastes the selected clip, Delete deletes it and
+// Ctrl+1 to Ctrl+9 file it on that pinboard (the pinboard hint is shown only while there are
+// pinboards).
 class ClipboardFocusedView final : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +53,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRebuild();
@@ -56,6 +64,8 @@ private:
     void rebuildTopRow();
     void rebuildCards();
     void rebuildHints();
+    // Acts on a key the hints name; false for any other key.
+    bool handleKey(const QKeyEvent& event);
 
     QPointer<ClipboardViewModel> m_model;
     std::function<void(const ClipItem&)> m_onPaste;

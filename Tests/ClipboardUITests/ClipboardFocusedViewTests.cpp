@@ -176,6 +176,11 @@ TEST_F(ClipboardFocusedViewTest, CapturePillTogglesPause) {
 
 TEST_F(ClipboardFocusedViewTest, HintsShowThePasteHintAndTheStackSummaryOnlyWhenStacked) {
     auto view = makeView();
+    // Without a pinboard there is nothing to file on, so that hint is not offered.
+    EXPECT_EQ(view->hintLabels(), (QStringList{QStringLiteral("gez"), QStringLiteral("yapıştır"),
+                                               QStringLiteral("sil")}));
+    store->createPinboard(QStringLiteral("İş"), {0.2, 0.4, 0.6, 1});
+    model->reload();
     EXPECT_EQ(view->hintLabels(),
               (QStringList{QStringLiteral("gez"), QStringLiteral("yapıştır"),
                            QStringLiteral("pinboard'a at"), QStringLiteral("sil")}));
@@ -184,6 +189,90 @@ TEST_F(ClipboardFocusedViewTest, HintsShowThePasteHintAndTheStackSummaryOnlyWhen
     model->pushToStack(clip(QStringLiteral("x")));
     EXPECT_EQ(view->hintLabels().at(1), QStringLiteral("panoya al"));
     EXPECT_TRUE(view->shownStackSummary().startsWith(QStringLiteral("Yığında 1 öğe")));
+}
+
+// The keys the hints name, sent where the focus is (the search field) and to the view itself.
+TEST_F(ClipboardFocusedViewTest, HintedKeysMoveThePasteDeleteAndFile) {
+    add({clip(QStringLiteral("a"), 0), clip(QStringLiteral("b"), 1), clip(QStringLiteral("c"), 2)});
+    const Pinboard work = store->createPinboard(QStringLiteral("İş"), {0.2, 0.4, 0.6, 1});
+    model->reload();
+    auto view = makeView();
+    QLineEdit* field = view->searchField();
+
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(model->selection(), 1);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(model->selection(), 2);
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(model->selection(), 1);
+    EXPECT_TRUE(field->text().isEmpty());
+
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted.first().preview, QStringLiteral("b"));
+    QTest::keyClick(view.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pasted.size(), 2);
+
+    // Ctrl+2 names a pinboard that does not exist: nothing is filed and nothing is typed.
+    QTest::keyClick(field, Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(field->text().isEmpty());
+    QList<ClipItem> stored = store->allItems();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[1].preview, QStringLiteral("b"));
+    EXPECT_EQ(stored[1].pinboardID, work.id);
+    EXPECT_FALSE(stored[0].pinboardID.has_value());
+    EXPECT_FALSE(stored[2].pinboardID.has_value());
+
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(previews(model->items()), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+
+    // Other keys still type into the search.
+    QTest::keyClicks(field, QStringLiteral("c"));
+    EXPECT_EQ(model->query(), QStringLiteral("c"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(model->query().isEmpty());
+    EXPECT_EQ(model->items().size(), 2);
+
+    // With nothing to act on the keys do nothing.
+    model->setQuery(QStringLiteral("yok böyle bir şey"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(pasted.size(), 2);
+    EXPECT_EQ(model->items().size(), 2);
+}
+
+// The card's menu inside the view is drawn with its own readable colours, not the scroll area's
+// transparent background; the picture is kept for a person to look at.
+TEST_F(ClipboardFocusedViewTest, CardMenuIsReadable) {
+    add({clip(QStringLiteral("menü"))});
+    auto view = makeView();
+    view->show();
+    ClipCard* card = view->cards().value(0);
+    ASSERT_NE(card, nullptr);
+    std::unique_ptr<QMenu> menu(card->makeContextMenu(card));
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString folder = QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/clipboard-renders");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/card-menu.png")));
+
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QRect item = menu->actionGeometry(menu->actions().first());
+    ASSERT_FALSE(item.isEmpty());
+    const QColor background = image.pixelColor(item.right() - 2, item.center().y());
+    EXPECT_EQ(background.alpha(), 255);
+    const auto lightness = [](const QColor& color) { return color.toHsl().lightness(); };
+    int brightest = 0;
+    for (int y = item.top(); y <= item.bottom(); ++y) {
+        for (int x = item.left(); x <= item.right(); ++x) {
+            brightest = std::max(brightest, lightness(image.pixelColor(x, y)));
+        }
+    }
+    EXPECT_LT(lightness(background), 80);
+    EXPECT_GT(brightest - lightness(background), 120);
 }
 
 TEST_F(ClipboardFocusedViewTest, SearchFieldTakesTheFocusWhenShown) {
