@@ -90,7 +90,32 @@ void focusedViewRebuild(benchmark::State& state) {
     }
 }
 
+// A new copy with one 2 MB clip among 1,000 (the default budget, so each copy prunes one): the
+// store records it and the view model follows.
+void copyIntoLargeHistory(benchmark::State& state) {
+    QTemporaryDir folder;
+    auto store = ClipboardStore::open(folder.path(), true);
+    if (!store) {
+        state.SkipWithError("cannot open the store");
+        return;
+    }
+    (*store)->insert(textClip(largeText(2 * 1024 * 1024), 900'000'000));
+    for (int index = 0; index < 999; ++index) {
+        (*store)->insert(textClip(QStringLiteral("kısa not %1").arg(index), 700'000'000 + index));
+    }
+    InProcessPasteboard pasteboard;
+    ClipboardViewModel model(
+        **store, pasteboard, [] { return true; },
+        [](const Keystroke&, const QString&) { return true; });
+    double seconds = 800'000'000;
+    for (auto _ : state) {
+        model.applyInsertion((*store)->record(textClip(QStringLiteral("yeni"), seconds += 1)));
+        benchmark::DoNotOptimize(model.items().size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(copyIntoLargeHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(cardPaint)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(focusedViewRebuild)->Unit(benchmark::kMillisecond);
