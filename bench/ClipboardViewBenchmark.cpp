@@ -55,8 +55,8 @@ void cardPaint(benchmark::State& state) {
     }
 }
 
-// One 2 MB clip among 1,000; each iteration changes the query (a keystroke) and draws the view
-// again.
+// One 2 MB clip among 1,000; each iteration changes the query (a keystroke, state.range(0) = 0)
+// or moves the selection (an arrow key, 1) and draws the view again.
 void focusedViewRebuild(benchmark::State& state) {
     QTemporaryDir folder;
     auto store = ClipboardStore::open(folder.path(), true);
@@ -79,7 +79,11 @@ void focusedViewRebuild(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         // An empty query and one every clip's text holds: the same thousand cards each time.
-        model.setQuery(flip ? QStringLiteral("") : QStringLiteral(" "));
+        if (state.range(0) == 0) {
+            model.setQuery(flip ? QStringLiteral("") : QStringLiteral(" "));
+        } else {
+            model.moveSelection(flip ? -1 : 1);
+        }
         flip = !flip;
         benchmark::DoNotOptimize(view.cards().size());
         // New parts are shown and laid out by posted events, as the event loop would.
@@ -118,4 +122,4 @@ void copyIntoLargeHistory(benchmark::State& state) {
 
 BENCHMARK(copyIntoLargeHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(cardPaint)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(focusedViewRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(focusedViewRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -182,6 +182,13 @@ QStringList ClipCard::previewLines() const {
     return m_previewLines;
 }
 
+void ClipCard::setSelected(bool selected) {
+    if (m_isSelected != selected) {
+        m_isSelected = selected;
+        update();
+    }
+}
+
 QColor ClipCard::outlineColor() const {
     return m_isSelected ? ovAccent(this).base.color() : QColor(Qt::transparent);
 }

@@ -53,6 +53,7 @@ public:
 
     [[nodiscard]] const ClipItem& item() const { return m_item; }
     [[nodiscard]] bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected);
     // The symbol of the kind mark; empty while a swatch stands in for it.
     [[nodiscard]] QString kindSymbol() const;
     [[nodiscard]] QString relativeTime() const;

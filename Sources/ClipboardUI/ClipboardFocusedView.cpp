@@ -127,7 +127,16 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     m_topRow->addLayout(m_chipRow);
     m_root->addLayout(m_topRow);
 
-    connect(&model, &ClipboardViewModel::changed, this, &ClipboardFocusedView::scheduleRebuild);
+    // The selection moves with every arrow key: it only moves the outline. Everything else the
+    // view shows is built again.
+    for (const auto signal :
+         {&ClipboardViewModel::queryChanged, &ClipboardViewModel::selectedPinboardChanged,
+          &ClipboardViewModel::pausedChanged, &ClipboardViewModel::itemsChanged,
+          &ClipboardViewModel::pinboardsChanged, &ClipboardViewModel::stackChanged}) {
+        connect(&model, signal, this, &ClipboardFocusedView::scheduleRebuild);
+    }
+    connect(&model, &ClipboardViewModel::selectionChanged, this,
+            &ClipboardFocusedView::scheduleSelection);
     rebuild();
 }
 
@@ -139,10 +148,39 @@ void ClipboardFocusedView::scheduleRebuild() {
     QMetaObject::invokeMethod(this, &ClipboardFocusedView::flush, Qt::QueuedConnection);
 }
 
+void ClipboardFocusedView::scheduleSelection() {
+    if (m_selectionPending || m_rebuildPending) {
+        m_selectionPending = true;
+        return;
+    }
+    m_selectionPending = true;
+    QMetaObject::invokeMethod(this, &ClipboardFocusedView::flush, Qt::QueuedConnection);
+}
+
 void ClipboardFocusedView::flush() {
     if (m_rebuildPending) {
         m_rebuildPending = false;
+        m_selectionPending = false;
         rebuild();
+    } else if (m_selectionPending) {
+        m_selectionPending = false;
+        showSelection();
+    }
+}
+
+void ClipboardFocusedView::showSelection() {
+    auto* scroll = qobject_cast<QScrollArea*>(m_cardsArea);
+    if (scroll == nullptr || !m_model) {
+        return;
+    }
+    const QList<ClipCard*> all =
+        scroll->widget()->findChildren<ClipCard*>(QString(), Qt::FindDirectChildrenOnly);
+    for (qsizetype index = 0; index < all.size(); ++index) {
+        const bool selected = index == m_model->selection();
+        all[index]->setSelected(selected);
+        if (selected) {
+            scroll->ensureWidgetVisible(all[index], 12, 0);
+        }
     }
 }
 

@@ -26,7 +26,8 @@ class OvPill;
 // empty state; the keyboard hints and the paste-stack summary. Everything it shows comes from
 // the view model and every change goes to it, except pasting, which goes to `onPaste`. It is
 // rebuilt (apart from the search field, which keeps its focus and cursor) whenever the view
-// model changes. Changes that arrive together (a reload announces clips, pinboards and the
+// model changes; a change of the selection alone only moves the outline (and scrolls the selected
+// card into view). Changes that arrive together (a reload announces clips, pinboards and the
 // selection) are drawn once, on the next turn of the event loop; reading the view's parts draws
 // at once what is still pending.
 //
@@ -58,6 +59,9 @@ protected:
 
 private:
     void scheduleRebuild();
+    void scheduleSelection();
+    // Outlines the selected card and brings it into view, without building the cards again.
+    void showSelection();
     // Draws a pending change now.
     void flush();
     void rebuild();
@@ -82,6 +86,7 @@ private:
     QStringList m_hintLabels;
     QString m_shownSummary;
     bool m_rebuildPending = false;
+    bool m_selectionPending = false;
 };
 
 } // namespace orvel

@@ -243,6 +243,28 @@ TEST_F(ClipboardFocusedViewTest, HintedKeysMoveThePasteDeleteAndFile) {
     EXPECT_EQ(model->items().size(), 2);
 }
 
+// Moving the selection moves the outline on the cards already there: a thousand cards are not
+// built again for each arrow key.
+TEST_F(ClipboardFocusedViewTest, MovingTheSelectionKeepsTheCards) {
+    add({clip(QStringLiteral("a"), 0), clip(QStringLiteral("b"), 1), clip(QStringLiteral("c"), 2)});
+    auto view = makeView();
+    const QList<ClipCard*> before = view->cards();
+    ASSERT_EQ(before.size(), 3);
+    QTest::keyClick(view->searchField(), Qt::Key_Right);
+    const QList<ClipCard*> after = view->cards();
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(after[0]->isSelected());
+    EXPECT_TRUE(after[1]->isSelected());
+    EXPECT_FALSE(after[2]->isSelected());
+
+    // A change of the list itself builds them again, with the selection kept.
+    add({clip(QStringLiteral("d"), 3)});
+    const QList<ClipCard*> rebuilt = view->cards();
+    ASSERT_EQ(rebuilt.size(), 4);
+    EXPECT_TRUE(rebuilt[1]->isSelected());
+    EXPECT_EQ(rebuilt[1]->item().preview, QStringLiteral("c"));
+}
+
 // The card's menu inside the view is drawn with its own readable colours, not the scroll area's
 // transparent background; the picture is kept for a person to look at.
 TEST_F(ClipboardFocusedViewTest, CardMenuIsReadable) {
