@@ -12,6 +12,7 @@
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +28,9 @@ namespace orvel {
 namespace {
 
 constexpr const char* texts = "ClipboardUI";
+// Cards built at once: a few screens' worth; the rest follow as the row scrolls or the selection
+// moves on, so a long history costs no more to show than a short one.
+constexpr qsizetype cardBatch = 30;
 
 // The rounded box behind the search field, with the magnifier in front of it.
 class SearchBox final : public QWidget {
@@ -172,6 +176,12 @@ void ClipboardFocusedView::showSelection() {
     auto* scroll = qobject_cast<QScrollArea*>(m_cardsArea);
     if (scroll == nullptr || !m_model) {
         return;
+    }
+    if (m_model->selection() >= m_builtCards) {
+        appendCards(m_model->selection() + cardBatch);
+        // The row takes its new width now, so the card can be scrolled to.
+        // (the new cards are shown and laid out, and the scroll range follows).
+        QCoreApplication::sendPostedEvents();
     }
     const QList<ClipCard*> all =
         scroll->widget()->findChildren<ClipCard*>(QString(), Qt::FindDirectChildrenOnly);
@@ -340,6 +350,9 @@ void ClipboardFocusedView::rebuildTopRow() {
 void ClipboardFocusedView::rebuildCards() {
     QWidget* previous = m_cardsArea;
     const QList<ClipItem> results = m_model->results();
+    m_cardLayout = nullptr;
+    m_results.clear();
+    m_builtCards = 0;
     if (results.isEmpty()) {
         const bool searching = !m_model->query().isEmpty();
         m_emptySymbol =
@@ -359,23 +372,21 @@ void ClipboardFocusedView::rebuildCards() {
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setStyleSheet(QStringLiteral("background: transparent;"));
         auto* row = new QWidget(scroll);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 2, 0, 2);
-        layout->setSpacing(12);
-        ClipboardViewModel* model = m_model;
-        for (qsizetype index = 0; index < results.size(); ++index) {
-            const ClipItem clip = results[index];
-            auto* card = new ClipCard(
-                clip, model->selection() == index,
-                [this, clip] {
-                    if (m_onPaste) {
-                        m_onPaste(clip);
+        m_cardLayout = new QHBoxLayout(row);
+        m_cardLayout->setContentsMargins(0, 2, 0, 2);
+        m_cardLayout->setSpacing(12);
+        m_cardLayout->addStretch(1);
+        m_results = results;
+        m_builtCards = 0;
+        appendCards(std::max<qint64>(m_model->selection() + 1, 0) + cardBatch);
+        // More cards are built as the row is scrolled towards its end.
+        connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, scroll](int value) {
+                    if (scroll == m_cardsArea && value >= scroll->horizontalScrollBar()->maximum() -
+                                                              scroll->viewport()->width()) {
+                        appendCards(m_builtCards + cardBatch);
                     }
-                },
-                [model, clip] { model->deleteItem(clip); }, m_now, row);
-            layout->addWidget(card, 0, Qt::AlignVCenter);
-        }
-        layout->addStretch(1);
+                });
         scroll->setWidget(row);
         m_cardsArea = scroll;
     }
@@ -386,6 +397,28 @@ void ClipboardFocusedView::rebuildCards() {
         previous->deleteLater();
     } else {
         m_root->addWidget(m_cardsArea, 1);
+    }
+}
+
+void ClipboardFocusedView::appendCards(qsizetype upTo) {
+    if (m_cardLayout == nullptr || !m_model) {
+        return;
+    }
+    QWidget* row = m_cardLayout->parentWidget();
+    ClipboardViewModel* model = m_model;
+    const qsizetype end = std::min(upTo, m_results.size());
+    for (; m_builtCards < end; ++m_builtCards) {
+        const ClipItem clip = m_results[m_builtCards];
+        auto* card = new ClipCard(
+            clip, model->selection() == m_builtCards,
+            [this, clip] {
+                if (m_onPaste) {
+                    m_onPaste(clip);
+                }
+            },
+            [model, clip] { model->deleteItem(clip); }, m_now, row);
+        // Before the stretch that closes the row.
+        m_cardLayout->insertWidget(m_cardLayout->count() - 1, card, 0, Qt::AlignVCenter);
     }
 }
 

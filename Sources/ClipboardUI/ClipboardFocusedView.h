@@ -44,6 +44,7 @@ public:
     [[nodiscard]] QLineEdit* searchField() const { return m_search; }
     [[nodiscard]] QList<OvChip*> chips();
     [[nodiscard]] OvPill* capturePill();
+    // The cards built so far: the first few dozen results, more as the row scrolls.
     [[nodiscard]] QList<ClipCard*> cards();
     // The empty state's symbol and text; empty while cards are shown.
     [[nodiscard]] QString emptySymbol();
@@ -68,6 +69,8 @@ private:
     void rebuildTopRow();
     void rebuildCards();
     void rebuildHints();
+    // Builds the cards of the results up to `upTo` (exclusive) that are not built yet.
+    void appendCards(qsizetype upTo);
     // Acts on a key the hints name; false for any other key.
     bool handleKey(const QKeyEvent& event);
 
@@ -80,6 +83,9 @@ private:
     OvPill* m_pill = nullptr;
     QVBoxLayout* m_root = nullptr;
     QWidget* m_cardsArea = nullptr;
+    QHBoxLayout* m_cardLayout = nullptr;
+    QList<ClipItem> m_results;
+    qsizetype m_builtCards = 0;
     QWidget* m_hintRow = nullptr;
     QString m_emptySymbol;
     QString m_emptyText;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace orvel {
@@ -263,6 +265,35 @@ TEST_F(ClipboardFocusedViewTest, MovingTheSelectionKeepsTheCards) {
     ASSERT_EQ(rebuilt.size(), 4);
     EXPECT_TRUE(rebuilt[1]->isSelected());
     EXPECT_EQ(rebuilt[1]->item().preview, QStringLiteral("c"));
+}
+
+// A long history builds the first few dozen cards; the rest follow as the selection moves on or
+// the row is scrolled to its end.
+TEST_F(ClipboardFocusedViewTest, ALongHistoryBuildsCardsAsTheyAreReached) {
+    for (int index = 0; index < 200; ++index) {
+        store->insert(clip(QStringLiteral("clip %1").arg(index), index));
+    }
+    model->reload();
+    auto view = makeView();
+    view->show();
+    const qsizetype first = view->cards().size();
+    EXPECT_GE(first, 10);
+    EXPECT_LT(first, 100);
+
+    model->setSelection(first + 5);
+    const QList<ClipCard*> reached = view->cards();
+    ASSERT_GT(reached.size(), first + 5);
+    EXPECT_TRUE(reached[first + 5]->isSelected());
+    EXPECT_EQ(reached[first + 5]->item().preview, QStringLiteral("clip %1").arg(199 - first - 5));
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(scroll->horizontalScrollBar()->value(), 0)
+        << "the selected card is scrolled into view";
+
+    const qsizetype beforeScrolling = view->cards().size();
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    EXPECT_GT(view->cards().size(), beforeScrolling);
 }
 
 // The card's menu inside the view is drawn with its own readable colours, not the scroll area's
