@@ -441,6 +441,11 @@ std::optional<QString> ClipboardStore::payloadURL(const ClipItem& item) const {
 }
 
 ClipItem ClipboardStore::insert(const ClipItem& item, const std::optional<QByteArray>& payload) {
+    return record(item, payload).stored;
+}
+
+ClipboardInsertion ClipboardStore::record(const ClipItem& item,
+                                          const std::optional<QByteArray>& payload) {
     ClipItem stored = item;
     std::optional<QString> writtenPath;
     // A clip that is already stored keeps its payload file: writing would replace it.
@@ -481,8 +486,8 @@ ClipItem ClipboardStore::insert(const ClipItem& item, const std::optional<QByteA
         stored.payloadFile.reset();
         stored.byteCount = item.byteCount;
     }
-    prune();
-    return stored;
+    QList<QUuid> pruned = prune();
+    return {std::move(stored), saved, std::move(pruned)};
 }
 
 bool ClipboardStore::exists(const QUuid& id) const {
@@ -492,20 +497,52 @@ bool ClipboardStore::exists(const QUuid& id) const {
     return query.exec() && query.next();
 }
 
-void ClipboardStore::prune() {
-    const QList<ClipItem> chosen = clipboardItemsToPrune(allItems(), m_budget);
+QList<ClipItem> ClipboardStore::budgetEntries() const {
+    QList<ClipItem> items;
+    QSqlQuery query(connection(m_connectionName));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, payloadFile, copiedAt, pinboardID, byteCount FROM "
+                                   "clips ORDER BY copiedAt DESC, rowid DESC"))) {
+        return items;
+    }
+    while (query.next()) {
+        ClipItem item;
+        item.id = QUuid::fromString(query.value(0).toString());
+        item.payloadFile = readOptionalText(query.value(1));
+        if (item.payloadFile && !isStorePayloadName(*item.payloadFile)) {
+            item.payloadFile.reset();
+        }
+        item.copiedAt = query.value(2).isNull() ? Date(std::numeric_limits<double>::quiet_NaN())
+                                                : Date(query.value(2).toDouble());
+        if (const auto pinboard = readOptionalText(query.value(3))) {
+            item.pinboardID = QUuid::fromString(*pinboard);
+        }
+        item.byteCount = query.value(4).toLongLong();
+        items.append(item);
+    }
+    return items;
+}
+
+QList<QUuid> ClipboardStore::prune() {
+    const QList<ClipItem> chosen = clipboardItemsToPrune(budgetEntries(), m_budget);
     if (chosen.isEmpty()) {
-        return;
+        return {};
     }
     const bool saved = inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
         return std::ranges::all_of(chosen,
                                    [&](const ClipItem& item) { return deleteById(db, item.id); });
     });
     if (!saved) {
-        return;
+        return {};
     }
     removePayloadFiles(chosen);
     qCInfo(lcClipboardStore, "pano budandı: %lld öğe", static_cast<long long>(chosen.size()));
+    QList<QUuid> ids;
+    ids.reserve(chosen.size());
+    for (const ClipItem& item : chosen) {
+        ids.append(item.id);
+    }
+    return ids;
 }
 
 void ClipboardStore::deleteItem(const ClipItem& item) {

@@ -21,6 +21,14 @@ struct ClipboardStoreError {
     QString message;
 };
 
+// What recording one clip did: the clip as stored (when `saved`), and the ids of the clips the
+// budget then removed, so a view can follow without reading the whole history again.
+struct ClipboardInsertion {
+    ClipItem stored;
+    bool saved = false;
+    QList<QUuid> pruned;
+};
+
 // The clipboard history on disk: one SQLite file, "Clipboard.store", with the clips and the
 // pinboards, and the "Clipboard" folder beside it with one payload file per image clip, named
 // by the clip's upper-case id. Every change is one transaction. Everything handed out is a
@@ -67,8 +75,12 @@ public:
     // Stores a clip, with its payload written to its own file first, then prunes. Returns the
     // clip as stored.
     ClipItem insert(const ClipItem& item, const std::optional<QByteArray>& payload = std::nullopt);
-    // Deletes the clips that do not fit the budget, with their payload files.
-    void prune();
+    // The same, telling whether the clip was saved and which clips the pruning removed.
+    ClipboardInsertion record(const ClipItem& item,
+                              const std::optional<QByteArray>& payload = std::nullopt);
+    // Deletes the clips that do not fit the budget, with their payload files; returns their ids.
+    // Reads only what the budget needs, never the clips' texts.
+    QList<QUuid> prune();
     // Deletes one clip (by id) and its payload file.
     void deleteItem(const ClipItem& item);
     // Files the clip (by id) on a pinboard, or unfiles it with none.
@@ -87,6 +99,8 @@ private:
 
     std::optional<QString> payloadPath(const std::optional<QString>& payloadFile) const;
     bool exists(const QUuid& id) const;
+    // Every clip, in allItems() order, with only its id, payload, date, pinboard and size.
+    QList<ClipItem> budgetEntries() const;
     void removePayloadFiles(const QList<ClipItem>& items) const;
     void sweepOrphanPayloads() const;
     void noteSave(bool saved, const QString& error);

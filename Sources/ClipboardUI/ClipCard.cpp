@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cmath>
@@ -25,6 +26,12 @@ namespace {
 constexpr const char* texts = "ClipboardUI";
 constexpr double stackSpacing = 6;
 constexpr double markSide = 16;
+// Two lines of the card's width hold far fewer characters than this; the third line is kept so
+// the second one knows whether to end with an ellipsis.
+constexpr qsizetype cardPrefixCharacters = 400;
+constexpr qsizetype cardPrefixLines = 3;
+// Characters after a cut looked at to find the grapheme boundary (far more than any cluster).
+constexpr qsizetype graphemeContext = 32;
 
 Date systemNow() {
     return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
@@ -37,8 +44,10 @@ QColor white(double opacity) {
 }
 
 // Lays `text` out in lines of `width`, line breaks kept; when it needs more than
-// `maximumLines`, the last line shown holds the rest cut with an ellipsis.
-QStringList wrapped(const QString& text, const QFont& font, double width, int maximumLines) {
+// `maximumLines`, the last line shown holds the rest cut with an ellipsis. `cut` says the text is
+// only the beginning of a longer one, so its last line ends with an ellipsis in any case.
+QStringList wrapped(const QString& text, const QFont& font, double width, int maximumLines,
+                    bool cut) {
     QString flat = text;
     flat.replace(u'\t', u' ');
     flat.replace(u'\n', QChar::LineSeparator);
@@ -70,10 +79,37 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
         }
         shown.append(part.trimmed());
     }
+    if (cut && !shown.isEmpty() && !shown.last().endsWith(QChar(0x2026))) {
+        shown.last() =
+            QFontMetricsF(font).elidedText(shown.last() + QChar(0x2026), Qt::ElideRight, width);
+    }
     return shown;
 }
 
 } // namespace
+
+ClipTextPrefix clipTextPrefix(const QString& text, qsizetype characters, qsizetype lines) {
+    qsizetype end = std::min(text.size(), std::max<qsizetype>(characters, 0));
+    qsizetype lineBreaks = 0;
+    for (qsizetype index = 0; index < end; ++index) {
+        if (text[index] == u'\n' && ++lineBreaks >= lines) {
+            end = index;
+            break;
+        }
+    }
+    if (end >= text.size()) {
+        return {text, false};
+    }
+    // Only a window around the cut is analysed: the whole text may be megabytes long.
+    const QString window = text.left(end + graphemeContext);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(end);
+    if (!finder.isAtBoundary()) {
+        const qsizetype previous = finder.toPreviousBoundary();
+        end = previous < 0 ? 0 : previous;
+    }
+    return {text.left(end), true};
+}
 
 QString clipRelativeTime(Date now, Date copiedAt) {
     const double elapsed = now - copiedAt;
@@ -120,7 +156,12 @@ ClipCard::ClipCard(ClipItem item, bool isSelected, std::function<void()> onActiv
     , m_time(new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c600(), this)) {
     setAction(std::move(onActivate));
     setFixedSize(sizeHint());
-    setAccessibleName(m_item.preview);
+    const ClipTextPrefix prefix =
+        clipTextPrefix(m_item.preview, cardPrefixCharacters, cardPrefixLines);
+    m_shownText = prefix.text;
+    m_previewLines =
+        wrapped(prefix.text, Ov::UI::captionMedium(), width - 2 * inset, 2, prefix.cut);
+    setAccessibleName(m_shownText);
     m_time->setAttribute(Qt::WA_TransparentForMouseEvents);
     refreshTime();
 }
@@ -138,7 +179,14 @@ QString ClipCard::relativeTime() const {
 }
 
 QStringList ClipCard::previewLines() const {
-    return wrapped(m_item.preview, Ov::UI::captionMedium(), width - 2 * inset, 2);
+    return m_previewLines;
+}
+
+void ClipCard::setSelected(bool selected) {
+    if (m_isSelected != selected) {
+        m_isSelected = selected;
+        update();
+    }
 }
 
 QColor ClipCard::outlineColor() const {
@@ -163,6 +211,17 @@ bool ClipCard::hitTest(const QPointF& point) const {
 
 QMenu* ClipCard::makeContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
+    // The card sits in a scroll area styled transparent, which a menu would otherwise inherit
+    // (dark text on no background): the menu brings its own colours, light on dark like the notch.
+    const QColor accent = ovAccent(this).base.color();
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 6px; padding: 4px; }"
+                       " QMenu::item { background-color: transparent; padding: 5px 16px;"
+                       " border-radius: 4px; }"
+                       " QMenu::item:selected { background-color: %4; color: %5; }")
+            .arg(Ov::Ink::c800().name(), Ov::Paper::c100().name(), Ov::Ink::c600().name(),
+                 accent.name(), Ov::Paper::c000().name()));
     QAction* remove = menu->addAction(localized(texts, QStringLiteral("Panodan sil")));
     connect(remove, &QAction::triggered, this, [this] {
         if (m_onDelete) {
@@ -213,7 +272,7 @@ void ClipCard::paint(QPainter& painter) const {
     const QFontMetricsF previewMetrics(previewFont);
     painter.setFont(previewFont);
     painter.setPen(Ov::Paper::c100());
-    for (const QString& line : previewLines()) {
+    for (const QString& line : m_previewLines) {
         painter.drawText(QPointF(inset, y + previewMetrics.ascent()), line);
         y += previewMetrics.lineSpacing();
     }

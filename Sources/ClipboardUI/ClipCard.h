@@ -25,6 +25,17 @@ class OvMonoLabel;
 // digits; none for any other kind or text.
 [[nodiscard]] std::optional<QColor> clipSwatchColor(const ClipItem& item);
 
+// The start of a clip's text that a view lays out: at most `characters` characters and at most
+// `lines` lines (the last one without its line break), never cutting a grapheme apart. The
+// history keeps and pastes the whole text; a view only ever shows its beginning, so laying out a
+// copied book costs no more than laying out a sentence. `cut` tells whether anything was left.
+struct ClipTextPrefix {
+    QString text;
+    bool cut = false;
+};
+[[nodiscard]] ClipTextPrefix clipTextPrefix(const QString& text, qsizetype characters,
+                                            qsizetype lines);
+
 // One clip as a fixed 132 × 112 card: the kind mark (a swatch for a colour), the pin mark, two
 // lines of preview, the source application and how long ago it was copied. The whole card is a
 // button that activates the clip; its context menu deletes it. It changes nothing by itself.
@@ -42,6 +53,7 @@ public:
 
     [[nodiscard]] const ClipItem& item() const { return m_item; }
     [[nodiscard]] bool isSelected() const { return m_isSelected; }
+    void setSelected(bool selected);
     // The symbol of the kind mark; empty while a swatch stands in for it.
     [[nodiscard]] QString kindSymbol() const;
     [[nodiscard]] QString relativeTime() const;
@@ -55,7 +67,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
     void paint(QPainter& painter) const override;
-    [[nodiscard]] QString accessibleName() const { return m_item.preview; }
+    [[nodiscard]] QString accessibleName() const { return m_shownText; }
     [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     [[nodiscard]] bool exposesChildren() const override { return false; }
 
@@ -68,6 +80,9 @@ private:
     void refreshTime();
 
     ClipItem m_item;
+    // The beginning of the preview the card lays out, and its lines as drawn (laid out once).
+    QString m_shownText;
+    QStringList m_previewLines;
     bool m_isSelected;
     std::function<void()> m_onDelete;
     std::function<Date()> m_now;

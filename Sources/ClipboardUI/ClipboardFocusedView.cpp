@@ -12,8 +12,10 @@
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,13 +23,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <array>
-
 namespace orvel {
 
 namespace {
 
 constexpr const char* texts = "ClipboardUI";
+// Cards built at once: a few screens' worth; the rest follow as the row scrolls or the selection
+// moves on, so a long history costs no more to show than a short one.
+constexpr qsizetype cardBatch = 30;
 
 // The rounded box behind the search field, with the magnifier in front of it.
 class SearchBox final : public QWidget {
@@ -112,6 +115,8 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     m_search->setPalette(palette);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setText(model.query());
+    // The field keeps the focus while the user types; the list's keys are taken before it.
+    m_search->installEventFilter(this);
     boxRow->addWidget(m_search);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& query) {
         if (m_model) {
@@ -126,7 +131,16 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     m_topRow->addLayout(m_chipRow);
     m_root->addLayout(m_topRow);
 
-    connect(&model, &ClipboardViewModel::changed, this, &ClipboardFocusedView::scheduleRebuild);
+    // The selection moves with every arrow key: it only moves the outline. Everything else the
+    // view shows is built again.
+    for (const auto signal :
+         {&ClipboardViewModel::queryChanged, &ClipboardViewModel::selectedPinboardChanged,
+          &ClipboardViewModel::pausedChanged, &ClipboardViewModel::itemsChanged,
+          &ClipboardViewModel::pinboardsChanged, &ClipboardViewModel::stackChanged}) {
+        connect(&model, signal, this, &ClipboardFocusedView::scheduleRebuild);
+    }
+    connect(&model, &ClipboardViewModel::selectionChanged, this,
+            &ClipboardFocusedView::scheduleSelection);
     rebuild();
 }
 
@@ -138,10 +152,45 @@ void ClipboardFocusedView::scheduleRebuild() {
     QMetaObject::invokeMethod(this, &ClipboardFocusedView::flush, Qt::QueuedConnection);
 }
 
+void ClipboardFocusedView::scheduleSelection() {
+    if (m_selectionPending || m_rebuildPending) {
+        m_selectionPending = true;
+        return;
+    }
+    m_selectionPending = true;
+    QMetaObject::invokeMethod(this, &ClipboardFocusedView::flush, Qt::QueuedConnection);
+}
+
 void ClipboardFocusedView::flush() {
     if (m_rebuildPending) {
         m_rebuildPending = false;
+        m_selectionPending = false;
         rebuild();
+    } else if (m_selectionPending) {
+        m_selectionPending = false;
+        showSelection();
+    }
+}
+
+void ClipboardFocusedView::showSelection() {
+    auto* scroll = qobject_cast<QScrollArea*>(m_cardsArea);
+    if (scroll == nullptr || !m_model) {
+        return;
+    }
+    if (m_model->selection() >= m_builtCards) {
+        appendCards(m_model->selection() + cardBatch);
+        // The row takes its new width now, so the card can be scrolled to.
+        // (the new cards are shown and laid out, and the scroll range follows).
+        QCoreApplication::sendPostedEvents();
+    }
+    const QList<ClipCard*> all =
+        scroll->widget()->findChildren<ClipCard*>(QString(), Qt::FindDirectChildrenOnly);
+    for (qsizetype index = 0; index < all.size(); ++index) {
+        const bool selected = index == m_model->selection();
+        all[index]->setSelected(selected);
+        if (selected) {
+            scroll->ensureWidgetVisible(all[index], 12, 0);
+        }
     }
 }
 
@@ -191,6 +240,74 @@ void ClipboardFocusedView::showEvent(QShowEvent* event) {
     m_search->setFocus(Qt::OtherFocusReason);
 }
 
+void ClipboardFocusedView::keyPressEvent(QKeyEvent* event) {
+    if (handleKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ClipboardFocusedView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search) {
+        if (event->type() == QEvent::KeyPress && handleKey(*static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+        // Keeps a shortcut of the window from taking the keys the list answers to.
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool ours = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Delete ||
+                              ((key->modifiers() & Qt::ControlModifier) != 0 &&
+                               key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9);
+            if (ours) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ClipboardFocusedView::handleKey(const QKeyEvent& event) {
+    if (!m_model) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const int key = event.key();
+    if (modifiers == Qt::ControlModifier && key >= Qt::Key_1 && key <= Qt::Key_9) {
+        m_model->assign(key - Qt::Key_1);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) {
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+        m_model->moveSelection(-1);
+        return true;
+    case Qt::Key_Right:
+        m_model->moveSelection(1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const std::optional<ClipItem> selected = m_model->selectedItem()) {
+            if (m_onPaste) {
+                m_onPaste(*selected);
+            }
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (const std::optional<ClipItem> selected = m_model->selectedItem()) {
+            m_model->deleteItem(*selected);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ClipboardFocusedView::rebuild() {
     if (!m_model) {
         return;
@@ -233,6 +350,9 @@ void ClipboardFocusedView::rebuildTopRow() {
 void ClipboardFocusedView::rebuildCards() {
     QWidget* previous = m_cardsArea;
     const QList<ClipItem> results = m_model->results();
+    m_cardLayout = nullptr;
+    m_results.clear();
+    m_builtCards = 0;
     if (results.isEmpty()) {
         const bool searching = !m_model->query().isEmpty();
         m_emptySymbol =
@@ -252,23 +372,21 @@ void ClipboardFocusedView::rebuildCards() {
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setStyleSheet(QStringLiteral("background: transparent;"));
         auto* row = new QWidget(scroll);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 2, 0, 2);
-        layout->setSpacing(12);
-        ClipboardViewModel* model = m_model;
-        for (qsizetype index = 0; index < results.size(); ++index) {
-            const ClipItem clip = results[index];
-            auto* card = new ClipCard(
-                clip, model->selection() == index,
-                [this, clip] {
-                    if (m_onPaste) {
-                        m_onPaste(clip);
+        m_cardLayout = new QHBoxLayout(row);
+        m_cardLayout->setContentsMargins(0, 2, 0, 2);
+        m_cardLayout->setSpacing(12);
+        m_cardLayout->addStretch(1);
+        m_results = results;
+        m_builtCards = 0;
+        appendCards(std::max<qint64>(m_model->selection() + 1, 0) + cardBatch);
+        // More cards are built as the row is scrolled towards its end.
+        connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, scroll](int value) {
+                    if (scroll == m_cardsArea && value >= scroll->horizontalScrollBar()->maximum() -
+                                                              scroll->viewport()->width()) {
+                        appendCards(m_builtCards + cardBatch);
                     }
-                },
-                [model, clip] { model->deleteItem(clip); }, m_now, row);
-            layout->addWidget(card, 0, Qt::AlignVCenter);
-        }
-        layout->addStretch(1);
+                });
         scroll->setWidget(row);
         m_cardsArea = scroll;
     }
@@ -282,18 +400,44 @@ void ClipboardFocusedView::rebuildCards() {
     }
 }
 
+void ClipboardFocusedView::appendCards(qsizetype upTo) {
+    if (m_cardLayout == nullptr || !m_model) {
+        return;
+    }
+    QWidget* row = m_cardLayout->parentWidget();
+    ClipboardViewModel* model = m_model;
+    const qsizetype end = std::min(upTo, m_results.size());
+    for (; m_builtCards < end; ++m_builtCards) {
+        const ClipItem clip = m_results[m_builtCards];
+        auto* card = new ClipCard(
+            clip, model->selection() == m_builtCards,
+            [this, clip] {
+                if (m_onPaste) {
+                    m_onPaste(clip);
+                }
+            },
+            [model, clip] { model->deleteItem(clip); }, m_now, row);
+        // Before the stretch that closes the row.
+        m_cardLayout->insertWidget(m_cardLayout->count() - 1, card, 0, Qt::AlignVCenter);
+    }
+}
+
 void ClipboardFocusedView::rebuildHints() {
     QWidget* previous = m_hintRow;
     m_hintRow = new QWidget(this);
     auto* layout = new QHBoxLayout(m_hintRow);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    const std::array<std::pair<QString, QString>, 4> hints{{
+    QList<std::pair<QString, QString>> hints{
         {QStringLiteral("← →"), localized(texts, QStringLiteral("gez"))},
         {QStringLiteral("⏎"), m_model->pasteHint()},
-        {QStringLiteral("Ctrl+1-9"), localized(texts, QStringLiteral("pinboard'a at"))},
-        {QStringLiteral("⌫"), localized(texts, QStringLiteral("sil"))},
-    }};
+    };
+    // Filing needs a pinboard to file on.
+    if (!m_model->pinboards().isEmpty()) {
+        hints.append(
+            {QStringLiteral("Ctrl+1-9"), localized(texts, QStringLiteral("pinboard'a at"))});
+    }
+    hints.append({QStringLiteral("Delete"), localized(texts, QStringLiteral("sil"))});
     m_hintLabels.clear();
     for (const auto& [key, label] : hints) {
         auto* hint = new QWidget(m_hintRow);

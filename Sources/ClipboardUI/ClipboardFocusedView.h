@@ -9,6 +9,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QKeyEvent;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -25,9 +26,15 @@ class OvPill;
 // empty state; the keyboard hints and the paste-stack summary. Everything it shows comes from
 // the view model and every change goes to it, except pasting, which goes to `onPaste`. It is
 // rebuilt (apart from the search field, which keeps its focus and cursor) whenever the view
-// model changes. Changes that arrive together (a reload announces clips, pinboards and the
+// model changes; a change of the selection alone only moves the outline (and scrolls the selected
+// card into view). Changes that arrive together (a reload announces clips, pinboards and the
 // selection) are drawn once, on the next turn of the event loop; reading the view's parts draws
 // at once what is still pending.
+//
+// The keys its hints name act wherever the focus is in the view, the search field included:
+// Left and Right move the selection, Return pastes the selected clip, Delete deletes it and
+// Ctrl+1 to Ctrl+9 file it on that pinboard (the pinboard hint is shown only while there are
+// pinboards).
 class ClipboardFocusedView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +44,7 @@ public:
     [[nodiscard]] QLineEdit* searchField() const { return m_search; }
     [[nodiscard]] QList<OvChip*> chips();
     [[nodiscard]] OvPill* capturePill();
+    // The cards built so far: the first few dozen results, more as the row scrolls.
     [[nodiscard]] QList<ClipCard*> cards();
     // The empty state's symbol and text; empty while cards are shown.
     [[nodiscard]] QString emptySymbol();
@@ -47,15 +55,24 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRebuild();
+    void scheduleSelection();
+    // Outlines the selected card and brings it into view, without building the cards again.
+    void showSelection();
     // Draws a pending change now.
     void flush();
     void rebuild();
     void rebuildTopRow();
     void rebuildCards();
     void rebuildHints();
+    // Builds the cards of the results up to `upTo` (exclusive) that are not built yet.
+    void appendCards(qsizetype upTo);
+    // Acts on a key the hints name; false for any other key.
+    bool handleKey(const QKeyEvent& event);
 
     QPointer<ClipboardViewModel> m_model;
     std::function<void(const ClipItem&)> m_onPaste;
@@ -66,12 +83,16 @@ private:
     OvPill* m_pill = nullptr;
     QVBoxLayout* m_root = nullptr;
     QWidget* m_cardsArea = nullptr;
+    QHBoxLayout* m_cardLayout = nullptr;
+    QList<ClipItem> m_results;
+    qsizetype m_builtCards = 0;
     QWidget* m_hintRow = nullptr;
     QString m_emptySymbol;
     QString m_emptyText;
     QStringList m_hintLabels;
     QString m_shownSummary;
     bool m_rebuildPending = false;
+    bool m_selectionPending = false;
 };
 
 } // namespace orvel

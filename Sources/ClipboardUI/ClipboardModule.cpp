@@ -185,7 +185,7 @@ void ClipboardModule::capture() {
     if (decision.kind == ClipKind::image) {
         payload = std::move(reading.imageData);
     }
-    m_store.insert(clip, payload);
+    const ClipboardInsertion insertion = m_store.record(clip, payload);
     // Said once when saving stops working (the store logs why), and cleared when it works again.
     const bool failing = m_store.saveProblem().has_value();
     if (failing != m_storeProblem.has_value()) {
@@ -196,7 +196,7 @@ void ClipboardModule::capture() {
         emit storeProblemChanged();
         notifyChanged();
     }
-    m_viewModel->reload();
+    m_viewModel->applyInsertion(insertion);
 }
 
 QWidget* ClipboardModule::expandedView(QWidget* parent) {

@@ -1,5 +1,6 @@
 #include "ClipboardUI/ClipboardPaneView.h"
 
+#include "ClipboardUI/ClipCard.h"
 #include "ClipboardUI/ClipboardModule.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "NotchKit/NotchPaneComponents.h"
@@ -16,6 +17,10 @@
 namespace orvel {
 
 namespace {
+
+// A row shows one line of a few hundred pixels; more text than this is never drawn.
+constexpr qsizetype rowPrefixCharacters = 300;
+constexpr qsizetype rowPrefixLines = 20;
 
 // One clip's preview on one line, a plain button.
 class ClipRow final : public OvComponent {
@@ -88,7 +93,12 @@ void ClipboardPaneView::rebuild() {
     } else {
         for (qsizetype index = 0; index < items.size() && index < shownClips; ++index) {
             const ClipItem clip = items[index];
-            QString text = clip.preview;
+            const ClipTextPrefix prefix =
+                clipTextPrefix(clip.preview, rowPrefixCharacters, rowPrefixLines);
+            QString text = prefix.text;
+            if (prefix.cut) {
+                text += QChar(0x2026);
+            }
             text.replace(u'\n', u' ');
             m_rowTexts.append(text);
             QPointer<ClipboardModule> module = m_module;

@@ -12,9 +12,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvel {
 
@@ -195,6 +197,38 @@ QString ClipboardViewModel::stackSummary() const {
 void ClipboardViewModel::reload() {
     setItems(m_store.allItems());
     setPinboards(m_store.pinboards());
+    keepSelectionInResults();
+}
+
+void ClipboardViewModel::applyInsertion(const ClipboardInsertion& insertion) {
+    if (!insertion.saved && insertion.pruned.isEmpty()) {
+        return;
+    }
+    if (insertion.saved) {
+        // The store's order: newest first, a later insertion before an equal date, and clips
+        // without a date last.
+        const double seconds = insertion.stored.copiedAt.secondsSinceReference;
+        const auto before = [&](const ClipItem& item) {
+            const double other = item.copiedAt.secondsSinceReference;
+            if (std::isnan(seconds)) {
+                return std::isnan(other);
+            }
+            return std::isnan(other) || other <= seconds;
+        };
+        const auto place = std::ranges::find_if(m_items, before);
+        m_items.insert(place - m_items.begin(), insertion.stored);
+    }
+    // The clip just stored may be among them, when it is older than all it had to fit in.
+    if (!insertion.pruned.isEmpty()) {
+        const QSet<QUuid> pruned(insertion.pruned.cbegin(), insertion.pruned.cend());
+        m_items.removeIf([&](const ClipItem& item) { return pruned.contains(item.id); });
+    }
+    emit itemsChanged();
+    emit changed();
+    keepSelectionInResults();
+}
+
+void ClipboardViewModel::keepSelectionInResults() {
     const qint64 highest = std::max<qint64>(results().size() - 1, 0);
     if (m_selection > highest) {
         setSelection(highest);

@@ -15,6 +15,7 @@
 namespace orvel {
 
 class ClipboardStore;
+struct ClipboardInsertion;
 class Pasteboard;
 struct PasteboardContents;
 
@@ -78,6 +79,10 @@ public:
 
     // Reads the store again and keeps the selection within the new results.
     void reload();
+    // Follows one recorded clip without reading the store: the new clip takes its place in the
+    // list, the pruned ones leave it, and the selection stays within the results. The list is
+    // what reload() would read.
+    void applyInsertion(const ClipboardInsertion& insertion);
     void moveSelection(qint64 step);
     void deleteItem(const ClipItem& clip);
     // Replaces the pasteboard's copy with the clip (one representation, marked as our own).
@@ -105,6 +110,7 @@ private:
     void setItems(QList<ClipItem> items);
     void setPinboards(QList<Pinboard> pinboards);
     void stackDidChange();
+    void keepSelectionInResults();
 
     QString m_query;
     std::optional<QUuid> m_selectedPinboard;

@@ -137,6 +137,35 @@ TEST_F(ClipboardStoreTest, PruningKeepsTheBudgetWithPayloadsAndLogsOnlyWhenItRem
     EXPECT_TRUE(payloadFiles().isEmpty());
 }
 
+// Recording says what it did, so the history's views need not read it all again.
+TEST_F(ClipboardStoreTest, RecordingReportsTheSavedClipAndThePrunedIds) {
+    auto store = openStore();
+    store->setBudget({2, 100});
+    const ClipItem first = clip("first", 1, 10);
+    const ClipItem second = clip("second", 2, 10);
+    ClipboardInsertion insertion = store->record(first);
+    EXPECT_TRUE(insertion.saved);
+    EXPECT_EQ(insertion.stored.id, first.id);
+    EXPECT_TRUE(insertion.pruned.isEmpty());
+    store->record(second);
+
+    insertion = store->record(clip("third", 3, 10));
+    EXPECT_TRUE(insertion.saved);
+    EXPECT_EQ(insertion.pruned, QList<QUuid>{first.id});
+
+    // Over the byte budget: both older ones go at once.
+    insertion = store->record(clip("large", 4, 95));
+    EXPECT_EQ(insertion.pruned.size(), 2);
+    EXPECT_TRUE(insertion.pruned.contains(second.id));
+    EXPECT_EQ(previews(store->allItems()), QStringList{"large"});
+
+    // The same clip again is not saved a second time.
+    insertion = store->record(store->allItems().first());
+    EXPECT_FALSE(insertion.saved);
+    EXPECT_TRUE(insertion.pruned.isEmpty());
+    EXPECT_EQ(store->allItems().size(), 1);
+}
+
 TEST_F(ClipboardStoreTest, TheChosenNumberOfClipsInTheSettingsLimitsTheHistory) {
     auto store = openStore(true);
     Settings settings;

@@ -73,6 +73,39 @@ TEST(ClipCard, StaysItsSizeAndShowsTwoLinesAtMost) {
     EXPECT_TRUE(many.previewLines().last().startsWith(u'b'));
 }
 
+// The beginning a view lays out stops at the character or line limit, whichever comes first,
+// and never splits a character the user sees as one.
+TEST(ClipTextPrefix, CutsAtTheLimitsOnAGraphemeBoundary) {
+    const QString accented = QStringLiteral("abce\u0301f");         // e + combining acute
+    const QString flag = QStringLiteral("ab\U0001F1F9\U0001F1F7c"); // a regional-indicator pair
+    struct Case {
+        QString text;
+        qsizetype characters;
+        qsizetype lines;
+        QString expected;
+        bool cut;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("kısa"), 100, 3, QStringLiteral("kısa"), false},
+        {QStringLiteral("abcdef"), 6, 3, QStringLiteral("abcdef"), false},
+        {QStringLiteral("abcdef"), 3, 3, QStringLiteral("abc"), true},
+        {QStringLiteral("a\nb\nc\nd"), 100, 3, QStringLiteral("a\nb\nc"), true},
+        {QStringLiteral("a\nb\nc"), 100, 3, QStringLiteral("a\nb\nc"), false},
+        {QStringLiteral("a\nb\nc\n"), 100, 3, QStringLiteral("a\nb\nc"), true},
+        {accented, 4, 3, QStringLiteral("abc"), true},
+        {accented, 5, 3, QStringLiteral("abce\u0301"), true},
+        {flag, 3, 3, QStringLiteral("ab"), true},
+        {flag, 4, 3, QStringLiteral("ab"), true},
+        {flag, 6, 3, QStringLiteral("ab\U0001F1F9\U0001F1F7"), true},
+        {QString(), 10, 3, QString(), false},
+    };
+    for (const Case& c : cases) {
+        const ClipTextPrefix prefix = clipTextPrefix(c.text, c.characters, c.lines);
+        EXPECT_EQ(prefix.text, c.expected) << c.text.toStdString() << " @" << c.characters;
+        EXPECT_EQ(prefix.cut, c.cut) << c.text.toStdString() << " @" << c.characters;
+    }
+}
+
 TEST(ClipCard, ClickActivatesAndTheMenuDeletesNeverTheOther) {
     int activations = 0;
     int deletions = 0;

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace orvel {
@@ -176,6 +178,11 @@ TEST_F(ClipboardFocusedViewTest, CapturePillTogglesPause) {
 
 TEST_F(ClipboardFocusedViewTest, HintsShowThePasteHintAndTheStackSummaryOnlyWhenStacked) {
     auto view = makeView();
+    // Without a pinboard there is nothing to file on, so that hint is not offered.
+    EXPECT_EQ(view->hintLabels(), (QStringList{QStringLiteral("gez"), QStringLiteral("yapıştır"),
+                                               QStringLiteral("sil")}));
+    store->createPinboard(QStringLiteral("İş"), {0.2, 0.4, 0.6, 1});
+    model->reload();
     EXPECT_EQ(view->hintLabels(),
               (QStringList{QStringLiteral("gez"), QStringLiteral("yapıştır"),
                            QStringLiteral("pinboard'a at"), QStringLiteral("sil")}));
@@ -184,6 +191,141 @@ TEST_F(ClipboardFocusedViewTest, HintsShowThePasteHintAndTheStackSummaryOnlyWhen
     model->pushToStack(clip(QStringLiteral("x")));
     EXPECT_EQ(view->hintLabels().at(1), QStringLiteral("panoya al"));
     EXPECT_TRUE(view->shownStackSummary().startsWith(QStringLiteral("Yığında 1 öğe")));
+}
+
+// The keys the hints name, sent where the focus is (the search field) and to the view itself.
+TEST_F(ClipboardFocusedViewTest, HintedKeysMoveThePasteDeleteAndFile) {
+    add({clip(QStringLiteral("a"), 0), clip(QStringLiteral("b"), 1), clip(QStringLiteral("c"), 2)});
+    const Pinboard work = store->createPinboard(QStringLiteral("İş"), {0.2, 0.4, 0.6, 1});
+    model->reload();
+    auto view = makeView();
+    QLineEdit* field = view->searchField();
+
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(model->selection(), 1);
+    QTest::keyClick(field, Qt::Key_Right);
+    QTest::keyClick(field, Qt::Key_Right);
+    EXPECT_EQ(model->selection(), 2);
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(model->selection(), 1);
+    EXPECT_TRUE(field->text().isEmpty());
+
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted.first().preview, QStringLiteral("b"));
+    QTest::keyClick(view.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pasted.size(), 2);
+
+    // Ctrl+2 names a pinboard that does not exist: nothing is filed and nothing is typed.
+    QTest::keyClick(field, Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(field->text().isEmpty());
+    QList<ClipItem> stored = store->allItems();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[1].preview, QStringLiteral("b"));
+    EXPECT_EQ(stored[1].pinboardID, work.id);
+    EXPECT_FALSE(stored[0].pinboardID.has_value());
+    EXPECT_FALSE(stored[2].pinboardID.has_value());
+
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(previews(model->items()), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+
+    // Other keys still type into the search.
+    QTest::keyClicks(field, QStringLiteral("c"));
+    EXPECT_EQ(model->query(), QStringLiteral("c"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(model->query().isEmpty());
+    EXPECT_EQ(model->items().size(), 2);
+
+    // With nothing to act on the keys do nothing.
+    model->setQuery(QStringLiteral("yok böyle bir şey"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(pasted.size(), 2);
+    EXPECT_EQ(model->items().size(), 2);
+}
+
+// Moving the selection moves the outline on the cards already there: a thousand cards are not
+// built again for each arrow key.
+TEST_F(ClipboardFocusedViewTest, MovingTheSelectionKeepsTheCards) {
+    add({clip(QStringLiteral("a"), 0), clip(QStringLiteral("b"), 1), clip(QStringLiteral("c"), 2)});
+    auto view = makeView();
+    const QList<ClipCard*> before = view->cards();
+    ASSERT_EQ(before.size(), 3);
+    QTest::keyClick(view->searchField(), Qt::Key_Right);
+    const QList<ClipCard*> after = view->cards();
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(after[0]->isSelected());
+    EXPECT_TRUE(after[1]->isSelected());
+    EXPECT_FALSE(after[2]->isSelected());
+
+    // A change of the list itself builds them again, with the selection kept.
+    add({clip(QStringLiteral("d"), 3)});
+    const QList<ClipCard*> rebuilt = view->cards();
+    ASSERT_EQ(rebuilt.size(), 4);
+    EXPECT_TRUE(rebuilt[1]->isSelected());
+    EXPECT_EQ(rebuilt[1]->item().preview, QStringLiteral("c"));
+}
+
+// A long history builds the first few dozen cards; the rest follow as the selection moves on or
+// the row is scrolled to its end.
+TEST_F(ClipboardFocusedViewTest, ALongHistoryBuildsCardsAsTheyAreReached) {
+    for (int index = 0; index < 200; ++index) {
+        store->insert(clip(QStringLiteral("clip %1").arg(index), index));
+    }
+    model->reload();
+    auto view = makeView();
+    view->show();
+    const qsizetype first = view->cards().size();
+    EXPECT_GE(first, 10);
+    EXPECT_LT(first, 100);
+
+    model->setSelection(first + 5);
+    const QList<ClipCard*> reached = view->cards();
+    ASSERT_GT(reached.size(), first + 5);
+    EXPECT_TRUE(reached[first + 5]->isSelected());
+    EXPECT_EQ(reached[first + 5]->item().preview, QStringLiteral("clip %1").arg(199 - first - 5));
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(scroll->horizontalScrollBar()->value(), 0)
+        << "the selected card is scrolled into view";
+
+    const qsizetype beforeScrolling = view->cards().size();
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    EXPECT_GT(view->cards().size(), beforeScrolling);
+}
+
+// The card's menu inside the view is drawn with its own readable colours, not the scroll area's
+// transparent background; the picture is kept for a person to look at.
+TEST_F(ClipboardFocusedViewTest, CardMenuIsReadable) {
+    add({clip(QStringLiteral("menü"))});
+    auto view = makeView();
+    view->show();
+    ClipCard* card = view->cards().value(0);
+    ASSERT_NE(card, nullptr);
+    std::unique_ptr<QMenu> menu(card->makeContextMenu(card));
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString folder = QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/clipboard-renders");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/card-menu.png")));
+
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QRect item = menu->actionGeometry(menu->actions().first());
+    ASSERT_FALSE(item.isEmpty());
+    const QColor background = image.pixelColor(item.right() - 2, item.center().y());
+    EXPECT_EQ(background.alpha(), 255);
+    const auto lightness = [](const QColor& color) { return color.toHsl().lightness(); };
+    int brightest = 0;
+    for (int y = item.top(); y <= item.bottom(); ++y) {
+        for (int x = item.left(); x <= item.right(); ++x) {
+            brightest = std::max(brightest, lightness(image.pixelColor(x, y)));
+        }
+    }
+    EXPECT_LT(lightness(background), 80);
+    EXPECT_GT(brightest - lightness(background), 120);
 }
 
 TEST_F(ClipboardFocusedViewTest, SearchFieldTakesTheFocusWhenShown) {

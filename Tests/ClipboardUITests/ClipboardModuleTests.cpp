@@ -1,6 +1,8 @@
 #include "../ClipboardKitTests/FilePermissions.h"
 #include "ClipboardUITestSupport.h"
 
+#include "ClipboardUI/ClipCard.h"
+#include "ClipboardUI/ClipboardFocusedView.h"
 #include "ClipboardUI/ClipboardModule.h"
 #include "ClipboardUI/ClipboardPaneView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
@@ -312,6 +314,37 @@ TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane
     front = app(QStringLiteral("orvel"), QCoreApplication::applicationPid());
     module->activateTool(controller);
     EXPECT_EQ(module->pasteTarget(), app(QStringLiteral("org.gnome.TextEditor")));
+}
+
+// A copied text of megabytes: the card lays out only its beginning, and pasting it from the card
+// puts the whole text back.
+TEST_F(ClipboardModuleTest, AHugeCopyShowsItsStartAndPastesWhole) {
+    QString huge = QStringLiteral("Başlık satırı\n");
+    while (huge.size() < 2 * 1024 * 1024) {
+        huge += QStringLiteral("çok uzun bir metnin bir satırı daha; ");
+    }
+    huge += QStringLiteral("SON");
+    module->activate();
+    pasteboard.copy(textCopy(huge));
+    poll();
+    ASSERT_EQ(module->viewModel().items().size(), 1);
+    EXPECT_EQ(module->viewModel().items().first().inlineText, huge);
+
+    std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+    auto* view = qobject_cast<ClipboardFocusedView*>(widget.get());
+    ASSERT_NE(view, nullptr);
+    const QList<ClipCard*> cards = view->cards();
+    ASSERT_EQ(cards.size(), 1);
+    const QStringList lines = cards.first()->previewLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("Başlık satırı"));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("çok uzun")));
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    EXPECT_LT(cards.first()->accessibleName().size(), 1000);
+
+    pasteboard.copy(textCopy(QStringLiteral("başka bir şey")));
+    cards.first()->click();
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), huge.toUtf8());
 }
 
 TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater) {

@@ -1,5 +1,7 @@
 #include "ClipboardUITestSupport.h"
 
+#include <limits>
+
 #include "ClipboardKit/PastePayload.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 
@@ -39,6 +41,58 @@ protected:
     QList<std::pair<Keystroke, QString>> sent;
     std::unique_ptr<ClipboardViewModel> model;
 };
+
+// Following each recorded clip from what it changed gives the list a fresh load reads: new
+// clips before older ones and after none of equal date, clips without a date last, pruned clips
+// gone, pinned ones kept, a clip that could not be saved not shown.
+TEST_F(ClipboardViewModelTest, FollowingInsertionsMatchesAFreshLoad) {
+    store->setBudget({4, 1'000'000});
+    const Pinboard board = store->createPinboard(QStringLiteral("İş"), {1, 0, 0, 1});
+    model->reload();
+    ClipItem pinned = clip(QStringLiteral("pinned"), -100);
+    pinned.pinboardID = board.id;
+    ClipItem undated = clip(QStringLiteral("undated"));
+    undated.copiedAt = Date(std::numeric_limits<double>::quiet_NaN());
+    const ClipItem early = clip(QStringLiteral("early"), 1);
+    const QList<ClipItem> inserts{
+        pinned,
+        early,
+        clip(QStringLiteral("middle"), 5),
+        undated,
+        clip(QStringLiteral("same time"), 5),
+        clip(QStringLiteral("late"), 9),
+        ClipItem{}, // stands for the newest stored clip, recorded again: not saved
+        clip(QStringLiteral("back in time"), 3),
+        clip(QStringLiteral("big"), 10),
+    };
+    for (qsizetype index = 0; index < inserts.size(); ++index) {
+        ClipItem item = inserts[index];
+        if (index == 6) {
+            item = model->items().first();
+        }
+        if (item.preview == QStringLiteral("big")) {
+            item.byteCount = 1'000'001; // over the whole budget: pruned as soon as it is stored
+        }
+        model->setSelection(model->items().size() - 1);
+        const ClipboardInsertion insertion = store->record(item);
+        EXPECT_EQ(insertion.saved, index != 6) << index;
+        model->applyInsertion(insertion);
+        ClipboardViewModel fresh(*store, pasteboard, [] { return true; });
+        EXPECT_EQ(previews(model->items()), previews(fresh.items())) << index;
+        // Undated clips never compare equal as values, so the lists are compared by id.
+        const auto ids = [](const QList<ClipItem>& items) {
+            QList<QUuid> result;
+            for (const ClipItem& item : items) {
+                result.append(item.id);
+            }
+            return result;
+        };
+        EXPECT_EQ(ids(model->items()), ids(fresh.items())) << index;
+        EXPECT_LT(model->selection(), std::max<qint64>(model->results().size(), 1)) << index;
+    }
+    EXPECT_FALSE(previews(model->items()).contains(QStringLiteral("big")));
+    EXPECT_TRUE(previews(model->items()).contains(QStringLiteral("pinned")));
+}
 
 TEST_F(ClipboardViewModelTest, StartsEmptyUnpausedAndLoadsTheStoreAtConstruction) {
     store->insert(clip(QStringLiteral("kept"), 1));
