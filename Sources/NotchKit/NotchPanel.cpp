@@ -1,5 +1,7 @@
 #include "NotchKit/NotchPanel.h"
 
+#include "NotchKit/NotchRootView.h"
+
 #include "Platform/Screens/X11WindowHints.h"
 
 #include <QEvent>
@@ -29,6 +31,7 @@ NotchPanel::~NotchPanel() = default;
 
 void NotchPanel::setContentView(QWidget* view) {
     if (m_content != nullptr && m_content != view) {
+        m_content->removeEventFilter(this);
         m_content->hide();
         m_content->deleteLater();
     }
@@ -36,8 +39,12 @@ void NotchPanel::setContentView(QWidget* view) {
     if (view != nullptr) {
         view->setParent(this);
         view->setGeometry(rect());
+        // Every frame the view draws is seen here, so the window's shape follows it.
+        view->removeEventFilter(this);
+        view->installEventFilter(this);
         view->show();
     }
+    updateDrawnRegion();
 }
 
 void NotchPanel::setAcceptsKeyboard(bool accepts) {
@@ -69,6 +76,40 @@ void NotchPanel::applyInputRegion() {
     }
 }
 
+void NotchPanel::updateDrawnRegion(bool resend) {
+    QRegion drawn;
+    if (const auto* root = qobject_cast<const NotchRootView*>(m_content.data())) {
+        const QPoint offset = root->pos();
+        drawn = QRegion(root->drawnShape()
+                            .path(root->notchRect())
+                            .toFillPolygon()
+                            .toPolygon()
+                            .translated(offset));
+        if (const NotchHandle* handle = root->handle();
+            handle != nullptr && handle->isVisible() && root->handleOpacity() > 0) {
+            drawn += handle->geometry().translated(offset);
+        }
+    }
+    m_drawn = drawn;
+    QWindow* window = windowHandle();
+    if (window == nullptr || !testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    // With a compositing manager the transparent pixels show what lies beneath, and its
+    // antialiased edges stay soft; one that started after the shape was set gets the whole
+    // window back at the next change. A view that draws nothing known is left whole too.
+    std::optional<QRegion> bounding;
+    if (!m_drawn.isEmpty() && !hasCompositingManager(window)) {
+        bounding = m_drawn;
+    }
+    if (!resend && m_sentBounding && *m_sentBounding == bounding) {
+        return;
+    }
+    if (setWindowBoundingRegion(window, bounding)) {
+        m_sentBounding = bounding;
+    }
+}
+
 void NotchPanel::present() {
     prepareNativeWindow();
     show();
@@ -93,6 +134,9 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() &&
         windowHandle()->isExposed()) {
         applyInputRegion();
+        updateDrawnRegion(true);
+    } else if (event->type() == QEvent::Paint && watched == m_content) {
+        updateDrawnRegion();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -116,6 +160,7 @@ void NotchPanel::prepareNativeWindow() {
                                    true});
     }
     applyInputRegion();
+    updateDrawnRegion(true);
 }
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "Platform/Screens/X11WindowHints.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QWindow>
@@ -64,6 +65,23 @@ void dropTakeFocusProtocol(xcb_connection_t* connection, xcb_window_t window) {
                         static_cast<uint32_t>(kept.size()), kept.data());
 }
 
+// `region` in the server's pixels: it counts device pixels, Qt's geometry is
+// device-independent. Partly covered pixels are taken whole.
+std::vector<xcb_rectangle_t> devicePixelRectangles(const QWindow* window, const QRegion& region) {
+    const double scale = window->devicePixelRatio();
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        const auto left = static_cast<int>(std::floor(rect.left() * scale));
+        const auto top = static_cast<int>(std::floor(rect.top() * scale));
+        const auto right = static_cast<int>(std::ceil((rect.left() + rect.width()) * scale));
+        const auto bottom = static_cast<int>(std::ceil((rect.top() + rect.height()) * scale));
+        rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
+                              static_cast<uint16_t>(right - left),
+                              static_cast<uint16_t>(bottom - top)});
+    }
+    return rectangles;
+}
+
 } // namespace
 
 xcb_connection_t* applicationX11Connection() {
@@ -111,21 +129,63 @@ bool setWindowInputRegion(QWindow* window, const QRegion& region) {
     if (connection == nullptr) {
         return false;
     }
-    // The server counts device pixels; Qt's geometry is device-independent.
-    const double scale = window->devicePixelRatio();
-    std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : region) {
-        const auto left = static_cast<int>(std::floor(rect.left() * scale));
-        const auto top = static_cast<int>(std::floor(rect.top() * scale));
-        const auto right = static_cast<int>(std::ceil((rect.left() + rect.width()) * scale));
-        const auto bottom = static_cast<int>(std::ceil((rect.top() + rect.height()) * scale));
-        rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
-                              static_cast<uint16_t>(right - left),
-                              static_cast<uint16_t>(bottom - top)});
-    }
+    const std::vector<xcb_rectangle_t> rectangles = devicePixelRectangles(window, region);
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                          XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(window->winId()), 0,
                          0, static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    xcb_flush(connection);
+    return true;
+}
+
+bool hasCompositingManager(QWindow* window) {
+    xcb_connection_t* connection = window != nullptr ? applicationX11Connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    // The selection is named after the number of the screen the window lives on.
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(window->winId())),
+        nullptr);
+    if (geometry == nullptr) {
+        return false;
+    }
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    int screenNumber = 0;
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+         screens.rem > 0; xcb_screen_next(&screens), ++screenNumber) {
+        if (screens.data->root == root) {
+            break;
+        }
+    }
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+    const xcb_atom_t selection = internAtom(connection, name.constData());
+    if (selection == xcb_atom_t{XCB_ATOM_NONE}) {
+        return false;
+    }
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = owner != nullptr && owner->owner != xcb_window_t{XCB_NONE};
+    std::free(owner);
+    return owned;
+}
+
+bool setWindowBoundingRegion(QWindow* window, const std::optional<QRegion>& region) {
+    xcb_connection_t* connection = window != nullptr ? applicationX11Connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    const auto windowID = static_cast<xcb_window_t>(window->winId());
+    if (region) {
+        const std::vector<xcb_rectangle_t> rectangles = devicePixelRectangles(window, *region);
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_UNSORTED, windowID, 0, 0,
+                             static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    } else {
+        // No mask: the window is its whole rectangle again.
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windowID, 0, 0,
+                       XCB_NONE);
+    }
     xcb_flush(connection);
     return true;
 }
