@@ -31,17 +31,26 @@ NotchPanel::~NotchPanel() = default;
 
 void NotchPanel::setContentView(QWidget* view) {
     if (m_content != nullptr && m_content != view) {
-        m_content->removeEventFilter(this);
         m_content->hide();
         m_content->deleteLater();
     }
+    if (m_notchView != nullptr) {
+        m_notchView->removeEventFilter(this);
+    }
     m_content = view;
+    m_notchView = nullptr;
     if (view != nullptr) {
         view->setParent(this);
         view->setGeometry(rect());
-        // Every frame the view draws is seen here, so the window's shape follows it.
-        view->removeEventFilter(this);
-        view->installEventFilter(this);
+        // The notch view may be the content itself or sit inside it; every frame it draws is
+        // seen here, so the window's shape follows it.
+        m_notchView = qobject_cast<NotchRootView*>(view);
+        if (m_notchView == nullptr) {
+            m_notchView = view->findChild<NotchRootView*>();
+        }
+        if (m_notchView != nullptr) {
+            m_notchView->installEventFilter(this);
+        }
         view->show();
     }
     updateDrawnRegion();
@@ -78,8 +87,8 @@ void NotchPanel::applyInputRegion() {
 
 void NotchPanel::updateDrawnRegion(bool resend) {
     QRegion drawn;
-    if (const auto* root = qobject_cast<const NotchRootView*>(m_content.data())) {
-        const QPoint offset = root->pos();
+    if (const NotchRootView* root = m_notchView) {
+        const QPoint offset = root->mapTo(this, QPoint(0, 0));
         drawn = QRegion(root->drawnShape()
                             .path(root->notchRect())
                             .toFillPolygon()
@@ -135,7 +144,7 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
         windowHandle()->isExposed()) {
         applyInputRegion();
         updateDrawnRegion(true);
-    } else if (event->type() == QEvent::Paint && watched == m_content) {
+    } else if (event->type() == QEvent::Paint && watched == m_notchView) {
         updateDrawnRegion();
     }
     return QWidget::eventFilter(watched, event);

@@ -11,6 +11,8 @@ class QScreen;
 
 namespace orvel {
 
+class NotchRootView;
+
 // The window of the notch: frameless, above every other window, never activating the
 // application, at the top centre of its screen. On X11 it asks the window manager to keep it
 // above, on every workspace and out of the task bar and pager, and takes the pointer only inside
@@ -63,6 +65,8 @@ private:
 
     QPointer<QScreen> m_screen;
     QPointer<QWidget> m_content;
+    // The view that draws the notch: the content or one of its descendants.
+    QPointer<NotchRootView> m_notchView;
     QPainterPath m_interaction;
     QRegion m_drawn;
     // What the server was last told: a bounding region, none (the whole window) or nothing yet.
