@@ -99,6 +99,11 @@ void NotchPanel::updateDrawnRegion(bool resend) {
             drawn += handle->geometry().translated(offset);
         }
     }
+    // Unchanged frames (a child repainting inside the notch) cost no trip to the server; a
+    // compositing manager that came or went is noticed at the next change.
+    if (!resend && drawn == m_drawn && m_sentBounding) {
+        return;
+    }
     m_drawn = drawn;
     QWindow* window = windowHandle();
     if (window == nullptr || !testAttribute(Qt::WA_WState_Created)) {
@@ -143,7 +148,8 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() &&
         windowHandle()->isExposed()) {
         applyInputRegion();
-        updateDrawnRegion(true);
+        updateDrawnRegion(m_awaitingFirstExpose);
+        m_awaitingFirstExpose = false;
     } else if (event->type() == QEvent::Paint && watched == m_notchView) {
         updateDrawnRegion();
     }
@@ -170,6 +176,7 @@ void NotchPanel::prepareNativeWindow() {
     }
     applyInputRegion();
     updateDrawnRegion(true);
+    m_awaitingFirstExpose = true;
 }
 
 } // namespace orvel

@@ -71,6 +71,8 @@ private:
     QRegion m_drawn;
     // What the server was last told: a bounding region, none (the whole window) or nothing yet.
     std::optional<std::optional<QRegion>> m_sentBounding;
+    // Sent again at the first expose after a map, once the window manager has taken the window.
+    bool m_awaitingFirstExpose = false;
     bool m_acceptsKeyboard = false;
 };
 
