@@ -441,6 +441,19 @@ TEST(NotchOnX11, TheInputRegionIsInDevicePixels) {
     EXPECT_NEAR(calm.right() + 1, 2 * (200 + 95 + 8), 2);
     EXPECT_EQ(calm.top(), 0);
     EXPECT_NEAR(calm.bottom() + 1, 2 * 30, 2);
+    // So is the drawn notch the window is cut to without a compositing manager.
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            drawn = desktop.boundingExtents(panel);
+            return drawn.has_value();
+        },
+        boundMilliseconds));
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_NEAR(drawn->left(), 2 * (200 - 95), 2);
+    EXPECT_NEAR(drawn->width(), 2 * 190, 2);
+    EXPECT_EQ(drawn->top(), 0);
+    EXPECT_NEAR(drawn->height(), 2 * 30, 2);
 }
 
 // The dark pixels of the screen's top `rows` rows, and the rectangle they span.
