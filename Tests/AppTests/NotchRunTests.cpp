@@ -189,7 +189,10 @@ bool launchWithNotch(std::unique_ptr<testsupport::VirtualDisplay>& display, QPro
             },
             launchBoundMilliseconds);
         if (application.state() == QProcess::Running) {
-            return notchWindow(display->name()).has_value();
+            // A window manager reparents the panel into a frame of its own, which takes the
+            // panel's input region a moment later: the panel may be missed in between.
+            return testsupport::waitUntil([&] { return notchWindow(display->name()).has_value(); },
+                                          10'000);
         }
         application.waitForFinished(1000);
     }
@@ -513,10 +516,14 @@ TEST(NotchRunTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDrawn) {
         [&] {
             shot = screenshot(display->name());
             dark = darkPixels(shot, 400);
-            return dark.bounds.width() >= notch.width() - 2 * 8 - 2;
+            // Nothing wider either: the window manager cuts its frame around the panel once
+            // it hears of the panel's shape.
+            return dark.bounds.width() >= notch.width() - 2 * 8 - 2 &&
+                   dark.bounds.width() <= notch.width() + 4;
         },
         30'000))
-        << "the drawn notch never grew to " << notch.width() << ": " << dark.bounds.width();
+        << "the dark pixels never spanned the notch's width " << notch.width() << ": "
+        << dark.bounds.width();
     EXPECT_LE(dark.count, notchArea)
         << dark.count << " dark pixels in the top 400 rows; the notch covers " << notchArea;
     const QString folder = QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/notch-renders");

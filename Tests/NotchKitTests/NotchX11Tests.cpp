@@ -572,7 +572,15 @@ TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
             return again == calmShape;
         },
         boundMilliseconds));
-    EXPECT_LE(darkPixels(desktop.screenshot(), 400).count, calmArea);
+    // The window manager cuts its frame around the panel once it hears of the new shape.
+    int darkAgain = 0;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            darkAgain = darkPixels(desktop.screenshot(), 400).count;
+            return darkAgain <= calmArea;
+        },
+        boundMilliseconds))
+        << darkAgain << " dark pixels in the top 400 rows, the notch has at most " << calmArea;
 }
 
 } // namespace
