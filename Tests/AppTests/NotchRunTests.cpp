@@ -88,6 +88,11 @@ xcb_connection_t* connectionTo(const QByteArray& display) {
     static Connections kept;
     QHash<QByteArray, xcb_connection_t*>& connections = kept.open;
     xcb_connection_t* connection = connections.value(display);
+    // A display number is used again once its server is gone: a connection to the old server
+    // shows its error only once it is used.
+    if (connection != nullptr) {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
     if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
         if (connection != nullptr) {
             xcb_disconnect(connection);
