@@ -109,9 +109,8 @@ void NotchPanel::updateDrawnRegion(bool resend) {
     if (window == nullptr || !testAttribute(Qt::WA_WState_Created)) {
         return;
     }
-    // With a compositing manager the transparent pixels show what lies beneath, and its
-    // antialiased edges stay soft; one that started after the shape was set gets the whole
-    // window back at the next change. A view that draws nothing known is left whole too.
+    // With a compositing manager the transparent pixels show what lies beneath, and the
+    // notch's antialiased edges stay soft. A view that draws nothing known is left whole too.
     std::optional<QRegion> bounding;
     if (!m_drawn.isEmpty() && !hasCompositingManager(window)) {
         bounding = m_drawn;
@@ -173,6 +172,10 @@ void NotchPanel::prepareNativeWindow() {
                                   {{WindowStateHint::above, WindowStateHint::sticky,
                                     WindowStateHint::skipTaskbar, WindowStateHint::skipPager},
                                    true});
+        if (m_compositingWatch == nullptr) {
+            m_compositingWatch =
+                watchCompositingManager(window, [this] { updateDrawnRegion(true); });
+        }
     }
     applyInputRegion();
     updateDrawnRegion(true);

@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QScreen;
@@ -19,8 +20,9 @@ class NotchRootView;
 // the notch's outline (an X Shape input region), so clicks on its transparent rest reach the
 // windows below. Without a compositing manager the transparent rest would be drawn black: the
 // window is then cut to what the notch view draws of the moment (an X Shape bounding region),
-// following every frame of its animations. It takes the keyboard only while a module's pane
-// asks for it.
+// following every frame of its animations, and drawn whole again while a compositing manager
+// runs (watched through XFixes selection events, and asked again at every change). It takes the
+// keyboard only while a module's pane asks for it.
 class NotchPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +75,8 @@ private:
     std::optional<std::optional<QRegion>> m_sentBounding;
     // Sent again at the first expose after a map, once the window manager has taken the window.
     bool m_awaitingFirstExpose = false;
+    // Cuts the window or draws it whole again as soon as a compositing manager comes or goes.
+    std::unique_ptr<QObject> m_compositingWatch;
     bool m_acceptsKeyboard = false;
 };
 

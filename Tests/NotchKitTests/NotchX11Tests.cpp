@@ -551,17 +551,32 @@ TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
         boundMilliseconds))
         << open.count << " dark pixels with the notch open, at most " << expandedArea;
 
-    // A compositing manager starts: at the next change the window is drawn whole again, its
-    // transparent pixels left to the compositor.
+    // A compositing manager starts: the window is drawn whole again at once, its transparent
+    // pixels left to the compositor, and stays whole as the notch changes.
     desktop.setCompositing(true);
-    probe.ask("present 3");
-    probe.ask("advance 0.3");
     EXPECT_TRUE(
         testsupport::waitUntil([&] { return !desktop.boundingExtents(panel); }, boundMilliseconds))
         << "still cut to the notch under a compositing manager";
+    probe.ask("present 3");
+    probe.ask("advance 0.3");
+    EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 1")));
+    EXPECT_FALSE(desktop.boundingExtents(panel).has_value());
 
-    // It quits: back to calm, the window is cut to the pill again.
+    // It quits: the window is cut to the notch at once, with no change of the notch to wait for.
     desktop.setCompositing(false);
+    std::optional<QRect> hint;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            hint = desktop.boundingExtents(panel);
+            return hint.has_value();
+        },
+        boundMilliseconds))
+        << "drawn whole without a compositing manager";
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_GT(hint->width(), calmShape->width());
+    EXPECT_LT(hint->height(), expanded->height());
+
+    // Back to calm, the window is cut to the pill again.
     probe.ask("advance 3");
     EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 0")));
     probe.ask("advance 0.3");

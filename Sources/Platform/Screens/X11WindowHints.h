@@ -3,8 +3,11 @@
 #include <QList>
 #include <QRegion>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+class QObject;
 class QWindow;
 struct xcb_connection_t;
 
@@ -41,6 +44,12 @@ bool setWindowInputRegion(QWindow* window, const QRegion& region);
 // _NET_WM_CM_S<screen> selection), so the window's transparent pixels show what lies beneath.
 // False on other platforms.
 [[nodiscard]] bool hasCompositingManager(QWindow* window);
+
+// On X11, calls `changed` (on the event loop) whenever a compositing manager starts or quits on
+// `window`'s screen, as long as the returned object lives. Null on other platforms and where
+// the server cannot tell (no XFixes selection events).
+[[nodiscard]] std::unique_ptr<QObject> watchCompositingManager(QWindow* window,
+                                                               std::function<void()> changed);
 
 // On X11, limits what of the window is drawn at all to `region` (in the window's
 // device-independent pixels; the X Shape extension's bounding kind), or, for a null region
