@@ -543,13 +543,16 @@ TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
     desktop.moveTo(40, 420);
     const int expandedArea = expanded->width() * expanded->height() + 100 * 40;
     DarkPixels open;
+    QImage openShot;
     EXPECT_TRUE(testsupport::waitUntil(
         [&] {
-            open = darkPixels(desktop.screenshot(), 400);
+            openShot = desktop.screenshot();
+            open = darkPixels(openShot, 400);
             return open.count > calmArea && open.count <= expandedArea;
         },
         boundMilliseconds))
         << open.count << " dark pixels with the notch open, at most " << expandedArea;
+    EXPECT_TRUE(openShot.save(folder + QStringLiteral("/x11-expanded-without-compositor.png")));
 
     // A compositing manager starts: the window is drawn whole again at once, its transparent
     // pixels left to the compositor, and stays whole as the notch changes.
