@@ -1,5 +1,7 @@
 #include "NotchKit/NotchPanel.h"
 
+#include "NotchKit/NotchRootView.h"
+
 #include "Platform/Screens/X11WindowHints.h"
 
 #include <QEvent>
@@ -32,12 +34,26 @@ void NotchPanel::setContentView(QWidget* view) {
         m_content->hide();
         m_content->deleteLater();
     }
+    if (m_notchView != nullptr) {
+        m_notchView->removeEventFilter(this);
+    }
     m_content = view;
+    m_notchView = nullptr;
     if (view != nullptr) {
         view->setParent(this);
         view->setGeometry(rect());
+        // The notch view may be the content itself or sit inside it; every frame it draws is
+        // seen here, so the window's shape follows it.
+        m_notchView = qobject_cast<NotchRootView*>(view);
+        if (m_notchView == nullptr) {
+            m_notchView = view->findChild<NotchRootView*>();
+        }
+        if (m_notchView != nullptr) {
+            m_notchView->installEventFilter(this);
+        }
         view->show();
     }
+    updateDrawnRegion();
 }
 
 void NotchPanel::setAcceptsKeyboard(bool accepts) {
@@ -69,6 +85,44 @@ void NotchPanel::applyInputRegion() {
     }
 }
 
+void NotchPanel::updateDrawnRegion(bool resend) {
+    QRegion drawn;
+    if (const NotchRootView* root = m_notchView) {
+        const QPoint offset = root->mapTo(this, QPoint(0, 0));
+        drawn = QRegion(root->drawnShape()
+                            .path(root->notchRect())
+                            .toFillPolygon()
+                            .toPolygon()
+                            .translated(offset));
+        if (const NotchHandle* handle = root->handle();
+            handle != nullptr && handle->isVisible() && root->handleOpacity() > 0) {
+            drawn += handle->geometry().translated(offset);
+        }
+    }
+    // Unchanged frames (a child repainting inside the notch) cost no trip to the server; a
+    // compositing manager that came or went is noticed at the next change.
+    if (!resend && drawn == m_drawn && m_sentBounding) {
+        return;
+    }
+    m_drawn = drawn;
+    QWindow* window = windowHandle();
+    if (window == nullptr || !testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    // With a compositing manager the transparent pixels show what lies beneath, and the
+    // notch's antialiased edges stay soft. A view that draws nothing known is left whole too.
+    std::optional<QRegion> bounding;
+    if (!m_drawn.isEmpty() && !hasCompositingManager(window)) {
+        bounding = m_drawn;
+    }
+    if (!resend && m_sentBounding && *m_sentBounding == bounding) {
+        return;
+    }
+    if (setWindowBoundingRegion(window, bounding)) {
+        m_sentBounding = bounding;
+    }
+}
+
 void NotchPanel::present() {
     prepareNativeWindow();
     show();
@@ -93,6 +147,10 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() &&
         windowHandle()->isExposed()) {
         applyInputRegion();
+        updateDrawnRegion(m_awaitingFirstExpose);
+        m_awaitingFirstExpose = false;
+    } else if (event->type() == QEvent::Paint && watched == m_notchView) {
+        updateDrawnRegion();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -114,8 +172,14 @@ void NotchPanel::prepareNativeWindow() {
                                   {{WindowStateHint::above, WindowStateHint::sticky,
                                     WindowStateHint::skipTaskbar, WindowStateHint::skipPager},
                                    true});
+        if (m_compositingWatch == nullptr) {
+            m_compositingWatch =
+                watchCompositingManager(window, [this] { updateDrawnRegion(true); });
+        }
     }
     applyInputRegion();
+    updateDrawnRegion(true);
+    m_awaitingFirstExpose = true;
 }
 
 } // namespace orvel

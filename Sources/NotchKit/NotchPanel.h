@@ -2,17 +2,27 @@
 
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 class QScreen;
 
 namespace orvel {
 
+class NotchRootView;
+
 // The window of the notch: frameless, above every other window, never activating the
 // application, at the top centre of its screen. On X11 it asks the window manager to keep it
 // above, on every workspace and out of the task bar and pager, and takes the pointer only inside
 // the notch's outline (an X Shape input region), so clicks on its transparent rest reach the
-// windows below. It takes the keyboard only while a module's pane asks for it.
+// windows below. Without a compositing manager the transparent rest would be drawn black: the
+// window is then cut to what the notch view draws of the moment (an X Shape bounding region),
+// following every frame of its animations, and drawn whole again while a compositing manager
+// runs (watched through XFixes selection events, and asked again at every change). It takes the
+// keyboard only while a module's pane asks for it.
 class NotchPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +44,10 @@ public:
     void setInteractionPath(const QPainterPath& path);
     [[nodiscard]] const QPainterPath& interactionPath() const { return m_interaction; }
 
+    // Where the panel's pixels are shown when no compositing manager runs (its own
+    // coordinates): what the notch view draws at this moment; empty while it draws nothing known.
+    [[nodiscard]] const QRegion& drawnRegion() const { return m_drawn; }
+
     // Brings the panel to the front without activating the application.
     void present();
     // Takes the panel off the screen.
@@ -46,10 +60,23 @@ protected:
 private:
     void prepareNativeWindow();
     void applyInputRegion();
+    // Takes the drawn outline from the notch view and cuts the window to it (or lets the
+    // whole window be drawn while a compositing manager runs). `resend`: sends it even when it
+    // did not change.
+    void updateDrawnRegion(bool resend = false);
 
     QPointer<QScreen> m_screen;
     QPointer<QWidget> m_content;
+    // The view that draws the notch: the content or one of its descendants.
+    QPointer<NotchRootView> m_notchView;
     QPainterPath m_interaction;
+    QRegion m_drawn;
+    // What the server was last told: a bounding region, none (the whole window) or nothing yet.
+    std::optional<std::optional<QRegion>> m_sentBounding;
+    // Sent again at the first expose after a map, once the window manager has taken the window.
+    bool m_awaitingFirstExpose = false;
+    // Cuts the window or draws it whole again as soon as a compositing manager comes or goes.
+    std::unique_ptr<QObject> m_compositingWatch;
     bool m_acceptsKeyboard = false;
 };
 

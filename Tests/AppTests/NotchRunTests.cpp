@@ -1,7 +1,8 @@
 // The notch of the built application on an X server of the test's own: the panel hangs from the
 // top centre of the screen, widens to the hint band as a meeting draws near and narrows back
 // once the meeting is gone. The input region of the panel's window is the notch's outline, so
-// its width is the notch's width as the X server sees it.
+// its width is the notch's width as the X server sees it. Under a window manager without a
+// compositing manager only the notch itself is drawn on the screen.
 
 #include "AppTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
+#include <QImage>
 #include <QProcess>
 #include <QRegion>
 #include <QSaveFile>
@@ -25,8 +27,11 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +88,11 @@ xcb_connection_t* connectionTo(const QByteArray& display) {
     static Connections kept;
     QHash<QByteArray, xcb_connection_t*>& connections = kept.open;
     xcb_connection_t* connection = connections.value(display);
+    // A display number is used again once its server is gone: a connection to the old server
+    // shows its error only once it is used.
+    if (connection != nullptr) {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
     if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
         if (connection != nullptr) {
             xcb_disconnect(connection);
@@ -155,14 +165,19 @@ std::optional<NotchWindow> notchWindow(const QByteArray& display, int* screenWid
 // waits for its notch panel. An application that could not reach its server exits at once; it is
 // then started again on a fresh display (at most three times), so a test peer that failed to
 // come up is not taken for a fault of the application.
+// `prepare` readies a fresh display before the application starts on it (false: try another).
 bool launchWithNotch(std::unique_ptr<testsupport::VirtualDisplay>& display, QProcess& application,
-                     QProcessEnvironment environment) {
+                     QProcessEnvironment environment,
+                     const std::function<bool(const QByteArray&)>& prepare = {}) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         display = std::make_unique<testsupport::VirtualDisplay>();
         if (!display->isRunning()) {
             continue;
         }
         if (connectionTo(display->name()) == nullptr) {
+            continue;
+        }
+        if (prepare && !prepare(display->name())) {
             continue;
         }
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display->name()));
@@ -179,11 +194,102 @@ bool launchWithNotch(std::unique_ptr<testsupport::VirtualDisplay>& display, QPro
             },
             launchBoundMilliseconds);
         if (application.state() == QProcess::Running) {
-            return notchWindow(display->name()).has_value();
+            // A window manager reparents the panel into a frame of its own, which takes the
+            // panel's input region a moment later: the panel may be missed in between.
+            return testsupport::waitUntil([&] { return notchWindow(display->name()).has_value(); },
+                                          10'000);
         }
         application.waitForFinished(1000);
     }
     return false;
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Openbox on `display`, which runs no compositing manager; true once it has announced itself.
+bool startWindowManager(QProcess& process, const QByteArray& display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!process.waitForStarted(10'000)) {
+        return false;
+    }
+    xcb_connection_t* connection = connectionTo(display);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return testsupport::waitUntil(
+        [&] {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, root,
+                                 atomNamed(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
+                                 0, 1),
+                nullptr);
+            const bool announced = reply != nullptr && reply->type == XCB_ATOM_WINDOW;
+            std::free(reply);
+            return announced && process.state() == QProcess::Running;
+        },
+        10'000);
+}
+
+// Paints the desktop's background (the root window) white.
+void lightBackground(const QByteArray& display) {
+    xcb_connection_t* connection = connectionTo(display);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const uint32_t white = screen->white_pixel;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_BACK_PIXEL, &white);
+    xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// What the screen shows, as the X server has it (a 24-bit screen comes as 32 bits a pixel).
+QImage screenshot(const QByteArray& display) {
+    xcb_connection_t* connection = connectionTo(display);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0U),
+                            nullptr);
+    QImage image;
+    if (reply != nullptr && reply->depth == 24 &&
+        xcb_get_image_data_length(reply) ==
+            4 * screen->width_in_pixels * screen->height_in_pixels) {
+        image = QImage(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
+                       QImage::Format_RGB32)
+                    .copy();
+    }
+    std::free(reply);
+    return image;
+}
+
+// The dark pixels among the image's top `rows` rows, and the rectangle they span.
+struct DarkPixels {
+    int count = 0;
+    QRect bounds;
+};
+
+DarkPixels darkPixels(const QImage& image, int rows) {
+    DarkPixels dark;
+    for (int y = 0; y < std::min(rows, image.height()); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) < 128) {
+                ++dark.count;
+                dark.bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return dark;
 }
 
 } // namespace
@@ -350,4 +456,92 @@ TEST(NotchRunTest, TheDemoDayWithAMeetingInFourMinutesShowsTheHintBand) {
 // "demo-sakin" puts it more than three hours ahead: the calm notch with its countdown.
 TEST(NotchRunTest, TheCalmDemoDayShowsTheCalmCountdown) {
     expectDemoDayNotch("demo-sakin", false);
+}
+
+// On a light desktop under openbox, which runs no compositing manager, the collapsed notch of the
+// calm demo day is all that is dark at the top of the screen: the panel's transparent canvas
+// around it is not drawn black over the desktop.
+TEST(NotchRunTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDrawn) {
+    testsupport::TemporaryHome home;
+    std::unique_ptr<testsupport::VirtualDisplay> display;
+    testsupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    ASSERT_TRUE(bus.startServices({QStringLiteral("notifications")}).isReady());
+    {
+        FileUserDefaults defaults(
+            FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
+        Settings settings;
+        settings.hasCompletedOnboarding = true;
+        settings.takeoverEnabled = false;
+        SettingsCodec::write(settings, defaults);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-sakin"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_NOTCH"));
+    // Killed by its process id when the test ends.
+    QProcess windowManager;
+    const auto prepare = [&](const QByteArray& name) {
+        if (windowManager.state() != QProcess::NotRunning) {
+            windowManager.kill();
+            windowManager.waitForFinished(10'000);
+        }
+        lightBackground(name);
+        return startWindowManager(windowManager, name);
+    };
+    ASSERT_TRUE(launchWithNotch(display, application, environment, prepare)) << "no notch panel";
+
+    // The calm notch with its countdown beside the pill.
+    const int calmWithCountdown =
+        int(NotchMeasurement::fallbackPillWidth + NotchMeasurement::calmContentWidth);
+    std::optional<NotchWindow> calm;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            calm = notchWindow(display->name());
+            return (calm && calm->interaction.width() >= calmWithCountdown) ||
+                   application.state() == QProcess::NotRunning;
+        },
+        launchBoundMilliseconds));
+    ASSERT_TRUE(calm.has_value());
+    ASSERT_GE(calm->interaction.width(), calmWithCountdown);
+    // The notch as the pointer meets it; the drawn notch lies within it.
+    const QRect notch = calm->interaction.translated(calm->frame.topLeft());
+    const int notchArea = notch.width() * notch.height();
+
+    // The drawn notch reaches its width once its animation has ended: the outline the pointer
+    // meets has a flare of 8 on each side of its top edge, which the drawn notch may not have.
+    DarkPixels dark;
+    QImage shot;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            shot = screenshot(display->name());
+            dark = darkPixels(shot, 400);
+            // Nothing wider either: the window manager cuts its frame around the panel once
+            // it hears of the panel's shape.
+            return dark.bounds.width() >= notch.width() - 2 * 8 - 2 &&
+                   dark.bounds.width() <= notch.width() + 4;
+        },
+        30'000))
+        << "the dark pixels never spanned the notch's width " << notch.width() << ": "
+        << dark.bounds.width();
+    EXPECT_LE(dark.count, notchArea)
+        << dark.count << " dark pixels in the top 400 rows; the notch covers " << notchArea;
+    const QString folder = QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/notch-renders");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/app-calm-without-compositor.png")));
+    EXPECT_TRUE(notch.adjusted(-2, 0, 2, 2).contains(dark.bounds))
+        << "dark pixels outside the notch, within " << dark.bounds.x() << "," << dark.bounds.y()
+        << " " << dark.bounds.width() << "x" << dark.bounds.height();
+    EXPECT_GE(dark.count, notchArea / 2) << "the notch itself is drawn";
+
+    ::kill(pid_t(application.processId()), SIGTERM);
+    ASSERT_TRUE(application.waitForFinished(30'000));
+    EXPECT_EQ(application.exitCode(), 0);
+    windowManager.kill();
+    windowManager.waitForFinished(10'000);
 }

@@ -1,10 +1,12 @@
 #include "NotchKit/NotchController.h"
 
 #include "NotchKit/NotchPanel.h"
+#include "NotchKit/NotchRootView.h"
 #include "NotchTestSupport.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -211,6 +213,42 @@ TEST_F(NotchControllerTest, TheInteractionShapeFollowsThePresentation) {
     controller.setState(NotchState::expanded);
     EXPECT_EQ(controller.panel()->interactionPath().boundingRect(),
               QRectF(40 - 8, 0, 1060 + 16, 266));
+}
+
+// Without a compositing manager the panel shows only what it takes as drawn. The application
+// wraps the notch view in a surface of its own, so the panel finds it inside its content; the
+// region follows the frames of the animation, not only its ends.
+TEST_F(NotchControllerTest, TheDrawnRegionFollowsTheNotchViewInsideTheContent) {
+    controller.install([this](NotchController& owner) {
+        auto* surface = new QWidget;
+        auto* root = new NotchRootView(owner, scheduler, nullptr, surface);
+        root->resize(owner.canvas().toSize());
+        return surface;
+    });
+    NotchPanel* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return panel->drawnRegion().boundingRect() == QRect(570 - 95, 0, 190, 30);
+    })) << "calm: "
+        << panel->drawnRegion().boundingRect().width();
+
+    controller.setState(NotchState::expanded);
+    scheduler.advance(0.08);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        const QRect drawn = panel->drawnRegion().boundingRect();
+        return drawn.width() > 190 && drawn.width() < 1060;
+    })) << "moving: "
+        << panel->drawnRegion().boundingRect().width();
+    scheduler.advance(0.3);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return panel->drawnRegion().boundingRect() == QRect(40, 0, 1060, 266);
+    })) << "expanded: "
+        << panel->drawnRegion().boundingRect().width();
+
+    // A content without a notch view draws nothing known: the panel is left whole.
+    controller.screensChanged(plainContent);
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_TRUE(controller.panel()->drawnRegion().isEmpty());
 }
 
 TEST_F(NotchControllerTest, ASuppressedInstallWaitsHidden) {

@@ -1,7 +1,9 @@
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -92,11 +95,12 @@ public:
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_root = screen->root;
         m_window = xcb_generate_id(m_connection);
-        const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS;
+        // A light desktop, so anything the notch panel draws black stands out.
+        const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0,
                           screen->width_in_pixels, screen->height_in_pixels, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                          &events);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     }
     ~DesktopClient() { xcb_disconnect(m_connection); }
     DesktopClient(const DesktopClient&) = delete;
@@ -220,6 +224,62 @@ public:
         return region;
     }
 
+    // The window's bounding region's extents, in its own pixels; nullopt while it is not shaped
+    // (drawn whole).
+    std::optional<QRect> boundingExtents(xcb_window_t window) {
+        xcb_shape_query_extents_reply_t* reply = xcb_shape_query_extents_reply(
+            m_connection, xcb_shape_query_extents(m_connection, window), nullptr);
+        std::optional<QRect> extents;
+        if (reply != nullptr && reply->bounding_shaped != 0) {
+            extents =
+                QRect(reply->bounding_shape_extents_x, reply->bounding_shape_extents_y,
+                      reply->bounding_shape_extents_width, reply->bounding_shape_extents_height);
+        }
+        std::free(reply);
+        return extents;
+    }
+    // What the screen shows, as the X server has it.
+    QImage screenshot() {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0,
+                          screen->width_in_pixels, screen->height_in_pixels, ~0U),
+            nullptr);
+        QImage image;
+        // A 24-bit screen is sent as 32 bits a pixel, as Qt's RGB32 lays them out.
+        if (reply != nullptr && reply->depth == 24 &&
+            xcb_get_image_data_length(reply) ==
+                4 * screen->width_in_pixels * screen->height_in_pixels) {
+            image = QImage(xcb_get_image_data(reply), screen->width_in_pixels,
+                           screen->height_in_pixels, QImage::Format_RGB32)
+                        .copy();
+        }
+        std::free(reply);
+        return image;
+    }
+    // Paints the root window (the desktop's background) white.
+    void lightBackground() {
+        const uint32_t white =
+            xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->white_pixel;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_BACK_PIXEL, &white);
+        xcb_clear_area(m_connection, 0, m_root, 0, 0, 0, 0);
+        sync();
+    }
+    // Stands in for a compositing manager starting (true) or quitting (false): takes or gives
+    // up the screen's _NET_WM_CM_S0 selection.
+    void setCompositing(bool running) {
+        if (m_selectionOwner == XCB_NONE) {
+            m_selectionOwner = xcb_generate_id(m_connection);
+            xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_selectionOwner, m_root, -1, -1,
+                              1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                              nullptr);
+        }
+        xcb_set_selection_owner(m_connection, running ? m_selectionOwner : xcb_window_t{XCB_NONE},
+                                atomNamed(m_connection, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        sync();
+    }
+
 private:
     void sync() {
         std::free(
@@ -229,6 +289,7 @@ private:
     xcb_connection_t* m_connection;
     xcb_window_t m_root = XCB_NONE;
     xcb_window_t m_window = XCB_NONE;
+    xcb_window_t m_selectionOwner = XCB_NONE;
     int m_presses = 0;
 };
 
@@ -380,6 +441,164 @@ TEST(NotchOnX11, TheInputRegionIsInDevicePixels) {
     EXPECT_NEAR(calm.right() + 1, 2 * (200 + 95 + 8), 2);
     EXPECT_EQ(calm.top(), 0);
     EXPECT_NEAR(calm.bottom() + 1, 2 * 30, 2);
+    // So is the drawn notch the window is cut to without a compositing manager.
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            drawn = desktop.boundingExtents(panel);
+            return drawn.has_value();
+        },
+        boundMilliseconds));
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_NEAR(drawn->left(), 2 * (200 - 95), 2);
+    EXPECT_NEAR(drawn->width(), 2 * 190, 2);
+    EXPECT_EQ(drawn->top(), 0);
+    EXPECT_NEAR(drawn->height(), 2 * 30, 2);
+}
+
+// The dark pixels of the screen's top `rows` rows, and the rectangle they span.
+struct DarkPixels {
+    int count = 0;
+    QRect bounds;
+};
+
+DarkPixels darkPixels(const QImage& image, int rows) {
+    DarkPixels dark;
+    for (int y = 0; y < std::min(rows, image.height()); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) < 128) {
+                ++dark.count;
+                dark.bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return dark;
+}
+
+// Without a compositing manager the panel's transparent canvas would be drawn black over the
+// windows beneath: the window is cut to the notch as drawn, frame by frame, and drawn whole again
+// while a compositing manager runs. The 640 × 480 screen is a light, empty desktop (no window
+// frame of the window manager's in the picture); the calm pill is 190 × 30 with a flare of at
+// most 8 on each side of its top edge.
+TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    WindowManager windowManager(display.name());
+    ASSERT_TRUE(windowManager.isRunning());
+    DesktopClient desktop(display.name());
+    desktop.lightBackground();
+    NotchProbe probe(display.name());
+    const xcb_window_t panel = probe.waitShown();
+    ASSERT_NE(panel, 0U);
+    desktop.moveTo(40, 300);
+
+    const int calmArea = (190 + 2 * 8) * 30;
+    DarkPixels calm;
+    QImage calmShot;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            calmShot = desktop.screenshot();
+            calm = darkPixels(calmShot, 400);
+            return calm.count > 0 && calm.count <= calmArea;
+        },
+        boundMilliseconds))
+        << calm.count << " dark pixels in the top 400 rows, the notch has at most " << calmArea;
+    const QString folder = QStringLiteral(ORVEL_TEST_OUTPUT_DIR "/notch-renders");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(calmShot.save(folder + QStringLiteral("/x11-calm-without-compositor.png")));
+    // The notch itself is drawn, at the top centre, and nothing else is dark.
+    EXPECT_GE(calm.count, 190 * 30 * 9 / 10);
+    EXPECT_NEAR(calm.bounds.left(), 320 - 95 - 8, 8);
+    EXPECT_NEAR(calm.bounds.right() + 1, 320 + 95 + 8, 8);
+    EXPECT_EQ(calm.bounds.top(), 0);
+    EXPECT_NEAR(calm.bounds.bottom() + 1, 30, 1);
+
+    // Opened, the window follows the surface as it grows and settles on the expanded notch.
+    const std::optional<QRect> calmShape = desktop.boundingExtents(panel);
+    ASSERT_TRUE(calmShape.has_value());
+    desktop.click(320, 10);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 4")));
+    // The scheduler stands still between steps: the frame drawn after 0.08 s stays.
+    probe.ask("advance 0.08");
+    std::optional<QRect> growing;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            growing = desktop.boundingExtents(panel);
+            return growing && growing->width() > calmShape->width();
+        },
+        boundMilliseconds));
+    ASSERT_TRUE(growing.has_value());
+    EXPECT_LT(growing->width(), 560) << "cut to the end of the animation before it got there";
+    probe.ask("advance 0.3");
+    std::optional<QRect> expanded;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            expanded = desktop.boundingExtents(panel);
+            return expanded && std::abs(expanded->width() - 560) <= 2 * 8;
+        },
+        boundMilliseconds));
+    ASSERT_TRUE(expanded.has_value());
+    EXPECT_GT(expanded->height(), 100);
+    desktop.moveTo(40, 420);
+    const int expandedArea = expanded->width() * expanded->height() + 100 * 40;
+    DarkPixels open;
+    QImage openShot;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            openShot = desktop.screenshot();
+            open = darkPixels(openShot, 400);
+            return open.count > calmArea && open.count <= expandedArea;
+        },
+        boundMilliseconds))
+        << open.count << " dark pixels with the notch open, at most " << expandedArea;
+    EXPECT_TRUE(openShot.save(folder + QStringLiteral("/x11-expanded-without-compositor.png")));
+
+    // A compositing manager starts: the window is drawn whole again at once, its transparent
+    // pixels left to the compositor, and stays whole as the notch changes.
+    desktop.setCompositing(true);
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return !desktop.boundingExtents(panel); }, boundMilliseconds))
+        << "still cut to the notch under a compositing manager";
+    probe.ask("present 3");
+    probe.ask("advance 0.3");
+    EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 1")));
+    EXPECT_FALSE(desktop.boundingExtents(panel).has_value());
+
+    // It quits: the window is cut to the notch at once, with no change of the notch to wait for.
+    desktop.setCompositing(false);
+    std::optional<QRect> hint;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            hint = desktop.boundingExtents(panel);
+            return hint.has_value();
+        },
+        boundMilliseconds))
+        << "drawn whole without a compositing manager";
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_GT(hint->width(), calmShape->width());
+    EXPECT_LT(hint->height(), expanded->height());
+
+    // Back to calm, the window is cut to the pill again.
+    probe.ask("advance 3");
+    EXPECT_TRUE(probe.ask("state").startsWith(QStringLiteral("state 0")));
+    probe.ask("advance 0.3");
+    std::optional<QRect> again;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            again = desktop.boundingExtents(panel);
+            return again == calmShape;
+        },
+        boundMilliseconds));
+    // The window manager cuts its frame around the panel once it hears of the new shape.
+    int darkAgain = 0;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            darkAgain = darkPixels(desktop.screenshot(), 400).count;
+            return darkAgain <= calmArea;
+        },
+        boundMilliseconds))
+        << darkAgain << " dark pixels in the top 400 rows, the notch has at most " << calmArea;
 }
 
 } // namespace

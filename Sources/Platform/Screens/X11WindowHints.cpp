@@ -1,15 +1,22 @@
 #include "Platform/Screens/X11WindowHints.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QWindow>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -64,6 +71,54 @@ void dropTakeFocusProtocol(xcb_connection_t* connection, xcb_window_t window) {
                         static_cast<uint32_t>(kept.size()), kept.data());
 }
 
+// `region` in the server's pixels: it counts device pixels, Qt's geometry is
+// device-independent. Partly covered pixels are taken whole.
+std::vector<xcb_rectangle_t> devicePixelRectangles(const QWindow* window, const QRegion& region) {
+    const double scale = window->devicePixelRatio();
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        const auto left = static_cast<int>(std::floor(rect.left() * scale));
+        const auto top = static_cast<int>(std::floor(rect.top() * scale));
+        const auto right = static_cast<int>(std::ceil((rect.left() + rect.width()) * scale));
+        const auto bottom = static_cast<int>(std::ceil((rect.top() + rect.height()) * scale));
+        rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
+                              static_cast<uint16_t>(right - left),
+                              static_cast<uint16_t>(bottom - top)});
+    }
+    return rectangles;
+}
+
+// The selection a compositing manager owns for the screen `window` lives on
+// (_NET_WM_CM_S<screen number>), and that screen's root.
+struct CompositingSelection {
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    xcb_window_t root = XCB_NONE;
+};
+
+std::optional<CompositingSelection> compositingSelection(xcb_connection_t* connection,
+                                                         xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (geometry == nullptr) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    int screenNumber = 0;
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+         screens.rem > 0; xcb_screen_next(&screens), ++screenNumber) {
+        if (screens.data->root == root) {
+            break;
+        }
+    }
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+    const xcb_atom_t atom = internAtom(connection, name.constData());
+    if (atom == xcb_atom_t{XCB_ATOM_NONE}) {
+        return std::nullopt;
+    }
+    return CompositingSelection{atom, root};
+}
+
 } // namespace
 
 xcb_connection_t* applicationX11Connection() {
@@ -111,21 +166,132 @@ bool setWindowInputRegion(QWindow* window, const QRegion& region) {
     if (connection == nullptr) {
         return false;
     }
-    // The server counts device pixels; Qt's geometry is device-independent.
-    const double scale = window->devicePixelRatio();
-    std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : region) {
-        const auto left = static_cast<int>(std::floor(rect.left() * scale));
-        const auto top = static_cast<int>(std::floor(rect.top() * scale));
-        const auto right = static_cast<int>(std::ceil((rect.left() + rect.width()) * scale));
-        const auto bottom = static_cast<int>(std::ceil((rect.top() + rect.height()) * scale));
-        rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
-                              static_cast<uint16_t>(right - left),
-                              static_cast<uint16_t>(bottom - top)});
-    }
+    const std::vector<xcb_rectangle_t> rectangles = devicePixelRectangles(window, region);
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                          XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(window->winId()), 0,
                          0, static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    xcb_flush(connection);
+    return true;
+}
+
+bool hasCompositingManager(QWindow* window) {
+    xcb_connection_t* connection = window != nullptr ? applicationX11Connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    const std::optional<CompositingSelection> selection =
+        compositingSelection(connection, static_cast<xcb_window_t>(window->winId()));
+    if (!selection) {
+        return false;
+    }
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection->atom), nullptr);
+    const bool owned = owner != nullptr && owner->owner != xcb_window_t{XCB_NONE};
+    std::free(owner);
+    return owned;
+}
+
+namespace {
+
+// Hears the XFixes events for the compositing selection on a small window of its own (not on
+// the root, where Qt asks for the same selection's events for itself).
+class CompositingWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    CompositingWatch(xcb_connection_t* connection, const CompositingSelection& selection,
+                     uint8_t firstEvent, std::function<void()> changed)
+        : m_connection(connection)
+        , m_selection(selection.atom)
+        , m_notifyEvent(static_cast<uint8_t>(firstEvent + XCB_XFIXES_SELECTION_NOTIFY))
+        , m_window(xcb_generate_id(connection))
+        , m_changed(std::move(changed)) {
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, selection.root, -1, -1, 1, 1,
+                          0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_xfixes_select_selection_input(
+            connection, m_window, m_selection,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(connection);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~CompositingWatch() override {
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            application->removeNativeEventFilter(this);
+        }
+        // Qt's connection outlives the application object only briefly; it may be gone.
+        if (applicationX11Connection() == m_connection) {
+            xcb_destroy_window(m_connection, m_window);
+            xcb_flush(m_connection);
+        }
+    }
+    CompositingWatch(const CompositingWatch&) = delete;
+    CompositingWatch& operator=(const CompositingWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != m_notifyEvent) {
+            return false;
+        }
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (notify->window == m_window && notify->selection == m_selection && m_changed) {
+            // Told after Qt has handled the event, outside its dispatch.
+            QMetaObject::invokeMethod(this, m_changed, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_selection;
+    uint8_t m_notifyEvent;
+    xcb_window_t m_window;
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+std::unique_ptr<QObject> watchCompositingManager(QWindow* window, std::function<void()> changed) {
+    xcb_connection_t* connection = window != nullptr ? applicationX11Connection() : nullptr;
+    if (connection == nullptr) {
+        return nullptr;
+    }
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (xfixes == nullptr || xfixes->present == 0) {
+        return nullptr;
+    }
+    // Selection events came with version 2 of the extension.
+    xcb_xfixes_query_version_reply_t* version = xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, 2, 0), nullptr);
+    const bool usable = version != nullptr && version->major_version >= 2;
+    std::free(version);
+    const std::optional<CompositingSelection> selection =
+        compositingSelection(connection, static_cast<xcb_window_t>(window->winId()));
+    if (!usable || !selection) {
+        return nullptr;
+    }
+    return std::make_unique<CompositingWatch>(connection, *selection, xfixes->first_event,
+                                              std::move(changed));
+}
+
+bool setWindowBoundingRegion(QWindow* window, const std::optional<QRegion>& region) {
+    xcb_connection_t* connection = window != nullptr ? applicationX11Connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    const auto windowID = static_cast<xcb_window_t>(window->winId());
+    if (region) {
+        const std::vector<xcb_rectangle_t> rectangles = devicePixelRectangles(window, *region);
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_UNSORTED, windowID, 0, 0,
+                             static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    } else {
+        // No mask: the window is its whole rectangle again.
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windowID, 0, 0,
+                       XCB_NONE);
+    }
     xcb_flush(connection);
     return true;
 }

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QRegion>
 
-class QRegion;
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
 class QWindow;
 struct xcb_connection_t;
 
@@ -34,6 +39,23 @@ bool requestWindowManagerHints(QWindow* window, const WindowManagerHints& hints)
 // device-independent pixels; the X Shape extension's input kind): presses and motion outside it
 // go to the windows below. An empty region takes no input at all. Returns whether it was set.
 bool setWindowInputRegion(QWindow* window, const QRegion& region);
+
+// On X11, whether a compositing manager runs on `window`'s screen (some client owns the
+// _NET_WM_CM_S<screen> selection), so the window's transparent pixels show what lies beneath.
+// False on other platforms.
+[[nodiscard]] bool hasCompositingManager(QWindow* window);
+
+// On X11, calls `changed` (on the event loop) whenever a compositing manager starts or quits on
+// `window`'s screen, as long as the returned object lives. Null on other platforms and where
+// the server cannot tell (no XFixes selection events).
+[[nodiscard]] std::unique_ptr<QObject> watchCompositingManager(QWindow* window,
+                                                               std::function<void()> changed);
+
+// On X11, limits what of the window is drawn at all to `region` (in the window's
+// device-independent pixels; the X Shape extension's bounding kind), or, for a null region
+// (std::nullopt), draws the whole window again. Without a compositing manager a translucent
+// window's transparent pixels are shown black; this cuts them away. Returns whether it was set.
+bool setWindowBoundingRegion(QWindow* window, const std::optional<QRegion>& region);
 
 // On X11, when `window` holds the input focus, gives it up (the focus reverts to the window
 // under the pointer), so the keys go back to where the user types. Returns whether it held it.
