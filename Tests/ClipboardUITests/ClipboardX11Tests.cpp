@@ -3,6 +3,7 @@
 #include "TestSupport/VirtualDisplay.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -25,8 +26,12 @@ namespace {
 // One role of the paste probe on the virtual display; its output is collected line by line.
 class Probe final {
 public:
-    Probe(const QByteArray& display, const QString& role, const QStringList& options = {}) {
+    Probe(const QByteArray& display, const QString& role, const QStringList& options = {},
+          const QList<std::pair<QString, QString>>& settings = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : settings) {
+            environment.insert(name, value);
+        }
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
@@ -149,6 +154,123 @@ void announceClients(const QByteArray& display, const std::vector<xcb_window_t>&
     std::free(reply);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The top-level window whose WM_CLASS class is `className`, once one is shown.
+std::optional<xcb_window_t> windowOfClass(const QByteArray& display, const QByteArray& className) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(connection,
+                                                                               &xcb_disconnect);
+    if (xcb_connection_has_error(connection) != 0) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::optional<xcb_window_t> found;
+    testsupport::waitUntil([&] {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        if (tree == nullptr) {
+            return false;
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
+            xcb_get_property_reply_t* property =
+                xcb_get_property_reply(connection,
+                                       xcb_get_property(connection, 0, children[index],
+                                                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                                       nullptr);
+            if (property != nullptr) {
+                const QByteArray value(static_cast<const char*>(xcb_get_property_value(property)),
+                                       xcb_get_property_value_length(property));
+                if (value.split('\0').value(1) == className) {
+                    found = children[index];
+                }
+            }
+            std::free(property);
+        }
+        std::free(tree);
+        return found.has_value();
+    });
+    return found;
+}
+
+// Puts `window` in front as a window manager would: the active window and the keyboard focus.
+void makeActive(const QByteArray& display, xcb_window_t window) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root,
+                        atomNamed(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                        &window);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
+// A copy comes from the application that owns the clipboard, not from the window that has the
+// focus: with an xmessage window in front, a copy xclip makes names no application (xclip has no
+// window that would say), and a copy made in the editor names the editor's desktop entry.
+TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    const QString xmessage = QStandardPaths::findExecutable(QStringLiteral("xmessage"));
+    if (xclip.isEmpty() || xmessage.isEmpty()) {
+        GTEST_SKIP() << "xclip or xmessage is not installed";
+    }
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("data/applications")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("none")));
+    writeFile(folder, QStringLiteral("data/applications/clipboardpasteprobe.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Deneme Düzenleyici\nExec=/bin/true\n");
+    const QList<std::pair<QString, QString>> desktop{
+        {QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data"))},
+        {QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("none"))}};
+
+    Probe editor(display.name(), QStringLiteral("--editor"), {}, desktop);
+    const auto editorWindow = editor.waitFor(QStringLiteral("window "));
+    ASSERT_TRUE(editorWindow);
+    QProcess message;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+    message.setProcessEnvironment(environment);
+    message.start(xmessage, {QStringLiteral("odak burada")});
+    testsupport::endWithThisProcess(message);
+    const auto messageWindow = windowOfClass(display.name(), QByteArrayLiteral("Xmessage"));
+    ASSERT_TRUE(messageWindow);
+    announceClients(display.name(), {xcb_window_t(editorWindow->toULong()), *messageWindow});
+    makeActive(display.name(), *messageWindow);
+
+    Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--desktop-front")},
+                 desktop);
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                              writeFile(folder, QStringLiteral("text"), "xclip ile")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
+    editor.send(QStringLiteral("copy editörden"));
+    ASSERT_TRUE(editor.waitFor(QStringLiteral("copied")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 2")));
+    makeActive(display.name(), *messageWindow);
+    ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                              writeFile(folder, QStringLiteral("again"), "yine xclip")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 3")));
+
+    EXPECT_EQ(module.linesStartingWith(QStringLiteral("from ")),
+              (QStringList{QStringLiteral("-|-"),
+                           QStringLiteral("clipboardpasteprobe|Deneme Düzenleyici"),
+                           QStringLiteral("-|-")}));
+    message.kill();
+    message.waitForFinished(3000);
 }
 
 // Text copied in one window is recorded by the module and pasted back into another window with
