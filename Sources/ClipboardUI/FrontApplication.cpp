@@ -4,6 +4,10 @@
 #include "Platform/Workspace/ApplicationIdentity.h"
 #include "Platform/Workspace/DesktopEntries.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QHash>
+
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
@@ -134,6 +138,47 @@ qint64 serverKnownProcess(xcb_connection_t* connection, xcb_window_t window) {
     return processID;
 }
 
+// The entry id of each installed application by its StartupWMClass (letter case aside), for
+// windows whose class is not their entry's id; read again at most once a minute. Interface
+// thread only.
+std::optional<QString> entryForStartupClass(const QString& windowClass,
+                                            const desktopentries::XdgDirectories& directories) {
+    static QHash<QString, QString> ids;
+    static QStringList indexedRoots;
+    static QElapsedTimer age;
+    QStringList roots{directories.dataHome};
+    roots += directories.dataDirs;
+    if (roots != indexedRoots || !age.isValid() || age.hasExpired(60'000)) {
+        ids.clear();
+        for (const QString& root : roots) {
+            const QString folder = root + QStringLiteral("/applications");
+            QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                const auto entry = desktopentries::readDesktopEntry(path);
+                if (!entry || entry->startupWMClass.isEmpty()) {
+                    continue;
+                }
+                QString id = path.mid(folder.size() + 1);
+                id.chop(int(sizeof(".desktop") - 1));
+                id.replace(u'/', u'-');
+                // The first folder that has a class wins, as with every XDG lookup.
+                if (!ids.contains(entry->startupWMClass.toLower())) {
+                    ids.insert(entry->startupWMClass.toLower(), id);
+                }
+            }
+        }
+        indexedRoots = roots;
+        age.start();
+    }
+    const auto found = ids.constFind(windowClass.toLower());
+    if (windowClass.isEmpty() || found == ids.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
 // What a window says about the application that made it.
 struct Hints {
     qint64 processID = 0;
@@ -229,6 +274,12 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
         source.bundleID = hints.applicationID;
     } else if (entryExists(sandboxID)) {
         source.bundleID = sandboxID;
+    } else if (const auto byClass =
+                   hints.windowClass
+                       ? entryForStartupClass(hints.windowClass->className, directories)
+                       : std::nullopt;
+               byClass && entryExists(*byClass)) {
+        source.bundleID = *byClass;
     } else if (hints.windowClass) {
         const QString id = bundleIDForWindowClass(hints.windowClass->instance,
                                                   hints.windowClass->className, entryExists);

@@ -1,8 +1,10 @@
+#include "ClipboardUI/FrontApplication.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -412,6 +414,118 @@ TEST(ClipboardX11, PastesIntoTheRememberedWindowWithoutAnApplication) {
     module.send(QStringLiteral("paste-window %1").arg(*targetWindow));
     ASSERT_TRUE(module.waitFor(QStringLiteral("pasted")));
     EXPECT_EQ(target.waitFor(QStringLiteral("text Tk")), QStringLiteral(" penceresi"));
+}
+
+// The windows a toolkit owns the clipboard with, made on a display of their own by this test
+// process (which the X server then knows as their client's process).
+class ClipboardOwnerWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display.isRunning()) {
+            GTEST_SKIP() << "Xvfb is not available";
+        }
+        connection = xcb_connect(display.name().constData(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(connection), 0);
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("applications")));
+        QFile entry(folder.filePath(QStringLiteral("applications/org.example.Editor.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Örnek Düzenleyici\nExec=/bin/true\n"
+                    "StartupWMClass=OrnekEditor\n");
+        entry.close();
+        directories.dataHome = folder.path();
+        directories.dataDirs = {folder.filePath(QStringLiteral("none"))};
+    }
+    void TearDown() override {
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
+    }
+
+    xcb_window_t window(xcb_window_t parent = XCB_NONE) {
+        const xcb_window_t id = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, id, parent == XCB_NONE ? root : parent,
+                          0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
+                          nullptr);
+        return id;
+    }
+    void set(xcb_window_t target, const char* property, xcb_atom_t type, int format,
+             const QByteArray& value) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target,
+                            atomNamed(connection, property), type, uint8_t(format),
+                            uint32_t(value.size() / (format / 8)), value.constData());
+    }
+    static QByteArray word(quint32 value) {
+        return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void setProcess(xcb_window_t target, qint64 processID) {
+        set(target, "_NET_WM_PID", XCB_ATOM_CARDINAL, 32, word(quint32(processID)));
+    }
+    void setClass(xcb_window_t target, const QByteArray& instance, const QByteArray& className) {
+        set(target, "WM_CLASS", XCB_ATOM_STRING, 8, instance + '\0' + className + '\0');
+    }
+    void own(xcb_window_t owner) {
+        xcb_set_selection_owner(connection, owner, atomNamed(connection, "CLIPBOARD"),
+                                XCB_CURRENT_TIME);
+    }
+    void listClients(const QList<xcb_window_t>& windows) {
+        QByteArray value;
+        for (const xcb_window_t id : windows) {
+            value += word(id);
+        }
+        set(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 32, value);
+    }
+    std::optional<FrontApplication> owner() {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return x11ClipboardOwner(display.name(), directories);
+    }
+
+    testsupport::VirtualDisplay display;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    QTemporaryDir folder;
+    desktopentries::XdgDirectories directories;
+    const qint64 self = QCoreApplication::applicationPid();
+};
+
+TEST_F(ClipboardOwnerWindows, NothingOwnsTheClipboard) {
+    EXPECT_EQ(owner(), std::nullopt);
+}
+
+// A terminal owns the clipboard with its text area, a child of the window that says who it is.
+TEST_F(ClipboardOwnerWindows, AChildOfTheClientWindowIsItsApplication) {
+    const xcb_window_t client = window();
+    setProcess(client, self);
+    setClass(client, "ornek", "OrnekEditor");
+    own(window(client));
+    EXPECT_EQ(owner(), (FrontApplication{QStringLiteral("org.example.Editor"),
+                                         QStringLiteral("Örnek Düzenleyici"), self, 0}));
+}
+
+// A toolkit's hidden clipboard window says nothing; the process that made it is known to the X
+// server, and that process's client window names its application.
+TEST_F(ClipboardOwnerWindows, AHiddenOwnerIsNamedByItsProcesssClientWindow) {
+    const xcb_window_t unrelated = window();
+    setProcess(unrelated, self + 1);
+    setClass(unrelated, "xmessage", "Xmessage");
+    const xcb_window_t client = window();
+    setProcess(client, self);
+    set(client, "_GTK_APPLICATION_ID", XCB_ATOM_STRING, 8, "org.example.Editor");
+    listClients({unrelated, client});
+    own(window());
+    EXPECT_EQ(owner(), (FrontApplication{QStringLiteral("org.example.Editor"),
+                                         QStringLiteral("Örnek Düzenleyici"), self, 0}));
+}
+
+// A command-line tool's window names nothing and its process has no window that would.
+TEST_F(ClipboardOwnerWindows, AnOwnerWhoseProcessHasNoWindowNamesNoApplication) {
+    const xcb_window_t other = window();
+    setProcess(other, self + 1);
+    setClass(other, "xmessage", "Xmessage");
+    listClients({other});
+    own(window());
+    EXPECT_EQ(owner(), std::nullopt);
 }
 
 } // namespace
