@@ -79,10 +79,18 @@ QStringList applicationsOfProcess(const QList<applicationidentity::Application>&
     const bool scoped = hasScope(process);
     QStringList found;
     for (const applicationidentity::Application& application : applications) {
-        if (!scoped && !programs.contains(application.program)) {
-            continue;
+        // As processBelongs decides, with the command line compared only where it can match.
+        if (scoped) {
+            if (const std::optional<bool> named =
+                    applicationidentity::scopeNames(process, application.id)) {
+                if (*named) {
+                    found.append(application.id);
+                }
+                continue;
+            }
         }
-        if (applicationidentity::processBelongs(process, application, searchPath)) {
+        if (programs.contains(application.program) &&
+            applicationidentity::commandLineMatches(process, application, searchPath)) {
             found.append(application.id);
         }
     }

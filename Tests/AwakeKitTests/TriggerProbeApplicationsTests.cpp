@@ -180,3 +180,32 @@ TEST_F(TriggerProbeApplications, TheFrontApplicationIsTheOneItsWindowOrProcessNa
         EXPECT_EQ(found, c.expected) << c.what;
     }
 }
+
+// A launch scope names its application even when the command line alone could not (an entry
+// that runs a bare interpreter), and a sandbox rules out every other entry its program would
+// match.
+TEST_F(TriggerProbeApplications, ScopesAndSandboxesNameTheApplication) {
+    const QString proc = root.path() + QStringLiteral("/proc");
+    const auto addProcess = [&](int processID, const QByteArray& commandLine,
+                                const QByteArray& controlGroup, const QByteArray& sandbox = {}) {
+        const QString folder = proc + u'/' + QString::number(processID);
+        QDir().mkpath(folder + QStringLiteral("/root"));
+        QFile::link(python, folder + QStringLiteral("/exe"));
+        writeFile(folder + QStringLiteral("/cmdline"), commandLine);
+        writeFile(folder + QStringLiteral("/cgroup"), "0::" + controlGroup + "\n");
+        if (!sandbox.isEmpty()) {
+            writeFile(folder + QStringLiteral("/root/.flatpak-info"),
+                      "[Application]\nname=" + sandbox + "\n");
+        }
+    };
+    addProcess(100, QByteArray("python3\0", 8),
+               "/user.slice/user-1000.slice/user@1000.service/app.slice/"
+               "app-gnome-org.example.Python-4242.scope");
+    addProcess(200, (python + u'\0' + second + u'\0').toUtf8(),
+               "/user.slice/user-1000.slice/user@1000.service/app.slice/"
+               "app-flatpak-org.example.Other-77.scope",
+               "org.example.Other");
+
+    EXPECT_EQ(triggerprobe::runningApplicationIDs(installed(), proc, directories.path, {}),
+              QStringList{QStringLiteral("org.example.Python")});
+}
