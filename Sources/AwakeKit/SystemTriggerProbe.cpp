@@ -16,7 +16,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStorageInfo>
+
+#include <cstdlib>
 
 #include <xcb/xcb.h>
 
@@ -26,69 +29,92 @@ namespace {
 
 const QString procRoot = QStringLiteral("/proc");
 
-// The desktop entry id of every installed application by the resolved program it starts, with
-// the names of those shown in menus; read again at most once a minute (installing an
-// application is rare).
+// A program as a command line names it, resolved as the shell would find it.
+QString resolvedProgram(const QString& program, const QString& searchPath) {
+    QString path = program;
+    if (!program.contains(u'/')) {
+        path = QStandardPaths::findExecutable(program, searchPath.split(u':', Qt::SkipEmptyParts));
+    }
+    if (path.isEmpty()) {
+        return {};
+    }
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// The programs a process could be an entry's instance of: its own, and the first word of its
+// command line (past `env`, and past an interpreter that runs a script). Only entries starting
+// one of these need their command lines compared; the rest cannot match.
+QSet<QString> programsOf(const applicationidentity::Process& process, const QString& searchPath) {
+    QSet<QString> programs{process.executable, QFileInfo(process.executable).canonicalFilePath()};
+    QStringList arguments = applicationidentity::withoutEnv(process.arguments);
+    if (arguments.isEmpty()) {
+        return programs;
+    }
+    programs << arguments.first() << resolvedProgram(arguments.first(), searchPath);
+    if (applicationidentity::isInterpreter(arguments.first())) {
+        arguments.removeFirst();
+        while (!arguments.isEmpty() && arguments.first().startsWith(u'-')) {
+            arguments.removeFirst();
+        }
+        if (!arguments.isEmpty()) {
+            programs << arguments.first() << resolvedProgram(arguments.first(), searchPath);
+        }
+    }
+    programs.remove(QString());
+    return programs;
+}
+
+// Whether the process runs in a sandbox or launch scope that may name its application.
+bool hasScope(const applicationidentity::Process& process) {
+    return !process.sandboxID.isEmpty() || process.controlGroup.contains(QStringLiteral("/app-")) ||
+           process.controlGroup.contains(QStringLiteral("/snap."));
+}
+
+// The applications `process` is an instance of, in the order of `applications`.
+QStringList applicationsOfProcess(const QList<applicationidentity::Application>& applications,
+                                  const applicationidentity::Process& process,
+                                  const QString& searchPath) {
+    const QSet<QString> programs = programsOf(process, searchPath);
+    const bool scoped = hasScope(process);
+    QStringList found;
+    for (const applicationidentity::Application& application : applications) {
+        // As processBelongs decides, with the command line compared only where it can match.
+        if (scoped) {
+            if (const std::optional<bool> named =
+                    applicationidentity::scopeNames(process, application.id)) {
+                if (*named) {
+                    found.append(application.id);
+                }
+                continue;
+            }
+        }
+        if (programs.contains(application.program) &&
+            applicationidentity::commandLineMatches(process, application, searchPath)) {
+            found.append(application.id);
+        }
+    }
+    return found;
+}
+
+// The installed applications, read again at most once a minute (installing an application is
+// rare).
 class ApplicationIndex {
 public:
-    QHash<QString, QString> names() {
+    triggerprobe::InstalledApplications installed() {
         const std::lock_guard lock(m_mutex);
-        refresh();
-        return m_names;
-    }
-    QHash<QString, QString> programs() {
-        const std::lock_guard lock(m_mutex);
-        refresh();
-        return m_programs;
+        if (!m_age.isValid() || m_age.hasExpired(60'000)) {
+            m_installed = triggerprobe::installedApplications(
+                desktopentries::XdgDirectories::fromEnvironment());
+            m_age.start();
+        }
+        return m_installed;
     }
 
 private:
-    void refresh() {
-        if (!m_age.isValid() || m_age.hasExpired(60'000)) {
-            m_names.clear();
-            m_programs = build(m_names);
-            m_age.start();
-        }
-    }
-
-    static QHash<QString, QString> build(QHash<QString, QString>& names) {
-        const auto directories = desktopentries::XdgDirectories::fromEnvironment();
-        QHash<QString, QString> programs;
-        QStringList roots{directories.dataHome};
-        roots += directories.dataDirs;
-        QSet<QString> seen;
-        for (const QString& root : roots) {
-            const QString folder = root + QStringLiteral("/applications");
-            QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files,
-                               QDirIterator::Subdirectories);
-            while (files.hasNext()) {
-                const QString path = files.next();
-                QString id = path.mid(folder.size() + 1);
-                id.chop(int(sizeof(".desktop") - 1));
-                id.replace(u'/', u'-');
-                // The first folder that has an id wins, as with every XDG lookup.
-                if (seen.contains(id)) {
-                    continue;
-                }
-                seen.insert(id);
-                const QString program = runningprocesses::programOfApplication(id, directories);
-                if (!program.isEmpty() && !programs.contains(program)) {
-                    programs.insert(program, id);
-                }
-                const auto entry = desktopentries::readDesktopEntry(path);
-                if (entry && !entry->hidden && !entry->name.isEmpty() &&
-                    entry->type == QStringLiteral("Application")) {
-                    names.insert(id, entry->name);
-                }
-            }
-        }
-        return programs;
-    }
-
     std::mutex m_mutex;
     QElapsedTimer m_age;
-    QHash<QString, QString> m_programs;
-    QHash<QString, QString> m_names;
+    triggerprobe::InstalledApplications m_installed;
 };
 
 ApplicationIndex& applicationIndex() {
@@ -96,39 +122,44 @@ ApplicationIndex& applicationIndex() {
     return index;
 }
 
-QString executableOf(qint64 pid) {
-    QString path =
-        QFileInfo(procRoot + u'/' + QString::number(pid) + QStringLiteral("/exe")).symLinkTarget();
-    if (path.endsWith(QStringLiteral(" (deleted)"))) {
-        path.chop(10);
-    }
-    return path;
-}
-
-std::optional<qint64> frontWindowProcess() {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(connection,
-                                                                               &xcb_disconnect);
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+// The active window's application hints and process; none without a display or an active
+// window.
+std::optional<applicationidentity::Window> frontWindow() {
+    const x11windows::DisplayConnection display({});
+    if (!display.isUsable()) {
         return std::nullopt;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem == 0) {
+    const auto active = x11windows::activeWindow(display.connection, display.root, *display.atoms);
+    if (!active) {
         return std::nullopt;
     }
-    const auto atoms = x11windows::Atoms::intern(connection);
-    if (!atoms) {
-        return std::nullopt;
+    applicationidentity::Window window;
+    window.processID =
+        x11windows::processID(display.connection, *active, *display.atoms).value_or(0);
+    if (const auto windowClass = x11windows::windowClass(display.connection, *active)) {
+        window.instance = windowClass->instance;
+        window.className = windowClass->className;
     }
-    const auto window = x11windows::activeWindow(connection, screens.data->root, *atoms);
-    if (!window) {
-        return std::nullopt;
+    const QByteArray name("_GTK_APPLICATION_ID");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        display.connection,
+        xcb_intern_atom(display.connection, 1, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t applicationID = atom != nullptr ? atom->atom : XCB_NONE;
+    std::free(atom);
+    if (applicationID != XCB_NONE) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(display.connection,
+                                   xcb_get_property(display.connection, 0, *active, applicationID,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                   nullptr);
+        if (reply != nullptr && reply->format == 8) {
+            window.applicationID =
+                QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  xcb_get_property_value_length(reply));
+        }
+        std::free(reply);
     }
-    return x11windows::processID(connection, *window, *atoms);
+    return window;
 }
 
 std::optional<CPUTicks> readMachineTicks() {
@@ -145,19 +176,108 @@ std::optional<CPUTicks> readMachineTicks() {
 
 } // namespace
 
-QList<RunningDesktopApplication> runningApplicationsForSessions() {
-    const QHash<QString, QString> programs = applicationIndex().programs();
-    const QHash<QString, QString> names = applicationIndex().names();
-    QList<RunningDesktopApplication> applications;
+namespace triggerprobe {
+
+InstalledApplications installedApplications(const desktopentries::XdgDirectories& directories) {
+    InstalledApplications installed;
+    QStringList roots{directories.dataHome};
+    roots += directories.dataDirs;
     QSet<QString> seen;
-    for (const runningprocesses::Process& process : runningprocesses::processes(procRoot)) {
-        const auto found = programs.find(process.executable);
-        if (found == programs.end() || seen.contains(*found)) {
-            continue;
+    for (const QString& root : roots) {
+        const QString folder = root + QStringLiteral("/applications");
+        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QString id = path.mid(folder.size() + 1);
+            id.chop(int(sizeof(".desktop") - 1));
+            id.replace(u'/', u'-');
+            // The first folder that has an id wins, as with every XDG lookup.
+            if (seen.contains(id)) {
+                continue;
+            }
+            seen.insert(id);
+            if (auto application = applicationidentity::application(id, directories)) {
+                installed.applications.append(std::move(*application));
+            }
+            const auto entry = desktopentries::readDesktopEntry(path);
+            if (entry && !entry->hidden && !entry->name.isEmpty() &&
+                entry->type == QStringLiteral("Application")) {
+                installed.names.insert(id, entry->name);
+            }
         }
-        seen.insert(*found);
-        if (const auto name = names.find(*found); name != names.end()) {
-            applications.append({*name, *found});
+    }
+    return installed;
+}
+
+QStringList runningApplicationIDs(const QList<applicationidentity::Application>& applications,
+                                  const QString& procRoot, const QString& searchPath,
+                                  const QList<applicationidentity::Window>& windows) {
+    // The applications the windows name, by the process that shows them.
+    QHash<qint64, QStringList> named;
+    QStringList namedWithoutProcess;
+    for (const applicationidentity::Window& window : windows) {
+        for (const applicationidentity::Application& application : applications) {
+            if (applicationidentity::windowBelongs(window, application)) {
+                (window.processID > 0 ? named[window.processID] : namedWithoutProcess)
+                    .append(application.id);
+            }
+        }
+    }
+    QStringList found;
+    QSet<QString> seen;
+    const auto add = [&](const QStringList& ids) {
+        for (const QString& id : ids) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                found.append(id);
+            }
+        }
+    };
+    for (const runningprocesses::Process& listed : runningprocesses::processes(procRoot)) {
+        add(named.value(listed.processID));
+        if (const auto process = applicationidentity::readProcess(procRoot, listed.processID)) {
+            add(applicationsOfProcess(applications, *process, searchPath));
+        }
+    }
+    add(namedWithoutProcess);
+    return found;
+}
+
+std::optional<QString>
+applicationOfWindow(const QList<applicationidentity::Application>& applications,
+                    const applicationidentity::Window& window, const QString& procRoot,
+                    const QString& searchPath) {
+    for (const applicationidentity::Application& application : applications) {
+        if (applicationidentity::windowBelongs(window, application)) {
+            return application.id;
+        }
+    }
+    if (window.processID <= 0) {
+        return std::nullopt;
+    }
+    const auto process = applicationidentity::readProcess(procRoot, window.processID);
+    if (!process) {
+        return std::nullopt;
+    }
+    const QStringList ids = applicationsOfProcess(applications, *process, searchPath);
+    if (ids.isEmpty()) {
+        return std::nullopt;
+    }
+    return ids.first();
+}
+
+} // namespace triggerprobe
+
+QList<RunningDesktopApplication> runningApplicationsForSessions() {
+    const triggerprobe::InstalledApplications installed = applicationIndex().installed();
+    QList<RunningDesktopApplication> applications;
+    for (const QString& id :
+         triggerprobe::runningApplicationIDs(installed.applications, procRoot,
+                                             desktopentries::XdgDirectories::fromEnvironment().path,
+                                             ProcRunningApplications::x11Windows())) {
+        if (const auto name = installed.names.find(id); name != installed.names.end()) {
+            applications.append({*name, id});
         }
     }
     return applications;
@@ -185,26 +305,20 @@ TriggerProbeReaders TriggerProbeReaders::system() {
         return devices->connectedDeviceNames();
     };
     readers.runningApps = [] {
-        const QHash<QString, QString> programs = applicationIndex().programs();
-        QSet<QString> ids;
-        for (const runningprocesses::Process& process : runningprocesses::processes(procRoot)) {
-            if (const auto found = programs.find(process.executable); found != programs.end()) {
-                ids.insert(*found);
-            }
-        }
-        return ids;
+        const QStringList ids = triggerprobe::runningApplicationIDs(
+            applicationIndex().installed().applications, procRoot,
+            desktopentries::XdgDirectories::fromEnvironment().path,
+            ProcRunningApplications::x11Windows());
+        return QSet<QString>(ids.cbegin(), ids.cend());
     };
     readers.frontmostApp = []() -> std::optional<QString> {
-        const auto pid = frontWindowProcess();
-        if (!pid) {
+        const auto window = frontWindow();
+        if (!window) {
             return std::nullopt;
         }
-        const QHash<QString, QString> programs = applicationIndex().programs();
-        const auto found = programs.find(executableOf(*pid));
-        if (found == programs.end()) {
-            return std::nullopt;
-        }
-        return *found;
+        return triggerprobe::applicationOfWindow(
+            applicationIndex().installed().applications, *window, procRoot,
+            desktopentries::XdgDirectories::fromEnvironment().path);
     };
     readers.runningProcesses = [] { return triggerprobe::processNames(procRoot); };
     return readers;

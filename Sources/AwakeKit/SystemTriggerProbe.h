@@ -4,7 +4,9 @@
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/Screens/RandRDisplays.h"
 #include "Platform/SystemStats/ProcessorStats.h"
+#include "Platform/Workspace/ApplicationIdentity.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -35,6 +37,33 @@ struct RunningDesktopApplication {
 // the order their first process appears under /proc. May block briefly (reads /proc and the
 // desktop entries); callable from any thread.
 [[nodiscard]] QList<RunningDesktopApplication> runningApplicationsForSessions();
+
+namespace triggerprobe {
+
+// Every application the XDG folders hold an entry for (the first folder that has an id wins),
+// and the names of those shown in menus by entry id.
+struct InstalledApplications {
+    QList<applicationidentity::Application> applications;
+    QHash<QString, QString> names;
+};
+[[nodiscard]] InstalledApplications
+installedApplications(const desktopentries::XdgDirectories& directories);
+
+// The entry ids of the installed applications that run, each once, in the order their first
+// process (or window) appears: a window naming the application, the process's sandbox or launch
+// scope, or else its whole command line identifies it, never the interpreter it runs in.
+[[nodiscard]] QStringList
+runningApplicationIDs(const QList<applicationidentity::Application>& applications,
+                      const QString& procRoot, const QString& searchPath,
+                      const QList<applicationidentity::Window>& windows);
+
+// The application `window` belongs to: the one its hints name, else the one its process is.
+[[nodiscard]] std::optional<QString>
+applicationOfWindow(const QList<applicationidentity::Application>& applications,
+                    const applicationidentity::Window& window, const QString& procRoot,
+                    const QString& searchPath);
+
+} // namespace triggerprobe
 
 // Where each field of the system sample comes from. Every reader may be called on any thread;
 // an empty one gives its neutral value.

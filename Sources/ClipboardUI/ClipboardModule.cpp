@@ -63,6 +63,9 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
     if (!m_services.frontApplication) {
         m_services.frontApplication = &x11FrontApplication;
     }
+    if (!m_services.copySource) {
+        m_services.copySource = [] { return x11ClipboardOwner(); };
+    }
     if (!m_services.isTrusted) {
         m_services.isTrusted = [] { return AccessibilityTrust::isTrusted(); };
     }
@@ -76,8 +79,8 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
                                              });
     connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, this,
             [this] { notifyChanged(); });
-    // The application in front is taken as the copy is announced: by the next poll the user
-    // may be in another application, possibly one whose copies are not excluded.
+    // The clipboard's owner is taken as the copy is announced: by the next poll another
+    // application may hold it, possibly one whose copies are not excluded.
     // Each announced copy is read at once, so copies closer together than the poll period are
     // all recorded; the poll remains for desktops that announce nothing, and the change count
     // keeps a copy seen by both from being recorded twice.
@@ -85,8 +88,10 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
         if (!isPolling()) {
             return;
         }
-        m_frontAtChange = frontApplication();
-        m_frontAtChangeCount = m_pasteboard.changeCount();
+        // Who is in front still matters to the paste target while the notch has the keyboard.
+        static_cast<void>(frontApplication());
+        m_sourceAtChange = m_services.copySource();
+        m_sourceAtChangeCount = m_pasteboard.changeCount();
         capture();
     });
 }
@@ -159,12 +164,16 @@ void ClipboardModule::capture() {
         // Our own paste; the clip is in the history already.
         return;
     }
-    const std::optional<FrontApplication> front =
-        m_frontAtChangeCount == count ? m_frontAtChange : frontApplication();
+    // The source is the application that owns the clipboard, not the window that has the focus:
+    // a copy made from a terminal command or by a password manager in the background comes from
+    // them, whatever the user is looking at.
+    const std::optional<FrontApplication> source =
+        m_sourceAtChangeCount == count ? m_sourceAtChange : m_services.copySource();
     // One read gives both the snapshot and the image bytes, so a copy made between two reads can
     // never attach another image to this clip.
-    PasteboardReading reading = readPasteboard(m_pasteboard, front ? front->bundleID : std::nullopt,
-                                               front ? front->name : std::nullopt);
+    PasteboardReading reading =
+        readPasteboard(m_pasteboard, source ? source->bundleID : std::nullopt,
+                       source ? source->name : std::nullopt);
     const ClipboardCaptureDecision decision =
         captureDecision(reading.snapshot, m_excludedBundleIDs, m_viewModel->isPaused());
     if (!decision.isCapture) {

@@ -38,8 +38,11 @@ public:
 
     // What the module asks of the desktop; each empty member takes the desktop's own.
     struct Services {
-        // Who is in front (x11FrontApplication).
+        // Who is in front (x11FrontApplication): the paste target.
         FrontApplicationQuery frontApplication;
+        // Who holds the clipboard (x11ClipboardOwner): the source of a copy, whatever window
+        // has the focus.
+        FrontApplicationQuery copySource;
         // Whether synthetic keystrokes may be sent (AccessibilityTrust).
         std::function<bool()> isTrusted;
         // Brings the target's window forward and types the paste shortcut into it.
@@ -105,9 +108,9 @@ private:
     std::optional<FrontApplication> m_pasteTarget;
     qint64 m_lastChangeCount = 0;
     bool m_hasBeenActive = false;
-    // Who was in front when the pasteboard last announced a copy, with that copy's count.
-    std::optional<FrontApplication> m_frontAtChange;
-    qint64 m_frontAtChangeCount = -1;
+    // Who held the clipboard when the pasteboard last announced a copy, with that copy's count.
+    std::optional<FrontApplication> m_sourceAtChange;
+    qint64 m_sourceAtChangeCount = -1;
     std::optional<FrontApplication> m_lastOtherFront;
     std::optional<QString> m_storeProblem;
     std::function<void()> m_onClose;

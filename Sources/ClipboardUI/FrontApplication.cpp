@@ -1,10 +1,17 @@
 #include "ClipboardUI/FrontApplication.h"
 
 #include "Platform/Accessibility/X11Windows.h"
+#include "Platform/Workspace/ApplicationIdentity.h"
 #include "Platform/Workspace/DesktopEntries.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace orvel {
@@ -53,6 +60,242 @@ Connection* sharedConnection() {
         shared = std::move(made);
     }
     return shared.get();
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()),
+        nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+QString textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    if (property == XCB_NONE) {
+        return {};
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    QString text;
+    if (reply != nullptr && reply->format == 8) {
+        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    }
+    std::free(reply);
+    return text;
+}
+
+xcb_window_t windowProperty(xcb_connection_t* connection, xcb_window_t window,
+                            xcb_atom_t property) {
+    if (property == XCB_NONE) {
+        return XCB_NONE;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t found = XCB_NONE;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        found = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return found;
+}
+
+xcb_window_t parentOf(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_query_tree_reply_t* reply =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    const xcb_window_t parent = reply != nullptr ? reply->parent : XCB_NONE;
+    std::free(reply);
+    return parent;
+}
+
+// The process of the client that made `window`, as the X server knows it (X-Resource); none for
+// a client on another machine or a server without the extension.
+qint64 serverKnownProcess(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_res_id);
+    if (extension == nullptr || extension->present == 0) {
+        return 0;
+    }
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_query_client_ids_reply_t* reply = xcb_res_query_client_ids_reply(
+        connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr);
+    if (reply == nullptr) {
+        return 0;
+    }
+    qint64 processID = 0;
+    for (xcb_res_client_id_value_iterator_t ids = xcb_res_query_client_ids_ids_iterator(reply);
+         ids.rem > 0; xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+            xcb_res_client_id_value_value_length(ids.data) >= 1) {
+            processID = *xcb_res_client_id_value_value(ids.data);
+            break;
+        }
+    }
+    std::free(reply);
+    return processID;
+}
+
+// The entry id of each installed application by its StartupWMClass (letter case aside), for
+// windows whose class is not their entry's id; read again at most once a minute. Interface
+// thread only.
+std::optional<QString> entryForStartupClass(const QString& windowClass,
+                                            const desktopentries::XdgDirectories& directories) {
+    static QHash<QString, QString> ids;
+    static QStringList indexedRoots;
+    static QElapsedTimer age;
+    QStringList roots{directories.dataHome};
+    roots += directories.dataDirs;
+    if (roots != indexedRoots || !age.isValid() || age.hasExpired(60'000)) {
+        ids.clear();
+        for (const QString& root : roots) {
+            const QString folder = root + QStringLiteral("/applications");
+            QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                const auto entry = desktopentries::readDesktopEntry(path);
+                if (!entry || entry->startupWMClass.isEmpty()) {
+                    continue;
+                }
+                QString id = path.mid(folder.size() + 1);
+                id.chop(int(sizeof(".desktop") - 1));
+                id.replace(u'/', u'-');
+                // The first folder that has a class wins, as with every XDG lookup.
+                if (!ids.contains(entry->startupWMClass.toLower())) {
+                    ids.insert(entry->startupWMClass.toLower(), id);
+                }
+            }
+        }
+        indexedRoots = roots;
+        age.start();
+    }
+    const auto found = ids.constFind(windowClass.toLower());
+    if (windowClass.isEmpty() || found == ids.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+// What a window says about the application that made it.
+struct Hints {
+    qint64 processID = 0;
+    std::optional<x11windows::WindowClass> windowClass;
+    QString applicationID; // _GTK_APPLICATION_ID
+};
+
+void readHints(xcb_connection_t* connection, xcb_window_t window, const x11windows::Atoms& atoms,
+               xcb_atom_t applicationIDAtom, Hints& hints) {
+    if (hints.processID == 0) {
+        hints.processID = x11windows::processID(connection, window, atoms).value_or(0);
+    }
+    if (!hints.windowClass) {
+        hints.windowClass = x11windows::windowClass(connection, window);
+    }
+    if (hints.applicationID.isEmpty()) {
+        hints.applicationID = textProperty(connection, window, applicationIDAtom);
+    }
+}
+
+std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb_window_t root,
+                                               const x11windows::Atoms& atoms,
+                                               const desktopentries::XdgDirectories& directories) {
+    const xcb_atom_t clipboard = internAtom(connection, QByteArrayLiteral("CLIPBOARD"));
+    if (clipboard == XCB_NONE) {
+        return std::nullopt;
+    }
+    xcb_get_selection_owner_reply_t* ownerReply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, clipboard), nullptr);
+    const xcb_window_t owner = ownerReply != nullptr ? ownerReply->owner : XCB_NONE;
+    std::free(ownerReply);
+    if (owner == XCB_NONE) {
+        return std::nullopt;
+    }
+    const xcb_atom_t applicationIDAtom =
+        internAtom(connection, QByteArrayLiteral("_GTK_APPLICATION_ID"));
+    // Toolkits own the clipboard with a hidden window of their own or a child of the client
+    // window (a terminal's text area): the owner, the client leader it names, then the windows
+    // it sits in, up to the first that announces its process.
+    Hints hints;
+    readHints(connection, owner, atoms, applicationIDAtom, hints);
+    if (hints.processID == 0) {
+        const xcb_window_t leader = windowProperty(
+            connection, owner, internAtom(connection, QByteArrayLiteral("WM_CLIENT_LEADER")));
+        if (leader != XCB_NONE && leader != owner) {
+            readHints(connection, leader, atoms, applicationIDAtom, hints);
+        }
+    }
+    xcb_window_t ancestor = parentOf(connection, owner);
+    for (int depth = 0;
+         hints.processID == 0 && ancestor != XCB_NONE && ancestor != root && depth < 8; ++depth) {
+        readHints(connection, ancestor, atoms, applicationIDAtom, hints);
+        ancestor = parentOf(connection, ancestor);
+    }
+    if (hints.processID == 0) {
+        hints.processID = serverKnownProcess(connection, owner);
+    }
+    if (hints.processID <= 0) {
+        return std::nullopt;
+    }
+    // A hidden owner window names nothing; the process's client window does.
+    if (!hints.windowClass && hints.applicationID.isEmpty()) {
+        for (const xcb_window_t window : x11windows::clientWindows(connection, root, atoms)) {
+            if (x11windows::processID(connection, window, atoms).value_or(0) == hints.processID) {
+                readHints(connection, window, atoms, applicationIDAtom, hints);
+                if (hints.windowClass || !hints.applicationID.isEmpty()) {
+                    break;
+                }
+            }
+        }
+    }
+    std::optional<desktopentries::DesktopEntry> entry;
+    const auto entryExists = [&](const QString& candidate) {
+        if (candidate.isEmpty()) {
+            return false;
+        }
+        const auto path =
+            desktopentries::findDesktopEntry(candidate + QStringLiteral(".desktop"), directories);
+        if (path) {
+            entry = desktopentries::readDesktopEntry(*path);
+        }
+        return path.has_value();
+    };
+    FrontApplication source;
+    source.processID = hints.processID;
+    // The application id a window or a sandbox gives is the entry's own id.
+    QString sandboxID;
+    if (const auto process =
+            applicationidentity::readProcess(QStringLiteral("/proc"), hints.processID)) {
+        sandboxID = process->sandboxID;
+    }
+    if (entryExists(hints.applicationID)) {
+        source.bundleID = hints.applicationID;
+    } else if (entryExists(sandboxID)) {
+        source.bundleID = sandboxID;
+    } else if (const auto byClass =
+                   hints.windowClass
+                       ? entryForStartupClass(hints.windowClass->className, directories)
+                       : std::nullopt;
+               byClass && entryExists(*byClass)) {
+        source.bundleID = *byClass;
+    } else if (hints.windowClass) {
+        const QString id = bundleIDForWindowClass(hints.windowClass->instance,
+                                                  hints.windowClass->className, entryExists);
+        if (!id.isEmpty()) {
+            source.bundleID = id;
+        }
+    }
+    if (entry && !entry->name.isEmpty()) {
+        source.name = entry->name;
+    } else if (hints.windowClass && !hints.windowClass->className.isEmpty()) {
+        source.name = hints.windowClass->className;
+    }
+    if (!source.bundleID && !source.name) {
+        return std::nullopt;
+    }
+    return source;
 }
 
 } // namespace
@@ -104,6 +347,25 @@ std::optional<FrontApplication> x11FrontApplication() {
         return std::nullopt;
     }
     return front;
+}
+
+std::optional<FrontApplication> x11ClipboardOwner() {
+    Connection* x = sharedConnection();
+    if (x == nullptr) {
+        return std::nullopt;
+    }
+    return clipboardOwner(x->connection, x->root, x->atoms,
+                          desktopentries::XdgDirectories::fromEnvironment());
+}
+
+std::optional<FrontApplication>
+x11ClipboardOwner(const QByteArray& displayName,
+                  const desktopentries::XdgDirectories& directories) {
+    const x11windows::DisplayConnection display(displayName);
+    if (!display.isUsable()) {
+        return std::nullopt;
+    }
+    return clipboardOwner(display.connection, display.root, *display.atoms, directories);
 }
 
 } // namespace orvel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Workspace/DesktopEntries.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +28,18 @@ using FrontApplicationQuery = std::function<std::optional<FrontApplication>()>;
 // The desktop's (X11 on $DISPLAY): the active window's process and class, matched to an
 // installed desktop entry. Keeps one connection, opened on first use.
 [[nodiscard]] std::optional<FrontApplication> x11FrontApplication();
+
+// The application that holds the clipboard now: the client that owns the CLIPBOARD selection,
+// known by the process its window (or the window it belongs to) announces, else by the process
+// the X server knows for that client, and named by that process's client window and desktop
+// entry. None when nothing owns the clipboard or the owner's process has no window that says
+// which application it is (a command-line tool such as xclip): such a copy has no source.
+// Keeps one connection, opened on first use.
+[[nodiscard]] std::optional<FrontApplication> x11ClipboardOwner();
+// The same on the display `displayName` ($DISPLAY when empty), over a connection of its own,
+// with the desktop entries of `directories`.
+[[nodiscard]] std::optional<FrontApplication>
+x11ClipboardOwner(const QByteArray& displayName, const desktopentries::XdgDirectories& directories);
 
 // The desktop entry id for a window class: the first of the instance name, the class name and
 // the class name in lower case that names an installed entry; otherwise the class name itself.

@@ -34,6 +34,7 @@ protected:
         StoreFixture::SetUp();
         ClipboardModule::Services services;
         services.frontApplication = [this] { return front; };
+        services.copySource = [this] { return source; };
         services.isTrusted = [this] { return trusted; };
         services.sendPaste = [this](const FrontApplication& target) {
             pastedInto.append(target);
@@ -51,6 +52,8 @@ protected:
 
     ManualScheduler scheduler;
     std::optional<FrontApplication> front = app(QStringLiteral("org.gnome.TextEditor"));
+    // Who owns the clipboard.
+    std::optional<FrontApplication> source = app(QStringLiteral("org.gnome.TextEditor"));
     bool trusted = true;
     QList<FrontApplication> pastedInto;
     std::unique_ptr<ClipboardModule> module;
@@ -108,6 +111,7 @@ TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitch
     ManualScheduler scheduler;
     ClipboardModule::Services services;
     services.frontApplication = [] { return std::optional<FrontApplication>(); };
+    services.copySource = [] { return std::optional<FrontApplication>(); };
     services.isTrusted = [] { return false; };
     ClipboardModule module(
         **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);
@@ -164,11 +168,11 @@ TEST_F(ClipboardModuleTest, SkipsPrivateExcludedAndPausedCopies) {
     pasteboard.copy(secret);
     poll();
 
-    front = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
     pasteboard.copy(textCopy(QStringLiteral("from excluded")));
     poll();
 
-    front = app(QStringLiteral("org.gnome.TextEditor"));
+    source = app(QStringLiteral("org.gnome.TextEditor"));
     module->viewModel().setPaused(true);
     pasteboard.copy(textCopy(QStringLiteral("while paused")));
     poll();
@@ -180,24 +184,49 @@ TEST_F(ClipboardModuleTest, SkipsPrivateExcludedAndPausedCopies) {
     EXPECT_TRUE(module->viewModel().items().isEmpty());
 }
 
-// The copy is judged by who was in front when it was announced, not by who is in front at the
+// The copy is judged by who owned the clipboard when it was announced, not by who owns it at the
 // poll up to 2.5 s later.
-TEST_F(ClipboardModuleTest, ExclusionUsesTheApplicationInFrontWhenTheCopyArrived) {
+TEST_F(ClipboardModuleTest, ExclusionUsesTheClipboardOwnerWhenTheCopyArrived) {
     module->setExcludedBundleIDs({QStringLiteral("org.keepassxc.KeePassXC")});
     module->activate();
-    front = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
     pasteboard.copy(textCopy(QStringLiteral("password")));
-    front = app(QStringLiteral("org.gnome.TextEditor"));
+    source = app(QStringLiteral("org.gnome.TextEditor"));
     poll();
     EXPECT_TRUE(module->viewModel().items().isEmpty());
 
-    front = app(QStringLiteral("org.gnome.TextEditor"));
+    source = app(QStringLiteral("org.gnome.TextEditor"));
     pasteboard.copy(textCopy(QStringLiteral("ordinary")));
-    front = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
     poll();
     ASSERT_EQ(module->viewModel().items().size(), 1);
     EXPECT_EQ(module->viewModel().items().first().sourceBundleID,
               QStringLiteral("org.gnome.TextEditor"));
+}
+
+// A copy comes from the application that owns the clipboard, whatever window has the focus: a
+// password manager copying in the background is still excluded, and a copy whose owner names no
+// application has no source rather than the focused window's.
+TEST_F(ClipboardModuleTest, TheSourceIsTheClipboardOwnerNotTheFocusedWindow) {
+    module->setExcludedBundleIDs({QStringLiteral("org.keepassxc.KeePassXC")});
+    module->activate();
+    front = app(QStringLiteral("Xmessage"));
+
+    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    pasteboard.copy(textCopy(QStringLiteral("password")));
+    source = app(QStringLiteral("org.gnome.TextEditor"));
+    pasteboard.copy(textCopy(QStringLiteral("from the editor")));
+    source.reset();
+    pasteboard.copy(textCopy(QStringLiteral("from a command")));
+    poll();
+
+    const QList<ClipItem> items = module->viewModel().items();
+    ASSERT_EQ(previews(items),
+              (QStringList{QStringLiteral("from a command"), QStringLiteral("from the editor")}));
+    EXPECT_EQ(items.at(0).sourceBundleID, std::nullopt);
+    EXPECT_EQ(items.at(0).sourceAppName, std::nullopt);
+    EXPECT_EQ(items.at(1).sourceBundleID, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_EQ(items.at(1).sourceAppName, QStringLiteral("TextEditor"));
 }
 
 TEST_F(ClipboardModuleTest, ItsOwnPasteIsNotRecordedAgain) {
@@ -272,6 +301,7 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
         ManualScheduler scheduler;
         ClipboardModule::Services services;
         services.frontApplication = [] { return std::optional<FrontApplication>(); };
+        services.copySource = [] { return std::optional<FrontApplication>(); };
         services.isTrusted = [] { return false; };
         ClipboardModule module(
             **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);

@@ -9,7 +9,9 @@
 //              each copy the desktop announces (after the module has seen it); reads
 //              "paste <pid>" (opens the pane with that process's window in front and pastes the
 //              newest clip into it) and "paste-window <window id>" (the same for a window known
-//              only by its id).
+//              only by its id). With --desktop-front the desktop's active window is the
+//              application in front; each recorded clip is also printed as
+//              "from <source id>|<source name>" ("-" for none).
 //   --owner    another application that copies: reads "offer <tag> <type>=<base64> ..." and
 //              puts those formats on the clipboard at once, then prints "offered <tag>".
 
@@ -89,18 +91,24 @@ int module() {
     orvel::QtPasteboard pasteboard;
     std::optional<orvel::FrontApplication> front;
     orvel::ClipboardModule::Services services;
-    services.frontApplication = [&front] { return front; };
+    if (!QApplication::arguments().contains(QStringLiteral("--desktop-front"))) {
+        services.frontApplication = [&front] { return front; };
+    }
     orvel::ClipboardModule module(
         **opened, pasteboard, scheduler,
         [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, services);
     orvel::NotchController controller(scheduler);
-    QObject::connect(
-        &module.viewModel(), &orvel::ClipboardViewModel::itemsChanged, &module, [&module] {
-            if (!module.viewModel().items().isEmpty()) {
-                say(QStringLiteral("captured ") + module.viewModel().items().first().preview);
-            }
-            say(QStringLiteral("clips %1").arg(module.viewModel().items().size()));
-        });
+    QObject::connect(&module.viewModel(), &orvel::ClipboardViewModel::itemsChanged, &module,
+                     [&module] {
+                         if (!module.viewModel().items().isEmpty()) {
+                             const orvel::ClipItem& newest = module.viewModel().items().first();
+                             say(QStringLiteral("from %1|%2")
+                                     .arg(newest.sourceBundleID.value_or(QStringLiteral("-")),
+                                          newest.sourceAppName.value_or(QStringLiteral("-"))));
+                             say(QStringLiteral("captured ") + newest.preview);
+                         }
+                         say(QStringLiteral("clips %1").arg(module.viewModel().items().size()));
+                     });
     QObject::connect(&pasteboard, &orvel::Pasteboard::changed, &module,
                      [] { say(QStringLiteral("changed")); });
     std::function<void()> readStart;

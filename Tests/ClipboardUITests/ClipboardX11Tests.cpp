@@ -1,8 +1,11 @@
+#include "ClipboardUI/FrontApplication.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -25,8 +28,12 @@ namespace {
 // One role of the paste probe on the virtual display; its output is collected line by line.
 class Probe final {
 public:
-    Probe(const QByteArray& display, const QString& role, const QStringList& options = {}) {
+    Probe(const QByteArray& display, const QString& role, const QStringList& options = {},
+          const QList<std::pair<QString, QString>>& settings = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : settings) {
+            environment.insert(name, value);
+        }
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
@@ -149,6 +156,123 @@ void announceClients(const QByteArray& display, const std::vector<xcb_window_t>&
     std::free(reply);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// The top-level window whose WM_CLASS class is `className`, once one is shown.
+std::optional<xcb_window_t> windowOfClass(const QByteArray& display, const QByteArray& className) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(connection,
+                                                                               &xcb_disconnect);
+    if (xcb_connection_has_error(connection) != 0) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    std::optional<xcb_window_t> found;
+    testsupport::waitUntil([&] {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        if (tree == nullptr) {
+            return false;
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
+            xcb_get_property_reply_t* property =
+                xcb_get_property_reply(connection,
+                                       xcb_get_property(connection, 0, children[index],
+                                                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                                       nullptr);
+            if (property != nullptr) {
+                const QByteArray value(static_cast<const char*>(xcb_get_property_value(property)),
+                                       xcb_get_property_value_length(property));
+                if (value.split('\0').value(1) == className) {
+                    found = children[index];
+                }
+            }
+            std::free(property);
+        }
+        std::free(tree);
+        return found.has_value();
+    });
+    return found;
+}
+
+// Puts `window` in front as a window manager would: the active window and the keyboard focus.
+void makeActive(const QByteArray& display, xcb_window_t window) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root,
+                        atomNamed(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
+                        &window);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
+// A copy comes from the application that owns the clipboard, not from the window that has the
+// focus: with an xmessage window in front, a copy xclip makes names no application (xclip has no
+// window that would say), and a copy made in the editor names the editor's desktop entry.
+TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    const QString xmessage = QStandardPaths::findExecutable(QStringLiteral("xmessage"));
+    if (xclip.isEmpty() || xmessage.isEmpty()) {
+        GTEST_SKIP() << "xclip or xmessage is not installed";
+    }
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("data/applications")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("none")));
+    writeFile(folder, QStringLiteral("data/applications/clipboardpasteprobe.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Deneme Düzenleyici\nExec=/bin/true\n");
+    const QList<std::pair<QString, QString>> desktop{
+        {QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data"))},
+        {QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("none"))}};
+
+    Probe editor(display.name(), QStringLiteral("--editor"), {}, desktop);
+    const auto editorWindow = editor.waitFor(QStringLiteral("window "));
+    ASSERT_TRUE(editorWindow);
+    QProcess message;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+    message.setProcessEnvironment(environment);
+    message.start(xmessage, {QStringLiteral("odak burada")});
+    testsupport::endWithThisProcess(message);
+    const auto messageWindow = windowOfClass(display.name(), QByteArrayLiteral("Xmessage"));
+    ASSERT_TRUE(messageWindow);
+    announceClients(display.name(), {xcb_window_t(editorWindow->toULong()), *messageWindow});
+    makeActive(display.name(), *messageWindow);
+
+    Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--desktop-front")},
+                 desktop);
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                              writeFile(folder, QStringLiteral("text"), "xclip ile")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
+    editor.send(QStringLiteral("copy editörden"));
+    ASSERT_TRUE(editor.waitFor(QStringLiteral("copied")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 2")));
+    makeActive(display.name(), *messageWindow);
+    ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                              writeFile(folder, QStringLiteral("again"), "yine xclip")));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("clips 3")));
+
+    EXPECT_EQ(module.linesStartingWith(QStringLiteral("from ")),
+              (QStringList{QStringLiteral("-|-"),
+                           QStringLiteral("clipboardpasteprobe|Deneme Düzenleyici"),
+                           QStringLiteral("-|-")}));
+    message.kill();
+    message.waitForFinished(3000);
 }
 
 // Text copied in one window is recorded by the module and pasted back into another window with
@@ -290,6 +414,118 @@ TEST(ClipboardX11, PastesIntoTheRememberedWindowWithoutAnApplication) {
     module.send(QStringLiteral("paste-window %1").arg(*targetWindow));
     ASSERT_TRUE(module.waitFor(QStringLiteral("pasted")));
     EXPECT_EQ(target.waitFor(QStringLiteral("text Tk")), QStringLiteral(" penceresi"));
+}
+
+// The windows a toolkit owns the clipboard with, made on a display of their own by this test
+// process (which the X server then knows as their client's process).
+class ClipboardOwnerWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display.isRunning()) {
+            GTEST_SKIP() << "Xvfb is not available";
+        }
+        connection = xcb_connect(display.name().constData(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(connection), 0);
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("applications")));
+        QFile entry(folder.filePath(QStringLiteral("applications/org.example.Editor.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Örnek Düzenleyici\nExec=/bin/true\n"
+                    "StartupWMClass=OrnekEditor\n");
+        entry.close();
+        directories.dataHome = folder.path();
+        directories.dataDirs = {folder.filePath(QStringLiteral("none"))};
+    }
+    void TearDown() override {
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
+    }
+
+    xcb_window_t window(xcb_window_t parent = XCB_NONE) {
+        const xcb_window_t id = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, id, parent == XCB_NONE ? root : parent,
+                          0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
+                          nullptr);
+        return id;
+    }
+    void set(xcb_window_t target, const char* property, xcb_atom_t type, int format,
+             const QByteArray& value) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target,
+                            atomNamed(connection, property), type, uint8_t(format),
+                            uint32_t(value.size() / (format / 8)), value.constData());
+    }
+    static QByteArray word(quint32 value) {
+        return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void setProcess(xcb_window_t target, qint64 processID) {
+        set(target, "_NET_WM_PID", XCB_ATOM_CARDINAL, 32, word(quint32(processID)));
+    }
+    void setClass(xcb_window_t target, const QByteArray& instance, const QByteArray& className) {
+        set(target, "WM_CLASS", XCB_ATOM_STRING, 8, instance + '\0' + className + '\0');
+    }
+    void own(xcb_window_t owner) {
+        xcb_set_selection_owner(connection, owner, atomNamed(connection, "CLIPBOARD"),
+                                XCB_CURRENT_TIME);
+    }
+    void listClients(const QList<xcb_window_t>& windows) {
+        QByteArray value;
+        for (const xcb_window_t id : windows) {
+            value += word(id);
+        }
+        set(root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 32, value);
+    }
+    std::optional<FrontApplication> owner() {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return x11ClipboardOwner(display.name(), directories);
+    }
+
+    testsupport::VirtualDisplay display;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    QTemporaryDir folder;
+    desktopentries::XdgDirectories directories;
+    const qint64 self = QCoreApplication::applicationPid();
+};
+
+TEST_F(ClipboardOwnerWindows, NothingOwnsTheClipboard) {
+    EXPECT_EQ(owner(), std::nullopt);
+}
+
+// A terminal owns the clipboard with its text area, a child of the window that says who it is.
+TEST_F(ClipboardOwnerWindows, AChildOfTheClientWindowIsItsApplication) {
+    const xcb_window_t client = window();
+    setProcess(client, self);
+    setClass(client, "ornek", "OrnekEditor");
+    own(window(client));
+    EXPECT_EQ(owner(), (FrontApplication{QStringLiteral("org.example.Editor"),
+                                         QStringLiteral("Örnek Düzenleyici"), self, 0}));
+}
+
+// A toolkit's hidden clipboard window says nothing; the process that made it is known to the X
+// server, and that process's client window names its application.
+TEST_F(ClipboardOwnerWindows, AHiddenOwnerIsNamedByItsProcesssClientWindow) {
+    const xcb_window_t unrelated = window();
+    setProcess(unrelated, self + 1);
+    setClass(unrelated, "xmessage", "Xmessage");
+    const xcb_window_t client = window();
+    setProcess(client, self);
+    set(client, "_GTK_APPLICATION_ID", XCB_ATOM_STRING, 8, "org.example.Editor");
+    listClients({unrelated, client});
+    own(window());
+    EXPECT_EQ(owner(), (FrontApplication{QStringLiteral("org.example.Editor"),
+                                         QStringLiteral("Örnek Düzenleyici"), self, 0}));
+}
+
+// A command-line tool's window names nothing and its process has no window that would.
+TEST_F(ClipboardOwnerWindows, AnOwnerWhoseProcessHasNoWindowNamesNoApplication) {
+    const xcb_window_t other = window();
+    setProcess(other, self + 1);
+    setClass(other, "xmessage", "Xmessage");
+    listClients({other});
+    own(window());
+    EXPECT_EQ(owner(), std::nullopt);
 }
 
 } // namespace
