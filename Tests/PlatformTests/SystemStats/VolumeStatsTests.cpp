@@ -119,13 +119,27 @@ TEST(VolumeCapacity, TheFileSystemOfAFolderAndNothingForAMissingPath) {
 
     EXPECT_EQ(readVolumeCapacity(folder.filePath(QStringLiteral("missing"))), std::nullopt);
 
-    // The used share is df's: root's reserve counts neither as used nor as free.
-    struct statvfs volume {};
-    ASSERT_EQ(::statvfs(QFile::encodeName(folder.path()).constData(), &volume), 0);
-    const std::uint64_t block = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
-    EXPECT_EQ(capacity->free, static_cast<std::int64_t>(volume.f_bavail * block));
-    EXPECT_EQ(capacity->total, static_cast<std::int64_t>(
-                                   (volume.f_blocks - volume.f_bfree + volume.f_bavail) * block));
+    // The used share is df's: root's reserve counts neither as used nor as free. Other programs
+    // write to the same file system meanwhile, so the reading is compared with statvfs only when
+    // the file system did not change around it.
+    const QByteArray path = QFile::encodeName(folder.path());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        struct statvfs before {};
+        struct statvfs after {};
+        ASSERT_EQ(::statvfs(path.constData(), &before), 0);
+        const auto reading = readVolumeCapacity(folder.path());
+        ASSERT_EQ(::statvfs(path.constData(), &after), 0);
+        ASSERT_TRUE(reading);
+        if (before.f_bfree != after.f_bfree || before.f_bavail != after.f_bavail) {
+            continue;
+        }
+        const std::uint64_t block = after.f_frsize != 0 ? after.f_frsize : after.f_bsize;
+        EXPECT_EQ(reading->free, static_cast<std::int64_t>(after.f_bavail * block));
+        EXPECT_EQ(reading->total, static_cast<std::int64_t>(
+                                      (after.f_blocks - after.f_bfree + after.f_bavail) * block));
+        return;
+    }
+    GTEST_SKIP() << "the file system kept changing under every reading";
 }
 
 // used = blocks − bfree, total = used + bavail: a 1000-block volume with 760 blocks free of
