@@ -59,13 +59,19 @@ void AwakeController::start(const AwakeSessionKind& kind, const AwakeOptions& op
     std::sort(kinds.begin(), kinds.end(), [](PowerAssertionKind lhs, PowerAssertionKind rhs) {
         return toRaw(lhs) < toRaw(rhs);
     });
+    QPointer<AwakeController> self(this);
     for (const PowerAssertionKind required : kinds) {
         if (std::unique_ptr<AssertionHolding> assertion = m_makeAssertion(required, name)) {
-            m_activeKinds.insert(assertion->kind());
+            assertion->watch([self] {
+                if (self) {
+                    self->assertionsAnswered();
+                }
+            });
             m_held.push_back(std::move(assertion));
         }
     }
-    if (m_activeKinds.empty()) {
+    updateActiveKinds();
+    if (m_held.empty()) {
         clearSession();
         notifyIfChanged(before);
         return;
@@ -113,6 +119,34 @@ std::optional<TimeInterval> AwakeController::remaining(Date at) const {
 void AwakeController::setTickInterval(TimeInterval interval) {
     const Snapshot before = snapshot();
     m_tickInterval = interval;
+    notifyIfChanged(before);
+}
+
+void AwakeController::updateActiveKinds() {
+    // Only what the system really holds counts: a kind refused, or still asked, is not shown as
+    // keeping the machine awake. With every kind refused the session ends.
+    m_activeKinds.clear();
+    bool allRefused = !m_held.empty();
+    for (const auto& assertion : m_held) {
+        const PowerAssertionState state = assertion->state();
+        if (state == PowerAssertionState::held) {
+            m_activeKinds.insert(assertion->kind());
+        }
+        allRefused = allRefused && state == PowerAssertionState::refused;
+    }
+    if (allRefused) {
+        m_expiryTask.cancel();
+        m_applicationWatch.reset();
+        releaseAll();
+    }
+}
+
+void AwakeController::assertionsAnswered() {
+    const Snapshot before = snapshot();
+    updateActiveKinds();
+    if (m_held.empty()) {
+        clearSession();
+    }
     notifyIfChanged(before);
 }
 

@@ -36,7 +36,9 @@ public:
     ~AwakeController() override;
 
     // Starts a session of `kind`, replacing the running one. Stays idle when no assertion could
-    // be created.
+    // be created or the system refused every one. Only the kinds the system holds are active:
+    // one still being asked, or waiting for its service to appear, becomes active when it is
+    // granted; a refused one is skipped, and when all are refused the session ends.
     void start(const AwakeSessionKind& kind, const AwakeOptions& options, const QString& reason);
     // Moves the end of a timed session `seconds` later (a duration grows by as much).
     void extend(TimeInterval seconds);
@@ -63,6 +65,8 @@ private:
     void notifyIfChanged(const Snapshot& before);
 
     void releaseAll();
+    void updateActiveKinds();
+    void assertionsAnswered();
     void clearSession();
     void startExpiryWatch();
     void expiryPass();

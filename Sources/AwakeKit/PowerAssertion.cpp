@@ -30,6 +30,16 @@ void PowerAssertion::release() {
     m_center.release(identifier);
 }
 
+PowerAssertionState PowerAssertion::state() const {
+    return m_identifier ? m_center.state(*m_identifier) : PowerAssertionState::refused;
+}
+
+void PowerAssertion::watch(std::function<void()> onChange) {
+    if (m_identifier) {
+        m_center.watch(*m_identifier, std::move(onChange));
+    }
+}
+
 AssertionFactory powerAssertionFactory(PowerAssertionCenter& center) {
     return [&center](PowerAssertionKind kind,
                      const QString& name) -> std::unique_ptr<AssertionHolding> {

@@ -16,6 +16,10 @@ public:
     [[nodiscard]] virtual PowerAssertionKind kind() const = 0;
     // Gives the assertion back; later calls do nothing.
     virtual void release() = 0;
+    // What the system made of it; held unless the holder learns otherwise.
+    [[nodiscard]] virtual PowerAssertionState state() const { return PowerAssertionState::held; }
+    // Calls `onChange` after every change of state() until the assertion is given back.
+    virtual void watch(std::function<void()>) {}
 };
 
 // Exactly one assertion of the system, given back at most once: on release() or, failing that,
@@ -32,6 +36,9 @@ public:
 
     [[nodiscard]] PowerAssertionKind kind() const override { return m_kind; }
     void release() override;
+    [[nodiscard]] PowerAssertionState state() const override;
+    void watch(std::function<void()> onChange) override;
+    // Not yet given back (whatever the system answered).
     [[nodiscard]] bool isHeld() const { return m_identifier.has_value(); }
 
 private:

@@ -146,6 +146,7 @@ QList<NowPlayingPlayer> NowPlayingBridge::runningPlayers() const {
 
 NowPlayingReading NowPlayingBridge::read(const QList<NowPlayingPlayer>& players) const {
     NowPlayingReading reading;
+    std::optional<NowPlayingReading> paused;
     for (const NowPlayingPlayer& player : players) {
         const auto state = m_players.state(player.busName);
         if (!state) {
@@ -153,9 +154,15 @@ NowPlayingReading NowPlayingBridge::read(const QList<NowPlayingPlayer>& players)
                 reading.isBlockedByPermission || state.error() == MediaPlayerError::refused;
             continue;
         }
-        // A paused or stopped player has nothing playing, and a track needs a title.
-        if (state->status != MediaPlaybackStatus::playing || !state->title ||
-            state->title->trimmed().isEmpty()) {
+        // A stopped player (or one that does not say) has nothing to show, and a track needs a
+        // title.
+        if ((state->status != MediaPlaybackStatus::playing &&
+             state->status != MediaPlaybackStatus::paused) ||
+            !state->title || state->title->trimmed().isEmpty()) {
+            continue;
+        }
+        const bool isPlaying = state->status == MediaPlaybackStatus::playing;
+        if (!isPlaying && paused) {
             continue;
         }
         NowPlayingPlayer app = player;
@@ -164,11 +171,15 @@ NowPlayingReading NowPlayingBridge::read(const QList<NowPlayingPlayer>& players)
         }
         const NowPlayingProgress progress =
             nowPlayingProgress(state->positionMicroseconds, state->lengthMicroseconds);
-        return NowPlayingReading{
+        NowPlayingReading found{
             NowPlayingTrack{*state->title, state->artists.join(QStringLiteral(", ")), app}, false,
-            progress.position, progress.duration};
+            progress.position, progress.duration, !isPlaying};
+        if (isPlaying) {
+            return found;
+        }
+        paused = found;
     }
-    return reading;
+    return paused ? *paused : reading;
 }
 
 std::optional<NowPlayingArtworkSource>

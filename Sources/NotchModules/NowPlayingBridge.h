@@ -69,6 +69,9 @@ struct NowPlayingReading {
     // Seconds; absent when the player gave no usable value.
     std::optional<double> position;
     std::optional<double> duration;
+    // The track is held paused: no player plays, and this one holds a track paused. Whether
+    // it is shown is the module's call (only a player that was playing stays shown).
+    bool isPaused = false;
 
     friend bool operator==(const NowPlayingReading&, const NowPlayingReading&) = default;
 };
@@ -109,7 +112,8 @@ public:
 
     // The players present now, in asking order.
     [[nodiscard]] QList<NowPlayingPlayer> runningPlayers() const;
-    // Asks `players` in order; the first that plays ends the pass. When none plays, the reading
+    // Asks `players` in order; the first that plays ends the pass. When none plays, the first
+    // player holding a track paused gives that track marked paused, and otherwise the reading
     // is blocked when any of them refused. No player gives the empty reading without a call.
     [[nodiscard]] NowPlayingReading read(const QList<NowPlayingPlayer>& players) const;
     // Asks the track's player for the cover of what it plays now: a file is read here (a regular

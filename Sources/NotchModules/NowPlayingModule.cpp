@@ -208,7 +208,12 @@ void NowPlayingModule::apply(const PassResult& result) {
         notifyChanged();
     }
 
-    if (reading.track) {
+    // A paused track stays only when it is the shown player's: the user paused it (perhaps from
+    // our own pane) and must be able to resume it here. A player that was never seen playing
+    // is not shown for holding a paused track.
+    const bool keepsPaused =
+        reading.track && reading.isPaused && m_track && m_track->app == reading.track->app;
+    if (reading.track && (!reading.isPaused || keepsPaused)) {
         if (shouldFetchArtwork(m_lastTrack, reading.track)) {
             cancelArtwork();
             if (!m_artwork.isNull()) {
@@ -219,9 +224,12 @@ void NowPlayingModule::apply(const PassResult& result) {
         }
         if (m_lastTrack != reading.track) {
             m_lastTrack = reading.track;
-            emitTrackChange();
+            // Only what starts playing is announced, not a skip while paused.
+            if (!reading.isPaused) {
+                emitTrackChange();
+            }
         }
-        writeTrack(reading.track, true);
+        writeTrack(reading.track, !reading.isPaused);
     } else {
         cancelArtwork();
         writeTrack(std::nullopt, false);
@@ -346,6 +354,10 @@ std::optional<double> NowPlayingModule::interpolatedPosition(Date at) const {
         return std::nullopt;
     }
     if (!m_positionReadAt) {
+        return m_position;
+    }
+    // A paused track stands where it was read.
+    if (!m_isPlaying) {
         return m_position;
     }
     const double elapsed = at.since(*m_positionReadAt);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -21,49 +22,73 @@ ORVEL_LOGGING_CATEGORY(lcSystemStatusItem, "systemstatusitem")
 namespace {
 
 constexpr const char* module = "SystemMonitorUI";
-const int imageHeights[] = {16, 22, 24, 32, 48};
+const int imageHeights[] = {16, 22, 24, 30, 32, 48};
+constexpr int maximumBars = 3;
 
 QString gaugeSymbol() {
     return QStringLiteral("gauge.with.dots.needle.bottom.50percent");
 }
 
-QImage statusImage(int height, const QString& text) {
-    const double side = height;
-    const double rim = std::max(0.75, height / 24.0);
-    QPainterPath figures;
-    double width = side;
-    if (!text.isEmpty()) {
-        QFont font = ovSystemFont(height * 0.62, QFont::DemiBold, OvFontDesign::monospaced);
-        const QFontMetricsF metrics(font);
-        const double gap = height * 0.2;
-        const double baseline = (side + metrics.ascent() - metrics.descent()) / 2;
-        figures.addText(QPointF(side + gap, baseline), font, text);
-        width = side + gap + metrics.horizontalAdvance(text) + rim * 2;
-    }
-    QImage image(static_cast<int>(std::ceil(width)), height, QImage::Format_ARGB32_Premultiplied);
+const QColor lightFill(0xf6, 0xf3, 0xec);
+const QColor darkRim(0x16, 0x14, 0x0f, 200);
+
+QImage gaugeImage(int side) {
+    const double rim = std::max(0.75, side / 24.0);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double inset = side * 0.1;
-    QPainterPath symbol;
     const QPainterPath& drawing = ovSymbolDrawing(gaugeSymbol(), OvSymbolWeight::semibold);
     const double scale = (side - 2 * inset) / ovSymbolGrid;
     QTransform transform;
     transform.translate(inset, inset);
     transform.scale(scale, scale);
-    symbol = transform.map(drawing);
-    const QColor fill(0xf6, 0xf3, 0xec);
-    const QColor outline(0x16, 0x14, 0x0f, 200);
-    for (const QPainterPath& path : {symbol, figures}) {
-        if (path.isEmpty()) {
+    const QPainterPath symbol = transform.map(drawing);
+    painter.setPen(QPen(darkRim, rim * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(symbol);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(lightFill);
+    painter.drawPath(symbol);
+    painter.end();
+    return image;
+}
+
+// Upright bars on whole pixels, so they stay crisp at 22 px: a dark frame, a faint track and a
+// light fill from the bottom up to the level.
+QImage barsImage(int side, const QList<std::optional<double>>& levels) {
+    const int count = int(std::min<qsizetype>(levels.size(), maximumBars));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const int margin = std::max(1, int(std::lround(side * 0.1)));
+    const int gap = std::max(2, int(std::lround(side * 0.1)));
+    const int inner = side - 2 * margin;
+    const int barWidth = std::max(3, (inner - gap * (count - 1)) / count);
+    const int used = barWidth * count + gap * (count - 1);
+    int left = (side - used) / 2;
+    const int top = margin;
+    const int height = inner;
+    for (int index = 0; index < count; ++index, left += barWidth + gap) {
+        const QRect frame(left, top, barWidth, height);
+        painter.fillRect(frame, darkRim);
+        const QRect track = frame.adjusted(1, 1, -1, -1);
+        QColor faint = lightFill;
+        faint.setAlphaF(0.28);
+        painter.fillRect(track, faint);
+        const std::optional<double> level = levels.at(index);
+        if (!level) {
             continue;
         }
-        painter.setPen(QPen(outline, rim * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawPath(path);
+        const double share = std::clamp(*level, 0.0, 1.0);
+        // Anything above zero shows at least one row, so a busy-but-low metric is not empty.
+        int filled = int(std::lround(track.height() * share));
+        if (share > 0 && filled == 0) {
+            filled = 1;
+        }
+        painter.fillRect(QRect(track.left(), track.bottom() - filled + 1, track.width(), filled),
+                         lightFill);
     }
     painter.end();
     return image;
@@ -75,10 +100,51 @@ QString statusItemText(const QList<MetricID>& metrics, const MetricsSnapshot& sn
     return MetricFormat::glyphText(metrics, snapshot).join(QLatin1Char(' '));
 }
 
-QList<QImage> systemStatusItemImages(const QString& text) {
+QString statusItemToolTip(const QList<MetricID>& metrics, const MetricsSnapshot& snapshot) {
+    QStringList parts;
+    for (const MetricID metric : metrics) {
+        const QStringList texts = MetricFormat::glyphText({metric}, snapshot);
+        if (!texts.isEmpty()) {
+            parts.append(title(metric) + QLatin1Char(' ') + texts.first());
+        }
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QList<std::optional<double>> statusItemLevels(const QList<MetricID>& metrics,
+                                              const MetricsSnapshot& snapshot) {
+    QList<std::optional<double>> levels;
+    for (const MetricID metric : metrics) {
+        switch (metric) {
+        case MetricID::cpu:
+            levels.append(snapshot.cpu ? std::optional(snapshot.cpu->total) : std::nullopt);
+            break;
+        case MetricID::memory:
+            levels.append(snapshot.memory ? std::optional(snapshot.memory->fraction())
+                                          : std::nullopt);
+            break;
+        case MetricID::disk:
+            levels.append(snapshot.disk ? std::optional(snapshot.disk->fraction()) : std::nullopt);
+            break;
+        case MetricID::battery:
+            if (!snapshot.battery) {
+                levels.append(std::nullopt);
+            } else if (snapshot.battery->isPresent) {
+                levels.append(snapshot.battery->percentage / 100.0);
+            }
+            break;
+        case MetricID::processes:
+        case MetricID::network:
+            break;
+        }
+    }
+    return levels;
+}
+
+QList<QImage> systemStatusItemImages(const QList<std::optional<double>>& levels) {
     QList<QImage> images;
-    for (int height : imageHeights) {
-        images.append(statusImage(height, text));
+    for (int side : imageHeights) {
+        images.append(levels.isEmpty() ? gaugeImage(side) : barsImage(side, levels));
     }
     return images;
 }
@@ -168,12 +234,17 @@ void SystemStatusItem::updateButton() {
         return;
     }
     const QString shown = text();
+    const QString named = statusItemToolTip(m_metrics, m_store->snapshot());
     StatusItemAppearance appearance;
-    appearance.icon = systemStatusItemImages(m_statusItem->drawsLabel() ? QString() : shown);
+    // Where the tray draws the figures beside it the picture is the gauge; where it does not,
+    // the figures would not fit its slot, so the picture shows the levels as bars.
+    appearance.icon = systemStatusItemImages(
+        m_statusItem->drawsLabel() ? QList<std::optional<double>>()
+                                   : statusItemLevels(m_metrics, m_store->snapshot()));
     appearance.label = shown;
-    appearance.title = localizedFormat(module, QStringLiteral("Orvel sistem ölçümü, %@"), {shown});
+    appearance.title = localizedFormat(module, QStringLiteral("Orvel sistem ölçümü, %@"), {named});
     appearance.toolTipTitle = localized(module, QStringLiteral("Orvel sistem ölçümü"));
-    appearance.toolTipText = shown;
+    appearance.toolTipText = named;
     m_statusItem->setAppearance(appearance);
 }
 

@@ -24,10 +24,21 @@ class SystemMetricsStore;
 [[nodiscard]] QString statusItemText(const QList<MetricID>& metrics,
                                      const MetricsSnapshot& snapshot);
 
-// The item's pictures: the gauge, followed by `text` where the tray does not draw the label
-// itself, at each height trays ask for. Light figures with a dark rim, legible on light and dark
-// panels.
-[[nodiscard]] QList<QImage> systemStatusItemImages(const QString& text);
+// The tooltip of `metrics` on `snapshot`: each compact text after the name of its metric
+// ("İşlemci 3% · Bellek 3% · Disk 74%"), so a reader knows which number is which.
+[[nodiscard]] QString statusItemToolTip(const QList<MetricID>& metrics,
+                                        const MetricsSnapshot& snapshot);
+
+// The share (0 to 1) of each listed metric that has a compact form, in the same order as
+// statusItemText; none where the snapshot has no reading.
+[[nodiscard]] QList<std::optional<double>> statusItemLevels(const QList<MetricID>& metrics,
+                                                            const MetricsSnapshot& snapshot);
+
+// The item's pictures, square, at each size trays ask for (a tray that shows no label scales
+// the picture into a slot of about 22 px, where figures would be a smear): the gauge without
+// levels, otherwise one upright bar per level (at most three) filled from the bottom. Light
+// with a dark rim, legible on light and dark panels.
+[[nodiscard]] QList<QImage> systemStatusItemImages(const QList<std::optional<double>>& levels = {});
 
 // The optional second tray item: a gauge with the chosen metrics' figures (for example
 // "12% 48%"), kept current from the shared metrics store. While installed it holds one glance

@@ -125,6 +125,65 @@ TEST_F(AwakeControllerTest, RefusedKindsAreLeftOutAndAllRefusedLeavesItIdle) {
     EXPECT_EQ(scheduler.pendingCount(), 0U);
 }
 
+TEST_F(AwakeControllerTest, OnlyKindsTheSystemGrantedAreActive) {
+    const QString display = ioKitType(K::displaySleep);
+    const QString system = ioKitType(K::systemSleep);
+    struct Case {
+        const char* name;
+        // The answers, in order, for the display and the system kind.
+        QList<std::pair<QString, PowerAssertionState>> answers;
+        std::set<K> active;
+        bool endsSession;
+    };
+    const Case cases[] = {
+        {"not answered yet", {}, {}, false},
+        {"both granted",
+         {{display, PowerAssertionState::held}, {system, PowerAssertionState::held}},
+         {K::displaySleep, K::systemSleep},
+         false},
+        {"display refused",
+         {{display, PowerAssertionState::refused}, {system, PowerAssertionState::held}},
+         {K::systemSleep},
+         false},
+        {"both refused",
+         {{display, PowerAssertionState::refused}, {system, PowerAssertionState::refused}},
+         {},
+         true},
+        {"a service not there yet, the other refused",
+         {{display, PowerAssertionState::waiting}, {system, PowerAssertionState::refused}},
+         {},
+         false},
+        {"the missing service appears",
+         {{display, PowerAssertionState::waiting},
+          {system, PowerAssertionState::refused},
+          {display, PowerAssertionState::held}},
+         {K::displaySleep},
+         false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        center.setInitialState(PowerAssertionState::pending);
+        controller.start(AwakeSessionKind::indefinite(), AwakeOptions::defaultValue(), u"x"_s);
+        EXPECT_FALSE(controller.isActive()) << "nothing is held before the system answers";
+        EXPECT_TRUE(controller.kind());
+        QSignalSpy changes(&controller, &AwakeController::changed);
+        for (const auto& [type, state] : each.answers) {
+            center.answer(type, state);
+        }
+        EXPECT_EQ(controller.activeKinds(), each.active);
+        EXPECT_EQ(controller.isActive(), !each.active.empty());
+        if (!each.active.empty() || each.endsSession) {
+            EXPECT_FALSE(changes.isEmpty()) << "observers hear of what is really held";
+        }
+        if (each.endsSession) {
+            expectIdle();
+        } else {
+            EXPECT_TRUE(controller.kind());
+        }
+        controller.stop();
+    }
+}
+
 TEST_F(AwakeControllerTest, ExtendingMovesOnlyTimedSessions) {
     controller.start(AwakeSessionKind::duration(3600), AwakeOptions::defaultValue(), u"x"_s);
     controller.extend(900);

@@ -46,6 +46,8 @@ TEST(DesktopAssertionCycles, AThousandSessionsLeaveNoInhibitorOpen) {
         AwakeController controller(scheduler, {}, powerAssertionFactory(center), &applications);
         controller.start(AwakeSessionKind::indefinite(), {true, true, true}, u"30 dakika"_s);
         ASSERT_TRUE(waitUntil([&] { return openInhibitors() == 2 && inhibitions().size() == 1; }));
+        // Active once the answers are in.
+        ASSERT_TRUE(waitUntil([&] { return controller.activeKinds().size() == 3; }));
         EXPECT_EQ(controller.activeKinds(),
                   (std::set<PowerAssertionKind>{PowerAssertionKind::systemSleep,
                                                 PowerAssertionKind::displaySleep,
@@ -73,4 +75,40 @@ TEST(DesktopAssertionCycles, AThousandSessionsLeaveNoInhibitorOpen) {
     EXPECT_EQ(logind.controlValue(u"logind"_s, u"InhibitorsHandedOut"_s).toInt(),
               2 + 1000 + 500 + 50 + 1);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+TEST(DesktopAssertionCycles, OnlyWhatTheServicesGrantIsShownAndALateServiceIsAsked) {
+    PrivateBus systemBus(PrivateBus::Role::system);
+    PrivateBus sessionBus;
+    ASSERT_TRUE(systemBus.isRunning() && sessionBus.isRunning());
+    auto& logind = systemBus.startServices({u"logind"_s});
+    ASSERT_TRUE(logind.isReady());
+    logind.control(u"logind"_s, u"SetRefusesInhibit"_s, {true});
+
+    ManualScheduler scheduler;
+    InProcessRunningApplications applications;
+    LinuxPowerAssertionCenter center(systemBus.connection(), sessionBus.connection());
+    AwakeController controller(scheduler, {}, powerAssertionFactory(center), &applications);
+    // logind refuses the system kind; no screen saver is on the session bus yet.
+    controller.start(AwakeSessionKind::indefinite(), AwakeOptions::defaultValue(), u"x"_s);
+    ASSERT_TRUE(waitUntil([&] { return center.unansweredCount() == 0; }));
+    EXPECT_FALSE(controller.isActive()) << "nothing is held, so nothing claims to keep awake";
+    EXPECT_TRUE(controller.activeKinds().empty());
+    EXPECT_TRUE(controller.kind()) << "the display kind waits for its service";
+
+    const auto& screenSaver = sessionBus.startServices({u"screen-saver"_s});
+    ASSERT_TRUE(screenSaver.isReady());
+    ASSERT_TRUE(waitUntil([&] { return controller.isActive(); }));
+    EXPECT_EQ(controller.activeKinds(),
+              std::set<PowerAssertionKind>{PowerAssertionKind::displaySleep});
+    EXPECT_EQ(screenSaver.controlValue(u"screen-saver"_s, u"Inhibitions"_s).toStringList().size(),
+              1);
+
+    // Everything refused: the controller stays idle.
+    controller.stop();
+    logind.control(u"logind"_s, u"SetRefusesInhibit"_s, {true});
+    controller.start(AwakeSessionKind::indefinite(), {false, false, false}, u"y"_s);
+    ASSERT_TRUE(waitUntil([&] { return center.unansweredCount() == 0; }));
+    EXPECT_FALSE(controller.isActive());
+    EXPECT_FALSE(controller.kind());
 }

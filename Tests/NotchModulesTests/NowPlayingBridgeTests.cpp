@@ -122,11 +122,12 @@ TEST_F(NowPlayingBridgeTest, RefusalsCountOnlyWhenNothingPlays) {
     EXPECT_EQ(read(), NowPlayingReading{}) << "a player that does not answer is no refusal";
 }
 
-TEST_F(NowPlayingBridgeTest, OnlyAPlayingPlayerWithATitleHasATrack) {
+TEST_F(NowPlayingBridgeTest, APlayingOrPausedPlayerWithATitleHasATrack) {
     struct Case {
         const char* what;
         MediaPlayerState state;
         bool hasTrack;
+        bool isPaused;
     };
     auto with = [](auto change) {
         MediaPlayerState state = playingState(u"Gece"_s, u"Ada"_s);
@@ -134,17 +135,26 @@ TEST_F(NowPlayingBridgeTest, OnlyAPlayingPlayerWithATitleHasATrack) {
         return state;
     };
     const Case cases[] = {
-        {"playing", playingState(u"Gece"_s), true},
-        {"paused", with([](auto& s) { s.status = MediaPlaybackStatus::paused; }), false},
-        {"stopped", with([](auto& s) { s.status = MediaPlaybackStatus::stopped; }), false},
-        {"unknown status", with([](auto& s) { s.status = std::nullopt; }), false},
-        {"no title", with([](auto& s) { s.title = std::nullopt; }), false},
-        {"blank title", with([](auto& s) { s.title = u" "_s; }), false},
+        {"playing", playingState(u"Gece"_s), true, false},
+        {"paused", with([](auto& s) { s.status = MediaPlaybackStatus::paused; }), true, true},
+        {"stopped", with([](auto& s) { s.status = MediaPlaybackStatus::stopped; }), false, false},
+        {"unknown status", with([](auto& s) { s.status = std::nullopt; }), false, false},
+        {"no title", with([](auto& s) { s.title = std::nullopt; }), false, false},
+        {"blank title", with([](auto& s) { s.title = u" "_s; }), false, false},
     };
     for (const Case& c : cases) {
         players.setPlayer(spotify, c.state);
-        EXPECT_EQ(read().track.has_value(), c.hasTrack) << c.what;
+        const NowPlayingReading reading = read();
+        EXPECT_EQ(reading.track.has_value(), c.hasTrack) << c.what;
+        EXPECT_EQ(reading.isPaused, c.isPaused) << c.what;
     }
+
+    // A playing player wins over a paused one asked before it.
+    players.setPlayer(music, with([](auto& s) { s.status = MediaPlaybackStatus::paused; }));
+    players.setPlayer(spotify, playingState(u"Sabah"_s));
+    EXPECT_EQ(read().track->title, u"Sabah"_s);
+    EXPECT_FALSE(read().isPaused);
+    players.removePlayer(music);
 
     MediaPlayerState twoArtists = playingState(u"Gece"_s);
     twoArtists.artists = {u"Ada"_s, u"Bora"_s};
@@ -255,9 +265,13 @@ TEST_F(NowPlayingOverMpris, TracksPlayAndPauseAndThePlayerComesAndGoes) {
 
     // The player's own PlayPause, as the panel's button sends it.
     bridge.send(reading.track->app, MediaPlayerCommand::playPause);
-    EXPECT_EQ(read(), NowPlayingReading{}) << "paused: nothing plays";
+    const NowPlayingReading paused = read();
+    ASSERT_TRUE(paused.track) << "paused: the track is still held";
+    EXPECT_EQ(paused.track->title, u"İkinci"_s);
+    EXPECT_TRUE(paused.isPaused);
     bridge.send(reading.track->app, MediaPlayerCommand::playPause);
     EXPECT_TRUE(read().track);
+    EXPECT_FALSE(read().isPaused);
     bridge.send(reading.track->app, MediaPlayerCommand::next);
     EXPECT_EQ(player->controlValue(u"mpris-player"_s, u"Commands"_s).toStringList(),
               (QStringList{u"PlayPause"_s, u"PlayPause"_s, u"Next"_s}));

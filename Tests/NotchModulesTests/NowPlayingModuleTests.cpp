@@ -81,27 +81,85 @@ TEST_F(NowPlayingModuleTest, ANewTrackIsAnnouncedForThreeSecondsShowsTheGlyphAnd
     EXPECT_FALSE(module().artwork().isNull());
 }
 
-TEST_F(NowPlayingModuleTest, PauseClearsTheTrackAndPlayingAgainAnnouncesAndLoadsItAgain) {
+TEST_F(NowPlayingModuleTest, APausedTrackStaysWithItsControlsUntilItsPlayerStopsOrQuits) {
     auto state = playingState(u"Gece"_s, u"Ada"_s, rig.cover(Qt::blue));
     rig.players.setPlayer(spotify, state);
     activate();
     rig.scheduler.advance(3);
     ASSERT_FALSE(module().artwork().isNull());
 
+    // Paused (as the pane's own button does): still shown, so it can be resumed from here.
     state.status = MediaPlaybackStatus::paused;
     rig.players.setPlayer(spotify, state); // the change starts a pass of its own
     rig.settle();
-    EXPECT_FALSE(module().track());
+    ASSERT_TRUE(module().track());
+    EXPECT_EQ(module().track()->title, u"Gece"_s);
     EXPECT_FALSE(module().isPlaying());
-    EXPECT_TRUE(module().artwork().isNull());
-    EXPECT_FALSE(module().glyph());
+    EXPECT_FALSE(module().artwork().isNull());
+    EXPECT_FALSE(module().glyph()) << "the glyph says something plays";
+    EXPECT_FALSE(module().pendingEvent());
+    // The position stands while paused.
+    EXPECT_EQ(module().interpolatedPosition(rig.now() + 30), 10.0);
+    module().togglePlayback();
+    rig.settle();
+    EXPECT_EQ(rig.players.commands(), (QList<std::pair<QString, MediaPlayerCommand>>{
+                                          {spotify, MediaPlayerCommand::playPause}}));
 
+    // Playing again: the same track, no second announcement or cover request.
     state.status = MediaPlaybackStatus::playing;
     rig.players.setPlayer(spotify, state);
     rig.settle();
-    EXPECT_TRUE(module().pendingEvent());
-    EXPECT_EQ(rig.artworkRequests, 2);
-    EXPECT_FALSE(module().artwork().isNull());
+    EXPECT_TRUE(module().isPlaying());
+    EXPECT_FALSE(module().pendingEvent());
+    EXPECT_EQ(rig.artworkRequests, 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case ends[] = {
+        {"stopped",
+         [&] {
+             auto stopped = state;
+             stopped.status = MediaPlaybackStatus::stopped;
+             rig.players.setPlayer(spotify, stopped);
+         }},
+        {"quit", [&] { rig.players.removePlayer(spotify); }},
+    };
+    for (const Case& each : ends) {
+        SCOPED_TRACE(each.name);
+        state.status = MediaPlaybackStatus::paused;
+        rig.players.setPlayer(spotify, state);
+        rig.settle();
+        ASSERT_TRUE(module().track());
+        each.end();
+        rig.settle();
+        EXPECT_FALSE(module().track());
+        EXPECT_FALSE(module().isPlaying());
+        EXPECT_TRUE(module().artwork().isNull());
+        // Back for the next case, announced as new.
+        state.status = MediaPlaybackStatus::playing;
+        rig.players.setPlayer(spotify, state);
+        rig.settle();
+        ASSERT_TRUE(module().isPlaying());
+    }
+}
+
+TEST_F(NowPlayingModuleTest, APlayerThatWasNeverPlayingIsNotShownForAPausedTrack) {
+    auto state = playingState(u"Gece"_s, u"Ada"_s);
+    state.status = MediaPlaybackStatus::paused;
+    rig.players.setPlayer(spotify, state);
+    activate();
+    EXPECT_FALSE(module().track());
+
+    // Another player pausing is not the shown one: it does not take the pane over either.
+    rig.players.setPlayer(vlc, playingState(u"Radyo"_s));
+    rig.settle();
+    ASSERT_TRUE(module().track());
+    EXPECT_EQ(module().track()->title, u"Radyo"_s);
+    rig.players.removePlayer(vlc);
+    rig.settle();
+    EXPECT_FALSE(module().track()) << "Spotify's paused track was never shown playing";
 }
 
 TEST_F(NowPlayingModuleTest, TheSameSongFromAnotherPlayerIsAnotherTrack) {

@@ -185,15 +185,19 @@ TEST_F(NowPlayingPanelTest, APositionPastTheLengthShowsAFullBar) {
     EXPECT_EQ(pane.progressBar()->value(), 1.0) << "running on stops at the length";
 }
 
-TEST_F(NowPlayingPanelTest, PausedAndNoPlayerShowTheIdleLineAndARefusalShowsTheNotice) {
+TEST_F(NowPlayingPanelTest, PausedKeepsTheTrackAndButtonsNoPlayerShowsTheIdleLine) {
     auto state = playingState(u"Gece"_s, u"Ada"_s);
     play(state);
     NowPlayingFocusedView pane(module());
+    EXPECT_EQ(pane.playPauseSymbol(), u"pause.fill"_s);
     state.status = MediaPlaybackStatus::paused;
     play(state);
-    EXPECT_EQ(pane.content(), NowPlayingFocusedView::Content::idle);
+    // Paused from here or from the player: it can be resumed from the pane.
+    EXPECT_EQ(pane.content(), NowPlayingFocusedView::Content::track);
     render(pane, QSize(1060, 280), u"nowplaying-pane-paused"_s);
-    EXPECT_TRUE(texts(pane).contains(u"Şu an bir şey çalmıyor"_s));
+    EXPECT_TRUE(texts(pane).contains(u"Gece"_s));
+    EXPECT_EQ(pane.findChildren<OvIconButton*>().size(), 3);
+    EXPECT_EQ(pane.playPauseSymbol(), u"play.fill"_s);
 
     rig.players.removePlayer(spotify);
     rig.settle();

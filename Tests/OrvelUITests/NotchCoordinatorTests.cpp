@@ -9,8 +9,12 @@
 #include "NotchKit/NotchPanel.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelDesign/Components/Controls.h"
+#include "OrvelUI/Notch/MeetingTabView.h"
+#include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
+#include "OrvelUI/Notch/NotchHintView.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
+#include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "OrvelUI/Notch/NotificationTimerModules.h"
 #include "Platform/CaptureDevices/InProcessCaptureDevices.h"
@@ -20,6 +24,7 @@
 #include "Presence/PresenceMonitor.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 
 #include <algorithm>
@@ -54,7 +59,8 @@ public:
     // The one meeting starts `startsIn` seconds after the reference and lasts half an hour.
     explicit NotchFixture(std::optional<TimeInterval> startsIn = 400,
                           QStringList moduleIDs = {QStringLiteral("awake"),
-                                                   QStringLiteral("window")})
+                                                   QStringLiteral("window")},
+                          bool runsClock = false)
         : harness(startsIn ? QList<MeetingEvent>{ModelHarness::meeting(
                                  QStringLiteral("m1"), QStringLiteral("Tasarım incelemesi"),
                                  reference + *startsIn, 1800,
@@ -103,7 +109,7 @@ public:
             liveAsks.append(provider);
             return live;
         };
-        environment.runsClock = false;
+        environment.runsClock = runsClock;
         coordinator = std::make_unique<NotchCoordinator>(std::move(environment), factories);
         coordinator->connect(*harness.model, presence, {}, 0, std::nullopt);
     }
@@ -582,6 +588,67 @@ TEST(NotchSurfaceViewTest, DrawsEachStateOfTheNotch) {
         panel->show();
         QCoreApplication::processEvents();
         notchviewtest::savePicture(*panel, QString::fromLatin1(each.picture));
+    }
+}
+
+TEST(NotchSurfaceViewTest, CountdownsWithSecondsMoveEverySecondInDigitsOfOneWidth) {
+    struct Case {
+        const char* name;
+        TimeInterval startsIn;
+        bool expand;
+        QStringList texts; // now, one second later, two seconds later
+    };
+    const Case cases[] = {
+        {"the meeting tab", 1200, true, {"20:00", "19:59", "19:58"}},
+        {"the hint band", 200, false, {"3:20", "3:19", "3:18"}},
+        {"the calm notch", 1200, false, {"20:00", "19:59", "19:58"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        NotchFixture fixture(each.startsIn, {QStringLiteral("awake")}, true);
+        fixture.coordinator->start();
+        if (each.expand) {
+            fixture.controller().setState(NotchState::expanded);
+        }
+        NotchPanel* panel = fixture.controller().panel();
+        ASSERT_NE(panel, nullptr);
+        // The shown countdown and the label that draws it.
+        const auto shown = [&]() -> std::pair<QString, NotchLabel*> {
+            QWidget* view = fixture.coordinator->surface()->shownView();
+            if (view == nullptr) {
+                return {};
+            }
+            QString text;
+            if (auto* tab = view->findChild<MeetingTabView*>()) {
+                text = tab->countdownText();
+            } else if (auto* hint = qobject_cast<NotchHintView*>(view)) {
+                text = hint->countdownText();
+            } else if (auto* calm = qobject_cast<NotchCalmView*>(view)) {
+                text = calm->countdownText().value_or(QString());
+            }
+            for (NotchLabel* label : view->findChildren<NotchLabel*>()) {
+                if (label->text() == text) {
+                    return {text, label};
+                }
+            }
+            return {text, nullptr};
+        };
+        QStringList seen;
+        for (int second = 0; second < 3; ++second) {
+            if (second > 0) {
+                fixture.advance(1);
+            }
+            const auto [text, label] = shown();
+            seen.append(text);
+            ASSERT_NE(label, nullptr) << text.toStdString();
+            const QFontMetricsF metrics(label->font());
+            for (char digit = '1'; digit <= '9'; ++digit) {
+                EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(digit)),
+                          metrics.horizontalAdvance(QLatin1Char('0')))
+                    << "digit " << digit << " in " << label->font().family().toStdString();
+            }
+        }
+        EXPECT_EQ(seen, each.texts);
     }
 }
 

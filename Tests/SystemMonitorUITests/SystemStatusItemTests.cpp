@@ -89,7 +89,8 @@ TEST_F(StatusItemTest, FollowsEverySnapshot) {
     const int before = tray->appearanceChanges();
     metrics.publish(busyMachine());
     EXPECT_EQ(tray->appearance().label, QStringLiteral("34% 69%"));
-    EXPECT_EQ(tray->appearance().title, QStringLiteral("Orvel sistem ölçümü, 34% 69%"));
+    EXPECT_EQ(tray->appearance().title,
+              QStringLiteral("Orvel sistem ölçümü, İşlemci 34% · Bellek 69%"));
     EXPECT_GT(tray->appearanceChanges(), before);
     ASSERT_FALSE(tray->appearance().icon.isEmpty());
 
@@ -107,27 +108,93 @@ TEST_F(StatusItemTest, ClickOpensTheDashboardWhenAsked) {
     EXPECT_EQ(opened, 1);
 }
 
-TEST_F(StatusItemTest, DrawsTheFiguresIntoTheImageWhereTheTrayShowsNoLabel) {
+TEST_F(StatusItemTest, WithoutATrayLabelTheIconShowsTheLevelsAsBarsAndTheTooltipNamesThem) {
     trayDrawsLabel = false;
     item.install();
-    metrics.publish(busyMachine());
-    const QList<QImage> images = tray->appearance().icon;
-    ASSERT_FALSE(images.isEmpty());
-    const QImage& large = images.last();
-    EXPECT_GT(large.width(), large.height() * 2) << "gauge and text side by side";
-    const QList<QImage> symbolOnly = systemStatusItemImages(QString());
-    EXPECT_EQ(symbolOnly.last().width(), symbolOnly.last().height());
+    metrics.publish(busyMachine()); // processor 34%, memory 69%
+    const StatusItemAppearance appearance = tray->appearance();
+    EXPECT_EQ(appearance.toolTipText, QStringLiteral("İşlemci 34% · Bellek 69%"));
+    EXPECT_EQ(appearance.label, QStringLiteral("34% 69%"));
+    ASSERT_FALSE(appearance.icon.isEmpty());
+    const auto isLight = [](QRgb pixel) {
+        return qAlpha(pixel) > 200 && qRed(pixel) > 200 && qGreen(pixel) > 200;
+    };
+    for (const QImage& image : appearance.icon) {
+        SCOPED_TRACE(image.height());
+        // Square, so a tray's small slot scales it evenly instead of squeezing a wide strip.
+        EXPECT_EQ(image.width(), image.height());
+        // The tallest light run in each half: the memory bar stands about twice the processor's.
+        int left = 0;
+        int right = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            int lit = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                lit += isLight(image.pixel(x, y)) ? 1 : 0;
+            }
+            (x < image.width() / 2 ? left : right) =
+                std::max(x < image.width() / 2 ? left : right, lit);
+        }
+        ASSERT_GT(left, 0);
+        EXPECT_NEAR(double(right) / left, 0.69 / 0.34, 0.45);
+    }
 
-    // On a dark and a light panel, for a person to look at.
-    for (const auto& [name, background] :
-         {std::pair{QStringLiteral("Dark"), QColor(0x20, 0x20, 0x20)},
-          std::pair{QStringLiteral("Light"), QColor(0xee, 0xee, 0xee)}}) {
-        QImage panel(large.width() + 16, large.height() + 16, QImage::Format_ARGB32);
-        panel.fill(background);
-        QPainter painter(&panel);
-        painter.drawImage(8, 8, large);
-        painter.end();
-        panel.save(QDir(QStringLiteral(ORVEL_TEST_OUTPUT_DIR))
-                       .filePath(QStringLiteral("SystemMonitor-StatusItem%1.png").arg(name)));
+    // At the sizes an XEmbed tray gives, on a dark and a light panel, for a person to look at
+    // (also enlarged eightfold).
+    for (const int side : {22, 30}) {
+        const QImage icon = systemStatusItemImages(statusItemLevels(
+            {MetricID::cpu, MetricID::memory, MetricID::disk}, busyMachine()))[side == 22 ? 1 : 3];
+        ASSERT_EQ(icon.height(), side);
+        for (const auto& [name, background] :
+             {std::pair{QStringLiteral("Dark"), QColor(0x20, 0x20, 0x20)},
+              std::pair{QStringLiteral("Light"), QColor(0xee, 0xee, 0xee)}}) {
+            QImage panel(side, side, QImage::Format_ARGB32);
+            panel.fill(background);
+            QPainter painter(&panel);
+            painter.drawImage(0, 0, icon);
+            painter.end();
+            const QDir output(QStringLiteral(ORVEL_TEST_OUTPUT_DIR));
+            panel.save(output.filePath(
+                QStringLiteral("SystemMonitor-StatusItem%1-%2.png").arg(name).arg(side)));
+            panel.scaled(side * 8, side * 8)
+                .save(output.filePath(
+                    QStringLiteral("SystemMonitor-StatusItem%1-%2-x8.png").arg(name).arg(side)));
+        }
+    }
+}
+
+TEST_F(StatusItemTest, WhereTheTrayDrawsTheLabelTheIconIsTheGauge) {
+    item.install();
+    metrics.publish(busyMachine());
+    EXPECT_EQ(tray->appearance().label, QStringLiteral("34% 69%"));
+    EXPECT_EQ(tray->appearance().icon, systemStatusItemImages());
+}
+
+TEST(StatusItemToolTip, NamesEachValueAndLeavesOutMetricsWithoutACompactForm) {
+    MetricsSnapshot noBattery = busyMachine();
+    noBattery.battery = BatteryReading{};
+    struct Case {
+        QList<MetricID> metrics;
+        MetricsSnapshot snapshot;
+        QString tooltip;
+        QList<std::optional<double>> levels;
+    };
+    const Case cases[] = {
+        {{MetricID::disk, MetricID::battery, MetricID::network},
+         busyMachine(),
+         QStringLiteral("Disk 79% · Pil 76%"),
+         {1 - 412.0 / 2000.0, 0.76}},
+        {{MetricID::cpu}, MetricsSnapshot(), QStringLiteral("İşlemci ") + dash, {std::nullopt}},
+        {{MetricID::battery, MetricID::processes}, noBattery, QString(), {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(statusItemToolTip(c.metrics, c.snapshot), c.tooltip);
+        const QList<std::optional<double>> levels = statusItemLevels(c.metrics, c.snapshot);
+        ASSERT_EQ(levels.size(), c.levels.size());
+        for (qsizetype index = 0; index < levels.size(); ++index) {
+            ASSERT_EQ(levels[index].has_value(), c.levels[index].has_value());
+            if (levels[index]) {
+                EXPECT_NEAR(*levels[index], *c.levels[index], 1e-9);
+            }
+        }
     }
 }

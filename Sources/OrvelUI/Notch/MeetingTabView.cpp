@@ -126,6 +126,15 @@ void MeetingTabView::setReadiness(const MeetingReadiness& readiness) {
     rebuildReadiness();
 }
 
+void MeetingTabView::setCountdownSource(std::function<CountdownState()> source) {
+    m_countdownSource = std::move(source);
+    updateCountdown();
+}
+
+CountdownState MeetingTabView::countdownState() const {
+    return m_countdownSource ? m_countdownSource() : m_model.state();
+}
+
 QString MeetingTabView::countdownText() const {
     return m_countdown ? m_countdown->text() : QString();
 }
@@ -175,7 +184,7 @@ void MeetingTabView::rebuild() {
     m_avatars = nullptr;
     m_laterIDs.clear();
     m_laterServices.clear();
-    m_shownKind = m_model.state().kind;
+    m_shownKind = countdownState().kind;
 
     const std::optional<MeetingEvent>& next = m_model.nextMeeting();
     m_body = next ? makeContent(*next) : makeEmptyState();
@@ -187,7 +196,7 @@ void MeetingTabView::updateCountdown() {
     if (!m_countdown) {
         return;
     }
-    const CountdownState& state = m_model.state();
+    const CountdownState state = countdownState();
     m_countdown->setText(notchCountdownText(state));
     if (m_shownKind != state.kind) {
         m_shownKind = state.kind;
@@ -231,12 +240,12 @@ QWidget* MeetingTabView::makeLeadingColumn(const MeetingEvent& event,
     QBoxLayout* layout = boxOf(column);
 
     auto* countdownRow = row(column, 14, QBoxLayout::LeftToRight);
-    m_countdown = new NotchLabel(notchCountdownText(m_model.state()), Ov::Display::l(),
+    const CountdownState state = countdownState();
+    m_countdown = new NotchLabel(notchCountdownText(state), notchCountdownFont(Ov::Display::l()),
                                  Ov::Paper::c100(), true, countdownRow);
     boxOf(countdownRow)->addWidget(m_countdown, 0, Qt::AlignVCenter);
     auto* titles = row(countdownRow, 3, QBoxLayout::TopToBottom);
-    m_headline =
-        new OvMonoLabel(headline(m_model.state()), 10, 0.14, ovAccent(this).soft(), titles);
+    m_headline = new OvMonoLabel(headline(state), 10, 0.14, ovAccent(this).soft(), titles);
     boxOf(titles)->addWidget(m_headline);
     boxOf(titles)->addWidget(
         new NotchLabel(event.title, Ov::UI::heading(), Ov::Paper::c100(), false, titles));

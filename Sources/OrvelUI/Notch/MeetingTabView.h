@@ -50,6 +50,12 @@ public:
     ~MeetingTabView() override;
 
     [[nodiscard]] const MeetingReadiness& readiness() const { return m_readiness; }
+    // Where the countdown is read: the model's state unless the owner has a finer clock (the
+    // model moves once a minute far from a meeting, the notch's clock every second). Shows the
+    // source's state at once.
+    void setCountdownSource(std::function<CountdownState()> source);
+    // Reads the countdown source again and updates the countdown and its caption.
+    void updateCountdown();
     void setReadiness(const MeetingReadiness& readiness);
 
     // "bitişine" while the meeting runs, "başlamasına" otherwise.
@@ -86,7 +92,7 @@ protected:
 
 private:
     void rebuild();
-    void updateCountdown();
+    [[nodiscard]] CountdownState countdownState() const;
     void rebuildReadiness();
     QWidget* makeEmptyState();
     QWidget* makeContent(const MeetingEvent& event);
@@ -101,6 +107,7 @@ private:
     std::function<void(const MeetingEvent&)> m_onRunningLate;
     std::function<void()> m_onFixCamera;
     std::function<void()> m_onFixMicrophone;
+    std::function<CountdownState()> m_countdownSource;
 
     QWidget* m_body = nullptr;
     QWidget* m_emptyState = nullptr;

@@ -2,6 +2,7 @@
 
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
+#include "OrvelDesign/Typography.h"
 
 namespace orvel {
 
@@ -27,6 +28,11 @@ QString notchCountdownText(const CountdownState& state) {
         return localizedFormat(module, QStringLiteral("%lldsa"), {seconds / 3600});
     }
     return localizedFormat(module, QStringLiteral("%lldg"), {seconds / 86'400});
+}
+
+QFont notchCountdownFont(const QFont& face) {
+    return ovSystemFont(ovFontSize(face), static_cast<QFont::Weight>(face.weight()),
+                        OvFontDesign::monospaced);
 }
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "OrvelCore/Countdown.h"
 
+#include <QFont>
 #include <QString>
 
 namespace orvel {
@@ -11,5 +12,10 @@ namespace orvel {
 // below ten hours, whole hours with the hour unit below two days ("14sa", "14h") and whole days
 // with the day unit after ("3g", "3d"). Pure; callable from any thread.
 [[nodiscard]] QString notchCountdownText(const CountdownState& state);
+
+// The face a ticking countdown is drawn in: `face`'s size and weight in the monospaced design,
+// whose digits all have one width, so "19:59" and "19:58" take the same room and the text does
+// not jitter from one second to the next.
+[[nodiscard]] QFont notchCountdownFont(const QFont& face);
 
 } // namespace orvel

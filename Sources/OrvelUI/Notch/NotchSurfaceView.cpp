@@ -95,11 +95,34 @@ MeetingBanner NotchSurfaceView::banner() const {
     return meetingBanner(m_parts.model->state(), capture, NotchCoordinator::hintThreshold);
 }
 
+CountdownState NotchSurfaceView::clockState() const {
+    if (m_parts.model == nullptr || !m_parts.model->nextMeeting()) {
+        return m_parts.model == nullptr ? CountdownState::idle() : m_parts.model->state();
+    }
+    // The model's kind stands until its own tick (the meeting may start between two); only the
+    // seconds left are read from the clock, never below zero.
+    CountdownState state = m_parts.model->state();
+    const MeetingEvent& event = *m_parts.model->nextMeeting();
+    const Date now = m_parts.now();
+    switch (state.kind) {
+    case CountdownState::Kind::upcoming:
+    case CountdownState::Kind::imminent:
+        state.remaining = std::max<TimeInterval>(0, event.start - now);
+        break;
+    case CountdownState::Kind::inProgress:
+        state.remaining = std::max<TimeInterval>(0, event.end - now);
+        break;
+    case CountdownState::Kind::idle:
+        break;
+    }
+    return state;
+}
+
 std::optional<QString> NotchSurfaceView::calmCountdown() const {
     if (m_parts.model == nullptr || !isWithinCalmWindow(m_parts.model->state())) {
         return std::nullopt;
     }
-    return notchCountdownText(m_parts.model->state());
+    return notchCountdownText(clockState());
 }
 
 void NotchSurfaceView::resizeEvent(QResizeEvent* event) {
@@ -189,7 +212,7 @@ QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
         const QList<DetectedLink> links = model.links(event);
         return new NotchHintView(
             controller, event, links.isEmpty() ? std::nullopt : std::optional(links.first()),
-            notchCountdownText(model.state()), event.attendeeCount(),
+            notchCountdownText(clockState()), event.attendeeCount(),
             [this](const DetectedLink& link) { join(link); }, parent);
     }
     case Shown::live: {
@@ -275,7 +298,7 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
         readiness.audio = m_parts.meetingControls.isOutputAudible().value_or(true);
         readiness.camera = m_parts.presence != nullptr && m_parts.presence->isCameraInUse();
         QPointer<NotchSurfaceView> self(this);
-        return new MeetingTabView(
+        auto* tab = new MeetingTabView(
             *m_parts.model, readiness,
             [self](const DetectedLink& link) {
                 if (self) {
@@ -294,6 +317,13 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
                 }
             },
             parent);
+        tab->setCountdownSource([self, model = QPointer(m_parts.model)] {
+            if (self) {
+                return self->clockState();
+            }
+            return model ? model->state() : CountdownState::idle();
+        });
+        return tab;
     }
     case NotchTab::today: {
         if (m_parts.model == nullptr) {
@@ -358,7 +388,7 @@ void NotchSurfaceView::update(const Key& key) {
         break;
     case Shown::hint:
         if (auto* hint = qobject_cast<NotchHintView*>(m_view.data())) {
-            hint->setCountdown(notchCountdownText(m_parts.model->state()));
+            hint->setCountdown(notchCountdownText(clockState()));
         }
         break;
     case Shown::live:
@@ -381,6 +411,7 @@ void NotchSurfaceView::update(const Key& key) {
             readiness.audio = m_parts.meetingControls.isOutputAudible().value_or(true);
             readiness.camera = m_parts.presence != nullptr && m_parts.presence->isCameraInUse();
             tab->setReadiness(readiness);
+            tab->updateCountdown();
         }
         break;
     case Shown::none:
@@ -404,14 +435,29 @@ void NotchSurfaceView::scheduleTick() {
     });
 }
 
+bool NotchSurfaceView::followsClock() const {
+    switch (m_parts.controller.state()) {
+    case NotchState::expanded:
+    case NotchState::live:
+        return true;
+    case NotchState::hint:
+        return m_shown == Shown::hint;
+    case NotchState::calm:
+        return m_shown == Shown::calm && calmCountdown().has_value();
+    case NotchState::activity:
+        break;
+    }
+    return false;
+}
+
 void NotchSurfaceView::tick() {
-    // Only the expanded notch and the live band follow the clock; the other states do no work
-    // per second.
-    const NotchState state = m_parts.controller.state();
-    if (state != NotchState::expanded && state != NotchState::live) {
+    m_now = m_parts.now();
+    // Only content that shows a moving time is brought up to date; the rest does no work per
+    // second.
+    if (!followsClock()) {
         return;
     }
-    m_now = m_parts.now();
+    const NotchState state = m_parts.controller.state();
     if (state == NotchState::expanded && m_parts.meetingActions.refresh) {
         m_parts.meetingActions.refresh(provider());
     }

@@ -57,7 +57,8 @@ public:
         std::function<bool(const QList<QUrl>&)> onDropFiles;
         Scheduler& scheduler;
         std::function<Date()> now;
-        // Ticks every second while the notch is expanded or live.
+        // Ticks every second; the content follows it while it shows a time that moves by the
+        // second (expanded, live, the hint band, the calm notch's countdown).
         bool runsClock = true;
     };
 
@@ -77,7 +78,10 @@ public:
     // The expanded notch's tab content (a tab or a module's pane); null unless expanded.
     [[nodiscard]] QWidget* tabView() const { return m_tabView.data(); }
     [[nodiscard]] NotchRootView* root() const { return m_root; }
-    // The view's clock: the construction date, moved by ticks while expanded or live.
+    // The countdown as of the clock now: the model's next meeting read at `now()` of the parts,
+    // so texts with seconds move every second while the model itself moves once a minute.
+    [[nodiscard]] CountdownState clockState() const;
+    // The view's clock: the construction date, moved by every tick.
     [[nodiscard]] Date now() const { return m_now; }
     // One tick of the one-second clock (also driven by tests).
     void tick();
@@ -106,6 +110,8 @@ private:
     [[nodiscard]] QWidget* calendarUnavailable(QWidget* parent) const;
     void update(const Key& key);
     void scheduleTick();
+    // Whether what is shown now changes with the clock.
+    [[nodiscard]] bool followsClock() const;
     void join(const DetectedLink& link);
     [[nodiscard]] MeetingProvider provider() const;
     // What the live band's controls can do for a meeting of `service` on this desktop.

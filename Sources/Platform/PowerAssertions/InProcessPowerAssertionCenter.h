@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <map>
 
 namespace orvel {
@@ -21,6 +22,15 @@ public:
 
     std::optional<PowerAssertionID> create(const QString& type, const QString& name) override;
     void release(PowerAssertionID id) override;
+    [[nodiscard]] PowerAssertionState state(PowerAssertionID id) const override;
+    void watch(PowerAssertionID id, std::function<void()> onChange) override;
+
+    // The state new assertions start in (held unless told otherwise), as a service that answers
+    // later would leave them.
+    void setInitialState(PowerAssertionState state) { m_initialState = state; }
+    // The system's answer for a held assertion of `type`: its state changes and its watcher is
+    // told.
+    void answer(const QString& type, PowerAssertionState state);
 
     // Types whose creation fails from now on.
     void setRefusedTypes(QSet<QString> types) { m_refused = std::move(types); }
@@ -37,6 +47,9 @@ private:
     QList<Assertion> m_created;
     QList<PowerAssertionID> m_releases;
     QSet<QString> m_refused;
+    PowerAssertionState m_initialState = PowerAssertionState::held;
+    std::map<PowerAssertionID, PowerAssertionState> m_states;
+    std::map<PowerAssertionID, std::function<void()>> m_watchers;
     PowerAssertionID m_nextID = 1;
 };
 

@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 
+#include <vector>
+
 #include <unistd.h>
 
 namespace orvel {
@@ -20,6 +22,19 @@ const QString loginManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString applicationName = QStringLiteral("Orvel");
+
+// A service that is not on the bus may come later: the assertion waits for it. Anything else is
+// a refusal.
+PowerAssertionState refusalState(const QDBusError& error) {
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::NoServer:
+    case QDBusError::Disconnected:
+        return PowerAssertionState::waiting;
+    default:
+        return PowerAssertionState::refused;
+    }
+}
 
 template <typename Handler>
 void whenFinished(QObject* context, const QDBusConnection& bus, const QDBusMessage& call,
@@ -37,7 +52,20 @@ LinuxPowerAssertionCenter::LinuxPowerAssertionCenter(QDBusConnection systemBus,
                                                      QDBusConnection sessionBus, QObject* parent)
     : QObject(parent)
     , m_systemBus(std::move(systemBus))
-    , m_sessionBus(std::move(sessionBus)) {}
+    , m_sessionBus(std::move(sessionBus)) {
+    if (m_systemBus.isConnected()) {
+        m_loginWatcher = new QDBusServiceWatcher(loginService, m_systemBus,
+                                                 QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_loginWatcher, &QDBusServiceWatcher::serviceRegistered, this,
+                [this] { serviceAppeared(true); });
+    }
+    if (m_sessionBus.isConnected()) {
+        m_screenSaverWatcher = new QDBusServiceWatcher(
+            screenSaverService, m_sessionBus, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_screenSaverWatcher, &QDBusServiceWatcher::serviceRegistered, this,
+                [this] { serviceAppeared(false); });
+    }
+}
 
 LinuxPowerAssertionCenter::~LinuxPowerAssertionCenter() {
     for (auto& [id, assertion] : m_assertions) {
@@ -58,15 +86,73 @@ std::optional<PowerAssertionID> LinuxPowerAssertionCenter::create(const QString&
         return std::nullopt;
     }
     const PowerAssertionID id = m_nextID++;
-    m_assertions.emplace(id, Assertion{});
+    Assertion assertion;
+    assertion.name = name;
     if (type == powerassertiontype::preventUserIdleSystemSleep) {
-        inhibitWithLogind(id, QStringLiteral("sleep:idle"), name);
+        assertion.what = QStringLiteral("sleep:idle");
     } else if (type == powerassertiontype::preventSystemSleep) {
-        inhibitWithLogind(id, QStringLiteral("handle-lid-switch"), name);
-    } else {
-        inhibitWithScreenSaver(id, name);
+        assertion.what = QStringLiteral("handle-lid-switch");
     }
+    m_assertions.emplace(id, std::move(assertion));
+    ask(id);
     return id;
+}
+
+void LinuxPowerAssertionCenter::ask(PowerAssertionID id) {
+    const Assertion& assertion = m_assertions.at(id);
+    if (assertion.what.isEmpty()) {
+        inhibitWithScreenSaver(id, assertion.name);
+    } else {
+        inhibitWithLogind(id, assertion.what, assertion.name);
+    }
+}
+
+PowerAssertionState LinuxPowerAssertionCenter::state(PowerAssertionID id) const {
+    const auto found = m_assertions.find(id);
+    return found == m_assertions.end() || found->second.released ? PowerAssertionState::refused
+                                                                 : found->second.state;
+}
+
+void LinuxPowerAssertionCenter::watch(PowerAssertionID id, std::function<void()> onChange) {
+    const auto found = m_assertions.find(id);
+    if (found != m_assertions.end() && !found->second.released) {
+        found->second.onChange = std::move(onChange);
+    }
+}
+
+void LinuxPowerAssertionCenter::settle(PowerAssertionID id, PowerAssertionState state) {
+    const auto found = m_assertions.find(id);
+    if (found == m_assertions.end()) {
+        return;
+    }
+    Assertion& assertion = found->second;
+    assertion.answered = true;
+    assertion.state = state;
+    if (assertion.released) {
+        giveBack(assertion);
+        m_assertions.erase(found);
+        return;
+    }
+    if (assertion.onChange) {
+        const std::function<void()> onChange = assertion.onChange;
+        onChange(); // may release the assertion
+    }
+}
+
+void LinuxPowerAssertionCenter::serviceAppeared(bool logind) {
+    std::vector<PowerAssertionID> waiting;
+    for (const auto& [id, assertion] : m_assertions) {
+        if (!assertion.released && assertion.state == PowerAssertionState::waiting &&
+            assertion.what.isEmpty() != logind) {
+            waiting.push_back(id);
+        }
+    }
+    for (const PowerAssertionID id : waiting) {
+        qCInfo(lcPower).noquote() << QStringLiteral("güç kilidi yeniden isteniyor: %1").arg(id);
+        m_assertions.at(id).state = PowerAssertionState::pending;
+        m_assertions.at(id).answered = false;
+        ask(id);
+    }
 }
 
 void LinuxPowerAssertionCenter::release(PowerAssertionID id) {
@@ -76,6 +162,7 @@ void LinuxPowerAssertionCenter::release(PowerAssertionID id) {
     }
     Assertion& assertion = found->second;
     assertion.released = true;
+    assertion.onChange = nullptr;
     if (!assertion.answered) {
         return; // given back when the answer arrives
     }
@@ -94,21 +181,18 @@ void LinuxPowerAssertionCenter::inhibitWithLogind(PowerAssertionID id, const QSt
         if (found == m_assertions.end()) {
             return;
         }
-        Assertion& assertion = found->second;
-        assertion.answered = true;
         if (reply.isError()) {
             qCWarning(lcPower).noquote()
                 << QStringLiteral("güç kilidi alınamadı: %1").arg(reply.error().message());
-        } else {
-            // Taken out of the answer, so that this copy is the one that holds the inhibitor
-            // and closing it gives the inhibitor back whatever else still holds the answer.
-            QDBusUnixFileDescriptor descriptor = reply.value();
-            assertion.descriptor = descriptor.isValid() ? descriptor.takeFileDescriptor() : -1;
+            settle(id, refusalState(reply.error()));
+            return;
         }
-        if (assertion.released) {
-            giveBack(assertion);
-            m_assertions.erase(found);
-        }
+        // Taken out of the answer, so that this copy is the one that holds the inhibitor and
+        // closing it gives the inhibitor back whatever else still holds the answer.
+        QDBusUnixFileDescriptor descriptor = reply.value();
+        found->second.descriptor = descriptor.isValid() ? descriptor.takeFileDescriptor() : -1;
+        settle(id, found->second.descriptor >= 0 ? PowerAssertionState::held
+                                                 : PowerAssertionState::refused);
     });
 }
 
@@ -122,18 +206,14 @@ void LinuxPowerAssertionCenter::inhibitWithScreenSaver(PowerAssertionID id, cons
         if (found == m_assertions.end()) {
             return;
         }
-        Assertion& assertion = found->second;
-        assertion.answered = true;
         if (reply.isError()) {
             qCWarning(lcPower).noquote()
                 << QStringLiteral("ekran kilidi engellenemedi: %1").arg(reply.error().message());
-        } else {
-            assertion.cookie = reply.value();
+            settle(id, refusalState(reply.error()));
+            return;
         }
-        if (assertion.released) {
-            giveBack(assertion);
-            m_assertions.erase(found);
-        }
+        found->second.cookie = reply.value();
+        settle(id, PowerAssertionState::held);
     });
 }
 

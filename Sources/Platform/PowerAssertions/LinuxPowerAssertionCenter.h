@@ -3,9 +3,11 @@
 #include "Platform/PowerAssertions/PowerAssertionCenter.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QObject>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace orvel {
@@ -16,9 +18,11 @@ namespace orvel {
 //   PreventUserIdleDisplaySleep org.freedesktop.ScreenSaver Inhibit, given back by its cookie
 //   PreventDiskIdle             nothing holds it off; creating it fails
 // logind's inhibitor lasts while its descriptor is open, so releasing one closes the descriptor.
-// The requests go out without waiting: create answers at once with an id, and an assertion
-// released before the service answered is given back as soon as the answer arrives. A request
-// the service refuses is logged; its id stays valid and releasing it does nothing.
+// The requests go out without waiting: create answers at once with an id (pending), and an
+// assertion released before the service answered is given back as soon as the answer arrives.
+// Every answer is learnt: granted is held, a refusal is logged and refused (its id stays valid
+// and releasing it does nothing), and a service not on the bus leaves it waiting: it is asked
+// again as soon as the service's name appears.
 class LinuxPowerAssertionCenter final : public QObject, public PowerAssertionCenter {
     Q_OBJECT
 
@@ -30,6 +34,8 @@ public:
 
     std::optional<PowerAssertionID> create(const QString& type, const QString& name) override;
     void release(PowerAssertionID id) override;
+    [[nodiscard]] PowerAssertionState state(PowerAssertionID id) const override;
+    void watch(PowerAssertionID id, std::function<void()> onChange) override;
 
     // Assertions created and not yet fully given back (released ones whose answer is still
     // outstanding count).
@@ -42,6 +48,11 @@ public:
 
 private:
     struct Assertion {
+        // What logind is asked to hold ("sleep:idle", …); empty for the screen saver.
+        QString what;
+        QString name;
+        PowerAssertionState state = PowerAssertionState::pending;
+        std::function<void()> onChange;
         bool answered = false;
         bool released = false;
         int descriptor = -1;        // a logind inhibitor
@@ -51,11 +62,18 @@ private:
     void inhibitWithLogind(PowerAssertionID id, const QString& what, const QString& name);
     void inhibitWithScreenSaver(PowerAssertionID id, const QString& name);
     void giveBack(Assertion& assertion);
+    void ask(PowerAssertionID id);
+    // Records the answer and tells the watcher; the assertion may be gone afterwards.
+    void settle(PowerAssertionID id, PowerAssertionState state);
+    // A service's name appeared: the assertions waiting for it are asked again.
+    void serviceAppeared(bool logind);
 
     QDBusConnection m_systemBus;
     QDBusConnection m_sessionBus;
     std::map<PowerAssertionID, Assertion> m_assertions;
     PowerAssertionID m_nextID = 1;
+    QDBusServiceWatcher* m_loginWatcher = nullptr;
+    QDBusServiceWatcher* m_screenSaverWatcher = nullptr;
 };
 
 } // namespace orvel

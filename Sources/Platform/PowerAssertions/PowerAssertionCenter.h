@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace orvel {
@@ -17,6 +18,10 @@ inline const QString preventDiskIdle = QStringLiteral("PreventDiskIdle");
 
 using PowerAssertionID = std::uint32_t;
 
+// What the system made of an assertion: asked and not answered yet, held, refused, or waiting
+// for the service that holds it (none on the bus yet; asked again when it appears).
+enum class PowerAssertionState { pending, held, refused, waiting };
+
 // Holds off some kind of sleep while an assertion lives. Interface thread only; neither call
 // blocks on the system.
 class PowerAssertionCenter {
@@ -29,6 +34,13 @@ public:
                                                                  const QString& name) = 0;
     // Gives the assertion back. An id that is not held is ignored.
     virtual void release(PowerAssertionID id) = 0;
+    // What the system made of a created assertion; centres that answer at once hold it.
+    [[nodiscard]] virtual PowerAssertionState state(PowerAssertionID) const {
+        return PowerAssertionState::held;
+    }
+    // Calls `onChange` after every change of the assertion's state, until it is released (a
+    // later call replaces the earlier function).
+    virtual void watch(PowerAssertionID, std::function<void()>) {}
 
     // The desktop's: logind's inhibitors on the system bus and the screen saver's inhibitions on
     // the session bus.
