@@ -296,7 +296,10 @@ TEST(BluetoothModuleOverBlueZ, FollowsConnectionsBatteriesAndTheServiceVanishing
     // Connecting through the service reaches the module as a connection.
     std::optional<bool> answer;
     center->connectDevice(u"00:11:22:33:44:66"_s, [&](bool ok) { answer = ok; });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return module.connectedDevices().size() == 2; }));
+    // The service announces the connection before it answers the call, so the answer may come
+    // a moment after the module has seen the device.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return module.connectedDevices().size() == 2 && answer.has_value(); }));
     EXPECT_EQ(answer, true);
     EXPECT_EQ(module.lastChange()->message(), u"Klavye bağlandı"_s);
 
