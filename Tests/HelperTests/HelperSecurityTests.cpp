@@ -624,7 +624,14 @@ TEST_F(HelperBinary, UnusedTokensAreBoundedOldestFirst) {
         ASSERT_EQ(probe(many).size(), 75);
     }
     const qint64 after = statusField(helper.processId(), "VmRSS");
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(after - before, 16 * 1024) << before << " kB before, " << after << " kB after";
+#else
+    // AddressSanitizer keeps freed memory in quarantine, so the resident size says nothing of
+    // what the helper holds; the token limits above still are checked.
+    static_cast<void>(before);
+    static_cast<void>(after);
+#endif
     expectServing();
 }
 

@@ -39,11 +39,15 @@ public:
     // The first line that starts with `prefix`, once there is one; empty when none came.
     QString waitFor(const QString& prefix) {
         QString found;
-        waitUntil([&] {
-            const QStringList matching = lines().filter(QRegularExpression(u'^' + prefix));
-            found = matching.isEmpty() ? QString() : matching.constFirst();
-            return !found.isEmpty();
-        });
+        // A probe starting on a busy machine (or under the sanitizers) may take several seconds
+        // to show its window.
+        waitUntil(
+            [&] {
+                const QStringList matching = lines().filter(QRegularExpression(u'^' + prefix));
+                found = matching.isEmpty() ? QString() : matching.constFirst();
+                return !found.isEmpty();
+            },
+            20000);
         return found;
     }
     void send(const QByteArray& command) { m_process.write(command + '\n'); }
