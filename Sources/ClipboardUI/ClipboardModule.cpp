@@ -158,8 +158,14 @@ void ClipboardModule::capture() {
     if (count == m_lastChangeCount) {
         return;
     }
-    m_lastChangeCount = count;
     const QStringList types = m_pasteboard.types();
+    // A busy owner may not answer the first request for the copy's formats in time; the copy is
+    // then read once more at the next poll instead of being lost.
+    if (types.isEmpty() && m_unreadChangeCount != count) {
+        m_unreadChangeCount = count;
+        return;
+    }
+    m_lastChangeCount = count;
     if (types.contains(ClipboardOwnCopy::mimeType)) {
         // Our own paste; the clip is in the history already.
         return;

@@ -111,6 +111,8 @@ private:
     // Who held the clipboard when the pasteboard last announced a copy, with that copy's count.
     std::optional<FrontApplication> m_sourceAtChange;
     qint64 m_sourceAtChangeCount = -1;
+    // The change whose first reading gave nothing; the next poll reads it once more.
+    qint64 m_unreadChangeCount = -1;
     std::optional<FrontApplication> m_lastOtherFront;
     std::optional<QString> m_storeProblem;
     std::function<void()> m_onClose;

@@ -144,6 +144,26 @@ TEST_F(ClipboardModuleTest, ThePollRecordsCopiesThatAreNotAnnounced) {
     EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
+TEST_F(ClipboardModuleTest, ACopyThatCouldNotBeReadWhenAnnouncedIsReadAtTheNextPoll) {
+    module->activate();
+    pasteboard.setUnreadable(true);
+    pasteboard.copy(textCopy(QStringLiteral("yavaş sahip")));
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+    pasteboard.setUnreadable(false);
+    poll();
+    EXPECT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("yavaş sahip")});
+    poll();
+    EXPECT_EQ(module->viewModel().items().size(), 1);
+
+    // Read once more only: a copy that stays unreadable is not asked for at every poll.
+    pasteboard.setUnreadable(true);
+    pasteboard.copy(textCopy(QStringLiteral("hiç okunmaz")));
+    poll();
+    pasteboard.setUnreadable(false);
+    poll();
+    EXPECT_EQ(module->viewModel().items().size(), 1);
+}
+
 TEST_F(ClipboardModuleTest, DeactivatingStopsPollingEvenMidSleep) {
     module->activate();
     scheduler.advance(1.0);

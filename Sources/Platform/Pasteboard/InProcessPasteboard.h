@@ -14,7 +14,9 @@ public:
     using Pasteboard::Pasteboard;
 
     [[nodiscard]] std::int64_t changeCount() const override { return m_changeCount; }
-    [[nodiscard]] QStringList types() const override { return m_contents.types(); }
+    [[nodiscard]] QStringList types() const override {
+        return m_unreadable ? QStringList() : m_contents.types();
+    }
     [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override;
 
     // This process's own copy: recorded in writes() and counted like any copy.
@@ -25,6 +27,8 @@ public:
     // pasteboard is told to stay silent, as a desktop that announces no copies would).
     void copy(PasteboardContents contents);
     void setAnnouncesCopies(bool announces) { m_announcesCopies = announces; }
+    // An owner that does not answer in time: the copy is there, but reading it gives nothing.
+    void setUnreadable(bool unreadable) { m_unreadable = unreadable; }
     [[nodiscard]] const PasteboardContents& contents() const { return m_contents; }
     // The MIME types read with data() since the last copy, in the order asked.
     [[nodiscard]] const QStringList& readTypes() const { return m_readTypes; }
@@ -33,6 +37,7 @@ private:
     PasteboardContents m_contents;
     std::int64_t m_changeCount = 0;
     bool m_announcesCopies = true;
+    bool m_unreadable = false;
     mutable QStringList m_readTypes;
     QList<PasteboardContents> m_writes;
 };
