@@ -259,7 +259,9 @@ void X11Accessibility::type(const PendingKeystroke& keystroke) {
          ++modifier) {
         send(XCB_KEY_RELEASE, *modifier);
     }
-    xcb_flush(connection);
+    // A round trip, not a flush: when the caller hears "typed", the server has taken the keys,
+    // so nothing another client sends afterwards (the next keystroke, a paste) overtakes them.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 Accessibility& Accessibility::shared() {
