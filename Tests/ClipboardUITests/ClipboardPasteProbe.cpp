@@ -66,6 +66,15 @@ int editor() {
     field.resize(300, 40);
     QObject::connect(&field, &QLineEdit::textChanged, &field,
                      [](const QString& text) { say(QStringLiteral("text ") + text); });
+    // Another client's copy, as this editor hears of it. X ignores a claim on the clipboard whose
+    // time is older than the owner's, and the editor's clock is the time of the last event it
+    // has seen: a copy commanded before it has heard of another client's copy can be refused.
+    QObject::connect(QApplication::clipboard(), &QClipboard::changed, &field,
+                     [](QClipboard::Mode mode) {
+                         if (mode == QClipboard::Clipboard) {
+                             say(QStringLiteral("heard a copy"));
+                         }
+                     });
     readCommands(&field, [&field](const QString& line) {
         if (line.startsWith(QStringLiteral("copy "))) {
             field.setText(line.mid(5));

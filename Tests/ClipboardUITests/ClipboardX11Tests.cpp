@@ -259,6 +259,8 @@ TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
     ASSERT_TRUE(copyWithXclip(xclip, display.name(),
                               writeFile(folder, QStringLiteral("text"), "xclip ile")));
     ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
+    // As a user's editor would have by the time the user copies in it.
+    ASSERT_TRUE(editor.waitFor(QStringLiteral("heard a copy")));
     editor.send(QStringLiteral("copy editörden"));
     ASSERT_TRUE(editor.waitFor(QStringLiteral("copied")));
     ASSERT_TRUE(module.waitFor(QStringLiteral("clips 2")));
