@@ -1,4 +1,5 @@
 #include "MeetingControl/MeetingController.h"
+#include "MeetingControl/SystemMeetingEffects.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 #include "PlatformTests/AudioDevices/PrivatePulseServer.h"
@@ -18,35 +19,38 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
     }
     PulseAudioDevices devices(std::chrono::milliseconds(2000));
     ManualScheduler scheduler;
-    MeetingController controller(MeetingController::Effects::system(devices), scheduler);
+    MeetingController controller(std::make_shared<SystemMeetingEffects>(devices), scheduler);
+    const QList<DetectedLink> meet{{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")),
+                                    MeetingProvider::googleMeet, LinkSource::conferenceData}};
+    controller.setMeetingLinks([meet] { return meet; });
 
-    ASSERT_TRUE(controller.setMuted(true, MeetingProvider::googleMeet));
+    ASSERT_TRUE(controller.setMuted(true));
     EXPECT_EQ(SystemMicrophone::isMuted(devices), true);
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_EQ(controller.muteState(), MuteState::muted);
 
-    ASSERT_TRUE(controller.toggleMute(MeetingProvider::googleMeet));
+    ASSERT_TRUE(controller.toggleMute());
     EXPECT_EQ(SystemMicrophone::isMuted(devices), false);
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_EQ(controller.muteState(), MuteState::unmuted);
 
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("1%")}));
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_FALSE(controller.isOutputAudible());
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("40%")}));
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_TRUE(controller.isOutputAudible());
     // A muted output is silent at any volume.
     ASSERT_TRUE(server.pactl(
         {QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("1")}));
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_FALSE(controller.isOutputAudible());
 
     // Without a server nobody can tell the microphone's state, and the output counts as audible.
     server.stop();
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_EQ(controller.muteState(), MuteState::unknown);
     EXPECT_TRUE(controller.isOutputAudible());
 }
