@@ -1,3 +1,4 @@
+#include "MeetingControl/InProcessMeetingEffects.h"
 #include "MeetingControl/MeetingController.h"
 #include "MeetingControl/SystemMeetingEffects.h"
 #include "OrvelBase/ManualScheduler.h"
@@ -53,6 +54,24 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
     controller.refresh();
     EXPECT_EQ(controller.muteState(), MuteState::unknown);
     EXPECT_TRUE(controller.isOutputAudible());
+}
+
+// What the controller relies on of its effects' microphone, for the fake and for the desktop's
+// effects on a sound server of the test's own: a mute written is the mute read back.
+TEST(MeetingEffectsContract, AWrittenMuteIsReadBack) {
+    testsupport::PrivatePulseServer server;
+    PulseAudioDevices devices(std::chrono::milliseconds(2000));
+    std::vector<std::pair<const char*, std::shared_ptr<MeetingEffects>>> subjects{
+        {"in-process", std::make_shared<InProcessMeetingEffects>()}};
+    if (server.failure().isEmpty()) {
+        subjects.emplace_back("system", std::make_shared<SystemMeetingEffects>(devices));
+    }
+    for (const auto& [name, effects] : subjects) {
+        for (const bool muted : {true, false, true}) {
+            EXPECT_TRUE(effects->writeSystemMute(muted)) << name;
+            EXPECT_EQ(effects->readSystemMute(), muted) << name;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "OrvelUI/Notch/MeetingTabView.h"
 
+#include "MeetingControl/MeetingController.h"
 #include "MeetingLinks/MeetingProvider.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/AttendeeSummary.h"

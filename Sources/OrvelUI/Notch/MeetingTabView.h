@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MeetingControl/MeetingController.h"
 #include "MeetingLinks/LinkDetection.h"
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/MeetingEvent.h"
@@ -17,6 +16,7 @@
 namespace orvel {
 
 class MeetingModel;
+struct MeetingControlState;
 class OvPill;
 class NotchLabel;
 class OvMonoLabel;

@@ -277,6 +277,10 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     layout->setSpacing(0);
     layout->addWidget(
         new NotchChromeRow(m_parts.controller, m_parts.registry, m_parts.openSettings, stack));
+    // The meeting tab shows the microphone and the output as they are when it opens.
+    if (m_parts.meetingController != nullptr) {
+        m_parts.meetingController->refresh();
+    }
     QWidget* tab = buildTab(stack);
     m_tabView = tab;
     // The tab takes the full width from the top; the calendar notice fills the space, centred.
@@ -285,10 +289,6 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     } else {
         layout->addWidget(tab, 0);
         layout->addStretch(1);
-    }
-    // The tab's readiness follows at once: the controller publishes what it read.
-    if (m_parts.meetingController != nullptr) {
-        m_parts.meetingController->refresh();
     }
     return stack;
 }
