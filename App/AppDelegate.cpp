@@ -9,7 +9,6 @@
 #include "AwakeKit/AwakeTriggerCoordinator.h"
 #include "AwakeKit/SystemTriggerProbe.h"
 #include "ForceDeleteUI/ForceDeleteWindow.h"
-#include "MeetingControl/MeetingController.h"
 #include "NotificationsKit/NotificationDelegate.h"
 #include "NotificationsKit/UserNotificationSink.h"
 #include "OrvelBase/Logging.h"
@@ -18,7 +17,6 @@
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AutomationCoordinator.h"
-#include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
 #include "OrvelUI/Notch/NotchModuleList.h"
@@ -263,22 +261,6 @@ void AppDelegate::createCoordinator() {
 }
 
 void AppDelegate::wireMeetingServices(SubsystemFactories& subsystems) {
-    // The meeting controller answers for the notch's meeting-controls face (the takeover's
-    // readiness row and the tab diagnostic) in place of the default that only asks the sound
-    // server, whichever notch is built around it.
-    subsystems.notch = [notch = std::move(subsystems.notch)](
-                           SubsystemContext& context) -> std::unique_ptr<NotchModules> {
-        std::unique_ptr<NotchModules> modules =
-            notch ? notch(context) : std::make_unique<NotchModules>();
-        if (modules && (!modules->meetingControls ||
-                        std::dynamic_pointer_cast<NoMeetingControls>(modules->meetingControls))) {
-            auto controller = std::make_shared<MeetingController>(
-                MeetingController::Effects::system(), context.scheduler);
-            modules->meetingControls = std::make_shared<MeetingControllerControls>(
-                std::move(controller), context.model, context.settings);
-        }
-        return modules;
-    };
     if (!subsystems.automation) {
         subsystems.automation = [](SubsystemContext& context) {
             return std::make_unique<AutomationCoordinator>(

@@ -74,7 +74,7 @@ private:
     void applyInterfaceStyle();
     void logInterfaceLanguage();
     void createCoordinator();
-    // The meeting controller behind the notch's meeting controls, and meeting automation.
+    // Meeting automation with the desktop's effects.
     static void wireMeetingServices(SubsystemFactories& subsystems);
     void installUsageReporting();
     void installSoftwareUpdates();

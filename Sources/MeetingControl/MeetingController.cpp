@@ -18,12 +18,28 @@ constexpr double silentOutputLevel = 0.02;
 
 const QString zoomBundleIdentifier = QStringLiteral("us.zoom.xos");
 
+std::optional<DetectedLink> firstLink(const QList<DetectedLink>& links) {
+    return links.isEmpty() ? std::nullopt : std::optional(links.first());
+}
+
 } // namespace
 
-MeetingController::MeetingController(Effects effects, Scheduler& scheduler, QObject* parent)
+MeetingProvider meetingService(const QList<DetectedLink>& links) {
+    return links.isEmpty() ? MeetingProvider::unknown : links.first().provider;
+}
+
+MeetingController::MeetingController(std::shared_ptr<MeetingEffects> effects, Scheduler& scheduler,
+                                     QObject* parent)
     : QObject(parent)
     , m_effects(std::move(effects))
-    , m_scheduler(scheduler) {}
+    , m_scheduler(scheduler) {
+    Q_ASSERT(m_effects);
+}
+
+void MeetingController::setMeetingLinks(MeetingLinks links) {
+    m_meetingLinks = std::move(links);
+    reassess();
+}
 
 void MeetingController::setBrowserBundleIdentifier(std::optional<QString> browserBundleIdentifier) {
     if (m_browserBundleIdentifier == browserBundleIdentifier) {
@@ -31,108 +47,124 @@ void MeetingController::setBrowserBundleIdentifier(std::optional<QString> browse
     }
     m_browserBundleIdentifier = std::move(browserBundleIdentifier);
     emit browserBundleIdentifierChanged();
+    // The browser decides the camera and the exit of the web clients.
+    reassess();
 }
 
-MeetingControlEnvironment MeetingController::environment(MeetingProvider provider) const {
+QList<DetectedLink> MeetingController::meetingLinks() const {
+    return m_meetingLinks ? m_meetingLinks() : QList<DetectedLink>();
+}
+
+MeetingControlEnvironment MeetingController::environment(MeetingProvider service) const {
     MeetingControlEnvironment environment;
-    environment.isAccessibilityTrusted = m_effects.isAccessibilityTrusted();
-    if (const std::optional<QString> native = nativeAppBundleIdentifier(provider)) {
-        environment.isNativeAppRunning = m_effects.isAppRunning(*native);
+    environment.isAccessibilityTrusted = m_effects->isAccessibilityTrusted();
+    if (const std::optional<QString> native = nativeAppBundleIdentifier(service)) {
+        environment.isNativeAppRunning = m_effects->isAppRunning(*native);
     }
     environment.browserBundleIdentifier = m_browserBundleIdentifier
                                               ? m_browserBundleIdentifier
-                                              : m_effects.defaultBrowserBundleIdentifier();
+                                              : m_effects->defaultBrowserBundleIdentifier();
     return environment;
 }
 
-MuteStrategy MeetingController::muteStrategy(MeetingProvider provider) const {
-    return orvel::muteStrategy(provider, environment(provider));
+MeetingControlEnvironment MeetingController::reassess(const QList<DetectedLink>& links) {
+    MeetingControlState state = m_state;
+    state.service = meetingService(links);
+    const MeetingControlEnvironment environment = this->environment(state.service);
+    state.mute = muteStrategy(state.service, environment);
+    state.camera = cameraStrategy(state.service, environment);
+    state.exit = exitStrategy(state.service, environment);
+    publish(std::move(state));
+    return environment;
 }
 
-ExitStrategy MeetingController::exitStrategy(MeetingProvider provider) const {
-    return orvel::exitStrategy(provider, environment(provider));
+void MeetingController::reassess() {
+    reassess(meetingLinks());
 }
 
-CameraStrategy MeetingController::cameraStrategy(MeetingProvider provider) const {
-    return orvel::cameraStrategy(provider, environment(provider));
-}
-
-void MeetingController::refresh(MeetingProvider provider) {
-    if (muteStrategy(provider).kind != MuteStrategy::Kind::appKeystroke) {
-        const std::optional<bool> muted = m_effects.readSystemMute();
-        setMuteState(!muted ? MuteState::unknown
-                            : (*muted ? MuteState::muted : MuteState::unmuted));
+void MeetingController::refresh() {
+    reassess();
+    MeetingControlState state = m_state;
+    if (state.mute.kind != MuteStrategy::Kind::appKeystroke) {
+        const std::optional<bool> muted = m_effects->readSystemMute();
+        state.muteState =
+            !muted ? MuteState::unknown : (*muted ? MuteState::muted : MuteState::unmuted);
     }
-    const std::optional<double> level = m_effects.readOutputLevel();
-    setOutputAudible(!level || *level > silentOutputLevel);
+    const std::optional<double> level = m_effects->readOutputLevel();
+    state.isOutputAudible = !level || *level > silentOutputLevel;
+    publish(std::move(state));
 }
 
-bool MeetingController::toggleMute(MeetingProvider provider) {
-    return setMuted(m_muteState != MuteState::muted, provider);
+bool MeetingController::toggleMute() {
+    return setMuted(m_state.muteState != MuteState::muted);
 }
 
-bool MeetingController::setMuted(bool muted, MeetingProvider provider) {
-    const MuteStrategy strategy = muteStrategy(provider);
+bool MeetingController::setMuted(bool muted) {
+    reassess();
+    const MuteStrategy& strategy = m_state.mute;
     if (strategy.kind == MuteStrategy::Kind::appKeystroke) {
         // The application's shortcut toggles, so it is sent whatever the wanted state.
-        if (!m_effects.sendKeystroke(zoomKeystroke(MeetingKeyAction::toggleMute),
-                                     strategy.bundleIdentifier)) {
+        if (!m_effects->sendKeystroke(zoomKeystroke(MeetingKeyAction::toggleMute),
+                                      strategy.bundleIdentifier)) {
             qCInfo(lcMeetingControl).noquote() << QStringLiteral("susturma kısayolu gönderilemedi");
             return false;
         }
-    } else if (!m_effects.writeSystemMute(muted)) {
+    } else if (!m_effects->writeSystemMute(muted)) {
         qCInfo(lcMeetingControl).noquote()
             << QStringLiteral("giriş aygıtı susturma yazmayı kabul etmedi");
         return false;
     }
-    setMuteState(muted ? MuteState::muted : MuteState::unmuted);
+    MeetingControlState state = m_state;
+    state.muteState = muted ? MuteState::muted : MuteState::unmuted;
+    publish(std::move(state));
     return true;
 }
 
-void MeetingController::toggleCamera(MeetingProvider provider,
-                                     std::function<void(bool)> completion) {
+void MeetingController::toggleCamera(std::function<void(bool)> completion) {
     const auto finish = [&completion](bool sent) {
         if (completion) {
             completion(sent);
         }
     };
-    const MeetingControlEnvironment environment = this->environment(provider);
+    const MeetingControlEnvironment environment = reassess(meetingLinks());
+    const MeetingProvider service = m_state.service;
     if (!environment.isAccessibilityTrusted) {
         finish(false);
         return;
     }
-    if (const std::optional<Keystroke> keystroke = browserCameraKeystroke(provider)) {
+    if (const std::optional<Keystroke> keystroke = browserCameraKeystroke(service)) {
         const std::optional<QString>& browser = environment.browserBundleIdentifier;
         if (!browser || !browserScriptFamily(*browser)) {
             finish(false);
             return;
         }
         // The tab query blocks on the browser: it runs on a worker, and the keystroke is sent
-        // only once the answer shows a meeting of this service in front.
+        // only once the answer shows a meeting of this service in front. The effects are kept
+        // alive by the worker, the controller is not.
         QPointer<MeetingController> self(this);
         Scheduler* scheduler = &m_scheduler;
-        QThreadPool::globalInstance()->start(
-            [self, scheduler, provider, browser = *browser, keystroke = *keystroke,
-             reader = m_effects.frontmostTabURL, completion = std::move(completion)]() mutable {
-                std::optional<QUrl> url = reader ? reader(browser) : std::nullopt;
-                scheduler->post([self, provider, browser, keystroke, url = std::move(url),
-                                 completion = std::move(completion)]() mutable {
-                    if (self && url && meetingProviderFor(*url) == provider) {
-                        self->sendUntilTyped(keystroke, browser, std::move(completion));
-                        return;
-                    }
-                    if (self) {
-                        qCInfo(lcMeetingControl).noquote() << QStringLiteral(
-                            "öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
-                    }
-                    if (completion) {
-                        completion(false);
-                    }
-                });
+        QThreadPool::globalInstance()->start([self, scheduler, service, browser = *browser,
+                                              keystroke = *keystroke, effects = m_effects,
+                                              completion = std::move(completion)]() mutable {
+            std::optional<QUrl> url = effects->frontmostTabURL(browser);
+            scheduler->post([self, service, browser, keystroke, url = std::move(url),
+                             completion = std::move(completion)]() mutable {
+                if (self && url && meetingProviderFor(*url) == service) {
+                    self->sendUntilTyped(keystroke, browser, std::move(completion));
+                    return;
+                }
+                if (self) {
+                    qCInfo(lcMeetingControl).noquote() << QStringLiteral(
+                        "öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
+                }
+                if (completion) {
+                    completion(false);
+                }
             });
+        });
         return;
     }
-    if (provider == MeetingProvider::zoom && environment.isNativeAppRunning) {
+    if (service == MeetingProvider::zoom && environment.isNativeAppRunning) {
         sendUntilTyped(zoomKeystroke(MeetingKeyAction::toggleVideo), zoomBundleIdentifier,
                        std::move(completion));
         return;
@@ -145,58 +177,46 @@ void MeetingController::sendUntilTyped(const Keystroke& keystroke, const QString
     if (!completion) {
         completion = [](bool) {};
     }
-    if (m_effects.sendKeystrokeUntilTyped) {
-        m_effects.sendKeystrokeUntilTyped(keystroke, bundleIdentifier, std::move(completion));
-        return;
-    }
-    completion(m_effects.sendKeystroke(keystroke, bundleIdentifier));
+    m_effects->sendKeystrokeUntilTyped(keystroke, bundleIdentifier, std::move(completion));
 }
 
-bool MeetingController::exit(MeetingProvider provider, const std::optional<DetectedLink>& link) {
-    const MeetingControlEnvironment environment = this->environment(provider);
-    QString target;
-    const std::optional<QString> native = nativeAppBundleIdentifier(provider);
-    if (native && environment.isNativeAppRunning) {
-        if (provider == MeetingProvider::zoom && environment.isAccessibilityTrusted) {
-            // No fallback: reopening the link would rejoin the meeting being left.
-            return m_effects.sendKeystroke(zoomKeystroke(MeetingKeyAction::leave), *native);
+bool MeetingController::exit() {
+    const QList<DetectedLink> links = meetingLinks();
+    const std::optional<DetectedLink> link = firstLink(links);
+    reassess(links);
+    const ExitStrategy& strategy = m_state.exit;
+    switch (strategy.kind) {
+    case ExitStrategy::Kind::leaveWithKeystroke:
+        // No fallback: reopening the link would rejoin the meeting being left.
+        return m_effects->sendKeystroke(zoomKeystroke(MeetingKeyAction::leave),
+                                        strategy.bundleIdentifier);
+    case ExitStrategy::Kind::activateApp:
+        if (m_effects->activateApp(strategy.bundleIdentifier)) {
+            return true;
         }
-        target = *native;
-    } else if (environment.browserBundleIdentifier) {
-        target = *environment.browserBundleIdentifier;
-    } else {
+        qCInfo(lcMeetingControl).noquote()
+            << QStringLiteral("uygulama öne getirilemedi; bağlantıya düşülüyor");
+        return openLinkInstead(link);
+    case ExitStrategy::Kind::reopenLink:
         return openLinkInstead(link);
     }
-    if (m_effects.activateApp(target)) {
-        return true;
-    }
-    qCInfo(lcMeetingControl).noquote()
-        << QStringLiteral("uygulama öne getirilemedi; bağlantıya düşülüyor");
-    return openLinkInstead(link);
+    return false;
 }
 
 bool MeetingController::openLinkInstead(const std::optional<DetectedLink>& link) {
     if (!link) {
         return false;
     }
-    m_effects.openLink(*link);
+    m_effects->openLink(*link);
     return true;
 }
 
-void MeetingController::setMuteState(MuteState state) {
-    if (m_muteState == state) {
+void MeetingController::publish(MeetingControlState state) {
+    if (m_state == state) {
         return;
     }
-    m_muteState = state;
-    emit muteStateChanged();
-}
-
-void MeetingController::setOutputAudible(bool audible) {
-    if (m_isOutputAudible == audible) {
-        return;
-    }
-    m_isOutputAudible = audible;
-    emit outputAudibleChanged();
+    m_state = std::move(state);
+    emit stateChanged();
 }
 
 } // namespace orvel

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AXKit/Keystroke.h"
 #include "MeetingControl/MeetingControlStrategies.h"
+#include "MeetingControl/MeetingEffects.h"
 #include "MeetingLinks/LinkDetection.h"
-#include "Platform/AudioDevices/AudioDevices.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -18,89 +18,93 @@ class Scheduler;
 
 enum class MuteState { muted, unmuted, unknown };
 
-// Carries out mute, camera and leave for the running meeting and publishes the microphone and
-// output state the surfaces show. It decides with the rules of MeetingControlStrategies.h and
-// acts only through its effects, so tests drive it with recording effects in place of the
-// desktop. Interface thread only; the one blocking effect, the browser's front tab, runs on a
-// worker and its answer comes back through the scheduler.
+// What the in-meeting controls stand on for the current meeting, as the controller last read
+// the desktop: the meeting's service, how mute, camera and leave act for it, the microphone's
+// state and whether the output can be heard. Every surface with meeting controls (the notch's
+// live band and meeting tab, the takeover's readiness rows) draws this one value.
+struct MeetingControlState {
+    // Unknown without a meeting or a link.
+    MeetingProvider service = MeetingProvider::unknown;
+    MuteStrategy mute;
+    CameraStrategy camera;
+    ExitStrategy exit;
+    MuteState muteState = MuteState::unknown;
+    bool isOutputAudible = true;
+
+    friend bool operator==(const MeetingControlState&, const MeetingControlState&) = default;
+};
+
+// The one meeting controller of the application, built by the composition root and shared by
+// every surface that shows meeting controls. It follows the current meeting through the links
+// it is given, carries out mute, camera and leave for it, and publishes MeetingControlState. It
+// decides with the rules of MeetingControlStrategies.h and acts only through its effects.
+// Interface thread only; the one blocking effect, the browser's front tab, runs on a worker and
+// its answer comes back through the scheduler.
 class MeetingController final : public QObject {
     Q_OBJECT
 
 public:
-    // Everything the controller does to the desktop.
-    struct Effects {
-        std::function<bool()> isAccessibilityTrusted;
-        std::function<bool(const QString& bundleIdentifier)> isAppRunning;
-        // Posted or not.
-        std::function<bool(const Keystroke&, const QString& bundleIdentifier)> sendKeystroke;
-        // The same, telling later whether the keys reached the application's window (false
-        // when it did not come forward and nothing was typed). sendKeystroke stands in when
-        // empty.
-        std::function<void(const Keystroke&, const QString& bundleIdentifier,
-                           std::function<void(bool typed)> done)>
-            sendKeystrokeUntilTyped;
-        // None: cannot tell.
-        std::function<std::optional<bool>()> readSystemMute;
-        // Accepted or not.
-        std::function<bool(bool muted)> writeSystemMute;
-        // The output volume, 0 to 1; none without an output device.
-        std::function<std::optional<double>()> readOutputLevel;
-        std::function<bool(const QString& bundleIdentifier)> activateApp;
-        std::function<std::optional<QString>()> defaultBrowserBundleIdentifier;
-        // May run on any thread and may block.
-        std::function<std::optional<QUrl>(const QString& bundleIdentifier)> frontmostTabURL;
-        std::function<void(const DetectedLink&)> openLink;
+    // The links of the meeting the controls act on, in preference order; empty without one.
+    using MeetingLinks = std::function<QList<DetectedLink>()>;
 
-        // The desktop's: X11 keystrokes and windows, the sound server's default devices, the
-        // desktop entries.
-        [[nodiscard]] static Effects system(AudioDevices& sound = AudioDevices::system());
-    };
+    MeetingController(std::shared_ptr<MeetingEffects> effects, Scheduler& scheduler,
+                      QObject* parent = nullptr);
 
-    MeetingController(Effects effects, Scheduler& scheduler, QObject* parent = nullptr);
+    // Where the current meeting's links are read, each time the controller looks at the
+    // meeting; no meeting until it is set. Re-reads the desktop.
+    void setMeetingLinks(MeetingLinks links);
 
-    [[nodiscard]] MuteState muteState() const { return m_muteState; }
-    [[nodiscard]] bool isOutputAudible() const { return m_isOutputAudible; }
+    [[nodiscard]] const MeetingControlState& state() const { return m_state; }
+    [[nodiscard]] MuteState muteState() const { return m_state.muteState; }
+    [[nodiscard]] bool isOutputAudible() const { return m_state.isOutputAudible; }
     // The user's browser; none means the desktop's default browser.
     [[nodiscard]] const std::optional<QString>& browserBundleIdentifier() const {
         return m_browserBundleIdentifier;
     }
     void setBrowserBundleIdentifier(std::optional<QString> browserBundleIdentifier);
-    [[nodiscard]] const Effects& effects() const { return m_effects; }
+    [[nodiscard]] const std::shared_ptr<MeetingEffects>& effects() const { return m_effects; }
 
-    // Read fresh on every call.
-    [[nodiscard]] MeetingControlEnvironment environment(MeetingProvider provider) const;
-    [[nodiscard]] MuteStrategy muteStrategy(MeetingProvider provider) const;
-    [[nodiscard]] ExitStrategy exitStrategy(MeetingProvider provider) const;
-    [[nodiscard]] CameraStrategy cameraStrategy(MeetingProvider provider) const;
+    // The desktop as the rules see it for a meeting of `service`, read fresh on every call.
+    [[nodiscard]] MeetingControlEnvironment environment(MeetingProvider service) const;
 
-    // Re-reads the microphone (unless the meeting's application mutes by its own shortcut, whose
-    // state cannot be read) and whether the output can be heard.
-    void refresh(MeetingProvider provider);
+    // Re-reads the meeting, the desktop, the microphone (unless the meeting's application mutes
+    // by its own shortcut, whose state cannot be read) and whether the output can be heard.
+    void refresh();
+    // Re-reads the meeting and the desktop only: the strategies, not the sound devices.
+    void reassess();
     // Mutes unless the state is known to be muted. True when carried out.
-    bool toggleMute(MeetingProvider provider);
-    bool setMuted(bool muted, MeetingProvider provider);
+    bool toggleMute();
+    bool setMuted(bool muted);
     // Answers on the interface thread, once; false when nothing was sent.
-    void toggleCamera(MeetingProvider provider, std::function<void(bool)> completion);
-    bool exit(MeetingProvider provider, const std::optional<DetectedLink>& link);
+    void toggleCamera(std::function<void(bool)> completion);
+    // Leaves the meeting, brings it forward, or opens its first link again.
+    bool exit();
 
 signals:
-    void muteStateChanged();
-    void outputAudibleChanged();
+    // The state changed; written values equal to the held ones notify nobody.
+    void stateChanged();
     void browserBundleIdentifierChanged();
 
 private:
+    // The current meeting's links, read once per operation.
+    [[nodiscard]] QList<DetectedLink> meetingLinks() const;
+    // Reads the desktop for the meeting of `links`, publishes the strategies and answers what
+    // it read.
+    MeetingControlEnvironment reassess(const QList<DetectedLink>& links);
     // Sends the keystroke and tells `completion` whether it was typed.
     void sendUntilTyped(const Keystroke& keystroke, const QString& bundleIdentifier,
                         std::function<void(bool)> completion);
-    void setMuteState(MuteState state);
-    void setOutputAudible(bool audible);
+    void publish(MeetingControlState state);
     bool openLinkInstead(const std::optional<DetectedLink>& link);
 
-    MuteState m_muteState = MuteState::unknown;
-    bool m_isOutputAudible = true;
+    MeetingControlState m_state;
     std::optional<QString> m_browserBundleIdentifier;
-    Effects m_effects;
+    std::shared_ptr<MeetingEffects> m_effects;
     Scheduler& m_scheduler;
+    MeetingLinks m_meetingLinks;
 };
+
+// The service of a meeting with these links: the first link's, unknown without one.
+[[nodiscard]] MeetingProvider meetingService(const QList<DetectedLink>& links);
 
 } // namespace orvel

@@ -1,9 +1,8 @@
-// The meeting controller's effects on this desktop.
+#include "MeetingControl/SystemMeetingEffects.h"
 
 #include "AXKit/AccessibilityTrust.h"
 #include "AXKit/KeystrokeSender.h"
 #include "MeetingControl/ApplicationIdentifier.h"
-#include "MeetingControl/MeetingController.h"
 #include "MeetingLinks/MeetingLauncher.h"
 #include "Platform/Accessibility/WindowActions.h"
 #include "Platform/StandIns/BrowserFrontTab.h"
@@ -11,8 +10,6 @@
 #include "Platform/Workspace/RunningApplications.h"
 #include "Platform/Workspace/XdgWorkspace.h"
 #include "SystemAudio/SystemAudio.h"
-
-#include <memory>
 
 namespace orvel {
 
@@ -29,67 +26,87 @@ QList<RunningApplication> runningInstances(const QString& bundleIdentifier) {
     return RunningApplications::shared().applications(*desktop);
 }
 
+std::unique_ptr<MeetingLauncher> systemLauncher() {
+    std::shared_ptr<Workspace> workspace = XdgWorkspace::shared();
+    return std::make_unique<MeetingLauncher>(std::make_shared<SystemAppAvailability>(workspace),
+                                             workspace);
+}
+
 } // namespace
 
-MeetingController::Effects MeetingController::Effects::system(AudioDevices& sound) {
-    std::shared_ptr<Workspace> workspace = XdgWorkspace::shared();
-    auto launcher = std::make_shared<MeetingLauncher>(
-        std::make_shared<SystemAppAvailability>(workspace), workspace);
-    Effects effects;
-    effects.isAccessibilityTrusted = [] { return AccessibilityTrust::isTrusted(); };
-    effects.isAppRunning = [](const QString& bundleIdentifier) {
-        return !runningInstances(bundleIdentifier).isEmpty();
-    };
-    effects.sendKeystroke = [](const Keystroke& keystroke, const QString& bundleIdentifier) {
-        const std::optional<QString> desktop =
-            applicationidentifier::desktopIdentifier(bundleIdentifier);
-        return desktop && KeystrokeSender::send(keystroke, *desktop);
-    };
-    effects.sendKeystrokeUntilTyped = [](const Keystroke& keystroke,
-                                         const QString& bundleIdentifier,
-                                         std::function<void(bool)> done) {
-        const std::optional<QString> desktop =
-            applicationidentifier::desktopIdentifier(bundleIdentifier);
-        // `done` is told the outcome only when the keystroke went on its way.
-        auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
-        if (!desktop || !KeystrokeSender::send(keystroke, *desktop,
-                                               [shared](bool typed) { (*shared)(typed); })) {
-            (*shared)(false);
-        }
-    };
-    effects.readSystemMute = [&sound] { return SystemMicrophone::isMuted(sound); };
-    effects.writeSystemMute = [&sound](bool muted) {
-        return SystemMicrophone::setMuted(muted, sound);
-    };
-    effects.readOutputLevel = [&sound]() -> std::optional<double> {
-        // A muted output is silent whatever its volume, so it reads as level 0.
-        const std::optional<double> level = SystemVolume::current(sound);
-        if (level && SystemVolume::isAudible(sound) == false) {
-            return 0.0;
-        }
-        return level;
-    };
-    effects.activateApp = [](const QString& bundleIdentifier) {
-        const QList<RunningApplication> running = runningInstances(bundleIdentifier);
-        return !running.isEmpty() && WindowActions::shared().activate(running.first().processID);
-    };
-    effects.defaultBrowserBundleIdentifier = []() -> std::optional<QString> {
-        // Only the application matters: any web address goes to the default browser.
-        const std::optional<QString> handler =
-            desktopentries::defaultApplication(QStringLiteral("x-scheme-handler/https"),
-                                               desktopentries::XdgDirectories::fromEnvironment());
-        if (!handler) {
-            return std::nullopt;
-        }
-        return bareDesktopIdentifier(*handler);
-    };
-    effects.frontmostTabURL = [](const QString& bundleIdentifier) {
-        return browserfronttab::frontmostURL(bundleIdentifier);
-    };
-    effects.openLink = [launcher](const DetectedLink& link) {
-        launcher->open(link, true, std::nullopt);
-    };
-    return effects;
+SystemMeetingEffects::SystemMeetingEffects(AudioDevices& sound)
+    : m_sound(sound)
+    , m_launcher(systemLauncher()) {}
+
+SystemMeetingEffects::~SystemMeetingEffects() = default;
+
+bool SystemMeetingEffects::isAccessibilityTrusted() {
+    return AccessibilityTrust::isTrusted();
+}
+
+bool SystemMeetingEffects::isAppRunning(const QString& bundleIdentifier) {
+    return !runningInstances(bundleIdentifier).isEmpty();
+}
+
+bool SystemMeetingEffects::sendKeystroke(const Keystroke& keystroke,
+                                         const QString& bundleIdentifier) {
+    const std::optional<QString> desktop =
+        applicationidentifier::desktopIdentifier(bundleIdentifier);
+    return desktop && KeystrokeSender::send(keystroke, *desktop);
+}
+
+void SystemMeetingEffects::sendKeystrokeUntilTyped(const Keystroke& keystroke,
+                                                   const QString& bundleIdentifier,
+                                                   std::function<void(bool typed)> done) {
+    const std::optional<QString> desktop =
+        applicationidentifier::desktopIdentifier(bundleIdentifier);
+    // `done` is told the outcome only when the keystroke went on its way.
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
+    if (!desktop ||
+        !KeystrokeSender::send(keystroke, *desktop, [shared](bool typed) { (*shared)(typed); })) {
+        (*shared)(false);
+    }
+}
+
+std::optional<bool> SystemMeetingEffects::readSystemMute() {
+    return SystemMicrophone::isMuted(m_sound);
+}
+
+bool SystemMeetingEffects::writeSystemMute(bool muted) {
+    return SystemMicrophone::setMuted(muted, m_sound);
+}
+
+std::optional<double> SystemMeetingEffects::readOutputLevel() {
+    // A muted output is silent whatever its volume, so it reads as level 0.
+    const std::optional<double> level = SystemVolume::current(m_sound);
+    if (level && SystemVolume::isAudible(m_sound) == false) {
+        return 0.0;
+    }
+    return level;
+}
+
+bool SystemMeetingEffects::activateApp(const QString& bundleIdentifier) {
+    const QList<RunningApplication> running = runningInstances(bundleIdentifier);
+    return !running.isEmpty() && WindowActions::shared().activate(running.first().processID);
+}
+
+std::optional<QString> SystemMeetingEffects::defaultBrowserBundleIdentifier() {
+    // Only the application matters: any web address goes to the default browser.
+    const std::optional<QString> handler =
+        desktopentries::defaultApplication(QStringLiteral("x-scheme-handler/https"),
+                                           desktopentries::XdgDirectories::fromEnvironment());
+    if (!handler) {
+        return std::nullopt;
+    }
+    return bareDesktopIdentifier(*handler);
+}
+
+std::optional<QUrl> SystemMeetingEffects::frontmostTabURL(const QString& bundleIdentifier) {
+    return browserfronttab::frontmostURL(bundleIdentifier);
+}
+
+void SystemMeetingEffects::openLink(const DetectedLink& link) {
+    m_launcher->open(link, true, std::nullopt);
 }
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AlertCoordinator.h"
+#include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/Seams/ForceDeleteSeam.h"
@@ -139,7 +140,7 @@ void ActionDispatcher::runDebugHooks() {
     if (const auto value = environmentVariable("ORVEL_DEBUG_TAB")) {
         const std::optional<QString> browser =
             *value == QByteArrayLiteral("1")
-                ? m_targets.notch.meetingControls->defaultBrowserBundleIdentifier()
+                ? m_targets.meetingControls.defaultBrowserBundleIdentifier()
                 : std::optional<QString>(QString::fromUtf8(*value));
         runTabDiagnostic(browser);
     }
@@ -212,7 +213,7 @@ void ActionDispatcher::runTabDiagnostic(std::optional<QString> bundleIdentifier)
         return;
     }
     const QString browser = *bundleIdentifier;
-    const MeetingControls& controls = *m_targets.notch.meetingControls;
+    const MeetingControllerControls& controls = m_targets.meetingControls;
     if (!controls.canScriptBrowser(browser)) {
         write(QStringLiteral("[sekme] ") + browser + QStringLiteral(" betiklenemiyor"));
         return;

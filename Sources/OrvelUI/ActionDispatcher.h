@@ -22,6 +22,7 @@ namespace orvel {
 class AlertCoordinator;
 class CalendarStore;
 class ForceDeleteSeam;
+class MeetingControllerControls;
 class MeetingModel;
 class SettingsStore;
 class StatusItemController;
@@ -42,6 +43,8 @@ public:
         AlertCoordinator& alerts;
         const NotchModules& notch;
         ForceDeleteSeam& forceDelete;
+        // The browser-tab diagnostic's browser and tab reader.
+        MeetingControllerControls& meetingControls;
     };
 
     struct Environment {

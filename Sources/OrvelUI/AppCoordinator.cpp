@@ -4,6 +4,8 @@
 #include "CalendarKit/CalendarStore.h"
 #include "CalendarKit/DemoCalendar.h"
 #include "CalendarKit/EventKitCalendarProvider.h"
+#include "MeetingControl/MeetingController.h"
+#include "MeetingControl/SystemMeetingEffects.h"
 #include "MeetingLinks/MeetingLauncher.h"
 #include "NotificationsKit/AlertActions.h"
 #include "NotificationsKit/NotificationSink.h"
@@ -16,6 +18,7 @@
 #include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/AlertCoordinatorOverlay.h"
 #include "OrvelUI/AppCoordinatorPrivate.h"
+#include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
@@ -157,7 +160,7 @@ AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, Notif
                                                                  : defaults)
     , m_makeStatusItem(std::move(environment.makeStatusItem)) {
     createServices(std::move(provider), sink, defaults, environment);
-    createSubsystems(environment.subsystems);
+    createSubsystems(environment.subsystems, std::move(environment.meetingEffects));
     createSettingsFanOut(environment);
     createActionDispatcher(environment);
     wireCallbacks();
@@ -194,10 +197,21 @@ void AppCoordinator::createServices(std::shared_ptr<CalendarProvider> provider,
         std::make_unique<AlertCoordinator>(*m_model, sink, m_now, std::move(environment.alerts));
 }
 
-void AppCoordinator::createSubsystems(const SubsystemFactories& factories) {
+void AppCoordinator::createSubsystems(const SubsystemFactories& factories,
+                                      std::shared_ptr<MeetingEffects> meetingEffects) {
     // The one keep-awake session of the application, shared by every subsystem that starts or
     // shows one.
     m_keepAwakeController = std::make_shared<AwakeController>(m_scheduler, m_now);
+    // The one meeting controller: the notch's live band and meeting tab and the takeover's
+    // readiness rows draw its state, whether or not there is a notch. It follows the model's
+    // next meeting before any subsystem does, so its state is current when they look.
+    if (!meetingEffects) {
+        meetingEffects = std::make_shared<SystemMeetingEffects>();
+    }
+    m_meetingController =
+        std::make_shared<MeetingController>(std::move(meetingEffects), m_scheduler);
+    m_meetingControls =
+        std::make_unique<MeetingControllerControls>(m_meetingController, *m_model, *m_settings);
     // The one metrics store: the notch's system monitor and the metrics tray item read the same
     // samples. It samples only while one of them holds a demand. Built only when one of them
     // will be (its battery source starts following the machine's power sources at once).
@@ -206,7 +220,8 @@ void AppCoordinator::createSubsystems(const SubsystemFactories& factories) {
     }
     SubsystemContext context{*m_settings,          *m_calendarStore,      *m_model,
                              m_alerts->presence(), m_scheduler,           m_now,
-                             m_standardDefaults,   m_keepAwakeController, m_metrics};
+                             m_standardDefaults,   m_keepAwakeController, m_metrics,
+                             m_meetingController};
     // Force delete and the shortcuts first; the keep-awake triggers after the notch, whose
     // keep-awake module they share the controller with.
     m_forceDelete = build<NoForceDelete>(factories.forceDelete, context, "zorla silme");
@@ -236,8 +251,8 @@ void AppCoordinator::createSettingsFanOut(Environment& environment) {
 
 void AppCoordinator::createActionDispatcher(Environment& environment) {
     QPointer<AppCoordinator> self(this);
-    ActionDispatcher::Targets targets{*m_settings, *m_calendarStore, *m_model,
-                                      *m_alerts,   m_notch,          *m_forceDelete};
+    ActionDispatcher::Targets targets{*m_settings, *m_calendarStore, *m_model,          *m_alerts,
+                                      m_notch,     *m_forceDelete,   *m_meetingControls};
     ActionDispatcher::Environment actionEnvironment{
         m_now, [self] { return self ? self->readiness() : OverlayReadiness::unknown(); },
         std::move(environment.environmentVariable), std::move(environment.writeDebugLine)};
@@ -502,9 +517,7 @@ void AppCoordinator::presentNotchNotification(const MeetingEvent& event,
 }
 
 OverlayReadiness AppCoordinator::readiness() const {
-    const MeetingControls& controls = *m_notch.meetingControls;
-    return takeoverReadiness(controls.isMicrophoneMuted(), controls.isOutputAudible(),
-                             m_alerts->presence().isCameraInUse());
+    return m_meetingControls->readiness(m_alerts->presence().isCameraInUse());
 }
 
 // MARK: members and actions

@@ -20,6 +20,9 @@ namespace orvel {
 
 class ActionDispatcher;
 class CalendarStore;
+class MeetingController;
+class MeetingControllerControls;
+class MeetingEffects;
 class NotificationSink;
 class SettingsFanOut;
 class SettingsStore;
@@ -53,6 +56,8 @@ public:
         SubsystemFactories subsystems;
         // Opens meeting links (the desktop's when null).
         std::shared_ptr<Workspace> workspace;
+        // What the meeting controller does to the desktop (the desktop's when null).
+        std::shared_ptr<MeetingEffects> meetingEffects;
         MeetingModel::Environment model;
         AlertCoordinator::Environment alerts;
         // Makes the tray item; the desktop's tray when empty.
@@ -112,6 +117,7 @@ public:
     [[nodiscard]] AlertCoordinator& alerts() const { return *m_alerts; }
     // The notch's faces; every one is set (a default where the notch has no such module).
     [[nodiscard]] const NotchModules& notch() const { return m_notch; }
+    [[nodiscard]] MeetingControllerControls& meetingControls() const { return *m_meetingControls; }
     [[nodiscard]] ForceDeleteSeam& forceDelete() const { return *m_forceDelete; }
     [[nodiscard]] ShortcutSeam& shortcuts() const { return *m_shortcuts; }
     [[nodiscard]] AutomationSeam& automation() const { return *m_automation; }
@@ -157,7 +163,8 @@ private:
     // Construction, in this order (AppCoordinator.cpp).
     void createServices(std::shared_ptr<CalendarProvider> provider, NotificationSink& sink,
                         UserDefaults& defaults, Environment& environment);
-    void createSubsystems(const SubsystemFactories& factories);
+    void createSubsystems(const SubsystemFactories& factories,
+                          std::shared_ptr<MeetingEffects> meetingEffects);
     void createSettingsFanOut(Environment& environment);
     void createActionDispatcher(Environment& environment);
     void wireCallbacks();
@@ -198,6 +205,9 @@ private:
     // Shared by several subsystems (see SubsystemContext); null until they are built.
     std::shared_ptr<AwakeController> m_keepAwakeController;
     std::shared_ptr<SystemMetricsStore> m_metrics;
+    // The one meeting controller, and its wiring to the model and the settings; always built.
+    std::shared_ptr<MeetingController> m_meetingController;
+    std::unique_ptr<MeetingControllerControls> m_meetingControls;
 
     std::unique_ptr<ForceDeleteSeam> m_forceDelete;
     std::unique_ptr<ShortcutSeam> m_shortcuts;

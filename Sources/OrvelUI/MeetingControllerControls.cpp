@@ -2,16 +2,26 @@
 
 #include "MeetingControl/MeetingController.h"
 #include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/AlertCoordinatorOverlay.h"
 #include "OrvelUI/MeetingModel.h"
+
+#include <QPointer>
 
 namespace orvel {
 
 MeetingControllerControls::MeetingControllerControls(std::shared_ptr<MeetingController> controller,
                                                      MeetingModel& model, SettingsStore& settings)
-    : m_controller(std::move(controller))
-    , m_model(model) {
-    m_controller->setBrowserBundleIdentifier(settings.snapshot().browserBundleIdentifier);
+    : m_controller(std::move(controller)) {
     MeetingController* target = m_controller.get();
+    m_controller->setMeetingLinks([model = QPointer(&model)] {
+        if (!model || !model->nextMeeting()) {
+            return QList<DetectedLink>();
+        }
+        return model->links(*model->nextMeeting());
+    });
+    m_meetingWatch = QObject::connect(&model, &MeetingModel::nextMeetingChanged, target,
+                                      [target] { target->reassess(); });
+    m_controller->setBrowserBundleIdentifier(settings.snapshot().browserBundleIdentifier);
     SettingsStore* store = &settings;
     m_settingsWatch = QObject::connect(store, &SettingsStore::changed, target, [target, store] {
         target->setBrowserBundleIdentifier(store->snapshot().browserBundleIdentifier);
@@ -20,33 +30,17 @@ MeetingControllerControls::MeetingControllerControls(std::shared_ptr<MeetingCont
 
 MeetingControllerControls::~MeetingControllerControls() {
     QObject::disconnect(m_settingsWatch);
+    QObject::disconnect(m_meetingWatch);
 }
 
-MeetingProvider MeetingControllerControls::currentProvider() const {
-    const std::optional<MeetingEvent>& meeting = m_model.nextMeeting();
-    if (!meeting) {
-        return MeetingProvider::unknown;
+OverlayReadiness MeetingControllerControls::readiness(bool cameraInUse) const {
+    m_controller->refresh();
+    const MeetingControlState& state = m_controller->state();
+    std::optional<bool> muted;
+    if (state.muteState != MuteState::unknown) {
+        muted = state.muteState == MuteState::muted;
     }
-    const QList<DetectedLink> links = m_model.links(*meeting);
-    return links.isEmpty() ? MeetingProvider::unknown : links.first().provider;
-}
-
-std::optional<bool> MeetingControllerControls::isMicrophoneMuted() const {
-    m_controller->refresh(currentProvider());
-    switch (m_controller->muteState()) {
-    case MuteState::muted:
-        return true;
-    case MuteState::unmuted:
-        return false;
-    case MuteState::unknown:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::optional<bool> MeetingControllerControls::isOutputAudible() const {
-    m_controller->refresh(currentProvider());
-    return m_controller->isOutputAudible();
+    return takeoverReadiness(muted, state.isOutputAudible, cameraInUse);
 }
 
 std::optional<QString> MeetingControllerControls::defaultBrowserBundleIdentifier() const {
@@ -59,28 +53,9 @@ bool MeetingControllerControls::canScriptBrowser(const QString& bundleIdentifier
 
 std::function<std::optional<QUrl>(const QString&)>
 MeetingControllerControls::frontmostTabReader() const {
-    return m_controller->effects().frontmostTabURL;
-}
-
-NotchLiveEnvironment notchLiveEnvironment(const MeetingController& controller,
-                                          MeetingProvider provider) {
-    const MeetingControlEnvironment environment = controller.environment(provider);
-    NotchLiveEnvironment live;
-    live.isAccessibilityTrusted = environment.isAccessibilityTrusted;
-    live.isNativeAppRunning = environment.isNativeAppRunning;
-    live.browserTakesCameraKeystroke = environment.browserBundleIdentifier &&
-                                       browserScriptFamily(*environment.browserBundleIdentifier);
-    switch (controller.muteState()) {
-    case MuteState::muted:
-        live.isMicrophoneMuted = true;
-        break;
-    case MuteState::unmuted:
-        live.isMicrophoneMuted = false;
-        break;
-    case MuteState::unknown:
-        break;
-    }
-    return live;
+    return [effects = m_controller->effects()](const QString& bundleIdentifier) {
+        return effects->frontmostTabURL(bundleIdentifier);
+    };
 }
 
 } // namespace orvel

@@ -1,53 +1,55 @@
 #pragma once
 
-#include "MeetingLinks/MeetingProvider.h"
-#include "OrvelUI/Notch/NotchLiveView.h"
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "OverlayKit/OverlayContent.h"
 
 #include <QMetaObject>
+#include <QString>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
 class MeetingController;
+class MeetingModel;
 class SettingsStore;
 
-// The meeting controller as the app coordinator reaches it: the takeover's readiness row asks it
-// for the microphone and the output (refreshed for the service of the model's meeting, so a
-// Zoom meeting muted by its own shortcut keeps the state the controller recorded), and the tab
-// diagnostic for the browser. Keeps the controller's browser equal to the user's setting.
-class MeetingControllerControls final : public MeetingControls {
+// The one meeting controller as the composition root wires it. Its meeting is the meeting
+// model's next meeting (the links the model finds for it, read each time the controller looks)
+// and its browser the user's setting, both kept up to date here. The takeover's readiness rows
+// and the browser-tab diagnostic read it through this class; the notch draws the controller's
+// state itself.
+class MeetingControllerControls final {
 public:
     MeetingControllerControls(std::shared_ptr<MeetingController> controller, MeetingModel& model,
                               SettingsStore& settings);
-    ~MeetingControllerControls() override;
+    ~MeetingControllerControls();
     MeetingControllerControls(const MeetingControllerControls&) = delete;
     MeetingControllerControls& operator=(const MeetingControllerControls&) = delete;
 
-    [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override;
-    [[nodiscard]] std::optional<bool> isOutputAudible() const override;
-    [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const override;
-    [[nodiscard]] bool canScriptBrowser(const QString& bundleIdentifier) const override;
+    // The takeover's readiness rows, after a fresh read of the microphone and the output: the
+    // microphone is ready unless muted (unknown while nobody can tell), the sound while the
+    // output can be heard, the camera while it is in use.
+    [[nodiscard]] OverlayReadiness readiness(bool cameraInUse) const;
+    // The browser meetings open in: the user's, else the desktop's default.
+    [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const;
+    // Whether the browser's front tab can be read.
+    [[nodiscard]] bool canScriptBrowser(const QString& bundleIdentifier) const;
+    // Reads the address of a browser's front tab. The read blocks on the browser, so it is
+    // made to run on any thread and keeps only the controller's effects alive.
     [[nodiscard]] std::function<std::optional<QUrl>(const QString& bundleIdentifier)>
-    frontmostTabReader() const override;
+    frontmostTabReader() const;
 
     [[nodiscard]] const std::shared_ptr<MeetingController>& controller() const {
         return m_controller;
     }
 
 private:
-    // The service of the meeting the model follows; unknown without one.
-    [[nodiscard]] MeetingProvider currentProvider() const;
-
     std::shared_ptr<MeetingController> m_controller;
-    MeetingModel& m_model;
     QMetaObject::Connection m_settingsWatch;
+    QMetaObject::Connection m_meetingWatch;
 };
-
-// What the notch's live band needs to enable and label its controls for a meeting of
-// `provider`, read from the controller as it stands (the microphone as last refreshed).
-[[nodiscard]] NotchLiveEnvironment notchLiveEnvironment(const MeetingController& controller,
-                                                        MeetingProvider provider);
 
 } // namespace orvel

@@ -1,4 +1,6 @@
+#include "MeetingControl/InProcessMeetingEffects.h"
 #include "MeetingControl/MeetingController.h"
+#include "MeetingControl/SystemMeetingEffects.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 #include "PlatformTests/AudioDevices/PrivatePulseServer.h"
@@ -18,37 +20,58 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
     }
     PulseAudioDevices devices(std::chrono::milliseconds(2000));
     ManualScheduler scheduler;
-    MeetingController controller(MeetingController::Effects::system(devices), scheduler);
+    MeetingController controller(std::make_shared<SystemMeetingEffects>(devices), scheduler);
+    const QList<DetectedLink> meet{{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")),
+                                    MeetingProvider::googleMeet, LinkSource::conferenceData}};
+    controller.setMeetingLinks([meet] { return meet; });
 
-    ASSERT_TRUE(controller.setMuted(true, MeetingProvider::googleMeet));
+    ASSERT_TRUE(controller.setMuted(true));
     EXPECT_EQ(SystemMicrophone::isMuted(devices), true);
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_EQ(controller.muteState(), MuteState::muted);
 
-    ASSERT_TRUE(controller.toggleMute(MeetingProvider::googleMeet));
+    ASSERT_TRUE(controller.toggleMute());
     EXPECT_EQ(SystemMicrophone::isMuted(devices), false);
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_EQ(controller.muteState(), MuteState::unmuted);
 
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("1%")}));
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_FALSE(controller.isOutputAudible());
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("40%")}));
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_TRUE(controller.isOutputAudible());
     // A muted output is silent at any volume.
     ASSERT_TRUE(server.pactl(
         {QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("1")}));
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_FALSE(controller.isOutputAudible());
 
     // Without a server nobody can tell the microphone's state, and the output counts as audible.
     server.stop();
-    controller.refresh(MeetingProvider::googleMeet);
+    controller.refresh();
     EXPECT_EQ(controller.muteState(), MuteState::unknown);
     EXPECT_TRUE(controller.isOutputAudible());
+}
+
+// What the controller relies on of its effects' microphone, for the fake and for the desktop's
+// effects on a sound server of the test's own: a mute written is the mute read back.
+TEST(MeetingEffectsContract, AWrittenMuteIsReadBack) {
+    testsupport::PrivatePulseServer server;
+    PulseAudioDevices devices(std::chrono::milliseconds(2000));
+    std::vector<std::pair<const char*, std::shared_ptr<MeetingEffects>>> subjects{
+        {"in-process", std::make_shared<InProcessMeetingEffects>()}};
+    if (server.failure().isEmpty()) {
+        subjects.emplace_back("system", std::make_shared<SystemMeetingEffects>(devices));
+    }
+    for (const auto& [name, effects] : subjects) {
+        for (const bool muted : {true, false, true}) {
+            EXPECT_TRUE(effects->writeSystemMute(muted)) << name;
+            EXPECT_EQ(effects->readSystemMute(), muted) << name;
+        }
+    }
 }
 
 } // namespace

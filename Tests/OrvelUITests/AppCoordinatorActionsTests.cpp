@@ -251,20 +251,17 @@ TEST(AppCoordinatorActionTest, TheTabHookWritesOneLinePerOutcome) {
     const Case cases[] = {
         {"1", {QStringLiteral("[sekme] varsayılan tarayıcı bulunamadı\n")}},
         {"org.example.Plain", {QStringLiteral("[sekme] org.example.Plain betiklenemiyor\n")}},
-        {"org.example.Scripted",
-         {QStringLiteral("[sekme] org.example.Scripted sorgulanıyor…\n"),
-          QStringLiteral("[sekme] org.example.Scripted → meet.google.com\n")}},
-        {"org.example.Empty",
-         {QStringLiteral("[sekme] org.example.Empty sorgulanıyor…\n"),
-          QStringLiteral("[sekme] org.example.Empty → okunamadı\n")}},
+        {"firefox",
+         {QStringLiteral("[sekme] firefox sorgulanıyor…\n"),
+          QStringLiteral("[sekme] firefox → meet.google.com\n")}},
+        {"chromium",
+         {QStringLiteral("[sekme] chromium sorgulanıyor…\n"),
+          QStringLiteral("[sekme] chromium → okunamadı\n")}},
     };
     for (const Case& c : cases) {
         AppHarness h;
+        h.meetingEffects->setFrontTab(QStringLiteral("firefox"), QUrl(testsupport::meetLink()));
         h.make();
-        h.notch->scriptableBrowsers = {QStringLiteral("org.example.Scripted"),
-                                       QStringLiteral("org.example.Empty")};
-        h.notch->frontTabs.insert(QStringLiteral("org.example.Scripted"),
-                                  QUrl(testsupport::meetLink()));
         h.variables.insert("ORVEL_DEBUG_TAB", c.value);
         h.start();
 

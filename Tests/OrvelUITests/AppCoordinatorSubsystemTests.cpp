@@ -1,7 +1,9 @@
 #include "AppHarness.h"
 #include "UITestSupport.h"
 
+#include "MeetingControl/MeetingController.h"
 #include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/MeetingControllerControls.h"
 #include "Presence/PresenceMonitor.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@ struct SeenContext {
     std::int64_t storedUpcomingLimit;
     bool hasSharedKeepAwake;
     bool hasSharedMetrics;
+    MeetingController* meetingController;
 };
 
 template <typename Subsystem>
@@ -48,7 +51,8 @@ void recordContext(SubsystemFactory<Subsystem>& factory, const char* name,
         seen.append({QString::fromLatin1(name), &context.settings, &context.calendarStore,
                      &context.model, &context.presence, &context.scheduler,
                      &context.standardDefaults, context.settings.snapshot().upcomingLimit,
-                     context.keepAwake != nullptr, context.metrics != nullptr});
+                     context.keepAwake != nullptr, context.metrics != nullptr,
+                     context.meetingController.get()});
         return inner(context);
     };
 }
@@ -90,6 +94,9 @@ TEST(AppCoordinatorSubsystemTest, EachFactoryRunsInTurnWithTheBuiltServices) {
         // metrics tray item share) exist before the first subsystem.
         EXPECT_TRUE(context.hasSharedKeepAwake);
         EXPECT_TRUE(context.hasSharedMetrics);
+        // The one meeting controller, the same the takeover reads.
+        ASSERT_NE(context.meetingController, nullptr);
+        EXPECT_EQ(context.meetingController, app.meetingControls().controller().get());
     }
     EXPECT_EQ(order, (QStringList{QStringLiteral("forceDelete"), QStringLiteral("shortcuts"),
                                   QStringLiteral("notch"), QStringLiteral("automation"),
@@ -242,6 +249,47 @@ TEST(AppCoordinatorSubsystemTest, ANotchWithoutAModuleTakesThatModulesDefaultOnl
     EXPECT_TRUE(h.app->notch().menuBar->isMenuBarSeparatorEnabled());
     EXPECT_FALSE(host->separator);
     EXPECT_EQ(h.count(QStringLiteral("window center")), 0);
-    // The default meeting controls, which ask the sound server (AppCoordinatorTests).
-    EXPECT_NE(dynamic_cast<NoMeetingControls*>(h.app->notch().meetingControls.get()), nullptr);
+}
+
+// The meeting controller is the application's, not the notch's: the takeover reads the
+// microphone and the output through it whether the notch is built, left out or switched off.
+TEST(AppCoordinatorSubsystemTest, TheTakeoverHasMeetingControlsWithoutANotch) {
+    struct Case {
+        const char* name;
+        std::function<void(SubsystemFactories&)> notch;
+        bool switchedOff;
+    };
+    const Case cases[] = {
+        {"no notch factory", [](SubsystemFactories& factories) { factories.notch = nullptr; },
+         false},
+        {"a notch that cannot start",
+         [](SubsystemFactories& factories) {
+             factories.notch = [](SubsystemContext&) { return std::unique_ptr<NotchModules>(); };
+         },
+         false},
+        {"the notch switched off", [](SubsystemFactories&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                            ModelHarness::referenceStart + 120, 1800,
+                                            testsupport::meetLink())});
+        h.customize = [&](AppCoordinator::Environment& environment) {
+            c.notch(environment.subsystems);
+        };
+        h.meetingEffects->systemMute = true;
+        h.meetingEffects->outputLevel = 0.01;
+        h.make();
+        if (c.switchedOff) {
+            h.write(&Settings::notchEnabled, false);
+        }
+        h.start();
+        h.captureDevices.setCameraInUse(true);
+        h.advance(10);
+        h.write(&Settings::suppressesDuringScreenSharing, false);
+        h.advance(60);
+        ASSERT_EQ(h.overlay->shown.size(), 1);
+        EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{false, false, true}));
+        EXPECT_EQ(h.app->meetingControls().controller()->muteState(), MuteState::muted);
+    }
 }

@@ -9,7 +9,6 @@
 #include "OrvelUI/AlertCoordinatorOverlay.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/StatusItemController.h"
-#include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/LoginItem/LoginService.h"
 #include "Presence/PresenceMonitor.h"
 
@@ -449,37 +448,24 @@ TEST(AppCoordinatorTest, TheNotchsCallbacksReachTheirTargets) {
         (QStringList{QStringLiteral("forceDelete []"), QStringLiteral("forceDelete [/tmp/x]")}));
 }
 
-// What nobody can tell (no sound server to ask) the takeover does not claim.
-TEST(AppCoordinatorTest, ReadinessLeavesAnUnknownMuteStateOrOutputUnknown) {
+// The takeover reads the meeting controller afresh at each show. What nobody can tell (no sound
+// server to ask) it does not claim about the microphone; without an output device the sound
+// counts as audible, as on every surface that draws the controller's state.
+TEST(AppCoordinatorTest, TheTakeoverReadsTheMeetingControllerAtEachShow) {
     AppHarness h({meetingIn(QStringLiteral("m"), 120)});
     h.start();
     h.captureDevices.setCameraInUse(true);
     h.advance(10); // a probe pass sees the camera
     h.write(&Settings::suppressesDuringScreenSharing, false);
 
-    h.notch->audible = std::nullopt;
-    h.advance(60); // the takeover: mute state and output unknown
-    h.notch->muted = true;
-    h.notch->audible = false;
-    h.advance(180); // the escalation: muted
+    h.meetingEffects->systemMute = std::nullopt;
+    h.meetingEffects->outputLevel = std::nullopt;
+    h.advance(60); // the takeover: mute state unknown, no output device
+    h.meetingEffects->systemMute = true;
+    h.meetingEffects->outputLevel = 0.01;
+    h.advance(180); // the escalation: muted and silent
 
     ASSERT_EQ(h.overlay->shown.size(), 2);
-    EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{std::nullopt, std::nullopt, true}));
+    EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{std::nullopt, true, true}));
     EXPECT_EQ(h.overlay->shown[1].readiness, (OverlayReadiness{false, false, true}));
-}
-
-// Without a meeting controller the sound server's default devices are asked.
-TEST(AppCoordinatorTest, WithoutAMeetingControllerTheSoundServerAnswers) {
-    InProcessAudioDevices sound;
-    const NoMeetingControls controls(sound);
-    EXPECT_EQ(controls.isMicrophoneMuted(), std::nullopt) << "no sound server";
-    EXPECT_EQ(controls.isOutputAudible(), std::nullopt) << "no sound server";
-    sound.setDevice(AudioScope::input,
-                    AudioDeviceState{QStringLiteral("mic"), {}, true, {1.0}, false});
-    sound.setDevice(AudioScope::output,
-                    AudioDeviceState{QStringLiteral("out"), {}, false, {0.5, 0.5}, false});
-    EXPECT_EQ(controls.isMicrophoneMuted(), true);
-    EXPECT_EQ(controls.isOutputAudible(), true);
-    EXPECT_EQ(takeoverReadiness(controls.isMicrophoneMuted(), controls.isOutputAudible(), false),
-              (OverlayReadiness{false, true, false}));
 }

@@ -197,7 +197,6 @@ AppCoordinator& AppHarness::make() {
         notch = recording.get();
         auto modules = std::make_unique<NotchModules>();
         modules->host = recording;
-        modules->meetingControls = recording;
         modules->menuBar = recording;
         modules->registry = recording;
         modules->awake = recording;
@@ -224,6 +223,7 @@ AppCoordinator& AppHarness::make() {
         return std::make_unique<RecordingSettingsWindow>(calls);
     };
     environment.workspace = workspace;
+    environment.meetingEffects = meetingEffects;
     environment.model = MeetingModel::Environment{&scheduler, session};
     auto recordingOverlay = std::make_unique<RecordingTakeoverOverlay>();
     overlay = recordingOverlay.get();

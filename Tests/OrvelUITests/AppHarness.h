@@ -3,6 +3,7 @@
 #include "AlertHarness.h"
 
 #include "CalendarKit/StubCalendarProvider.h"
+#include "MeetingControl/InProcessMeetingEffects.h"
 #include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelBase/UserDefaults.h"
@@ -32,7 +33,6 @@ namespace orvel::testsupport {
 // Seams that write every call into one shared list ("notch.start", "shortcuts.apply 2", ...).
 // The recording notch stands behind every face of the notch.
 class RecordingNotch final : public NotchHost,
-                             public MeetingControls,
                              public MenuBarSeparator,
                              public NotchModuleSwitches,
                              public AwakeToggle,
@@ -50,19 +50,6 @@ public:
     void setEnabled(bool value) override;
     void setSuppressed(bool value) override { suppressed = value; }
     void present(const NotchNotification& notification) override { presented.append(notification); }
-    [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override { return muted; }
-    [[nodiscard]] std::optional<bool> isOutputAudible() const override { return audible; }
-    [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const override {
-        return defaultBrowser;
-    }
-    [[nodiscard]] bool canScriptBrowser(const QString& browser) const override {
-        return scriptableBrowsers.contains(browser);
-    }
-    [[nodiscard]] std::function<std::optional<QUrl>(const QString&)>
-    frontmostTabReader() const override {
-        const auto tabs = frontTabs;
-        return [tabs](const QString& browser) { return tabs.value(browser); };
-    }
     void applySettings(const Settings& settings) override;
     [[nodiscard]] bool isMenuBarSeparatorEnabled() const override { return separator; }
     void setMenuBarSeparatorEnabled(bool value) override;
@@ -80,11 +67,6 @@ public:
     bool enabled = true;
     bool suppressed = false;
     bool separator = false;
-    std::optional<bool> muted;
-    std::optional<bool> audible = true;
-    std::optional<QString> defaultBrowser;
-    QSet<QString> scriptableBrowsers;
-    QHash<QString, QUrl> frontTabs;
     QList<ModuleDescriptor> descriptors;
     QList<std::pair<QString, bool>> modules;
     QList<NotchNotification> presented;
@@ -137,6 +119,9 @@ public:
     InProcessCaptureDevices captureDevices;
     std::shared_ptr<InProcessSessionEventCenter> session;
     std::shared_ptr<InProcessWorkspace> workspace;
+    // The desktop the meeting controller acts on.
+    std::shared_ptr<InProcessMeetingEffects> meetingEffects =
+        std::make_shared<InProcessMeetingEffects>();
     UsageEventRecorder usage;
     QStringList calls;
     // Null when a test's factory replaced the notch.

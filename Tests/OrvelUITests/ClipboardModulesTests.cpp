@@ -5,7 +5,6 @@
 #include "ClipboardUI/ClipboardModule.h"
 #include "OrvelUI/Notch/ClipboardModules.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
-#include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
@@ -37,7 +36,6 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
     auto pasteboard = std::make_shared<InProcessPasteboard>();
     InProcessScreenList screens(
         {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0)}, 0);
-    InProcessAudioDevices sound;
     ClipboardModule* module = nullptr;
     h.customize = [&](AppCoordinator::Environment& environment) {
         environment.subsystems.notch = [&](SubsystemContext& context) {
@@ -46,7 +44,6 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
             notch.now = context.now;
             notch.screens = &screens;
             notch.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-            notch.meetingControls = std::make_shared<NoMeetingControls>(sound);
             notch.environmentVariable = [](const char*) { return std::nullopt; };
             notch.runsClock = false;
             auto coordinator = std::make_shared<NotchCoordinator>(

@@ -1,8 +1,11 @@
+#include "MeetingControl/InProcessMeetingEffects.h"
 #include "MeetingControl/MeetingController.h"
+#include "MeetingControl/SystemMeetingEffects.h"
 #include "ModelHarness.h"
 #include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelUI/MeetingControllerControls.h"
+#include "Platform/AudioDevices/InProcessAudioDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,11 @@ namespace {
 
 using testsupport::ModelHarness;
 
-// The app coordinator's face of the meeting controller: the readiness row's microphone and
-// output, the browser in use and the tab reader, over effects the test sets.
+const QString zoom = QStringLiteral("us.zoom.xos");
+
+// The composition root's wiring of the meeting controller: the model's next meeting, the
+// browser setting, the takeover's readiness and the tab diagnostic, over a desktop the test
+// sets.
 class MeetingControllerControlsTest : public ::testing::Test {
 protected:
     MeetingControllerControlsTest()
@@ -20,50 +26,43 @@ protected:
                                          ModelHarness::referenceStart + 60, 1800,
                                          QStringLiteral("https://us02web.zoom.us/j/123456789"))})
         , settings(defaults) {
-        MeetingController::Effects effects;
-        effects.isAccessibilityTrusted = [] { return true; };
-        effects.isAppRunning = [this](const QString& id) {
-            return zoomRunning && id == QStringLiteral("us.zoom.xos");
-        };
-        effects.sendKeystroke = [](const Keystroke&, const QString&) { return true; };
-        effects.readSystemMute = [this] { return systemMute; };
-        effects.writeSystemMute = [](bool) { return true; };
-        effects.readOutputLevel = [this] { return outputLevel; };
-        effects.activateApp = [](const QString&) { return true; };
-        effects.defaultBrowserBundleIdentifier = [] {
-            return std::optional<QString>(QStringLiteral("firefox"));
-        };
-        effects.frontmostTabURL = [](const QString& browser) {
-            return std::optional<QUrl>(QUrl(QStringLiteral("https://tab.example/") + browser));
-        };
-        effects.openLink = [](const DetectedLink&) {};
-        controller = std::make_shared<MeetingController>(std::move(effects), harness.scheduler);
+        desktop->defaultBrowser = QStringLiteral("firefox");
+        controller = std::make_shared<MeetingController>(desktop, harness.scheduler);
     }
 
     ModelHarness harness;
     InProcessUserDefaults defaults;
     SettingsStore settings;
-    bool zoomRunning = false;
-    std::optional<bool> systemMute = false;
-    std::optional<double> outputLevel = 0.5;
+    std::shared_ptr<InProcessMeetingEffects> desktop = std::make_shared<InProcessMeetingEffects>();
     std::shared_ptr<MeetingController> controller;
 };
+
+TEST_F(MeetingControllerControlsTest, TheControllersMeetingIsTheModelsNextMeeting) {
+    MeetingControllerControls controls(controller, *harness.model, settings);
+    EXPECT_EQ(controller->state().service, MeetingProvider::unknown) << "the model has not run";
+    desktop->running = {zoom};
+    harness.startModel();
+    EXPECT_EQ(controller->state().service, MeetingProvider::zoom);
+    EXPECT_EQ(controller->state().exit, ExitStrategy::leaveWithKeystroke(zoom));
+    ASSERT_TRUE(controller->exit());
+    ASSERT_EQ(desktop->keystrokes.size(), 1);
+    EXPECT_EQ(desktop->keystrokes.first().second, zoom);
+}
 
 TEST_F(MeetingControllerControlsTest, ReadinessFollowsTheControllerForTheModelsMeeting) {
     MeetingControllerControls controls(controller, *harness.model, settings);
     harness.startModel();
-    EXPECT_EQ(controls.isMicrophoneMuted(), false);
-    systemMute = std::nullopt;
-    EXPECT_EQ(controls.isMicrophoneMuted(), std::nullopt);
-    outputLevel = 0.01;
-    EXPECT_EQ(controls.isOutputAudible(), false);
+    EXPECT_EQ(controls.readiness(true), (OverlayReadiness{true, true, true}));
+    desktop->systemMute = std::nullopt;
+    desktop->outputLevel = 0.01;
+    EXPECT_EQ(controls.readiness(false), (OverlayReadiness{std::nullopt, false, false}));
 
     // In a Zoom meeting muted by Zoom's own shortcut the recorded state stands: the system
     // microphone says nothing about it.
-    zoomRunning = true;
-    systemMute = false;
-    ASSERT_TRUE(controller->setMuted(true, MeetingProvider::zoom));
-    EXPECT_EQ(controls.isMicrophoneMuted(), true);
+    desktop->running = {zoom};
+    desktop->systemMute = false;
+    ASSERT_TRUE(controller->setMuted(true));
+    EXPECT_EQ(controls.readiness(false).microphone, false);
 }
 
 TEST_F(MeetingControllerControlsTest, BrowserFollowsTheSettingElseTheDefault) {
@@ -76,25 +75,45 @@ TEST_F(MeetingControllerControlsTest, BrowserFollowsTheSettingElseTheDefault) {
     EXPECT_TRUE(controls.canScriptBrowser(QStringLiteral("com.apple.Safari")));
     EXPECT_TRUE(controls.canScriptBrowser(QStringLiteral("firefox")));
     EXPECT_FALSE(controls.canScriptBrowser(QStringLiteral("epiphany")));
+    desktop->setFrontTab(QStringLiteral("b"), QUrl(QStringLiteral("https://tab.example/b")));
     EXPECT_EQ(controls.frontmostTabReader()(QStringLiteral("b")),
               QUrl(QStringLiteral("https://tab.example/b")));
 }
 
-TEST_F(MeetingControllerControlsTest, LiveBandEnvironmentComesFromTheController) {
-    zoomRunning = true;
-    NotchLiveEnvironment live = notchLiveEnvironment(*controller, MeetingProvider::zoom);
-    EXPECT_TRUE(live.isAccessibilityTrusted);
-    EXPECT_TRUE(live.isNativeAppRunning);
-    // The default browser's front tab is read from its window title.
-    EXPECT_TRUE(live.browserTakesCameraKeystroke);
-    EXPECT_EQ(live.isMicrophoneMuted, std::nullopt);
-
-    controller->setBrowserBundleIdentifier(QStringLiteral("com.google.Chrome"));
-    ASSERT_TRUE(controller->setMuted(true, MeetingProvider::googleMeet));
-    live = notchLiveEnvironment(*controller, MeetingProvider::googleMeet);
-    EXPECT_FALSE(live.isNativeAppRunning);
-    EXPECT_TRUE(live.browserTakesCameraKeystroke);
-    EXPECT_EQ(live.isMicrophoneMuted, true);
+// Without a notch the takeover used to ask the sound server itself, by a rule of its own: any
+// volume above zero was sound, and no output device was unknown. It now reads the controller,
+// whose rule is the one the notch always showed: above two hundredths, a muted output is
+// silent, and no output device counts as audible.
+TEST(MeetingControllerReadinessTest, TheTakeoversSoundRowUsesTheControllersRule) {
+    struct Case {
+        const char* name;
+        std::optional<AudioDeviceState> output;
+        bool audible;
+    };
+    const auto output = [](bool muted, std::vector<double> volumes) {
+        return std::optional(AudioDeviceState{QStringLiteral("out"), {}, muted, volumes, false});
+    };
+    const Case cases[] = {
+        {"no output device (was unknown)", std::nullopt, true},
+        {"one hundredth (was audible)", output(false, {0.01, 0.01}), false},
+        {"two hundredths (was audible)", output(false, {0.02}), false},
+        {"a quiet channel beside a loud one", output(false, {0.0, 0.5}), true},
+        {"muted at half volume", output(true, {0.5, 0.5}), false},
+        {"half volume", output(false, {0.5, 0.5}), true},
+    };
+    ModelHarness harness(QList<MeetingEvent>{});
+    InProcessUserDefaults defaults;
+    SettingsStore settings(defaults);
+    for (const Case& c : cases) {
+        InProcessAudioDevices sound;
+        sound.setDevice(AudioScope::input,
+                        AudioDeviceState{QStringLiteral("mic"), {}, true, {1.0}, false});
+        sound.setDevice(AudioScope::output, c.output);
+        auto controller = std::make_shared<MeetingController>(
+            std::make_shared<SystemMeetingEffects>(sound), harness.scheduler);
+        const MeetingControllerControls controls(controller, *harness.model, settings);
+        EXPECT_EQ(controls.readiness(false), (OverlayReadiness{false, c.audible, false})) << c.name;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the module list it hands to the settings window, the debug hooks, and the surface it installs
 // (pictures of each state go to the build folder).
 
+#include "MeetingControl/InProcessMeetingEffects.h"
+#include "MeetingControl/MeetingController.h"
 #include "ModelHarness.h"
 #include "NotchKitTests/FakeNotchModule.h"
 #include "NotchViewHarness.h"
@@ -101,14 +103,12 @@ public:
             const auto found = variables.constFind(QByteArray(name));
             return found == variables.constEnd() ? std::nullopt : std::optional(*found);
         };
-        environment.meetingActions.refresh = [this](MeetingProvider) { ++refreshes; };
-        environment.meetingActions.setMuted = [this](bool muted, MeetingProvider) {
-            mutes.append(muted);
-        };
-        environment.meetingActions.liveEnvironment = [this](MeetingProvider provider) {
-            liveAsks.append(provider);
-            return live;
-        };
+        meetingController = std::make_shared<MeetingController>(meetingEffects, harness.scheduler);
+        meetingController->setMeetingLinks([this] {
+            const std::optional<MeetingEvent> next = harness.model->nextMeeting();
+            return next ? harness.model->links(*next) : QList<DetectedLink>();
+        });
+        environment.meetingController = meetingController;
         environment.runsClock = runsClock;
         coordinator = std::make_unique<NotchCoordinator>(std::move(environment), factories);
         coordinator->connect(*harness.model, presence, {}, 0, std::nullopt);
@@ -143,12 +143,11 @@ public:
     // What the coordinator hands every module.
     std::function<bool(const QString&)> isBandFreeFor;
     std::function<bool(const NotchNotification&)> recordNotification;
-    int refreshes = 0;
-    // What the meeting controller says of the meeting's service, the services it was asked
-    // about and the mute requests it received.
-    NotchLiveEnvironment live;
-    QList<MeetingProvider> liveAsks;
-    QList<bool> mutes;
+    // The desktop the meeting controls act on, and the controller that follows the model's
+    // meeting.
+    std::shared_ptr<InProcessMeetingEffects> meetingEffects =
+        std::make_shared<InProcessMeetingEffects>();
+    std::shared_ptr<MeetingController> meetingController;
     std::unique_ptr<NotchCoordinator> coordinator;
 };
 
@@ -273,7 +272,7 @@ TEST(NotchCoordinatorTest, TheMeetingBandFollowsTheCountdownAndCapture) {
         }
         fixture.coordinator->start();
         EXPECT_EQ(fixture.state(), each.expected);
-        EXPECT_EQ(fixture.refreshes > 0, each.expected == NotchState::live)
+        EXPECT_EQ(fixture.meetingEffects->muteReads > 0, each.expected == NotchState::live)
             << "the meeting controls are read before the live band";
     }
 }
@@ -383,7 +382,6 @@ TEST(NotchCoordinatorTest, TheFacesOfTheNotchAreTheCoordinatorAndItsDefaults) {
     EXPECT_EQ(faces.registry.get(), static_cast<NotchModuleSwitches*>(owned.get()));
     ASSERT_NE(faces.awake, nullptr) << "no module toggles keep-awake yet: the default";
     ASSERT_NE(faces.windowPlacement, nullptr);
-    EXPECT_EQ(faces.meetingControls.get(), &owned->meetingControls());
 }
 
 TEST(NotchCoordinatorTest, SettingsReachThePanel) {
@@ -654,7 +652,7 @@ TEST(NotchSurfaceViewTest, CountdownsWithSecondsMoveEverySecondInDigitsOfOneWidt
 
 TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnows) {
     NotchFixture fixture(-300);
-    fixture.live.isMicrophoneMuted = true;
+    fixture.meetingEffects->systemMute = true;
     fixture.setCapture(true);
     fixture.coordinator->start();
     fixture.advance(1);
@@ -663,15 +661,21 @@ TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnow
     ASSERT_EQ(surface->shown(), NotchSurfaceView::Shown::live);
     auto* band = fixture.controller().panel()->findChild<NotchLiveView*>();
     ASSERT_NE(band, nullptr);
-    EXPECT_FALSE(fixture.liveAsks.isEmpty());
-    // The Meet link's service is the one asked about.
-    EXPECT_TRUE(std::ranges::all_of(fixture.liveAsks, [&](MeetingProvider provider) {
-        return provider == fixture.liveAsks.first() && provider != MeetingProvider::unknown;
-    }));
+    // The controller's meeting is the model's: the Meet link's service.
+    EXPECT_EQ(fixture.meetingController->state().service, MeetingProvider::googleMeet);
     EXPECT_TRUE(band->model().isMuted);
-    // Muted as the controller says, so the button asks to unmute.
+    EXPECT_EQ(band->model().scopeLabel, QStringLiteral("Sistem"));
+    // Muted as the controller says, so the button unmutes; the band shows it once the
+    // controller publishes it.
     band->muteButton()->click();
-    EXPECT_EQ(fixture.mutes, QList<bool>{false});
+    EXPECT_EQ(fixture.meetingEffects->muteWrites, QList<bool>{false});
+    fixture.harness.settle();
+    EXPECT_FALSE(band->model().isMuted);
+    ASSERT_NE(band->muteButton(), nullptr);
+    // No application and no browser: leaving opens the meeting's link again.
+    band->exitPill()->click();
+    ASSERT_EQ(fixture.meetingEffects->opened.size(), 1);
+    EXPECT_EQ(fixture.meetingEffects->opened.first().provider, MeetingProvider::googleMeet);
 }
 
 TEST(NotchSurfaceViewTest, WithoutAModelTheTabsSayTheCalendarIsUnavailable) {

@@ -32,6 +32,31 @@ using testsupport::NotchViewStage;
 
 namespace {
 
+// The desktop a live meeting runs on, as the band's cases describe it: trust, the service's
+// application, a browser that takes the web clients' camera key, and the microphone.
+struct LiveDesktop {
+    bool trusted = false;
+    bool running = false;
+    bool scriptableBrowser = false;
+    std::optional<bool> muted;
+};
+
+// The meeting controller's state for a meeting of `service` on that desktop.
+MeetingControlState controls(MeetingProvider service, const LiveDesktop& desktop) {
+    const MeetingControlEnvironment environment{
+        desktop.trusted, desktop.running,
+        desktop.scriptableBrowser ? std::optional(QStringLiteral("firefox")) : std::nullopt};
+    MeetingControlState state;
+    state.service = service;
+    state.mute = muteStrategy(service, environment);
+    state.camera = cameraStrategy(service, environment);
+    state.exit = exitStrategy(service, environment);
+    if (desktop.muted) {
+        state.muteState = *desktop.muted ? MuteState::muted : MuteState::unmuted;
+    }
+    return state;
+}
+
 constexpr Date nine = ModelHarness::referenceStart; // 09:00 UTC
 constexpr int bandWidth = 760;
 constexpr int bandHeight = 38;
@@ -262,7 +287,7 @@ TEST(NotchLiveBandTest, ModelFollowsTheServiceTheEnvironmentAndTheClock) {
     struct Case {
         const char* name;
         MeetingProvider provider;
-        NotchLiveEnvironment environment;
+        LiveDesktop environment;
         Date now;
         std::optional<QString> overrun;
         std::optional<QString> scope;
@@ -273,7 +298,7 @@ TEST(NotchLiveBandTest, ModelFollowsTheServiceTheEnvironmentAndTheClock) {
         bool knownOpen;
         bool muted;
     };
-    const NotchLiveEnvironment zoomReady{true, true, false, false};
+    const LiveDesktop zoomReady{true, true, false, false};
     const Case cases[] = {
         {"zoom app", MeetingProvider::zoom, zoomReady, nine + 600, std::nullopt, std::nullopt, true,
          "Ayrıl", true, true, true, false},
@@ -321,7 +346,8 @@ TEST(NotchLiveBandTest, ModelFollowsTheServiceTheEnvironmentAndTheClock) {
          "Ayrıl", true, true, true, false},
     };
     for (const Case& c : cases) {
-        const NotchLiveModel model = notchLiveModel(event, c.provider, c.environment, c.now);
+        const NotchLiveModel model =
+            notchLiveModel(event, controls(c.provider, c.environment), c.now);
         EXPECT_EQ(model.title, QStringLiteral("Review")) << c.name;
         EXPECT_EQ(model.overrun, c.overrun) << c.name;
         EXPECT_EQ(model.scopeLabel, c.scope) << c.name;
@@ -332,13 +358,15 @@ TEST(NotchLiveBandTest, ModelFollowsTheServiceTheEnvironmentAndTheClock) {
         EXPECT_EQ(model.microphoneIsKnownOpen, c.knownOpen) << c.name;
         EXPECT_EQ(model.isMuted, c.muted) << c.name;
     }
-    EXPECT_EQ(notchLiveModel(event, MeetingProvider::zoom, zoomReady, nine + 725).elapsed,
+    EXPECT_EQ(notchLiveModel(event, controls(MeetingProvider::zoom, zoomReady), nine + 725).elapsed,
               QStringLiteral("12:05"));
-    EXPECT_EQ(notchLiveModel(event, MeetingProvider::zoom, zoomReady, nine + 3729).elapsed,
-              QStringLiteral("1:02:09"));
+    EXPECT_EQ(
+        notchLiveModel(event, controls(MeetingProvider::zoom, zoomReady), nine + 3729).elapsed,
+        QStringLiteral("1:02:09"));
 
     // Models that draw alike but differ in what they carry are still different.
-    NotchLiveModel a = notchLiveModel(event, MeetingProvider::zoom, zoomReady, nine + 600);
+    NotchLiveModel a =
+        notchLiveModel(event, controls(MeetingProvider::zoom, zoomReady), nine + 600);
     NotchLiveModel b = a;
     b.title = QStringLiteral("Other");
     EXPECT_NE(a, b);
@@ -356,7 +384,7 @@ TEST(NotchLiveBandTest, DrawsTheControlsTheModelAllowsAndReportsTaps) {
     struct Case {
         const char* name;
         MeetingProvider provider;
-        NotchLiveEnvironment environment;
+        LiveDesktop environment;
         Date now;
     };
     const Case cases[] = {
@@ -365,7 +393,8 @@ TEST(NotchLiveBandTest, DrawsTheControlsTheModelAllowsAndReportsTaps) {
         {"zoom-overrun", MeetingProvider::zoom, {true, true, false, false}, review.end + 150},
     };
     for (const Case& c : cases) {
-        const NotchLiveModel model = notchLiveModel(review, c.provider, c.environment, c.now);
+        const NotchLiveModel model =
+            notchLiveModel(review, controls(c.provider, c.environment), c.now);
         int mutes = 0;
         int cameras = 0;
         int exits = 0;
@@ -402,19 +431,23 @@ TEST(NotchLiveBandTest, ATickChangesTheTimeInPlaceAndTheOverrunAppearsAfterAWhol
     const NotchLanguage language(false);
     Host host(std::nullopt);
     const MeetingEvent event = ModelHarness::meeting("m", "Review", nine, 1800);
-    const NotchLiveEnvironment environment{true, true, false, false};
+    const LiveDesktop environment{true, true, false, false};
     NotchViewStage stage(bandWidth, QMargins());
     auto* band = stage.place(new NotchLiveView(
-        host.controller, notchLiveModel(event, MeetingProvider::zoom, environment, nine + 1790), {},
-        {}, {}, &stage));
+        host.controller,
+        notchLiveModel(event, controls(MeetingProvider::zoom, environment), nine + 1790), {}, {},
+        {}, &stage));
     EXPECT_EQ(band->gapWidth(), 40);
     OvIconButton* mute = band->muteButton();
-    band->setModel(notchLiveModel(event, MeetingProvider::zoom, environment, nine + 1799));
+    band->setModel(
+        notchLiveModel(event, controls(MeetingProvider::zoom, environment), nine + 1799));
     EXPECT_EQ(band->elapsedText(), QStringLiteral("29:59"));
     EXPECT_EQ(band->muteButton(), mute);
-    band->setModel(notchLiveModel(event, MeetingProvider::zoom, environment, nine + 1859));
+    band->setModel(
+        notchLiveModel(event, controls(MeetingProvider::zoom, environment), nine + 1859));
     EXPECT_EQ(band->overrunLabel(), nullptr);
-    band->setModel(notchLiveModel(event, MeetingProvider::zoom, environment, nine + 1860));
+    band->setModel(
+        notchLiveModel(event, controls(MeetingProvider::zoom, environment), nine + 1860));
     ASSERT_NE(band->overrunLabel(), nullptr);
     EXPECT_EQ(band->overrunLabel()->text(), QStringLiteral("1 dk aşım"));
     stage.save(QStringLiteral("notch-live-band-plain-overrun"), bandHeight);

@@ -1,5 +1,6 @@
 #include "OrvelUI/Notch/MeetingTabView.h"
 
+#include "MeetingControl/MeetingController.h"
 #include "MeetingLinks/MeetingProvider.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/AttendeeSummary.h"
@@ -31,13 +32,6 @@ QColor white(double opacity) {
     return color;
 }
 
-std::optional<MeetingProvider> knownService(const QList<DetectedLink>& links) {
-    if (links.isEmpty() || links.first().provider == MeetingProvider::unknown) {
-        return std::nullopt;
-    }
-    return links.first().provider;
-}
-
 QWidget* row(QWidget* parent, int spacing, QBoxLayout::Direction direction, QMargins margins = {}) {
     auto* widget = new QWidget(parent);
     auto* layout = new QBoxLayout(direction, widget);
@@ -56,6 +50,10 @@ std::size_t qHash(const MeetingReadiness& readiness, std::size_t seed) {
     seed = ::qHash(readiness.microphone, seed);
     seed = ::qHash(readiness.audio, seed);
     return ::qHash(readiness.camera, seed);
+}
+
+MeetingReadiness meetingReadiness(const MeetingControlState& controls, bool cameraInUse) {
+    return {controls.muteState != MuteState::muted, controls.isOutputAudible, cameraInUse};
 }
 
 MeetingTabView::MeetingTabView(MeetingModel& model, MeetingReadiness readiness,
@@ -89,8 +87,9 @@ QString MeetingTabView::headline(const CountdownState& state) {
 
 QString MeetingTabView::subtitle(const MeetingEvent& event, const QList<DetectedLink>& links) {
     QString text = shortTimeText(event.start) + QStringLiteral(" – ") + shortTimeText(event.end);
-    if (const auto service = knownService(links)) {
-        text += QStringLiteral(" · ") + displayName(*service);
+    if (const MeetingProvider service = meetingService(links);
+        service != MeetingProvider::unknown) {
+        text += QStringLiteral(" · ") + displayName(service);
     }
     return text;
 }
@@ -404,13 +403,14 @@ QWidget* MeetingTabView::makeUpcomingRow(const MeetingEvent& event) {
     layout->addWidget(new ColorMark(QSize(3, 18), 2, m_model.calendarColor(event), 1, line));
     layout->addWidget(new NotchLabel(event.title, Ov::UI::control(), Ov::Ink::c100(), false, line),
                       1);
-    const auto service = knownService(m_model.links(event));
-    if (service) {
+    const MeetingProvider service = meetingService(m_model.links(event));
+    const bool known = service != MeetingProvider::unknown;
+    if (known) {
         layout->addWidget(
-            new NotchLabel(displayName(*service), Ov::Mono::xxs(), Ov::Ink::c500(), true, line));
+            new NotchLabel(displayName(service), Ov::Mono::xxs(), Ov::Ink::c500(), true, line));
     }
     m_laterIDs.append(event.id);
-    m_laterServices.append(service ? displayName(*service) : QString());
+    m_laterServices.append(known ? displayName(service) : QString());
     return line;
 }
 

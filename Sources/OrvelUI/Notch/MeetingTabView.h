@@ -16,6 +16,7 @@
 namespace orvel {
 
 class MeetingModel;
+struct MeetingControlState;
 class OvPill;
 class NotchLabel;
 class OvMonoLabel;
@@ -31,6 +32,11 @@ struct MeetingReadiness {
 };
 
 [[nodiscard]] std::size_t qHash(const MeetingReadiness& readiness, std::size_t seed = 0);
+
+// The readiness the meeting controller's state gives: the microphone unless it is known to be
+// muted, the sound while the output can be heard, and whether a camera is in use.
+[[nodiscard]] MeetingReadiness meetingReadiness(const MeetingControlState& controls,
+                                                bool cameraInUse);
 
 // The expanded notch's page about the meeting the countdown follows: a large countdown with what
 // it counts to, the title and times, join and running-late buttons, the readiness pills, the

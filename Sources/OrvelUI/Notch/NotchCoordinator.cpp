@@ -1,5 +1,6 @@
 #include "OrvelUI/Notch/NotchCoordinator.h"
 
+#include "MeetingControl/MeetingController.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
@@ -48,8 +49,6 @@ NotchCoordinator::NotchCoordinator(Environment environment,
                        : std::make_unique<NotchController>(m_scheduler);
     m_registry = std::make_unique<NotchModuleRegistry>();
     m_activities = std::make_unique<NotchActivityCenter>(m_scheduler, m_now);
-    m_meetingControls = m_environment.meetingControls ? m_environment.meetingControls
-                                                      : std::make_shared<NoMeetingControls>();
     m_systemEvents = m_environment.sessionEvents
                          ? std::make_unique<SystemEventObserver>(m_environment.sessionEvents)
                          : std::make_unique<SystemEventObserver>();
@@ -291,8 +290,7 @@ void NotchCoordinator::install() {
                                       *m_registry,
                                       m_model.data(),
                                       m_presence.data(),
-                                      *m_meetingControls,
-                                      m_environment.meetingActions,
+                                      m_environment.meetingController.get(),
                                       *m_activities,
                                       m_debugBanner,
                                       m_calendar,
@@ -455,15 +453,8 @@ void NotchCoordinator::applyMeetingBanner() {
     }
     switch (meetingBand()) {
     case MeetingBanner::live:
-        if (m_environment.meetingActions.refresh) {
-            MeetingProvider provider = MeetingProvider::unknown;
-            if (m_model != nullptr && m_model->nextMeeting()) {
-                const QList<DetectedLink> links = m_model->links(*m_model->nextMeeting());
-                if (!links.isEmpty()) {
-                    provider = links.first().provider;
-                }
-            }
-            m_environment.meetingActions.refresh(provider);
+        if (m_environment.meetingController) {
+            m_environment.meetingController->refresh();
         }
         m_controller->setAmbientState(NotchState::live);
         return;
@@ -572,8 +563,6 @@ NotchModules notchModules(std::shared_ptr<NotchCoordinator> coordinator) {
     NotchModules faces;
     faces.host = coordinator;
     faces.registry = coordinator;
-    faces.meetingControls =
-        std::shared_ptr<MeetingControls>(coordinator, &coordinator->meetingControls());
     if (auto* face = coordinator->moduleWith<AwakeToggle>()) {
         faces.awake = std::shared_ptr<AwakeToggle>(coordinator, face);
     }

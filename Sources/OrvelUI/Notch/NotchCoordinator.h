@@ -36,13 +36,13 @@
 namespace orvel {
 
 class AwakeController;
+class MeetingController;
 class MeetingModel;
 class NotchSurfaceView;
 class PresenceMonitor;
 class ScreenList;
 class SessionEventCenter;
 class SystemMetricsStore;
-enum class MeetingProvider;
 
 // What a module factory is given: the notch's own objects and the application's shared ones.
 // Valid only during the call; a module keeps what it needs.
@@ -127,18 +127,6 @@ public:
     virtual void clockMayHaveJumped() = 0;
 };
 
-// The in-meeting controls of the live band and the meeting tab. Each action is optional; an
-// absent one does nothing (the meeting controller fills them in).
-struct NotchMeetingActions {
-    std::function<void(MeetingProvider)> refresh;
-    std::function<void(bool muted, MeetingProvider)> setMuted;
-    std::function<void(MeetingProvider)> toggleCamera;
-    std::function<void(MeetingProvider)> leave;
-    // What the live band's controls can do for a meeting of the service; without it the band
-    // knows only the microphone's state.
-    std::function<NotchLiveEnvironment(MeetingProvider)> liveEnvironment;
-};
-
 class NotchCoordinator final : public QObject, public NotchHost, public NotchModuleSwitches {
     Q_OBJECT
 public:
@@ -157,9 +145,9 @@ public:
         std::shared_ptr<SessionEventCenter> sessionEvents;
         // Reads a process variable (the debug hooks); the real environment when empty.
         std::function<std::optional<QByteArray>(const char* name)> environmentVariable;
-        // The microphone and output state; the sound server's default devices when null.
-        std::shared_ptr<MeetingControls> meetingControls;
-        NotchMeetingActions meetingActions;
+        // The meeting controller behind the live band's and the meeting tab's controls; without
+        // one the band offers what a meeting nobody can control allows.
+        std::shared_ptr<MeetingController> meetingController;
         std::shared_ptr<AwakeController> keepAwake;
         std::shared_ptr<SystemMetricsStore> metrics;
         // The settings window, and the desktop's camera privacy settings.
@@ -207,7 +195,6 @@ public:
     [[nodiscard]] NotchController& controller() { return *m_controller; }
     [[nodiscard]] NotchModuleRegistry& registry() { return *m_registry; }
     [[nodiscard]] NotchActivityCenter& activities() { return *m_activities; }
-    [[nodiscard]] MeetingControls& meetingControls() const { return *m_meetingControls; }
     [[nodiscard]] const std::vector<std::unique_ptr<NotchModule>>& modules() const {
         return m_modules;
     }
@@ -265,7 +252,6 @@ private:
     std::unique_ptr<NotchController> m_controller;
     std::unique_ptr<NotchModuleRegistry> m_registry;
     std::unique_ptr<NotchActivityCenter> m_activities;
-    std::shared_ptr<MeetingControls> m_meetingControls;
     std::vector<std::unique_ptr<NotchModule>> m_modules;
     std::vector<std::unique_ptr<NotchActivitySource>> m_activitySources;
     std::unique_ptr<SystemEventObserver> m_systemEvents;

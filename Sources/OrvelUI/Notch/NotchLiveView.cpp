@@ -47,35 +47,24 @@ std::size_t qHash(const NotchLiveModel& model, std::size_t seed) {
     return ::qHash(model.isMuted, seed);
 }
 
-NotchLiveModel notchLiveModel(const MeetingEvent& event, MeetingProvider provider,
-                              const NotchLiveEnvironment& environment, Date now) {
-    const bool isZoom = provider == MeetingProvider::zoom;
-    const bool zoomAppAnswers = isZoom && environment.isAccessibilityTrusted &&
-                                environment.isNativeAppRunning &&
-                                nativeAppBundleIdentifier(provider).has_value();
-    const bool cameraByKeystroke =
-        environment.isAccessibilityTrusted && (((provider == MeetingProvider::googleMeet ||
-                                                 provider == MeetingProvider::microsoftTeams) &&
-                                                environment.browserTakesCameraKeystroke) ||
-                                               (isZoom && environment.isNativeAppRunning));
-
+NotchLiveModel notchLiveModel(const MeetingEvent& event, const MeetingControlState& controls,
+                              Date now) {
+    const bool leaves = controls.exit.action() == MeetingExitAction::leave;
     NotchLiveModel model;
     model.title = event.title;
     model.elapsed = meetingElapsedText(event.start, now);
     if (const std::int64_t minutes = meetingOverrunMinutes(event.end, now); minutes >= 1) {
         model.overrun = localizedFormat(module, QStringLiteral("%lld dk aşım"), {minutes});
     }
-    if (!zoomAppAnswers) {
+    if (controls.mute.scope() == MuteScope::system) {
         model.scopeLabel = label(MuteScope::system);
     }
-    model.showsCameraButton = cameraByKeystroke;
-    model.exitIsDestructive = zoomAppAnswers;
-    model.exitTitle =
-        title(zoomAppAnswers ? MeetingExitAction::leave : MeetingExitAction::focusApp);
-    const std::optional<bool>& muted = environment.isMicrophoneMuted;
-    model.isMuted = muted == true;
+    model.showsCameraButton = controls.camera.isControllable();
+    model.exitIsDestructive = leaves;
+    model.exitTitle = title(controls.exit.action());
+    model.isMuted = controls.muteState == MuteState::muted;
     model.indicatorIsActive = !model.isMuted;
-    model.microphoneIsKnownOpen = muted == false;
+    model.microphoneIsKnownOpen = controls.muteState == MuteState::unmuted;
     return model;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeetingLinks/MeetingProvider.h"
+#include "MeetingControl/MeetingController.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/MeetingEvent.h"
 
@@ -48,25 +48,12 @@ struct NotchLiveModel {
 
 [[nodiscard]] std::size_t qHash(const NotchLiveModel& model, std::size_t seed = 0);
 
-// What the in-meeting controls know about the meeting's service on this desktop.
-struct NotchLiveEnvironment {
-    bool isAccessibilityTrusted = false;
-    // The service's own desktop application is running.
-    bool isNativeAppRunning = false;
-    // The meeting's browser accepts the service's camera keystroke (a Chromium- or Safari-family
-    // browser).
-    bool browserTakesCameraKeystroke = false;
-    // The microphone's mute state; none while unknown.
-    std::optional<bool> isMicrophoneMuted;
-};
-
-// The band's model for `event` at `now`, with `provider` the service of the event's first link
-// (`unknown` without one): muting goes to the application only for a running, trusted Zoom;
-// the camera can be toggled by keystroke when trusted, for Meet and Teams in a browser that takes
-// it and for a running Zoom; the exit leaves a running, trusted Zoom and otherwise brings the
-// meeting forward.
-[[nodiscard]] NotchLiveModel notchLiveModel(const MeetingEvent& event, MeetingProvider provider,
-                                            const NotchLiveEnvironment& environment, Date now);
+// The band's model for `event` at `now`, drawn from the meeting controller's state: the mute
+// scope of its mute strategy, the camera button while its camera strategy can act, and the exit
+// titled by its exit strategy (a leave keystroke leaves, everything else brings the meeting
+// forward).
+[[nodiscard]] NotchLiveModel notchLiveModel(const MeetingEvent& event,
+                                            const MeetingControlState& controls, Date now);
 
 // The live band of the collapsed notch while the user is in a meeting: speech bars, elapsed time
 // and overrun left of the housing; mute, the mute scope or the camera, and the exit right of it.

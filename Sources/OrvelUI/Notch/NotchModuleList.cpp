@@ -1,10 +1,7 @@
 #include "OrvelUI/Notch/NotchModuleList.h"
 
 #include "ClipboardKit/ClipboardStore.h"
-#include "MeetingControl/MeetingController.h"
 #include "OrvelBase/Logging.h"
-#include "OrvelUI/MeetingControllerControls.h"
-#include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/AwakeModules.h"
 #include "OrvelUI/Notch/CaptureModules.h"
 #include "OrvelUI/Notch/ClipboardModules.h"
@@ -20,38 +17,6 @@
 namespace orvel {
 
 ORVEL_LOGGING_CATEGORY(lcNotchModules, "notch")
-
-namespace {
-
-// The in-meeting controls as the meeting controller carries them out; leaving a meeting the
-// service cannot be told to leave brings the model's meeting forward through its link.
-NotchMeetingActions meetingActions(const std::shared_ptr<MeetingController>& controller,
-                                   MeetingModel& model) {
-    NotchMeetingActions actions;
-    actions.refresh = [controller](MeetingProvider provider) { controller->refresh(provider); };
-    actions.setMuted = [controller](bool muted, MeetingProvider provider) {
-        controller->setMuted(muted, provider);
-    };
-    actions.toggleCamera = [controller](MeetingProvider provider) {
-        controller->toggleCamera(provider, {});
-    };
-    actions.leave = [controller, &model](MeetingProvider provider) {
-        std::optional<DetectedLink> link;
-        if (const auto next = model.nextMeeting()) {
-            const QList<DetectedLink> links = model.links(*next);
-            if (!links.isEmpty()) {
-                link = links.first();
-            }
-        }
-        controller->exit(provider, link);
-    };
-    actions.liveEnvironment = [controller](MeetingProvider provider) {
-        return notchLiveEnvironment(*controller, provider);
-    };
-    return actions;
-}
-
-} // namespace
 
 std::vector<NotchModuleFactory>
 standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
@@ -92,13 +57,7 @@ std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
     environment.openSettings = std::move(openSettings);
     environment.activitySources.push_back(chargerWatcherFactory());
     environment.activitySources.push_back(downloadsWatcherFactory());
-    // The meeting controller behind the live band's and the meeting tab's controls and the
-    // takeover's readiness row.
-    auto meetings = std::make_shared<MeetingController>(MeetingController::Effects::system(),
-                                                        context.scheduler);
-    environment.meetingControls =
-        std::make_shared<MeetingControllerControls>(meetings, context.model, context.settings);
-    environment.meetingActions = meetingActions(meetings, context.model);
+    environment.meetingController = context.meetingController;
     std::shared_ptr<ClipboardStore> clipboardStore;
     if (auto opened = ClipboardStore::open()) {
         clipboardStore = std::move(*opened);

@@ -1,7 +1,7 @@
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 
 #include "CalendarKit/CalendarStore.h"
-#include "MeetingLinks/MeetingProvider.h"
+#include "MeetingControl/MeetingController.h"
 #include "NotchKit/NotchActivity.h"
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchModule.h"
@@ -76,6 +76,22 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
     if (m_parts.presence != nullptr) {
         connect(m_parts.presence, &PresenceMonitor::isCameraInUseChanged, this, refreshNow);
         connect(m_parts.presence, &PresenceMonitor::isMicrophoneInUseChanged, this, refreshNow);
+    }
+    if (m_parts.meetingController != nullptr) {
+        // Redrawn after the change, never inside it: a click on a control changes the state,
+        // and the redraw replaces the control that was clicked.
+        connect(m_parts.meetingController, &MeetingController::stateChanged, this, [this] {
+            if (m_controlsRedrawPending) {
+                return;
+            }
+            m_controlsRedrawPending = true;
+            m_parts.scheduler.post([self = QPointer(this)] {
+                if (self) {
+                    self->m_controlsRedrawPending = false;
+                    self->refresh();
+                }
+            });
+        });
     }
     scheduleTick();
 }
@@ -217,26 +233,23 @@ QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
     }
     case Shown::live: {
         const MeetingEvent event = *m_parts.model->nextMeeting();
-        const MeetingProvider service = provider();
-        const NotchLiveEnvironment environment = liveEnvironment(service);
-        const NotchMeetingActions& actions = m_parts.meetingActions;
+        // The controls act on the controller's meeting, which is the model's next meeting.
+        QPointer<MeetingController> controls(m_parts.meetingController);
         return new NotchLiveView(
-            controller, notchLiveModel(event, service, environment, m_now),
-            // The button flips the state the band shows, as the controller knows it now.
-            [self = QPointer(this), actions, service] {
-                if (self && actions.setMuted) {
-                    actions.setMuted(
-                        !self->liveEnvironment(service).isMicrophoneMuted.value_or(false), service);
+            controller, notchLiveModel(event, meetingControls(), m_now),
+            [controls] {
+                if (controls) {
+                    controls->toggleMute();
                 }
             },
-            [actions, service] {
-                if (actions.toggleCamera) {
-                    actions.toggleCamera(service);
+            [controls] {
+                if (controls) {
+                    controls->toggleCamera({});
                 }
             },
-            [actions, service] {
-                if (actions.leave) {
-                    actions.leave(service);
+            [controls] {
+                if (controls) {
+                    controls->exit();
                 }
             },
             parent);
@@ -264,6 +277,10 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     layout->setSpacing(0);
     layout->addWidget(
         new NotchChromeRow(m_parts.controller, m_parts.registry, m_parts.openSettings, stack));
+    // The meeting tab shows the microphone and the output as they are when it opens.
+    if (m_parts.meetingController != nullptr) {
+        m_parts.meetingController->refresh();
+    }
     QWidget* tab = buildTab(stack);
     m_tabView = tab;
     // The tab takes the full width from the top; the calendar notice fills the space, centred.
@@ -272,9 +289,6 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     } else {
         layout->addWidget(tab, 0);
         layout->addStretch(1);
-    }
-    if (m_parts.meetingActions.refresh) {
-        m_parts.meetingActions.refresh(provider());
     }
     return stack;
 }
@@ -293,13 +307,9 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
         if (m_parts.model == nullptr) {
             return calendarUnavailable(parent);
         }
-        MeetingReadiness readiness;
-        readiness.microphone = m_parts.meetingControls.isMicrophoneMuted() != std::optional(true);
-        readiness.audio = m_parts.meetingControls.isOutputAudible().value_or(true);
-        readiness.camera = m_parts.presence != nullptr && m_parts.presence->isCameraInUse();
         QPointer<NotchSurfaceView> self(this);
         auto* tab = new MeetingTabView(
-            *m_parts.model, readiness,
+            *m_parts.model, readiness(),
             [self](const DetectedLink& link) {
                 if (self) {
                     self->join(link);
@@ -311,9 +321,9 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
                     self->m_parts.openCameraSettings();
                 }
             },
-            [self] {
-                if (self && self->m_parts.meetingActions.setMuted) {
-                    self->m_parts.meetingActions.setMuted(false, self->provider());
+            [controls = QPointer(m_parts.meetingController)] {
+                if (controls) {
+                    controls->setMuted(false);
                 }
             },
             parent);
@@ -393,9 +403,7 @@ void NotchSurfaceView::update(const Key& key) {
         break;
     case Shown::live:
         if (auto* live = qobject_cast<NotchLiveView*>(m_view.data())) {
-            const MeetingProvider service = provider();
-            live->setModel(notchLiveModel(*m_parts.model->nextMeeting(), service,
-                                          liveEnvironment(service), m_now));
+            live->setModel(notchLiveModel(*m_parts.model->nextMeeting(), meetingControls(), m_now));
         }
         break;
     case Shown::activity:
@@ -405,12 +413,7 @@ void NotchSurfaceView::update(const Key& key) {
         break;
     case Shown::expanded:
         if (auto* tab = qobject_cast<MeetingTabView*>(m_tabView.data())) {
-            MeetingReadiness readiness;
-            readiness.microphone =
-                m_parts.meetingControls.isMicrophoneMuted() != std::optional(true);
-            readiness.audio = m_parts.meetingControls.isOutputAudible().value_or(true);
-            readiness.camera = m_parts.presence != nullptr && m_parts.presence->isCameraInUse();
-            tab->setReadiness(readiness);
+            tab->setReadiness(readiness());
             tab->updateCountdown();
         }
         break;
@@ -457,30 +460,29 @@ void NotchSurfaceView::tick() {
     if (!followsClock()) {
         return;
     }
-    const NotchState state = m_parts.controller.state();
-    if (state == NotchState::expanded && m_parts.meetingActions.refresh) {
-        m_parts.meetingActions.refresh(provider());
+    // The expanded notch reads the microphone and the output every second; the live band the
+    // desktop its controls depend on (trust, the running application, the browser).
+    if (MeetingController* controls = m_parts.meetingController) {
+        const NotchState state = m_parts.controller.state();
+        if (state == NotchState::expanded) {
+            controls->refresh();
+        } else if (state == NotchState::live) {
+            controls->reassess();
+        }
     }
     refresh();
 }
 
 // MARK: actions
 
-MeetingProvider NotchSurfaceView::provider() const {
-    if (m_parts.model == nullptr || !m_parts.model->nextMeeting()) {
-        return MeetingProvider::unknown;
-    }
-    const QList<DetectedLink> links = m_parts.model->links(*m_parts.model->nextMeeting());
-    return links.isEmpty() ? MeetingProvider::unknown : links.first().provider;
+MeetingControlState NotchSurfaceView::meetingControls() const {
+    return m_parts.meetingController != nullptr ? m_parts.meetingController->state()
+                                                : MeetingControlState{};
 }
 
-NotchLiveEnvironment NotchSurfaceView::liveEnvironment(MeetingProvider service) const {
-    if (m_parts.meetingActions.liveEnvironment) {
-        return m_parts.meetingActions.liveEnvironment(service);
-    }
-    NotchLiveEnvironment environment;
-    environment.isMicrophoneMuted = m_parts.meetingControls.isMicrophoneMuted();
-    return environment;
+MeetingReadiness NotchSurfaceView::readiness() const {
+    return meetingReadiness(meetingControls(),
+                            m_parts.presence != nullptr && m_parts.presence->isCameraInUse());
 }
 
 void NotchSurfaceView::join(const DetectedLink& link) {

@@ -25,7 +25,7 @@
 
 namespace orvel {
 
-class MeetingControls;
+class MeetingController;
 class MeetingModel;
 class NotchActivityCenter;
 class NotchController;
@@ -33,6 +33,7 @@ class NotchModuleRegistry;
 class NotchRootView;
 class PresenceMonitor;
 struct CountdownState;
+struct MeetingReadiness;
 
 class NotchSurfaceView final : public QWidget {
     Q_OBJECT
@@ -43,8 +44,8 @@ public:
         // Either may be absent: no meeting band, and "calendar unavailable" in the tabs.
         MeetingModel* model = nullptr;
         PresenceMonitor* presence = nullptr;
-        MeetingControls& meetingControls;
-        NotchMeetingActions meetingActions;
+        // The in-meeting controls' state and actions; none: nothing to control.
+        MeetingController* meetingController = nullptr;
         NotchActivityCenter& activities;
         // A band forced by the coordinator's debug hook.
         std::optional<MeetingBanner> debugBanner;
@@ -113,9 +114,9 @@ private:
     // Whether what is shown now changes with the clock.
     [[nodiscard]] bool followsClock() const;
     void join(const DetectedLink& link);
-    [[nodiscard]] MeetingProvider provider() const;
-    // What the live band's controls can do for a meeting of `service` on this desktop.
-    [[nodiscard]] NotchLiveEnvironment liveEnvironment(MeetingProvider service) const;
+    // The meeting controller's state; the state of a meeting nobody controls without one.
+    [[nodiscard]] MeetingControlState meetingControls() const;
+    [[nodiscard]] MeetingReadiness readiness() const;
 
     Parts m_parts;
     NotchRootView* m_root;
@@ -126,6 +127,7 @@ private:
     Key m_key;
     Date m_now;
     TaskHandle m_tickTask;
+    bool m_controlsRedrawPending = false;
 };
 
 } // namespace orvel

@@ -11,7 +11,6 @@
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelUI/Seams/ShortcutVocabulary.h"
-#include "Platform/AudioDevices/AudioDevices.h"
 
 #include <QList>
 #include <QString>
@@ -63,27 +62,11 @@ public:
     // Hides the panel while the menu panel is open.
     virtual void setSuppressed(bool suppressed) = 0;
     virtual void present(const NotchNotification& notification) = 0;
-    // The module settings assigned on every pass: the meeting controller's browser, the panel's
-    // screens and hover handle, the clipboard's excluded applications, window snapping, the
-    // capture folder, the dictation language, the system monitor's rules and pace, and the
-    // keep-awake module's default options.
+    // The module settings assigned on every pass: the panel's screens and hover handle, the
+    // clipboard's excluded applications, window snapping, the capture folder, the dictation
+    // language, the system monitor's rules and pace, and the keep-awake module's default
+    // options.
     virtual void applySettings(const Settings& effective) = 0;
-};
-
-// The meeting controller: the microphone, the sound output and the browser's front tab.
-class MeetingControls {
-public:
-    virtual ~MeetingControls() = default;
-    // The microphone's mute state and whether the output can be heard (none: unknown).
-    [[nodiscard]] virtual std::optional<bool> isMicrophoneMuted() const = 0;
-    [[nodiscard]] virtual std::optional<bool> isOutputAudible() const = 0;
-    [[nodiscard]] virtual std::optional<QString> defaultBrowserBundleIdentifier() const = 0;
-    // Whether the browser's front tab can be read by script.
-    [[nodiscard]] virtual bool canScriptBrowser(const QString& bundleIdentifier) const = 0;
-    // Reads the address of a browser's front tab. The read blocks on the browser, so it is
-    // made to run on any thread and to keep nothing of the notch alive.
-    [[nodiscard]] virtual std::function<std::optional<QUrl>(const QString& bundleIdentifier)>
-    frontmostTabReader() const = 0;
 };
 
 // The menu-bar module: the separator that hides tray items behind it.
@@ -133,7 +116,6 @@ public:
 // face is a module this notch does not have: `fillAbsent` puts the face's default in its place.
 struct NotchModules {
     std::shared_ptr<NotchHost> host;
-    std::shared_ptr<MeetingControls> meetingControls;
     std::shared_ptr<MenuBarSeparator> menuBar;
     std::shared_ptr<NotchModuleSwitches> registry;
     std::shared_ptr<AwakeToggle> awake;
@@ -165,27 +147,6 @@ private:
     bool m_enabled = true;
     bool m_suppressed = false;
     QList<NotchNotification> m_presented;
-};
-
-// No meeting controller: the mute state and the output are asked of the sound server's default
-// devices (unknown when it cannot be asked), and no browser can be scripted.
-class NoMeetingControls final : public MeetingControls {
-public:
-    explicit NoMeetingControls(AudioDevices& sound = AudioDevices::system())
-        : m_sound(&sound) {}
-    [[nodiscard]] std::optional<bool> isMicrophoneMuted() const override;
-    [[nodiscard]] std::optional<bool> isOutputAudible() const override;
-    [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const override {
-        return std::nullopt;
-    }
-    [[nodiscard]] bool canScriptBrowser(const QString&) const override { return false; }
-    [[nodiscard]] std::function<std::optional<QUrl>(const QString&)>
-    frontmostTabReader() const override {
-        return [](const QString&) { return std::optional<QUrl>(); };
-    }
-
-private:
-    AudioDevices* m_sound;
 };
 
 // No menu-bar separator: it keeps its switch and hides nothing.

@@ -30,6 +30,7 @@ namespace orvel {
 
 class CalendarStore;
 class AwakeController;
+class MeetingController;
 class MeetingModel;
 class SystemMetricsStore;
 class PresenceMonitor;
@@ -62,6 +63,9 @@ struct SubsystemContext {
     // The metrics store: the notch's system monitor and the metrics tray item read the same
     // samples from it.
     std::shared_ptr<SystemMetricsStore> metrics;
+    // The meeting controller: the notch's live band and meeting tab draw its state and act
+    // through it; the takeover reads the same state. It follows the model's next meeting.
+    std::shared_ptr<MeetingController> meetingController;
 };
 
 // Builds one subsystem from the context; null when it cannot start.

@@ -7,7 +7,6 @@
 #include "OrvelUI/Seams/SettingsWindowSeam.h"
 #include "OrvelUI/Seams/ShortcutSeam.h"
 #include "OrvelUI/Seams/SystemStatusItemSeam.h"
-#include "SystemAudio/SystemAudio.h"
 
 namespace orvel {
 
@@ -16,9 +15,6 @@ ORVEL_LOGGING_CATEGORY(lcSeams, "app")
 void NotchModules::fillAbsent() {
     if (!host) {
         host = std::make_shared<NoNotch>();
-    }
-    if (!meetingControls) {
-        meetingControls = std::make_shared<NoMeetingControls>();
     }
     if (!menuBar) {
         menuBar = std::make_shared<NoMenuBarSeparator>();
@@ -35,14 +31,6 @@ void NotchModules::fillAbsent() {
     if (!systemMonitor) {
         systemMonitor = std::make_shared<NoSystemMonitorDashboard>();
     }
-}
-
-std::optional<bool> NoMeetingControls::isMicrophoneMuted() const {
-    return SystemMicrophone::isMuted(*m_sound);
-}
-
-std::optional<bool> NoMeetingControls::isOutputAudible() const {
-    return SystemVolume::isAudible(*m_sound);
 }
 
 void NoNotch::connect(MeetingModel&, PresenceMonitor&, Callbacks, std::int64_t,
