@@ -17,6 +17,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/AutomationCoordinator.h"
 #include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MenuPanelPopup.h"
@@ -101,6 +102,10 @@ std::optional<QByteArray> AppDelegate::environmentVariable(const char* name) con
         return std::nullopt;
     }
     return qgetenv(name);
+}
+
+ApplicationActions* AppDelegate::actions() const {
+    return m_launched && m_coordinator ? &m_coordinator->actions() : nullptr;
 }
 
 UserNotificationCenter& AppDelegate::notificationCenter() const {

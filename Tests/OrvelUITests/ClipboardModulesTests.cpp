@@ -47,7 +47,6 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
             notch.screens = &screens;
             notch.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
             notch.meetingControls = std::make_shared<NoMeetingControls>(sound);
-            notch.environmentVariable = [](const char*) { return std::nullopt; };
             notch.runsClock = false;
             auto coordinator = std::make_shared<NotchCoordinator>(
                 std::move(notch),
