@@ -264,9 +264,8 @@ std::vector<ActionDispatcher::NamedAction> ActionDispatcher::namedActions() cons
     actions.push_back({QStringLiteral("systemDemo"), {}, {}, notchHook(Hook::systemDemo)});
     actions.push_back({QStringLiteral("notch"), QStringLiteral("s"), {}, notchHook(Hook::notch)});
     // Each notch module's switch, set as the settings window sets it (a missing value toggles).
-    for (const auto& [id, enabled] : m_targets.notch.registry->moduleStates()) {
-        Q_UNUSED(enabled)
-        const QString module = id;
+    for (const std::pair<QString, bool>& registered : m_targets.notch.registry->moduleStates()) {
+        const QString module = registered.first;
         const auto isOn = [self, module] {
             for (const auto& [each, on] : self->m_targets.notch.registry->moduleStates()) {
                 if (each == module) {
