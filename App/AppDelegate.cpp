@@ -16,6 +16,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/AutomationCoordinator.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/MenuPanelView.h"
@@ -99,6 +100,10 @@ std::optional<QByteArray> AppDelegate::environmentVariable(const char* name) con
         return std::nullopt;
     }
     return qgetenv(name);
+}
+
+ApplicationActions* AppDelegate::actions() const {
+    return m_launched && m_coordinator ? &m_coordinator->actions() : nullptr;
 }
 
 UserNotificationCenter& AppDelegate::notificationCenter() const {

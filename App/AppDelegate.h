@@ -13,6 +13,7 @@
 namespace orvel {
 
 class AppSoftwareUpdater;
+class ApplicationActions;
 class FocusFilterService;
 class NotificationDelegate;
 class UpdaterController;
@@ -67,6 +68,8 @@ public:
     [[nodiscard]] AppSoftwareUpdater* softwareUpdater() const { return m_softwareUpdater.get(); }
     [[nodiscard]] FocusFilterService* focusFilter() const { return m_focusFilter.get(); }
     [[nodiscard]] bool isShowingOnboarding() const { return m_isShowingOnboarding; }
+    // The application's named actions, from the end of start-up on (null before).
+    [[nodiscard]] ApplicationActions* actions() const;
 
 private:
     // The steps of start-up.

@@ -3,17 +3,92 @@
 #include "OrvelBase/Logging.h"
 
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+
+#include <utility>
 
 namespace orvel {
 
 ORVEL_LOGGING_CATEGORY(lcSingleInstance, "lifecycle")
 
+namespace {
+
+using Failure = ApplicationActions::Failure;
+
+QDBusMessage failureReply(const QDBusMessage& call, const Failure& failure) {
+    const char* name = SingleInstance::unknownActionError;
+    switch (failure.kind) {
+    case Failure::Kind::unknownAction:
+        break;
+    case Failure::Kind::invalidParameter:
+        name = SingleInstance::invalidParameterError;
+        break;
+    case Failure::Kind::unavailable:
+        name = SingleInstance::unavailableError;
+        break;
+    }
+    return call.createErrorReply(QString::fromLatin1(name), failure.message);
+}
+
+QDBusMessage unknownAction(const QDBusMessage& call, const QString& name) {
+    return failureReply(
+        call, {Failure::Kind::unknownAction, QStringLiteral("no action named %1").arg(name)});
+}
+
+ActionGroupEntry entryOf(const ApplicationActions::Description& description) {
+    ActionGroupEntry entry;
+    entry.parameterType = description.parameterType;
+    if (description.state) {
+        entry.state.append(*description.state);
+    }
+    return entry;
+}
+
+// The action call itself: at most one parameter, in the plain type of its signature.
+QDBusMessage activation(const QDBusMessage& call, ApplicationActions& actions, const QString& name,
+                        const QVariantList& parameter) {
+    if (parameter.size() > 1) {
+        return failureReply(call, {Failure::Kind::invalidParameter,
+                                   QStringLiteral("%1: one parameter at most").arg(name)});
+    }
+    std::optional<QVariant> value;
+    if (!parameter.isEmpty()) {
+        value = parameter.first();
+        // A value that came wrapped in a variant once more.
+        if (value->metaType() == QMetaType::fromType<QDBusVariant>()) {
+            value = value->value<QDBusVariant>().variant();
+        }
+    }
+    const std::expected<void, Failure> ran = actions.activateAction(name, value);
+    return ran ? call.createReply() : failureReply(call, ran.error());
+}
+
+} // namespace
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ActionGroupEntry& entry) {
+    argument.beginStructure();
+    argument << entry.enabled << entry.parameterType << entry.state;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ActionGroupEntry& entry) {
+    argument.beginStructure();
+    argument >> entry.enabled >> entry.parameterType >> entry.state;
+    argument.endStructure();
+    return argument;
+}
+
 SingleInstance::SingleInstance(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , m_bus(std::move(bus)) {}
+    , m_bus(std::move(bus)) {
+    qDBusRegisterMetaType<ActionGroupEntry>();
+    qDBusRegisterMetaType<QMap<QString, ActionGroupEntry>>();
+    new ApplicationActionGroup(this);
+}
 
 SingleInstance::~SingleInstance() {
     if (m_owned) {
@@ -32,7 +107,8 @@ SingleInstance::Claim SingleInstance::claim(int answerBoundMilliseconds) {
     }
     const QString path = QString::fromLatin1(objectPath);
     // The object first, so that a start right after this one finds something to ask.
-    if (!m_bus.registerObject(path, this, QDBusConnection::ExportAllSlots)) {
+    if (!m_bus.registerObject(path, this,
+                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAdaptors)) {
         qCWarning(lcSingleInstance) << "tek kopya denetlenemedi: nesne kaydedilemedi";
         return Claim::unclaimed;
     }
@@ -106,6 +182,90 @@ void SingleInstance::Activate(const QVariantMap&) {
     // A copy, so that the callback may replace itself.
     const auto onActivate = m_onActivate;
     onActivate();
+}
+
+void SingleInstance::setActions(ApplicationActions* actions) {
+    m_actions = actions;
+    m_actionsObject = dynamic_cast<QObject*>(actions);
+    m_actionsIsObject = m_actionsObject != nullptr;
+    m_actionsSet = true;
+    for (const auto& waiting : std::exchange(m_waitingForActions, {})) {
+        waiting();
+    }
+}
+
+void SingleInstance::answerCall(
+    std::function<QDBusMessage(const QDBusMessage&, ApplicationActions&)> reply) {
+    setDelayedReply(true);
+    const QDBusMessage message = this->message();
+    const QDBusConnection connection = this->connection();
+    QPointer<SingleInstance> self(this);
+    auto send = [self, message, connection, reply = std::move(reply)] {
+        if (!self) {
+            return;
+        }
+        const bool gone = self->m_actions == nullptr ||
+                          (self->m_actionsIsObject && self->m_actionsObject.isNull());
+        QDBusConnection(connection)
+            .send(gone ? message.createErrorReply(QString::fromLatin1(unavailableError),
+                                                  QStringLiteral("the application is ending"))
+                       : reply(message, *self->m_actions));
+    };
+    if (m_actionsSet) {
+        send();
+    } else {
+        m_waitingForActions.push_back(std::move(send));
+    }
+}
+
+void SingleInstance::ActivateAction(const QString& name, const QVariantList& parameter,
+                                    const QVariantMap&) {
+    answerCall([name, parameter](const QDBusMessage& call, ApplicationActions& actions) {
+        return activation(call, actions, name, parameter);
+    });
+}
+
+ApplicationActionGroup::ApplicationActionGroup(SingleInstance* instance)
+    : QDBusAbstractAdaptor(instance)
+    , m_instance(instance) {}
+
+QStringList ApplicationActionGroup::List() {
+    m_instance->answerCall([](const QDBusMessage& call, ApplicationActions& actions) {
+        return call.createReply(actions.actionNames());
+    });
+    return {};
+}
+
+ActionGroupEntry ApplicationActionGroup::Describe(const QString& name) {
+    m_instance->answerCall([name](const QDBusMessage& call, ApplicationActions& actions) {
+        const auto description = actions.describeAction(name);
+        if (!description) {
+            return unknownAction(call, name);
+        }
+        return call.createReply(QVariant::fromValue(entryOf(*description)));
+    });
+    return {};
+}
+
+QMap<QString, ActionGroupEntry> ApplicationActionGroup::DescribeAll() {
+    m_instance->answerCall([](const QDBusMessage& call, ApplicationActions& actions) {
+        QMap<QString, ActionGroupEntry> entries;
+        for (const QString& name : actions.actionNames()) {
+            if (const auto description = actions.describeAction(name)) {
+                entries.insert(name, entryOf(*description));
+            }
+        }
+        return call.createReply(QVariant::fromValue(entries));
+    });
+    return {};
+}
+
+void ApplicationActionGroup::Activate(const QString& name, const QVariantList& parameter,
+                                      const QVariantMap&) {
+    m_instance->answerCall(
+        [name, parameter](const QDBusMessage& call, ApplicationActions& actions) {
+            return activation(call, actions, name, parameter);
+        });
 }
 
 } // namespace orvel

@@ -1,11 +1,21 @@
 #pragma once
 
+#include "OrvelUI/ApplicationActions.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvel {
 
@@ -13,9 +23,16 @@ namespace orvel {
 // ("com.qelvoran.Orvel") on the session bus and answers org.freedesktop.Application.Activate at
 // "/com/qelvoran/Orvel"; a later start finds that owner through the name, asks it to show itself
 // and ends, so that the user never gets two tray items and two streams of alerts. The bus frees
-// the name when its owner dies, so a start after a crash is a first start again. Interface
-// thread only.
-class SingleInstance final : public QObject {
+// the name when its owner dies, so a start after a crash is a first start again.
+//
+// The same object offers the application's named actions (ApplicationActions): ActivateAction
+// of org.freedesktop.Application, and com.qelvoran.Orvel.Actions (List, Describe, DescribeAll,
+// Activate), shaped as GLib's action group (org.gtk.Actions) except that Describe gives the
+// parameter type as a string: Qt cannot send the empty signature of an action without
+// parameter. A call for an unknown action or with a parameter of the wrong type is answered with
+// the errors named below; calls that arrive before the actions are set are answered once they
+// are. Interface thread only.
+class SingleInstance final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
@@ -23,6 +40,10 @@ public:
     static constexpr const char* serviceName = "com.qelvoran.Orvel";
     static constexpr const char* objectPath = "/com/qelvoran/Orvel";
     static constexpr const char* interfaceName = "org.freedesktop.Application";
+    static constexpr const char* unknownActionError = "com.qelvoran.Orvel.Error.UnknownAction";
+    static constexpr const char* invalidParameterError =
+        "com.qelvoran.Orvel.Error.InvalidParameter";
+    static constexpr const char* unavailableError = "com.qelvoran.Orvel.Error.Unavailable";
 
     enum class Claim {
         // This process owns the name: it is the one copy and starts.
@@ -44,10 +65,22 @@ public:
 
     // What an activation does in the first copy. One that arrived before is run at once.
     void setOnActivate(std::function<void()> onActivate);
+    // The actions offered; `actions` must be a QObject (it is dropped when destroyed) or outlive
+    // this object. Calls waiting for them are answered now. Null answers every later call as
+    // unavailable (the application is ending).
+    void setActions(ApplicationActions* actions);
+
+    // Answers the action call being delivered (to this object or its action group, whose calls
+    // QtDBus delivers in this object's context): `reply` builds the answer from the actions; it
+    // runs now or, before the actions are set, once they are.
+    void answerCall(std::function<QDBusMessage(const QDBusMessage&, ApplicationActions&)> reply);
 
 public slots:
     // Another start (or the desktop) asks the application to show itself.
     void Activate(const QVariantMap& platformData);
+    // Runs one named action with at most one parameter.
+    void ActivateAction(const QString& name, const QVariantList& parameter,
+                        const QVariantMap& platformData);
 
 private:
     enum class Answer { shown, noOwner, failed };
@@ -57,6 +90,42 @@ private:
     bool m_owned = false;
     bool m_pendingActivation = false;
     std::function<void()> m_onActivate;
+    ApplicationActions* m_actions = nullptr;
+    QPointer<QObject> m_actionsObject;
+    bool m_actionsIsObject = false;
+    bool m_actionsSet = false;
+    std::vector<std::function<void()>> m_waitingForActions;
+};
+
+// One entry of the action group's Describe: enabled, the parameter's signature (empty: none),
+// the state (none, or one value).
+struct ActionGroupEntry {
+    bool enabled = true;
+    QString parameterType;
+    QVariantList state;
+};
+QDBusArgument& operator<<(QDBusArgument& argument, const ActionGroupEntry& entry);
+const QDBusArgument& operator>>(const QDBusArgument& argument, ActionGroupEntry& entry);
+
+// com.qelvoran.Orvel.Actions on the single instance's object.
+class ApplicationActionGroup final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.qelvoran.Orvel.Actions")
+
+public:
+    explicit ApplicationActionGroup(SingleInstance* instance);
+
+public slots:
+    QStringList List();
+    ActionGroupEntry Describe(const QString& name);
+    QMap<QString, ActionGroupEntry> DescribeAll();
+    void Activate(const QString& name, const QVariantList& parameter,
+                  const QVariantMap& platformData);
+
+private:
+    SingleInstance* m_instance;
 };
 
 } // namespace orvel
+
+Q_DECLARE_METATYPE(orvel::ActionGroupEntry)

@@ -48,8 +48,14 @@ int main(int argc, char* argv[]) {
     orvel::AppDelegate delegate(defaults);
     instance.setOnActivate([&delegate] { delegate.activate(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+                     [&delegate, &instance] {
+                         instance.setActions(nullptr);
+                         delegate.applicationWillTerminate();
+                     });
+    QTimer::singleShot(0, &delegate, [&delegate, &instance] {
+        delegate.applicationDidFinishLaunching();
+        instance.setActions(delegate.actions());
+    });
 
     const int status = QApplication::exec();
     defaults.synchronize();

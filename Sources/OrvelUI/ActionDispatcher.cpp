@@ -1,13 +1,16 @@
 #include "OrvelUI/ActionDispatcher.h"
 
+#include "AwakeKit/AwakeController.h"
 #include "CalendarKit/CalendarStore.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AlertCoordinator.h"
 #include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
+#include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Seams/ForceDeleteSeam.h"
 #include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/StatusItemController.h"
@@ -18,6 +21,8 @@
 #include <unistd.h>
 
 namespace orvel {
+
+ORVEL_LOGGING_CATEGORY(lcActions, "app")
 
 namespace {
 
@@ -125,75 +130,306 @@ std::optional<QByteArray> ActionDispatcher::environmentVariable(const char* name
     return qgetenv(name);
 }
 
+// MARK: named actions
+
+struct ActionDispatcher::NamedAction {
+    QString name;
+    // The D-Bus signature of its parameter; empty when it takes none.
+    QString parameterType;
+    // Empty for an action without state.
+    std::function<QVariant()> state;
+    // Runs with the parameter already checked against its type.
+    std::function<std::expected<void, Failure>(const QVariant& parameter)> activate;
+};
+
+namespace {
+
+using Failure = ApplicationActions::Failure;
+
+std::unexpected<Failure> unavailable(const QString& message) {
+    return std::unexpected(Failure{Failure::Kind::unavailable, message});
+}
+
+// The value type each parameter signature is handed over as.
+bool holdsType(const QVariant& value, const QString& parameterType) {
+    if (parameterType == QStringLiteral("s")) {
+        return value.metaType() == QMetaType::fromType<QString>();
+    }
+    if (parameterType == QStringLiteral("as")) {
+        return value.metaType() == QMetaType::fromType<QStringList>();
+    }
+    if (parameterType == QStringLiteral("b")) {
+        return value.metaType() == QMetaType::fromType<bool>();
+    }
+    return false;
+}
+
+const QString modulePrefix = QStringLiteral("notchModule.");
+
+} // namespace
+
+std::vector<ActionDispatcher::NamedAction> ActionDispatcher::namedActions() const {
+    std::vector<NamedAction> actions;
+    auto* self = const_cast<ActionDispatcher*>(this);
+    for (const ShortcutAction action : EnumCases<ShortcutAction>::all) {
+        NamedAction named{QString::fromLatin1(EnumCases<ShortcutAction>::raw(action)),
+                          {},
+                          {},
+                          [self, action](const QVariant&) -> std::expected<void, Failure> {
+                              self->perform(action);
+                              return {};
+                          }};
+        if (action == ShortcutAction::toggleNotch) {
+            named.state = [self] {
+                return QVariant(self->m_targets.settings.snapshot().notchEnabled);
+            };
+        } else if (action == ShortcutAction::toggleAwake && m_targets.keepAwake) {
+            named.state = [self] { return QVariant(self->m_targets.keepAwake->isActive()); };
+        }
+        actions.push_back(std::move(named));
+    }
+    actions.push_back({QStringLiteral("openSettings"),
+                       {},
+                       {},
+                       [self](const QVariant&) -> std::expected<void, Failure> {
+                           if (!self->m_environment.openSettings) {
+                               return unavailable(QStringLiteral("no settings window"));
+                           }
+                           self->m_environment.openSettings();
+                           return {};
+                       }});
+    // Opens the force-delete window with the given paths (none: empty).
+    actions.push_back({QStringLiteral("forceDelete"),
+                       QStringLiteral("as"),
+                       {},
+                       [self](const QVariant& parameter) -> std::expected<void, Failure> {
+                           QList<QUrl> items;
+                           for (const QString& path : parameter.toStringList()) {
+                               if (!path.isEmpty()) {
+                                   items.append(QUrl::fromLocalFile(path));
+                               }
+                           }
+                           self->m_targets.forceDelete.present(items);
+                           return {};
+                       }});
+    actions.push_back({QStringLiteral("debugOverlay"),
+                       {},
+                       {},
+                       [self](const QVariant&) -> std::expected<void, Failure> {
+                           self->showDebugOverlay();
+                           return {};
+                       }});
+    // Switches the menu-bar separator on, collapsed when true; its diagnostics follow.
+    actions.push_back({QStringLiteral("menuBar"),
+                       QStringLiteral("b"),
+                       {},
+                       [self](const QVariant& parameter) -> std::expected<void, Failure> {
+                           self->runMenuBarHook(parameter.toBool());
+                           return {};
+                       }});
+    // The front tab of the browser with this desktop-entry id (empty: the default browser).
+    actions.push_back(
+        {QStringLiteral("tabDiagnostic"),
+         QStringLiteral("s"),
+         {},
+         [self](const QVariant& parameter) -> std::expected<void, Failure> {
+             const QString browser = parameter.toString();
+             self->runTabDiagnostic(
+                 browser.isEmpty()
+                     ? self->m_targets.meetingControls.defaultBrowserBundleIdentifier()
+                     : std::optional<QString>(browser));
+             return {};
+         }});
+    actions.push_back({QStringLiteral("openPanel"),
+                       {},
+                       {},
+                       [self](const QVariant&) -> std::expected<void, Failure> {
+                           if (!self->m_statusItem) {
+                               return unavailable(QStringLiteral("no tray item"));
+                           }
+                           self->openPanel();
+                           return {};
+                       }});
+    using Hook = NotchCoordinator::DebugHook;
+    const auto notchHook = [self](Hook hook) {
+        return [self, hook](const QVariant& parameter) -> std::expected<void, Failure> {
+            auto* notch = dynamic_cast<NotchCoordinator*>(self->m_targets.notch.host.get());
+            if (notch == nullptr) {
+                return unavailable(QStringLiteral("no notch"));
+            }
+            return notch->runDebugHook(hook, parameter);
+        };
+    };
+    actions.push_back(
+        {QStringLiteral("fileShelf"), QStringLiteral("as"), {}, notchHook(Hook::shelf)});
+    actions.push_back({QStringLiteral("systemDemo"), {}, {}, notchHook(Hook::systemDemo)});
+    actions.push_back({QStringLiteral("notch"), QStringLiteral("s"), {}, notchHook(Hook::notch)});
+    // Each notch module's switch, set as the settings window sets it (a missing value toggles).
+    for (const std::pair<QString, bool>& registered : m_targets.notch.registry->moduleStates()) {
+        const QString module = registered.first;
+        const auto isOn = [self, module] {
+            for (const auto& [each, on] : self->m_targets.notch.registry->moduleStates()) {
+                if (each == module) {
+                    return on;
+                }
+            }
+            return false;
+        };
+        actions.push_back(
+            {modulePrefix + module, QStringLiteral("b"), [isOn] { return QVariant(isOn()); },
+             [self, module, isOn](const QVariant& parameter) -> std::expected<void, Failure> {
+                 const bool on = parameter.isValid() ? parameter.toBool() : !isOn();
+                 QMap<QString, bool> overrides =
+                     self->m_targets.settings.value(&Settings::moduleOverrides);
+                 overrides.insert(module, on);
+                 self->m_targets.settings.set(&Settings::moduleOverrides, overrides);
+                 return {};
+             }});
+    }
+    return actions;
+}
+
+QStringList ActionDispatcher::actionNames() const {
+    QStringList names;
+    for (const NamedAction& action : namedActions()) {
+        names.append(action.name);
+    }
+    return names;
+}
+
+std::optional<ApplicationActions::Description>
+ActionDispatcher::describeAction(const QString& name) const {
+    for (const NamedAction& action : namedActions()) {
+        if (action.name == name) {
+            return Description{action.parameterType, action.state
+                                                         ? std::optional<QVariant>(action.state())
+                                                         : std::nullopt};
+        }
+    }
+    return std::nullopt;
+}
+
+std::expected<void, ApplicationActions::Failure>
+ActionDispatcher::activateAction(const QString& name, const std::optional<QVariant>& parameter) {
+    for (const NamedAction& action : namedActions()) {
+        if (action.name != name) {
+            continue;
+        }
+        // A switch may be toggled without its value; every other parameter is required.
+        const bool toggles = !parameter && action.name.startsWith(modulePrefix);
+        if (!toggles && (parameter.has_value() != !action.parameterType.isEmpty() ||
+                         (parameter && !holdsType(*parameter, action.parameterType)))) {
+            return std::unexpected(Failure{Failure::Kind::invalidParameter,
+                                           action.parameterType.isEmpty()
+                                               ? QStringLiteral("%1 takes no parameter").arg(name)
+                                               : QStringLiteral("%1 takes one parameter of type %2")
+                                                     .arg(name, action.parameterType)});
+        }
+        return action.activate(parameter.value_or(QVariant()));
+    }
+    return std::unexpected(
+        Failure{Failure::Kind::unknownAction, QStringLiteral("no action named %1").arg(name)});
+}
+
+// MARK: debug hooks
+
+std::vector<ActionDispatcher::DebugHookCall> ActionDispatcher::debugHookCalls(
+    const std::function<std::optional<QByteArray>(const char* name)>& read) {
+    std::vector<DebugHookCall> calls;
+    if (const auto value = read("ORVEL_DEBUG_FORCEDELETE")) {
+        // "1" opens the window empty; anything else is a colon-separated list of paths.
+        QStringList paths;
+        if (*value != QByteArrayLiteral("1")) {
+            for (const QByteArray& piece : value->split(':')) {
+                if (!piece.isEmpty()) {
+                    paths.append(QString::fromLocal8Bit(piece));
+                }
+            }
+        }
+        calls.push_back({QStringLiteral("forceDelete"), QVariant(paths), 1, true});
+    }
+    if (read("ORVEL_DEBUG_OVERLAY")) {
+        calls.push_back({QStringLiteral("debugOverlay"), std::nullopt, 0, true});
+    }
+    if (const auto value = read("ORVEL_DEBUG_MENUBAR")) {
+        calls.push_back({QStringLiteral("menuBar"),
+                         QVariant(*value == QByteArrayLiteral("collapsed")), 1, true});
+    }
+    if (const auto value = read("ORVEL_DEBUG_TAB")) {
+        // "1": the default browser.
+        calls.push_back(
+            {QStringLiteral("tabDiagnostic"),
+             QVariant(*value == QByteArrayLiteral("1") ? QString() : QString::fromUtf8(*value)), 0,
+             true});
+    }
+    if (read("ORVEL_DEBUG_PANEL")) {
+        calls.push_back({QStringLiteral("openPanel"), std::nullopt, 1, true});
+    }
+    // The notch's, which it runs once it has started.
+    if (const auto value = read("ORVEL_DEBUG_SHELF")) {
+        QStringList paths;
+        for (const QByteArray& piece : value->split(':')) {
+            if (!piece.isEmpty()) {
+                paths.append(QString::fromUtf8(piece));
+            }
+        }
+        calls.push_back({QStringLiteral("fileShelf"), QVariant(paths), 0, false});
+    }
+    // The exact lower-case word only.
+    if (read("ORVEL_DEBUG_SYSTEM") == QByteArrayLiteral("demo")) {
+        calls.push_back({QStringLiteral("systemDemo"), std::nullopt, 0, false});
+    }
+    if (const auto value = read("ORVEL_DEBUG_NOTCH")) {
+        calls.push_back({QStringLiteral("notch"), QVariant(QString::fromUtf8(*value)), 0, false});
+    }
+    return calls;
+}
+
 void ActionDispatcher::runDebugHooks() {
     // The hooks' waits are not tied to the coordinator's stop: their effects are the same either
     // way. The handles live as long as the dispatcher, so that a wait never outlives it.
-    if (const auto value = environmentVariable("ORVEL_DEBUG_FORCEDELETE")) {
-        runForceDeleteHook(*value);
-    }
-    if (environmentVariable("ORVEL_DEBUG_OVERLAY")) {
-        showDebugOverlay();
-    }
-    if (const auto value = environmentVariable("ORVEL_DEBUG_MENUBAR")) {
-        runMenuBarHook(*value);
-    }
-    if (const auto value = environmentVariable("ORVEL_DEBUG_TAB")) {
-        const std::optional<QString> browser =
-            *value == QByteArrayLiteral("1")
-                ? m_targets.meetingControls.defaultBrowserBundleIdentifier()
-                : std::optional<QString>(QString::fromUtf8(*value));
-        runTabDiagnostic(browser);
-    }
-    if (environmentVariable("ORVEL_DEBUG_PANEL")) {
-        runPanelHook();
+    QPointer<ActionDispatcher> self(this);
+    for (const DebugHookCall& call :
+         debugHookCalls([this](const char* name) { return environmentVariable(name); })) {
+        // Those that ride on the tray item do not run without one.
+        if (call.needsStatusItem && !m_statusItem) {
+            continue;
+        }
+        auto run = [self, call] {
+            if (!self) {
+                return;
+            }
+            if (const auto ran = self->activateAction(call.action, call.parameter); !ran) {
+                qCWarning(lcActions).noquote() << QStringLiteral("hata ayıklama kancası %1: %2")
+                                                      .arg(call.action, ran.error().message);
+            }
+        };
+        if (call.delay > 0) {
+            m_debugTasks.push_back(m_scheduler.after(call.delay, std::move(run)));
+        } else {
+            run();
+        }
     }
 }
 
-void ActionDispatcher::runForceDeleteHook(const QByteArray& value) {
-    // "1" opens the window empty; anything else is a colon-separated list of paths.
-    QList<QUrl> items;
-    if (value != QByteArrayLiteral("1")) {
-        for (const QByteArray& piece : value.split(':')) {
-            if (!piece.isEmpty()) {
-                items.append(QUrl::fromLocalFile(QString::fromLocal8Bit(piece)));
-            }
-        }
+void ActionDispatcher::runMenuBarHook(bool collapses) {
+    MenuBarSeparator& menuBar = *m_targets.notch.menuBar;
+    menuBar.setMenuBarSeparatorEnabled(true);
+    if (collapses) {
+        menuBar.collapseMenuBar();
     }
     QPointer<ActionDispatcher> self(this);
-    m_debugTasks.push_back(m_scheduler.after(1, [self, items] {
+    m_debugTasks.push_back(m_scheduler.after(2, [self] {
         if (self) {
-            self->m_targets.forceDelete.present(items);
+            self->m_targets.notch.menuBar->dumpMenuBarDiagnostics();
         }
     }));
 }
 
-void ActionDispatcher::runMenuBarHook(const QByteArray& value) {
-    const bool collapses = value == QByteArrayLiteral("collapsed");
-    QPointer<ActionDispatcher> self(this);
-    m_debugTasks.push_back(m_scheduler.after(1, [self, collapses] {
-        if (!self) {
-            return;
-        }
-        MenuBarSeparator& menuBar = *self->m_targets.notch.menuBar;
-        menuBar.setMenuBarSeparatorEnabled(true);
-        if (collapses) {
-            menuBar.collapseMenuBar();
-        }
-        self->m_debugTasks.push_back(self->m_scheduler.after(2, [self] {
-            if (self) {
-                self->m_targets.notch.menuBar->dumpMenuBarDiagnostics();
-            }
-        }));
-    }));
-}
-
-void ActionDispatcher::runPanelHook() {
-    QPointer<StatusItemController> item(m_statusItem);
-    m_debugTasks.push_back(m_scheduler.after(1, [item] {
-        if (item && !item->isPanelShown()) {
-            item->openPanelInternal();
-        }
-    }));
+void ActionDispatcher::openPanel() {
+    if (m_statusItem && !m_statusItem->isPanelShown()) {
+        m_statusItem->openPanelInternal();
+    }
 }
 
 void ActionDispatcher::runTabDiagnostic(std::optional<QString> bundleIdentifier) {

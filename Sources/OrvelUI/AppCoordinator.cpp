@@ -251,11 +251,17 @@ void AppCoordinator::createSettingsFanOut(Environment& environment) {
 
 void AppCoordinator::createActionDispatcher(Environment& environment) {
     QPointer<AppCoordinator> self(this);
-    ActionDispatcher::Targets targets{*m_settings, *m_calendarStore, *m_model,          *m_alerts,
-                                      m_notch,     *m_forceDelete,   *m_meetingControls};
+    ActionDispatcher::Targets targets{
+        *m_settings, *m_calendarStore, *m_model,           *m_alerts,
+        m_notch,     *m_forceDelete,   *m_meetingControls, m_keepAwakeController};
     ActionDispatcher::Environment actionEnvironment{
         m_now, [self] { return self ? self->readiness() : OverlayReadiness::unknown(); },
-        std::move(environment.environmentVariable), std::move(environment.writeDebugLine)};
+        std::move(environment.environmentVariable), std::move(environment.writeDebugLine),
+        [self] {
+            if (self) {
+                self->openSettings();
+            }
+        }};
     m_actions =
         std::make_unique<ActionDispatcher>(targets, m_scheduler, std::move(actionEnvironment));
 }
@@ -362,6 +368,7 @@ void AppCoordinator::start(std::function<void()> onQuit) {
     }
     m_started = true;
     installStatusItem(std::move(onQuit));
+    m_actions->runDebugHooks();
     startWatchLoops();
     startSubsystems();
     startCalendarServices();
@@ -393,8 +400,6 @@ void AppCoordinator::installStatusItem(std::function<void()> onQuit) {
     });
     m_statusItem->install();
     m_actions->setStatusItem(m_statusItem.get());
-    // The debug hooks ride on the status item: without it, none runs.
-    m_actions->runDebugHooks();
 }
 
 void AppCoordinator::startWatchLoops() {

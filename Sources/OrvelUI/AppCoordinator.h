@@ -125,6 +125,8 @@ public:
     [[nodiscard]] SystemStatusItemSeam& systemStatusItem() const { return *m_systemStatusItem; }
     [[nodiscard]] StatusItemController* statusItem() const { return m_statusItem.get(); }
     [[nodiscard]] const FocusFilterState& activeFocusMask() const;
+    // The named actions (shortcut actions, debug hooks, module switches).
+    [[nodiscard]] ActionDispatcher& actions() const { return *m_actions; }
 
     // Switches the analytics client's collection; called once per change of the setting.
     void setOnUsageSettingChanged(std::function<void(bool)> callback);

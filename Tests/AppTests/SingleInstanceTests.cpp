@@ -6,7 +6,9 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,58 @@ protected:
     testsupport::PrivateBus bus;
     QStringList connectionNames;
 };
+
+// Two actions: "plain" takes nothing and has a Boolean state, "paths" takes a list of texts.
+class RecordingActions final : public ApplicationActions {
+public:
+    QStringList actionNames() const override {
+        return {QStringLiteral("plain"), QStringLiteral("paths")};
+    }
+    std::optional<Description> describeAction(const QString& name) const override {
+        if (name == QStringLiteral("plain")) {
+            return Description{QString(), QVariant(true)};
+        }
+        if (name == QStringLiteral("paths")) {
+            return Description{QStringLiteral("as"), std::nullopt};
+        }
+        return std::nullopt;
+    }
+    std::expected<void, Failure> activateAction(const QString& name,
+                                                const std::optional<QVariant>& parameter) override {
+        calls.append({name, parameter});
+        if (!describeAction(name)) {
+            return std::unexpected(Failure{Failure::Kind::unknownAction, QStringLiteral("none")});
+        }
+        const bool wanted = name == QStringLiteral("paths");
+        if (parameter.has_value() != wanted ||
+            (parameter && parameter->metaType() != QMetaType::fromType<QStringList>())) {
+            return std::unexpected(Failure{Failure::Kind::invalidParameter, QStringLiteral("bad")});
+        }
+        return {};
+    }
+
+    QList<std::pair<QString, std::optional<QVariant>>> calls;
+};
+
+// One call to the single instance's object from another connection, answered on the event loop
+// (a blocking call could not be answered in this very process).
+QDBusMessage callOn(const QDBusConnection& caller, const QString& interface, const QString& method,
+                    const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(SingleInstance::serviceName),
+        QString::fromLatin1(SingleInstance::objectPath), interface, method);
+    call.setArguments(arguments);
+    QDBusPendingCallWatcher watcher(caller.asyncCall(call));
+    testsupport::waitUntil([&] { return watcher.isFinished(); });
+    return watcher.reply();
+}
+
+QDBusMessage activateAction(const QDBusConnection& caller, const QString& name,
+                            const QVariantList& parameter) {
+    return callOn(caller, QString::fromLatin1(SingleInstance::interfaceName),
+                  QStringLiteral("ActivateAction"),
+                  {name, QVariant::fromValue(parameter), QVariantMap()});
+}
 
 } // namespace
 
@@ -106,4 +160,84 @@ TEST_F(SingleInstanceTest, AnOwnerThatCannotShowItselfStillCountsAsRunning) {
 TEST_F(SingleInstanceTest, WithoutASessionBusItStartsUnableToTell) {
     SingleInstance alone(QDBusConnection(QStringLiteral("no-bus-in-this-test")));
     EXPECT_EQ(alone.claim(), SingleInstance::Claim::unclaimed);
+}
+
+TEST_F(SingleInstanceTest, ActionCallsThatCameBeforeTheActionsAreAnsweredOnceTheyAreSet) {
+    SingleInstance first(connect(QStringLiteral("first")));
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    const QDBusConnection caller = connect(QStringLiteral("caller"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(SingleInstance::serviceName),
+        QString::fromLatin1(SingleInstance::objectPath),
+        QString::fromLatin1(SingleInstance::interfaceName), QStringLiteral("ActivateAction"));
+    call.setArguments({QStringLiteral("paths"),
+                       QVariant::fromValue(QVariantList{QStringList{QStringLiteral("/a")}}),
+                       QVariantMap()});
+    QDBusPendingCallWatcher watcher(caller.asyncCall(call));
+    EXPECT_FALSE(testsupport::waitUntil([&] { return watcher.isFinished(); }, 300))
+        << "answered before the application could run it";
+
+    RecordingActions actions;
+    first.setActions(&actions);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return watcher.isFinished(); }));
+    EXPECT_FALSE(watcher.isError()) << watcher.error().message().toStdString();
+    ASSERT_EQ(actions.calls.size(), 1);
+    EXPECT_EQ(actions.calls[0].first, QStringLiteral("paths"));
+    EXPECT_EQ(actions.calls[0].second, QVariant(QStringList{QStringLiteral("/a")}));
+}
+
+TEST_F(SingleInstanceTest, ActionCallsAreRunOrRefusedWithANamedError) {
+    SingleInstance first(connect(QStringLiteral("first")));
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    RecordingActions actions;
+    first.setActions(&actions);
+    const QDBusConnection caller = connect(QStringLiteral("caller"));
+
+    struct Case {
+        const char* what;
+        QString name;
+        QVariantList parameter;
+        QString error;
+    };
+    const QString unknown = QString::fromLatin1(SingleInstance::unknownActionError);
+    const QString invalid = QString::fromLatin1(SingleInstance::invalidParameterError);
+    const Case cases[] = {
+        {"runs", QStringLiteral("plain"), {}, QString()},
+        {"runs with its parameter", QStringLiteral("paths"), {QStringList{}}, QString()},
+        {"no such action", QStringLiteral("nothing"), {}, unknown},
+        {"a parameter it does not take", QStringLiteral("plain"), {true}, invalid},
+        {"a parameter of another type", QStringLiteral("paths"), {7}, invalid},
+        {"more than one parameter",
+         QStringLiteral("paths"),
+         {QStringList{}, QStringList{}},
+         invalid},
+    };
+    for (const Case& each : cases) {
+        const QDBusMessage reply = activateAction(caller, each.name, each.parameter);
+        EXPECT_EQ(reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString(),
+                  each.error)
+            << each.what;
+    }
+
+    // The action group: the list, and each action's parameter type and state.
+    const QString group = QStringLiteral("com.qelvoran.Orvel.Actions");
+    EXPECT_EQ(callOn(caller, group, QStringLiteral("List"), {}).arguments().value(0).toStringList(),
+              actions.actionNames());
+    const QDBusMessage described =
+        callOn(caller, group, QStringLiteral("Describe"), {QStringLiteral("plain")});
+    ASSERT_EQ(described.type(), QDBusMessage::ReplyMessage)
+        << described.errorMessage().toStdString();
+    ActionGroupEntry entry;
+    described.arguments().value(0).value<QDBusArgument>() >> entry;
+    EXPECT_TRUE(entry.enabled);
+    EXPECT_EQ(entry.parameterType, QString());
+    EXPECT_EQ(entry.state, QVariantList{true});
+    EXPECT_EQ(
+        callOn(caller, group, QStringLiteral("Describe"), {QStringLiteral("nothing")}).errorName(),
+        unknown);
+
+    // The application is ending: every later call is refused as unavailable.
+    first.setActions(nullptr);
+    EXPECT_EQ(activateAction(caller, QStringLiteral("plain"), {}).errorName(),
+              QString::fromLatin1(SingleInstance::unavailableError));
 }

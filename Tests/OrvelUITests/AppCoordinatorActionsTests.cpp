@@ -4,6 +4,7 @@
 #include "MeetingLinks/LinkDetection.h"
 #include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/StatusItemController.h"
 #include "SettingsUI/SoftwareUpdating.h"
@@ -160,6 +161,111 @@ TEST(AppCoordinatorActionTest, WindowAndKeepAwakeShortcutsGoToTheNotchsModules) 
                                     QStringLiteral("window full"), QStringLiteral("window center"),
                                     QStringLiteral("notch.toggleAwake")}));
     EXPECT_EQ(h.usage.count(UsageEvent::windowTiledByShortcut), 6);
+}
+
+// The one reading of the hook variables: each set variable asks for its action, with the
+// parameter read from its value.
+TEST(AppCoordinatorActionTest, TheHookVariablesAskForTheirActions) {
+    using Call = ActionDispatcher::DebugHookCall;
+    struct Case {
+        const char* variable;
+        QByteArray value;
+        std::optional<Call> call;
+    };
+    const QStringList none;
+    const Case cases[] = {
+        {"ORVEL_DEBUG_FORCEDELETE", "1", Call{"forceDelete", QVariant(none), 1, true}},
+        {"ORVEL_DEBUG_FORCEDELETE", "/tmp/a::/tmp/b",
+         Call{"forceDelete", QVariant(QStringList{"/tmp/a", "/tmp/b"}), 1, true}},
+        {"ORVEL_DEBUG_OVERLAY", "", Call{"debugOverlay", std::nullopt, 0, true}},
+        {"ORVEL_DEBUG_MENUBAR", "collapsed", Call{"menuBar", QVariant(true), 1, true}},
+        {"ORVEL_DEBUG_MENUBAR", "yes", Call{"menuBar", QVariant(false), 1, true}},
+        {"ORVEL_DEBUG_TAB", "1", Call{"tabDiagnostic", QVariant(QString()), 0, true}},
+        {"ORVEL_DEBUG_TAB", "org.example.Browser",
+         Call{"tabDiagnostic", QVariant(QStringLiteral("org.example.Browser")), 0, true}},
+        {"ORVEL_DEBUG_PANEL", "", Call{"openPanel", std::nullopt, 1, true}},
+        {"ORVEL_DEBUG_SHELF", "/tmp/x.txt::/tmp/y.txt:",
+         Call{"fileShelf", QVariant(QStringList{"/tmp/x.txt", "/tmp/y.txt"}), 0, false}},
+        {"ORVEL_DEBUG_NOTCH", "tools", Call{"notch", QVariant(QStringLiteral("tools")), 0, false}},
+        // The monitor's figures for the exact lower-case word only.
+        {"ORVEL_DEBUG_SYSTEM", "demo", Call{"systemDemo", std::nullopt, 0, false}},
+        {"ORVEL_DEBUG_SYSTEM", "Demo", std::nullopt},
+        {"ORVEL_DEBUG_SYSTEM", "demo ", std::nullopt},
+        {"ORVEL_DEBUG_SYSTEM", "", std::nullopt},
+        {"ORVEL_DEBUG_UNKNOWN", "1", std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.variable) + "=" + each.value.toStdString());
+        const auto calls =
+            ActionDispatcher::debugHookCalls([&](const char* name) -> std::optional<QByteArray> {
+                return QByteArray(name) == each.variable ? std::optional(each.value) : std::nullopt;
+            });
+        ASSERT_EQ(calls.size(), each.call ? 1u : 0u);
+        if (each.call) {
+            EXPECT_EQ(calls[0].action, each.call->action);
+            EXPECT_EQ(calls[0].parameter, each.call->parameter);
+            EXPECT_EQ(calls[0].delay, each.call->delay);
+            EXPECT_EQ(calls[0].needsStatusItem, each.call->needsStatusItem);
+        }
+    }
+}
+
+TEST(AppCoordinatorActionTest, NamedActionsRunTheirTargetsAndReportTheirState) {
+    AppHarness h;
+    h.make();
+    h.notch->modules = {{QStringLiteral("awake"), true}, {QStringLiteral("timer"), false}};
+    h.start();
+    ActionDispatcher& actions = h.app->actions();
+    const QStringList names = actions.actionNames();
+    for (const char* name :
+         {"toggleNotch", "toggleAwake", "forceDelete", "notchModule.awake", "notchModule.timer"}) {
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    }
+
+    // The shortcut's switch, and its state read back.
+    EXPECT_EQ(actions.describeAction(QStringLiteral("toggleNotch"))->state, QVariant(true));
+    ASSERT_TRUE(actions.activateAction(QStringLiteral("toggleNotch"), std::nullopt));
+    EXPECT_FALSE(h.app->settings().snapshot().notchEnabled);
+    EXPECT_EQ(actions.describeAction(QStringLiteral("toggleNotch"))->state, QVariant(false));
+    // A module's switch goes into the settings, as the settings window puts it, and reaches the
+    // module with the next settings pass; a missing value toggles.
+    const QString timer = QStringLiteral("notchModule.timer");
+    EXPECT_EQ(actions.describeAction(timer)->parameterType, QStringLiteral("b"));
+    ASSERT_TRUE(actions.activateAction(timer, QVariant(true)));
+    EXPECT_EQ(h.app->settings().snapshot().moduleOverrides.value(QStringLiteral("timer")), true);
+    h.advance(0);
+    EXPECT_EQ(actions.describeAction(timer)->state, QVariant(true));
+    ASSERT_TRUE(actions.activateAction(timer, std::nullopt));
+    h.advance(0);
+    EXPECT_EQ(actions.describeAction(timer)->state, QVariant(false));
+    // Force delete at once, without the start-up hook's wait.
+    ASSERT_TRUE(actions.activateAction(QStringLiteral("forceDelete"),
+                                       QVariant(QStringList{QStringLiteral("/tmp/a")})));
+    EXPECT_EQ(h.calls.filter(QStringLiteral("forceDelete")),
+              QStringList{QStringLiteral("forceDelete [/tmp/a]")});
+
+    using Kind = ApplicationActions::Failure::Kind;
+    struct Refused {
+        const char* what;
+        QString name;
+        std::optional<QVariant> parameter;
+        Kind kind;
+    };
+    const Refused refusals[] = {
+        {"unknown", QStringLiteral("launchRockets"), std::nullopt, Kind::unknownAction},
+        {"parameter missing", QStringLiteral("forceDelete"), std::nullopt, Kind::invalidParameter},
+        {"another type", QStringLiteral("forceDelete"), QVariant(QStringLiteral("/tmp/a")),
+         Kind::invalidParameter},
+        {"not taken", QStringLiteral("toggleAwake"), QVariant(true), Kind::invalidParameter},
+        {"no notch of its own", QStringLiteral("notch"), QVariant(QStringLiteral("tools")),
+         Kind::unavailable},
+    };
+    for (const Refused& each : refusals) {
+        const auto ran = actions.activateAction(each.name, each.parameter);
+        ASSERT_FALSE(ran.has_value()) << each.what;
+        EXPECT_EQ(ran.error().kind, each.kind) << each.what;
+    }
+    EXPECT_EQ(h.count(QStringLiteral("notch.toggleAwake")), 0) << "a refused call runs nothing";
 }
 
 TEST(AppCoordinatorActionTest, TheForceDeleteHookOpensTheGivenItemsAfterASecond) {

@@ -44,7 +44,6 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
             notch.now = context.now;
             notch.screens = &screens;
             notch.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-            notch.environmentVariable = [](const char*) { return std::nullopt; };
             notch.runsClock = false;
             auto coordinator = std::make_shared<NotchCoordinator>(
                 std::move(notch),

@@ -99,10 +99,6 @@ public:
         environment.now = [this] { return harness.now(); };
         environment.screens = &screens;
         environment.sessionEvents = session;
-        environment.environmentVariable = [this](const char* name) -> std::optional<QByteArray> {
-            const auto found = variables.constFind(QByteArray(name));
-            return found == variables.constEnd() ? std::nullopt : std::optional(*found);
-        };
         meetingController = std::make_shared<MeetingController>(meetingEffects, harness.scheduler);
         meetingController->setMeetingLinks([this] {
             const std::optional<MeetingEvent> next = harness.model->nextMeeting();
@@ -136,7 +132,6 @@ public:
     PresenceMonitor presence;
     std::shared_ptr<InProcessSessionEventCenter> session =
         std::make_shared<InProcessSessionEventCenter>();
-    QHash<QByteArray, QByteArray> variables;
     QHash<QString, FakeNotchModule*> modules;
     ShelfModule* shelf = nullptr;
     AppNotificationsModule* notifications = nullptr;
@@ -179,7 +174,9 @@ TEST(NotchCoordinatorTest, StartInstallsThePanelThenRunsEveryLoopAndTheObserver)
 
 TEST(NotchCoordinatorTest, ANotchSwitchedOnAfterStartShowsTheBandsItsLoopsKeptUpWith) {
     NotchFixture fixture;
-    fixture.variables.insert("ORVEL_DEBUG_NOTCH", "tools");
+    // Asked for before start: it runs at start.
+    ASSERT_TRUE(fixture.coordinator->runDebugHook(NotchCoordinator::DebugHook::notch,
+                                                  QStringLiteral("tools")));
     fixture.coordinator->setEnabled(false);
     fixture.coordinator->start();
     EXPECT_EQ(fixture.controller().panel(), nullptr) << "off: no panel";
@@ -396,25 +393,31 @@ TEST(NotchCoordinatorTest, SettingsReachThePanel) {
 
 // MARK: debug hooks
 
-TEST(NotchCoordinatorTest, DebugHooksForceABandOrOpenTheNotchAndIgnoreTheRest) {
+TEST(NotchCoordinatorTest, DebugHooksForceABandOrOpenTheNotchAndRefuseTheRest) {
     struct Case {
         const char* value;
         NotchState state;
         std::optional<NotchTab> tab;
         bool forcesBand;
+        bool accepted;
     };
     const Case cases[] = {
-        {"ipucu", NotchState::hint, std::nullopt, true},
-        {"canli", NotchState::live, std::nullopt, true},
-        {"today", NotchState::expanded, NotchTab::today, false},
-        {"tools", NotchState::expanded, NotchTab::tools, false},
-        {"expanded", NotchState::calm, std::nullopt, false},
-        {"odak:yok", NotchState::calm, std::nullopt, false},
+        {"ipucu", NotchState::hint, std::nullopt, true, true},
+        {"canli", NotchState::live, std::nullopt, true, true},
+        {"today", NotchState::expanded, NotchTab::today, false, true},
+        {"tools", NotchState::expanded, NotchTab::tools, false, true},
+        {"expanded", NotchState::calm, std::nullopt, false, false},
+        {"odak:yok", NotchState::calm, std::nullopt, false, false},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.value);
         NotchFixture fixture(1000);
-        fixture.variables.insert("ORVEL_DEBUG_NOTCH", each.value);
+        const auto asked = fixture.coordinator->runDebugHook(NotchCoordinator::DebugHook::notch,
+                                                             QString::fromLatin1(each.value));
+        EXPECT_EQ(asked.has_value(), each.accepted);
+        if (!asked) {
+            EXPECT_EQ(asked.error().kind, ApplicationActions::Failure::Kind::invalidParameter);
+        }
         fixture.coordinator->start();
         EXPECT_EQ(fixture.state(), each.state);
         if (each.tab) {
@@ -438,8 +441,11 @@ TEST(NotchCoordinatorTest, DroppedLocalFilesGoToTheShelfAndOtherURLsAreSkipped) 
             << "no shelf: refused";
     }
     NotchFixture fixture(400, {QStringLiteral("shelf")});
-    fixture.variables.insert("ORVEL_DEBUG_SHELF", "/tmp/x.txt::/tmp/y.txt:");
     fixture.coordinator->start();
+    // Once started, at once; empty paths are skipped.
+    ASSERT_TRUE(fixture.coordinator->runDebugHook(
+        NotchCoordinator::DebugHook::shelf,
+        QStringList{QStringLiteral("/tmp/x.txt"), QString(), QStringLiteral("/tmp/y.txt")}));
     ASSERT_NE(fixture.shelf, nullptr);
     ASSERT_EQ(fixture.shelf->drops.size(), 1);
     EXPECT_EQ(fixture.shelf->drops[0].size(), 2);
@@ -454,18 +460,11 @@ TEST(NotchCoordinatorTest, DroppedLocalFilesGoToTheShelfAndOtherURLsAreSkipped) 
                            QUrl::fromLocalFile(QStringLiteral("/tmp/c.txt"))}));
 }
 
-// The system debug hook fills the shared metrics store with its demonstration figures, for
-// exactly "demo" only.
+// The system debug hook fills the shared metrics store with its demonstration figures; without
+// a store it is refused.
 TEST(NotchCoordinatorTest, DebugSystemDemoFillsTheMetricsStore) {
-    struct Case {
-        std::optional<QByteArray> value;
-        bool demo;
-    };
-    const Case cases[] = {
-        {QByteArray("demo"), true},   {QByteArray("Demo"), false}, {QByteArray("DEMO"), false},
-        {QByteArray("demo "), false}, {QByteArray(""), false},     {std::nullopt, false},
-    };
-    for (const Case& each : cases) {
+    for (const bool hasStore : {true, false}) {
+        SCOPED_TRACE(hasStore);
         NotchFixture fixture;
         auto metrics =
             std::make_shared<SystemMetricsStore>(MetricSources{}, fixture.harness.scheduler);
@@ -474,17 +473,19 @@ TEST(NotchCoordinatorTest, DebugSystemDemoFillsTheMetricsStore) {
         environment.now = [&] { return fixture.harness.now(); };
         environment.screens = &fixture.screens;
         environment.sessionEvents = fixture.session;
-        environment.environmentVariable = [&](const char* name) -> std::optional<QByteArray> {
-            return QByteArray(name) == "ORVEL_DEBUG_SYSTEM" ? each.value : std::nullopt;
-        };
-        environment.metrics = metrics;
+        if (hasStore) {
+            environment.metrics = metrics;
+        }
         environment.runsClock = false;
         NotchCoordinator coordinator(std::move(environment), {});
+        const auto asked =
+            coordinator.runDebugHook(NotchCoordinator::DebugHook::systemDemo, QVariant());
+        EXPECT_EQ(asked.has_value(), hasStore);
+        EXPECT_FALSE(metrics->isDemo()) << "not before start";
         coordinator.start();
-        const QByteArray shown = each.value.value_or("(unset)");
-        EXPECT_EQ(metrics->isDemo(), each.demo) << shown.constData();
-        EXPECT_EQ(metrics->snapshot().cpu.has_value(), each.demo) << shown.constData();
-        EXPECT_EQ(metrics->cpuHistory().values().size(), each.demo ? 10 : 0) << shown.constData();
+        EXPECT_EQ(metrics->isDemo(), hasStore);
+        EXPECT_EQ(metrics->snapshot().cpu.has_value(), hasStore);
+        EXPECT_EQ(metrics->cpuHistory().values().size(), hasStore ? 10 : 0);
     }
 }
 
@@ -685,7 +686,6 @@ TEST(NotchSurfaceViewTest, WithoutAModelTheTabsSayTheCalendarIsUnavailable) {
     environment.now = [&] { return fixture.harness.now(); };
     environment.screens = &fixture.screens;
     environment.sessionEvents = fixture.session;
-    environment.environmentVariable = [](const char*) { return std::optional<QByteArray>(); };
     environment.runsClock = false;
     NotchCoordinator coordinator(std::move(environment), {});
     coordinator.start();

@@ -44,7 +44,6 @@ public:
         environment.now = [this] { return harness.now(); };
         environment.screens = &screens;
         environment.sessionEvents = harness.session;
-        environment.environmentVariable = [](const char*) { return std::optional<QByteArray>(); };
         environment.keepAwake = awake;
         environment.runsClock = false;
         coordinator = std::make_unique<NotchCoordinator>(

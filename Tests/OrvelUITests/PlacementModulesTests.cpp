@@ -118,7 +118,6 @@ TEST(PlacementModules, TheCoordinatorFindsTheFaces) {
     environment.now = [] { return Date(800000000); };
     environment.screens = &screens;
     environment.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-    environment.environmentVariable = [](const char*) { return std::optional<QByteArray>(); };
     environment.runsClock = false;
     auto coordinator = std::make_shared<NotchCoordinator>(
         std::move(environment),

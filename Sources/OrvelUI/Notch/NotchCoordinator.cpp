@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace orvel {
 
@@ -187,7 +188,9 @@ void NotchCoordinator::start() {
     if (m_isEnabled) {
         install();
     }
-    runDebugHooks();
+    for (const auto& [hook, value] : std::exchange(m_pendingDebugHooks, {})) {
+        applyDebugHook(hook, value);
+    }
     QPointer<NotchCoordinator> self(this);
     m_systemEvents->start([self](SystemEvent event) {
         if (self) {
@@ -349,53 +352,86 @@ void NotchCoordinator::handleSystemEvent(SystemEvent event) {
 
 // MARK: debug hooks
 
-std::optional<QByteArray> NotchCoordinator::variable(const char* name) const {
-    if (m_environment.environmentVariable) {
-        return m_environment.environmentVariable(name);
+std::expected<void, ApplicationActions::Failure>
+NotchCoordinator::runDebugHook(DebugHook hook, const QVariant& value) {
+    using Failure = ApplicationActions::Failure;
+    switch (hook) {
+    case DebugHook::shelf:
+        if (moduleWith<NotchFileShelf>() == nullptr) {
+            return std::unexpected(
+                Failure{Failure::Kind::unavailable, QStringLiteral("no file shelf in the notch")});
+        }
+        break;
+    case DebugHook::systemDemo:
+        if (!m_environment.metrics) {
+            return std::unexpected(
+                Failure{Failure::Kind::unavailable, QStringLiteral("no metrics store")});
+        }
+        break;
+    case DebugHook::notch: {
+        const QString text = value.toString();
+        bool known = text == QStringLiteral("ipucu") || text == QStringLiteral("canli");
+        if (text.startsWith(QStringLiteral("odak:"))) {
+            known = m_registry->module(text.mid(5)) != nullptr;
+        }
+        for (const NotchTab tab : EnumCases<NotchTab>::all) {
+            known = known || text == QLatin1StringView(EnumCases<NotchTab>::raw(tab));
+        }
+        if (!known) {
+            return std::unexpected(
+                Failure{Failure::Kind::invalidParameter,
+                        QStringLiteral("not a band, tab or module of the notch: %1").arg(text)});
+        }
+        break;
     }
-    if (!qEnvironmentVariableIsSet(name)) {
-        return std::nullopt;
     }
-    return qgetenv(name);
+    // Before start the panel and the modules are not up: the hook waits for them.
+    if (!m_isStarted) {
+        m_pendingDebugHooks.emplace_back(hook, value);
+        return {};
+    }
+    applyDebugHook(hook, value);
+    return {};
 }
 
-void NotchCoordinator::runDebugHooks() {
-    if (const auto shelf = variable("ORVEL_DEBUG_SHELF")) {
+void NotchCoordinator::applyDebugHook(DebugHook hook, const QVariant& value) {
+    switch (hook) {
+    case DebugHook::shelf: {
         QList<QUrl> files;
-        for (const QByteArray& piece : shelf->split(':')) {
-            if (!piece.isEmpty()) {
-                files.append(QUrl::fromLocalFile(QString::fromUtf8(piece)));
+        for (const QString& path : value.toStringList()) {
+            if (!path.isEmpty()) {
+                files.append(QUrl::fromLocalFile(path));
             }
         }
         if (NotchFileShelf* target = moduleWith<NotchFileShelf>()) {
             target->addFiles(files);
         }
+        return;
     }
-    // Fixed figures for screenshots and demonstrations, on the store the notch and the status
-    // item share; the exact lower-case word only.
-    if (variable("ORVEL_DEBUG_SYSTEM") == QByteArrayLiteral("demo") && m_environment.metrics) {
+    case DebugHook::systemDemo:
+        // Fixed figures for screenshots and demonstrations, on the store the notch and the
+        // status item share.
         m_environment.metrics->loadDemoSnapshot();
         qCInfo(lcNotchCoordinator).noquote()
             << QStringLiteral("hata ayıklama: sistem ölçümü demo verisiyle dolduruldu");
-    }
-    const std::optional<QByteArray> notch = variable("ORVEL_DEBUG_NOTCH");
-    if (!notch) {
         return;
+    case DebugHook::notch:
+        break;
     }
-    const QString value = QString::fromUtf8(*notch);
-    if (value == QStringLiteral("ipucu") || value == QStringLiteral("canli")) {
-        const bool live = value == QStringLiteral("canli");
+    const QString text = value.toString();
+    if (text == QStringLiteral("ipucu") || text == QStringLiteral("canli")) {
+        const bool live = text == QStringLiteral("canli");
         m_debugBanner = live ? MeetingBanner::live : MeetingBanner::hint;
         m_controller->setAmbientState(live ? NotchState::live : NotchState::hint);
         if (m_isEnabled) {
             install();
         }
         qCInfo(lcNotchCoordinator).noquote()
-            << QStringLiteral("hata ayıklama: %1 bandı zorlandı").arg(value);
+            << QStringLiteral("hata ayıklama: %1 bandı zorlandı").arg(text);
         return;
     }
-    if (value.startsWith(QStringLiteral("odak:"))) {
-        const QString id = value.mid(5);
+    if (text.startsWith(QStringLiteral("odak:"))) {
+        const QString id = text.mid(5);
         NotchModule* focused = m_registry->module(id);
         if (focused == nullptr) {
             return;
@@ -403,15 +439,15 @@ void NotchCoordinator::runDebugHooks() {
         m_controller->setTab(NotchTab::tools);
         m_controller->focus(id, focused->focusedSize());
         qCInfo(lcNotchCoordinator).noquote()
-            << QStringLiteral("hata ayıklama: notch %1 durumunda açıldı").arg(value);
+            << QStringLiteral("hata ayıklama: notch %1 durumunda açıldı").arg(text);
         return;
     }
     for (const NotchTab tab : EnumCases<NotchTab>::all) {
-        if (value == QLatin1StringView(EnumCases<NotchTab>::raw(tab))) {
+        if (text == QLatin1StringView(EnumCases<NotchTab>::raw(tab))) {
             m_controller->setTab(tab);
             m_controller->setState(NotchState::expanded);
             qCInfo(lcNotchCoordinator).noquote()
-                << QStringLiteral("hata ayıklama: notch %1 durumunda açıldı").arg(value);
+                << QStringLiteral("hata ayıklama: notch %1 durumunda açıldı").arg(text);
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "NotchKit/NotchModuleRegistry.h"
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/MeetingBand.h"
+#include "OrvelUI/ApplicationActions.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/Seams/SubsystemContext.h"
@@ -26,8 +27,10 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,8 +146,6 @@ public:
         const ScreenList* screens = nullptr;
         // Sleep and screen changes; the desktop's when null.
         std::shared_ptr<SessionEventCenter> sessionEvents;
-        // Reads a process variable (the debug hooks); the real environment when empty.
-        std::function<std::optional<QByteArray>(const char* name)> environmentVariable;
         // The meeting controller behind the live band's and the meeting tab's controls; without
         // one the band offers what a meeting nobody can control allows.
         std::shared_ptr<MeetingController> meetingController;
@@ -231,19 +232,31 @@ public:
     void applyActivityBand();
     void applyWinningEvent();
 
+    // MARK: debug hooks
+    enum class DebugHook {
+        // Local files (a QStringList of paths) onto the file shelf.
+        shelf,
+        // The monitor's fixed demo figures into the shared metrics store (no value).
+        systemDemo,
+        // The band ("ipucu", "canli"), a tab by its raw value, or a focused module ("odak:<id>").
+        notch,
+    };
+    // Checks the value and runs the hook, at once once started, otherwise at start().
+    std::expected<void, ApplicationActions::Failure> runDebugHook(DebugHook hook,
+                                                                  const QVariant& value);
+
 signals:
     // The panel was installed anew (or removed: surface() is null then).
     void surfaceChanged();
 
 private:
     void install();
-    void runDebugHooks();
+    void applyDebugHook(DebugHook hook, const QVariant& value);
     void handleSystemEvent(SystemEvent event);
     void watchForEvents();
     void watchForMeetingBanner();
     void watchForActivities();
     void applyCalmContent();
-    [[nodiscard]] std::optional<QByteArray> variable(const char* name) const;
     static void disconnectAll(std::vector<QMetaObject::Connection>& connections);
 
     Environment m_environment;
@@ -256,6 +269,8 @@ private:
     std::vector<std::unique_ptr<NotchActivitySource>> m_activitySources;
     std::unique_ptr<SystemEventObserver> m_systemEvents;
     std::optional<MeetingBanner> m_debugBanner;
+    // Debug hooks asked for before start, in order.
+    std::vector<std::pair<DebugHook, QVariant>> m_pendingDebugHooks;
     bool m_isEnabled = true;
     bool m_isStarted = false;
     bool m_watchesMeetingBand = false;

@@ -33,8 +33,14 @@ TrayStatusItem::TrayStatusItem(QString id, QDBusConnection connection, Fallback 
     }
 }
 
+// Each item on a session-bus connection of its own: a tray reads an item at
+// "/StatusNotifierItem" of its bus name, and one connection can export that path only once, so
+// a second item (the metrics item beside the meeting item) would otherwise never appear.
 TrayStatusItem::TrayStatusItem(QString id, QObject* parent)
-    : TrayStatusItem(std::move(id), QDBusConnection::sessionBus(), trayIconFallback(), parent) {}
+    : TrayStatusItem(id,
+                     QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                   QStringLiteral("orvel-status-item-") + id),
+                     trayIconFallback(), parent) {}
 
 TrayStatusItem::~TrayStatusItem() = default;
 
