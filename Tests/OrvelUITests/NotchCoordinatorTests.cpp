@@ -355,6 +355,37 @@ TEST(NotchCoordinatorTest, ANewActivityDoesNotReplaceTheMeetingHint) {
     EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
 }
 
+// The loops decide in one order, whichever value changed: the meeting band, then a module's
+// event, then the newest activity.
+TEST(NotchCoordinatorTest, EveryLoopKeepsTheOrderMeetingThenEventThenActivity) {
+    NotchFixture fixture(200);
+    fixture.coordinator->start();
+    ASSERT_EQ(fixture.state(), NotchState::hint);
+    NotchActivityCenter& activities = fixture.coordinator->activities();
+
+    // Late in the meeting a download starts: the meeting band keeps the notch.
+    fixture.advance(200 + 1800 - 60);
+    activities.publish({QStringLiteral("d"), QStringLiteral("arrow.down"),
+                        QStringLiteral("rapor.pdf"), 0.4, std::nullopt, fixture.harness.now()});
+    ASSERT_EQ(fixture.state(), NotchState::hint);
+    // The meeting ends: the download shows at once, not the calm notch.
+    fixture.advance(120);
+    EXPECT_EQ(fixture.state(), NotchState::activity);
+
+    // A module's event goes before the activity, also when the activities change under it.
+    FakeNotchModule& awake = *fixture.modules.value(QStringLiteral("awake"));
+    awake.setPendingEvent(NotchEvent{QStringLiteral("on"), NotchPriority::system, std::nullopt});
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    activities.publish({QStringLiteral("e"), QStringLiteral("bolt"), QStringLiteral("Şarj"),
+                        std::nullopt, std::nullopt, fixture.harness.now()});
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::event);
+
+    // Withdrawn, the event leaves the band to the activity it stood in front of.
+    awake.setPendingEvent(std::nullopt);
+    EXPECT_EQ(fixture.state(), NotchState::activity);
+}
+
 // MARK: modules
 
 TEST(NotchCoordinatorTest, DescribesItsModulesAsRegisteredInRegistrationOrder) {

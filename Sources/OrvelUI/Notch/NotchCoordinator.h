@@ -25,7 +25,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
