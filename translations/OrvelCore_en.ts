@@ -1875,6 +1875,9 @@ https://meet.google.com/orv-elde-bug
         <source>Ayarlar'dan takvim erişimi verildiğinde toplantıların burada görünür.</source>
         <translation>Your meetings appear here once calendar access is granted in Settings.</translation>
     </message>
+</context>
+<context>
+    <name>NotchModules</name>
     <message>
         <source>BlueZ ister</source>
         <translation>Needs BlueZ</translation>
@@ -1888,10 +1891,6 @@ https://meet.google.com/orv-elde-bug
         <translation>Needs an X11 session for the brightness keys</translation>
     </message>
     <message>
-        <source>Panonu okur</source>
-        <translation>Reads your clipboard</translation>
-    </message>
-    <message>
         <source>X11 oturumu ister</source>
         <translation>Needs an X11 session</translation>
     </message>
@@ -1902,6 +1901,13 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Sistem tepsisine bir ayırıcı öğe ekler</source>
         <translation>Adds a separator item to the tray</translation>
+    </message>
+</context>
+<context>
+    <name>ClipboardUI</name>
+    <message>
+        <source>Panonu okur</source>
+        <translation>Reads your clipboard</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,5 @@
-#include "NotchModules/ForceDeleteModule.h"
-#include "NotchModules/MenuBarModule.h"
+#include "NotchModules/ForceDelete/ForceDeleteModule.h"
+#include "NotchModules/MenuBar/MenuBarModule.h"
 
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchModuleRegistry.h"

@@ -3,8 +3,9 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
-#include "OrvelUI/Notch/ClipboardModules.h"
+#include "ClipboardUI/ClipboardModuleRegistration.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
+#include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
@@ -48,7 +49,8 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
             auto coordinator = std::make_shared<NotchCoordinator>(
                 std::move(notch),
                 std::vector<NotchModuleFactory>{clipboardModuleFactory(store, pasteboard)});
-            module = coordinator->moduleWith<ClipboardModule>();
+            module = qobject_cast<ClipboardModule*>(
+                coordinator->registry().module(QStringLiteral("clipboard")));
             return std::make_unique<NotchModules>(notchModules(std::move(coordinator)));
         };
     };

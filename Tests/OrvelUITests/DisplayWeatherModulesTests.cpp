@@ -1,6 +1,8 @@
-#include "OrvelUI/Notch/DisplayWeatherModules.h"
+#include "NotchModules/Power/PowerRegistration.h"
+#include "NotchModules/Weather/WeatherRegistration.h"
+#include "OrvelUI/Notch/NotchCoordinator.h"
 
-#include "NotchModules/WeatherModule.h"
+#include "NotchModules/Weather/WeatherModule.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/PowerSources/InProcessPowerSources.h"
 #include "Platform/Screens/InProcessScreenList.h"
@@ -40,7 +42,9 @@ TEST(AppDisplayWeatherModules, TheChargerPublishesWhileTheNotchRunsAndTheWeather
     environment.runsClock = false;
     environment.activitySources = {chargerWatcherFactory(sources)};
     NotchCoordinator coordinator(std::move(environment), {weatherModuleFactory()});
-    ASSERT_NE(coordinator.moduleWith<WeatherModule>(), nullptr);
+    ASSERT_NE(
+        qobject_cast<WeatherModule*>(coordinator.registry().module(QStringLiteral("weather"))),
+        nullptr);
     EXPECT_FALSE(coordinator.registry().module(QStringLiteral("weather"))->isEnabled());
 
     sources->setInfo(battery(false));

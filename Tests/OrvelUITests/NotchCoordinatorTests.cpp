@@ -9,16 +9,18 @@
 #include "NotchViewHarness.h"
 
 #include "NotchKit/NotchPanel.h"
+#include "NotchModules/Notifications/NotificationsModule.h"
+#include "NotchModules/Notifications/NotificationsRegistration.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
+#include "OrvelUI/Notch/NotchFaces.h"
 #include "OrvelUI/Notch/NotchHintView.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
-#include "OrvelUI/Notch/NotificationTimerModules.h"
 #include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
 #include "Platform/Focus/InProcessFullScreenProbe.h"
@@ -41,8 +43,8 @@ namespace {
 
 constexpr Date reference = ModelHarness::referenceStart;
 
-// A file shelf module: takes the files dropped on the notch.
-class ShelfModule final : public NotchModule, public NotchFileShelf {
+// A file shelf module: takes the files dropped on the notch (its registration says so).
+class ShelfModule final : public NotchModule {
 public:
     ShelfModule()
         : NotchModule(true) {}
@@ -50,7 +52,7 @@ public:
     [[nodiscard]] QString displayName() const override { return QStringLiteral("Raf"); }
     void activate() override {}
     void deactivate() override {}
-    void addFiles(const QList<QUrl>& files) override { drops.append(files); }
+    void addFiles(const QList<QUrl>& files) { drops.append(files); }
     QList<QList<QUrl>> drops;
 };
 
@@ -76,22 +78,27 @@ public:
         std::vector<NotchModuleFactory> factories;
         for (const QString& id : moduleIDs) {
             factories.push_back(
-                [this, id](NotchModuleContext& context) -> std::unique_ptr<NotchModule> {
+                [this, id](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
                     isBandFreeFor = context.isBandFreeFor;
                     recordNotification = context.recordNotification;
                     if (id == QStringLiteral("notifications")) {
                         auto built = notificationsModuleFactory()(context);
-                        notifications = static_cast<AppNotificationsModule*>(built.get());
+                        notifications = static_cast<NotificationsModule*>(built->module.get());
                         return built;
                     }
                     if (id == QStringLiteral("shelf")) {
-                        auto shelf = std::make_unique<ShelfModule>();
-                        this->shelf = shelf.get();
+                        auto* made = new ShelfModule();
+                        this->shelf = made;
+                        NotchModuleRegistration shelf =
+                            registration(std::unique_ptr<NotchModule>(made));
+                        shelf.hooks.addFiles = [made](const QList<QUrl>& files) {
+                            made->addFiles(files);
+                        };
                         return shelf;
                     }
                     auto module = std::make_unique<FakeNotchModule>(id);
                     modules.insert(id, module.get());
-                    return module;
+                    return registration(std::move(module));
                 });
         }
         NotchCoordinator::Environment environment;
@@ -134,7 +141,7 @@ public:
         std::make_shared<InProcessSessionEventCenter>();
     QHash<QString, FakeNotchModule*> modules;
     ShelfModule* shelf = nullptr;
-    AppNotificationsModule* notifications = nullptr;
+    NotificationsModule* notifications = nullptr;
     // What the coordinator hands every module.
     std::function<bool(const QString&)> isBandFreeFor;
     std::function<bool(const NotchNotification&)> recordNotification;
@@ -153,14 +160,14 @@ public:
 TEST(NotchCoordinatorTest, StartInstallsThePanelThenRunsEveryLoopAndTheObserver) {
     NotchFixture fixture;
     EXPECT_EQ(fixture.controller().panel(), nullptr) << "nothing shows before start";
-    EXPECT_FALSE(fixture.coordinator->isWatchingMeetingBand());
+    EXPECT_FALSE(fixture.coordinator->band().isWatchingMeetingBand());
 
     fixture.coordinator->start();
     ASSERT_NE(fixture.controller().panel(), nullptr);
     ASSERT_NE(fixture.coordinator->surface(), nullptr);
-    EXPECT_TRUE(fixture.coordinator->isWatchingEvents());
-    EXPECT_TRUE(fixture.coordinator->isWatchingMeetingBand());
-    EXPECT_TRUE(fixture.coordinator->isWatchingActivities());
+    EXPECT_TRUE(fixture.coordinator->band().isWatchingEvents());
+    EXPECT_TRUE(fixture.coordinator->band().isWatchingMeetingBand());
+    EXPECT_TRUE(fixture.coordinator->band().isWatchingActivities());
     EXPECT_TRUE(fixture.coordinator->isObservingSystemEvents());
     // The meeting band was decided at once: 400 s ahead is calm, with a countdown to show.
     EXPECT_EQ(fixture.state(), NotchState::calm);
@@ -181,7 +188,7 @@ TEST(NotchCoordinatorTest, ANotchSwitchedOnAfterStartShowsTheBandsItsLoopsKeptUp
     fixture.coordinator->start();
     EXPECT_EQ(fixture.controller().panel(), nullptr) << "off: no panel";
     // Off changes only the panel: the loops, the observer and the debug hooks run.
-    EXPECT_TRUE(fixture.coordinator->isWatchingMeetingBand());
+    EXPECT_TRUE(fixture.coordinator->band().isWatchingMeetingBand());
     EXPECT_TRUE(fixture.coordinator->isObservingSystemEvents());
     EXPECT_EQ(fixture.state(), NotchState::expanded) << "the debug hook ran";
     fixture.controller().close();
@@ -209,9 +216,9 @@ TEST(NotchCoordinatorTest, StopCancelsEveryLoopDeactivatesTheModulesAndRemovesTh
 
     fixture.coordinator->stop();
     EXPECT_EQ(fixture.controller().panel(), nullptr);
-    EXPECT_FALSE(fixture.coordinator->isWatchingEvents());
-    EXPECT_FALSE(fixture.coordinator->isWatchingMeetingBand());
-    EXPECT_FALSE(fixture.coordinator->isWatchingActivities());
+    EXPECT_FALSE(fixture.coordinator->band().isWatchingEvents());
+    EXPECT_FALSE(fixture.coordinator->band().isWatchingMeetingBand());
+    EXPECT_FALSE(fixture.coordinator->band().isWatchingActivities());
     EXPECT_FALSE(fixture.coordinator->isObservingSystemEvents());
     EXPECT_EQ(awake.deactivations, deactivations + 1);
 
@@ -299,7 +306,7 @@ TEST(NotchCoordinatorTest, AModuleEventTakesTheHintBandAndTheMeetingLoopLeavesIt
     awake.setPendingEvent(NotchEvent{QStringLiteral("on"), NotchPriority::system, std::nullopt});
     EXPECT_EQ(fixture.state(), NotchState::hint);
     EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::event);
-    fixture.coordinator->applyMeetingBanner();
+    fixture.coordinator->band().applyMeetingBanner();
     EXPECT_EQ(fixture.state(), NotchState::hint) << "no meeting band, but the event owns it";
 
     awake.setPendingEvent(std::nullopt);
@@ -322,7 +329,7 @@ TEST(NotchCoordinatorTest, ActivitiesShowOnlyWithoutAMeetingBandAndExpire) {
 
     // 601 s later the activity is too old: the next pass drops it and returns to calm.
     fixture.advance(601);
-    fixture.coordinator->applyActivityBand();
+    fixture.coordinator->band().applyActivityBand();
     EXPECT_TRUE(activities.activities().isEmpty());
     EXPECT_EQ(fixture.state(), NotchState::calm);
 
@@ -344,31 +351,62 @@ TEST(NotchCoordinatorTest, ANewActivityDoesNotReplaceTheMeetingHint) {
     EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
 }
 
+// The loops decide in one order, whichever value changed: the meeting band, then a module's
+// event, then the newest activity.
+TEST(NotchCoordinatorTest, EveryLoopKeepsTheOrderMeetingThenEventThenActivity) {
+    NotchFixture fixture(200);
+    fixture.coordinator->start();
+    ASSERT_EQ(fixture.state(), NotchState::hint);
+    NotchActivityCenter& activities = fixture.coordinator->activities();
+
+    // Late in the meeting a download starts: the meeting band keeps the notch.
+    fixture.advance(200 + 1800 - 60);
+    activities.publish({QStringLiteral("d"), QStringLiteral("arrow.down"),
+                        QStringLiteral("rapor.pdf"), 0.4, std::nullopt, fixture.harness.now()});
+    ASSERT_EQ(fixture.state(), NotchState::hint);
+    // The meeting ends: the download shows at once, not the calm notch.
+    fixture.advance(120);
+    EXPECT_EQ(fixture.state(), NotchState::activity);
+
+    // A module's event goes before the activity, also when the activities change under it.
+    FakeNotchModule& awake = *fixture.modules.value(QStringLiteral("awake"));
+    awake.setPendingEvent(NotchEvent{QStringLiteral("on"), NotchPriority::system, std::nullopt});
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    activities.publish({QStringLiteral("e"), QStringLiteral("bolt"), QStringLiteral("Şarj"),
+                        std::nullopt, std::nullopt, fixture.harness.now()});
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::event);
+
+    // Withdrawn, the event leaves the band to the activity it stood in front of.
+    awake.setPendingEvent(std::nullopt);
+    EXPECT_EQ(fixture.state(), NotchState::activity);
+}
+
 // MARK: modules
 
-TEST(NotchCoordinatorTest, DescribesItsModulesInRegistrationOrderWithDefaultsAndNotes) {
+TEST(NotchCoordinatorTest, DescribesItsModulesAsRegisteredInRegistrationOrder) {
     NotchFixture fixture(400, {QStringLiteral("awake"), QStringLiteral("nowplaying"),
                                QStringLiteral("window"), QStringLiteral("awake"),
                                QStringLiteral("menubar")});
-    const QList<ModuleDescriptor> descriptors = fixture.coordinator->moduleDescriptors();
-    ASSERT_EQ(descriptors.size(), 4) << "a second module with a known id is left out";
-    EXPECT_EQ(descriptors[0].id, QStringLiteral("awake"));
-    EXPECT_TRUE(descriptors[0].isEnabledByDefault);
-    EXPECT_FALSE(descriptors[0].requirement.has_value());
-    EXPECT_EQ(descriptors[1].id, QStringLiteral("nowplaying"));
-    EXPECT_FALSE(descriptors[1].isEnabledByDefault);
-    // Players are read over the session bus, which asks for no permission.
-    EXPECT_FALSE(descriptors[1].requirement.has_value());
-    // The window module runs from the start, so the settings show it on.
-    EXPECT_EQ(descriptors[2].id, QStringLiteral("window"));
-    EXPECT_TRUE(descriptors[2].isEnabledByDefault);
-    EXPECT_EQ(descriptors[2].requirement, QStringLiteral("X11 oturumu ister"));
-    EXPECT_EQ(descriptors[3].requirement, QStringLiteral("Sistem tepsisine bir ayırıcı öğe ekler"));
+    const QList<ModuleDescriptor> descriptors = fixture.coordinator->modules().moduleDescriptors();
+    QStringList ids;
+    for (const ModuleDescriptor& each : descriptors) {
+        ids << each.id;
+        // A module's name and whether it starts switched on come from the module itself.
+        EXPECT_EQ(each.name, each.id);
+        EXPECT_TRUE(each.isEnabledByDefault);
+        EXPECT_FALSE(each.requirement.has_value());
+    }
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("awake"), QStringLiteral("nowplaying"),
+                                QStringLiteral("window"), QStringLiteral("menubar")}))
+        << "a second module with a known id is left out";
 
-    fixture.coordinator->setModuleEnabled(QStringLiteral("window"), false);
-    const auto states = fixture.coordinator->moduleStates();
+    fixture.coordinator->modules().setModuleEnabled(QStringLiteral("window"), false);
+    const auto states = fixture.coordinator->modules().moduleStates();
     EXPECT_EQ(states[2], std::make_pair(QStringLiteral("window"), false));
     EXPECT_EQ(fixture.modules.value(QStringLiteral("window"))->deactivations, 1);
+    EXPECT_TRUE(fixture.coordinator->modules().moduleDescriptors()[2].isEnabledByDefault)
+        << "the default is what the module was built with, not its switch now";
 }
 
 TEST(NotchCoordinatorTest, TheFacesOfTheNotchAreTheCoordinatorAndItsDefaults) {
@@ -376,7 +414,7 @@ TEST(NotchCoordinatorTest, TheFacesOfTheNotchAreTheCoordinatorAndItsDefaults) {
     auto owned = std::shared_ptr<NotchCoordinator>(std::move(fixture.coordinator));
     const NotchModules faces = notchModules(owned);
     EXPECT_EQ(faces.host.get(), static_cast<NotchHost*>(owned.get()));
-    EXPECT_EQ(faces.registry.get(), static_cast<NotchModuleSwitches*>(owned.get()));
+    EXPECT_EQ(faces.registry.get(), static_cast<NotchModuleSwitches*>(&owned->modules()));
     ASSERT_NE(faces.awake, nullptr) << "no module toggles keep-awake yet: the default";
     ASSERT_NE(faces.windowPlacement, nullptr);
 }
@@ -426,7 +464,7 @@ TEST(NotchCoordinatorTest, DebugHooksForceABandOrOpenTheNotchAndRefuseTheRest) {
         EXPECT_EQ(fixture.coordinator->debugBanner().has_value(), each.forcesBand);
         if (each.forcesBand) {
             // A forced band is left alone by the meeting loop.
-            fixture.coordinator->applyMeetingBanner();
+            fixture.coordinator->band().applyMeetingBanner();
             EXPECT_EQ(fixture.state(), each.state);
         }
     }

@@ -8,8 +8,11 @@
 #include "NotchViewHarness.h"
 
 #include "AwakeKit/AwakeController.h"
+#include "NotchModules/Notifications/NotificationsModule.h"
+#include "NotchModules/Notifications/NotificationsRegistration.h"
+#include "NotchModules/Timer/TimerModule.h"
+#include "NotchModules/Timer/TimerRegistration.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
-#include "OrvelUI/Notch/NotificationTimerModules.h"
 #include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
 #include "Platform/Focus/InProcessFullScreenProbe.h"

@@ -1,5 +1,5 @@
 #include "MetricsFixture.h"
-#include "NotchModules/BatteryModule.h"
+#include "NotchModules/Battery/BatteryModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
 #include "SystemMetrics/BatterySource.h"

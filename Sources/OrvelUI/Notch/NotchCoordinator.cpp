@@ -1,7 +1,7 @@
 #include "OrvelUI/Notch/NotchCoordinator.h"
 
 #include "MeetingControl/MeetingController.h"
-#include "OrvelBase/Localization.h"
+
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Settings.h"
@@ -12,11 +12,8 @@
 #include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QDateTime>
-#include <QHash>
 
-#include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 namespace orvel {
 
@@ -24,15 +21,8 @@ ORVEL_LOGGING_CATEGORY(lcNotchCoordinator, "notchcoordinator")
 
 namespace {
 
-const char* const module = "OrvelUI";
-
 Date wallClock() {
     return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-}
-
-bool isWithinCalmWindow(const CountdownState& state) {
-    return state.kind != CountdownState::Kind::idle && state.remaining > 0 &&
-           state.remaining < NotchCoordinator::calmCountdownWindow;
 }
 
 } // namespace
@@ -53,52 +43,23 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     m_systemEvents = m_environment.sessionEvents
                          ? std::make_unique<SystemEventObserver>(m_environment.sessionEvents)
                          : std::make_unique<SystemEventObserver>();
-    // Registration in the order given: it is the order of the settings' list, of overrides and
-    // of every tie the registry breaks.
+    std::function<void()> refreshMeeting;
+    if (m_environment.meetingController) {
+        refreshMeeting = [controller = m_environment.meetingController] { controller->refresh(); };
+    }
+    m_band = std::make_unique<NotchBandCoordinator>(
+        *m_controller, *m_registry, *m_activities, m_now, std::move(refreshMeeting), m_debugBanner);
+    m_modules = std::make_unique<NotchModuleRoster>(*m_registry);
     NotchModuleContext context{*m_controller, *m_activities,           m_scheduler,
                                m_now,         m_environment.keepAwake, m_environment.metrics};
-    context.addToShelf = [this](const QList<QUrl>& files) {
-        NotchFileShelf* shelf = moduleWith<NotchFileShelf>();
-        if (shelf == nullptr) {
-            return false;
-        }
-        shelf->addFiles(files);
-        return true;
-    };
+    context.addToShelf = [this](const QList<QUrl>& files) { return m_modules->addFiles(files); };
     context.recordNotification = [this](const NotchNotification& notification) {
-        NotchNotificationSink* sink = moduleWith<NotchNotificationSink>();
-        if (sink == nullptr) {
-            return false;
-        }
-        sink->recordNotification(notification);
-        return true;
+        return m_modules->recordNotification(notification);
     };
     context.isBandFreeFor = [this](const QString& moduleID) {
-        if (!m_isEnabled || m_controller->isSuppressed() ||
-            m_controller->state() == NotchState::expanded) {
-            return false;
-        }
-        // The meeting's band goes before every module's event, as the surface draws it.
-        const MeetingBanner band = m_debugBanner ? *m_debugBanner : meetingBand();
-        if (m_model != nullptr && m_model->nextMeeting() && band != MeetingBanner::none) {
-            return false;
-        }
-        const auto winner = m_registry->winningEvent();
-        return !winner || winner->module->id() == moduleID;
+        return m_isEnabled && m_band->isBandFreeFor(moduleID);
     };
-    for (const NotchModuleFactory& factory : modules) {
-        std::unique_ptr<NotchModule> built = factory ? factory(context) : nullptr;
-        if (!built) {
-            continue;
-        }
-        if (m_registry->module(built->id()) != nullptr) {
-            qCWarning(lcNotchCoordinator).noquote()
-                << QStringLiteral("modül iki kez kaydedilmek istendi: %1").arg(built->id());
-            continue;
-        }
-        m_registry->registerModule(*built);
-        m_modules.push_back(std::move(built));
-    }
+    m_modules->build(modules, context);
     for (const NotchActivitySourceFactory& factory : m_environment.activitySources) {
         if (std::unique_ptr<NotchActivitySource> source = factory ? factory(context) : nullptr) {
             m_activitySources.push_back(std::move(source));
@@ -107,58 +68,12 @@ NotchCoordinator::NotchCoordinator(Environment environment,
 }
 
 NotchCoordinator::~NotchCoordinator() {
-    disconnectAll(m_eventWatch);
-    disconnectAll(m_bannerWatch);
-    disconnectAll(m_activityWatch);
+    m_band->stop();
     m_systemEvents->stop();
     m_controller->remove();
     // The registry drops destroyed modules by itself; the controller outlives the modules that
     // may refer to it.
-    m_modules.clear();
-}
-
-const QSet<QString>& NotchCoordinator::defaultEnabled() {
-    // "window" is on by default, as the window module itself starts: the settings must not show
-    // a running module as off.
-    static const QSet<QString> ids{
-        QStringLiteral("awake"),   QStringLiteral("battery"),       QStringLiteral("timer"),
-        QStringLiteral("focus"),   QStringLiteral("shelf"),         QStringLiteral("forcedelete"),
-        QStringLiteral("capture"), QStringLiteral("notifications"), QStringLiteral("systemmonitor"),
-        QStringLiteral("window"),
-    };
-    return ids;
-}
-
-std::optional<QString> NotchCoordinator::requirementNote(const QString& id) {
-    using Note = QString (*)();
-    static const QHash<QString, Note> notes{
-        {QStringLiteral("bluetooth"),
-         [] { return localized(module, QStringLiteral("BlueZ ister")); }},
-        {QStringLiteral("weather"),
-         [] { return localized(module, QStringLiteral("Konum servisi ve ağ bağlantısı ister")); }},
-        {QStringLiteral("systemhud"),
-         [] {
-             return localized(module, QStringLiteral("Parlaklık tuşları için X11 oturumu ister"));
-         }},
-        {QStringLiteral("clipboard"),
-         [] { return localized(module, QStringLiteral("Panonu okur")); }},
-        {QStringLiteral("capture"),
-         [] { return localized(module, QStringLiteral("X11 oturumu ister")); }},
-        {QStringLiteral("window"),
-         [] { return localized(module, QStringLiteral("X11 oturumu ister")); }},
-        {QStringLiteral("dictation"),
-         [] { return localized(module, QStringLiteral("Mikrofon ve X11 oturumu ister")); }},
-        {QStringLiteral("menubar"),
-         [] {
-             return localized(module, QStringLiteral("Sistem tepsisine bir ayırıcı öğe ekler"));
-         }},
-    };
-    const auto found = notes.constFind(id);
-    if (found == notes.constEnd()) {
-        return std::nullopt;
-    }
-    // Looked up on every read, in the language of the moment.
-    return (*found)();
+    m_modules->clear();
 }
 
 // MARK: host
@@ -168,14 +83,8 @@ void NotchCoordinator::connect(MeetingModel& model, PresenceMonitor& presence, C
     m_model = &model;
     m_presence = &presence;
     m_callbacks = std::move(callbacks);
-    for (const auto& each : m_modules) {
-        if (auto* keeper = dynamic_cast<NotchStreakKeeper*>(each.get())) {
-            keeper->restorePomodoroStreak(streak, lastPomodoroDay);
-        }
-        if (auto* hooks = dynamic_cast<NotchModuleHooks*>(each.get())) {
-            hooks->connect(m_callbacks);
-        }
-    }
+    m_band->setMeeting(m_model.data(), m_presence.data());
+    m_modules->connect(m_callbacks, streak, lastPomodoroDay);
 }
 
 void NotchCoordinator::start() {
@@ -197,19 +106,19 @@ void NotchCoordinator::start() {
             self->handleSystemEvent(event);
         }
     });
-    watchForEvents();
-    watchForMeetingBanner();
-    watchForActivities();
+    m_band->watchForEvents();
+    m_band->watchForMeetingBanner();
+    m_band->watchForActivities();
+    for (const auto& source : m_activitySources) {
+        source->start(*m_activities);
+    }
     qCInfo(lcNotchCoordinator).noquote() << QStringLiteral("notch başladı: %1 modül, açık=%2")
-                                                .arg(m_modules.size())
+                                                .arg(m_modules->size())
                                                 .arg(m_isEnabled ? 1 : 0);
 }
 
 void NotchCoordinator::stop() {
-    disconnectAll(m_eventWatch);
-    disconnectAll(m_bannerWatch);
-    disconnectAll(m_activityWatch);
-    m_watchesMeetingBand = false;
+    m_band->stop();
     m_systemEvents->stop();
     for (const auto& source : m_activitySources) {
         source->stop();
@@ -230,7 +139,6 @@ void NotchCoordinator::setEnabled(bool enabled) {
         m_controller->remove();
         m_surface = nullptr;
         m_surfaceWidget = nullptr;
-        m_surfaceWidget = nullptr;
         emit surfaceChanged();
     }
 }
@@ -240,8 +148,7 @@ void NotchCoordinator::setSuppressed(bool suppressed) {
 }
 
 void NotchCoordinator::present(const NotchNotification& notification) {
-    if (NotchNotificationSink* sink = moduleWith<NotchNotificationSink>()) {
-        sink->presentNotification(notification);
+    if (m_modules->presentNotification(notification)) {
         return;
     }
     // Without the notifications module they are only kept.
@@ -253,34 +160,7 @@ void NotchCoordinator::present(const NotchNotification& notification) {
 void NotchCoordinator::applySettings(const Settings& effective) {
     m_controller->setShowsOnScreensWithoutNotch(effective.notchShowsOnScreensWithoutNotch);
     m_controller->setShowsHoverHandleWhenHovering(effective.notchShowsHoverHandle);
-    for (const auto& each : m_modules) {
-        if (auto* hooks = dynamic_cast<NotchModuleHooks*>(each.get())) {
-            hooks->applySettings(effective);
-        }
-    }
-}
-
-// MARK: switches
-
-QList<ModuleDescriptor> NotchCoordinator::moduleDescriptors() const {
-    QList<ModuleDescriptor> descriptors;
-    for (NotchModule* each : m_registry->modules()) {
-        descriptors.append({each->id(), each->displayName(), defaultEnabled().contains(each->id()),
-                            requirementNote(each->id())});
-    }
-    return descriptors;
-}
-
-QList<std::pair<QString, bool>> NotchCoordinator::moduleStates() const {
-    QList<std::pair<QString, bool>> states;
-    for (NotchModule* each : m_registry->modules()) {
-        states.append({each->id(), each->isEnabled()});
-    }
-    return states;
-}
-
-void NotchCoordinator::setModuleEnabled(const QString& id, bool enabled) {
-    m_registry->setEnabled(enabled, id);
+    m_modules->applySettings(effective);
 }
 
 // MARK: panel
@@ -289,34 +169,27 @@ void NotchCoordinator::install() {
     QPointer<NotchCoordinator> self(this);
     NotchSurfaceView* built = nullptr;
     m_controller->install([&](NotchController& controller) -> QWidget* {
-        NotchSurfaceView::Parts parts{controller,
-                                      *m_registry,
-                                      m_model.data(),
-                                      m_presence.data(),
-                                      m_environment.meetingController.get(),
-                                      *m_activities,
-                                      m_debugBanner,
-                                      m_calendar,
-                                      QLocale(),
-                                      [self](const MeetingEvent& event) {
-                                          if (self && self->m_callbacks.onRunningLate) {
-                                              self->m_callbacks.onRunningLate(event);
-                                          }
-                                      },
-                                      m_environment.openSettings,
-                                      m_environment.openCameraSettings,
-                                      [self](const QList<QUrl>& files) {
-                                          NotchFileShelf* shelf =
-                                              self ? self->moduleWith<NotchFileShelf>() : nullptr;
-                                          if (shelf == nullptr) {
-                                              return false;
-                                          }
-                                          shelf->addFiles(files);
-                                          return true;
-                                      },
-                                      m_scheduler,
-                                      m_now,
-                                      m_environment.runsClock};
+        NotchSurfaceView::Parts parts{
+            controller,
+            *m_registry,
+            m_model.data(),
+            m_presence.data(),
+            m_environment.meetingController.get(),
+            *m_activities,
+            m_debugBanner,
+            m_calendar,
+            QLocale(),
+            [self](const MeetingEvent& event) {
+                if (self && self->m_callbacks.onRunningLate) {
+                    self->m_callbacks.onRunningLate(event);
+                }
+            },
+            m_environment.openSettings,
+            m_environment.openCameraSettings,
+            [self](const QList<QUrl>& files) { return self && self->m_modules->addFiles(files); },
+            m_scheduler,
+            m_now,
+            m_environment.runsClock};
         built = new NotchSurfaceView(std::move(parts));
         return built;
     });
@@ -333,11 +206,7 @@ void NotchCoordinator::handleSystemEvent(SystemEvent event) {
     case SystemEvent::didWake:
     case SystemEvent::clockChanged:
     case SystemEvent::timeZoneChanged:
-        for (const auto& each : m_modules) {
-            if (auto* watcher = dynamic_cast<NotchClockWatcher*>(each.get())) {
-                watcher->clockMayHaveJumped();
-            }
-        }
+        m_modules->clockMayHaveJumped();
         break;
     case SystemEvent::screensChanged:
         // Rebuilt for the new screens; a notch switched off stays off.
@@ -357,7 +226,7 @@ NotchCoordinator::runDebugHook(DebugHook hook, const QVariant& value) {
     using Failure = ApplicationActions::Failure;
     switch (hook) {
     case DebugHook::shelf:
-        if (moduleWith<NotchFileShelf>() == nullptr) {
+        if (!m_modules->acceptsFiles()) {
             return std::unexpected(
                 Failure{Failure::Kind::unavailable, QStringLiteral("no file shelf in the notch")});
         }
@@ -403,9 +272,7 @@ void NotchCoordinator::applyDebugHook(DebugHook hook, const QVariant& value) {
                 files.append(QUrl::fromLocalFile(path));
             }
         }
-        if (NotchFileShelf* target = moduleWith<NotchFileShelf>()) {
-            target->addFiles(files);
-        }
+        m_modules->addFiles(files);
         return;
     }
     case DebugHook::systemDemo:
@@ -451,168 +318,6 @@ void NotchCoordinator::applyDebugHook(DebugHook hook, const QVariant& value) {
             return;
         }
     }
-}
-
-// MARK: arbitration
-
-void NotchCoordinator::disconnectAll(std::vector<QMetaObject::Connection>& connections) {
-    for (const QMetaObject::Connection& connection : connections) {
-        QObject::disconnect(connection);
-    }
-    connections.clear();
-}
-
-MeetingBanner NotchCoordinator::meetingBand() const {
-    if (m_model == nullptr) {
-        return MeetingBanner::none;
-    }
-    const bool capture = m_presence != nullptr && m_presence->isCaptureActive();
-    return meetingBanner(m_model->state(), capture, hintThreshold);
-}
-
-bool NotchCoordinator::hasCalmContent() const {
-    if (m_model != nullptr && isWithinCalmWindow(m_model->state())) {
-        return true;
-    }
-    return !m_registry->glyphs(NotchGlyph::Side::leading).isEmpty() ||
-           !m_registry->glyphs(NotchGlyph::Side::trailing).isEmpty();
-}
-
-void NotchCoordinator::applyCalmContent() {
-    m_controller->setCalmContent(hasCalmContent());
-}
-
-void NotchCoordinator::applyMeetingBanner() {
-    applyCalmContent();
-    if (m_debugBanner) {
-        return;
-    }
-    switch (meetingBand()) {
-    case MeetingBanner::live:
-        if (m_environment.meetingController) {
-            m_environment.meetingController->refresh();
-        }
-        m_controller->setAmbientState(NotchState::live);
-        return;
-    case MeetingBanner::hint:
-        m_controller->setAmbientState(NotchState::hint);
-        return;
-    case MeetingBanner::none:
-        break;
-    }
-    // A presented module event owns the hint band; it is never withdrawn from here.
-    if (m_registry->winningEvent()) {
-        return;
-    }
-    const NotchState state = m_controller->state();
-    if (state == NotchState::hint || state == NotchState::live) {
-        m_controller->setAmbientState(NotchState::calm);
-    }
-}
-
-void NotchCoordinator::applyActivityBand() {
-    // The centre announces every expiry, changed or not, and this pass runs on its
-    // announcements: expire only what has aged out, or the two would call each other forever.
-    const Date now = m_now();
-    const QList<NotchActivity>& current = m_activities->activities();
-    if (std::any_of(current.begin(), current.end(), [&](const NotchActivity& activity) {
-            return now - activity.startedAt > activityAgeLimit;
-        })) {
-        m_activities->expire(activityAgeLimit, now);
-        return;
-    }
-    if (meetingBand() != MeetingBanner::none) {
-        return;
-    }
-    if (m_activities->winner()) {
-        m_controller->setAmbientState(NotchState::activity);
-    } else if (m_controller->state() == NotchState::activity) {
-        m_controller->setAmbientState(NotchState::calm);
-    }
-}
-
-void NotchCoordinator::applyWinningEvent() {
-    const auto winner = m_registry->winningEvent();
-    const std::optional<NotchEvent> event =
-        winner ? std::optional<NotchEvent>(winner->value) : std::nullopt;
-    if (event == m_appliedEvent) {
-        return;
-    }
-    m_appliedEvent = event;
-    if (event) {
-        m_controller->present(*event);
-    } else {
-        m_controller->dismissEvent();
-    }
-}
-
-void NotchCoordinator::watchForEvents() {
-    disconnectAll(m_eventWatch);
-    // An event already pending is shown at the next change of the winner, not at start.
-    const auto winner = m_registry->winningEvent();
-    m_appliedEvent = winner ? std::optional<NotchEvent>(winner->value) : std::nullopt;
-    const auto apply = [this] { applyWinningEvent(); };
-    m_eventWatch.push_back(
-        QObject::connect(m_registry.get(), &NotchModuleRegistry::moduleChanged, this, apply));
-    m_eventWatch.push_back(
-        QObject::connect(m_registry.get(), &NotchModuleRegistry::modulesChanged, this, apply));
-}
-
-void NotchCoordinator::watchForMeetingBanner() {
-    disconnectAll(m_bannerWatch);
-    const auto apply = [this] { applyMeetingBanner(); };
-    if (m_model != nullptr) {
-        m_bannerWatch.push_back(
-            QObject::connect(m_model.data(), &MeetingModel::stateChanged, this, apply));
-    }
-    if (m_presence != nullptr) {
-        m_bannerWatch.push_back(QObject::connect(
-            m_presence.data(), &PresenceMonitor::isCameraInUseChanged, this, apply));
-        m_bannerWatch.push_back(QObject::connect(
-            m_presence.data(), &PresenceMonitor::isMicrophoneInUseChanged, this, apply));
-    }
-    // Module glyphs change what the calm notch has to show: recomputed at once, not only at the
-    // next change of the meeting or of capture.
-    const auto calm = [this] { applyCalmContent(); };
-    m_bannerWatch.push_back(
-        QObject::connect(m_registry.get(), &NotchModuleRegistry::moduleChanged, this, calm));
-    m_bannerWatch.push_back(
-        QObject::connect(m_registry.get(), &NotchModuleRegistry::modulesChanged, this, calm));
-    m_watchesMeetingBand = true;
-    applyMeetingBanner();
-}
-
-void NotchCoordinator::watchForActivities() {
-    disconnectAll(m_activityWatch);
-    m_activityWatch.push_back(QObject::connect(m_activities.get(),
-                                               &NotchActivityCenter::activitiesChanged, this,
-                                               [this] { applyActivityBand(); }));
-    for (const auto& source : m_activitySources) {
-        source->start(*m_activities);
-    }
-    applyActivityBand();
-}
-
-// MARK: faces
-
-NotchModules notchModules(std::shared_ptr<NotchCoordinator> coordinator) {
-    NotchModules faces;
-    faces.host = coordinator;
-    faces.registry = coordinator;
-    if (auto* face = coordinator->moduleWith<AwakeToggle>()) {
-        faces.awake = std::shared_ptr<AwakeToggle>(coordinator, face);
-    }
-    if (auto* face = coordinator->moduleWith<MenuBarSeparator>()) {
-        faces.menuBar = std::shared_ptr<MenuBarSeparator>(coordinator, face);
-    }
-    if (auto* face = coordinator->moduleWith<WindowPlacement>()) {
-        faces.windowPlacement = std::shared_ptr<WindowPlacement>(coordinator, face);
-    }
-    if (auto* face = coordinator->moduleWith<SystemMonitorDashboard>()) {
-        faces.systemMonitor = std::shared_ptr<SystemMonitorDashboard>(coordinator, face);
-    }
-    faces.fillAbsent();
-    return faces;
 }
 
 } // namespace orvel

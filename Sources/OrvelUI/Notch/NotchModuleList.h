@@ -12,10 +12,11 @@ namespace orvel {
 
 class ClipboardStore;
 
-// The notch's modules in registration order: one factory a line. The order is the order of the
-// settings window's list, of applying the user's overrides and of every tie the registry breaks
-// (which event wins, which glyph stands first), so a new module goes to its place in the list
-// below rather than to its end. The clipboard module is listed only with a clipboard store.
+// The notch's modules in registration order: one registration (its module's factory) a line. The
+// order is the order of the settings window's list, of applying the user's overrides and of every
+// tie the registry breaks (which event wins, which glyph stands first), so a new module goes to its
+// place in the list below rather than to its end. The clipboard module is listed only with a
+// clipboard store.
 [[nodiscard]] std::vector<NotchModuleFactory>
 standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore = {});
 

@@ -15,6 +15,7 @@
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchActivityView.h"
+#include "OrvelUI/Notch/NotchAmbientBand.h"
 #include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchChromeRow.h"
 #include "OrvelUI/Notch/NotchCountdownText.h"
@@ -44,13 +45,6 @@ QWidget* makeHost(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return host;
-}
-
-bool isWithinCalmWindow(const CountdownState& state) {
-    if (state.kind == CountdownState::Kind::idle) {
-        return false;
-    }
-    return state.remaining > 0 && state.remaining < NotchCoordinator::calmCountdownWindow;
 }
 
 } // namespace
@@ -108,7 +102,7 @@ MeetingBanner NotchSurfaceView::banner() const {
         return MeetingBanner::none;
     }
     const bool capture = m_parts.presence != nullptr && m_parts.presence->isCaptureActive();
-    return meetingBanner(m_parts.model->state(), capture, NotchCoordinator::hintThreshold);
+    return meetingBanner(m_parts.model->state(), capture, notchHintThreshold);
 }
 
 CountdownState NotchSurfaceView::clockState() const {
@@ -135,7 +129,7 @@ CountdownState NotchSurfaceView::clockState() const {
 }
 
 std::optional<QString> NotchSurfaceView::calmCountdown() const {
-    if (m_parts.model == nullptr || !isWithinCalmWindow(m_parts.model->state())) {
+    if (m_parts.model == nullptr || !isWithinCalmCountdownWindow(m_parts.model->state())) {
         return std::nullopt;
     }
     return notchCountdownText(clockState());

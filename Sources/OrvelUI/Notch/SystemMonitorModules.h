@@ -1,9 +1,8 @@
 #pragma once
 
-// The system monitor's parts as the application wires them: the battery and system monitor
-// notch modules for the notch's module list, and the metrics tray item's factory.
+// The metrics tray item as the application wires it (the system monitor's notch module has its
+// registration beside the module).
 
-#include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Seams/SubsystemContext.h"
 
 #include <functional>
@@ -12,15 +11,6 @@
 namespace orvel {
 
 class StatusItem;
-
-// The battery module over a battery source of its own that follows the machine's power
-// sources (separate from the metrics store's).
-[[nodiscard]] NotchModuleFactory batteryModuleFactory();
-
-// The system monitor module over the shared metrics store (none without one), following the
-// notch controller, with the user's alert rules and the store's economy pace from each settings
-// pass.
-[[nodiscard]] NotchModuleFactory systemMonitorModuleFactory();
 
 // The metrics tray item over the shared metrics store (null without one); its tray item is made
 // by `makeStatusItem` (the desktop's tray when empty) under its own id.

@@ -6,6 +6,7 @@
 // it does, which stands in for a module that is not there: it keeps its switches, shows nothing
 // and starts no loop.
 
+#include "NotchModules/NotchModuleRegistration.h"
 #include "NotchModules/NotchNotification.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/AwakeSession.h"
@@ -34,19 +35,7 @@ struct Settings;
 class NotchHost {
 public:
     // What the notch hands back to the application.
-    struct Callbacks {
-        // "Running late" on the meeting band.
-        std::function<void(const MeetingEvent&)> onRunningLate;
-        // A button of a notch notification: the notification's id and the action's id.
-        std::function<void(const QString& id, const QString& action)> onNotificationAction;
-        // The force-delete module, and the shelf's "send to force delete".
-        std::function<void()> onOpenForceDelete;
-        std::function<void(const QList<QUrl>&)> onSendToForceDelete;
-        // A pomodoro round finished: the new streak and the day of the round.
-        std::function<void(std::int64_t streak, Date day)> onStreakChanged;
-        // The user picked other keep-awake options.
-        std::function<void(const AwakeOptions&)> onAwakeOptionsChanged;
-    };
+    using Callbacks = NotchHostCallbacks;
 
     virtual ~NotchHost() = default;
 

@@ -1,0 +1,347 @@
+#include "NotchModules/Awake/AwakeFocusedView.h"
+
+#include "AwakeKit/AwakeController.h"
+#include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Awake/AwakeExpandedView.h"
+#include "NotchModules/Awake/AwakeNotchModule.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Surface.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+
+QHBoxLayout* row(int spacing) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QString colorName(const QColor& color) {
+    return color.name(QColor::HexArgb);
+}
+
+QLabel* caption(const QString& text, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Ov::UI::caption());
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(colorName(color)));
+    return label;
+}
+
+} // namespace
+
+QString AwakeFocusedView::label(PowerAssertionKind kind) {
+    switch (kind) {
+    case PowerAssertionKind::systemSleep:
+        return localized(module, QStringLiteral("Sistem uyumuyor"));
+    case PowerAssertionKind::displaySleep:
+        return localized(module, QStringLiteral("Ekran uyumuyor"));
+    case PowerAssertionKind::lidClosed:
+        return localized(module, QStringLiteral("Kapak kapalıyken de uyanık"));
+    case PowerAssertionKind::diskIdle:
+        return localized(module, QStringLiteral("Diskler durmuyor"));
+    }
+    return {};
+}
+
+AwakeFocusedView::AwakeFocusedView(AwakeNotchModule& module, QWidget* parent)
+    : QWidget(parent)
+    , m_module(module)
+    , m_leading(new QVBoxLayout)
+    , m_untilDate(module.now() + 3600) {
+    setObjectName(QStringLiteral("awake.focused"));
+    setOvSurface(this, OvSurfaceKind::dark);
+
+    auto* pane = new QHBoxLayout(this);
+    pane->setContentsMargins(0, 6, 0, 0);
+    pane->setSpacing(22);
+    pane->setAlignment(Qt::AlignTop);
+
+    auto* leading = new QWidget(this);
+    leading->setFixedWidth(262);
+    m_leading->setContentsMargins(0, 0, 0, 0);
+    m_leading->setSpacing(12);
+    m_leading->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    leading->setLayout(m_leading);
+    pane->addWidget(leading, 0, Qt::AlignTop);
+
+    auto* rule = new QFrame(this);
+    rule->setFixedWidth(1);
+    rule->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 23); border: none;"));
+    pane->addWidget(rule);
+
+    pane->addWidget(buildTrailingColumn(), 1, Qt::AlignTop);
+
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &AwakeFocusedView::refresh);
+    connect(&module.controller(), &AwakeController::changed, this, [this] {
+        refresh();
+        refreshToggles();
+    });
+    refresh();
+}
+
+void AwakeFocusedView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+    refreshApplicationRow();
+    m_tick.start();
+}
+
+void AwakeFocusedView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_tick.stop();
+}
+
+void AwakeFocusedView::refresh() {
+    clearPaneLayout(m_leading);
+    buildLeadingColumn();
+    showNewPaneChildren(m_leading->parentWidget());
+}
+
+void AwakeFocusedView::buildLeadingColumn() {
+    clearPaneLayout(m_leading);
+    AwakeController& controller = m_module.controller();
+    const Date now = m_module.now();
+    QWidget* column = m_leading->parentWidget();
+    if (!controller.isActive()) {
+        auto* title = new NotchText(localized(module, QStringLiteral("Kapalı")), Ov::Display::s(),
+                                    Ov::Ink::c400(), 1, 0.55, column);
+        title->setObjectName(QStringLiteral("awake.figure"));
+        m_leading->addWidget(title);
+        auto* note = new NotchText(
+            localized(module, QStringLiteral("Bilgisayar normal uyku ayarlarına göre uyuyor.")),
+            Ov::UI::caption(), Ov::Ink::c500(), 4, 1.0, column);
+        note->setObjectName(QStringLiteral("awake.idleNote"));
+        m_leading->addWidget(note);
+        return;
+    }
+    auto* figure = new NotchText(awakeFigure(controller, now), Ov::Display::s(), Ov::Paper::c100(),
+                                 1, 0.55, column);
+    figure->setObjectName(QStringLiteral("awake.figure"));
+    m_leading->addWidget(figure);
+    if (const auto& reason = controller.reason()) {
+        auto* mono = new OvMonoLabel(*reason, 9, 0.14, Ov::Ink::c400(), column);
+        mono->setObjectName(QStringLiteral("awake.reason"));
+        m_leading->addWidget(mono);
+    }
+    auto* held = new QVBoxLayout;
+    held->setContentsMargins(0, 0, 0, 0);
+    held->setSpacing(3);
+    for (const PowerAssertionKind kind : awakeHeldKinds(controller)) {
+        QHBoxLayout* line = row(6);
+        line->addWidget(new NotchSymbol(QStringLiteral("checkmark"), 9, OvOn::green(),
+                                        OvSymbolWeight::semibold, column));
+        QLabel* text = caption(label(kind), Ov::Ink::c400(), column);
+        text->setObjectName(QStringLiteral("awake.held.") +
+                            QString::fromLatin1(EnumCases<PowerAssertionKind>::raw(kind)));
+        line->addWidget(text);
+        line->addStretch(1);
+        held->addLayout(line);
+    }
+    m_leading->addLayout(held);
+    QHBoxLayout* pills = row(8);
+    if (controller.remaining(now)) {
+        auto* extend = new OvPill(
+            localized(module, QStringLiteral("+30 dk")), std::nullopt, OvPill::Tone::neutral,
+            [this] { m_module.extend(1800); }, column);
+        extend->setObjectName(QStringLiteral("awake.extend"));
+        pills->addWidget(extend);
+    }
+    auto* end = new OvPill(
+        localized(module, QStringLiteral("Bitir")), QStringLiteral("stop.fill"),
+        OvPill::Tone::accent, [this] { m_module.stop(); }, column);
+    end->setObjectName(QStringLiteral("awake.stop"));
+    pills->addWidget(end);
+    pills->addStretch(1);
+    m_leading->addLayout(pills);
+}
+
+QWidget* AwakeFocusedView::buildTrailingColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    layout->addWidget(NotchType::secondary(localized(module, QStringLiteral("Süre")), column));
+    QHBoxLayout* presets = row(5);
+    for (const AwakeQuickDuration preset : EnumCases<AwakeQuickDuration>::all) {
+        auto* chip = new NotchChip(
+            shortLabel(preset), false, [this, preset] { m_module.start(preset); }, column);
+        chip->setObjectName(QStringLiteral("awake.preset.") +
+                            QString::fromLatin1(EnumCases<AwakeQuickDuration>::raw(preset)));
+        presets->addWidget(chip);
+    }
+    presets->addStretch(1);
+    layout->addLayout(presets);
+
+    // Until a time of day.
+    QHBoxLayout* until = row(8);
+    until->addWidget(
+        caption(localized(module, QStringLiteral("Saate kadar")), Ov::Ink::c400(), column));
+    m_timePicker = new QTimeEdit(m_untilDate.toQDateTime().toLocalTime().time(), column);
+    m_timePicker->setObjectName(QStringLiteral("awake.untilTime"));
+    m_timePicker->setDisplayFormat(Locale::hourMinuteFormat(QLocale()));
+    // The dark pane's style leaves the spin arrows as blank blocks; typing, the arrow keys and
+    // the wheel still change the time.
+    m_timePicker->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_timePicker->setFont(Ov::UI::control());
+    m_timePicker->setStyleSheet(QStringLiteral(
+        "QTimeEdit { color: #e4ded2; background: rgba(255, 255, 255, 20); border: none;"
+        " border-radius: 4px; padding: 1px 4px; }"));
+    connect(m_timePicker, &QTimeEdit::timeChanged, this,
+            [this](const QTime& time) { setUntilTime(time); });
+    until->addWidget(m_timePicker);
+    auto* untilStart = new NotchChip(
+        localized(module, QStringLiteral("Başlat")), false,
+        [this] { m_module.startUntil(m_untilDate); }, column);
+    untilStart->setObjectName(QStringLiteral("awake.untilStart"));
+    until->addWidget(untilStart);
+    until->addStretch(1);
+    layout->addLayout(until);
+
+    // While an application runs.
+    QHBoxLayout* whileApp = row(8);
+    whileApp->addWidget(
+        caption(localized(module, QStringLiteral("Uygulama çalışırken")), Ov::Ink::c400(), column));
+    m_appMenu = new QToolButton(column);
+    m_appMenu->setObjectName(QStringLiteral("awake.appMenu"));
+    m_appMenu->setPopupMode(QToolButton::InstantPopup);
+    m_appMenu->setAutoRaise(true);
+    m_appMenu->setFont(Ov::UI::control());
+    m_appMenu->setStyleSheet(
+        QStringLiteral("QToolButton { color: #e4ded2; background: transparent; border: none; }"
+                       "QToolButton::menu-indicator { image: none; }"));
+    auto* menu = new QMenu(m_appMenu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const RunningDesktopApplication& application : m_module.runningApplications()) {
+            menu->addAction(application.name, this,
+                            [this, bundle = application.bundle] { selectApp(bundle); });
+        }
+    });
+    m_appMenu->setMenu(menu);
+    whileApp->addWidget(m_appMenu);
+    m_appStart = new NotchChip(
+        localized(module, QStringLiteral("Başlat")), false,
+        [this] {
+            if (!m_selectedApp.isEmpty()) {
+                m_module.startWhileRunning(m_selectedApp, selectedAppLabel());
+            }
+        },
+        column);
+    m_appStart->setObjectName(QStringLiteral("awake.appStart"));
+    whileApp->addWidget(m_appStart);
+    whileApp->addStretch(1);
+    layout->addLayout(whileApp);
+    refreshApplicationRow();
+
+    auto* divider = new QFrame(column);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 23); border: none;"));
+    layout->addWidget(divider);
+
+    layout->addWidget(
+        NotchType::secondary(localized(module, QStringLiteral("Neyi uyanık tutsun")), column));
+    auto* toggles = new QVBoxLayout;
+    toggles->setContentsMargins(0, 0, 0, 0);
+    toggles->setSpacing(4);
+    const struct {
+        QString title;
+        bool AwakeOptions::*option;
+        const char* name;
+    } options[] = {
+        {localized(module, QStringLiteral("Ekran da uyanık kalsın")),
+         &AwakeOptions::keepsDisplayAwake, "keepsDisplayAwake"},
+        {localized(module, QStringLiteral("Kapak kapalıyken de")),
+         &AwakeOptions::worksWithLidClosed, "worksWithLidClosed"},
+        {localized(module, QStringLiteral("Diskler durmasın")), &AwakeOptions::keepsDiskAwake,
+         "keepsDiskAwake"},
+    };
+    const QColor soft = ovAccent(this).soft();
+    for (int i = 0; i < 3; ++i) {
+        auto* toggle = new QCheckBox(options[i].title, column);
+        toggle->setObjectName(QStringLiteral("awake.option.") + QLatin1String(options[i].name));
+        toggle->setFont(Ov::UI::caption());
+        toggle->setStyleSheet(
+            QStringLiteral("QCheckBox { color: %1; background: transparent; spacing: 6px; }"
+                           "QCheckBox::indicator { width: 20px; height: 11px; border-radius: 5px;"
+                           " background: rgba(255, 255, 255, 38); }"
+                           "QCheckBox::indicator:checked { background: %2; }")
+                .arg(colorName(Ov::Ink::c400()), colorName(soft)));
+        const auto option = options[i].option;
+        connect(toggle, &QCheckBox::clicked, this, [this, option](bool on) {
+            m_module.setOption(option, on);
+            refreshToggles();
+        });
+        m_toggles[i] = toggle;
+        toggles->addWidget(toggle);
+    }
+    layout->addLayout(toggles);
+    refreshToggles();
+    return column;
+}
+
+void AwakeFocusedView::refreshToggles() {
+    const AwakeOptions& options = m_module.defaultOptions();
+    const bool values[] = {options.keepsDisplayAwake, options.worksWithLidClosed,
+                           options.keepsDiskAwake};
+    for (int i = 0; i < 3; ++i) {
+        if (m_toggles[i] != nullptr) {
+            m_toggles[i]->setChecked(values[i]);
+        }
+    }
+}
+
+void AwakeFocusedView::setUntilTime(const QTime& time) {
+    QDateTime local = m_untilDate.toQDateTime().toLocalTime();
+    local.setTime(QTime(time.hour(), time.minute()));
+    m_untilDate = Date::fromQDateTime(local);
+}
+
+void AwakeFocusedView::selectApp(const QString& bundleIdentifier) {
+    m_selectedApp = bundleIdentifier;
+    refreshApplicationRow();
+}
+
+QString AwakeFocusedView::selectedAppLabel() const {
+    if (m_selectedApp.isEmpty()) {
+        return localized(module, QStringLiteral("Seç"));
+    }
+    for (const RunningDesktopApplication& application : m_module.runningApplications()) {
+        if (application.bundle == m_selectedApp) {
+            return application.name;
+        }
+    }
+    return m_selectedApp;
+}
+
+void AwakeFocusedView::refreshApplicationRow() {
+    if (m_appMenu == nullptr) {
+        return;
+    }
+    m_appMenu->setText(selectedAppLabel() + QStringLiteral(" ▾"));
+    m_appStart->setVisible(!m_selectedApp.isEmpty());
+}
+
+} // namespace orvel

@@ -1,0 +1,221 @@
+#include "NotchModules/Awake/AwakeNotchModule.h"
+
+#include "AwakeKit/AwakeController.h"
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Awake/AwakeExpandedView.h"
+#include "NotchModules/Awake/AwakeFocusedView.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Usage.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+const char* const module = "NotchModules";
+const QString cup = QStringLiteral("cup.and.saucer.fill");
+} // namespace
+
+AwakeNotchModule::AwakeNotchModule(
+    std::shared_ptr<AwakeController> controller, Scheduler& scheduler, std::function<Date()> now,
+    std::function<QList<RunningDesktopApplication>()> runningApplications, QObject* parent)
+    : NotchModule(true, parent)
+    , m_controller(std::move(controller))
+    , m_scheduler(scheduler)
+    , m_now(now ? std::move(now) : std::function<Date()>([] {
+        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
+    }))
+    , m_runningApplications(runningApplications ? std::move(runningApplications)
+                                                : std::function<QList<RunningDesktopApplication>()>(
+                                                      &runningApplicationsForSessions))
+    , m_displayName(localized(module, QStringLiteral("Uyanık tut")))
+    , m_wasActive(m_controller->isActive()) {
+    // The glyph, the wish for attention and the tool meta follow the controller whether or not
+    // the module is watching for announcements.
+    connect(m_controller.get(), &AwakeController::changed, this,
+            &AwakeNotchModule::onControllerChanged);
+    onControllerChanged();
+}
+
+AwakeNotchModule::~AwakeNotchModule() = default;
+
+QString AwakeNotchModule::id() const {
+    return QStringLiteral("awake");
+}
+
+void AwakeNotchModule::activate() {
+    m_watching = true;
+    watchPass();
+}
+
+void AwakeNotchModule::deactivate() {
+    m_watching = false;
+    setPendingEvent(std::nullopt);
+}
+
+void AwakeNotchModule::onControllerChanged() {
+    const bool active = m_controller->isActive();
+    setGlyph(active ? std::optional<NotchGlyph>(NotchGlyph{id(), NotchPriority::userInitiated,
+                                                           NotchGlyph::Side::trailing})
+                    : std::nullopt);
+    setWantsAttention(active);
+    if (m_watching) {
+        watchPass();
+    }
+    notifyChanged();
+}
+
+void AwakeNotchModule::watchPass() {
+    const bool active = m_controller->isActive();
+    if (active == m_wasActive) {
+        return;
+    }
+    m_wasActive = active;
+    announce(active ? QStringLiteral("awake.started") : QStringLiteral("awake.ended"));
+}
+
+void AwakeNotchModule::announce(const QString& eventID) {
+    setPendingEvent(NotchEvent{eventID, NotchPriority::userInitiated, eventDuration});
+    std::erase_if(m_clears, [](const TaskHandle& handle) { return !handle.isPending(); });
+    m_clears.push_back(m_scheduler.after(eventDuration, [this] { setPendingEvent(std::nullopt); }));
+}
+
+QWidget* AwakeNotchModule::glyphView(QWidget* parent) {
+    auto* symbol = new NotchSymbol(cup, 11, Qt::white, OvSymbolWeight::regular, parent);
+    symbol->setAccessibleName(localized(module, QStringLiteral("Bilgisayar uyanık tutuluyor")));
+    return symbol;
+}
+
+QWidget* AwakeNotchModule::eventView(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new NotchSymbol(cup, 13, Qt::white, OvSymbolWeight::regular, row));
+    const QString text = m_controller->isActive()
+                             ? localized(module, QStringLiteral("Uyanık tutuluyor"))
+                             : localized(module, QStringLiteral("Uyanık tutma bitti"));
+    layout->addWidget(new NotchText(text, Ov::UI::regular(), Qt::white, 1, 1.0, row));
+    return row;
+}
+
+QWidget* AwakeNotchModule::expandedView(QWidget* parent) {
+    return new AwakeExpandedView(*this, parent);
+}
+
+QWidget* AwakeNotchModule::focusedView(QWidget* parent) {
+    return new AwakeFocusedView(*this, parent);
+}
+
+std::optional<NotchToolDescriptor> AwakeNotchModule::toolDescriptor() const {
+    NotchToolDescriptor descriptor;
+    descriptor.title = m_displayName;
+    descriptor.systemImage = cup;
+    descriptor.tint = NotchToolTint::amber;
+    descriptor.order = 10;
+    return descriptor;
+}
+
+QString AwakeNotchModule::toolMeta() const {
+    if (m_controller->isActive()) {
+        return localizedFormat(module, QStringLiteral("Açık — %@"),
+                               {m_controller->reason().value_or(QString())});
+    }
+    return localized(module, QStringLiteral("Süre, saat ya da uygulama"));
+}
+
+void AwakeNotchModule::activateTool(NotchController& controller) {
+    controller.focus(id(), QSizeF(paneWidth, paneHeight));
+}
+
+QList<RunningDesktopApplication> AwakeNotchModule::runningApplications() const {
+    QList<RunningDesktopApplication> applications;
+    for (const RunningDesktopApplication& application : m_runningApplications()) {
+        if (!application.bundle.isEmpty() && !application.name.isEmpty()) {
+            applications.append(application);
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(applications.begin(), applications.end(),
+                     [&](const RunningDesktopApplication& a, const RunningDesktopApplication& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    return applications;
+}
+
+void AwakeNotchModule::setOnOptionsChanged(std::function<void(const AwakeOptions&)> callback) {
+    m_onOptionsChanged = callback ? std::move(callback) : [](const AwakeOptions&) {};
+}
+
+void AwakeNotchModule::start(AwakeQuickDuration preset) {
+    Usage::send(UsageEvent::awakeStarted);
+    m_controller->start(sessionKind(preset), m_defaultOptions, reason(preset));
+}
+
+void AwakeNotchModule::startUntil(Date moment) {
+    const Date now = m_now();
+    if (!(now < moment)) {
+        const QDateTime local = moment.toQDateTime().toLocalTime();
+        moment = Date::fromQDateTime(local.addDays(1));
+    }
+    if (!(now < moment)) {
+        return;
+    }
+    const QString time =
+        QLocale::system().toString(moment.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
+    Usage::send(UsageEvent::awakeStarted);
+    m_controller->start(AwakeSessionKind::untilTime(moment), m_defaultOptions,
+                        localizedFormat(module, QStringLiteral("%@'a kadar"), {time}));
+}
+
+void AwakeNotchModule::startWhileRunning(const QString& bundleIdentifier, const QString& name) {
+    if (bundleIdentifier.isEmpty()) {
+        return;
+    }
+    Usage::send(UsageEvent::awakeStarted);
+    m_controller->start(AwakeSessionKind::whileAppRunning(bundleIdentifier), m_defaultOptions,
+                        name);
+}
+
+void AwakeNotchModule::setOption(bool AwakeOptions::*option, bool value) {
+    if (m_defaultOptions.*option == value) {
+        return;
+    }
+    m_defaultOptions.*option = value;
+    m_onOptionsChanged(m_defaultOptions);
+    if (m_controller->isActive() && m_controller->kind()) {
+        // The same kind again, from now: a duration runs whole again, an until-time keeps its
+        // end. The controller is active before and after, so nothing is announced.
+        const AwakeSessionKind kind = *m_controller->kind();
+        m_controller->start(kind, m_defaultOptions, m_controller->reason().value_or(m_displayName));
+    }
+}
+
+void AwakeNotchModule::toggle() {
+    if (m_controller->isActive()) {
+        m_controller->stop();
+        return;
+    }
+    Usage::send(UsageEvent::awakeStarted);
+    m_controller->start(AwakeSessionKind::duration(3600), m_defaultOptions,
+                        reason(AwakeQuickDuration::h1));
+}
+
+void AwakeNotchModule::extend(TimeInterval seconds) {
+    m_controller->extend(seconds);
+}
+
+void AwakeNotchModule::stop() {
+    m_controller->stop();
+}
+
+} // namespace orvel

@@ -1,0 +1,26 @@
+#include "NotchModules/Awake/AwakeRegistration.h"
+
+#include "NotchModules/Awake/AwakeNotchModule.h"
+#include "OrvelCore/Settings.h"
+
+namespace orvel {
+
+NotchModuleFactory awakeModuleFactory() {
+    return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+        if (!context.keepAwake) {
+            return std::nullopt;
+        }
+        auto* module = new AwakeNotchModule(context.keepAwake, context.scheduler, context.now);
+        NotchModuleRegistration made = registration(std::unique_ptr<NotchModule>(module));
+        made.hooks.connect = [module](const NotchHostCallbacks& callbacks) {
+            module->setOnOptionsChanged(callbacks.onAwakeOptionsChanged);
+        };
+        made.hooks.applySettings = [module](const Settings& effective) {
+            module->setDefaultOptions(effective.awakeOptions);
+        };
+        made.hooks.toggleAwake = [module] { module->toggle(); };
+        return made;
+    };
+}
+
+} // namespace orvel

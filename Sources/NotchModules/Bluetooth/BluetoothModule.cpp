@@ -1,0 +1,351 @@
+#include "NotchModules/Bluetooth/BluetoothModule.h"
+
+#include "NotchKit/NotchPaneComponents.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelDesign/Typography.h"
+#include "Platform/Bluetooth/BluetoothCenter.h"
+
+#include <QHBoxLayout>
+#include <QSet>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+const QString eventID = QStringLiteral("bluetooth.change");
+
+QColor secondary() {
+    QColor color(Qt::white);
+    color.setAlphaF(0.55F);
+    return color;
+}
+
+const QColor& blue() {
+    static const QColor color(0x0a, 0x84, 0xff);
+    return color;
+}
+
+const QColor& orange() {
+    static const QColor color(0xff, 0x9f, 0x0a);
+    return color;
+}
+
+QSet<QString> ids(const QList<BluetoothModule::Device>& devices) {
+    QSet<QString> result;
+    for (const auto& device : devices) {
+        result.insert(device.id);
+    }
+    return result;
+}
+
+QHBoxLayout* row(QWidget* widget, int spacing) {
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+QString BluetoothModule::Change::message() const {
+    return kind == Kind::connected
+               ? localizedFormat(module, QStringLiteral("%@ bağlandı"), {device.name})
+               : localizedFormat(module, QStringLiteral("%@ ayrıldı"), {device.name});
+}
+
+QString BluetoothModule::message(Unavailability reason) {
+    switch (reason) {
+    case Unavailability::permissionDenied:
+        break;
+    }
+    return localized(module, QStringLiteral("Bluetooth'a erişilemiyor. BlueZ servisi "
+                                            "(bluetoothd) çalışmıyor ya da Orvel'a erişim "
+                                            "izni vermedi."));
+}
+
+BluetoothModule::BluetoothModule(std::shared_ptr<BluetoothCenter> center, Scheduler& scheduler,
+                                 QObject* parent)
+    : NotchModule(false, parent)
+    , m_center(std::move(center))
+    , m_scheduler(scheduler)
+    , m_displayName(QStringLiteral("Bluetooth")) {}
+
+BluetoothModule::~BluetoothModule() {
+    QObject::disconnect(m_observation);
+    m_center->stopObserving();
+}
+
+void BluetoothModule::activate() {
+    if (m_state.kind == State::Kind::observing || m_state.kind == State::Kind::polling ||
+        m_setupTask.isPending() || m_isInstalling) {
+        return;
+    }
+    m_setupTask = m_scheduler.after(setupDelay, [this] { installObservers(); });
+}
+
+void BluetoothModule::deactivate() {
+    m_setupTask.cancel();
+    QObject::disconnect(m_observation);
+    m_center->stopObserving();
+    m_pollTask.cancel();
+    m_eventClearTask.cancel();
+    ++m_run;
+    m_isInstalling = false;
+    m_state = State{};
+    m_connectedDevices.clear();
+    m_lastChange.reset();
+    setPendingEvent(std::nullopt);
+    notifyChanged();
+}
+
+void BluetoothModule::installObservers() {
+    m_isInstalling = true;
+    const bool observing = m_center->startObserving();
+    const std::weak_ptr<int> alive = m_alive;
+    const int run = m_run;
+    m_center->refresh([this, alive, run, observing] {
+        if (!alive.expired() && run == m_run) {
+            finishInstalling(observing);
+        }
+    });
+}
+
+void BluetoothModule::finishInstalling(bool observing) {
+    m_isInstalling = false;
+    if (m_center->isAccessDenied()) {
+        m_center->stopObserving();
+        setState(State{State::Kind::unavailable, Unavailability::permissionDenied});
+        return;
+    }
+    m_connectedDevices = currentlyConnectedDevices();
+    notifyChanged();
+    if (!observing) {
+        startFallbackPolling();
+        return;
+    }
+    m_observation =
+        connect(m_center.get(), &BluetoothCenter::changed, this, &BluetoothModule::onCenterChanged);
+    setState(State{State::Kind::observing, std::nullopt});
+}
+
+void BluetoothModule::onCenterChanged() {
+    if (m_state.kind != State::Kind::observing) {
+        return;
+    }
+    // Only connections and disconnections count: a device that stays keeps the name it had.
+    for (const Change& change : changes(m_connectedDevices, currentlyConnectedDevices())) {
+        apply(change);
+    }
+}
+
+void BluetoothModule::startFallbackPolling() {
+    setState(State{State::Kind::polling, std::nullopt});
+    schedulePoll();
+}
+
+void BluetoothModule::schedulePoll() {
+    m_pollTask = m_scheduler.schedule(fallbackPollInterval, fallbackPollTolerance, [this] {
+        const std::weak_ptr<int> alive = m_alive;
+        const int run = m_run;
+        m_center->refresh([this, alive, run] {
+            if (alive.expired() || run != m_run || m_state.kind != State::Kind::polling) {
+                return;
+            }
+            const QList<Device> current = currentlyConnectedDevices();
+            for (const Change& change : changes(m_connectedDevices, current)) {
+                apply(change);
+            }
+            // The fresh list also brings new names and the service's order.
+            m_connectedDevices = current;
+            notifyChanged();
+            schedulePoll();
+        });
+    });
+}
+
+void BluetoothModule::apply(const Change& change) {
+    const auto sameID = [&](const Device& device) { return device.id == change.device.id; };
+    const bool known = std::any_of(m_connectedDevices.begin(), m_connectedDevices.end(), sameID);
+    if (change.kind == Change::Kind::connected) {
+        if (known) {
+            return;
+        }
+        m_connectedDevices.append(change.device);
+    } else {
+        if (!known) {
+            return;
+        }
+        m_connectedDevices.removeIf(sameID);
+    }
+    m_lastChange = change;
+    setPendingEvent(NotchEvent{eventID, NotchPriority::system, eventDuration});
+    // Each change restarts the take-back, so the event goes 2 s after the latest change.
+    m_eventClearTask = m_scheduler.after(eventDuration, [this] { setPendingEvent(std::nullopt); });
+    notifyChanged();
+}
+
+void BluetoothModule::setState(State state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    notifyChanged();
+}
+
+QList<BluetoothModule::Device> BluetoothModule::currentlyConnectedDevices() const {
+    QList<Device> devices;
+    for (const BluetoothDevice& device : connectedPairedDevices(m_center->devices())) {
+        devices.append(snapshot(device));
+    }
+    return devices;
+}
+
+QList<BluetoothModule::Change> BluetoothModule::changes(const QList<Device>& from,
+                                                        const QList<Device>& to) {
+    const QSet<QString> oldIDs = ids(from);
+    const QSet<QString> newIDs = ids(to);
+    QList<Change> result;
+    for (const Device& device : from) {
+        if (!newIDs.contains(device.id)) {
+            result.append(Change{Change::Kind::disconnected, device});
+        }
+    }
+    for (const Device& device : to) {
+        if (!oldIDs.contains(device.id)) {
+            result.append(Change{Change::Kind::connected, device});
+        }
+    }
+    return result;
+}
+
+QString BluetoothModule::symbolName(quint32 majorClass, quint32 minorClass) {
+    switch (majorClass) {
+    case 1:
+        return QStringLiteral("laptopcomputer");
+    case 2:
+        return QStringLiteral("iphone");
+    case 4:
+        return QStringLiteral("headphones");
+    case 5:
+        switch (minorClass & 0x30) {
+        case 0x10:
+            return QStringLiteral("keyboard");
+        case 0x20:
+            return QStringLiteral("computermouse");
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("dot.radiowaves.right");
+}
+
+std::pair<quint32, quint32> BluetoothModule::deviceClasses(const BluetoothDevice& device) {
+    if (device.deviceClass != 0) {
+        return {(device.deviceClass >> 8) & 0x1f, (device.deviceClass >> 2) & 0x3f};
+    }
+    const QString& icon = device.icon;
+    if (icon == QStringLiteral("computer")) {
+        return {1, 0};
+    }
+    if (icon == QStringLiteral("phone")) {
+        return {2, 0};
+    }
+    if (icon.startsWith(QStringLiteral("audio-")) || icon == QStringLiteral("multimedia-player")) {
+        return {4, 0};
+    }
+    if (icon == QStringLiteral("input-keyboard")) {
+        return {5, 0x10};
+    }
+    if (icon == QStringLiteral("input-mouse") || icon == QStringLiteral("input-tablet")) {
+        return {5, 0x20};
+    }
+    if (icon.startsWith(QStringLiteral("input-"))) {
+        return {5, 0};
+    }
+    return {0, 0};
+}
+
+BluetoothModule::Device BluetoothModule::snapshot(const BluetoothDevice& device) {
+    Device result;
+    result.id = device.address.isEmpty() ? QStringLiteral("bilinmeyen") : device.address;
+    result.name = device.name.isEmpty() ? result.id : device.name;
+    const auto [major, minor] = deviceClasses(device);
+    result.symbolName = symbolName(major, minor);
+    return result;
+}
+
+QWidget* BluetoothModule::eventView(QWidget* parent) {
+    if (!m_lastChange) {
+        return emptyView(parent);
+    }
+    auto* view = new QWidget(parent);
+    QHBoxLayout* layout = row(view, 8);
+    const bool connected = m_lastChange->kind == Change::Kind::connected;
+    layout->addWidget(new NotchSymbol(m_lastChange->device.symbolName, 12,
+                                      connected ? blue() : secondary(), OvSymbolWeight::regular,
+                                      view),
+                      0, Qt::AlignVCenter);
+    layout->addWidget(
+        new NotchText(m_lastChange->message(), ovSystemFont(12), Qt::white, 1, 1, view), 0,
+        Qt::AlignVCenter);
+    layout->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    return view;
+}
+
+QWidget* BluetoothModule::expandedView(QWidget* parent) {
+    if (m_state.kind == State::Kind::unavailable) {
+        auto* view = new QWidget(parent);
+        auto* column = new QVBoxLayout(view);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        auto* heading = new QWidget(view);
+        QHBoxLayout* headingRow = row(heading, 6);
+        headingRow->addWidget(new NotchSymbol(QStringLiteral("exclamationmark.triangle"), 11,
+                                              orange(), OvSymbolWeight::regular, heading),
+                              0, Qt::AlignVCenter);
+        headingRow->addWidget(
+            new NotchText(localized(module, QStringLiteral("Bluetooth okunamıyor")),
+                          ovSystemFont(11, QFont::Medium), Qt::white, 1, 1, heading),
+            0, Qt::AlignVCenter);
+        headingRow->addStretch();
+        column->addWidget(heading);
+        column->addWidget(
+            new NotchText(message(m_state.reason.value_or(Unavailability::permissionDenied)),
+                          ovSystemFont(10), secondary(), 6, 1, view));
+        return view;
+    }
+    if (m_connectedDevices.isEmpty()) {
+        if (m_state.kind == State::Kind::polling) {
+            return new NotchText(
+                localized(module, QStringLiteral("Bluetooth bildirimleri kurulamadı; durum 10 "
+                                                 "saniyede bir okunuyor.")),
+                ovSystemFont(10), secondary(), 3, 1, parent);
+        }
+        return emptyView(parent);
+    }
+    auto* view = new QWidget(parent);
+    QHBoxLayout* layout = row(view, 8);
+    layout->addStretch(1);
+    for (const Device& device : m_connectedDevices) {
+        auto* item = new QWidget(view);
+        QHBoxLayout* itemRow = row(item, 4);
+        itemRow->addWidget(
+            new NotchSymbol(device.symbolName, 11, secondary(), OvSymbolWeight::regular, item), 0,
+            Qt::AlignVCenter);
+        itemRow->addWidget(new NotchText(device.name, ovSystemFont(11), secondary(), 1, 1, item), 0,
+                           Qt::AlignVCenter);
+        layout->addWidget(item, 0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    return view;
+}
+
+} // namespace orvel

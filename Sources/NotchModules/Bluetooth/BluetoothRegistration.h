@@ -1,0 +1,10 @@
+#pragma once
+
+#include "NotchModules/NotchModuleRegistration.h"
+
+namespace orvel {
+
+// The Bluetooth module over its own view of BlueZ on the system bus.
+[[nodiscard]] NotchModuleFactory bluetoothModuleFactory();
+
+} // namespace orvel

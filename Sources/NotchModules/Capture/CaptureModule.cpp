@@ -1,0 +1,258 @@
+#include "NotchModules/Capture/CaptureModule.h"
+
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Capture/CaptureFileWriter.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
+#include "OrvelCore/Calendar.h"
+#include "OrvelCore/Usage.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Typography.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+ORVEL_LOGGING_CATEGORY(lcCaptureModule, "capture.module")
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+const QString moduleID = QStringLiteral("capture");
+
+// The outcome row of the hint band; it follows the module's last failure.
+class CaptureEventRow final : public QWidget {
+public:
+    CaptureEventRow(CaptureModule& owner, QWidget* parent)
+        : QWidget(parent)
+        , m_owner(&owner) {
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(8);
+        m_layout->setAlignment(Qt::AlignVCenter);
+        refresh();
+        QObject::connect(&owner, &NotchModule::changed, this, [this] { refresh(); });
+    }
+
+private:
+    void refresh() {
+        if (m_owner == nullptr) {
+            return;
+        }
+        const std::optional<CaptureFailure>& failure = m_owner->lastFailure();
+        const QString symbol = failure ? QStringLiteral("exclamationmark.triangle.fill")
+                                       : QStringLiteral("checkmark.circle.fill");
+        const QString text = failure ? failure->message()
+                                     : localized(module, QStringLiteral("Ekran görüntüsü alındı"));
+        if (symbol == m_symbolName && text == m_text) {
+            return;
+        }
+        m_symbolName = symbol;
+        m_text = text;
+        while (QLayoutItem* item = m_layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_layout->addWidget(new NotchSymbol(symbol, 13, failure ? OvOn::amber() : OvOn::green(),
+                                            OvSymbolWeight::regular, this));
+        m_layout->addWidget(
+            new NotchText(text, Ov::UI::control(), Ov::Ink::c100(), failure ? 2 : 1, 1.0, this), 1);
+    }
+
+    QPointer<CaptureModule> m_owner;
+    QHBoxLayout* m_layout = nullptr;
+    QString m_symbolName;
+    QString m_text;
+};
+
+} // namespace
+
+CaptureModule::CaptureModule(Services services, Scheduler& scheduler, std::function<Date()> now,
+                             QObject* parent)
+    : NotchModule(true, parent)
+    , m_pasteboard(std::move(services.pasteboard))
+    , m_background(services.background
+                       ? std::move(services.background)
+                       : std::function<void(std::function<void()>)>([](std::function<void()> work) {
+                             QThreadPool::globalInstance()->start(std::move(work));
+                         }))
+    , m_scheduler(scheduler)
+    , m_now(now ? std::move(now) : std::function<Date()>([] {
+        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
+    }))
+    , m_displayName(localized(module, QStringLiteral("Ekran görüntüsü")))
+    , m_capturer(std::move(services.screenCapture))
+    , m_overlay(std::make_unique<CaptureOverlayController>(services.screens))
+    , m_directory(defaultDirectory()) {}
+
+CaptureModule::~CaptureModule() = default;
+
+QString CaptureModule::id() const {
+    return moduleID;
+}
+
+void CaptureModule::deactivate() {
+    m_overlay->dismiss();
+}
+
+std::optional<QString> CaptureModule::defaultDirectory() {
+    for (const QStandardPaths::StandardLocation location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::PicturesLocation,
+          QStandardPaths::HomeLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (!path.isEmpty() && QFileInfo(path).isDir()) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+void CaptureModule::setDirectory(std::optional<QString> directory) {
+    if (directory == m_directory) {
+        return;
+    }
+    m_directory = std::move(directory);
+    notifyChanged();
+}
+
+void CaptureModule::activateTool(NotchController& controller) {
+    controller.setState(NotchState::calm);
+    captureArea();
+}
+
+void CaptureModule::captureArea() {
+    QPointer<CaptureModule> self(this);
+    m_overlay->beginSelection([self](std::optional<QRectF> rect) {
+        if (!self || !rect) {
+            return;
+        }
+        const CaptureTarget target = CaptureTarget::area(*rect);
+        std::erase_if(self->m_tasks, [](const TaskHandle& task) { return !task.isPending(); });
+        self->m_tasks.push_back(self->m_scheduler.after(overlaySettleDelay, [self, target] {
+            if (self) {
+                self->perform(target);
+            }
+        }));
+    });
+}
+
+void CaptureModule::captureScreen() {
+    const std::optional<DisplayID> display = m_capturer.service().mainDisplayID();
+    const CaptureTarget target = CaptureTarget::screen(display.value_or(0));
+    QPointer<CaptureModule> self(this);
+    m_scheduler.post([self, target] {
+        if (self) {
+            self->perform(target);
+        }
+    });
+}
+
+void CaptureModule::perform(const CaptureTarget& target) {
+    std::expected<QImage, CaptureFailure> image = m_capturer.grab(target);
+    if (!image) {
+        fail(image.error());
+        return;
+    }
+    // The name is taken now, from the moment of the capture; the file is made in the background,
+    // so that a large screen neither freezes the interface while it is encoded nor while it is
+    // written to a slow disk.
+    const std::optional<QString> folder = m_directory;
+    const QString fileName = folder ? captureFileName(m_now(), Calendar::current()) : QString();
+    QPointer<CaptureModule> self(this);
+    Scheduler* scheduler = &m_scheduler;
+    m_background([self, scheduler, image = std::move(*image), folder, fileName] {
+        Encoded encoded{ScreenCapturer::encode(image), std::nullopt, folder.value_or(QString())};
+        if (encoded.png && folder) {
+            encoded.file = writeNewFile(*folder, fileName, *encoded.png);
+        }
+        scheduler->post([self, encoded] {
+            if (self) {
+                self->finish(encoded);
+            }
+        });
+    });
+}
+
+void CaptureModule::fail(const CaptureFailure& failure) {
+    qCCritical(lcCaptureModule).noquote()
+        << QStringLiteral("yakalama başarısız: %1").arg(failure.message());
+    setLastFailure(failure);
+    emitEvent(QStringLiteral("capture.failed"));
+}
+
+void CaptureModule::finish(const Encoded& encoded) {
+    if (!encoded.png) {
+        fail(encoded.png.error());
+        return;
+    }
+    Usage::send(UsageEvent::captureTaken);
+    PasteboardContents contents;
+    contents.set(QStringLiteral("image/png"), *encoded.png);
+    m_pasteboard->write(contents);
+    // A file that could not be written is reported as such: the picture is on the clipboard,
+    // but it was not saved.
+    std::optional<CaptureFailure> writeFailure;
+    if (encoded.file && !*encoded.file) {
+        qCCritical(lcCaptureModule).noquote()
+            << QStringLiteral("görüntü yazılamadı: %1").arg(encoded.file->error());
+        writeFailure = CaptureFailure::system(localizedFormat(
+            module, QStringLiteral("%@ klasörüne kaydedilemedi (%@); görüntü panoda."),
+            {QDir::toNativeSeparators(encoded.folder), encoded.file->error()}));
+    }
+    setLastFailure(writeFailure);
+    const Date now = m_now();
+    if (m_lastCapturedAt != now) {
+        m_lastCapturedAt = now;
+        notifyChanged();
+    }
+    emitEvent(writeFailure ? QStringLiteral("capture.failed") : QStringLiteral("capture.done"));
+    if (encoded.file && *encoded.file && m_onCaptured) {
+        m_onCaptured(QUrl::fromLocalFile(**encoded.file));
+    }
+}
+
+void CaptureModule::emitEvent(const QString& eventID) {
+    setPendingEvent(NotchEvent{eventID, NotchPriority::userInitiated, eventDuration});
+    std::erase_if(m_tasks, [](const TaskHandle& task) { return !task.isPending(); });
+    QPointer<CaptureModule> self(this);
+    m_tasks.push_back(m_scheduler.after(eventDuration, [self] {
+        if (self) {
+            self->setPendingEvent(std::nullopt);
+        }
+    }));
+}
+
+void CaptureModule::setLastFailure(std::optional<CaptureFailure> failure) {
+    if (failure == m_lastFailure) {
+        return;
+    }
+    m_lastFailure = std::move(failure);
+    notifyChanged();
+}
+
+QWidget* CaptureModule::eventView(QWidget* parent) {
+    return new CaptureEventRow(*this, parent);
+}
+
+std::optional<NotchToolDescriptor> CaptureModule::toolDescriptor() const {
+    NotchToolDescriptor descriptor;
+    descriptor.title = m_displayName;
+    descriptor.systemImage = QStringLiteral("camera.viewfinder");
+    descriptor.tint = NotchToolTint::cobalt;
+    descriptor.order = 60;
+    return descriptor;
+}
+
+QString CaptureModule::toolMeta() const {
+    return localized(module, QStringLiteral("Alan seç · rafa ve panoya düşer"));
+}
+
+} // namespace orvel

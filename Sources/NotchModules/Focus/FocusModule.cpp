@@ -1,0 +1,176 @@
+#include "NotchModules/Focus/FocusModule.h"
+
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Focus/FocusFocusedView.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Usage.h"
+#include "OrvelDesign/Typography.h"
+#include "Platform/Focus/FocusStatusCenter.h"
+
+#include <QHBoxLayout>
+#include <QThreadPool>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+const QString moon = QStringLiteral("moon");
+const QString moonFill = QStringLiteral("moon.fill");
+
+const QColor& purple() {
+    static const QColor color(0xbf, 0x5a, 0xf2);
+    return color;
+}
+
+} // namespace
+
+FocusModule::Probe FocusModule::systemProbe() {
+    FocusStatusCenter* center = &FocusStatusCenter::system();
+    return [center] {
+        const std::optional<bool> focused = center->isFocused();
+        return FocusReading{focused.has_value(), focused.value_or(false)};
+    };
+}
+
+FocusModule::Runner FocusModule::threadPoolRunner() {
+    return
+        [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+}
+
+FocusModule::FocusModule(Probe probe, Scheduler& scheduler, Runner runner, QObject* parent)
+    : NotchModule(true, parent)
+    , m_probe(std::move(probe))
+    , m_scheduler(scheduler)
+    , m_runner(runner ? std::move(runner) : threadPoolRunner())
+    , m_displayName(localized(module, QStringLiteral("Odaklanma"))) {}
+
+FocusModule::~FocusModule() = default;
+
+void FocusModule::activate() {
+    m_pollTask.cancel();
+    m_isPolling = true;
+    pollPass(++m_run);
+}
+
+void FocusModule::deactivate() {
+    m_pollTask.cancel();
+    m_isPolling = false;
+    ++m_run;
+    setPendingEvent(std::nullopt);
+}
+
+void FocusModule::pollPass(int run) {
+    read([this, run](FocusReading reading) {
+        if (run != m_run || !m_isPolling) {
+            return;
+        }
+        apply(reading);
+        // A fifth of the interval as tolerance lets the system coalesce the wake-ups.
+        m_pollTask = m_scheduler.schedule(m_pollInterval, m_pollInterval / 5,
+                                          [this, run] { pollPass(run); });
+    });
+}
+
+void FocusModule::read(std::function<void(FocusReading)> then) {
+    const std::weak_ptr<int> alive = m_alive;
+    Scheduler* scheduler = &m_scheduler;
+    m_runner([probe = m_probe, scheduler, alive, then = std::move(then)] {
+        const FocusReading reading = probe();
+        scheduler->post([alive, then, reading] {
+            if (!alive.expired()) {
+                then(reading);
+            }
+        });
+    });
+}
+
+void FocusModule::requestAuthorization(std::function<void()> done) {
+    read([this, done = std::move(done)](FocusReading reading) {
+        apply(reading);
+        if (done) {
+            done();
+        }
+    });
+}
+
+void FocusModule::apply(const FocusReading& reading) {
+    const bool authorizationChanged = reading.isAuthorized != m_isAuthorized;
+    m_isAuthorized = reading.isAuthorized;
+    if (reading.isFocused == m_isFocused) {
+        if (authorizationChanged) {
+            notifyChanged();
+        }
+        return;
+    }
+    Usage::send(UsageEvent::focusToggled);
+    m_isFocused = reading.isFocused;
+    setGlyph(m_isFocused ? std::optional<NotchGlyph>(
+                               NotchGlyph{id(), NotchPriority::system, NotchGlyph::Side::leading})
+                         : std::nullopt);
+    setPendingEvent(
+        NotchEvent{QStringLiteral("focus.changed"), NotchPriority::system, eventDuration});
+    std::erase_if(m_clears, [](const TaskHandle& handle) { return !handle.isPending(); });
+    m_clears.push_back(m_scheduler.after(eventDuration, [this] { setPendingEvent(std::nullopt); }));
+    notifyChanged();
+}
+
+void FocusModule::setPollInterval(TimeInterval interval) {
+    if (interval == m_pollInterval) {
+        return;
+    }
+    m_pollInterval = interval;
+    notifyChanged();
+}
+
+QWidget* FocusModule::glyphView(QWidget* parent) {
+    return new NotchSymbol(moonFill, 10, Qt::white, OvSymbolWeight::regular, parent);
+}
+
+QWidget* FocusModule::eventView(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(
+        new NotchSymbol(m_isFocused ? moonFill : moon, 12, purple(), OvSymbolWeight::regular, row),
+        0, Qt::AlignVCenter);
+    const QString text = m_isFocused ? localized(module, QStringLiteral("Odaklanma açıldı"))
+                                     : localized(module, QStringLiteral("Odaklanma kapandı"));
+    layout->addWidget(new NotchText(text, ovSystemFont(12), Qt::white, 1, 1, row), 0,
+                      Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* FocusModule::expandedView(QWidget* parent) {
+    QColor color(Qt::white);
+    color.setAlphaF(0.75F);
+    auto* symbol = new NotchSymbol(moonFill, 12, color, OvSymbolWeight::regular, parent);
+    symbol->setToolTip(localized(module, QStringLiteral("Odaklanma modu etkin")));
+    return symbol;
+}
+
+QWidget* FocusModule::focusedView(QWidget* parent) {
+    return new FocusFocusedView(*this, parent);
+}
+
+std::optional<NotchToolDescriptor> FocusModule::toolDescriptor() const {
+    NotchToolDescriptor descriptor;
+    descriptor.title = m_displayName;
+    descriptor.systemImage = moonFill;
+    descriptor.tint = NotchToolTint::cobalt;
+    descriptor.order = 30;
+    return descriptor;
+}
+
+QString FocusModule::toolMeta() const {
+    return m_isAuthorized ? localized(module, QStringLiteral("Toplantıda kendiliğinden"))
+                          : localized(module, QStringLiteral("İzin bekliyor — açmak için dokun"));
+}
+
+void FocusModule::activateTool(NotchController& controller) {
+    controller.focus(id(), QSizeF(paneWidth, paneHeight));
+}
+
+} // namespace orvel

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "NotchModules/NotchModuleRegistration.h"
+
+namespace orvel {
+
+// The notifications module: the notices of the host go to it, a chosen button goes to the
+// application.
+[[nodiscard]] NotchModuleFactory notificationsModuleFactory();
+
+} // namespace orvel

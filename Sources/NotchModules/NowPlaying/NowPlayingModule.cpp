@@ -1,0 +1,439 @@
+#include "NotchModules/NowPlaying/NowPlayingModule.h"
+
+#include "NotchKit/NotchController.h"
+#include "NotchModules/NowPlaying/NowPlayingArtworkDownload.h"
+#include "NotchModules/NowPlaying/NowPlayingFocusedView.h"
+#include "NotchModules/NowPlaying/NowPlayingViews.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Usage.h"
+#include "SystemAudio/SystemAudio.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+const QString moduleID = QStringLiteral("nowplaying");
+const QString trackEventID = QStringLiteral("nowplaying.track");
+
+} // namespace
+
+NowPlayingServices NowPlayingServices::system(MediaPlayers& players) {
+    auto bridge = std::make_shared<NowPlayingBridge>(players);
+    NowPlayingServices services;
+    services.runningPlayers = [bridge] { return bridge->runningPlayers(); };
+    services.probe = [bridge](const QList<NowPlayingPlayer>& asked) { return bridge->read(asked); };
+    services.artworkProbe = [bridge](const NowPlayingTrack& track) {
+        return bridge->artwork(track);
+    };
+    services.command = [bridge](const NowPlayingPlayer& player, MediaPlayerCommand command) {
+        bridge->send(player, command);
+    };
+    services.outputDevice = [] { return SystemVolume::outputDeviceName(); };
+    services.playerChanges = [&players](std::function<void()> onChange) {
+        return players.listenForChanges(std::move(onChange));
+    };
+    return services;
+}
+
+bool shouldFetchArtwork(const std::optional<NowPlayingTrack>& previous,
+                        const std::optional<NowPlayingTrack>& current) {
+    if (!current) {
+        return false;
+    }
+    return !previous || *previous != *current;
+}
+
+QImage decodeNowPlayingArtwork(const QByteArray& bytes, int maximumSide) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // Decoded straight at the kept size when the format can, so a huge cover never lands whole.
+    if (size.isValid() && (size.width() > maximumSide || size.height() > maximumSide)) {
+        reader.setScaledSize(size.scaled(maximumSide, maximumSide, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return {};
+    }
+    if (image.width() > maximumSide || image.height() > maximumSide) {
+        image =
+            image.scaled(maximumSide, maximumSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
+NowPlayingModule::NowPlayingModule(NowPlayingServices services, Scheduler& scheduler,
+                                   std::function<Date()> clock, QObject* parent)
+    : NotchModule(false, parent)
+    , m_services(std::move(services))
+    , m_scheduler(scheduler)
+    , m_clock(clock ? std::move(clock) : std::function<Date()>([] {
+        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
+    }))
+    , m_displayName(localized(module, QStringLiteral("Şu an çalan"))) {
+    if (!m_services.runDetached) {
+        m_services.runDetached = [](std::function<void()> work) {
+            QThreadPool::globalInstance()->start(std::move(work));
+        };
+    }
+}
+
+NowPlayingModule::~NowPlayingModule() {
+    // Answers still on their way find the module gone (they hold it weakly).
+    m_download.reset();
+    m_changeObserver.reset();
+}
+
+QString NowPlayingModule::id() const {
+    return moduleID;
+}
+
+// MARK: lifecycle
+
+void NowPlayingModule::activate() {
+    m_isActive = true;
+    ++m_activation;
+    observePlayerChanges();
+    m_pollTask.cancel();
+    refresh(true);
+}
+
+void NowPlayingModule::deactivate() {
+    m_isActive = false;
+    ++m_activation;
+    stopObservingPlayerChanges();
+    m_pollTask.cancel();
+    cancelArtwork();
+    m_eventClear.cancel();
+    // Forgotten, so that the track still playing at the next activation is announced and its
+    // cover loaded again.
+    m_lastTrack.reset();
+    const bool hadArtwork = !m_artwork.isNull();
+    m_artwork = QImage();
+    writeTrack(std::nullopt, false);
+    setPendingEvent(std::nullopt);
+    if (hadArtwork) {
+        notifyChanged();
+    }
+}
+
+void NowPlayingModule::observePlayerChanges() {
+    if (m_changeObserver || !m_services.playerChanges) {
+        return;
+    }
+    QPointer<NowPlayingModule> self(this);
+    m_changeObserver = m_services.playerChanges([self] {
+        if (self && self->m_isActive) {
+            self->refresh(false);
+        }
+    });
+}
+
+void NowPlayingModule::stopObservingPlayerChanges() {
+    m_changeObserver.reset();
+}
+
+void NowPlayingModule::schedulePoll(TimeInterval delay) {
+    QPointer<NowPlayingModule> self(this);
+    m_pollTask = m_scheduler.schedule(delay, delay / 5, [self] {
+        if (self && self->m_isActive) {
+            self->refresh(true);
+        }
+    });
+}
+
+// MARK: reading
+
+void NowPlayingModule::refresh(bool continuesPolling) {
+    const std::uint64_t activation = m_activation;
+    const std::uint64_t pass = ++m_passesStarted;
+    QPointer<NowPlayingModule> self(this);
+    auto running = m_services.runningPlayers;
+    auto probe = m_services.probe;
+    auto outputDevice = m_services.outputDevice;
+    Scheduler* scheduler = &m_scheduler;
+    detach([=] {
+        PassResult result;
+        const QList<NowPlayingPlayer> players = running ? running() : QList<NowPlayingPlayer>();
+        // No player, no question to any player.
+        if (!players.isEmpty() && probe) {
+            result.reading = probe(players);
+        }
+        result.outputDevice = outputDevice ? outputDevice() : std::nullopt;
+        scheduler->post([self, activation, pass, continuesPolling, result] {
+            if (!self || activation != self->m_activation || !self->m_isActive) {
+                return;
+            }
+            if (pass > self->m_passApplied) {
+                self->m_passApplied = pass;
+                self->apply(result);
+            }
+            if (continuesPolling) {
+                self->schedulePoll(self->m_pollInterval);
+            }
+        });
+    });
+}
+
+void NowPlayingModule::apply(const PassResult& result) {
+    const NowPlayingReading& reading = result.reading;
+    bool changed = false;
+    if (reading.isBlockedByPermission && !m_isBlockedByPermission) {
+        Usage::send(UsageEvent::automationPermissionDenied);
+    }
+    const auto assign = [&changed](auto& stored, const auto& value) {
+        if (!(stored == value)) {
+            stored = value;
+            changed = true;
+        }
+    };
+    assign(m_isBlockedByPermission, reading.isBlockedByPermission);
+    assign(m_position, reading.position);
+    assign(m_duration, reading.duration);
+    assign(m_positionReadAt, reading.position ? std::optional<Date>(m_clock()) : std::nullopt);
+    assign(m_outputDevice, result.outputDevice);
+    if (changed) {
+        notifyChanged();
+    }
+
+    // A paused track stays only when it is the shown player's: the user paused it (perhaps from
+    // our own pane) and must be able to resume it here. A player that was never seen playing
+    // is not shown for holding a paused track.
+    const bool keepsPaused =
+        reading.track && reading.isPaused && m_track && m_track->app == reading.track->app;
+    if (reading.track && (!reading.isPaused || keepsPaused)) {
+        if (shouldFetchArtwork(m_lastTrack, reading.track)) {
+            cancelArtwork();
+            if (!m_artwork.isNull()) {
+                m_artwork = QImage();
+                notifyChanged();
+            }
+            fetchArtwork(*reading.track);
+        }
+        if (m_lastTrack != reading.track) {
+            m_lastTrack = reading.track;
+            // Only what starts playing is announced, not a skip while paused.
+            if (!reading.isPaused) {
+                emitTrackChange();
+            }
+        }
+        writeTrack(reading.track, !reading.isPaused);
+    } else {
+        cancelArtwork();
+        writeTrack(std::nullopt, false);
+        if (!m_artwork.isNull()) {
+            m_artwork = QImage();
+            notifyChanged();
+        }
+        m_lastTrack.reset();
+    }
+}
+
+void NowPlayingModule::writeTrack(const std::optional<Track>& track, bool isPlaying) {
+    const bool changed = track != m_track || isPlaying != m_isPlaying;
+    m_track = track;
+    m_isPlaying = isPlaying;
+    setGlyph(isPlaying ? std::optional<NotchGlyph>(NotchGlyph{moduleID, NotchPriority::ambient,
+                                                              NotchGlyph::Side::leading})
+                       : std::nullopt);
+    if (changed) {
+        notifyChanged();
+    }
+}
+
+void NowPlayingModule::emitTrackChange() {
+    // Withdrawn first when one is up, so that the host shows the band anew for this track and
+    // runs its whole time again.
+    if (pendingEvent()) {
+        setPendingEvent(std::nullopt);
+    }
+    setPendingEvent(NotchEvent{trackEventID, NotchPriority::ambient, eventDuration});
+    // Stored: the next change cancels it, so its band is not cut short by this one's timer.
+    QPointer<NowPlayingModule> self(this);
+    m_eventClear = m_scheduler.after(eventDuration, [self] {
+        if (self) {
+            self->setPendingEvent(std::nullopt);
+        }
+    });
+}
+
+// MARK: artwork
+
+void NowPlayingModule::cancelArtwork() {
+    ++m_artworkGeneration;
+    m_download.reset();
+}
+
+void NowPlayingModule::fetchArtwork(const Track& track) {
+    const std::uint64_t generation = ++m_artworkGeneration;
+    QPointer<NowPlayingModule> self(this);
+    auto artworkProbe = m_services.artworkProbe;
+    Scheduler* scheduler = &m_scheduler;
+    detach([=] {
+        const std::optional<NowPlayingArtworkSource> source =
+            artworkProbe ? artworkProbe(track) : std::nullopt;
+        if (source && std::holds_alternative<NowPlayingArtworkData>(*source)) {
+            const QImage image = decodeNowPlayingArtwork(
+                std::get<NowPlayingArtworkData>(*source).bytes, artworkMaximumSide);
+            scheduler->post([self, generation, image] {
+                if (self) {
+                    self->setArtwork(image, generation);
+                }
+            });
+            return;
+        }
+        const std::optional<QUrl> url =
+            source ? std::optional<QUrl>(std::get<NowPlayingArtworkURL>(*source).url)
+                   : std::nullopt;
+        scheduler->post([self, generation, url] {
+            if (!self || generation != self->m_artworkGeneration) {
+                return;
+            }
+            if (!url) {
+                self->setArtwork(QImage(), generation);
+                return;
+            }
+            if (self->m_network == nullptr) {
+                self->m_ownNetwork = std::make_unique<QNetworkAccessManager>();
+                self->m_network = self->m_ownNetwork.get();
+            }
+            QPointer<NowPlayingModule> weak = self;
+            self->m_download = std::make_unique<NowPlayingArtworkDownload>(
+                *self->m_network, self->m_scheduler, *url,
+                [weak, generation](std::optional<QByteArray> body) {
+                    if (!weak || generation != weak->m_artworkGeneration || !body) {
+                        return;
+                    }
+                    // Decoding is slow for a large cover; it is done off the interface thread.
+                    const QByteArray bytes = std::move(*body);
+                    Scheduler* scheduler = &weak->m_scheduler;
+                    weak->detach([weak, generation, bytes, scheduler] {
+                        const QImage image = decodeNowPlayingArtwork(bytes, artworkMaximumSide);
+                        scheduler->post([weak, generation, image] {
+                            if (weak) {
+                                weak->setArtwork(image, generation);
+                            }
+                        });
+                    });
+                });
+        });
+    });
+}
+
+void NowPlayingModule::setArtwork(const QImage& image, std::uint64_t generation) {
+    if (generation != m_artworkGeneration) {
+        return;
+    }
+    if (image.isNull() && m_artwork.isNull()) {
+        return;
+    }
+    m_artwork = image;
+    notifyChanged();
+}
+
+void NowPlayingModule::setNetworkAccess(QNetworkAccessManager* network) {
+    m_network = network;
+}
+
+// MARK: position and commands
+
+std::optional<double> NowPlayingModule::interpolatedPosition(Date at) const {
+    if (!m_position) {
+        return std::nullopt;
+    }
+    if (!m_positionReadAt) {
+        return m_position;
+    }
+    // A paused track stands where it was read.
+    if (!m_isPlaying) {
+        return m_position;
+    }
+    const double elapsed = at.since(*m_positionReadAt);
+    if (!(elapsed > 0)) {
+        return m_position;
+    }
+    double position = *m_position + elapsed;
+    if (m_duration && *m_duration > 0) {
+        position = std::min(position, *m_duration);
+    }
+    return position;
+}
+
+void NowPlayingModule::previousTrack() {
+    control(MediaPlayerCommand::previous);
+}
+
+void NowPlayingModule::togglePlayback() {
+    control(MediaPlayerCommand::playPause);
+}
+
+void NowPlayingModule::nextTrack() {
+    control(MediaPlayerCommand::next);
+}
+
+void NowPlayingModule::control(MediaPlayerCommand command) {
+    if (!m_track) {
+        return;
+    }
+    Usage::send(UsageEvent::nowPlayingControlUsed);
+    auto send = m_services.command;
+    const NowPlayingPlayer player = m_track->app;
+    if (send) {
+        detach([send, player, command] { send(player, command); });
+    }
+}
+
+void NowPlayingModule::detach(std::function<void()> work) {
+    m_services.runDetached(std::move(work));
+}
+
+// MARK: the notch
+
+QWidget* NowPlayingModule::glyphView(QWidget* parent) {
+    return new NowPlayingGlyphView(*this, parent);
+}
+
+QWidget* NowPlayingModule::eventView(QWidget* parent) {
+    return new NowPlayingEventView(*this, parent);
+}
+
+QWidget* NowPlayingModule::expandedView(QWidget* parent) {
+    return new NowPlayingExpandedView(*this, parent);
+}
+
+QWidget* NowPlayingModule::focusedView(QWidget* parent) {
+    return new NowPlayingFocusedView(*this, parent);
+}
+
+std::optional<NotchToolDescriptor> NowPlayingModule::toolDescriptor() const {
+    NotchToolDescriptor descriptor;
+    descriptor.title = m_displayName;
+    descriptor.systemImage = QStringLiteral("waveform");
+    descriptor.tint = NotchToolTint::neutral;
+    descriptor.order = 60;
+    return descriptor;
+}
+
+QString NowPlayingModule::toolMeta() const {
+    if (m_track) {
+        return m_track->title + QStringLiteral(" — ") + m_track->artist;
+    }
+    return localized(module, QStringLiteral("Kapak · kontroller · çıkış aygıtı"));
+}
+
+void NowPlayingModule::activateTool(NotchController& controller) {
+    controller.focus(id(), QSizeF(paneWidth, paneHeight));
+}
+
+} // namespace orvel

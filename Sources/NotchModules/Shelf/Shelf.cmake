@@ -1,0 +1,9 @@
+# The file shelf: the shelf, its strip in the expanded notch and its focused panel; files open
+# with the workspace and are revealed through the file manager.
+target_sources(NotchModules PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShelfModule.h ${CMAKE_CURRENT_LIST_DIR}/ShelfModule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShelfExpandedView.h ${CMAKE_CURRENT_LIST_DIR}/ShelfExpandedView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShelfFocusedView.h ${CMAKE_CURRENT_LIST_DIR}/ShelfFocusedView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShelfRegistration.h ${CMAKE_CURRENT_LIST_DIR}/ShelfRegistration.cpp
+)
+target_link_libraries(NotchModules PUBLIC PlatformWorkspace)

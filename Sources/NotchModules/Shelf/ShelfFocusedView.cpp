@@ -1,0 +1,555 @@
+#include "NotchModules/Shelf/ShelfFocusedView.h"
+
+#include "NotchKit/NotchPaneComponents.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Usage.h"
+#include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Motion.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Shape.h"
+#include "OrvelDesign/Surface.h"
+#include "OrvelDesign/Symbols.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+
+constexpr double horizontalInset = 8;
+constexpr double verticalInset = 12;
+constexpr double contentSpacing = 6;
+constexpr double markInset = 5;
+constexpr double markSize = 13;
+constexpr double restingFill = 0.06;
+constexpr double hoveredFill = 0.10;
+
+// `text` broken into at most `maximum` lines of `width`, the last one cut at its end.
+QStringList wrapped(const QString& text, const QFont& font, double width, int maximum) {
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (lines.size() == maximum - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+// MARK: tile
+
+ShelfTile::ShelfTile(const ShelfModule::Item& item, QIcon icon, bool isSelected, Actions actions,
+                     Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_icon(std::move(icon))
+    , m_isSelected(isSelected)
+    , m_actions(std::move(actions))
+    , m_scheduler(scheduler)
+    , m_hover(new OvAnimatedValue(0, this)) {
+    setObjectName(QStringLiteral("shelf.tile"));
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setAccessibleName(item.name);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(static_cast<int>(tileHeight));
+    connect(m_hover, &OvAnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize ShelfTile::sizeHint() const {
+    return QSize(static_cast<int>(ShelfFocusedView::minimumColumnWidth),
+                 static_cast<int>(tileHeight));
+}
+
+QSize ShelfTile::minimumSizeHint() const {
+    return QSize(static_cast<int>(iconSide + 2 * horizontalInset), static_cast<int>(tileHeight));
+}
+
+void ShelfTile::setSelected(bool selected) {
+    if (selected != m_isSelected) {
+        m_isSelected = selected;
+        update();
+    }
+}
+
+void ShelfTile::setHovered(bool hovered) {
+    if (hovered == m_isHovered) {
+        return;
+    }
+    m_isHovered = hovered;
+    m_hover->animateTo(hovered ? 1 : 0, OvMotion::control());
+    update();
+}
+
+double ShelfTile::fillOpacity() const {
+    return restingFill + (hoveredFill - restingFill) * m_hover->value();
+}
+
+QString ShelfTile::markSymbol() const {
+    if (m_isSelected) {
+        return QStringLiteral("checkmark.circle.fill");
+    }
+    return m_isHovered ? QStringLiteral("circle") : QString();
+}
+
+QStringList ShelfTile::shownNameLines() const {
+    return wrapped(m_item.name, Ov::UI::caption(), width() - 2 * horizontalInset, 2);
+}
+
+void ShelfTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = QRectF(rect());
+    const QPainterPath shape = ovContinuousRoundedRect(tile, radius);
+    QColor fill(Qt::white);
+    fill.setAlphaF(static_cast<float>(fillOpacity()));
+    painter.fillPath(shape, fill);
+    const QColor accent = ovAccent(this).color();
+    if (m_isSelected) {
+        // Stroked inside the edge: the shape inset by half the line.
+        QPen border(accent, 1.5);
+        painter.strokePath(
+            ovContinuousRoundedRect(tile.adjusted(0.75, 0.75, -0.75, -0.75), radius - 0.75),
+            border);
+    }
+
+    const QFont& font = Ov::UI::caption();
+    const QStringList lines = shownNameLines();
+    const double lineHeight = QFontMetricsF(font).lineSpacing();
+    const double contentHeight = iconSide + contentSpacing + lineHeight * lines.size();
+    const double top = std::max(verticalInset, (tile.height() - contentHeight) / 2);
+    const QRect iconBox(qRound((tile.width() - iconSide) / 2), qRound(top),
+                        static_cast<int>(iconSide), static_cast<int>(iconSide));
+    m_icon.paint(&painter, iconBox);
+    painter.setFont(font);
+    painter.setPen(Ov::Paper::c100());
+    double y = top + iconSide + contentSpacing;
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(horizontalInset, y, tile.width() - 2 * horizontalInset, lineHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, line);
+        y += lineHeight;
+    }
+
+    const QString mark = markSymbol();
+    if (!mark.isEmpty()) {
+        const double side = ovSymbolSide(markSize);
+        const QRectF box(tile.right() - markInset - side, tile.top() + markInset, side, side);
+        ovDrawSymbol(painter, mark, box, m_isSelected ? accent : Ov::Ink::c400());
+    }
+}
+
+bool ShelfTile::event(QEvent* event) {
+    if (event->type() == OvEnvironmentChangeEvent::eventType()) {
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void ShelfTile::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void ShelfTile::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}
+
+void ShelfTile::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        // A double click's second press comes before the double click itself, so a release
+        // still marked as a double click's end belongs to a sequence that ended otherwise.
+        m_swallowRelease = false;
+        m_pressedAt = event->position().toPoint();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ShelfTile::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressedAt && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - *m_pressedAt).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        m_pressedAt.reset();
+        m_pendingSingleClick.cancel();
+        // The platform's own drag image.
+        ShelfModule::startDrag(this, m_item, QPixmap());
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void ShelfTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool pressedHere = m_pressedAt.has_value();
+    m_pressedAt.reset();
+    if (m_swallowRelease) {
+        // The release that ends a double click.
+        m_swallowRelease = false;
+        return;
+    }
+    if (!pressedHere || !rect().contains(event->position().toPoint())) {
+        return;
+    }
+    // A single click only once no second click can follow.
+    m_pendingSingleClick = m_scheduler.after(QApplication::doubleClickInterval() / 1000.0, [this] {
+        if (m_actions.onToggle) {
+            m_actions.onToggle();
+        }
+    });
+}
+
+void ShelfTile::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_pendingSingleClick.cancel();
+    m_swallowRelease = true;
+    if (m_actions.onOpen) {
+        m_actions.onOpen();
+    }
+}
+
+QMenu* ShelfTile::makeContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("shelf.tile.menu"));
+    QAction* reveal =
+        menu->addAction(localized(module, QStringLiteral("Dosya yöneticisinde göster")));
+    connect(reveal, &QAction::triggered, this, [this] {
+        if (m_actions.onReveal) {
+            m_actions.onReveal();
+        }
+    });
+    QAction* remove = menu->addAction(localized(module, QStringLiteral("Raftan çıkar")));
+    // The destructive entry stands out in red.
+    remove->setProperty("destructive", true);
+    menu->setStyleSheet(QStringLiteral("QMenu::item[destructive=\"true\"] { color: #d9453b; }"));
+    connect(remove, &QAction::triggered, this, [this] {
+        if (m_actions.onRemove) {
+            m_actions.onRemove();
+        }
+    });
+    return menu;
+}
+
+void ShelfTile::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = makeContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+// MARK: panel
+
+ShelfFocusedView::ShelfFocusedView(ShelfModule& shelf,
+                                   std::function<void(const QList<QUrl>&)> onSendToForceDelete,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , m_module(&shelf)
+    , m_onSendToForceDelete(std::move(onSendToForceDelete)) {
+    setObjectName(QStringLiteral("shelf.focused"));
+    setOvSurface(this, OvSurfaceKind::dark);
+
+    auto* pane = new QVBoxLayout(this);
+    pane->setContentsMargins(0, 0, 0, 0);
+    pane->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(12);
+    m_summary = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c500(), this);
+    m_summary->setObjectName(QStringLiteral("shelf.summary"));
+    header->addWidget(m_summary, 0, Qt::AlignVCenter);
+    header->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pills = new QHBoxLayout;
+    m_pills->setContentsMargins(0, 0, 0, 0);
+    m_pills->setSpacing(12);
+    header->addLayout(m_pills);
+    pane->addLayout(header);
+
+    auto* body = new QWidget(this);
+    m_body = new QStackedLayout(body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+
+    m_empty = new QWidget(body);
+    m_empty->setObjectName(QStringLiteral("shelf.empty"));
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(0, 0, 0, 0);
+    empty->setSpacing(8);
+    empty->addStretch(1);
+    empty->addWidget(new NotchSymbol(QStringLiteral("tray"), 24, Ov::Ink::c500(),
+                                     OvSymbolWeight::light, m_empty),
+                     0, Qt::AlignHCenter);
+    auto* note = new QLabel(
+        localized(module, QStringLiteral("Raf boş — dosyaları notch'a sürükle")), m_empty);
+    note->setObjectName(QStringLiteral("shelf.empty.note"));
+    note->setFont(Ov::UI::control());
+    note->setAlignment(Qt::AlignHCenter);
+    note->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                            .arg(Ov::Ink::c400().name(QColor::HexArgb)));
+    empty->addWidget(note, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
+    m_body->addWidget(m_empty);
+
+    m_scroll = new QScrollArea(body);
+    m_scroll->setObjectName(QStringLiteral("shelf.scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    // The notch's black shows through the scroll area, its viewport and the grid.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_grid = new QWidget;
+    m_grid->setObjectName(QStringLiteral("shelf.grid"));
+    m_grid->setAutoFillBackground(false);
+    m_grid->setStyleSheet(QStringLiteral("#shelf\\.grid { background: transparent; }"));
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(0, 0, 0, 4);
+    m_gridLayout->setHorizontalSpacing(static_cast<int>(columnSpacing));
+    m_gridLayout->setVerticalSpacing(static_cast<int>(rowSpacing));
+    m_gridLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_scroll->setWidget(m_grid);
+    m_body->addWidget(m_scroll);
+    pane->addWidget(body, 1);
+
+    connect(&shelf, &ShelfModule::itemsChanged, this, &ShelfFocusedView::itemsChanged);
+    rebuildGrid();
+    rebuildHeader();
+}
+
+int ShelfFocusedView::columnCount(double width) {
+    return std::max(1, static_cast<int>(std::floor((width + columnSpacing) /
+                                                   (minimumColumnWidth + columnSpacing))));
+}
+
+QList<ShelfModule::Item> ShelfFocusedView::selectedItems() const {
+    QList<ShelfModule::Item> selected;
+    if (!m_module) {
+        return selected;
+    }
+    for (const ShelfModule::Item& item : m_module->items()) {
+        if (m_selection.contains(item.id)) {
+            selected.append(item);
+        }
+    }
+    return selected;
+}
+
+QString ShelfFocusedView::summary() const {
+    // Counted from the items still on the shelf, never from ids whose items are gone.
+    const qsizetype selected = selectedItems().size();
+    if (selected > 0) {
+        return localizedFormat(module, QStringLiteral("%lld seçili"),
+                               {static_cast<std::int64_t>(selected)});
+    }
+    const qsizetype count = m_module ? m_module->items().size() : 0;
+    return localizedFormat(module, QStringLiteral("%lld dosya"),
+                           {static_cast<std::int64_t>(count)});
+}
+
+QList<ShelfTile*> ShelfFocusedView::tiles() const {
+    return m_tiles;
+}
+
+void ShelfFocusedView::toggle(const ShelfModule::Item& item) {
+    if (!m_selection.remove(item.id)) {
+        m_selection.insert(item.id);
+    }
+    for (ShelfTile* tile : m_tiles) {
+        tile->setSelected(m_selection.contains(tile->item().id));
+    }
+    rebuildHeader();
+}
+
+void ShelfFocusedView::removeSelected() {
+    const QList<ShelfModule::Item> selected = selectedItems();
+    m_selection.clear();
+    for (const ShelfModule::Item& item : selected) {
+        if (m_module) {
+            m_module->remove(item);
+        }
+    }
+    itemsChanged();
+}
+
+void ShelfFocusedView::sendSelectedToForceDelete() {
+    const QList<ShelfModule::Item> selected = selectedItems();
+    m_selection.clear();
+    if (!selected.isEmpty() && m_onSendToForceDelete) {
+        Usage::send(UsageEvent::shelfSentToForceDelete);
+        QList<QUrl> urls;
+        for (const ShelfModule::Item& item : selected) {
+            urls.append(item.url);
+        }
+        m_onSendToForceDelete(urls);
+    }
+    for (ShelfTile* tile : m_tiles) {
+        tile->setSelected(false);
+    }
+    rebuildHeader();
+}
+
+void ShelfFocusedView::emptyShelf() {
+    if (m_module) {
+        m_module->clear();
+    }
+}
+
+void ShelfFocusedView::itemsChanged() {
+    // Ids of items that left the shelf leave the selection too: they would count files that are
+    // not there, and a file put back later would come back selected.
+    QSet<QString> onShelf;
+    if (m_module) {
+        for (const ShelfModule::Item& item : m_module->items()) {
+            onShelf.insert(item.id);
+        }
+    }
+    m_selection.intersect(onShelf);
+    rebuildGrid();
+    rebuildHeader();
+}
+
+void ShelfFocusedView::rebuildHeader() {
+    m_summary->setText(summary());
+    clearPaneLayout(m_pills);
+    const QPointer<ShelfFocusedView> self(this);
+    const auto pill = [&](const QString& title, OvPill::Tone tone, const char* name,
+                          void (ShelfFocusedView::*action)()) {
+        auto* button = new OvPill(
+            title, std::nullopt, tone,
+            [self, action] {
+                if (self) {
+                    (self->*action)();
+                }
+            },
+            this);
+        button->setObjectName(QString::fromLatin1(name));
+        m_pills->addWidget(button);
+        if (isVisible()) {
+            button->show();
+        }
+    };
+    if (!selectedItems().isEmpty()) {
+        pill(localized(module, QStringLiteral("Seçimi kaldır")), OvPill::Tone::neutral,
+             "shelf.removeSelected", &ShelfFocusedView::removeSelected);
+        if (m_onSendToForceDelete) {
+            pill(localized(module, QStringLiteral("Zorla Sil'e gönder")), OvPill::Tone::danger,
+                 "shelf.sendToForceDelete", &ShelfFocusedView::sendSelectedToForceDelete);
+        }
+    } else if (m_module && !m_module->items().isEmpty()) {
+        pill(localized(module, QStringLiteral("Rafı boşalt")), OvPill::Tone::neutral,
+             "shelf.emptyShelf", &ShelfFocusedView::emptyShelf);
+    }
+}
+
+void ShelfFocusedView::rebuildGrid() {
+    clearPaneLayout(m_gridLayout);
+    m_tiles.clear();
+    if (!m_module || m_module->items().isEmpty()) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    ShelfModule& shelf = *m_module;
+    const QPointer<ShelfFocusedView> self(this);
+    for (const ShelfModule::Item& item : shelf.items()) {
+        ShelfTile::Actions actions;
+        actions.onToggle = [self, item] {
+            if (self) {
+                self->toggle(item);
+            }
+        };
+        actions.onOpen = [self, item] {
+            if (self && self->m_module) {
+                self->m_module->open(item);
+            }
+        };
+        actions.onReveal = [self, item] {
+            if (self && self->m_module) {
+                self->m_module->reveal(item);
+            }
+        };
+        actions.onRemove = [self, item] {
+            if (self && self->m_module) {
+                self->m_module->remove(item);
+            }
+        };
+        auto* tile = new ShelfTile(item, shelf.icon(item), m_selection.contains(item.id),
+                                   std::move(actions), shelf.scheduler(), m_grid);
+        m_tiles.append(tile);
+    }
+    m_body->setCurrentWidget(m_scroll);
+    layOutGrid();
+}
+
+void ShelfFocusedView::layOutGrid() {
+    // The scroll area spans the pane, so the pane's width is the grid's.
+    const double available = width();
+    m_columns = columnCount(available);
+    // The width left over is shared equally among the columns.
+    const int cellWidth = std::max(
+        1, static_cast<int>(std::floor((available - columnSpacing * (m_columns - 1)) / m_columns)));
+    for (ShelfTile* tile : m_tiles) {
+        m_gridLayout->removeWidget(tile);
+    }
+    for (int index = 0; index < m_tiles.size(); ++index) {
+        ShelfTile* tile = m_tiles[index];
+        tile->setFixedWidth(cellWidth);
+        m_gridLayout->addWidget(tile, index / m_columns, index % m_columns,
+                                Qt::AlignHCenter | Qt::AlignTop);
+        if (isVisible()) {
+            tile->show();
+        }
+    }
+}
+
+void ShelfFocusedView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!m_tiles.isEmpty()) {
+        layOutGrid();
+    }
+}
+
+} // namespace orvel

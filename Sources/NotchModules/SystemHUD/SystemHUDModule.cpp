@@ -1,0 +1,432 @@
+#include "NotchModules/SystemHUD/SystemHUDModule.h"
+
+#include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/ModuleLiveView.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelDesign/Typography.h"
+#include "Platform/AudioDevices/AudioDevices.h"
+#include "Platform/HotKeys/X11MediaKeySource.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+
+// The level of the event band: a track and a fill from the leading edge.
+class LevelBar final : public QWidget {
+public:
+    LevelBar(double level, QWidget* parent)
+        : QWidget(parent)
+        , m_level(level) {
+        setFixedSize(90, 4);
+        setAccessibleName(QString::number(std::lround(level * 100)) + QStringLiteral("%"));
+    }
+
+    [[nodiscard]] double level() const { return m_level; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QRectF track = rect();
+        const double radius = track.height() / 2;
+        painter.setBrush(QColor(255, 255, 255, 51));
+        painter.drawRoundedRect(track, radius, radius);
+        const double width = std::clamp(m_level, 0.0, 1.0) * track.width();
+        if (width > 0) {
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(QRectF(0, 0, width, track.height()), radius, radius);
+        }
+    }
+
+private:
+    double m_level;
+};
+
+QColor secondaryWhite() {
+    return QColor(255, 255, 255, 140);
+}
+
+std::shared_ptr<MediaKeySource> systemMediaKeys() {
+    return std::make_shared<X11MediaKeySource>();
+}
+
+} // namespace
+
+QString SystemHUDModule::message(Unavailability reason) {
+    switch (reason) {
+    case Unavailability::accessibilityDenied:
+        return localized(
+            module, QStringLiteral("Masaüstü parlaklık ve klavye aydınlatması tuşlarını Orvel'a "
+                                   "göstermiyor; bu tuşlar yalnızca X11 oturumunda izlenebilir. "
+                                   "Ses seviyesi bunlar olmadan da çalışır."));
+    case Unavailability::eventTapFailed:
+        return localized(
+            module,
+            QStringLiteral("Medya tuşları dinlenemedi. Ses seviyesi çalışmaya devam ediyor."));
+    }
+    return {};
+}
+
+QString SystemHUDModule::title(Quantity quantity) {
+    switch (quantity) {
+    case Quantity::volume:
+        return localized(module, QStringLiteral("Ses"));
+    case Quantity::brightness:
+        return localized(module, QStringLiteral("Parlaklık"));
+    case Quantity::keyboardBacklight:
+        return localized(module, QStringLiteral("Klavye ışığı"));
+    }
+    return {};
+}
+
+QString SystemHUDModule::caseName(Quantity quantity) {
+    switch (quantity) {
+    case Quantity::volume:
+        return QStringLiteral("volume");
+    case Quantity::brightness:
+        return QStringLiteral("brightness");
+    case Quantity::keyboardBacklight:
+        return QStringLiteral("keyboardBacklight");
+    }
+    return {};
+}
+
+SystemHUDModule::SystemHUDModule(Environment environment, Scheduler& scheduler, QObject* parent)
+    : NotchModule(false, parent)
+    , m_audio(environment.audio != nullptr ? *environment.audio : AudioDevices::system())
+    , m_mediaKeys(environment.mediaKeys ? std::move(environment.mediaKeys) : systemMediaKeys())
+    , m_backlightLevel(environment.backlightLevel
+                           ? std::move(environment.backlightLevel)
+                           : std::function<std::optional<double>(BacklightKind)>(
+                                 [](BacklightKind kind) { return readBacklightLevel(kind); }))
+    , m_scheduler(scheduler)
+    , m_displayName(localized(module, QStringLiteral("Sistem göstergesi"))) {}
+
+SystemHUDModule::~SystemHUDModule() {
+    stopMediaKeyObservation();
+    stopAudioObservation();
+}
+
+void SystemHUDModule::activate() {
+    startAudioObservation();
+    startMediaKeyObservation();
+}
+
+void SystemHUDModule::deactivate() {
+    stopMediaKeyObservation();
+    stopAudioObservation();
+    m_eventClear.cancel();
+    m_levelRead.cancel();
+    setState(State::idle());
+    setReading(std::nullopt);
+    setPendingEvent(std::nullopt);
+}
+
+NotchPlacement SystemHUDModule::expandedPlacement() const {
+    return m_state.kind == State::Kind::unavailable ? NotchPlacement::band : NotchPlacement::none;
+}
+
+void SystemHUDModule::retryMediaKeyObservation() {
+    stopMediaKeyObservation();
+    startMediaKeyObservation();
+}
+
+// MARK: keys
+
+void SystemHUDModule::startMediaKeyObservation() {
+    QPointer<SystemHUDModule> self(this);
+    const auto started = m_mediaKeys->start([self](MediaKey key) {
+        if (self) {
+            self->present(key);
+        }
+    });
+    if (!started) {
+        setState(State::unavailable(started.error() == MediaKeyFailure::notPermitted
+                                        ? Unavailability::accessibilityDenied
+                                        : Unavailability::eventTapFailed));
+        return;
+    }
+    setState(State::observing());
+}
+
+void SystemHUDModule::stopMediaKeyObservation() {
+    m_mediaKeys->stop();
+}
+
+std::optional<SystemHUDModule::Reading> SystemHUDModule::reading(MediaKey key) {
+    switch (key) {
+    case MediaKey::volumeUp:
+    case MediaKey::volumeDown:
+    case MediaKey::mute:
+        return std::nullopt;
+    case MediaKey::brightnessUp:
+        return Reading{Quantity::brightness, std::nullopt, false, Trend::up};
+    case MediaKey::brightnessDown:
+        return Reading{Quantity::brightness, std::nullopt, false, Trend::down};
+    case MediaKey::keyboardBacklightUp:
+        return Reading{Quantity::keyboardBacklight, std::nullopt, false, Trend::up};
+    case MediaKey::keyboardBacklightDown:
+        return Reading{Quantity::keyboardBacklight, std::nullopt, false, Trend::down};
+    case MediaKey::keyboardBacklightToggle:
+        return Reading{Quantity::keyboardBacklight, std::nullopt, false, Trend::toggled};
+    }
+    return std::nullopt;
+}
+
+void SystemHUDModule::present(MediaKey key) {
+    auto shown = reading(key);
+    if (!shown) {
+        return;
+    }
+    const BacklightKind kind =
+        shown->quantity == Quantity::brightness ? BacklightKind::screen : BacklightKind::keyboard;
+    // The level before the press shows at once (so the band keeps its bar), the level after it
+    // once the desktop has applied the press.
+    if (const std::optional<double> level = m_backlightLevel(kind)) {
+        shown->level = clampedLevel(*level);
+    }
+    present(*shown);
+    m_levelRead = m_scheduler.after(
+        levelSettleDelay, [this, kind, shown = *shown] { readSettledLevel(kind, shown); });
+}
+
+void SystemHUDModule::readSettledLevel(BacklightKind kind, Reading shown) {
+    // Only while the band still shows this press; a later reading has replaced it otherwise.
+    if (m_reading != shown) {
+        return;
+    }
+    const std::optional<double> level = m_backlightLevel(kind);
+    if (!level) {
+        return;
+    }
+    shown.level = clampedLevel(*level);
+    setReading(shown);
+}
+
+void SystemHUDModule::present(const Reading& reading) {
+    setReading(reading);
+    const NotchEvent event{QStringLiteral("systemhud.") + caseName(reading.quantity),
+                           NotchPriority::system, eventDuration};
+    // Every presentation is shown anew, also one equal to the event pending: withdrawn and
+    // raised again, so the host restarts the band's time.
+    if (pendingEvent() == event) {
+        setPendingEvent(std::nullopt);
+    }
+    setPendingEvent(event);
+    m_eventClear =
+        m_scheduler.schedule(eventDuration, 0.1, [this] { setPendingEvent(std::nullopt); });
+}
+
+// MARK: volume
+
+void SystemHUDModule::startAudioObservation() {
+    if (m_audioListener) {
+        return;
+    }
+    QPointer<SystemHUDModule> self(this);
+    m_audioListener = m_audio.listenForChanges([self] {
+        if (self) {
+            self->handleAudioChange();
+        }
+    });
+    // The current volume is known from the start, silently.
+    m_lastVolume = readVolume();
+    if (m_lastVolume) {
+        setReading(m_lastVolume->second);
+    }
+}
+
+void SystemHUDModule::stopAudioObservation() {
+    m_audioListener.reset();
+    m_lastVolume.reset();
+}
+
+std::optional<std::pair<QString, SystemHUDModule::Reading>> SystemHUDModule::readVolume() const {
+    const std::optional<AudioDeviceState> device = m_audio.defaultDevice(AudioScope::output);
+    if (!device || device->channelVolumes.empty()) {
+        return std::nullopt;
+    }
+    const double loudest =
+        *std::max_element(device->channelVolumes.begin(), device->channelVolumes.end());
+    return std::pair{device->name,
+                     Reading{Quantity::volume, clampedLevel(loudest), device->isMuted, {}}};
+}
+
+void SystemHUDModule::handleAudioChange() {
+    if (!m_audioListener) {
+        return;
+    }
+    const auto current = readVolume();
+    if (!current) {
+        return;
+    }
+    const auto previous = std::exchange(m_lastVolume, current);
+    // The sound server reports every device's changes; only the default output's volume or
+    // mute shows. A new default output device updates the reading without a band.
+    if (!previous || previous->first != current->first) {
+        if (!m_reading || m_reading->quantity == Quantity::volume) {
+            setReading(current->second);
+        }
+        return;
+    }
+    if (previous->second != current->second) {
+        present(current->second);
+    }
+}
+
+// MARK: values
+
+double SystemHUDModule::clampedLevel(double value) {
+    if (!(value > 0)) {
+        return 0;
+    }
+    return std::min(value, 1.0);
+}
+
+QString SystemHUDModule::symbolName(const Reading& reading) {
+    switch (reading.quantity) {
+    case Quantity::volume:
+        if (reading.isMuted) {
+            return QStringLiteral("speaker.slash.fill");
+        }
+        if (!reading.level || *reading.level < 0.01) {
+            return QStringLiteral("speaker.fill");
+        }
+        if (*reading.level < 0.34) {
+            return QStringLiteral("speaker.wave.1.fill");
+        }
+        if (*reading.level < 0.67) {
+            return QStringLiteral("speaker.wave.2.fill");
+        }
+        return QStringLiteral("speaker.wave.3.fill");
+    case Quantity::brightness:
+        return reading.trend == Trend::down ? QStringLiteral("sun.min.fill")
+                                            : QStringLiteral("sun.max.fill");
+    case Quantity::keyboardBacklight:
+        return reading.trend == Trend::down ? QStringLiteral("keyboard")
+                                            : QStringLiteral("keyboard.badge.ellipsis");
+    }
+    return {};
+}
+
+void SystemHUDModule::setState(const State& state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    notifyChanged();
+}
+
+void SystemHUDModule::setReading(const std::optional<Reading>& reading) {
+    if (reading == m_reading) {
+        return;
+    }
+    m_reading = reading;
+    notifyChanged();
+}
+
+// MARK: views
+
+QWidget* SystemHUDModule::eventView(QWidget* parent) {
+    return new ModuleLiveView(
+        *this,
+        [this](QWidget& content) {
+            if (!m_reading) {
+                return;
+            }
+            const Reading reading = *m_reading;
+            auto* row = new QHBoxLayout(&content);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(10);
+            auto* symbol = new NotchSymbol(symbolName(reading), 14, Qt::white,
+                                           OvSymbolWeight::regular, &content);
+            symbol->setFixedWidth(20);
+            row->addWidget(symbol, 0, Qt::AlignVCenter);
+            if (reading.level) {
+                row->addWidget(new LevelBar(reading.isMuted ? 0 : *reading.level, &content), 0,
+                               Qt::AlignVCenter);
+            } else {
+                row->addWidget(new NotchText(title(reading.quantity), ovSystemFont(12), Qt::white,
+                                             1, 1.0, &content),
+                               0, Qt::AlignVCenter);
+                if (reading.trend) {
+                    const QString arrow = *reading.trend == Trend::up ? QStringLiteral("arrow.up")
+                                          : *reading.trend == Trend::down
+                                              ? QStringLiteral("arrow.down")
+                                              : QStringLiteral("power");
+                    row->addWidget(new NotchSymbol(arrow, 10, secondaryWhite(),
+                                                   OvSymbolWeight::regular, &content),
+                                   0, Qt::AlignVCenter);
+                }
+            }
+            row->addStretch(1);
+        },
+        parent);
+}
+
+QWidget* SystemHUDModule::expandedView(QWidget* parent) {
+    return new ModuleLiveView(
+        *this,
+        [this](QWidget& content) {
+            if (m_state.kind != State::Kind::unavailable) {
+                return;
+            }
+            const Unavailability reason = m_state.reason;
+            auto* column = new QVBoxLayout(&content);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(4);
+            auto* heading = new QHBoxLayout;
+            heading->setSpacing(6);
+            heading->addWidget(new NotchSymbol(QStringLiteral("exclamationmark.triangle"), 11,
+                                               QColor(255, 149, 0), OvSymbolWeight::regular,
+                                               &content));
+            heading->addWidget(
+                new NotchText(localized(module, QStringLiteral("Medya tuşları dinlenmiyor")),
+                              ovSystemFont(11, QFont::Medium), Qt::white, 1, 1.0, &content));
+            heading->addStretch(1);
+            column->addLayout(heading);
+            column->addWidget(new NotchText(message(reason), ovSystemFont(10), secondaryWhite(), 20,
+                                            1.0, &content));
+            if (reason == Unavailability::accessibilityDenied) {
+                auto* buttons = new QHBoxLayout;
+                buttons->setSpacing(8);
+                const auto button = [&](const QString& text, void (SystemHUDModule::*action)()) {
+                    auto* push = new QPushButton(text, &content);
+                    push->setFlat(true);
+                    push->setFont(ovSystemFont(10));
+                    push->setStyleSheet(QStringLiteral("color: white; border: none;"));
+                    QPointer<SystemHUDModule> self(this);
+                    QObject::connect(push, &QPushButton::clicked, push, [self, action] {
+                        if (self) {
+                            (self->*action)();
+                        }
+                    });
+                    buttons->addWidget(push);
+                };
+                button(localized(module, QStringLiteral("İzin iste")),
+                       &SystemHUDModule::requestAccessibilityPermission);
+                button(localized(module, QStringLiteral("Ayarları aç")),
+                       &SystemHUDModule::openAccessibilitySettings);
+                button(localized(module, QStringLiteral("Yeniden dene")),
+                       &SystemHUDModule::retryMediaKeyObservation);
+                buttons->addStretch(1);
+                column->addLayout(buttons);
+            }
+        },
+        parent);
+}
+
+} // namespace orvel

@@ -1,0 +1,488 @@
+#include "NotchModules/Timer/TimerModule.h"
+
+#include "AwakeKit/AwakeController.h"
+#include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Timer/TimerFocusedView.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelBase/Numeric.h"
+#include "OrvelCore/AwakeSession.h"
+#include "OrvelCore/Countdown.h"
+#include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelCore/MenuBarText.h"
+#include "OrvelCore/Usage.h"
+#include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Environment.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Surface.h"
+#include "OrvelDesign/Typography.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+const char* const module = "NotchModules";
+const QString finishedEventID = QStringLiteral("timer.finished");
+
+Date wallClock() {
+    return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
+}
+
+Date afterMinutes(Date start, std::int64_t minutes) {
+    return start + static_cast<double>(minutes) * 60.0;
+}
+
+// The remaining time beside the calm notch; redrawn every second and on every change.
+class TimerGlyphView final : public QWidget {
+public:
+    TimerGlyphView(TimerModule& timer, QWidget* parent)
+        : QWidget(parent)
+        , m_timer(timer) {
+        setObjectName(QStringLiteral("timer.glyph"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(3);
+        row->addWidget(
+            new NotchSymbol(QStringLiteral("timer"), 10, Qt::white, OvSymbolWeight::medium, this),
+            0, Qt::AlignVCenter);
+        m_text = new QLabel(this);
+        m_text->setObjectName(QStringLiteral("timer.glyph.text"));
+        m_text->setFont(ovSystemFont(10, QFont::Medium));
+        m_text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        row->addWidget(m_text, 0, Qt::AlignVCenter);
+        m_tick.setInterval(1000);
+        connect(&m_tick, &QTimer::timeout, this, &TimerGlyphView::refresh);
+        connect(&timer, &NotchModule::changed, this, &TimerGlyphView::refresh);
+        m_tick.start();
+        refresh();
+    }
+
+private:
+    void refresh() { m_text->setText(m_timer.remainingText()); }
+
+    TimerModule& m_timer;
+    QLabel* m_text;
+    QTimer m_tick;
+};
+
+// The hint band once the countdown is over: "Tamam" ends it, "+5 dk" runs five more minutes.
+class TimerFinishedBand final : public QWidget {
+public:
+    TimerFinishedBand(TimerModule& timer, QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("timer.finished"));
+        // The band is drawn on the notch's black.
+        setOvSurface(this, OvSurfaceKind::dark);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addWidget(new NotchSymbol(QStringLiteral("timer.circle.fill"), 16, OvOn::amber(),
+                                       OvSymbolWeight::regular, this),
+                       0, Qt::AlignVCenter);
+        auto* text = new NotchText(localized(module, QStringLiteral("Zamanlayıcı bitti")),
+                                   Ov::UI::medium(), Qt::white, 1, 1.0, this);
+        row->addWidget(text, 0, Qt::AlignVCenter);
+        row->addSpacing(8);
+        row->addStretch(1);
+        QPointer<TimerModule> target(&timer);
+        auto* done = new OvPill(
+            localized(module, QStringLiteral("Tamam")), std::nullopt, OvPill::Tone::neutral,
+            [target] {
+                if (target) {
+                    target->stop();
+                }
+            },
+            this);
+        done->setObjectName(QStringLiteral("timer.finished.done"));
+        row->addWidget(done, 0, Qt::AlignVCenter);
+        auto* more = new OvPill(
+            localized(module, QStringLiteral("+5 dk")), std::nullopt, OvPill::Tone::accent,
+            [target] {
+                if (target) {
+                    target->addMinutes(5);
+                }
+            },
+            this);
+        more->setObjectName(QStringLiteral("timer.finished.more"));
+        row->addWidget(more, 0, Qt::AlignVCenter);
+    }
+};
+
+// The timer in the expanded notch: the remaining time and "Durdur" while it runs, otherwise
+// three quick starts.
+class TimerExpandedView final : public QWidget {
+public:
+    TimerExpandedView(TimerModule& timer, QWidget* parent)
+        : QWidget(parent)
+        , m_timer(timer)
+        , m_column(new QVBoxLayout(this)) {
+        setObjectName(QStringLiteral("timer.expanded"));
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(5);
+        m_column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        m_tick.setInterval(1000);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            if (m_timer.isRunning() && m_timer.remainingText() != m_shown) {
+                refresh();
+            }
+        });
+        connect(&timer, &NotchModule::changed, this, &TimerExpandedView::refresh);
+        m_tick.start();
+        refresh();
+    }
+
+private:
+    void refresh() {
+        m_shown = m_timer.remainingText();
+        clearPaneLayout(m_column);
+        QPointer<TimerModule> target(&m_timer);
+        if (m_timer.isRunning()) {
+            NotchText* figure = NotchType::headline(m_timer.remainingText(), this);
+            figure->setObjectName(QStringLiteral("timer.expanded.remaining"));
+            m_column->addWidget(figure);
+            auto* stop = new NotchChip(
+                localized(module, QStringLiteral("Durdur")), true,
+                [target] {
+                    if (target) {
+                        target->stop();
+                    }
+                },
+                this);
+            stop->setObjectName(QStringLiteral("timer.expanded.stop"));
+            m_column->addWidget(stop, 0, Qt::AlignLeft);
+        } else {
+            m_column->addWidget(NotchType::secondary(m_timer.displayName(), this));
+            auto* chips = new QHBoxLayout;
+            chips->setContentsMargins(0, 0, 0, 0);
+            chips->setSpacing(5);
+            for (const std::int64_t minutes : {5, 10, 25}) {
+                auto* chip = new NotchChip(
+                    localizedFormat(module, QStringLiteral("%llddk"), {minutes}), false,
+                    [target, minutes] {
+                        if (target) {
+                            target->startMinutes(minutes);
+                        }
+                    },
+                    this);
+                chip->setObjectName(QStringLiteral("timer.expanded.quick.%1").arg(minutes));
+                chips->addWidget(chip);
+            }
+            chips->addStretch(1);
+            m_column->addLayout(chips);
+        }
+        showNewPaneChildren(this);
+    }
+
+    TimerModule& m_timer;
+    QVBoxLayout* m_column;
+    QTimer m_tick;
+    QString m_shown;
+};
+
+} // namespace
+
+TimerModule::TimerModule(Scheduler& scheduler, std::function<Date()> now, Calendar calendar,
+                         QObject* parent)
+    : NotchModule(true, parent)
+    , m_scheduler(scheduler)
+    , m_now(now ? std::move(now) : std::function<Date()>(wallClock))
+    , m_calendar(std::move(calendar))
+    , m_displayName(localized(module, QStringLiteral("Zamanlayıcı"))) {}
+
+TimerModule::~TimerModule() = default;
+
+QString TimerModule::id() const {
+    return QStringLiteral("timer");
+}
+
+// MARK: readings
+
+TimeInterval TimerModule::remaining() const {
+    if (!m_endsAt) {
+        return 0;
+    }
+    return nonNegativeFinite(*m_endsAt - m_now());
+}
+
+Date TimerModule::projectedEnd() const {
+    return timerEnd(m_mode, m_selectedMinutes, m_untilDate, m_pomodoroPreset, m_now());
+}
+
+std::int64_t TimerModule::selectedDurationMinutes() const {
+    switch (m_mode) {
+    case TimerMode::duration:
+        return m_selectedMinutes;
+    case TimerMode::until: {
+        // One reading of the clock for both ends, so no time chosen gives the minutes rule.
+        const Date start = m_now();
+        const Date end = timerEnd(m_mode, m_selectedMinutes, m_untilDate, m_pomodoroPreset, start);
+        return std::max<std::int64_t>(1, saturatingInt64((end - start) / 60.0));
+    }
+    case TimerMode::pomodoro:
+        return m_pomodoroPreset.work;
+    }
+    return m_selectedMinutes;
+}
+
+QString TimerModule::remainingText() const {
+    return formatRemaining(remaining(), 60, Locale::orvelInterface());
+}
+
+// MARK: selection
+
+void TimerModule::setMode(TimerMode mode) {
+    if (m_mode != mode) {
+        m_mode = mode;
+        notifyChanged();
+    }
+}
+
+void TimerModule::setSelectedMinutes(std::int64_t minutes) {
+    if (m_selectedMinutes != minutes) {
+        m_selectedMinutes = minutes;
+        notifyChanged();
+    }
+}
+
+void TimerModule::setUntilDate(std::optional<Date> date) {
+    if (m_untilDate != date) {
+        m_untilDate = date;
+        notifyChanged();
+    }
+}
+
+void TimerModule::setPomodoroPreset(const PomodoroPreset& preset) {
+    if (!(m_pomodoroPreset == preset)) {
+        m_pomodoroPreset = preset;
+        notifyChanged();
+    }
+}
+
+void TimerModule::setKeepsAwake(bool keepsAwake) {
+    if (m_keepsAwake != keepsAwake) {
+        m_keepsAwake = keepsAwake;
+        notifyChanged();
+    }
+}
+
+void TimerModule::adjustSelection(std::int64_t by) {
+    setSelectedMinutes(timerStep(m_selectedMinutes, by));
+}
+
+// MARK: operations
+
+void TimerModule::start() {
+    const Date end = projectedEnd();
+    m_pomodoro = m_mode == TimerMode::pomodoro
+                     ? std::optional<PomodoroState>(
+                           PomodoroState{PomodoroState::Phase::work, 1, m_pomodoroPreset})
+                     : std::nullopt;
+    Usage::send(m_pomodoro ? UsageEvent::pomodoroStarted : UsageEvent::timerStarted);
+    beginCountdown(end);
+}
+
+void TimerModule::startMinutes(std::int64_t minutes) {
+    m_mode = TimerMode::duration;
+    m_selectedMinutes = std::max<std::int64_t>(minutes, 1);
+    start();
+}
+
+void TimerModule::startDuration(TimeInterval seconds) {
+    // Not a number counts as no minutes; beyond the range, as its end.
+    startMinutes(saturatingInt64(seconds / 60.0));
+}
+
+void TimerModule::startUntil(Date moment) {
+    m_mode = TimerMode::until;
+    m_untilDate = moment;
+    start();
+}
+
+void TimerModule::stop() {
+    if (m_endsAt && !m_isFinished) {
+        Usage::send(UsageEvent::timerCancelled);
+    }
+    m_ticker = TaskHandle();
+    m_endsAt.reset();
+    m_isFinished = false;
+    m_pomodoro.reset();
+    setPendingEvent(std::nullopt);
+    releaseAwake();
+    stateChanged();
+}
+
+void TimerModule::addMinutes(std::int64_t minutes) {
+    if (!m_endsAt) {
+        m_mode = TimerMode::duration;
+        m_selectedMinutes = std::max<std::int64_t>(minutes, 1);
+        start();
+        return;
+    }
+    beginCountdown(afterMinutes(*m_endsAt, minutes));
+}
+
+void TimerModule::recheck() {
+    if (isRunning()) {
+        startTicking();
+    }
+    notifyChanged();
+}
+
+void TimerModule::restoreStreak(std::int64_t streak, std::optional<Date> lastPomodoroDay) {
+    m_streak = streak;
+    m_lastPomodoroDay = lastPomodoroDay;
+    notifyChanged();
+}
+
+void TimerModule::setOnStreakChanged(std::function<void(std::int64_t, Date)> callback) {
+    m_onStreakChanged = callback ? std::move(callback) : [](std::int64_t, Date) {};
+}
+
+// MARK: the countdown
+
+void TimerModule::beginCountdown(Date end) {
+    m_endsAt = end;
+    m_isFinished = false;
+    setPendingEvent(std::nullopt);
+    acquireAwakeIfNeeded();
+    startTicking();
+    stateChanged();
+}
+
+void TimerModule::acquireAwakeIfNeeded() {
+    if (!m_keepsAwake || !m_awake || m_heldAwake) {
+        return;
+    }
+    // Replaces whatever session the shared controller runs; it is ended by the module itself.
+    m_awake->start(AwakeSessionKind::indefinite(), AwakeOptions::defaultValue(), m_displayName);
+    m_heldAwake = true;
+}
+
+void TimerModule::releaseAwake() {
+    if (!m_heldAwake) {
+        return;
+    }
+    m_heldAwake = false;
+    if (!m_awake) {
+        return;
+    }
+    // Only the session this module started: one the user or a trigger started meanwhile has
+    // another kind or reason and outlives the countdown.
+    const bool isOwn = m_awake->kind() == AwakeSessionKind::indefinite() &&
+                       m_awake->reason() == std::optional<QString>(m_displayName);
+    if (isOwn) {
+        m_awake->stop();
+    }
+}
+
+void TimerModule::startTicking() {
+    // The first look comes from the event loop, not from inside the operation that started the
+    // countdown, so an end already past finishes right after, once.
+    m_ticker = m_scheduler.after(0, [this] { tickPass(); });
+}
+
+void TimerModule::tickPass() {
+    if (!m_endsAt || m_isFinished) {
+        return;
+    }
+    const Date now = m_now();
+    const TimeInterval left = *m_endsAt - now;
+    if (!(left > 0)) {
+        finish();
+        return;
+    }
+    const TickGranularity granularity =
+        left > 60 ? TickGranularity::minute : TickGranularity::second;
+    const std::optional<Date> boundary = nextBoundary(now, granularity);
+    const Date next = boundary ? *boundary : now + 1.0;
+    const TimeInterval wait = std::max(0.0, next - now);
+    m_ticker = m_scheduler.schedule(wait, wait / 10.0, [this] { tickPass(); });
+}
+
+void TimerModule::finish() {
+    m_ticker = TaskHandle();
+    if (m_pomodoro) {
+        if (m_pomodoro->phase == PomodoroState::Phase::work) {
+            recordCompletedRound();
+        }
+        const PomodoroState next = pomodoroAdvance(*m_pomodoro);
+        if (!next.isFinished()) {
+            // The next phase starts silently; the keep-awake session carries on.
+            m_pomodoro = next;
+            beginCountdown(afterMinutes(m_now(), next.minutes()));
+            return;
+        }
+        m_pomodoro.reset();
+    }
+    m_isFinished = true;
+    Usage::send(UsageEvent::timerCompleted);
+    releaseAwake();
+    setPendingEvent(NotchEvent{finishedEventID, NotchPriority::userInitiated, std::nullopt});
+    stateChanged();
+}
+
+void TimerModule::recordCompletedRound() {
+    Usage::send(UsageEvent::pomodoroRoundFinished);
+    ++m_roundsToday;
+    const PomodoroStreak result =
+        pomodoroStreak(m_streak, m_lastPomodoroDay, m_now(), m_calendar.timeZone());
+    m_streak = result.streak;
+    m_lastPomodoroDay = result.day;
+    m_onStreakChanged(result.streak, result.day);
+    notifyChanged();
+}
+
+void TimerModule::stateChanged() {
+    setGlyph(isRunning() ? std::optional<NotchGlyph>(NotchGlyph{id(), NotchPriority::userInitiated,
+                                                                NotchGlyph::Side::trailing})
+                         : std::nullopt);
+    notifyChanged();
+}
+
+// MARK: views
+
+QWidget* TimerModule::glyphView(QWidget* parent) {
+    return new TimerGlyphView(*this, parent);
+}
+
+QWidget* TimerModule::eventView(QWidget* parent) {
+    return new TimerFinishedBand(*this, parent);
+}
+
+QWidget* TimerModule::expandedView(QWidget* parent) {
+    return new TimerExpandedView(*this, parent);
+}
+
+QWidget* TimerModule::focusedView(QWidget* parent) {
+    return new TimerFocusedView(*this, parent);
+}
+
+std::optional<NotchToolDescriptor> TimerModule::toolDescriptor() const {
+    NotchToolDescriptor descriptor;
+    descriptor.title = m_displayName;
+    descriptor.systemImage = QStringLiteral("timer");
+    descriptor.tint = NotchToolTint::accent;
+    descriptor.order = 10;
+    return descriptor;
+}
+
+QString TimerModule::toolMeta() const {
+    if (isRunning()) {
+        const QString end =
+            QLocale().toString(m_endsAt->toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
+        return localizedFormat(module, QStringLiteral("%@ kaldı · %@"),
+                               {formatRemaining(remaining(), 0, Locale::orvelInterface()), end});
+    }
+    return localized(module, QStringLiteral("1 dk – 8 saat · bitiş saati"));
+}
+
+} // namespace orvel

@@ -1,0 +1,32 @@
+#include "NotchModules/Window/WindowRegistration.h"
+
+#include "NotchKit/NotchController.h"
+#include "NotchModules/Window/WindowModule.h"
+#include "OrvelBase/Localization.h"
+#include "OrvelCore/Settings.h"
+
+namespace orvel {
+
+namespace {
+const char* const module = "NotchModules";
+}
+
+NotchModuleFactory windowModuleFactory(WindowMover mover, std::function<bool()> isTrusted) {
+    return
+        [mover, isTrusted](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+            auto* window = new WindowModule(context.scheduler, mover, isTrusted);
+            // The controller outlives every module of the notch.
+            NotchController* controller = &context.controller;
+            window->setOnClose([controller] { controller->setState(NotchState::calm); });
+            NotchModuleRegistration made =
+                registration(std::unique_ptr<NotchModule>(window),
+                             localized(module, QStringLiteral("X11 oturumu ister")));
+            made.hooks.placeWindow = [window](WindowZone zone) { return window->place(zone); };
+            made.hooks.applySettings = [window](const Settings& effective) {
+                window->setSnapsOnDrag(effective.windowSnapsOnDrag);
+            };
+            return made;
+        };
+}
+
+} // namespace orvel

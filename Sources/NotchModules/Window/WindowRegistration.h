@@ -1,0 +1,16 @@
+#pragma once
+
+#include "NotchModules/NotchModuleRegistration.h"
+#include "WindowKit/WindowPlacement.h"
+
+#include <functional>
+
+namespace orvel {
+
+// The window module over the desktop's windows and screens (or `mover`, asking `isTrusted`),
+// behind the window shortcuts; its pane closes to the calm notch and the settings' snap-on-drag
+// is written into it on every pass.
+[[nodiscard]] NotchModuleFactory windowModuleFactory(WindowMover mover = WindowMover(),
+                                                     std::function<bool()> isTrusted = {});
+
+} // namespace orvel

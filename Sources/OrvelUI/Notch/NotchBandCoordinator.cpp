@@ -1,0 +1,180 @@
+#include "OrvelUI/Notch/NotchBandCoordinator.h"
+
+#include "NotchKit/NotchActivity.h"
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchModule.h"
+#include "NotchKit/NotchModuleRegistry.h"
+#include "OrvelUI/MeetingModel.h"
+#include "Presence/PresenceMonitor.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+NotchBandCoordinator::NotchBandCoordinator(
+    NotchController& controller, NotchModuleRegistry& registry, NotchActivityCenter& activities,
+    std::function<Date()> now, std::function<void()> refreshMeeting,
+    const std::optional<MeetingBanner>& forcedBand, QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_registry(registry)
+    , m_activities(activities)
+    , m_now(std::move(now))
+    , m_refreshMeeting(std::move(refreshMeeting))
+    , m_forcedBand(forcedBand) {}
+
+NotchBandCoordinator::~NotchBandCoordinator() {
+    stop();
+}
+
+void NotchBandCoordinator::setMeeting(MeetingModel* model, PresenceMonitor* presence) {
+    m_model = model;
+    m_presence = presence;
+}
+
+void NotchBandCoordinator::stop() {
+    disconnectAll(m_eventWatch);
+    disconnectAll(m_bannerWatch);
+    disconnectAll(m_activityWatch);
+    m_watchesMeetingBand = false;
+}
+
+void NotchBandCoordinator::disconnectAll(std::vector<QMetaObject::Connection>& connections) {
+    for (const QMetaObject::Connection& connection : connections) {
+        QObject::disconnect(connection);
+    }
+    connections.clear();
+}
+
+MeetingBanner NotchBandCoordinator::meetingBand() const {
+    if (m_model == nullptr) {
+        return MeetingBanner::none;
+    }
+    const bool capture = m_presence != nullptr && m_presence->isCaptureActive();
+    return meetingBanner(m_model->state(), capture, notchHintThreshold);
+}
+
+bool NotchBandCoordinator::hasCalmContent() const {
+    return orvel::hasCalmContent(
+        m_model != nullptr ? std::optional<CountdownState>(m_model->state()) : std::nullopt,
+        !m_registry.glyphs(NotchGlyph::Side::leading).isEmpty() ||
+            !m_registry.glyphs(NotchGlyph::Side::trailing).isEmpty());
+}
+
+bool NotchBandCoordinator::isBandFreeFor(const QString& moduleID) const {
+    if (m_controller.isSuppressed() || m_controller.state() == NotchState::expanded) {
+        return false;
+    }
+    // The meeting's band goes before every module's event, as the surface draws it.
+    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
+    if (m_model != nullptr && m_model->nextMeeting() && band != MeetingBanner::none) {
+        return false;
+    }
+    const auto winner = m_registry.winningEvent();
+    return !winner || winner->module->id() == moduleID;
+}
+
+void NotchBandCoordinator::applyCalmContent() {
+    m_controller.setCalmContent(hasCalmContent());
+}
+
+void NotchBandCoordinator::applyAmbientBand() {
+    // A forced band stands for the meeting's, so that no other band replaces it.
+    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
+    const std::optional<NotchState> wanted =
+        ambientBand({band, m_registry.winningEvent().has_value(), m_activities.winner().has_value(),
+                     m_controller.state()});
+    if (!wanted) {
+        return;
+    }
+    if (*wanted == NotchState::live && !m_forcedBand && m_refreshMeeting) {
+        // The live band's controls show the microphone and the sound as they are now.
+        m_refreshMeeting();
+    }
+    m_controller.setAmbientState(*wanted);
+}
+
+void NotchBandCoordinator::applyMeetingBanner() {
+    applyCalmContent();
+    if (m_forcedBand) {
+        return;
+    }
+    applyAmbientBand();
+}
+
+void NotchBandCoordinator::applyActivityBand() {
+    // The centre announces every expiry, changed or not, and this pass runs on its
+    // announcements: expire only what has aged out, or the two would call each other forever.
+    const Date now = m_now();
+    const QList<NotchActivity>& current = m_activities.activities();
+    if (std::any_of(current.begin(), current.end(), [&](const NotchActivity& activity) {
+            return now - activity.startedAt > notchActivityAgeLimit;
+        })) {
+        m_activities.expire(notchActivityAgeLimit, now);
+        return;
+    }
+    applyAmbientBand();
+}
+
+void NotchBandCoordinator::applyWinningEvent() {
+    const auto winner = m_registry.winningEvent();
+    const std::optional<NotchEvent> event =
+        winner ? std::optional<NotchEvent>(winner->value) : std::nullopt;
+    if (event == m_appliedEvent) {
+        return;
+    }
+    m_appliedEvent = event;
+    if (event) {
+        m_controller.present(*event);
+        return;
+    }
+    m_controller.dismissEvent();
+    // The band the event stood in front of comes back at once.
+    applyAmbientBand();
+}
+
+void NotchBandCoordinator::watchForEvents() {
+    disconnectAll(m_eventWatch);
+    // An event already pending is shown at the next change of the winner, not at start.
+    const auto winner = m_registry.winningEvent();
+    m_appliedEvent = winner ? std::optional<NotchEvent>(winner->value) : std::nullopt;
+    const auto apply = [this] { applyWinningEvent(); };
+    m_eventWatch.push_back(
+        QObject::connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, apply));
+    m_eventWatch.push_back(
+        QObject::connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, apply));
+}
+
+void NotchBandCoordinator::watchForMeetingBanner() {
+    disconnectAll(m_bannerWatch);
+    const auto apply = [this] { applyMeetingBanner(); };
+    if (m_model != nullptr) {
+        m_bannerWatch.push_back(
+            QObject::connect(m_model.data(), &MeetingModel::stateChanged, this, apply));
+    }
+    if (m_presence != nullptr) {
+        m_bannerWatch.push_back(QObject::connect(
+            m_presence.data(), &PresenceMonitor::isCameraInUseChanged, this, apply));
+        m_bannerWatch.push_back(QObject::connect(
+            m_presence.data(), &PresenceMonitor::isMicrophoneInUseChanged, this, apply));
+    }
+    // Module glyphs change what the calm notch has to show: recomputed at once, not only at the
+    // next change of the meeting or of capture.
+    const auto calm = [this] { applyCalmContent(); };
+    m_bannerWatch.push_back(
+        QObject::connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, calm));
+    m_bannerWatch.push_back(
+        QObject::connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, calm));
+    m_watchesMeetingBand = true;
+    applyMeetingBanner();
+}
+
+void NotchBandCoordinator::watchForActivities() {
+    disconnectAll(m_activityWatch);
+    m_activityWatch.push_back(QObject::connect(&m_activities,
+                                               &NotchActivityCenter::activitiesChanged, this,
+                                               [this] { applyActivityBand(); }));
+    applyActivityBand();
+}
+
+} // namespace orvel

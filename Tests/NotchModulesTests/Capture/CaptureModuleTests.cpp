@@ -1,0 +1,336 @@
+#include "NotchModules/Capture/CaptureFileWriter.h"
+#include "NotchModules/Capture/CaptureModule.h"
+
+#include "CaptureKit/CaptureSelectionView.h"
+#include "NotchKit/NotchController.h"
+#include "NotchKit/NotchPaneComponents.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "OrvelCore/Usage.h"
+#include "Platform/Pasteboard/InProcessPasteboard.h"
+#include "Platform/ScreenCapture/InProcessScreenCaptureService.h"
+#include "Platform/Screens/InProcessScreenList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+using namespace orvel;
+
+namespace {
+
+// 2026-03-10 10:00:00 UTC (the suites run in UTC).
+const Date origin =
+    Date::fromQDateTime(QDateTime(QDate(2026, 3, 10), QTime(10, 0), QTimeZone::utc()));
+const QString firstName = QStringLiteral("Ekran 2026-03-10 10.00.00.png");
+
+class UsageRecorder final : public UsageReporting {
+public:
+    void send(UsageEvent event) override {
+        std::lock_guard lock(m_mutex);
+        m_events.append(event);
+    }
+    [[nodiscard]] QList<UsageEvent> events() const {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<UsageEvent> m_events;
+};
+
+// Sorted by code point, whatever the locale's collation.
+QStringList filesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CaptureModuleTest : public ::testing::Test {
+protected:
+    CaptureModuleTest() {
+        ShareableContent content;
+        content.displays = {{1, QRectF(0, 0, 1440, 900)}};
+        service->setContent(content);
+        service->setBackingScale(1, 1);
+        service->setMainDisplayID(1);
+        previousReporter = Usage::reporter();
+        Usage::setReporter(usage);
+        module->setDirectory(folder.path());
+        module->setOnCaptured([this](const QUrl& file) { captured.append(file); });
+    }
+    ~CaptureModuleTest() override { Usage::setReporter(previousReporter); }
+
+    [[nodiscard]] Date now() const { return origin + scheduler.monotonicNow(); }
+
+    // A capture of the main screen, run to its end.
+    void captureScreen() {
+        module->captureScreen();
+        scheduler.runPosted();
+    }
+
+    [[nodiscard]] QString pendingEventID() const {
+        return module->pendingEvent() ? module->pendingEvent()->id : QString();
+    }
+
+    ManualScheduler scheduler;
+    QTemporaryDir folder;
+    std::shared_ptr<InProcessScreenCaptureService> service =
+        std::make_shared<InProcessScreenCaptureService>();
+    std::shared_ptr<InProcessPasteboard> pasteboard = std::make_shared<InProcessPasteboard>();
+    InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0)}, 0};
+    std::unique_ptr<CaptureModule> module =
+        // The background work runs at once, so the manual scheduler sees all of it.
+        std::make_unique<CaptureModule>(
+            CaptureModule::Services{pasteboard, service, &screens,
+                                    [](std::function<void()> work) { work(); }},
+            scheduler, [this] { return now(); });
+    std::shared_ptr<UsageRecorder> usage = std::make_shared<UsageRecorder>();
+    std::shared_ptr<UsageReporting> previousReporter;
+    QList<QUrl> captured;
+};
+
+} // namespace
+
+TEST_F(CaptureModuleTest, ACaptureGoesToTheClipboardAndANewFileThatIsHandedOn) {
+    pasteboard->copy({{{QStringLiteral("text/plain"), "earlier copy"}}});
+    captureScreen();
+
+    ASSERT_EQ(pasteboard->writes().size(), 1);
+    const PasteboardContents& written = pasteboard->writes().first();
+    EXPECT_EQ(written.types(), QStringList{QStringLiteral("image/png")});
+    const QByteArray png = *written.data(QStringLiteral("image/png"));
+    EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(1440, 900));
+
+    EXPECT_EQ(filesIn(folder.path()), QStringList{firstName});
+    QFile file(QDir(folder.path()).filePath(firstName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), png);
+    EXPECT_EQ(captured, QList<QUrl>{QUrl::fromLocalFile(file.fileName())});
+
+    EXPECT_EQ(module->lastFailure(), std::nullopt);
+    EXPECT_EQ(module->lastCapturedAt(), std::optional<Date>(origin));
+    EXPECT_EQ(usage->events(), QList<UsageEvent>{UsageEvent::captureTaken});
+    ASSERT_TRUE(module->pendingEvent());
+    EXPECT_EQ(module->pendingEvent()->id, QStringLiteral("capture.done"));
+    EXPECT_EQ(module->pendingEvent()->priority, NotchPriority::userInitiated);
+    EXPECT_EQ(module->pendingEvent()->duration, std::optional<TimeInterval>(3));
+    scheduler.advance(3);
+    EXPECT_EQ(module->pendingEvent(), std::nullopt);
+}
+
+TEST_F(CaptureModuleTest, WithoutAFolderTheCaptureIsOnlyOnTheClipboard) {
+    module->setDirectory(std::nullopt);
+    captureScreen();
+    EXPECT_EQ(pasteboard->writes().size(), 1);
+    EXPECT_TRUE(filesIn(folder.path()).isEmpty());
+    EXPECT_TRUE(captured.isEmpty());
+    EXPECT_EQ(pendingEventID(), QStringLiteral("capture.done"));
+}
+
+TEST_F(CaptureModuleTest, CapturesWithinOneSecondNeverOverwriteEachOther) {
+    // A file of that name is already there, from before.
+    {
+        QFile existing(QDir(folder.path()).filePath(firstName));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("kept");
+    }
+    captureScreen();
+    captureScreen();
+    EXPECT_EQ(filesIn(folder.path()),
+              (QStringList{QStringLiteral("Ekran 2026-03-10 10.00.00 2.png"),
+                           QStringLiteral("Ekran 2026-03-10 10.00.00 3.png"), firstName}));
+    QFile existing(QDir(folder.path()).filePath(firstName));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("kept"));
+    EXPECT_EQ(captured.size(), 2);
+}
+
+TEST_F(CaptureModuleTest, AFileThatCannotBeWrittenIsReportedAndTheClipboardStillHoldsThePicture) {
+    // A folder that is not there, and a "folder" that is a plain file.
+    QFile plain(QDir(folder.path()).filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const QString& target :
+         {QDir(folder.path()).filePath(QStringLiteral("missing")), plain.fileName()}) {
+        module->setDirectory(target);
+        const qsizetype writes = pasteboard->writes().size();
+        captureScreen();
+        EXPECT_EQ(pasteboard->writes().size(), writes + 1) << target.toStdString();
+        EXPECT_TRUE(captured.isEmpty());
+        EXPECT_EQ(pendingEventID(), QStringLiteral("capture.failed"));
+        ASSERT_TRUE(module->lastFailure());
+        EXPECT_EQ(module->lastFailure()->kind, CaptureFailure::Kind::system);
+        EXPECT_TRUE(module->lastFailure()->message().contains(QDir::toNativeSeparators(target)));
+        EXPECT_TRUE(module->lastFailure()->message().contains(QStringLiteral("panoda")));
+    }
+    EXPECT_EQ(filesIn(folder.path()), QStringList{QStringLiteral("plain")});
+    EXPECT_FALSE(QDir(QDir(folder.path()).filePath(QStringLiteral("missing"))).exists());
+}
+
+TEST_F(CaptureModuleTest, AFailedCaptureIsShownUntilTheNextSuccess) {
+    service->setContentFailure(QStringLiteral("denied"));
+    captureScreen();
+    EXPECT_EQ(module->lastFailure(),
+              std::optional<CaptureFailure>(CaptureFailure::notAuthorized()));
+    EXPECT_EQ(pendingEventID(), QStringLiteral("capture.failed"));
+    EXPECT_TRUE(pasteboard->writes().isEmpty());
+    EXPECT_TRUE(usage->events().isEmpty());
+    EXPECT_EQ(module->lastCapturedAt(), std::nullopt);
+
+    std::unique_ptr<QWidget> row(module->eventView(nullptr));
+    auto texts = [&] {
+        QStringList found;
+        for (const NotchText* text : row->findChildren<NotchText*>()) {
+            found.append(text->text());
+        }
+        return found;
+    };
+    EXPECT_EQ(texts(), QStringList{CaptureFailure::notAuthorized().message()});
+    const auto lines = row->findChildren<NotchText*>();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first()->maximumLines(), 2);
+
+    service->setContentFailure(std::nullopt);
+    scheduler.advance(1);
+    captureScreen();
+    EXPECT_EQ(module->lastFailure(), std::nullopt);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Ekran görüntüsü alındı")});
+    const auto symbols = row->findChildren<NotchSymbol*>();
+    ASSERT_EQ(symbols.size(), 1);
+    EXPECT_EQ(symbols.first()->name(), QStringLiteral("checkmark.circle.fill"));
+}
+
+TEST_F(CaptureModuleTest, TheFirstClearTakesBackWhateverEventIsPendingThen) {
+    captureScreen();
+    scheduler.advance(1);
+    service->setContentFailure(QStringLiteral("denied"));
+    captureScreen();
+    EXPECT_EQ(pendingEventID(), QStringLiteral("capture.failed"));
+    // 3 s after the first event, 2 s after the second.
+    scheduler.advance(2);
+    EXPECT_EQ(module->pendingEvent(), std::nullopt);
+}
+
+TEST_F(CaptureModuleTest, TheTileCollapsesTheNotchAndCapturesTheAreaDragged) {
+    NotchController controller(scheduler, screens);
+    controller.focus(module->id(), QSizeF(300, 200));
+    module->activateTool(controller);
+    EXPECT_EQ(controller.state(), NotchState::calm);
+    ASSERT_EQ(module->overlay().windows().size(), 1u);
+
+    CaptureSelectionView& view = *module->overlay().windows().front()->view();
+    auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, at, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    };
+    send(QEvent::MouseButtonPress, {100, 100});
+    send(QEvent::MouseMove, {300, 200});
+    send(QEvent::MouseButtonRelease, {300, 200});
+    EXPECT_TRUE(module->overlay().windows().empty());
+    // The screen is read once the windows beneath the overlay had time to draw again.
+    EXPECT_TRUE(service->requests().isEmpty());
+    scheduler.advance(CaptureModule::overlaySettleDelay);
+    ASSERT_EQ(service->requests().size(), 1);
+    EXPECT_EQ(service->requests().first().configuration.sourceRect,
+              std::optional<QRect>(QRect(100, 100, 200, 100)));
+    EXPECT_EQ(pendingEventID(), QStringLiteral("capture.done"));
+}
+
+TEST_F(CaptureModuleTest, ACancelledSelectionLeavesNoTrace) {
+    service->setContentFailure(QStringLiteral("denied"));
+    captureScreen();
+    scheduler.advance(3);
+    const auto failure = module->lastFailure();
+
+    module->captureArea();
+    ASSERT_EQ(module->overlay().windows().size(), 1u);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(module->overlay().windows().front()->view(), &escape);
+    scheduler.advance(1);
+    EXPECT_EQ(module->pendingEvent(), std::nullopt);
+    EXPECT_EQ(module->lastFailure(), failure);
+    EXPECT_EQ(service->contentReads(), 1);
+}
+
+TEST_F(CaptureModuleTest, SwitchingOffClosesAnOpenSelection) {
+    module->captureArea();
+    ASSERT_FALSE(module->overlay().windows().empty());
+    module->deactivate();
+    EXPECT_TRUE(module->overlay().windows().empty());
+    scheduler.advance(5);
+    EXPECT_TRUE(service->requests().isEmpty());
+    EXPECT_EQ(module->pendingEvent(), std::nullopt);
+}
+
+TEST_F(CaptureModuleTest, TheToolTileOpensItsOwnWindow) {
+    const auto descriptor = module->toolDescriptor();
+    ASSERT_TRUE(descriptor);
+    EXPECT_EQ(descriptor->title, QStringLiteral("Ekran görüntüsü"));
+    EXPECT_EQ(descriptor->systemImage, QStringLiteral("camera.viewfinder"));
+    EXPECT_EQ(descriptor->tint, NotchToolTint::cobalt);
+    EXPECT_EQ(descriptor->order, 60);
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Alan seç · rafa ve panoya düşer"));
+    EXPECT_TRUE(module->opensOwnWindow());
+    EXPECT_FALSE(module->canFocus());
+    EXPECT_TRUE(module->isEnabled());
+}
+
+TEST(CaptureFileWriter, NumbersNamesWithAndWithoutAnExtension) {
+    QTemporaryDir folder;
+    const auto first = writeNewFile(folder.path(), QStringLiteral("a.png"), "1");
+    const auto second = writeNewFile(folder.path(), QStringLiteral("a.png"), "2");
+    const auto plain = writeNewFile(folder.path(), QStringLiteral("notes"), "3");
+    const auto plainAgain = writeNewFile(folder.path(), QStringLiteral("notes"), "4");
+    ASSERT_TRUE(first && second && plain && plainAgain);
+    EXPECT_EQ(filesIn(folder.path()),
+              (QStringList{QStringLiteral("a 2.png"), QStringLiteral("a.png"),
+                           QStringLiteral("notes"), QStringLiteral("notes 2")}));
+}
+
+TEST_F(CaptureModuleTest, RendersTheOutcomeRows) {
+    for (const bool fails : {false, true}) {
+        service->setContentFailure(fails ? std::optional<QString>(QStringLiteral("denied"))
+                                         : std::nullopt);
+        captureScreen();
+        QWidget band;
+        band.setAttribute(Qt::WA_StyledBackground);
+        band.setStyleSheet(QStringLiteral("background: black;"));
+        QWidget* row = module->eventView(&band);
+        row->resize(336, 10);
+        const int height = std::max(36, row->heightForWidth(336));
+        band.resize(360, height + 12);
+        row->setGeometry(12, 6, 336, height);
+        band.show();
+        QCoreApplication::processEvents();
+        QImage image(band.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        band.render(&image);
+        image.save(QDir(QStringLiteral(ORVEL_TEST_OUTPUT_DIR))
+                       .filePath(fails ? QStringLiteral("capture-event-failed.png")
+                                       : QStringLiteral("capture-event-done.png")));
+        // The symbol's colour shows at the row's left.
+        bool tinted = false;
+        const QColor expected = fails ? QColor(0xe3, 0xbd, 0x63) : QColor(0x8f, 0xd0, 0xac);
+        for (int x = 12; x < 40 && !tinted; ++x) {
+            for (int y = 6; y < band.height() - 6 && !tinted; ++y) {
+                tinted = image.pixelColor(x, y) == expected;
+            }
+        }
+        EXPECT_TRUE(tinted) << (fails ? "failed" : "done");
+    }
+}

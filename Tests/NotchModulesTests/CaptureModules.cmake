@@ -1,2 +1,0 @@
-# Tests of the screenshot module.
-target_sources(NotchModulesTests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CaptureModuleTests.cpp)

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "NotchModules/NowPlaying/NowPlayingModule.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "OrvelCore/Usage.h"
+#include "Platform/MediaPlayers/InProcessMediaPlayers.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace orvel::nowplayingtest {
+
+inline const QString spotify = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+inline const QString music = QStringLiteral("org.mpris.MediaPlayer2.GnomeMusic");
+inline const QString vlc = QStringLiteral("org.mpris.MediaPlayer2.vlc");
+
+inline MediaPlayerState playingState(const QString& title, const QString& artist = {},
+                                     std::optional<QString> artUrl = std::nullopt) {
+    MediaPlayerState state;
+    state.status = MediaPlaybackStatus::playing;
+    state.title = title;
+    if (!artist.isEmpty()) {
+        state.artists = QStringList{artist};
+    }
+    state.artUrl = std::move(artUrl);
+    state.positionMicroseconds = 10'000'000;
+    state.lengthMicroseconds = 200'000'000;
+    return state;
+}
+
+inline QByteArray pngBytes(const QColor& color, int side = 64) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Records the usage events sent while it lives.
+class UsageEvents final : public UsageReporting {
+public:
+    void send(UsageEvent event) override {
+        const std::lock_guard lock(m_mutex);
+        m_events.append(event);
+    }
+    [[nodiscard]] int count(UsageEvent event) const {
+        const std::lock_guard lock(m_mutex);
+        return int(m_events.count(event));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<UsageEvent> m_events;
+};
+
+class UsageGuard final {
+public:
+    UsageGuard()
+        : events(std::make_shared<UsageEvents>()) {
+        Usage::setReporter(events);
+    }
+    ~UsageGuard() { Usage::setReporter(nullptr); }
+    std::shared_ptr<UsageEvents> events;
+};
+
+// Blocking work held back until the test runs it, so that a test decides when (and in which
+// order) the players answer.
+class HeldWork final {
+public:
+    std::function<void(std::function<void()>)> executor() {
+        return [this](std::function<void()> work) { m_jobs.push_back(std::move(work)); };
+    }
+    [[nodiscard]] std::size_t pending() const { return m_jobs.size(); }
+    // Runs the oldest (or newest) job held.
+    void runOldest() {
+        auto job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        job();
+    }
+    void runNewest() {
+        auto job = std::move(m_jobs.back());
+        m_jobs.pop_back();
+        job();
+    }
+    // Runs every job and what the answers post, until nothing is left.
+    void settle(ManualScheduler& scheduler) {
+        scheduler.runPosted();
+        while (!m_jobs.empty()) {
+            while (!m_jobs.empty()) {
+                runOldest();
+            }
+            scheduler.runPosted();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
+};
+
+// A module over in-process players, held work and a manual clock starting at `origin`.
+struct ModuleRig {
+    static constexpr double origin = 800'000'000;
+
+    ModuleRig() {
+        NowPlayingServices services = NowPlayingServices::system(players);
+        services.outputDevice = [this]() -> std::optional<QString> {
+            const std::lock_guard lock(deviceMutex);
+            return device;
+        };
+        services.runDetached = work.executor();
+        auto probe = services.artworkProbe;
+        services.artworkProbe = [this, probe](const NowPlayingTrack& track) {
+            ++artworkRequests;
+            return probe(track);
+        };
+        module = std::make_unique<NowPlayingModule>(std::move(services), scheduler,
+                                                    [this] { return now(); });
+    }
+
+    [[nodiscard]] Date now() const { return Date(origin + scheduler.monotonicNow()); }
+    void settle() { work.settle(scheduler); }
+    // Writes a cover file and returns its address.
+    QString cover(const QColor& color) {
+        const QString path = folder.filePath(QStringLiteral("cover-%1.png").arg(++covers));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(pngBytes(color));
+        return QUrl::fromLocalFile(path).toString();
+    }
+
+    ManualScheduler scheduler;
+    InProcessMediaPlayers players;
+    HeldWork work;
+    std::mutex deviceMutex;
+    std::optional<QString> device = QStringLiteral("Kulaklık");
+    std::atomic<int> artworkRequests = 0;
+    QTemporaryDir folder;
+    int covers = 0;
+    std::unique_ptr<NowPlayingModule> module;
+};
+
+} // namespace orvel::nowplayingtest

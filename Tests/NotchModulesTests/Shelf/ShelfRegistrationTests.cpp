@@ -1,0 +1,39 @@
+#include "NotchModules/Shelf/ShelfFocusedView.h"
+#include "NotchModules/Shelf/ShelfModule.h"
+#include "NotchModules/Shelf/ShelfRegistration.h"
+#include "NotchModulesTests/RegistrationStage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace Qt::StringLiterals;
+using registrationtest::RegistrationStage;
+
+TEST(ShelfRegistration, DroppedFilesArriveAndTheSelectionGoesToTheApplicationsForceDelete) {
+    RegistrationStage stage;
+    std::optional<NotchModuleRegistration> made = stage.build(shelfModuleFactory());
+    ASSERT_TRUE(made);
+    auto& shelf = static_cast<ShelfModule&>(*made->module);
+    ASSERT_TRUE(made->hooks.addFiles && made->hooks.connect);
+    EXPECT_TRUE(made->descriptor.isEnabledByDefault);
+
+    QTemporaryDir folder;
+    const QUrl file = QUrl::fromLocalFile(folder.filePath(u"rapor.pdf"_s));
+    QFile(file.toLocalFile()).open(QIODevice::WriteOnly);
+    made->hooks.addFiles({file, file});
+    ASSERT_EQ(shelf.items().size(), 1);
+
+    QList<QList<QUrl>> sent;
+    NotchHostCallbacks callbacks;
+    callbacks.onSendToForceDelete = [&](const QList<QUrl>& urls) { sent.append(urls); };
+    made->hooks.connect(callbacks);
+    std::unique_ptr<QWidget> pane(shelf.focusedView(nullptr));
+    auto* panel = qobject_cast<ShelfFocusedView*>(pane.get());
+    ASSERT_NE(panel, nullptr);
+    panel->toggle(shelf.items()[0]);
+    panel->sendSelectedToForceDelete();
+    EXPECT_EQ(sent, QList<QList<QUrl>>{{file}});
+}

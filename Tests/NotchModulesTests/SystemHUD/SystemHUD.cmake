@@ -1,0 +1,5 @@
+# The system display.
+target_sources(NotchModulesTests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SystemHUDModuleTests.cpp
+)
+target_link_libraries(NotchModulesTests PRIVATE TestPeers)

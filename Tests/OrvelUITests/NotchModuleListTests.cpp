@@ -1,0 +1,126 @@
+// What every registration of the standard notch says of its module: the rules the settings
+// window, the overrides and the registry rely on, over all of them at once.
+
+#include "AwakeKit/AwakeController.h"
+#include "ClipboardKit/ClipboardStore.h"
+#include "NotchKit/NotchActivity.h"
+#include "NotchKit/NotchController.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "OrvelCore/ModuleDescriptor.h"
+#include "OrvelUI/Notch/NotchModuleList.h"
+#include "Platform/PowerAssertions/InProcessPowerAssertionCenter.h"
+#include "Platform/Screens/InProcessScreenList.h"
+#include "Platform/Workspace/InProcessRunningApplications.h"
+#include "SystemMetrics/SystemMetricsStore.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every standard registration built against in-process shared objects, never registered (so
+// nothing is started).
+class StandardRegistrations : public ::testing::Test {
+protected:
+    std::vector<NotchModuleRegistration> build(bool withClipboard = true, bool withShared = true) {
+        NotchModuleContext context{controller,
+                                   activities,
+                                   scheduler,
+                                   now,
+                                   withShared ? keepAwake : nullptr,
+                                   withShared ? metrics : nullptr};
+        std::shared_ptr<ClipboardStore> store;
+        if (withClipboard) {
+            auto opened = ClipboardStore::open(folder.path(), true);
+            EXPECT_TRUE(opened.has_value());
+            store = opened ? std::move(*opened) : nullptr;
+        }
+        std::vector<NotchModuleRegistration> made;
+        for (const NotchModuleFactory& factory : standardNotchModules(store)) {
+            if (auto each = factory(context)) {
+                made.push_back(std::move(*each));
+            }
+        }
+        return made;
+    }
+    static QStringList ids(const std::vector<NotchModuleRegistration>& registrations) {
+        QStringList ids;
+        for (const NotchModuleRegistration& each : registrations) {
+            ids << each.descriptor.id;
+        }
+        return ids;
+    }
+
+    QTemporaryDir folder;
+    ManualScheduler scheduler;
+    std::function<Date()> now = [] { return Date(800000000); };
+    InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(u"eDP-1"_s, QRect(0, 0, 1440, 900), 0)}, 0};
+    NotchController controller{scheduler, screens};
+    NotchActivityCenter activities{scheduler, now};
+    InProcessPowerAssertionCenter center;
+    InProcessRunningApplications running;
+    std::shared_ptr<AwakeController> keepAwake =
+        std::make_shared<AwakeController>(scheduler, now, powerAssertionFactory(center), &running);
+    std::shared_ptr<SystemMetricsStore> metrics =
+        std::make_shared<SystemMetricsStore>(MetricSources{}, scheduler);
+};
+
+TEST_F(StandardRegistrations, EachDescribesItsOwnModuleUnderAKnownIdInTheSettingsOrder) {
+    const std::vector<NotchModuleRegistration> registrations = build();
+    // The settings know exactly these ids, in this order, as the keys of their overrides.
+    QStringList known;
+    for (const QLatin1StringView id : notchModuleIDs) {
+        known << QString(id);
+    }
+    EXPECT_EQ(ids(registrations), known);
+    EXPECT_EQ(QSet<QString>(known.begin(), known.end()).size(), known.size()) << "ids are unique";
+
+    for (const NotchModuleRegistration& each : registrations) {
+        const std::string id = each.descriptor.id.toStdString();
+        ASSERT_NE(each.module, nullptr) << id;
+        EXPECT_EQ(each.descriptor.id, each.module->id()) << id;
+        EXPECT_EQ(each.descriptor.name, each.module->displayName()) << id;
+        EXPECT_FALSE(each.descriptor.name.trimmed().isEmpty()) << id;
+        EXPECT_EQ(each.descriptor.isEnabledByDefault, each.module->isEnabled())
+            << id << ": the settings must show a module as it runs until the user says otherwise";
+        if (each.descriptor.requirement) {
+            EXPECT_FALSE(each.descriptor.requirement->trimmed().isEmpty()) << id;
+        }
+    }
+}
+
+TEST_F(StandardRegistrations, DefaultsAndRequirementsStayAsTheUserKnowsThem) {
+    QStringList onByDefault;
+    QStringList needSomething;
+    for (const NotchModuleRegistration& each : build()) {
+        if (each.descriptor.isEnabledByDefault) {
+            onByDefault << each.descriptor.id;
+        }
+        if (each.descriptor.requirement) {
+            needSomething << each.descriptor.id;
+        }
+    }
+    EXPECT_EQ(onByDefault, (QStringList{u"awake"_s, u"battery"_s, u"systemmonitor"_s, u"timer"_s,
+                                        u"focus"_s, u"shelf"_s, u"capture"_s, u"window"_s,
+                                        u"notifications"_s, u"forcedelete"_s}));
+    // A desktop service, a session kind or the user's clipboard: said beside the switch.
+    EXPECT_EQ(needSomething,
+              (QStringList{u"clipboard"_s, u"weather"_s, u"bluetooth"_s, u"systemhud"_s,
+                           u"capture"_s, u"window"_s, u"dictation"_s, u"menubar"_s}));
+}
+
+TEST_F(StandardRegistrations, ModulesWithoutWhatTheyNeedAreLeftOut) {
+    const QStringList without = ids(build(false, false));
+    EXPECT_FALSE(without.contains(u"clipboard"_s)) << "no store";
+    EXPECT_FALSE(without.contains(u"awake"_s)) << "no keep-awake controller";
+    EXPECT_FALSE(without.contains(u"systemmonitor"_s)) << "no metrics store";
+    EXPECT_EQ(without.size(), qsizetype(notchModuleIDs.size()) - 3);
+}
+
+} // namespace
