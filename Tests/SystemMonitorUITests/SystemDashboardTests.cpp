@@ -1,4 +1,5 @@
 #include "MetricsFixture.h"
+#include "SystemMonitorUI/MetricViews.h"
 #include "SystemMonitorUI/SystemDashboardView.h"
 #include "SystemMonitorUI/SystemMonitorModule.h"
 #include "SystemMonitorUI/SystemSummaryCard.h"
