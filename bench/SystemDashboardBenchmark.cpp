@@ -25,18 +25,17 @@ namespace {
 
 MetricsSnapshot machine(bool busy) {
     MetricsSnapshot snapshot;
-    snapshot.cpu = CPUReading{busy ? 0.34 : 0.33, busy ? 0.52 : 0.5, 0.18, {},
-                              LoadAverage{2.4, 1.9, busy ? 1.7 : 1.8}};
-    snapshot.memory = MemoryReading{busy ? 11'800'000'000ULL : 11'700'000'000ULL,
-                                    17'179'869'184, 1'200'000'000, 0, MemoryPressure::normal};
+    snapshot.cpu = CPUReading{
+        busy ? 0.34 : 0.33, busy ? 0.52 : 0.5, 0.18, {}, LoadAverage{2.4, 1.9, busy ? 1.7 : 1.8}};
+    snapshot.memory = MemoryReading{busy ? 11'800'000'000ULL : 11'700'000'000ULL, 17'179'869'184,
+                                    1'200'000'000, 0, MemoryPressure::normal};
     snapshot.disk = DiskReading{QStringLiteral("Sistem"), 412'000'000'000, 2'000'000'000'000};
     snapshot.battery = BatteryReading{76, false, true, busy ? 185 : 184};
     snapshot.network = NetworkReading{busy ? 1'450'000ULL : 90'000ULL, 142'000};
     for (int index = 0; index < 40; ++index) {
-        snapshot.processes.append(ProcessReading{index + 100,
-                                                 QStringLiteral("process-%1").arg(index),
-                                                 std::nullopt, (busy ? index : 40 - index) / 40.0,
-                                                 std::uint64_t(index) * 10'000'000});
+        snapshot.processes.append(
+            ProcessReading{index + 100, QStringLiteral("process-%1").arg(index), std::nullopt,
+                           (busy ? index : 40 - index) / 40.0, std::uint64_t(index) * 10'000'000});
     }
     return snapshot;
 }
@@ -83,8 +82,8 @@ class Passes {
 public:
     Passes() {
         MetricSources sources;
-        for (MetricID metric : {MetricID::cpu, MetricID::memory, MetricID::disk,
-                                MetricID::battery, MetricID::processes, MetricID::network}) {
+        for (MetricID metric : {MetricID::cpu, MetricID::memory, MetricID::disk, MetricID::battery,
+                                MetricID::processes, MetricID::network}) {
             sources.push_back(std::make_shared<CopyingSource>(metric, readings));
         }
         store = std::make_shared<SystemMetricsStore>(std::move(sources), scheduler, nullptr);
@@ -148,9 +147,8 @@ void passWithOpenDashboard(benchmark::State& state) {
 
 void passWithTrayItem(benchmark::State& state) {
     Passes passes;
-    SystemStatusItem item(passes.store, [](const QString&) {
-        return std::make_unique<InProcessStatusItem>(false);
-    });
+    SystemStatusItem item(
+        passes.store, [](const QString&) { return std::make_unique<InProcessStatusItem>(false); });
     item.install();
     for (auto _ : state) {
         passes.next();
