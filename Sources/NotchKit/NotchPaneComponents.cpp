@@ -54,6 +54,19 @@ void NotchText::setElideMode(Qt::TextElideMode mode) {
     }
 }
 
+void NotchText::setText(const QString& text) {
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    setAccessibleName(text);
+    if (m_maximumLines > 1 && width() > 0) {
+        setMinimumHeight(heightForWidth(width()));
+    }
+    updateGeometry();
+    update();
+}
+
 QFont NotchText::scaledFont(double scale) const {
     QFont font = m_font;
     font.setPointSizeF(m_font.pointSizeF() * scale);

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] Qt::TextElideMode elideMode() const { return m_elideMode; }
 
     [[nodiscard]] const QString& text() const { return m_text; }
+    // A view that follows live figures changes its texts in place; only a change redraws.
+    void setText(const QString& text);
     [[nodiscard]] const QFont& textFont() const { return m_font; }
     [[nodiscard]] const QColor& color() const { return m_color; }
     [[nodiscard]] int maximumLines() const { return m_maximumLines; }

@@ -13,6 +13,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace orvel {
 
@@ -287,6 +288,53 @@ void NotchRootView::mouseMoveEvent(QMouseEvent* event) {
 void NotchRootView::leaveEvent(QEvent* event) {
     m_controller.hoverChanged(false);
     QWidget::leaveEvent(event);
+}
+
+bool NotchRootView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::WinIdChange:
+        watchWindow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void NotchRootView::watchWindow() {
+    QWindow* window = this->window()->windowHandle();
+    if (window == m_watchedWindow) {
+        return;
+    }
+    if (m_watchedWindow != nullptr) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = window;
+    if (window != nullptr) {
+        window->installEventFilter(this);
+    }
+}
+
+bool NotchRootView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove: {
+            // Window coordinates are the top-level widget's.
+            const QPointF position = static_cast<QSinglePointEvent*>(event)->position();
+            m_controller.hoverChanged(isInteractive(mapFrom(window(), position)));
+            break;
+        }
+        case QEvent::Leave:
+            m_controller.hoverChanged(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orvel

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QGraphicsOpacityEffect;
+class QWindow;
 
 namespace orvel {
 
@@ -43,6 +44,9 @@ private:
 // a tap toggling the expanded notch, hovering reported to the controller, and the hover handle.
 // Every change of the presentation animates on the scheduler (the surface's curve over 0.22 s;
 // the handle over 0.16 s). The pointer counts only inside the notch's interaction outline.
+// Hovering is read from the window's own pointer events, before they reach any widget: the
+// content's widgets do not track the pointer, and Qt drops a move over such a widget instead of
+// passing it up to this view.
 class NotchRootView final : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +78,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Frame {
@@ -88,6 +94,8 @@ private:
     void startAnimation();
     void step();
     void layoutChildren();
+    // Follows the pointer events of the window the view is in (once it has one).
+    void watchWindow();
 
     NotchController& m_controller;
     Scheduler& m_scheduler;
@@ -109,6 +117,7 @@ private:
     bool m_handleMoving = false;
     bool m_pressedInside = false;
     TaskHandle m_tick;
+    QPointer<QWindow> m_watchedWindow;
 };
 
 } // namespace orvel

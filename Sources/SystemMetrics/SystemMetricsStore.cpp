@@ -138,6 +138,7 @@ void SystemMetricsStore::publish(const MetricsSnapshot& snapshot) {
         m_memoryHistory.append(snapshot.memory->fraction());
         emit memoryHistoryChanged();
     }
+    emit published();
 }
 
 void SystemMetricsStore::didWake() {
@@ -146,6 +147,7 @@ void SystemMetricsStore::didWake() {
     m_memoryHistory.removeAll();
     emit memoryHistoryChanged();
     setSnapshot(MetricsSnapshot());
+    emit published();
     // A pass already queued at the sampler may still publish the figures from before.
     m_sampler->invalidateAll();
 }
@@ -174,6 +176,7 @@ void SystemMetricsStore::loadDemoSnapshot() {
     }
     emit cpuHistoryChanged();
     emit memoryHistoryChanged();
+    emit published();
 }
 
 void SystemMetricsStore::setSnapshot(MetricsSnapshot snapshot) {

@@ -83,6 +83,9 @@ signals:
     void snapshotChanged();
     void cpuHistoryChanged();
     void memoryHistoryChanged();
+    // Once per pass (and per reset after a wake or a demonstration load), after the snapshot
+    // and both histories hold the new figures: a view that shows them together redraws once.
+    void published();
     void isRunningChanged();
     void isEconomyPaceChanged();
 

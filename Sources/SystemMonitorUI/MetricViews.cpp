@@ -100,6 +100,22 @@ double MetricBar::fillWidth(double fraction, double width) {
     return std::max(2.0, width * share);
 }
 
+void MetricBar::setFraction(double fraction) {
+    // NaN never equals itself; a bar that shows the sliver for it keeps showing it.
+    if (fraction == m_fraction || (std::isnan(fraction) && std::isnan(m_fraction))) {
+        return;
+    }
+    m_fraction = fraction;
+    update();
+}
+
+void MetricBar::setTint(const QColor& tint) {
+    if (tint != m_tint) {
+        m_tint = tint;
+        update();
+    }
+}
+
 QSize MetricBar::sizeHint() const {
     return QSize(m_width > 0 ? static_cast<int>(std::ceil(m_width)) : 100,
                  static_cast<int>(height));
@@ -120,14 +136,15 @@ void MetricBar::paint(QPainter& painter) const {
 
 namespace {
 
-QWidget* labelledBar(const QString& label, double value, QWidget* parent) {
+QWidget* labelledBar(const QString& label, double value, QWidget* parent, MetricBar** bar) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new NotchText(label, Ov::Mono::label(), Ov::Ink::c500(), 1, 1, row), 0,
                       Qt::AlignVCenter);
-    layout->addWidget(new MetricBar(value, Ov::Ink::c300(), 68, row), 0, Qt::AlignVCenter);
+    *bar = new MetricBar(value, Ov::Ink::c300(), 68, row);
+    layout->addWidget(*bar, 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -138,11 +155,18 @@ CoreClusterBar::CoreClusterBar(double performance, double efficiency, QWidget* p
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(labelledBar(localized(module, QStringLiteral("P")), performance, this), 0,
-                      Qt::AlignVCenter);
-    layout->addWidget(labelledBar(localized(module, QStringLiteral("E")), efficiency, this), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(
+        labelledBar(localized(module, QStringLiteral("P")), performance, this, &m_performance), 0,
+        Qt::AlignVCenter);
+    layout->addWidget(
+        labelledBar(localized(module, QStringLiteral("E")), efficiency, this, &m_efficiency), 0,
+        Qt::AlignVCenter);
     layout->addStretch(1);
+}
+
+void CoreClusterBar::setShares(double performance, double efficiency) {
+    m_performance->setFraction(performance);
+    m_efficiency->setFraction(efficiency);
 }
 
 // MARK: Sparkline
@@ -153,6 +177,13 @@ Sparkline::Sparkline(const QList<double>& values, const QColor& tint, QWidget* p
     , m_tint(tint) {
     setFixedHeight(static_cast<int>(height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Sparkline::setValues(const QList<double>& values) {
+    if (values != m_values) {
+        m_values = values;
+        update();
+    }
 }
 
 QPainterPath Sparkline::path(const QList<double>& values, const QSizeF& size) {

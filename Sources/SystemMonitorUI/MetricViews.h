@@ -42,6 +42,9 @@ public:
 
     [[nodiscard]] double fraction() const { return m_fraction; }
     [[nodiscard]] const QColor& tint() const { return m_tint; }
+    // Redraws only on a change.
+    void setFraction(double fraction);
+    void setTint(const QColor& tint);
     // The fill's width in a bar `width` points wide; a fraction that is not a number draws the
     // 2-point sliver.
     [[nodiscard]] static double fillWidth(double fraction, double width);
@@ -61,6 +64,11 @@ class CoreClusterBar final : public QWidget {
     Q_OBJECT
 public:
     CoreClusterBar(double performance, double efficiency, QWidget* parent = nullptr);
+    void setShares(double performance, double efficiency);
+
+private:
+    MetricBar* m_performance = nullptr;
+    MetricBar* m_efficiency = nullptr;
 };
 
 // A series of fractions, oldest first, as a line 22 points high over the whole width; fewer
@@ -73,6 +81,8 @@ public:
     Sparkline(const QList<double>& values, const QColor& tint, QWidget* parent = nullptr);
 
     [[nodiscard]] const QList<double>& values() const { return m_values; }
+    // Redraws only on a change.
+    void setValues(const QList<double>& values);
     // The line through `values` in an area of `size`: 1 on the top edge, 0 on the bottom, the
     // first value on the leading edge and the last on the trailing edge.
     [[nodiscard]] static QPainterPath path(const QList<double>& values, const QSizeF& size);

@@ -60,13 +60,16 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
     return layout;
 }
 
-QWidget* header(const QString& title, const QString& value, QWidget* trailing, QWidget* parent) {
+using Updates = std::vector<SystemDashboardView::Update>;
+
+QWidget* header(const QString& title, NotchText* value, QWidget* trailing, QWidget* parent) {
     auto* widget = new QWidget(parent);
     QHBoxLayout* layout = row(widget, 10);
     layout->addWidget(
         label(ovUppercasedForInterface(title), Ov::Mono::label(), Ov::Ink::c500(), widget), 0,
         Qt::AlignBottom);
-    layout->addWidget(label(value, Ov::Mono::m(), Ov::Ink::c100(), widget), 0, Qt::AlignBottom);
+    value->setParent(widget);
+    layout->addWidget(value, 0, Qt::AlignBottom);
     if (trailing != nullptr) {
         trailing->setParent(widget);
         layout->addWidget(trailing, 0, Qt::AlignBottom);
@@ -75,7 +78,28 @@ QWidget* header(const QString& title, const QString& value, QWidget* trailing, Q
     return widget;
 }
 
-QWidget* cpuRow(const CPUReading& cpu, const QList<double>& history, QWidget* parent) {
+QString memorySizes(const MemoryReading& memory) {
+    return MetricFormat::bytes(memory.used) + QStringLiteral(" / ") +
+           MetricFormat::bytes(memory.total);
+}
+
+QString diskName(const DiskReading& disk) {
+    return disk.volumeName && !disk.volumeName->isEmpty() ? *disk.volumeName
+                                                          : title(MetricID::disk);
+}
+
+QString diskFigures(const DiskReading& disk) {
+    return MetricFormat::percent(disk.fraction()) + QLatin1Char(' ') +
+           localized(module, QStringLiteral("dolu")) + QStringLiteral(" · ") +
+           MetricFormat::bytes(disk.free) + QLatin1Char(' ') +
+           localized(module, QStringLiteral("boş"));
+}
+
+// Each row is built for the snapshot it first shows and registers how it follows later ones;
+// the view calls those only while the snapshot keeps the structure the row was built for.
+QWidget* cpuRow(const MetricsSnapshot& snapshot, const QList<double>& history, QWidget* parent,
+                Updates& updates) {
+    const CPUReading& cpu = *snapshot.cpu;
     auto* widget = new QWidget(parent);
     QVBoxLayout* layout = column(widget, 5);
     NotchText* load = nullptr;
@@ -83,92 +107,141 @@ QWidget* cpuRow(const CPUReading& cpu, const QList<double>& history, QWidget* pa
         load = label(dashboard::loadAverageText(*cpu.loadAverage), Ov::Mono::label(),
                      Ov::Ink::c500(), nullptr);
     }
-    layout->addWidget(header(title(MetricID::cpu), MetricFormat::percent(cpu.total), load, widget));
+    NotchText* total =
+        label(MetricFormat::percent(cpu.total), Ov::Mono::m(), Ov::Ink::c100(), nullptr);
+    layout->addWidget(header(title(MetricID::cpu), total, load, widget));
     // The 22-point line centred in a 420 × 36 frame.
     auto* frame = new QWidget(widget);
     frame->setFixedSize(420, 36);
     auto* line = new Sparkline(history, Ov::Ink::c300(), frame);
     line->setGeometry(0, 7, 420, static_cast<int>(Sparkline::height));
     layout->addWidget(frame);
+    CoreClusterBar* cluster = nullptr;
     if (showsCoreCluster(cpu)) {
-        layout->addWidget(new CoreClusterBar(*cpu.performance, *cpu.efficiency, widget));
+        cluster = new CoreClusterBar(*cpu.performance, *cpu.efficiency, widget);
+        layout->addWidget(cluster);
     }
+    updates.emplace_back(
+        [total, load, line, cluster](const MetricsSnapshot& now, const QList<double>& values) {
+            const CPUReading& reading = *now.cpu;
+            total->setText(MetricFormat::percent(reading.total));
+            if (load != nullptr) {
+                load->setText(dashboard::loadAverageText(*reading.loadAverage));
+            }
+            line->setValues(values);
+            if (cluster != nullptr) {
+                cluster->setShares(*reading.performance, *reading.efficiency);
+            }
+        });
     return widget;
 }
 
-QWidget* memoryRow(const MemoryReading& memory, QWidget* parent) {
+QWidget* memoryRow(const MemoryReading& memory, QWidget* parent, Updates& updates) {
     auto* widget = new QWidget(parent);
     QVBoxLayout* layout = column(widget, 5);
-    NotchText* sizes = label(MetricFormat::bytes(memory.used) + QStringLiteral(" / ") +
-                                 MetricFormat::bytes(memory.total),
-                             Ov::Mono::label(), Ov::Ink::c500(), nullptr);
-    layout->addWidget(
-        header(title(MetricID::memory), MetricFormat::percent(memory.fraction()), sizes, widget));
-    layout->addWidget(
-        new MetricBar(memory.fraction(), dashboard::memoryTint(memory.pressure), 340, widget));
-    layout->addWidget(
-        label(dashboard::pressureText(memory), Ov::Mono::label(), Ov::Ink::c500(), widget));
+    NotchText* sizes = label(memorySizes(memory), Ov::Mono::label(), Ov::Ink::c500(), nullptr);
+    NotchText* share =
+        label(MetricFormat::percent(memory.fraction()), Ov::Mono::m(), Ov::Ink::c100(), nullptr);
+    layout->addWidget(header(title(MetricID::memory), share, sizes, widget));
+    auto* bar =
+        new MetricBar(memory.fraction(), dashboard::memoryTint(memory.pressure), 340, widget);
+    layout->addWidget(bar);
+    NotchText* pressure =
+        label(dashboard::pressureText(memory), Ov::Mono::label(), Ov::Ink::c500(), widget);
+    layout->addWidget(pressure);
+    updates.emplace_back(
+        [sizes, share, bar, pressure](const MetricsSnapshot& now, const QList<double>&) {
+            const MemoryReading& reading = *now.memory;
+            sizes->setText(memorySizes(reading));
+            share->setText(MetricFormat::percent(reading.fraction()));
+            bar->setFraction(reading.fraction());
+            bar->setTint(dashboard::memoryTint(reading.pressure));
+            pressure->setText(dashboard::pressureText(reading));
+        });
     return widget;
 }
 
-QWidget* diskRow(const DiskReading& disk, QWidget* parent) {
+QWidget* diskRow(const DiskReading& disk, QWidget* parent, Updates& updates) {
     auto* widget = new QWidget(parent);
     QHBoxLayout* layout = row(widget, 12);
-    const QString name =
-        disk.volumeName && !disk.volumeName->isEmpty() ? *disk.volumeName : title(MetricID::disk);
-    layout->addWidget(label(name, Ov::UI::captionMedium(), Ov::Ink::c200(), widget), 0,
-                      Qt::AlignVCenter);
-    layout->addWidget(new MetricBar(disk.fraction(), dashboard::diskTint(disk), 180, widget), 0,
-                      Qt::AlignVCenter);
-    const QString figures = MetricFormat::percent(disk.fraction()) + QLatin1Char(' ') +
-                            localized(module, QStringLiteral("dolu")) + QStringLiteral(" · ") +
-                            MetricFormat::bytes(disk.free) + QLatin1Char(' ') +
-                            localized(module, QStringLiteral("boş"));
-    layout->addWidget(label(figures, Ov::Mono::label(), Ov::Ink::c500(), widget), 0,
-                      Qt::AlignVCenter);
+    NotchText* name = label(diskName(disk), Ov::UI::captionMedium(), Ov::Ink::c200(), widget);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    auto* bar = new MetricBar(disk.fraction(), dashboard::diskTint(disk), 180, widget);
+    layout->addWidget(bar, 0, Qt::AlignVCenter);
+    NotchText* figures = label(diskFigures(disk), Ov::Mono::label(), Ov::Ink::c500(), widget);
+    layout->addWidget(figures, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    updates.emplace_back([name, bar, figures](const MetricsSnapshot& now, const QList<double>&) {
+        const DiskReading& reading = *now.disk;
+        name->setText(diskName(reading));
+        bar->setFraction(reading.fraction());
+        bar->setTint(dashboard::diskTint(reading));
+        figures->setText(diskFigures(reading));
+    });
     return widget;
 }
 
-QWidget* networkRow(const NetworkReading& network, QWidget* parent) {
+QWidget* networkRow(const NetworkReading& network, QWidget* parent, Updates& updates) {
     auto* widget = new QWidget(parent);
     QHBoxLayout* layout = row(widget, 12);
     layout->addWidget(
         label(title(MetricID::network), Ov::UI::captionMedium(), Ov::Ink::c200(), widget), 0,
         Qt::AlignVCenter);
-    layout->addWidget(
-        label(QStringLiteral("↓ ") + MetricFormat::rate(network.downloadBytesPerSecond),
-              Ov::Mono::label(), Ov::Ink::c300(), widget),
-        0, Qt::AlignVCenter);
-    layout->addWidget(label(QStringLiteral("↑ ") + MetricFormat::rate(network.uploadBytesPerSecond),
-                            Ov::Mono::label(), Ov::Ink::c500(), widget),
-                      0, Qt::AlignVCenter);
+    const auto downText = [](const NetworkReading& reading) {
+        return QStringLiteral("↓ ") + MetricFormat::rate(reading.downloadBytesPerSecond);
+    };
+    const auto upText = [](const NetworkReading& reading) {
+        return QStringLiteral("↑ ") + MetricFormat::rate(reading.uploadBytesPerSecond);
+    };
+    NotchText* down = label(downText(network), Ov::Mono::label(), Ov::Ink::c300(), widget);
+    layout->addWidget(down, 0, Qt::AlignVCenter);
+    NotchText* up = label(upText(network), Ov::Mono::label(), Ov::Ink::c500(), widget);
+    layout->addWidget(up, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    updates.emplace_back(
+        [down, up, downText, upText](const MetricsSnapshot& now, const QList<double>&) {
+            down->setText(downText(*now.network));
+            up->setText(upText(*now.network));
+        });
     return widget;
 }
 
-QWidget* batteryRow(const BatteryReading& battery, QWidget* parent) {
+QWidget* batteryRow(const BatteryReading& battery, QWidget* parent, Updates& updates) {
     auto* widget = new QWidget(parent);
     QHBoxLayout* layout = row(widget, 12);
     layout->addWidget(
         label(title(MetricID::battery), Ov::UI::captionMedium(), Ov::Ink::c200(), widget), 0,
         Qt::AlignVCenter);
-    layout->addWidget(label(QString::number(battery.percentage) + QLatin1Char('%'), Ov::Mono::xs(),
-                            Ov::Ink::c300(), widget),
-                      0, Qt::AlignVCenter);
-    layout->addWidget(
-        label(dashboard::batteryDetail(battery), Ov::Mono::label(), Ov::Ink::c500(), widget), 0,
-        Qt::AlignVCenter);
+    const auto percentText = [](const BatteryReading& reading) {
+        return QString::number(reading.percentage) + QLatin1Char('%');
+    };
+    NotchText* percent = label(percentText(battery), Ov::Mono::xs(), Ov::Ink::c300(), widget);
+    layout->addWidget(percent, 0, Qt::AlignVCenter);
+    NotchText* detail =
+        label(dashboard::batteryDetail(battery), Ov::Mono::label(), Ov::Ink::c500(), widget);
+    layout->addWidget(detail, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    updates.emplace_back(
+        [percent, detail, percentText](const MetricsSnapshot& now, const QList<double>&) {
+            percent->setText(percentText(*now.battery));
+            detail->setText(dashboard::batteryDetail(*now.battery));
+        });
     return widget;
 }
 
-QWidget* processSection(const QList<ProcessReading>& processes, QWidget* parent) {
+QWidget* processSection(const QList<ProcessReading>& processes, QWidget* parent, Updates& updates) {
     auto* widget = new QWidget(parent);
     QVBoxLayout* layout = column(widget, 4);
     layout->addWidget(
         label(ovUppercasedForInterface(localized(module, QStringLiteral("En çok yiyen"))),
               Ov::Mono::label(), Ov::Ink::c500(), widget));
+    struct Line {
+        QWidget* line;
+        NotchText* name;
+        NotchText* cpu;
+        NotchText* memory;
+    };
+    QList<Line> lines;
     for (const ProcessReading& process : topProcesses(processes, 5)) {
         auto* line = new QWidget(widget);
         line->setObjectName(QStringLiteral("process-%1").arg(process.id));
@@ -185,8 +258,21 @@ QWidget* processSection(const QList<ProcessReading>& processes, QWidget* parent)
         lineLayout->addWidget(trailing(memory, 62, line), 0, Qt::AlignVCenter);
         lineLayout->addStretch(1);
         layout->addWidget(line);
+        lines.append({line, name, cpu, memory});
     }
     layout->addStretch(1);
+    // The lines stay; the processes in them move as the ranking changes.
+    updates.emplace_back([lines](const MetricsSnapshot& now, const QList<double>&) {
+        const QList<ProcessReading> top = topProcesses(now.processes, int(lines.size()));
+        for (qsizetype index = 0; index < lines.size() && index < top.size(); ++index) {
+            const ProcessReading& process = top[index];
+            const Line& line = lines[index];
+            line.line->setObjectName(QStringLiteral("process-%1").arg(process.id));
+            line.name->setText(process.name);
+            line.cpu->setText(MetricFormat::percent(process.cpu));
+            line.memory->setText(MetricFormat::bytes(process.memory));
+        }
+    });
     return widget;
 }
 
@@ -253,26 +339,47 @@ SystemDashboardView::SystemDashboardView(SystemMonitorModule& module, QWidget* p
     , m_module(module) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
-    SystemMetricsStore& store = module.store();
-    m_snapshotWatch =
-        connect(&store, &SystemMetricsStore::snapshotChanged, this, &SystemDashboardView::rebuild);
-    m_historyWatch = connect(&store, &SystemMetricsStore::cpuHistoryChanged, this,
-                             &SystemDashboardView::rebuild);
+    rebuild(structure(module.store().snapshot()));
+    // One signal per pass, once the histories hold the pass too.
+    m_watch = connect(&module.store(), &SystemMetricsStore::published, this,
+                      &SystemDashboardView::refresh);
 }
 
 SystemDashboardView::~SystemDashboardView() {
-    disconnect(m_snapshotWatch);
-    disconnect(m_historyWatch);
+    disconnect(m_watch);
 }
 
-void SystemDashboardView::rebuild() {
+SystemDashboardView::Structure SystemDashboardView::structure(const MetricsSnapshot& snapshot) {
+    Structure shape;
+    shape.rows = dashboardRows(snapshot);
+    shape.hasLoadAverage = snapshot.cpu && snapshot.cpu->loadAverage.has_value();
+    shape.hasCoreCluster = snapshot.cpu && showsCoreCluster(*snapshot.cpu);
+    shape.processLines = topProcesses(snapshot.processes, 5).size();
+    return shape;
+}
+
+void SystemDashboardView::refresh() {
+    const SystemMetricsStore& store = m_module.store();
+    const MetricsSnapshot& snapshot = store.snapshot();
+    const Structure wanted = structure(snapshot);
+    if (wanted != m_structure) {
+        rebuild(wanted);
+        return;
+    }
+    const QList<double> history = store.cpuHistory().values();
+    for (const Update& update : m_updates) {
+        update(snapshot, history);
+    }
+}
+
+void SystemDashboardView::rebuild(const Structure& structure) {
     delete m_content;
     m_left = nullptr;
     m_right = nullptr;
+    m_updates.clear();
+    m_structure = structure;
     const SystemMetricsStore& store = m_module.store();
     const MetricsSnapshot& snapshot = store.snapshot();
-    const QList<DashboardRow> rows = dashboardRows(snapshot);
 
     m_content = new QWidget(this);
     auto* root = new QHBoxLayout(m_content);
@@ -281,22 +388,22 @@ void SystemDashboardView::rebuild() {
     m_left = new QWidget(m_content);
     m_left->setFixedWidth(500);
     QVBoxLayout* left = column(m_left, 26);
-    for (DashboardRow kind : rows) {
+    for (DashboardRow kind : structure.rows) {
         switch (kind) {
         case DashboardRow::cpu:
-            left->addWidget(cpuRow(*snapshot.cpu, store.cpuHistory().values(), m_left));
+            left->addWidget(cpuRow(snapshot, store.cpuHistory().values(), m_left, m_updates));
             break;
         case DashboardRow::memory:
-            left->addWidget(memoryRow(*snapshot.memory, m_left));
+            left->addWidget(memoryRow(*snapshot.memory, m_left, m_updates));
             break;
         case DashboardRow::disk:
-            left->addWidget(diskRow(*snapshot.disk, m_left));
+            left->addWidget(diskRow(*snapshot.disk, m_left, m_updates));
             break;
         case DashboardRow::network:
-            left->addWidget(networkRow(*snapshot.network, m_left));
+            left->addWidget(networkRow(*snapshot.network, m_left, m_updates));
             break;
         case DashboardRow::battery:
-            left->addWidget(batteryRow(*snapshot.battery, m_left));
+            left->addWidget(batteryRow(*snapshot.battery, m_left, m_updates));
             break;
         case DashboardRow::processes:
             break;
@@ -304,8 +411,8 @@ void SystemDashboardView::rebuild() {
     }
     left->addStretch(1);
     root->addWidget(m_left, 0, Qt::AlignTop | Qt::AlignLeft);
-    if (rows.contains(DashboardRow::processes)) {
-        m_right = processSection(snapshot.processes, m_content);
+    if (structure.rows.contains(DashboardRow::processes)) {
+        m_right = processSection(snapshot.processes, m_content, m_updates);
         root->addWidget(m_right, 1, Qt::AlignTop | Qt::AlignLeft);
     } else {
         root->addStretch(1);

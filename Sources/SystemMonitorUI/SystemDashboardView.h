@@ -1,11 +1,16 @@
 #pragma once
 
 #include "SystemMetrics/MetricReadings.h"
+#include "SystemMonitorUI/MetricViews.h"
 
 #include <QColor>
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 namespace orvel {
 
@@ -28,7 +33,8 @@ namespace dashboard {
 // history, core clusters), memory, the disk, the network, the battery in a left column of 500
 // points, and the five busiest processes beside it. It shows what the store holds and nothing
 // else: a metric without a reading has no row. It asks for no data; whoever opens it asks the
-// module for detail sampling. Rebuilt whenever the store publishes.
+// module for detail sampling. It follows the store once per published pass, changing its texts,
+// bars and line in place; its widgets are built again only when the set of rows changes.
 class SystemDashboardView final : public QWidget {
     Q_OBJECT
 public:
@@ -39,15 +45,31 @@ public:
     [[nodiscard]] QWidget* leftColumn() const { return m_left; }
     [[nodiscard]] QWidget* processColumn() const { return m_right; }
 
+    // What decides which widgets the view holds: the rows, and within them the parts that come
+    // and go (the load averages, the core clusters, the number of process lines).
+    struct Structure {
+        QList<DashboardRow> rows;
+        bool hasLoadAverage = false;
+        bool hasCoreCluster = false;
+        qsizetype processLines = 0;
+        friend bool operator==(const Structure&, const Structure&) = default;
+    };
+    [[nodiscard]] static Structure structure(const MetricsSnapshot& snapshot);
+
+    // Update function of a part: shows the snapshot and the processor history.
+    using Update = std::function<void(const MetricsSnapshot&, const QList<double>& cpuHistory)>;
+
 private:
-    void rebuild();
+    void refresh();
+    void rebuild(const Structure& structure);
 
     SystemMonitorModule& m_module;
     QWidget* m_content = nullptr;
     QWidget* m_left = nullptr;
     QWidget* m_right = nullptr;
-    QMetaObject::Connection m_snapshotWatch;
-    QMetaObject::Connection m_historyWatch;
+    Structure m_structure;
+    std::vector<Update> m_updates;
+    QMetaObject::Connection m_watch;
 };
 
 } // namespace orvel

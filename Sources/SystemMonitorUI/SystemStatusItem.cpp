@@ -55,6 +55,25 @@ QImage gaugeImage(int side) {
     return image;
 }
 
+int barMargin(int side) {
+    return std::max(1, int(std::lround(side * 0.1)));
+}
+
+// The rows of a bar's track that a level fills in a picture `side` pixels high; none without a
+// level. Anything above zero shows at least one row, so a busy-but-low metric is not empty.
+std::optional<int> filledRows(int side, const std::optional<double>& level) {
+    if (!level) {
+        return std::nullopt;
+    }
+    const int track = side - 2 * barMargin(side) - 2;
+    const double share = std::clamp(*level, 0.0, 1.0);
+    int filled = int(std::lround(track * share));
+    if (share > 0 && filled == 0) {
+        filled = 1;
+    }
+    return filled;
+}
+
 // Upright bars on whole pixels, so they stay crisp at 22 px: a dark frame, a faint track and a
 // light fill from the bottom up to the level.
 QImage barsImage(int side, const QList<std::optional<double>>& levels) {
@@ -62,7 +81,7 @@ QImage barsImage(int side, const QList<std::optional<double>>& levels) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    const int margin = std::max(1, int(std::lround(side * 0.1)));
+    const int margin = barMargin(side);
     const int gap = std::max(2, int(std::lround(side * 0.1)));
     const int inner = side - 2 * margin;
     const int barWidth = std::max(3, (inner - gap * (count - 1)) / count);
@@ -77,17 +96,11 @@ QImage barsImage(int side, const QList<std::optional<double>>& levels) {
         QColor faint = lightFill;
         faint.setAlphaF(0.28);
         painter.fillRect(track, faint);
-        const std::optional<double> level = levels.at(index);
-        if (!level) {
+        const std::optional<int> filled = filledRows(side, levels.at(index));
+        if (!filled) {
             continue;
         }
-        const double share = std::clamp(*level, 0.0, 1.0);
-        // Anything above zero shows at least one row, so a busy-but-low metric is not empty.
-        int filled = int(std::lround(track.height() * share));
-        if (share > 0 && filled == 0) {
-            filled = 1;
-        }
-        painter.fillRect(QRect(track.left(), track.bottom() - filled + 1, track.width(), filled),
+        painter.fillRect(QRect(track.left(), track.bottom() - *filled + 1, track.width(), *filled),
                          lightFill);
     }
     painter.end();
@@ -141,6 +154,21 @@ QList<std::optional<double>> statusItemLevels(const QList<MetricID>& metrics,
     return levels;
 }
 
+QList<int> systemStatusItemPicture(const QList<std::optional<double>>& levels) {
+    QList<int> picture;
+    if (levels.isEmpty()) {
+        return picture;
+    }
+    const qsizetype count = std::min<qsizetype>(levels.size(), maximumBars);
+    picture.append(int(count));
+    for (int side : imageHeights) {
+        for (qsizetype index = 0; index < count; ++index) {
+            picture.append(filledRows(side, levels.at(index)).value_or(-1));
+        }
+    }
+    return picture;
+}
+
 QList<QImage> systemStatusItemImages(const QList<std::optional<double>>& levels) {
     QList<QImage> images;
     for (int side : imageHeights) {
@@ -179,6 +207,7 @@ void SystemStatusItem::install() {
         return;
     }
     m_statusItem = std::move(item);
+    m_shown.reset();
     m_clicks = connect(m_statusItem.get(), &StatusItem::activated, this, [this] { open(); });
     m_capabilities = connect(m_statusItem.get(), &StatusItem::capabilitiesChanged, this,
                              &SystemStatusItem::updateButton);
@@ -237,15 +266,27 @@ void SystemStatusItem::updateButton() {
     const QString named = statusItemToolTip(m_metrics, m_store->snapshot());
     StatusItemAppearance appearance;
     // Where the tray draws the figures beside it the picture is the gauge; where it does not,
-    // the figures would not fit its slot, so the picture shows the levels as bars.
-    appearance.icon = systemStatusItemImages(
+    // the figures would not fit its slot, so the picture shows the levels as bars. The pictures
+    // are drawn again only when they would come out different.
+    const QList<std::optional<double>> levels =
         m_statusItem->drawsLabel() ? QList<std::optional<double>>()
-                                   : statusItemLevels(m_metrics, m_store->snapshot()));
+                                   : statusItemLevels(m_metrics, m_store->snapshot());
+    const QList<int> picture = systemStatusItemPicture(levels);
+    if (!m_picture || *m_picture != picture) {
+        m_images = systemStatusItemImages(levels);
+        m_picture = picture;
+    }
+    appearance.icon = m_images;
     appearance.label = shown;
     appearance.title = localizedFormat(module, QStringLiteral("Orvel sistem ölçümü, %@"), {named});
     appearance.toolTipTitle = localized(module, QStringLiteral("Orvel sistem ölçümü"));
     appearance.toolTipText = named;
+    // The images are the same shared ones while unchanged, so this compares no pixels.
+    if (m_shown == appearance) {
+        return;
+    }
     m_statusItem->setAppearance(appearance);
+    m_shown = appearance;
 }
 
 } // namespace orvel

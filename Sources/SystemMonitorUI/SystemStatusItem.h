@@ -2,6 +2,7 @@
 
 #include "OrvelCore/MetricRules.h"
 #include "OrvelUI/Seams/SystemStatusItemSeam.h"
+#include "Platform/StatusItem/StatusItem.h"
 #include "SystemMetrics/MetricDemand.h"
 #include "SystemMetrics/MetricReadings.h"
 
@@ -39,13 +40,16 @@ class SystemMetricsStore;
 // levels, otherwise one upright bar per level (at most three) filled from the bottom. Light
 // with a dark rim, legible on light and dark panels.
 [[nodiscard]] QList<QImage> systemStatusItemImages(const QList<std::optional<double>>& levels = {});
+// What those pictures depend on, in whole pixels: equal lists give equal pictures.
+[[nodiscard]] QList<int> systemStatusItemPicture(const QList<std::optional<double>>& levels);
 
 // The optional second tray item: a gauge with the chosen metrics' figures (for example
 // "12% 48%"), kept current from the shared metrics store. While installed it holds one glance
-// demand for the metrics it shows and redraws on every published snapshot; while removed it
-// holds nothing, so it causes no sampling. A click opens the dashboard in the notch through
-// `onOpenDashboard`. The tray item itself is a StatusItem made by the application's factory
-// under its own id. Interface thread only.
+// demand for the metrics it shows and follows every published snapshot; while removed it
+// holds nothing, so it causes no sampling. It hands the tray a new appearance only when what
+// the tray shows changes, and draws its pictures again only when they would look different.
+// A click opens the dashboard in the notch through `onOpenDashboard`. The tray item itself is a
+// StatusItem made by the application's factory under its own id. Interface thread only.
 class SystemStatusItem final : public QObject, public SystemStatusItemSeam {
     Q_OBJECT
 public:
@@ -88,6 +92,11 @@ private:
     std::optional<DemandToken> m_demandToken;
     QList<MetricID> m_metrics{MetricID::cpu, MetricID::memory};
     std::function<void()> m_onOpenDashboard;
+    // What the tray item was last given (none since the install), and the pictures drawn last
+    // with what they were drawn from.
+    std::optional<StatusItemAppearance> m_shown;
+    std::optional<QList<int>> m_picture;
+    QList<QImage> m_images;
 };
 
 } // namespace orvel

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,53 @@ TEST_F(NotchRootViewTest, HoveringShowsTheHandleBelowTheCalmNotch) {
     scheduler.advance(0.16);
     EXPECT_EQ(view.handleOpacity(), 0);
     EXPECT_TRUE(view.handle()->isHidden());
+}
+
+// In the application the calm notch holds content whose widgets do not track the pointer, and
+// the pointer reaches the window through the window system, not as an event sent to the view.
+TEST(NotchRootViewHover, HoveringTheCalmNotchOverItsContentShowsTheHandle) {
+    ManualScheduler scheduler;
+    InProcessScreenList screens{{notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37, 2)}, 0};
+    NotchController controller{scheduler, screens};
+    controller.install(nullptr);
+    controller.remove();
+    // A host around the view, as the panel's content is.
+    QWidget window;
+    window.resize(controller.canvas().toSize());
+    auto* view = new NotchRootView(
+        controller, scheduler,
+        [](const NotchPresentation&) {
+            auto* content = new QWidget;
+            auto* layout = new QVBoxLayout(content);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new QLabel(QStringLiteral("09:41")));
+            return content;
+        },
+        &window);
+    view->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    scheduler.advance(1);
+    QWindow* handle = window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+
+    QTest::mouseMove(handle, QPoint(20, 300));
+    EXPECT_FALSE(controller.isHovering()) << "the transparent canvas does not count";
+    // Over the middle of the notch, where its content's label lies.
+    const QPoint middle(view->width() / 2, 18);
+    ASSERT_NE(window.childAt(middle), view) << "the point lies over the content";
+    QTest::mouseMove(handle, middle);
+    EXPECT_TRUE(controller.isHovering());
+    EXPECT_TRUE(controller.showsHoverHandle()) << "shown by default";
+    scheduler.advance(0.16);
+    EXPECT_EQ(view->handleOpacity(), 1);
+    EXPECT_TRUE(view->handle()->isVisible());
+
+    QTest::mouseMove(handle, QPoint(20, 300));
+    EXPECT_FALSE(controller.isHovering());
+    scheduler.advance(0.16);
+    EXPECT_EQ(view->handleOpacity(), 0);
+    EXPECT_FALSE(view->handle()->isVisible());
 }
 
 TEST_F(NotchRootViewTest, WithoutAHousingTheCornersDoNotFlare) {

@@ -5,15 +5,19 @@
 //   present <s>     presents an event lasting s seconds, prints "presented"
 //   focus           focuses the notch on a module's pane, prints "focused"
 //   clear           leaves the module's pane, prints "cleared"
-// It prints "shown <window id>" once the panel is mapped and quits when its input closes.
+// It prints "shown <window id>" once the panel is mapped and quits when its input closes. With
+// the argument "content" the notch holds a label in a plain widget, as the application's calm
+// notch does (widgets that do not track the pointer); without it, nothing.
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPanel.h"
 #include "NotchKit/NotchRootView.h"
 #include "OrvelBase/ManualScheduler.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <xcb/xcb.h>
 
@@ -52,8 +56,18 @@ int main(int argc, char** argv) {
     ManualScheduler scheduler;
     NotchController controller(scheduler);
     NotchRootView* root = nullptr;
+    NotchRootView::Content content;
+    if (application.arguments().contains(QStringLiteral("content"))) {
+        content = [](const NotchPresentation&) {
+            auto* holder = new QWidget;
+            auto* layout = new QVBoxLayout(holder);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new QLabel(QStringLiteral("09:41")));
+            return holder;
+        };
+    }
     controller.install([&](NotchController& owner) {
-        root = new NotchRootView(owner, scheduler, nullptr);
+        root = new NotchRootView(owner, scheduler, content);
         return root;
     });
     if (controller.panel() == nullptr) {

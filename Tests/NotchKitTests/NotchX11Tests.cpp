@@ -297,14 +297,15 @@ private:
 class NotchProbe final {
 public:
     // `scale` is the interface scale the probe's Qt runs at (QT_SCALE_FACTOR).
-    explicit NotchProbe(const QByteArray& display, int scale = 1) {
+    explicit NotchProbe(const QByteArray& display, int scale = 1,
+                        const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(ORVEL_NOTCH_X11_PROBE));
+        m_process.start(QStringLiteral(ORVEL_NOTCH_X11_PROBE), arguments);
     }
     ~NotchProbe() {
         m_process.closeWriteChannel();
@@ -424,6 +425,47 @@ TEST(NotchOnX11, ThePanelFloatsAboveAndTakesThePointerOnlyOnTheNotch) {
     // Away from the notch the hover ends.
     desktop.moveTo(40, 300);
     EXPECT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 0")));
+}
+
+// The calm notch holds content, as in the application: the pointer over it, moved by the
+// server, shows the handle after its 0.16 s, and the window is cut to the notch and the handle
+// hanging below it; away from the notch the handle goes.
+TEST(NotchOnX11, HoveringTheCalmNotchOverItsContentShowsTheHandle) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    WindowManager windowManager(display.name());
+    ASSERT_TRUE(windowManager.isRunning());
+    DesktopClient desktop(display.name());
+    ASSERT_TRUE(desktop.show());
+    NotchProbe probe(display.name(), 1, {QStringLiteral("content")});
+    const xcb_window_t panel = probe.waitShown();
+    ASSERT_NE(panel, 0U);
+    desktop.moveTo(40, 300);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 0")));
+
+    desktop.moveTo(320, 15);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 1")));
+    EXPECT_EQ(probe.ask("advance 0.08"), QStringLiteral("advanced"));
+    const QString halfway = probe.ask("state");
+    EXPECT_FALSE(halfway.endsWith(QStringLiteral("handle 0"))) << halfway.toStdString();
+    EXPECT_FALSE(halfway.endsWith(QStringLiteral("handle 1"))) << halfway.toStdString();
+    EXPECT_EQ(probe.ask("advance 0.08"), QStringLiteral("advanced"));
+    EXPECT_EQ(probe.ask("state"), QStringLiteral("state 0 hovering 1 handle 1"));
+    // Without a compositing manager the window is cut to what is drawn: the handle hangs 30
+    // below the 30-high pill.
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            drawn = desktop.boundingExtents(panel);
+            return drawn && drawn->bottom() + 1 == 30 + 30;
+        },
+        boundMilliseconds))
+        << (drawn ? drawn->bottom() + 1 : -1);
+
+    desktop.moveTo(40, 300);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 0")));
+    probe.ask("advance 0.16");
+    EXPECT_EQ(probe.ask("state"), QStringLiteral("state 0 hovering 0 handle 0"));
 }
 
 // At twice the scale the server counts twice the pixels: the input region is the same outline in

@@ -13,6 +13,7 @@
 #include "NotchModules/Notifications/NotificationsRegistration.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelDesign/Components/Controls.h"
+#include "OrvelDesign/Components/DayStrip.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
@@ -21,6 +22,7 @@
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
+#include "OrvelUI/Notch/TodayTabView.h"
 #include "Platform/CaptureDevices/InProcessCaptureDevices.h"
 #include "Platform/Focus/InProcessFocusStatusCenter.h"
 #include "Platform/Focus/InProcessFullScreenProbe.h"
@@ -30,6 +32,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -739,4 +742,42 @@ TEST(NotchSurfaceViewTest, WithoutAModelTheTabsSayTheCalendarIsUnavailable) {
     NotchPanel* panel = coordinator.controller().panel();
     panel->show();
     notchviewtest::savePicture(*panel, QStringLiteral("notch-surface-unavailable.png"));
+}
+
+// The open Today tab follows the clock and the calendar: its now marker and progress move
+// with the seconds, and a meeting added to the calendar appears without closing the notch.
+TEST(NotchSurfaceViewTest, TheOpenTodayTabFollowsTheClockAndTheCalendar) {
+    NotchFixture fixture(1200, {QStringLiteral("awake")}, true);
+    fixture.coordinator->start();
+    fixture.controller().setTab(NotchTab::today);
+    fixture.controller().setState(NotchState::expanded);
+    const auto tab = [&] {
+        return qobject_cast<TodayTabView*>(fixture.coordinator->surface()->tabView());
+    };
+    ASSERT_NE(tab(), nullptr);
+    const QPointer<TodayTabView> opened = tab();
+    const std::optional<double> before = tab()->dayStrip()->nowFraction();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(tab()->dayStrip()->blocks().size(), 1);
+
+    fixture.advance(600);
+    ASSERT_EQ(tab(), opened.data()) << "the same tab, brought up to date";
+    ASSERT_TRUE(tab()->dayStrip()->nowFraction());
+    EXPECT_GT(*tab()->dayStrip()->nowFraction(), *before);
+
+    QList<MeetingEvent> events = {
+        ModelHarness::meeting(QStringLiteral("m1"), QStringLiteral("Tasarım incelemesi"),
+                              reference + 1200, 1800,
+                              QStringLiteral("https://meet.google.com/abc-defg-hij")),
+        ModelHarness::meeting(QStringLiteral("m2"), QStringLiteral("Bütçe"), reference + 7200,
+                              1800)};
+    fixture.harness.provider->replaceEvents(events);
+    // The store reads the calendar again on its change signal, within a few seconds.
+    for (int second = 0; second < 10 && tab() != nullptr && tab()->dayStrip()->blocks().size() < 2;
+         ++second) {
+        fixture.advance(1);
+    }
+    ASSERT_NE(tab(), nullptr);
+    EXPECT_EQ(tab()->dayStrip()->blocks().size(), 2) << "the added meeting is on the strip";
+    EXPECT_EQ(tab(), opened.data());
 }

@@ -8,11 +8,13 @@
 #include "MeetingLinks/MeetingProvider.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/DayStrip.h"
+#include "OrvelUI/Notch/AgendaSummaryText.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/Notch/TodayTabView.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -409,10 +411,112 @@ TEST(NotchTodayTabTest, ReservingPassesExactlyTheOfferedBlock) {
     NotchViewStage stage(1000);
     auto* tab = stage.place(new TodayTabView(
         agenda, utc, colorOf, {},
-        [&](const DayAgenda::FreeBlock& block) { reserved.append(block); }, QLocale(), &stage));
+        [&](const DayAgenda::FreeBlock& block, const std::function<void(bool)>&) {
+            reserved.append(block);
+        },
+        QLocale(), &stage));
     ASSERT_NE(tab->reserveButton(), nullptr);
     static_cast<QAbstractButton*>(tab->reserveButton())->click();
     EXPECT_EQ(reserved, QList<DayAgenda::FreeBlock>{*agenda.longestFreeBlock});
+}
+
+// "Kilitle" writes a block into the user's calendar: pressed again, or offered the same time by
+// the next agenda (the clock moved a second, or the calendar's filter leaves solo events out, so
+// the written block does not count as busy), it must not write a second one. A failed write
+// offers the block again.
+TEST(NotchTodayTabTest, TheBlockJustReservedIsNotOfferedAgain) {
+    const DayAgenda agenda = demoAgenda(0);
+    ASSERT_TRUE(agenda.longestFreeBlock);
+    const DayAgenda::FreeBlock block = *agenda.longestFreeBlock;
+    QList<DayAgenda::FreeBlock> reserved;
+    std::function<void(bool)> answer;
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new TodayTabView(
+        agenda, utc, colorOf, {},
+        [&](const DayAgenda::FreeBlock& given, std::function<void(bool)> done) {
+            reserved.append(given);
+            answer = std::move(done);
+        },
+        QLocale(), &stage));
+    QPointer<QAbstractButton> button = static_cast<QAbstractButton*>(tab->reserveButton());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    if (button) {
+        button->click(); // a double click on the same card
+    }
+    EXPECT_EQ(reserved.size(), 1);
+    EXPECT_EQ(tab->reserveButton(), nullptr) << "not offered while it is written";
+    EXPECT_FALSE(tab->offeredFreeBlock());
+
+    struct Case {
+        const char* name;
+        DayAgenda::FreeBlock next;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"the same block", block, false},
+        {"a second later", {block.start + 1, block.end + 1}, false},
+        {"overlapping its end", {block.end - 600, block.end + 3000}, false},
+        {"right after it", {block.end, block.end + 3600}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DayAgenda next = agenda;
+        next.longestFreeBlock = c.next;
+        next.nowFraction = agenda.nowFraction.value_or(0) + 0.001;
+        tab->setAgenda(next);
+        EXPECT_EQ(tab->offeredFreeBlock().has_value(), c.offered);
+        EXPECT_EQ(tab->reserveButton() != nullptr, c.offered);
+    }
+
+    // The write is answered: a success keeps it off the card, a failure brings it back.
+    tab->setAgenda(agenda);
+    ASSERT_TRUE(answer);
+    answer(true);
+    EXPECT_FALSE(tab->offeredFreeBlock());
+    DayAgenda other = agenda;
+    other.longestFreeBlock = DayAgenda::FreeBlock{block.end, block.end + 3600};
+    tab->setAgenda(other);
+    ASSERT_NE(tab->reserveButton(), nullptr);
+    static_cast<QAbstractButton*>(tab->reserveButton())->click();
+    ASSERT_EQ(reserved.size(), 2);
+    answer(false);
+    EXPECT_EQ(tab->offeredFreeBlock(), other.longestFreeBlock) << "a failed write is offered again";
+    EXPECT_NE(tab->reserveButton(), nullptr);
+}
+
+// The tab follows each new agenda (the clock moved, the calendar changed) in the widgets it
+// has: a card the pointer is on is not rebuilt under it every second.
+TEST(NotchTodayTabTest, NewAgendasChangeTheShownWidgetsInPlace) {
+    const NotchLanguage language(false);
+    const DayAgenda agenda = demoAgenda(0);
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new TodayTabView(agenda, utc, colorOf, {}, {}, QLocale(), &stage));
+    const QPointer<QWidget> choose = tab->chooseButton();
+    const QPointer<QWidget> reserve = tab->reserveButton();
+    const QPointer<OvDayStrip> strip = tab->dayStrip();
+    ASSERT_NE(choose, nullptr);
+    ASSERT_NE(reserve, nullptr);
+
+    const DayAgenda later = demoAgenda(60);
+    ASSERT_NE(later.nowFraction, agenda.nowFraction);
+    tab->setAgenda(later);
+    EXPECT_EQ(tab->dayStrip()->nowFraction(), later.nowFraction);
+    EXPECT_EQ(tab->progressText(), agendaProgressText(later));
+    EXPECT_EQ(tab->summaryText(), agendaSummaryText(later, utc, QLocale()));
+    EXPECT_EQ(tab->cardTexts().last(),
+              TodayTabView::freeBlockText(*later.longestFreeBlock, utc, QLocale()));
+    EXPECT_EQ(tab->chooseButton(), choose.data());
+    EXPECT_EQ(tab->reserveButton(), reserve.data());
+    EXPECT_EQ(tab->dayStrip(), strip.data());
+
+    // A day with a meeting more: the strip shows it.
+    DayAgenda busier = later;
+    DayAgenda::Block extra = busier.blocks.first();
+    extra.id = QStringLiteral("extra");
+    busier.blocks.append(extra);
+    tab->setAgenda(busier);
+    EXPECT_EQ(tab->dayStrip()->blocks().size(), busier.blocks.size());
 }
 
 TEST(NotchTodayTabTest, EnglishInterface) {

@@ -183,6 +183,31 @@ TEST_F(StoreTest, TheHistoriesKeepTheLastSixtyPasses) {
     store->release(token);
 }
 
+// A view that shows the snapshot beside the histories redraws on one signal per pass, and at
+// that signal the histories already hold the pass (a redraw on the snapshot alone would draw
+// the line one pass behind).
+TEST_F(StoreTest, EachPassPublishesOnceAfterTheHistoriesHoldIt) {
+    QList<QList<double>> seen;
+    QObject::connect(store.get(), &SystemMetricsStore::published, [&] {
+        seen.append(store->cpuHistory().values() + store->memoryHistory().values());
+    });
+    const DemandToken token =
+        store->subscribe(MetricDemand::cpu | MetricDemand::memory, MetricPace::glance);
+    settle(1);
+    nextPass();
+    EXPECT_EQ(seen, (QList<QList<double>>{{0.01, 0.01}, {0.01, 0.02, 0.01, 0.02}}));
+
+    // A wake empties both at once, and says so once.
+    store->start();
+    session->post(SessionNotification::didWake);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen.last().isEmpty());
+    store->loadDemoSnapshot();
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen.last().size(), 20);
+    store->release(token);
+}
+
 TEST_F(StoreTest, AfterWakeTheFiguresAreGoneAndTheSamplerStartsAfresh) {
     store->start();
     store->start();

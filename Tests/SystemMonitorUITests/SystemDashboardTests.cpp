@@ -1,4 +1,5 @@
 #include "MetricsFixture.h"
+#include "SystemMonitorUI/MetricViews.h"
 #include "SystemMonitorUI/SystemDashboardView.h"
 #include "SystemMonitorUI/SystemMonitorModule.h"
 #include "SystemMonitorUI/SystemSummaryCard.h"
@@ -7,6 +8,10 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "OrvelDesign/Palette.h"
 #include "Platform/Screens/InProcessScreenList.h"
+
+#include <QPointer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +157,70 @@ TEST_F(DashboardTest, SummaryCardFigures) {
     }
     EXPECT_EQ(shown, QStringList({"34%", "69%", "1,4 MB/s", "142 KB/s"}));
     render(card, QStringLiteral("SystemMonitor-SummaryCard"));
+}
+
+// An open dashboard follows every pass (once a second) in place: the same widgets show the new
+// figures, the line holds the pass's value as soon as the pass is shown, and the process lines
+// follow the ranking. Only a change of the rows builds it again.
+TEST_F(DashboardTest, PassesUpdateTheSameWidgetsUntilTheRowsChange) {
+    metrics.hold();
+    metrics.publish(busyMachine());
+    SystemDashboardView view(module);
+    const QList<QWidget*> widgets = view.findChildren<QWidget*>();
+    // Guarded: a widget built anew may reuse a deleted one's address.
+    QList<QPointer<QWidget>> guarded;
+    for (QWidget* widget : widgets) {
+        guarded.append(widget);
+    }
+    const auto kept = [&] {
+        return std::ranges::all_of(
+            guarded, [](const QPointer<QWidget>& widget) { return !widget.isNull(); });
+    };
+    const QWidget* processColumn = view.processColumn();
+
+    MetricsSnapshot next = busyMachine();
+    next.cpu->total = 0.71;
+    next.cpu->performance = 0.9;
+    next.memory->pressure = MemoryPressure::critical;
+    next.disk->free = 40'000'000'000;
+    next.network->downloadBytesPerSecond = 3'000;
+    next.battery->minutesRemaining = 45;
+    next.processes[4].cpu = 2.5; // pipewire goes first
+    metrics.publish(next);
+
+    EXPECT_TRUE(kept()) << "no widget was deleted";
+    EXPECT_EQ(view.findChildren<QWidget*>(), widgets) << "the same widgets, in the same order";
+    EXPECT_EQ(view.processColumn(), processColumn);
+    const QStringList shown = texts(view);
+    for (const QString& expected : {QStringLiteral("71%"), QStringLiteral("98% dolu · 40 GB boş"),
+                                    QStringLiteral("↓ 3 KB/s"), QStringLiteral("kalan 45 dk"),
+                                    QStringLiteral("baskı: kritik · sıkıştırılmış 1,2 GB · "
+                                                   "swap yok")}) {
+        EXPECT_TRUE(shown.contains(expected))
+            << qPrintable(expected) << " in " << qPrintable(shown.join(u'|'));
+    }
+    EXPECT_FALSE(shown.contains(QStringLiteral("34%")));
+    const auto* line = view.findChild<Sparkline*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->values(), metrics.store->cpuHistory().values());
+    EXPECT_EQ(line->values().constLast(), 0.71) << "the pass just shown is on the line";
+    QList<double> shares;
+    for (const MetricBar* bar : view.findChildren<MetricBar*>()) {
+        shares.append(bar->fraction());
+    }
+    EXPECT_TRUE(shares.contains(0.9)) << "the performance cluster's bar";
+    QStringList order;
+    for (const QWidget* process : view.processColumn()->findChildren<QWidget*>(
+             QRegularExpression(QStringLiteral("^process-")), Qt::FindDirectChildrenOnly)) {
+        order.append(process->objectName());
+    }
+    EXPECT_EQ(order.constFirst(), QStringLiteral("process-505"));
+
+    // Fewer rows: built again, without the battery.
+    MetricsSnapshot desktop = next;
+    desktop.battery = BatteryReading{};
+    metrics.publish(desktop);
+    EXPECT_FALSE(kept());
+    EXPECT_FALSE(texts(view).contains(QStringLiteral("kalan 45 dk")));
+    EXPECT_TRUE(texts(view).contains(QStringLiteral("71%")));
 }

@@ -169,6 +169,61 @@ TEST_F(StatusItemTest, WhereTheTrayDrawsTheLabelTheIconIsTheGauge) {
     EXPECT_EQ(tray->appearance().icon, systemStatusItemImages());
 }
 
+// The tray is told only what changed, and the pictures, six sizes a pass, are drawn again only
+// when they would come out different: a new figure that moves no bar by a pixel keeps them.
+TEST_F(StatusItemTest, PicturesAreDrawnAgainOnlyWhenTheyWouldLookDifferent) {
+    const auto keys = [this] {
+        QList<qint64> found;
+        for (const QImage& image : tray->appearance().icon) {
+            found.append(image.cacheKey());
+        }
+        return found;
+    };
+    struct Step {
+        double cpu;
+        QString label;
+        bool newPictures;
+    };
+    struct Case {
+        bool drawsLabel;
+        QList<Step> steps;
+    };
+    // 0.34 and 0.33 fill the same rows at every size; 0.9 does not.
+    const Case cases[] = {
+        {true,
+         {{0.34, QStringLiteral("34% 69%"), false},
+          {0.33, QStringLiteral("33% 69%"), false},
+          {0.9, QStringLiteral("90% 69%"), false}}},
+        {false,
+         {{0.34, QStringLiteral("34% 69%"), false},
+          {0.33, QStringLiteral("33% 69%"), false},
+          {0.9, QStringLiteral("90% 69%"), true},
+          {0.9, QStringLiteral("90% 69%"), false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawsLabel);
+        trayDrawsLabel = c.drawsLabel;
+        item.install();
+        MetricsSnapshot snapshot = busyMachine();
+        metrics.publish(snapshot);
+        QList<qint64> before = keys();
+        ASSERT_EQ(before.size(), 6);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.cpu);
+            snapshot.cpu->total = step.cpu;
+            metrics.publish(snapshot);
+            EXPECT_EQ(tray->appearance().label, step.label);
+            EXPECT_EQ(keys() != before, step.newPictures);
+            before = keys();
+        }
+        EXPECT_EQ(tray->appearance().icon,
+                  systemStatusItemImages(c.drawsLabel ? QList<std::optional<double>>()
+                                                      : statusItemLevels(item.metrics(), snapshot)))
+            << "the kept pictures are the ones the figures give";
+        item.remove();
+    }
+}
+
 TEST(StatusItemToolTip, NamesEachValueAndLeavesOutMetricsWithoutACompactForm) {
     MetricsSnapshot noBattery = busyMachine();
     noBattery.battery = BatteryReading{};

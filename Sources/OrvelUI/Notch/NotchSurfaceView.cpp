@@ -47,6 +47,11 @@ QWidget* makeHost(QWidget* parent) {
     return host;
 }
 
+// The Today tab's day: the calendar's events as the store holds them now, seen at `now`.
+DayAgenda todayAgenda(const MeetingModel& model, Date now, const Calendar& calendar) {
+    return dayAgenda(model.store().snapshot().events, now, calendar, now, model.filter());
+}
+
 } // namespace
 
 NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
@@ -66,6 +71,7 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
         connect(m_parts.model, &MeetingModel::stateChanged, this, refreshNow);
         connect(m_parts.model, &MeetingModel::nextMeetingChanged, this, refreshNow);
         connect(m_parts.model, &MeetingModel::upcomingChanged, this, refreshNow);
+        connect(&m_parts.model->store(), &CalendarStore::snapshotChanged, this, refreshNow);
     }
     if (m_parts.presence != nullptr) {
         connect(m_parts.presence, &PresenceMonitor::isCameraInUseChanged, this, refreshNow);
@@ -334,11 +340,9 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
             return calendarUnavailable(parent);
         }
         MeetingModel* model = m_parts.model;
-        const DayAgenda agenda = dayAgenda(model->store().snapshot().events, m_now,
-                                           m_parts.calendar, m_now, model->filter());
         QPointer<MeetingModel> weakModel(model);
         return new TodayTabView(
-            agenda, m_parts.calendar,
+            todayAgenda(*model, m_now, m_parts.calendar), m_parts.calendar,
             [weakModel](const QString& calendarID) {
                 if (weakModel) {
                     for (const CalendarInfo& info : weakModel->store().snapshot().calendars) {
@@ -354,9 +358,11 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
                     weakModel->preferMeeting(eventID);
                 }
             },
-            [weakModel](const DayAgenda::FreeBlock& block) {
+            [weakModel](const DayAgenda::FreeBlock& block, std::function<void(bool)> done) {
                 if (weakModel) {
-                    weakModel->reserveFocusBlock(block.start, block.end);
+                    weakModel->reserveFocusBlock(block.start, block.end, std::move(done));
+                } else if (done) {
+                    done(false);
                 }
             },
             m_parts.locale, parent);
@@ -409,6 +415,9 @@ void NotchSurfaceView::update(const Key& key) {
         if (auto* tab = qobject_cast<MeetingTabView*>(m_tabView.data())) {
             tab->setReadiness(readiness());
             tab->updateCountdown();
+        } else if (auto* today = qobject_cast<TodayTabView*>(m_tabView.data());
+                   today != nullptr && m_parts.model != nullptr) {
+            today->setAgenda(todayAgenda(*m_parts.model, m_now, m_parts.calendar));
         }
         break;
     case Shown::none:

@@ -11,7 +11,10 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -35,8 +38,7 @@ QString shortTimeIn(Date date, const Calendar& calendar, const QLocale& locale) 
 TodayTabView::TodayTabView(DayAgenda agenda, Calendar calendar,
                            std::function<QColor(const QString&)> colorForCalendar,
                            std::function<void(const QString&)> onChooseConflictWinner,
-                           std::function<void(const DayAgenda::FreeBlock&)> onReserveFreeBlock,
-                           QLocale locale, QWidget* parent)
+                           ReserveFreeBlock onReserveFreeBlock, QLocale locale, QWidget* parent)
     : QWidget(parent)
     , m_agenda(std::move(agenda))
     , m_calendar(std::move(calendar))
@@ -47,7 +49,7 @@ TodayTabView::TodayTabView(DayAgenda agenda, Calendar calendar,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    rebuild();
+    build();
 }
 
 TodayTabView::~TodayTabView() = default;
@@ -57,7 +59,7 @@ void TodayTabView::setAgenda(const DayAgenda& agenda) {
         return;
     }
     m_agenda = agenda;
-    rebuild();
+    refresh();
 }
 
 QString TodayTabView::conflictText(const DayAgenda::Conflict& conflict, const Calendar& calendar,
@@ -94,42 +96,139 @@ QStringList TodayTabView::cardTexts() const {
     return m_cardTexts;
 }
 
-void TodayTabView::rebuild() {
-    // A chooser belongs to one conflict: once the day's first conflict is another, it is closed.
-    if (m_expandedConflict &&
-        (m_agenda.conflicts.isEmpty() || !(m_agenda.conflicts.first() == *m_expandedConflict))) {
-        m_expandedConflict.reset();
-    }
-    delete m_body;
-    m_hourLabels.clear();
-    m_cardRow = nullptr;
-    m_cardTexts.clear();
-    m_choose = nullptr;
-    m_reserve = nullptr;
-    m_chooserRows.clear();
-
-    m_body = new QWidget(this);
-    auto* layout = new QVBoxLayout(m_body);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(makeHeader());
-
+QList<OvDayStripBlock> TodayTabView::stripBlocks() const {
     QList<OvDayStripBlock> blocks;
     for (const DayAgenda::Block& block : m_agenda.blocks) {
         blocks.append({block.id, block.title, block.startFraction, block.widthFraction,
                        int(block.lane),
                        m_colorForCalendar ? m_colorForCalendar(block.calendarID) : QColor()});
     }
-    m_strip =
-        new OvDayStrip(blocks, m_agenda.nowFraction, 46, int(m_agenda.laneCount()), true, m_body);
+    return blocks;
+}
+
+TodayTabView::CardsKey TodayTabView::cardsKey() const {
+    CardsKey key;
+    if (!m_agenda.conflicts.isEmpty()) {
+        key.conflict = m_agenda.conflicts.first();
+        key.chooserOpen = m_expandedConflict == key.conflict;
+    }
+    key.offersFreeBlock = m_offered.has_value();
+    return key;
+}
+
+void TodayTabView::settle() {
+    // A chooser belongs to one conflict: once the day's first conflict is another, it is closed.
+    if (m_expandedConflict &&
+        (m_agenda.conflicts.isEmpty() || !(m_agenda.conflicts.first() == *m_expandedConflict))) {
+        m_expandedConflict.reset();
+    }
+    m_offered.reset();
+    if (const auto& block = m_agenda.longestFreeBlock) {
+        const bool reserved = std::ranges::any_of(m_reserved, [&](const DayAgenda::FreeBlock& r) {
+            return block->start < r.end && r.start < block->end;
+        });
+        if (!reserved) {
+            m_offered = block;
+        }
+    }
+}
+
+void TodayTabView::build() {
+    settle();
+    m_body = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_body);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(makeHeader());
+    m_strip = new OvDayStrip(stripBlocks(), m_agenda.nowFraction, 46, int(m_agenda.laneCount()),
+                             true, m_body);
     layout->addWidget(m_strip);
-    layout->addWidget(makeHourAxis());
-    if (QWidget* cards = makeCards()) {
-        layout->addWidget(cards);
+    m_hourAxis = makeHourAxis();
+    layout->addWidget(m_hourAxis);
+    m_cardsKey = cardsKey();
+    m_cardRow = makeCards();
+    if (m_cardRow != nullptr) {
+        layout->addWidget(m_cardRow);
     }
     layout->addStretch(1);
     static_cast<QVBoxLayout*>(this->layout())->addWidget(m_body);
     m_body->show();
+}
+
+// Everything is shown again from the agenda, changing the widgets in place where their kind
+// stays: the tab follows the clock every second, and a button rebuilt under the pointer would
+// lose the press.
+void TodayTabView::refresh() {
+    settle();
+    m_summary->setText(agendaSummaryText(m_agenda, m_calendar, m_locale));
+    m_progress->setText(agendaProgressText(m_agenda));
+    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
+    if (m_strip->laneCount() == int(m_agenda.laneCount())) {
+        m_strip->setBlocks(stripBlocks());
+        m_strip->setNowFraction(m_agenda.nowFraction);
+    } else {
+        auto* strip = new OvDayStrip(stripBlocks(), m_agenda.nowFraction, 46,
+                                     int(m_agenda.laneCount()), true, m_body);
+        delete layout->replaceWidget(m_strip, strip);
+        delete m_strip;
+        m_strip = strip;
+    }
+    if (agendaHourLabels(m_agenda, m_calendar, 6) != m_shownHours) {
+        QWidget* old = m_hourAxis;
+        m_hourLabels.clear();
+        m_hourAxis = makeHourAxis();
+        delete layout->replaceWidget(old, m_hourAxis);
+        delete old;
+    }
+    if (cardsKey() != m_cardsKey) {
+        replaceCards();
+    } else if (m_freeText != nullptr && m_offered) {
+        m_freeText->setText(freeBlockText(*m_offered, m_calendar, m_locale));
+        m_cardTexts.last() = m_freeText->text();
+    }
+}
+
+void TodayTabView::replaceCards() {
+    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
+    QWidget* old = m_cardRow;
+    m_cardRow = nullptr;
+    m_cardTexts.clear();
+    m_choose = nullptr;
+    m_reserve = nullptr;
+    m_freeText = nullptr;
+    m_chooserRows.clear();
+    m_cardsKey = cardsKey();
+    QWidget* cards = makeCards();
+    if (old != nullptr) {
+        // Later: the press that changed the cards may still be running in one of them.
+        old->hide();
+        layout->removeWidget(old);
+        old->deleteLater();
+    }
+    if (cards != nullptr) {
+        // Above the stretch that closes the column.
+        layout->insertWidget(layout->count() - 1, cards);
+        cards->show();
+    }
+}
+
+void TodayTabView::reserve() {
+    if (!m_offered) {
+        return;
+    }
+    const DayAgenda::FreeBlock block = *m_offered;
+    // Not offered again while it is being written, nor once it is: a second press would put a
+    // second block into the calendar.
+    m_reserved.append(block);
+    refresh();
+    if (m_onReserveFreeBlock) {
+        m_onReserveFreeBlock(block, [self = QPointer(this), block](bool written) {
+            if (self && !written) {
+                self->m_reserved.removeOne(block);
+                self->refresh();
+            }
+        });
+    }
 }
 
 QWidget* TodayTabView::makeHeader() {
@@ -153,6 +252,7 @@ QWidget* TodayTabView::makeHourAxis() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const QStringList labels = agendaHourLabels(m_agenda, m_calendar, 6);
+    m_shownHours = labels;
     for (qsizetype index = 0; index < labels.size(); ++index) {
         auto* label = new NotchLabel(labels[index], Ov::Mono::xxs(), Ov::Ink::c600(), true, axis);
         m_hourLabels.append(label);
@@ -166,7 +266,7 @@ QWidget* TodayTabView::makeHourAxis() {
 
 QWidget* TodayTabView::makeCards() {
     const bool hasConflict = !m_agenda.conflicts.isEmpty();
-    if (!hasConflict && !m_agenda.longestFreeBlock) {
+    if (!hasConflict && !m_offered) {
         return nullptr;
     }
     m_cardRow = new QWidget(m_body);
@@ -186,25 +286,21 @@ QWidget* TodayTabView::makeCards() {
                                   localized(module, QStringLiteral("Seç")),
                                   [this, conflict] {
                                       m_expandedConflict = conflict;
-                                      rebuild();
+                                      refresh();
                                   },
                                   &m_choose),
                               1, Qt::AlignTop);
         }
     }
-    if (const auto block = m_agenda.longestFreeBlock) {
-        const QString text = freeBlockText(*block, m_calendar, m_locale);
+    if (m_offered) {
+        const QString text = freeBlockText(*m_offered, m_calendar, m_locale);
         m_cardTexts.append(text);
         layout->addWidget(makeActionCard(
                               QStringLiteral("sparkles"), OvOn::green(), text,
-                              localized(module, QStringLiteral("Kilitle")),
-                              [this, block = *block] {
-                                  if (m_onReserveFreeBlock) {
-                                      m_onReserveFreeBlock(block);
-                                  }
-                              },
+                              localized(module, QStringLiteral("Kilitle")), [this] { reserve(); },
                               &m_reserve),
                           1, Qt::AlignTop);
+        m_freeText = m_lastCardText;
     }
     return m_cardRow;
 }
@@ -217,7 +313,8 @@ QWidget* TodayTabView::makeActionCard(const QString& symbol, const QColor& tone,
     layout->setContentsMargins(12, 9, 12, 9);
     layout->setSpacing(9);
     layout->addWidget(new SymbolGlyph(symbol, 13, tone, card, OvSymbolWeight::semibold));
-    layout->addWidget(new NotchLabel(text, Ov::UI::control(), Ov::Ink::c100(), false, card), 1);
+    m_lastCardText = new NotchLabel(text, Ov::UI::control(), Ov::Ink::c100(), false, card);
+    layout->addWidget(m_lastCardText, 1);
     auto* title = new NotchLabel(actionTitle, Ov::UI::controlStrong(), tone, true, card);
     auto* press =
         new NotchFilledButton(title, QMargins(), 0, Qt::transparent, std::move(action), card);
@@ -246,7 +343,7 @@ QWidget* TodayTabView::makeChooser(const DayAgenda::Conflict& conflict) {
                     m_onChooseConflictWinner(eventID);
                 }
                 m_expandedConflict.reset();
-                rebuild();
+                refresh();
             },
             chooser);
         choice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

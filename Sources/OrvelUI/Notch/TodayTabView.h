@@ -14,23 +14,34 @@
 namespace orvel {
 
 class OvDayStrip;
+class NotchLabel;
 class OvMonoLabel;
+struct OvDayStripBlock;
 
 // The expanded notch's page about today: the day's summary and progress, the day strip with its
 // meetings in lanes and a now marker, the hour labels under it, and up to two one-tap cards: the
 // day's first group of meetings that start together (with a chooser of which one to follow) and
-// the longest free block (to reserve as deep work). It computes nothing about the day itself; the
-// only state it keeps is which conflict's chooser is open. Interface thread only.
+// the longest free block (to reserve as deep work). It computes nothing about the day itself:
+// whoever shows it hands it each new agenda (the clock moved, the calendar changed), and it
+// changes what it shows in place, so a card under the pointer is not replaced while it is
+// pressed. It keeps which conflict's chooser is open, and the blocks reserved from it: a block
+// reserved (or being reserved) is not offered again, whatever agenda comes next, unless the
+// reservation fails. Interface thread only.
 class TodayTabView final : public QWidget {
     Q_OBJECT
 
 public:
+    // Reserves a block; calls `done` with whether the calendar took it (a reservation that is
+    // never answered keeps the block from being offered again).
+    using ReserveFreeBlock = std::function<void(const DayAgenda::FreeBlock& block,
+                                                std::function<void(bool written)> done)>;
+
     // `locale` names the weekday and formats the times (the calendar's locale).
     TodayTabView(DayAgenda agenda, Calendar calendar,
                  std::function<QColor(const QString& calendarID)> colorForCalendar,
                  std::function<void(const QString& eventID)> onChooseConflictWinner,
-                 std::function<void(const DayAgenda::FreeBlock&)> onReserveFreeBlock,
-                 QLocale locale = QLocale(), QWidget* parent = nullptr);
+                 ReserveFreeBlock onReserveFreeBlock, QLocale locale = QLocale(),
+                 QWidget* parent = nullptr);
     ~TodayTabView() override;
 
     // A new day to show; an open chooser stays open only while its conflict is still the first.
@@ -47,6 +58,10 @@ public:
     [[nodiscard]] OvDayStrip* dayStrip() const { return m_strip; }
     [[nodiscard]] const QList<QWidget*>& hourLabels() const { return m_hourLabels; }
     [[nodiscard]] QStringList hourLabelTexts() const;
+    // The free block the card offers: the agenda's, unless it overlaps one reserved here.
+    [[nodiscard]] const std::optional<DayAgenda::FreeBlock>& offeredFreeBlock() const {
+        return m_offered;
+    }
     // The card row; none when the day offers no card.
     [[nodiscard]] QWidget* cardRow() const { return m_cardRow; }
     // The cards' texts, in order (a chooser is listed by its heading).
@@ -64,7 +79,22 @@ public:
                                                const Calendar& calendar, const QLocale& locale);
 
 private:
-    void rebuild();
+    // What decides the cards' widgets; the free block's times are shown in place.
+    struct CardsKey {
+        std::optional<DayAgenda::Conflict> conflict;
+        bool chooserOpen = false;
+        bool offersFreeBlock = false;
+        friend bool operator==(const CardsKey&, const CardsKey&) = default;
+    };
+
+    // Closes a chooser whose conflict is gone and picks the free block to offer.
+    void settle();
+    void refresh();
+    void build();
+    void reserve();
+    [[nodiscard]] QList<OvDayStripBlock> stripBlocks() const;
+    [[nodiscard]] CardsKey cardsKey() const;
+    void replaceCards();
     QWidget* makeHeader();
     QWidget* makeHourAxis();
     QWidget* makeCards();
@@ -77,16 +107,23 @@ private:
     Calendar m_calendar;
     std::function<QColor(const QString&)> m_colorForCalendar;
     std::function<void(const QString&)> m_onChooseConflictWinner;
-    std::function<void(const DayAgenda::FreeBlock&)> m_onReserveFreeBlock;
+    ReserveFreeBlock m_onReserveFreeBlock;
     QLocale m_locale;
     std::optional<DayAgenda::Conflict> m_expandedConflict;
+    QList<DayAgenda::FreeBlock> m_reserved;
+    std::optional<DayAgenda::FreeBlock> m_offered;
+    CardsKey m_cardsKey;
+    QStringList m_shownHours;
 
     QWidget* m_body = nullptr;
     OvMonoLabel* m_summary = nullptr;
     OvMonoLabel* m_progress = nullptr;
     OvDayStrip* m_strip = nullptr;
     QList<QWidget*> m_hourLabels;
+    QWidget* m_hourAxis = nullptr;
     QWidget* m_cardRow = nullptr;
+    NotchLabel* m_freeText = nullptr;
+    NotchLabel* m_lastCardText = nullptr;
     QStringList m_cardTexts;
     QWidget* m_choose = nullptr;
     QWidget* m_reserve = nullptr;

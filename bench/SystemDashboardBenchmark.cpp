@@ -1,0 +1,163 @@
+// One sampling pass of the metrics store as the open dashboard and the tray item see it: the
+// pass alone (sources that copy fixed readings, so no probe is timed), the pass with the open
+// dashboard following it (its layout and paint included), and the pass with the tray item that
+// draws the levels as bars. The figures alternate between two machines whose rows are the same,
+// as they do from one second to the next.
+
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/StatusItem/InProcessStatusItem.h"
+#include "SystemMetrics/MetricSource.h"
+#include "SystemMetrics/SystemMetricsStore.h"
+#include "SystemMonitorUI/SystemDashboardView.h"
+#include "SystemMonitorUI/SystemMonitorModule.h"
+#include "SystemMonitorUI/SystemStatusItem.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <mutex>
+
+using namespace orvel;
+
+namespace {
+
+MetricsSnapshot machine(bool busy) {
+    MetricsSnapshot snapshot;
+    snapshot.cpu = CPUReading{
+        busy ? 0.34 : 0.33, busy ? 0.52 : 0.5, 0.18, {}, LoadAverage{2.4, 1.9, busy ? 1.7 : 1.8}};
+    snapshot.memory = MemoryReading{busy ? 11'800'000'000ULL : 11'700'000'000ULL, 17'179'869'184,
+                                    1'200'000'000, 0, MemoryPressure::normal};
+    snapshot.disk = DiskReading{QStringLiteral("Sistem"), 412'000'000'000, 2'000'000'000'000};
+    snapshot.battery = BatteryReading{76, false, true, busy ? 185 : 184};
+    snapshot.network = NetworkReading{busy ? 1'450'000ULL : 90'000ULL, 142'000};
+    for (int index = 0; index < 40; ++index) {
+        snapshot.processes.append(
+            ProcessReading{index + 100, QStringLiteral("process-%1").arg(index), std::nullopt,
+                           (busy ? index : 40 - index) / 40.0, std::uint64_t(index) * 10'000'000});
+    }
+    return snapshot;
+}
+
+// Hands every metric of the readings the benchmark set.
+class CopyingSource final : public MetricSource {
+public:
+    CopyingSource(MetricID metric, std::shared_ptr<std::pair<std::mutex, MetricsSnapshot>> from)
+        : m_metric(metric)
+        , m_from(std::move(from)) {}
+    MetricID id() const override { return m_metric; }
+    TimeInterval interval(MetricPace) const override { return 0; }
+    void sample(MetricsSnapshot& snapshot) override {
+        const std::lock_guard lock(m_from->first);
+        const MetricsSnapshot& from = m_from->second;
+        switch (m_metric) {
+        case MetricID::cpu:
+            snapshot.cpu = from.cpu;
+            break;
+        case MetricID::memory:
+            snapshot.memory = from.memory;
+            break;
+        case MetricID::disk:
+            snapshot.disk = from.disk;
+            break;
+        case MetricID::battery:
+            snapshot.battery = from.battery;
+            break;
+        case MetricID::processes:
+            snapshot.processes = from.processes;
+            break;
+        case MetricID::network:
+            snapshot.network = from.network;
+            break;
+        }
+    }
+
+private:
+    MetricID m_metric;
+    std::shared_ptr<std::pair<std::mutex, MetricsSnapshot>> m_from;
+};
+
+class Passes {
+public:
+    Passes() {
+        MetricSources sources;
+        for (MetricID metric : {MetricID::cpu, MetricID::memory, MetricID::disk, MetricID::battery,
+                                MetricID::processes, MetricID::network}) {
+            sources.push_back(std::make_shared<CopyingSource>(metric, readings));
+        }
+        store = std::make_shared<SystemMetricsStore>(std::move(sources), scheduler, nullptr);
+        QObject::connect(store.get(), &SystemMetricsStore::snapshotChanged,
+                         [this] { ++published; });
+        set(true);
+        token = store->subscribe(MetricDemand::all, MetricPace::detail);
+        waitFor(1);
+    }
+    ~Passes() { store->release(token); }
+
+    // One pass with the other machine's figures, and what the interface does with it.
+    void next() {
+        busy = !busy;
+        set(busy);
+        const int before = published;
+        scheduler.advanceToNext();
+        waitFor(before + 1);
+        QApplication::processEvents();
+    }
+
+    ManualScheduler scheduler;
+    std::shared_ptr<std::pair<std::mutex, MetricsSnapshot>> readings =
+        std::make_shared<std::pair<std::mutex, MetricsSnapshot>>();
+    std::shared_ptr<SystemMetricsStore> store;
+    DemandToken token;
+    int published = 0;
+    bool busy = true;
+
+private:
+    void set(bool which) {
+        const std::lock_guard lock(readings->first);
+        readings->second = machine(which);
+    }
+    void waitFor(int count) {
+        while (published < count) {
+            scheduler.runPosted();
+        }
+    }
+};
+
+void passAlone(benchmark::State& state) {
+    Passes passes;
+    for (auto _ : state) {
+        passes.next();
+    }
+}
+
+void passWithOpenDashboard(benchmark::State& state) {
+    Passes passes;
+    ManualScheduler clock;
+    SystemMonitorModule module(passes.store, clock);
+    SystemDashboardView view(module);
+    view.resize(1060, 300);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        passes.next();
+    }
+}
+
+void passWithTrayItem(benchmark::State& state) {
+    Passes passes;
+    SystemStatusItem item(
+        passes.store, [](const QString&) { return std::make_unique<InProcessStatusItem>(false); });
+    item.install();
+    for (auto _ : state) {
+        passes.next();
+    }
+    item.remove();
+}
+
+} // namespace
+
+BENCHMARK(passAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(passWithOpenDashboard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(passWithTrayItem)->Unit(benchmark::kMicrosecond);
