@@ -11,6 +11,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/Palette.h"
@@ -180,7 +181,7 @@ private:
             chips->addStretch(1);
             m_column->addLayout(chips);
         }
-        showNewPaneChildren(this);
+        showNewChildren(this);
     }
 
     TimerModule& m_timer;
