@@ -20,8 +20,6 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
-ORVEL_LOGGING_CATEGORY(lcCaptureModule, "capture.module")
-
 namespace orvel {
 
 namespace {

@@ -15,7 +15,6 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/AlertCoordinatorOverlay.h"
-#include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
@@ -28,8 +27,6 @@
 #include <cmath>
 
 namespace orvel {
-
-ORVEL_LOGGING_CATEGORY(lcApp, "app")
 
 namespace {
 

@@ -18,8 +18,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcNotchCoordinator, "notchcoordinator")
-
 namespace {
 
 const char* const module = "OrvelUI";

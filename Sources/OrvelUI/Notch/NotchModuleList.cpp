@@ -19,8 +19,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcNotchModules, "notch")
-
 namespace {
 
 // The in-meeting controls as the meeting controller carries them out; leaving a meeting the
@@ -103,8 +101,7 @@ std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
     if (auto opened = ClipboardStore::open()) {
         clipboardStore = std::move(*opened);
     } else {
-        qCWarning(lcNotchModules).noquote()
-            << "clipboard history unavailable:" << opened.error().message;
+        qCWarning(lcNotch).noquote() << "clipboard history unavailable:" << opened.error().message;
     }
     auto coordinator = std::make_shared<NotchCoordinator>(
         std::move(environment), standardNotchModules(std::move(clipboardStore)));
