@@ -2,6 +2,7 @@
 #include "MeetingControl/MeetingKeystrokes.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/RecordingDesktop.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QSignalSpy>
@@ -17,68 +18,13 @@ const QString zoom = QStringLiteral("us.zoom.xos");
 const QString teams = QStringLiteral("com.microsoft.teams2");
 const QString safari = QStringLiteral("com.apple.Safari");
 
-// A desktop the test sets up, recording what the controller does to it.
-struct RecordingDesktop {
-    bool trusted = true;
-    QSet<QString> running;
-    bool keystrokesPost = true;
-    std::optional<bool> systemMute = false;
-    bool mutesAccepted = true;
-    std::optional<double> outputLevel = 0.5;
-    bool activationWorks = true;
-    std::optional<QString> defaultBrowser;
-    std::optional<QUrl> frontTab;
-
-    QList<std::pair<Keystroke, QString>> keystrokes;
-    QList<bool> muteWrites;
-    QList<QString> activated;
-    QList<DetectedLink> opened;
-    int muteReads = 0;
-    std::atomic<int> tabReads = 0;
-
-    MeetingController::Effects effects() {
-        MeetingController::Effects effects;
-        effects.isAccessibilityTrusted = [this] { return trusted; };
-        effects.isAppRunning = [this](const QString& id) { return running.contains(id); };
-        effects.sendKeystroke = [this](const Keystroke& keystroke, const QString& id) {
-            if (keystrokesPost) {
-                keystrokes.append({keystroke, id});
-            }
-            return keystrokesPost;
-        };
-        effects.readSystemMute = [this] {
-            ++muteReads;
-            return systemMute;
-        };
-        effects.writeSystemMute = [this](bool muted) {
-            if (mutesAccepted) {
-                muteWrites.append(muted);
-                systemMute = muted;
-            }
-            return mutesAccepted;
-        };
-        effects.readOutputLevel = [this] { return outputLevel; };
-        effects.activateApp = [this](const QString& id) {
-            if (activationWorks) {
-                activated.append(id);
-            }
-            return activationWorks;
-        };
-        effects.defaultBrowserBundleIdentifier = [this] { return defaultBrowser; };
-        effects.frontmostTabURL = [this](const QString&) {
-            ++tabReads;
-            return frontTab;
-        };
-        effects.openLink = [this](const DetectedLink& link) { opened.append(link); };
-        return effects;
-    }
-};
+using testsupport::RecordingDesktop;
 
 class MeetingControllerTest : public ::testing::Test {
 protected:
     MeetingController& controller() {
         if (!m_controller) {
-            m_controller = std::make_unique<MeetingController>(desktop.effects(), scheduler);
+            m_controller = std::make_unique<MeetingController>(desktop.meetingEffects(), scheduler);
         }
         return *m_controller;
     }
@@ -208,7 +154,7 @@ TEST_F(MeetingControllerTest, TheBrowsersInstalledHereGetTheWebClientsCameraKey)
 // A camera key whose window never came forward was not typed: the answer says so, late.
 TEST_F(MeetingControllerTest, TheCameraAnswerWaitsForTheKeysToBeTyped) {
     std::function<void(bool)> pending;
-    MeetingController::Effects effects = desktop.effects();
+    MeetingController::Effects effects = desktop.meetingEffects();
     effects.sendKeystrokeUntilTyped = [&](const Keystroke&, const QString&,
                                           std::function<void(bool)> done) {
         pending = std::move(done);

@@ -2,7 +2,7 @@
 
 #include "NotchModules/BluetoothModule.h"
 #include "NotchModules/FocusModule.h"
-#include "OrvelBase/ManualScheduler.h"
+#include "TestSupport/NotchFactoryHost.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DeviceModulesTest : public ::testing::Test {
+class DeviceModulesTest : public ::testing::Test, protected testsupport::NotchFactoryHost {
 protected:
     [[nodiscard]] QStringList activityIDs() const {
         QStringList ids;
@@ -24,12 +24,6 @@ protected:
         }
         return ids;
     }
-
-    ManualScheduler scheduler;
-    std::function<Date()> now = [] { return Date(800'000'000); };
-    NotchController controller{scheduler};
-    NotchActivityCenter activities{scheduler, now};
-    NotchModuleContext context{controller, activities, scheduler, now, nullptr, nullptr, {}};
 };
 
 TEST_F(DeviceModulesTest, TheFactoriesBuildTheFocusAndBluetoothModules) {

@@ -1,12 +1,11 @@
 #include "OrvelUI/Notch/DictationModules.h"
 
-#include "NotchKit/NotchActivity.h"
-#include "NotchKit/NotchController.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/AudioDevices/InProcessMicrophoneCapture.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
 #include "Platform/StandIns/InProcessSpeechRecognizer.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +14,8 @@ using namespace orvel;
 namespace {
 
 TEST(AppDictationModule, TheFactoryWiresTheServicesAndTheSettingsSetTheLanguage) {
-    ManualScheduler scheduler;
-    NotchController controller(scheduler);
-    NotchActivityCenter activities(scheduler, [] { return Date(800000000); });
+    testsupport::NotchFactoryHost host;
+    ManualScheduler& scheduler = host.scheduler;
     InProcessSpeechRecognizer recognizer(scheduler);
     recognizer.setSupportedLocales({QStringLiteral("en-GB")});
     InProcessMicrophoneCapture microphone;
@@ -27,9 +25,7 @@ TEST(AppDictationModule, TheFactoryWiresTheServicesAndTheSettingsSetTheLanguage)
     services.microphone = &microphone;
     services.isAccessibilityTrusted = [] { return false; };
 
-    NotchModuleContext context{controller, activities, scheduler, [] { return Date(800000000); },
-                               nullptr,    nullptr};
-    std::unique_ptr<NotchModule> made = dictationModuleFactory(services, pasteboard)(context);
+    std::unique_ptr<NotchModule> made = dictationModuleFactory(services, pasteboard)(host.context);
     auto* module = dynamic_cast<AppDictationModule*>(made.get());
     ASSERT_TRUE(module);
     auto* hooks = dynamic_cast<NotchModuleHooks*>(made.get());

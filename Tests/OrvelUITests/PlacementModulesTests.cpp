@@ -8,6 +8,7 @@
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,10 @@ ScreenReport laptop() {
     return report;
 }
 
-// The notch's own objects, as the coordinator hands them to a module factory.
-struct FactoryStage {
-    ManualScheduler scheduler;
-    InProcessScreenList screens{{laptop()}, 0};
-    NotchController controller{scheduler, screens};
-    NotchActivityCenter activities{scheduler, [] { return Date(800000000); }};
-    NotchModuleContext context{controller, activities, scheduler, [] { return Date(800000000); },
-                               nullptr,    nullptr};
+NotchController controller{scheduler, screens};
+NotchActivityCenter activities{scheduler, [] { return Date(800000000); }};
+NotchModuleContext context{controller, activities, scheduler, [] { return Date(800000000); },
+                           nullptr,    nullptr};
 };
 
 } // namespace
@@ -62,7 +59,7 @@ TEST(PlacementModules, TheWindowFaceShortcutsAndSettingsReachTheModule) {
 }
 
 TEST(PlacementModules, TheWindowPaneClosesToTheCalmNotch) {
-    FactoryStage stage;
+    testsupport::NotchFactoryHost stage({laptop()});
     std::unique_ptr<NotchModule> built = windowModuleFactory()(stage.context);
     auto* module = dynamic_cast<AppWindowModule*>(built.get());
     ASSERT_NE(module, nullptr);
@@ -73,7 +70,7 @@ TEST(PlacementModules, TheWindowPaneClosesToTheCalmNotch) {
 }
 
 TEST(PlacementModules, TheMenuBarFaceDrivesTheSeparator) {
-    FactoryStage stage;
+    testsupport::NotchFactoryHost stage({laptop()});
     std::unique_ptr<NotchModule> built = menuBarModuleFactory()(stage.context);
     auto* separator = dynamic_cast<MenuBarSeparator*>(built.get());
     auto* module = dynamic_cast<MenuBarModule*>(built.get());
@@ -96,7 +93,7 @@ TEST(PlacementModules, TheMenuBarFaceDrivesTheSeparator) {
 }
 
 TEST(PlacementModules, ForceDeleteOpensThroughTheApplicationsCallback) {
-    FactoryStage stage;
+    testsupport::NotchFactoryHost stage({laptop()});
     std::unique_ptr<NotchModule> built = forceDeleteModuleFactory()(stage.context);
     auto* hooks = dynamic_cast<NotchModuleHooks*>(built.get());
     ASSERT_NE(hooks, nullptr);
