@@ -18,6 +18,7 @@ TEST(ShowNewChildren, ShowsWhatARebuildAddedAndLeavesTheRestAlone) {
     auto* row = new QWidget(&view);
     layout->addWidget(row);
     view.show();
+    row->show(); // a row the view once showed itself, as after hiding it for a while
     ASSERT_TRUE(row->isVisible());
 
     auto* added = new QLabel(QStringLiteral("yeni"), &view);

@@ -24,12 +24,6 @@ ScreenReport laptop() {
     return report;
 }
 
-NotchController controller{scheduler, screens};
-NotchActivityCenter activities{scheduler, [] { return Date(800000000); }};
-NotchModuleContext context{controller, activities, scheduler, [] { return Date(800000000); },
-                           nullptr,    nullptr};
-};
-
 } // namespace
 
 TEST(PlacementModules, TheWindowFaceShortcutsAndSettingsReachTheModule) {
