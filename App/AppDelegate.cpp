@@ -39,8 +39,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcLifecycle, "lifecycle")
-
 namespace {
 AppCoordinator* theCoordinator = nullptr;
 

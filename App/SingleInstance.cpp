@@ -12,8 +12,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcSingleInstance, "lifecycle")
-
 namespace {
 
 using Failure = ApplicationActions::Failure;
@@ -102,14 +100,14 @@ SingleInstance::Claim SingleInstance::claim(int answerBoundMilliseconds) {
         return Claim::first;
     }
     if (!m_bus.isConnected()) {
-        qCWarning(lcSingleInstance) << "tek kopya denetlenemedi: oturum veri yolu yok";
+        qCWarning(lcLifecycle) << "tek kopya denetlenemedi: oturum veri yolu yok";
         return Claim::unclaimed;
     }
     const QString path = QString::fromLatin1(objectPath);
     // The object first, so that a start right after this one finds something to ask.
     if (!m_bus.registerObject(path, this,
                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAdaptors)) {
-        qCWarning(lcSingleInstance) << "tek kopya denetlenemedi: nesne kaydedilemedi";
+        qCWarning(lcLifecycle) << "tek kopya denetlenemedi: nesne kaydedilemedi";
         return Claim::unclaimed;
     }
     // Twice at most: an owner that ends between our request and our question leaves the name
@@ -121,19 +119,19 @@ SingleInstance::Claim SingleInstance::claim(int answerBoundMilliseconds) {
         }
         switch (askOwnerToShow(answerBoundMilliseconds)) {
         case Answer::shown:
-            qCInfo(lcSingleInstance) << "orvel zaten çalışıyor: onun paneli açıldı";
+            qCInfo(lcLifecycle) << "orvel zaten çalışıyor: onun paneli açıldı";
             m_bus.unregisterObject(path);
             return Claim::handedOver;
         case Answer::failed:
             // It holds the name, so it runs; a second copy would still double every alert.
-            qCWarning(lcSingleInstance) << "orvel zaten çalışıyor: paneli açılamadı";
+            qCWarning(lcLifecycle) << "orvel zaten çalışıyor: paneli açılamadı";
             m_bus.unregisterObject(path);
             return Claim::handedOver;
         case Answer::noOwner:
             break;
         }
     }
-    qCWarning(lcSingleInstance).noquote()
+    qCWarning(lcLifecycle).noquote()
         << QStringLiteral("tek kopya denetlenemedi: %1").arg(m_bus.lastError().message());
     m_bus.unregisterObject(path);
     return Claim::unclaimed;
@@ -160,7 +158,7 @@ SingleInstance::Answer SingleInstance::askOwnerToShow(int answerBoundMillisecond
         error.name() == QLatin1StringView("org.freedesktop.DBus.Error.NameHasNoOwner")) {
         return Answer::noOwner;
     }
-    qCWarning(lcSingleInstance).noquote()
+    qCWarning(lcLifecycle).noquote()
         << QStringLiteral("çalışan kopyaya ulaşılamadı: %1").arg(error.message());
     return Answer::failed;
 }
@@ -174,7 +172,7 @@ void SingleInstance::setOnActivate(std::function<void()> onActivate) {
 }
 
 void SingleInstance::Activate(const QVariantMap&) {
-    qCInfo(lcSingleInstance) << "başka bir başlatma: panel açılıyor";
+    qCInfo(lcLifecycle) << "başka bir başlatma: panel açılıyor";
     if (!m_onActivate) {
         m_pendingActivation = true;
         return;

@@ -11,10 +11,10 @@
 
 #include "ConnectionTable.h"
 
-#include "DirarIvezuzIri/ForceDeleteLogging.h"
 #include "DirarIvezuzIri/PrivilegedHelper.h"
 #include "DirarIvezuzIri/PrivilegedHelperService.h"
 #include "DirarIvezuzIri/ProtectedPaths.h"
+#include "OrvelBase/Logging.h"
 #include "Platform/PrivilegedIPC/PeerCheck.h"
 #include "Platform/PrivilegedIPC/PolkitAuthority.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"

@@ -7,8 +7,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcFocusFilter, "app")
-
 FocusFilterService::FocusFilterService(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults) {}
@@ -20,17 +18,17 @@ FocusFilterService::~FocusFilterService() {
 bool FocusFilterService::registerOn(QDBusConnection bus) {
     unregister();
     if (!bus.isConnected()) {
-        qCWarning(lcFocusFilter) << "odak süzgeci yayınlanamadı: oturum veri yolu yok";
+        qCWarning(lcApp) << "odak süzgeci yayınlanamadı: oturum veri yolu yok";
         return false;
     }
     const QString path = QString::fromLatin1(objectPath);
     if (!bus.registerObject(
             path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
-        qCWarning(lcFocusFilter) << "odak süzgeci yayınlanamadı: nesne kaydedilemedi";
+        qCWarning(lcApp) << "odak süzgeci yayınlanamadı: nesne kaydedilemedi";
         return false;
     }
     if (!bus.registerService(QString::fromLatin1(serviceName))) {
-        qCWarning(lcFocusFilter).noquote()
+        qCWarning(lcApp).noquote()
             << QStringLiteral("odak süzgeci yayınlanamadı: %1").arg(bus.lastError().message());
         bus.unregisterObject(path);
         return false;

@@ -7,8 +7,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcKeystroke, "keystroke")
-
 namespace KeystrokeSender {
 
 namespace {

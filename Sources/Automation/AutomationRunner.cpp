@@ -7,8 +7,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcAutomationRunner, "automation")
-
 AutomationRunner::AutomationRunner(Effects effects)
     : m_effects(std::move(effects)) {}
 
@@ -20,8 +18,7 @@ AutomationRunner::~AutomationRunner() {
 
 void AutomationRunner::run(const QList<AutomationAction>& actions) {
     for (const AutomationAction& action : actions) {
-        qCInfo(lcAutomationRunner).noquote()
-            << QStringLiteral("otomasyon: %1").arg(action.displayName());
+        qCInfo(lcAutomation).noquote() << QStringLiteral("otomasyon: %1").arg(action.displayName());
         perform(action);
     }
 }
@@ -36,7 +33,7 @@ void AutomationRunner::perform(const AutomationAction& action) {
         if (!m_previousVolume) {
             // Undoing is promised for the volume: one that could not be read could not be
             // given back either, and the meeting's volume would outlast the meeting.
-            qCCritical(lcAutomationRunner).noquote()
+            qCCritical(lcAutomation).noquote()
                 << QStringLiteral("ses ayarlanmadı: geçerli ses düzeyi okunamadı");
             return;
         }
@@ -47,7 +44,7 @@ void AutomationRunner::perform(const AutomationAction& action) {
         // Identifiers come from settings, which may have been imported: anything but an
         // identifier's own characters never reaches the process list or a command line.
         if (!applicationidentifier::isValid(action.text())) {
-            qCInfo(lcAutomationRunner).noquote()
+            qCInfo(lcAutomation).noquote()
                 << QStringLiteral("otomasyon: geçersiz uygulama kimliği yok sayıldı");
             return;
         }
@@ -91,7 +88,7 @@ void AutomationRunner::setVolume(double volume, int attempts) {
             return;
         }
     }
-    qCCritical(lcAutomationRunner).noquote()
+    qCCritical(lcAutomation).noquote()
         << QStringLiteral("ses ayarlanamadı: yazılabilir çıkış aygıtı yok");
 }
 

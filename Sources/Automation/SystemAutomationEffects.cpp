@@ -16,8 +16,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcAutomationEffects, "automation")
-
 namespace {
 
 // Asks each running instance to close its windows, as its close buttons would; one that is
@@ -80,7 +78,7 @@ AutomationRunner::Effects AutomationRunner::Effects::system(Scheduler& scheduler
     effects.launchApplication = launchDetached;
     effects.runShortcut = [](const QUrl&) {
         // Named shortcuts belong to another desktop; there is nothing here to hand them to.
-        qCInfo(lcAutomationEffects).noquote()
+        qCInfo(lcAutomation).noquote()
             << QStringLiteral("otomasyon: kısayollar bu masaüstünde çalıştırılamıyor");
         return false;
     };

@@ -6,8 +6,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcCalendarStore, "calendarstore")
-
 namespace {
 
 QString describe(const CalendarProviderError& error) {

@@ -10,8 +10,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcEventKit, "eventkit")
-
 namespace {
 
 CalendarAuthorization calendarAuthorization(EventStoreAuthorization authorization) {

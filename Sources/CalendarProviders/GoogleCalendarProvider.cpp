@@ -4,11 +4,10 @@
 #include "CalendarProviders/OAuthClient.h"
 #include "CalendarProviders/ProviderFormats.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
 
 namespace orvel {
-
-ORVEL_LOGGING_CATEGORY(lcGoogleCalendar, "google-calendar")
 
 namespace {
 
@@ -21,24 +20,6 @@ CalendarProviderError unformableURL() {
 }
 
 } // namespace
-
-struct GoogleCalendarProvider::CalendarListing {
-    QList<CalendarInfo> calendars;
-    std::optional<QString> pageToken;
-    int pages = 0;
-    ListingCompletion completion;
-};
-
-struct GoogleCalendarProvider::EventsListing {
-    Date from;
-    Date to;
-    QStringList calendarIDs;
-    qsizetype calendarIndex = 0;
-    std::optional<QString> pageToken;
-    int pages = 0;
-    QList<MeetingEvent> events;
-    EventsCompletion completion;
-};
 
 QUrl GoogleCalendarProvider::defaultBaseURL() {
     return QUrl(QStringLiteral("https://www.googleapis.com/calendar/v3/"));
@@ -65,8 +46,8 @@ GoogleCalendarProvider::GoogleCalendarProvider(OAuthClient& oauth, HTTPClient& h
     : m_oauth(oauth)
     , m_baseURL(std::move(baseURL))
     , m_fallbackTimeZone(std::move(fallbackTimeZone))
-    , m_scheduler(scheduler)
     , m_requests(oauth, http, providerName)
+    , m_reader(*this, oauth, m_requests, scheduler)
     , m_changes(scheduler, pollInterval) {}
 
 GoogleCalendarProvider::~GoogleCalendarProvider() = default;
@@ -80,7 +61,7 @@ void GoogleCalendarProvider::requestAccess(AccessCompletion completion) {
 }
 
 void GoogleCalendarProvider::calendars(CalendarsCompletion completion) {
-    listCalendars([completion = std::move(completion)](auto listed) {
+    m_reader.listCalendars([completion = std::move(completion)](auto listed) {
         if (!listed) {
             qCCritical(lcGoogleCalendar).noquote()
                 << QStringLiteral("takvim listesi alınamadı: %1").arg(describe(listed.error()));
@@ -91,145 +72,61 @@ void GoogleCalendarProvider::calendars(CalendarsCompletion completion) {
     });
 }
 
-void GoogleCalendarProvider::listCalendars(ListingCompletion completion) {
-    auto listing = std::make_shared<CalendarListing>();
-    listing->completion = std::move(completion);
-    fetchCalendarPage(std::move(listing));
-}
-
-void GoogleCalendarProvider::fetchCalendarPage(std::shared_ptr<CalendarListing> listing) {
-    QList<std::pair<QString, QString>> query{{QStringLiteral("maxResults"), pageSize}};
-    if (listing->pageToken) {
-        query.append({QStringLiteral("pageToken"), *listing->pageToken});
-    }
-    const auto url = urlFor(QByteArrayLiteral("users/me/calendarList"), query);
-    if (!url) {
-        answerLater<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
-        return;
-    }
-    m_requests.get(*url, [this, listing](auto body) {
-        if (!body) {
-            listing->completion(std::unexpected(std::move(body.error())));
-            return;
-        }
-        auto page = decodeGoogleCalendarList(*body);
-        if (!page) {
-            listing->completion(std::unexpected(std::move(page.error())));
-            return;
-        }
-        listing->calendars.append(std::move(page->items));
-        ++listing->pages;
-        if (page->nextPageToken && listing->pages < maximumListingPages) {
-            listing->pageToken = std::move(page->nextPageToken);
-            fetchCalendarPage(listing);
-            return;
-        }
-        sortByTitle(listing->calendars);
-        listing->completion(std::move(listing->calendars));
-    });
-}
-
 void GoogleCalendarProvider::events(Date from, Date to, QSet<QString> calendarIDs,
                                     EventsCompletion completion) {
-    m_oauth.hasCredentials([this, life = std::weak_ptr<int>(m_life), from, to,
-                            calendarIDs = std::move(calendarIDs),
-                            completion = std::move(completion)](bool held) mutable {
-        if (life.expired()) {
-            return;
-        }
-        if (!held) {
-            completion(std::unexpected(CalendarProviderError::notAuthorized()));
-            return;
-        }
-        if (!calendarIDs.isEmpty()) {
-            readCalendars(from, to, inCodePointOrder(calendarIDs), std::move(completion));
-            return;
-        }
-        // A listing that fails must fail the read: an empty answer would tell the caller that
-        // the account has no meetings at all.
-        listCalendars([this, from, to, completion = std::move(completion)](auto listed) mutable {
-            if (!listed) {
-                completion(std::unexpected(std::move(listed.error())));
-                return;
-            }
-            QStringList ids;
-            for (const CalendarInfo& calendar : *listed) {
-                ids.append(calendar.id);
-            }
-            readCalendars(from, to, std::move(ids), std::move(completion));
-        });
-    });
+    m_reader.events(from, to, std::move(calendarIDs), std::move(completion));
 }
 
-void GoogleCalendarProvider::readCalendars(Date from, Date to, QStringList calendarIDs,
-                                           EventsCompletion completion) {
-    auto listing = std::make_shared<EventsListing>();
-    listing->from = from;
-    listing->to = to;
-    listing->calendarIDs = std::move(calendarIDs);
-    listing->completion = std::move(completion);
-    if (listing->calendarIDs.isEmpty()) {
-        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), CalendarEvents{});
-        return;
+std::optional<QUrl>
+GoogleCalendarProvider::calendarsRequest(const std::optional<QString>& next) const {
+    QList<std::pair<QString, QString>> query{{QStringLiteral("maxResults"), pageSize}};
+    if (next) {
+        query.append({QStringLiteral("pageToken"), *next});
     }
-    fetchEventsPage(std::move(listing));
+    return urlFor(QByteArrayLiteral("users/me/calendarList"), query);
 }
 
-void GoogleCalendarProvider::readNextCalendar(std::shared_ptr<EventsListing> listing) {
-    ++listing->calendarIndex;
-    listing->pageToken.reset();
-    listing->pages = 0;
-    if (listing->calendarIndex < listing->calendarIDs.size()) {
-        fetchEventsPage(std::move(listing));
-        return;
+std::optional<QUrl>
+GoogleCalendarProvider::eventsRequest(const QString& calendarID, Date from, Date to,
+                                      const std::optional<QString>& next) const {
+    const auto segment = calendarPathSegment(calendarID);
+    if (!segment) {
+        return std::nullopt;
     }
-    sortByStart(listing->events);
-    listing->completion(CalendarEvents{std::move(listing->events), std::nullopt});
-}
-
-void GoogleCalendarProvider::fetchEventsPage(std::shared_ptr<EventsListing> listing) {
-    const QString calendarID = listing->calendarIDs.at(listing->calendarIndex);
     QList<std::pair<QString, QString>> query{
-        {QStringLiteral("timeMin"), rfc3339UTC(listing->from)},
-        {QStringLiteral("timeMax"), rfc3339UTC(listing->to)},
+        {QStringLiteral("timeMin"), rfc3339UTC(from)},
+        {QStringLiteral("timeMax"), rfc3339UTC(to)},
         {QStringLiteral("singleEvents"), QStringLiteral("true")},
         {QStringLiteral("orderBy"), QStringLiteral("startTime")},
         {QStringLiteral("showDeleted"), QStringLiteral("false")},
         {QStringLiteral("maxResults"), pageSize},
     };
-    if (listing->pageToken) {
-        query.append({QStringLiteral("pageToken"), *listing->pageToken});
+    if (next) {
+        query.append({QStringLiteral("pageToken"), *next});
     }
-    const auto segment = calendarPathSegment(calendarID);
-    const auto url = segment ? urlFor(QByteArrayLiteral("calendars/") + *segment + "/events", query)
-                             : std::nullopt;
-    if (!url) {
-        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
-        return;
+    return urlFor(QByteArrayLiteral("calendars/") + *segment + "/events", query);
+}
+
+std::expected<PagingDialect::Page<CalendarInfo>, CalendarProviderError>
+GoogleCalendarProvider::readCalendars(QByteArrayView body) const {
+    auto page = decodeGoogleCalendarList(body);
+    if (!page) {
+        return std::unexpected(std::move(page.error()));
     }
-    m_requests.get(*url, [this, listing, calendarID](auto body) {
-        if (!body) {
-            listing->completion(std::unexpected(std::move(body.error())));
-            return;
-        }
-        auto page = decodeGoogleEvents(*body, calendarID, m_fallbackTimeZone);
-        if (!page) {
-            // Events already collected from other calendars are dropped with the failure.
-            listing->completion(std::unexpected(std::move(page.error())));
-            return;
-        }
-        listing->events.append(std::move(page->items));
-        ++listing->pages;
-        if (page->nextPageToken && listing->pages < maximumListingPages) {
-            listing->pageToken = std::move(page->nextPageToken);
-            fetchEventsPage(listing);
-            return;
-        }
-        readNextCalendar(listing);
-    });
+    return Page<CalendarInfo>{std::move(page->items), std::move(page->nextPageToken)};
+}
+
+std::expected<PagingDialect::Page<MeetingEvent>, CalendarProviderError>
+GoogleCalendarProvider::readEvents(QByteArrayView body, const QString& calendarID) const {
+    auto page = decodeGoogleEvents(body, calendarID, m_fallbackTimeZone);
+    if (!page) {
+        return std::unexpected(std::move(page.error()));
+    }
+    return Page<MeetingEvent>{std::move(page->items), std::move(page->nextPageToken)};
+}
+
+CalendarProviderError GoogleCalendarProvider::unformableRequest() const {
+    return unformableURL();
 }
 
 std::optional<QUrl>

@@ -3,6 +3,7 @@
 #include "CalendarKit/CalendarProvider.h"
 #include "CalendarProviders/CloudRequests.h"
 #include "CalendarProviders/OAuthRequests.h"
+#include "CalendarProviders/PagedCalendarReader.h"
 #include "CalendarProviders/PollingChangeSignals.h"
 #include "OrvelBase/Logging.h"
 
@@ -18,15 +19,12 @@ class OAuthClient;
 class HTTPClient;
 class Scheduler;
 
-// Failures of the Google calendar list ("google-calendar").
-ORVEL_DECLARE_LOGGING_CATEGORY(lcGoogleCalendar)
-
 // A read-only calendar source for the Google Calendar API (v3). Tokens come from the OAuth client,
 // requests go through the HTTP client; nothing is cached, every call reads the service again.
 // Calendars and pages are read one after the other, at most 20 pages per listing. Change signals
 // come from a timer (see PollingChangeSignals). Lives on the interface thread; the OAuth client,
 // the HTTP client and the scheduler must outlive it.
-class GoogleCalendarProvider final : public CalendarProvider {
+class GoogleCalendarProvider final : public CalendarProvider, private PagingDialect {
 public:
     // The service root, ending in "/" so that relative paths extend it.
     [[nodiscard]] static QUrl defaultBaseURL();
@@ -56,27 +54,24 @@ public:
     void notifyChanged();
 
 private:
-    using ListingCompletion =
-        std::function<void(std::expected<QList<CalendarInfo>, CalendarProviderError>)>;
-    using EventsListCompletion =
-        std::function<void(std::expected<QList<MeetingEvent>, CalendarProviderError>)>;
+    // The service's paging: page tokens, the requests built again with each.
+    std::optional<QUrl> calendarsRequest(const std::optional<QString>& next) const override;
+    std::optional<QUrl> eventsRequest(const QString& calendarID, Date from, Date to,
+                                      const std::optional<QString>& next) const override;
+    std::expected<Page<CalendarInfo>, CalendarProviderError>
+    readCalendars(QByteArrayView body) const override;
+    std::expected<Page<MeetingEvent>, CalendarProviderError>
+    readEvents(QByteArrayView body, const QString& calendarID) const override;
+    CalendarProviderError unformableRequest() const override;
 
-    struct CalendarListing;
-    struct EventsListing;
-
-    void listCalendars(ListingCompletion completion);
-    void fetchCalendarPage(std::shared_ptr<CalendarListing> listing);
-    void readCalendars(Date from, Date to, QStringList calendarIDs, EventsCompletion completion);
-    void fetchEventsPage(std::shared_ptr<EventsListing> listing);
-    void readNextCalendar(std::shared_ptr<EventsListing> listing);
     std::optional<QUrl> urlFor(const QByteArray& encodedPath,
                                const QList<std::pair<QString, QString>>& query) const;
 
     OAuthClient& m_oauth;
     QUrl m_baseURL;
     QTimeZone m_fallbackTimeZone;
-    Scheduler& m_scheduler;
     AuthorizedRequests m_requests;
+    PagedCalendarReader m_reader;
     PollingChangeSignals m_changes;
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

@@ -4,13 +4,12 @@
 #include "CalendarProviders/OAuthClient.h"
 #include "CalendarProviders/ProviderFormats.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QUrlQuery>
 
 namespace orvel {
-
-ORVEL_LOGGING_CATEGORY(lcGraphCalendar, "graph-calendar")
 
 namespace {
 
@@ -26,22 +25,6 @@ int effectivePort(const QUrl& url) {
 }
 
 } // namespace
-
-struct MicrosoftGraphProvider::CalendarListing {
-    QList<CalendarInfo> calendars;
-    int pages = 0;
-    ListingCompletion completion;
-};
-
-struct MicrosoftGraphProvider::EventsListing {
-    Date from;
-    Date to;
-    QStringList calendarIDs;
-    qsizetype calendarIndex = 0;
-    int pages = 0;
-    QList<MeetingEvent> events;
-    EventsCompletion completion;
-};
 
 QUrl MicrosoftGraphProvider::defaultBaseURL() {
     return QUrl(QStringLiteral("https://graph.microsoft.com/v1.0/"));
@@ -70,10 +53,10 @@ MicrosoftGraphProvider::MicrosoftGraphProvider(OAuthClient& oauth, HTTPClient& h
     : m_oauth(oauth)
     , m_baseURL(std::move(baseURL))
     , m_allDayTimeZone(std::move(allDayTimeZone))
-    , m_scheduler(scheduler)
     // Graph otherwise writes times in each event's own zone, often as a Windows zone name.
     , m_requests(oauth, http, providerName,
                  {{QStringLiteral("Prefer"), QStringLiteral("outlook.timezone=\"UTC\"")}})
+    , m_reader(*this, oauth, m_requests, scheduler)
     , m_changes(scheduler, pollInterval) {}
 
 MicrosoftGraphProvider::~MicrosoftGraphProvider() = default;
@@ -87,7 +70,7 @@ void MicrosoftGraphProvider::requestAccess(AccessCompletion completion) {
 }
 
 void MicrosoftGraphProvider::calendars(CalendarsCompletion completion) {
-    listCalendars([completion = std::move(completion)](auto listed) {
+    m_reader.listCalendars([completion = std::move(completion)](auto listed) {
         if (!listed) {
             qCCritical(lcGraphCalendar).noquote()
                 << QStringLiteral("takvim listesi alınamadı: %1").arg(describe(listed.error()));
@@ -98,149 +81,57 @@ void MicrosoftGraphProvider::calendars(CalendarsCompletion completion) {
     });
 }
 
-void MicrosoftGraphProvider::listCalendars(ListingCompletion completion) {
-    auto listing = std::make_shared<CalendarListing>();
-    listing->completion = std::move(completion);
-    const auto url = firstPageURL(QByteArrayLiteral("me/calendars"),
-                                  {{QStringLiteral("$top"), QStringLiteral("100")}});
-    if (!url) {
-        answerLater<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
-        return;
-    }
-    fetchCalendarPage(std::move(listing), *url);
-}
-
-void MicrosoftGraphProvider::fetchCalendarPage(std::shared_ptr<CalendarListing> listing,
-                                               const QUrl& url) {
-    m_requests.get(url, [this, listing](auto body) {
-        if (!body) {
-            listing->completion(std::unexpected(std::move(body.error())));
-            return;
-        }
-        auto page = decodeGraphCalendars(*body);
-        if (!page) {
-            listing->completion(std::unexpected(std::move(page.error())));
-            return;
-        }
-        listing->calendars.append(std::move(page->calendars));
-        ++listing->pages;
-        if (page->nextLink && listing->pages < maximumListingPages) {
-            const auto next = nextPageURL(*page->nextLink);
-            if (!next) {
-                listing->completion(std::unexpected(unformableURL()));
-                return;
-            }
-            fetchCalendarPage(listing, *next);
-            return;
-        }
-        sortByTitle(listing->calendars);
-        listing->completion(std::move(listing->calendars));
-    });
-}
-
 void MicrosoftGraphProvider::events(Date from, Date to, QSet<QString> calendarIDs,
                                     EventsCompletion completion) {
-    m_oauth.hasCredentials([this, life = std::weak_ptr<int>(m_life), from, to,
-                            calendarIDs = std::move(calendarIDs),
-                            completion = std::move(completion)](bool held) mutable {
-        if (life.expired()) {
-            return;
-        }
-        if (!held) {
-            completion(std::unexpected(CalendarProviderError::notAuthorized()));
-            return;
-        }
-        if (!calendarIDs.isEmpty()) {
-            readCalendars(from, to, inCodePointOrder(calendarIDs), std::move(completion));
-            return;
-        }
-        // A listing that fails must fail the read: an empty answer would tell the caller that
-        // the account has no meetings at all.
-        listCalendars([this, from, to, completion = std::move(completion)](auto listed) mutable {
-            if (!listed) {
-                completion(std::unexpected(std::move(listed.error())));
-                return;
-            }
-            QStringList ids;
-            for (const CalendarInfo& calendar : *listed) {
-                ids.append(calendar.id);
-            }
-            readCalendars(from, to, std::move(ids), std::move(completion));
-        });
-    });
+    m_reader.events(from, to, std::move(calendarIDs), std::move(completion));
 }
 
-void MicrosoftGraphProvider::readCalendars(Date from, Date to, QStringList calendarIDs,
-                                           EventsCompletion completion) {
-    auto listing = std::make_shared<EventsListing>();
-    listing->from = from;
-    listing->to = to;
-    listing->calendarIDs = std::move(calendarIDs);
-    listing->completion = std::move(completion);
-    if (listing->calendarIDs.isEmpty()) {
-        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), CalendarEvents{});
-        return;
+std::optional<QUrl>
+MicrosoftGraphProvider::calendarsRequest(const std::optional<QString>& next) const {
+    if (next) {
+        return nextPageURL(*next);
     }
-    readCalendar(std::move(listing));
+    return firstPageURL(QByteArrayLiteral("me/calendars"),
+                        {{QStringLiteral("$top"), QStringLiteral("100")}});
 }
 
-void MicrosoftGraphProvider::readCalendar(std::shared_ptr<EventsListing> listing) {
-    const auto segment = calendarPathSegment(listing->calendarIDs.at(listing->calendarIndex));
-    const auto url =
-        segment ? firstPageURL(QByteArrayLiteral("me/calendars/") + *segment + "/calendarView",
-                               {{QStringLiteral("startDateTime"), rfc3339UTC(listing->from)},
-                                {QStringLiteral("endDateTime"), rfc3339UTC(listing->to)},
-                                {QStringLiteral("$orderby"), QStringLiteral("start/dateTime")},
-                                {QStringLiteral("$top"), QStringLiteral("500")}})
-                : std::nullopt;
-    if (!url) {
-        answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
-        return;
+std::optional<QUrl>
+MicrosoftGraphProvider::eventsRequest(const QString& calendarID, Date from, Date to,
+                                      const std::optional<QString>& next) const {
+    if (next) {
+        return nextPageURL(*next);
     }
-    fetchEventsPage(std::move(listing), *url);
-}
-
-void MicrosoftGraphProvider::readNextCalendar(std::shared_ptr<EventsListing> listing) {
-    ++listing->calendarIndex;
-    listing->pages = 0;
-    if (listing->calendarIndex < listing->calendarIDs.size()) {
-        readCalendar(std::move(listing));
-        return;
+    const auto segment = calendarPathSegment(calendarID);
+    if (!segment) {
+        return std::nullopt;
     }
-    sortByStart(listing->events);
-    listing->completion(CalendarEvents{std::move(listing->events), std::nullopt});
+    return firstPageURL(QByteArrayLiteral("me/calendars/") + *segment + "/calendarView",
+                        {{QStringLiteral("startDateTime"), rfc3339UTC(from)},
+                         {QStringLiteral("endDateTime"), rfc3339UTC(to)},
+                         {QStringLiteral("$orderby"), QStringLiteral("start/dateTime")},
+                         {QStringLiteral("$top"), QStringLiteral("500")}});
 }
 
-void MicrosoftGraphProvider::fetchEventsPage(std::shared_ptr<EventsListing> listing,
-                                             const QUrl& url) {
-    m_requests.get(url, [this, listing](auto body) {
-        if (!body) {
-            listing->completion(std::unexpected(std::move(body.error())));
-            return;
-        }
-        const QString& calendarID = listing->calendarIDs.at(listing->calendarIndex);
-        auto page = decodeGraphCalendarView(*body, calendarID, m_allDayTimeZone);
-        if (!page) {
-            // Events already collected from other calendars are dropped with the failure.
-            listing->completion(std::unexpected(std::move(page.error())));
-            return;
-        }
-        listing->events.append(std::move(page->events));
-        ++listing->pages;
-        if (page->nextLink && listing->pages < maximumListingPages) {
-            const auto next = nextPageURL(*page->nextLink);
-            if (!next) {
-                listing->completion(std::unexpected(unformableURL()));
-                return;
-            }
-            fetchEventsPage(listing, *next);
-            return;
-        }
-        readNextCalendar(listing);
-    });
+std::expected<PagingDialect::Page<CalendarInfo>, CalendarProviderError>
+MicrosoftGraphProvider::readCalendars(QByteArrayView body) const {
+    auto page = decodeGraphCalendars(body);
+    if (!page) {
+        return std::unexpected(std::move(page.error()));
+    }
+    return Page<CalendarInfo>{std::move(page->calendars), std::move(page->nextLink)};
+}
+
+std::expected<PagingDialect::Page<MeetingEvent>, CalendarProviderError>
+MicrosoftGraphProvider::readEvents(QByteArrayView body, const QString& calendarID) const {
+    auto page = decodeGraphCalendarView(body, calendarID, m_allDayTimeZone);
+    if (!page) {
+        return std::unexpected(std::move(page.error()));
+    }
+    return Page<MeetingEvent>{std::move(page->events), std::move(page->nextLink)};
+}
+
+CalendarProviderError MicrosoftGraphProvider::unformableRequest() const {
+    return unformableURL();
 }
 
 std::optional<QUrl>

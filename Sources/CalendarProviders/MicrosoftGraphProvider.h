@@ -3,6 +3,7 @@
 #include "CalendarKit/CalendarProvider.h"
 #include "CalendarProviders/CloudRequests.h"
 #include "CalendarProviders/OAuthRequests.h"
+#include "CalendarProviders/PagedCalendarReader.h"
 #include "CalendarProviders/PollingChangeSignals.h"
 #include "OrvelBase/Logging.h"
 
@@ -18,16 +19,13 @@ class OAuthClient;
 class HTTPClient;
 class Scheduler;
 
-// Failures of the Microsoft calendar list ("graph-calendar").
-ORVEL_DECLARE_LOGGING_CATEGORY(lcGraphCalendar)
-
 // A read-only calendar source for Microsoft Graph (v1.0). Tokens come from the OAuth client,
 // requests go through the HTTP client with times asked for in UTC; nothing is cached, every call
 // reads the service again. Calendars and pages are read one after the other, at most 20 pages per
 // listing, later pages by the service's next links. Change signals come from a timer (see
 // PollingChangeSignals). Lives on the interface thread; the OAuth client, the HTTP client and the
 // scheduler must outlive it.
-class MicrosoftGraphProvider final : public CalendarProvider {
+class MicrosoftGraphProvider final : public CalendarProvider, private PagingDialect {
 public:
     // The service root, ending in "/" so that relative paths extend it.
     [[nodiscard]] static QUrl defaultBaseURL();
@@ -59,18 +57,17 @@ public:
     void notifyChanged();
 
 private:
-    using ListingCompletion =
-        std::function<void(std::expected<QList<CalendarInfo>, CalendarProviderError>)>;
+    // The service's paging: the first page of a listing from the service root, later ones by the
+    // next link the previous page gave.
+    std::optional<QUrl> calendarsRequest(const std::optional<QString>& next) const override;
+    std::optional<QUrl> eventsRequest(const QString& calendarID, Date from, Date to,
+                                      const std::optional<QString>& next) const override;
+    std::expected<Page<CalendarInfo>, CalendarProviderError>
+    readCalendars(QByteArrayView body) const override;
+    std::expected<Page<MeetingEvent>, CalendarProviderError>
+    readEvents(QByteArrayView body, const QString& calendarID) const override;
+    CalendarProviderError unformableRequest() const override;
 
-    struct CalendarListing;
-    struct EventsListing;
-
-    void listCalendars(ListingCompletion completion);
-    void fetchCalendarPage(std::shared_ptr<CalendarListing> listing, const QUrl& url);
-    void readCalendars(Date from, Date to, QStringList calendarIDs, EventsCompletion completion);
-    void readCalendar(std::shared_ptr<EventsListing> listing);
-    void fetchEventsPage(std::shared_ptr<EventsListing> listing, const QUrl& url);
-    void readNextCalendar(std::shared_ptr<EventsListing> listing);
     std::optional<QUrl> firstPageURL(const QByteArray& encodedPath,
                                      const QList<std::pair<QString, QString>>& query) const;
     std::optional<QUrl> nextPageURL(const QString& nextLink) const;
@@ -78,8 +75,8 @@ private:
     OAuthClient& m_oauth;
     QUrl m_baseURL;
     QTimeZone m_allDayTimeZone;
-    Scheduler& m_scheduler;
     AuthorizedRequests m_requests;
+    PagedCalendarReader m_reader;
     PollingChangeSignals m_changes;
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

@@ -1,5 +1,6 @@
 #include "CalendarProviders/OAuthRequests.h"
 
+#include "OrvelBase/Logging.h"
 #include <QCryptographicHash>
 #include <QHash>
 #include <QRandomGenerator>
@@ -8,8 +9,6 @@
 #include <sys/random.h>
 
 namespace orvel {
-
-ORVEL_LOGGING_CATEGORY(lcOAuth, "oauth")
 
 using namespace Qt::StringLiterals;
 

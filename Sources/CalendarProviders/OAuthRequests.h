@@ -14,9 +14,6 @@
 
 namespace orvel {
 
-// Sign-in and token handling ("oauth").
-ORVEL_DECLARE_LOGGING_CATEGORY(lcOAuth)
-
 // A provider's public OAuth client (authorization code with PKCE; there is no client secret).
 struct OAuthConfiguration {
     QString clientID;

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-ORVEL_LOGGING_CATEGORY(lcCapture, "capture")
-
 namespace orvel {
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ClipboardKit/ClipboardStore.h"
 
-#include "ClipboardKit/ClipboardLogging.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Settings.h"
 
 #include <QDateTime>

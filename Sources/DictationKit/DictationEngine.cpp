@@ -12,8 +12,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcDictation, "dictation")
-
 namespace {
 
 QString canonicalLocale(const QString& identifier) {

@@ -1,7 +1,7 @@
 #include "DirarIvezuzIri/DeletionEngine.h"
 
-#include "DirarIvezuzIri/ForceDeleteLogging.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
 #include "Platform/FileSystem/PathStandardization.h"
 

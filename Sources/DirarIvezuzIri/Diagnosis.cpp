@@ -1,7 +1,7 @@
 #include "DirarIvezuzIri/Diagnosis.h"
 
-#include "DirarIvezuzIri/ForceDeleteLogging.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
 
 #include <QHashFunctions>

@@ -1,6 +1,6 @@
 #include "DirarIvezuzIri/NetworkVolumes.h"
 
-#include "DirarIvezuzIri/ForceDeleteLogging.h"
+#include "OrvelBase/Logging.h"
 
 #include <QProcess>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 
-#include "DirarIvezuzIri/ForceDeleteLogging.h"
+#include "OrvelBase/Logging.h"
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/SystemdHelperRegistration.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"

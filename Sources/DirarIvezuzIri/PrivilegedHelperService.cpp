@@ -1,8 +1,8 @@
 #include "DirarIvezuzIri/PrivilegedHelperService.h"
 
-#include "DirarIvezuzIri/ForceDeleteLogging.h"
 #include "DirarIvezuzIri/ImmutableFlags.h"
 #include "DirarIvezuzIri/ProtectedPaths.h"
+#include "OrvelBase/Logging.h"
 #include "Platform/FileSystem/FileTree.h"
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"

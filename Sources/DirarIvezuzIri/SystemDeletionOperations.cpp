@@ -1,7 +1,7 @@
 #include "DirarIvezuzIri/SystemDeletionOperations.h"
 
-#include "DirarIvezuzIri/ForceDeleteLogging.h"
 #include "DirarIvezuzIri/ImmutableFlags.h"
+#include "OrvelBase/Logging.h"
 #include "Platform/FileSystem/DiskImages.h"
 #include "Platform/FileSystem/FileTree.h"
 #include "Platform/FileSystem/ProcessControl.h"

@@ -2,8 +2,8 @@
 
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 #include "DirarIvezuzIri/SystemDeletionOperations.h"
-#include "ForceDeleteUI/ForceDeleteLogging.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Usage.h"
 

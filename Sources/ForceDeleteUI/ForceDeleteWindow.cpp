@@ -6,10 +6,10 @@
 #include "DirarIvezuzIri/SystemFileEnvironment.h"
 #include "DirarIvezuzIri/SystemRelatedFileEnvironment.h"
 #include "ForceDeleteUI/DesktopApplications.h"
-#include "ForceDeleteUI/ForceDeleteLogging.h"
 #include "ForceDeleteUI/ForceDeleteModel.h"
 #include "ForceDeleteUI/ForceDeleteView.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
 
 #include <QCloseEvent>

@@ -9,8 +9,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcMeetingControl, "meetingcontrol")
-
 namespace {
 
 // Output at or below this volume counts as silent.

@@ -10,8 +10,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcLauncher, "launcher")
-
 namespace {
 
 constexpr const char* kModule = "MeetingLinks";

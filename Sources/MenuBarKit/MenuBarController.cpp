@@ -14,8 +14,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcMenuBar, "menubar")
-
 namespace {
 
 const char* const module = "MenuBarKit";

@@ -15,8 +15,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcNotch, "notch")
-
 namespace {
 
 // Width and height the panel leaves around the largest notch.

@@ -323,12 +323,4 @@ void clearPaneLayout(QLayout* layout) {
     }
 }
 
-void showNewPaneChildren(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
-
 } // namespace orvel

@@ -188,8 +188,4 @@ public:
 // later, since one of them may be the control whose click is running now.
 void clearPaneLayout(QLayout* layout);
 
-// Shows the children just added to `parent` that were not hidden on purpose: children added to a
-// view already on screen would otherwise appear only once the event loop runs.
-void showNewPaneChildren(QWidget* parent);
-
 } // namespace orvel

@@ -9,8 +9,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcReconciler, "notifications")
-
 namespace {
 
 bool isOwnIdentifier(const QString& identifier) {
@@ -252,28 +250,28 @@ void NotificationReconciler::withdrawEnded(std::shared_ptr<Pass> pass) {
 }
 
 void NotificationReconciler::verify(std::shared_ptr<Pass> pass) {
-    m_sink.pendingNotifications(
-        [this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)](PendingNotifications pending) {
-            if (lifetime.expired()) {
-                return;
+    m_sink.pendingNotifications([this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)](
+                                    PendingNotifications pending) {
+        if (lifetime.expired()) {
+            return;
+        }
+        int dropped = 0;
+        for (const QString& identifier : identifiersOf(pass->plan)) {
+            if (!pending.contains(identifier)) {
+                ++dropped;
             }
-            int dropped = 0;
-            for (const QString& identifier : identifiersOf(pass->plan)) {
-                if (!pending.contains(identifier)) {
-                    ++dropped;
-                }
-            }
-            if (dropped > 0) {
-                qCCritical(lcReconciler, "%d bildirim sessizce düştü — sınıra yaklaşıldı", dropped);
-            }
-            const ApplyResult result{static_cast<int>(pass->outcome.toAdd.size()),
-                                     static_cast<int>(pass->outcome.toRemove.size()), dropped,
-                                     pass->withdrawn, m_sink.hasLostNotificationService()};
-            pass->completion(result);
-            if (!lifetime.expired()) {
-                finishPass();
-            }
-        });
+        }
+        if (dropped > 0) {
+            qCCritical(lcNotifications, "%d bildirim sessizce düştü — sınıra yaklaşıldı", dropped);
+        }
+        const ApplyResult result{static_cast<int>(pass->outcome.toAdd.size()),
+                                 static_cast<int>(pass->outcome.toRemove.size()), dropped,
+                                 pass->withdrawn, m_sink.hasLostNotificationService()};
+        pass->completion(result);
+        if (!lifetime.expired()) {
+            finishPass();
+        }
+    });
 }
 
 void NotificationReconciler::cancelAll(std::function<void()> completion) {

@@ -7,8 +7,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcNotificationSink, "notifications")
-
 UserNotificationSink::UserNotificationSink()
     : UserNotificationSink(UserNotificationCenter::current()) {}
 
@@ -57,7 +55,7 @@ void UserNotificationSink::requestAuthorization(std::function<void(bool)> comple
                                             completion = std::move(completion)](
                                                std::expected<bool, UserNotificationError> answer) {
         if (!answer) {
-            qCCritical(lcNotificationSink, "bildirim izni alınamadı: %s",
+            qCCritical(lcNotifications, "bildirim izni alınamadı: %s",
                        qUtf8Printable(answer.error().message));
             completion(false);
             return;
@@ -124,7 +122,7 @@ void UserNotificationSink::add(const QString& identifier, const QString& title, 
                 } else if (outcome.error().code ==
                            UserNotificationError::Code::serviceConnectionInterrupted) {
                     m_hasLostNotificationService = true;
-                    qCCritical(lcNotificationSink,
+                    qCCritical(lcNotifications,
                                "bildirim servisi bağlantısı koptu (4097) — overlay çalışmaya "
                                "devam ediyor");
                 }

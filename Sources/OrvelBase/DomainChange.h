@@ -2,13 +2,11 @@
 
 // Shared by the domain implementations: applying one change to the values of a domain.
 
-#include <QLoggingCategory>
+#include "OrvelBase/Logging.h"
 #include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcUserDefaults)
 
 namespace orvel::userdefaults {
 

@@ -1,9 +1,8 @@
 #include "OrvelBase/UserDefaults.h"
 
 #include "OrvelBase/DomainChange.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelBase/PropertyList.h"
-
-Q_LOGGING_CATEGORY(lcUserDefaults, "com.qelvoran.Orvel.userdefaults")
 
 namespace orvel {
 

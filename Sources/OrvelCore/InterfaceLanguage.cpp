@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <mutex>
 
-ORVEL_LOGGING_CATEGORY(lcInterfaceLanguage, "interfaceLanguage")
-
 namespace orvel {
 
 std::size_t qHash(InterfaceLanguage language, std::size_t seed) {

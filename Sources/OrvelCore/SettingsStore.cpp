@@ -13,8 +13,6 @@
 #include <type_traits>
 #include <utility>
 
-ORVEL_LOGGING_CATEGORY(lcSettings, "settings")
-
 namespace orvel {
 
 using namespace Qt::StringLiterals;

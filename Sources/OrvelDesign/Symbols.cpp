@@ -12,8 +12,6 @@
 #include <array>
 #include <mutex>
 
-ORVEL_LOGGING_CATEGORY(lcSymbols, "design")
-
 namespace orvel {
 
 namespace {
@@ -101,7 +99,7 @@ const QPainterPath& ovSymbolDrawing(QStringView name, OvSymbolWeight weight) {
     const QString missing = name.toString();
     if (!reported.contains(missing)) {
         reported.insert(missing);
-        qCWarning(lcSymbols) << "No drawing for symbol" << missing;
+        qCWarning(lcDesign) << "No drawing for symbol" << missing;
     }
     return missingSymbol();
 }

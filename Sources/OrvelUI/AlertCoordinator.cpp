@@ -7,7 +7,6 @@
 #include "OrvelBase/Numeric.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Settings.h"
-#include "OrvelUI/AlertCoordinatorPrivate.h"
 #include "OrvelUI/MeetingModel.h"
 #include "Presence/PresenceMonitor.h"
 
@@ -15,8 +14,6 @@
 #include <QPointer>
 
 namespace orvel {
-
-ORVEL_LOGGING_CATEGORY(lcAlerts, "alerts")
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "CalendarKit/CalendarStore.h"
 #include "NotificationsKit/AlertActions.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
-#include "OrvelUI/AlertCoordinatorPrivate.h"
 #include "OrvelUI/MeetingModel.h"
 #include "Presence/PresenceMonitor.h"
 

@@ -17,7 +17,6 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/AlertCoordinatorOverlay.h"
-#include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/SettingsFanOut.h"
@@ -31,8 +30,6 @@
 #include <cmath>
 
 namespace orvel {
-
-ORVEL_LOGGING_CATEGORY(lcApp, "app")
 
 namespace {
 

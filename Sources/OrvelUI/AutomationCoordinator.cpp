@@ -5,8 +5,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcAutomation, "automation")
-
 AutomationCoordinator::AutomationCoordinator(MeetingModel& model,
                                              std::unique_ptr<AutomationRunner> runner,
                                              QObject* parent)

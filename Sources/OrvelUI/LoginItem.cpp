@@ -5,8 +5,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcLoginItem, "loginitem")
-
 namespace {
 
 std::unique_ptr<LoginService>& currentService() {

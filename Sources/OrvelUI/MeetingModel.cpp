@@ -13,8 +13,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcMeetingModel, "meetingmodel")
-
 namespace {
 
 // Assigns and tells observers only when the value differs.

@@ -1,6 +1,7 @@
 #include "OrvelUI/SettingsFanOut.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelBase/UserDefaults.h"
 #include "OrvelCore/EventFilter.h"
@@ -8,7 +9,6 @@
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/AlertCoordinator.h"
-#include "OrvelUI/AppCoordinatorPrivate.h"
 #include "OrvelUI/LoginItem.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Seams/AutomationSeam.h"

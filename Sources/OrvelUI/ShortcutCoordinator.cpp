@@ -8,8 +8,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcShortcutCoordinator, "shortcuts")
-
 namespace {
 
 QString reasonText(const ShortcutRegistry::RegistrationError& error) {
@@ -66,7 +64,7 @@ void ShortcutCoordinator::apply(const QMap<QString, ShortcutBinding>& bindings) 
         }
     }
     if (!m_failures.isEmpty()) {
-        qCCritical(lcShortcutCoordinator).noquote()
+        qCCritical(lcShortcuts).noquote()
             << QStringLiteral("%1 kısayol kaydedilemedi").arg(m_failures.size());
     }
 }

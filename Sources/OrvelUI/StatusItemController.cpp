@@ -16,8 +16,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcStatusItem, "statusitem")
-
 namespace {
 // A click on the item that closes the popup reaches the popup first (as a click outside it)
 // and the item a moment later; within this time the two are one click.

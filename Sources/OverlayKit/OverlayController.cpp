@@ -11,8 +11,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcOverlay, "overlay")
-
 OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
                                      const ScreenList& screens, QObject* parent)
     : QObject(parent)

@@ -15,8 +15,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcOverlayKeys, "overlay")
-
 namespace {
 
 // X keysyms of the key the overlay takes from every window, and of Num Lock.
@@ -130,7 +128,7 @@ std::unique_ptr<OverlayKeyGrab> OverlayKeyGrab::grab(std::function<void(OverlayK
     for (const xcb_void_cookie_t cookie : cookies) {
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
             // Another client holds this combination; the overlay does without it.
-            qCWarning(lcOverlayKeys, "overlay tuşu alınamadı: X hatası %d", error->error_code);
+            qCWarning(lcOverlay, "overlay tuşu alınamadı: X hatası %d", error->error_code);
             std::free(error);
         }
     }

@@ -10,8 +10,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcPresence, "presence")
-
 namespace {
 // One thread of its own for the probe passes, kept for the life of the process. The shared
 // pool would hand each pass to whichever of its threads is free and let idle ones time out and

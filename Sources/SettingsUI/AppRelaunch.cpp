@@ -14,8 +14,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcRelaunch, "lifecycle")
-
 namespace {
 
 // Whether a process with this id still exists (a zombie counts as ended where pidfd is there).
@@ -49,10 +47,10 @@ void AppRelaunch::now(const Launcher& launch, std::function<void()> quit) {
         launch(QCoreApplication::applicationFilePath(), arguments, environment);
     if (!started) {
         // The new choice is stored; it applies at the next start.
-        qCWarning(lcRelaunch) << "yeniden başlatılamadı: yeni kopya açılmadı";
+        qCWarning(lcLifecycle) << "yeniden başlatılamadı: yeni kopya açılmadı";
         return;
     }
-    qCInfo(lcRelaunch).noquote()
+    qCInfo(lcLifecycle).noquote()
         << QStringLiteral("yeniden başlatılıyor: yeni kopya %1").arg(*started);
     // From the event loop, so that the caller's own work (the alert's button) finishes first;
     // quitting runs the application's normal termination.
@@ -96,7 +94,7 @@ bool AppRelaunch::awaitPredecessor(std::chrono::milliseconds bound) {
     } while (ready < 0 && errno == EINTR);
     ::close(int(descriptor));
     if (ready <= 0) {
-        qCWarning(lcRelaunch).noquote() << QStringLiteral("önceki kopya kapanmadı: %1").arg(value);
+        qCWarning(lcLifecycle).noquote() << QStringLiteral("önceki kopya kapanmadı: %1").arg(value);
         return false;
     }
     return true;

@@ -18,8 +18,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcCalendarSettings, "settings")
-
 namespace {
 
 constexpr const char* kModule = "SettingsUI";
@@ -164,7 +162,7 @@ void CalendarSettingsView::permissionButtonPressed() {
     if (m_authorization == CalendarAuthorization::denied) {
         // Calendar access here is the calendars folder being readable: there is no privacy page
         // to open, so the card says what to do instead.
-        qCInfo(lcCalendarSettings) << "takvim izni için açılacak bir ayar sayfası yok";
+        qCInfo(lcSettings) << "takvim izni için açılacak bir ayar sayfası yok";
         m_cardExplanation->setText(localized(
             kModule, QStringLiteral("Bu sistemde takvim izni için bir ayar sayfası yok: Orvel "
                                     "takvim klasörünü okuyabilmeli.")));

@@ -9,8 +9,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcSettingsWindow, "settings")
-
 namespace {
 
 void centerOnScreen(QWidget* window) {
@@ -55,7 +53,7 @@ OnboardingView* SettingsWindowPresenter::onboardingWindow() const {
 
 void SettingsWindowPresenter::showSettings(SettingsWindowContent content) {
     if (content.store == nullptr || content.calendarStore == nullptr) {
-        qCWarning(lcSettingsWindow) << "ayarlar penceresi açılamadı: ayar deposu yok";
+        qCWarning(lcSettings) << "ayarlar penceresi açılamadı: ayar deposu yok";
         return;
     }
     if (m_settings && m_settings->isVisible()) {
@@ -75,7 +73,7 @@ void SettingsWindowPresenter::showSettings(SettingsWindowContent content) {
 
 void SettingsWindowPresenter::showOnboarding(OnboardingContent content) {
     if (content.store == nullptr || content.calendarStore == nullptr) {
-        qCWarning(lcSettingsWindow) << "karşılama penceresi açılamadı: ayar deposu yok";
+        qCWarning(lcSettings) << "karşılama penceresi açılamadı: ayar deposu yok";
         return;
     }
     if (m_onboarding) {

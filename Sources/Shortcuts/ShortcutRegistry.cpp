@@ -11,8 +11,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcShortcuts, "shortcuts")
-
 ShortcutRegistry::ShortcutRegistry(HotKeyCenter& center, QObject* parent)
     : QObject(parent)
     , m_center(center) {}

@@ -5,8 +5,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcSystemEvents, "systemevents")
-
 namespace {
 
 struct Observation {

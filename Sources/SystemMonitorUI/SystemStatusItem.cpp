@@ -17,8 +17,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcSystemStatusItem, "systemstatusitem")
-
 namespace {
 
 constexpr const char* module = "SystemMonitorUI";

@@ -1,5 +1,6 @@
 #include "Automation/AutomationRunner.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/RecordingDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,70 +10,12 @@
 namespace orvel {
 namespace {
 
-// A desktop that records what the runner asks of it.
-struct RecordingDesktop {
-    std::optional<double> volume = 0.7;
-    bool volumeWritable = true;
-    // The next readings and writings of the volume that miss the sound server's deadline.
-    int missedReads = 0;
-    int missedWrites = 0;
-    QStringList quit;
-    QStringList launched;
-    QList<QUrl> shortcuts;
-    bool assertionsGranted = true;
-    PowerAssertionID nextAssertion = 1;
-    QList<PowerAssertionID> held;
-    QList<PowerAssertionID> released;
-    QStringList assertionNames;
-    QList<double> volumeWrites;
-
-    AutomationRunner::Effects effects() {
-        AutomationRunner::Effects effects;
-        effects.currentVolume = [this]() -> std::optional<double> {
-            if (missedReads > 0) {
-                --missedReads;
-                return std::nullopt;
-            }
-            return volume;
-        };
-        effects.setVolume = [this](double value) {
-            if (!volumeWritable) {
-                return false;
-            }
-            if (missedWrites > 0) {
-                --missedWrites;
-                return false;
-            }
-            volumeWrites.append(value);
-            volume = value;
-            return true;
-        };
-        effects.quitApplication = [this](const QString& id) { quit.append(id); };
-        effects.launchApplication = [this](const QString& id) {
-            launched.append(id);
-            return true;
-        };
-        effects.runShortcut = [this](const QUrl& url) {
-            shortcuts.append(url);
-            return false;
-        };
-        effects.holdDisplayAwake = [this](const QString& name) -> std::optional<PowerAssertionID> {
-            if (!assertionsGranted) {
-                return std::nullopt;
-            }
-            assertionNames.append(name);
-            held.append(nextAssertion);
-            return nextAssertion++;
-        };
-        effects.releaseDisplayAwake = [this](PowerAssertionID id) { released.append(id); };
-        return effects;
-    }
-};
+using testsupport::RecordingDesktop;
 
 class AutomationRunnerTest : public ::testing::Test {
 protected:
     RecordingDesktop desktop;
-    AutomationRunner runner{desktop.effects()};
+    AutomationRunner runner{desktop.automationEffects()};
 };
 
 TEST_F(AutomationRunnerTest, EmptyRunAndFreshRevertDoNothing) {
@@ -153,7 +96,7 @@ TEST_F(AutomationRunnerTest, TheVolumeBeforeTheMeetingIsWhatTheRevertLeaves) {
     for (const auto& each : cases) {
         RecordingDesktop desk;
         desk.missedReads = each.missedReads;
-        AutomationRunner automation(desk.effects());
+        AutomationRunner automation(desk.automationEffects());
         automation.run({AutomationAction::setSystemVolume(0.3), AutomationAction::preventSleep()});
         EXPECT_EQ(desk.volume, each.duringMeeting) << each.name;
         desk.missedWrites = each.missedRestores;
@@ -184,7 +127,7 @@ TEST_F(AutomationRunnerTest, RefusedAssertionIsAskedForAgainNextTime) {
 TEST(AutomationRunner, DestructionReleasesTheAssertionButLeavesTheVolume) {
     RecordingDesktop desktop;
     {
-        AutomationRunner runner(desktop.effects());
+        AutomationRunner runner(desktop.automationEffects());
         runner.run({AutomationAction::preventSleep(), AutomationAction::setSystemVolume(0.1)});
     }
     EXPECT_EQ(desktop.released, desktop.held);

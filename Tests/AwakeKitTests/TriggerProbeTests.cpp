@@ -4,10 +4,9 @@
 #include "Platform/PowerSources/InProcessPowerSources.h"
 #include "Platform/PowerSources/PowerSupplyFiles.h"
 #include "Platform/ScreenLock/InProcessScreenLockSource.h"
+#include "TestSupport/FakeSystemTree.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -110,17 +109,15 @@ TEST(TriggerProbeVolumes, OnlyVolumesAPersonSeesAreListed) {
 class ProcFolder : public ::testing::Test {
 protected:
     void addProcess(int pid, const QByteArray& stat, const QString& exe = {}) {
-        const QString folder = root.path() + u'/' + QString::number(pid);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/stat"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(stat);
+        const QString folder = QString::number(pid);
+        root.write(folder + QStringLiteral("/stat"), stat);
         if (!exe.isEmpty()) {
-            ASSERT_TRUE(QFile::link(exe, folder + QStringLiteral("/exe")));
+            root.link(exe, folder + QStringLiteral("/exe"));
         }
     }
 
-    QTemporaryDir root;
+    // A /proc of the test's own.
+    testsupport::FakeSystemTree root;
 };
 
 TEST_F(ProcFolder, ProcessNamesAreLowerCasedAndCompletedFromTheProgram) {
@@ -131,7 +128,7 @@ TEST_F(ProcFolder, ProcessNamesAreLowerCasedAndCompletedFromTheProgram) {
     addProcess(31, "31 (zoom-meeting-ag)" + tail.toUtf8(),
                QStringLiteral("/opt/zoom/zoom-meeting-agent"));
     addProcess(40, "40 (broken");
-    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/self")));
+    root.makeFolder(QStringLiteral("self"));
 
     EXPECT_EQ(processNames(root.path()),
               (QSet<QString>{QStringLiteral("systemd"), QStringLiteral("spotify"),

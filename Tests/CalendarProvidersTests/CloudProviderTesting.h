@@ -71,4 +71,27 @@ inline Failure failureOf(const std::expected<CalendarEvents, CalendarProviderErr
     return result ? Failure() : Failure(result.error());
 }
 
+// How a calendar id that must travel as one segment of a request path fares.
+enum class SegmentOutcome { carried, refused, carriedOrRefused };
+
+// Ids the URL layer could read as more than one segment, or rewrite: each must be carried as one
+// segment or refused before anything is sent. "." and ".." could only travel as dot segments;
+// the network layer drops a segment of a dot and one more character (".a"), so those are refused
+// where it would.
+inline const QList<std::pair<QString, SegmentOutcome>> calendarIDSegmentCases{
+    {QStringLiteral("..."), SegmentOutcome::carried},
+    {QStringLiteral("a/../b"), SegmentOutcome::carried},
+    {QStringLiteral("../x"), SegmentOutcome::carried},
+    {QStringLiteral("%2E%2E"), SegmentOutcome::carried},
+    {QStringLiteral("a?b#c"), SegmentOutcome::carried},
+    {QStringLiteral("é.ü"), SegmentOutcome::carried},
+    {QStringLiteral("a b"), SegmentOutcome::carried},
+    {QStringLiteral("a-b_c~d"), SegmentOutcome::carried},
+    {QStringLiteral("."), SegmentOutcome::refused},
+    {QStringLiteral(".."), SegmentOutcome::refused},
+    {QString(), SegmentOutcome::refused},
+    {QStringLiteral(".a"), SegmentOutcome::carriedOrRefused},
+    {QStringLiteral(".-"), SegmentOutcome::carriedOrRefused},
+};
+
 } // namespace orvel::testsupport

@@ -259,22 +259,14 @@ TEST_F(GoogleProviderAgainstLoopback, CalendarIdsAreEscapedOnceInThePath) {
 // before anything is sent, as the bearer request would otherwise read another resource; so is one
 // the network layer would rewrite (it drops a segment of a dot and one more character).
 TEST_F(GoogleProviderAgainstLoopback, EveryCalendarIdStaysOnePathSegment) {
-    enum class Outcome { carried, refused, carriedOrRefused };
-    const QList<std::pair<QString, Outcome>> cases{
-        {"...", Outcome::carried},         {"a/../b", Outcome::carried},
-        {"../x", Outcome::carried},        {"%2E%2E", Outcome::carried},
-        {"a?b#c", Outcome::carried},       {"é.ü", Outcome::carried},
-        {"a b", Outcome::carried},         {".", Outcome::refused},
-        {"..", Outcome::refused},          {"", Outcome::refused},
-        {".a", Outcome::carriedOrRefused}, {".-", Outcome::carriedOrRefused},
-    };
-    for (const auto& [id, outcome] : cases) {
+    for (const auto& [id, outcome] : calendarIDSegmentCases) {
         SCOPED_TRACE(id.toStdString());
         const qsizetype before = api.requests().size();
         // A refused id leaves its page queued for the next case.
         api.enqueue(ok(eventsPage({})));
         const auto result = events({id});
-        if (outcome == Outcome::refused || (outcome == Outcome::carriedOrRefused && !result)) {
+        if (outcome == SegmentOutcome::refused ||
+            (outcome == SegmentOutcome::carriedOrRefused && !result)) {
             EXPECT_EQ(failureOf(result),
                       Failure(CalendarProviderError::provider("Google: adres kurulamadı")));
             EXPECT_EQ(api.requests().size(), before) << "nothing is sent for a refused id";

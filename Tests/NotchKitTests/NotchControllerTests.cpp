@@ -6,6 +6,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/NotchTestHost.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QLabel>
@@ -24,11 +25,12 @@ QWidget* plainContent(NotchController&) {
 
 class NotchControllerTest : public ::testing::Test {
 protected:
-    ManualScheduler scheduler;
-    InProcessScreenList screens{
-        {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 30)}, 0};
     UsageCapture usage;
-    NotchController controller{scheduler, screens};
+    testsupport::NotchTestHost host{
+        {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 30)}};
+    ManualScheduler& scheduler = host.scheduler;
+    InProcessScreenList& screens = host.screens;
+    NotchController& controller = host.controller;
 
     QList<UsageEvent> events() { return usage.log().events(); }
 };

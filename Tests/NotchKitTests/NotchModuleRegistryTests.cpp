@@ -5,6 +5,7 @@
 #include "NotchTestSupport.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/NotchTestHost.h"
 
 #include <QSignalSpy>
 
@@ -324,15 +325,13 @@ TEST(NotchModuleRegistry, ADestroyedModuleDropsOutOfEveryAnswer) {
 class DefaultToolAction : public ::testing::Test {
 protected:
     DefaultToolAction() {
-        controller.install(nullptr);
-        controller.remove();
+        host.measure();
         usage.log().clear();
     }
 
-    ManualScheduler scheduler;
-    InProcessScreenList screens{{notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37, 2)}, 0};
     UsageCapture usage;
-    NotchController controller{scheduler, screens};
+    testsupport::NotchTestHost host{{notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37, 2)}};
+    NotchController& controller = host.controller;
 };
 
 TEST_F(DefaultToolAction, FocusesThePaneOfAModuleWithASize) {

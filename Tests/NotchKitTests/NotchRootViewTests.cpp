@@ -7,6 +7,7 @@
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/NotchTestHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,18 +45,18 @@ void moveTo(QWidget& view, QPoint point) {
 class NotchRootViewTest : public ::testing::Test {
 protected:
     NotchRootViewTest() {
-        controller.install(nullptr);
-        controller.remove();
+        host.measure();
         view.resize(controller.canvas().toSize());
     }
 
     // Lets every animation run to its end.
     void settle() { scheduler.advance(1); }
 
-    ManualScheduler scheduler;
-    InProcessScreenList screens{{notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37, 2)}, 0};
     UsageCapture usage;
-    NotchController controller{scheduler, screens};
+    testsupport::NotchTestHost host{{notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37, 2)}};
+    ManualScheduler& scheduler = host.scheduler;
+    InProcessScreenList& screens = host.screens;
+    NotchController& controller = host.controller;
     NotchRootView view{controller, scheduler, labelContent};
 };
 

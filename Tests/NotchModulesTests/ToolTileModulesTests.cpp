@@ -1,11 +1,9 @@
 #include "NotchModules/ForceDelete/ForceDeleteModule.h"
 #include "NotchModules/MenuBar/MenuBarModule.h"
 
-#include "NotchKit/NotchController.h"
 #include "NotchKit/NotchModuleRegistry.h"
-#include "OrvelBase/ManualScheduler.h"
-#include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/StandIns/MenuBarStatusArea.h"
+#include "TestSupport/NotchTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ToolTileTest : public ::testing::Test {
+class ToolTileTest : public ::testing::Test, protected testsupport::NotchTestHost {
 protected:
     void expand() {
         controller.setState(NotchState::expanded);
         ASSERT_EQ(controller.state(), NotchState::expanded);
     }
-
-    ManualScheduler scheduler;
-    InProcessScreenList screens;
-    NotchController controller{scheduler, screens};
 };
 
 class MenuBarModuleTest : public ToolTileTest {

@@ -1,5 +1,6 @@
 #include "ModelHarness.h"
 #include "OrvelUI/AutomationCoordinator.h"
+#include "TestSupport/RecordingDesktop.h"
 #include "UITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,37 +9,7 @@ namespace orvel {
 namespace {
 
 using testsupport::ModelHarness;
-
-// The desktop as the runner sees it, recording each change in one ordered journal.
-struct RecordingDesktop {
-    double volume = 0.7;
-    int nextAssertion = 1;
-    QStringList journal;
-
-    AutomationRunner::Effects effects() {
-        AutomationRunner::Effects effects;
-        effects.currentVolume = [this] { return std::optional<double>(volume); };
-        effects.setVolume = [this](double value) {
-            volume = value;
-            journal.append(QStringLiteral("volume %1").arg(value));
-            return true;
-        };
-        effects.quitApplication = [this](const QString& id) { journal.append("quit " + id); };
-        effects.launchApplication = [this](const QString& id) {
-            journal.append("launch " + id);
-            return true;
-        };
-        effects.runShortcut = [](const QUrl&) { return false; };
-        effects.holdDisplayAwake = [this](const QString&) {
-            journal.append(QStringLiteral("hold"));
-            return std::optional<PowerAssertionID>(nextAssertion++);
-        };
-        effects.releaseDisplayAwake = [this](PowerAssertionID) {
-            journal.append(QStringLiteral("release"));
-        };
-        return effects;
-    }
-};
+using testsupport::RecordingDesktop;
 
 const QString meetLink = QStringLiteral("https://meet.google.com/abc-defg-hij");
 
@@ -72,7 +43,7 @@ struct Rig {
                    ModelHarness::meeting(QStringLiteral("c"), QStringLiteral("Plan 2"),
                                          ModelHarness::referenceStart + 7200, 1800)}) {
         coordinator = std::make_unique<AutomationCoordinator>(
-            *harness.model, std::make_unique<AutomationRunner>(desktop.effects()));
+            *harness.model, std::make_unique<AutomationRunner>(desktop.automationEffects()));
     }
 
     void startAll() {

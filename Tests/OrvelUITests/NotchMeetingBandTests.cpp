@@ -19,7 +19,7 @@
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/PanelWidgets.h"
-#include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/NotchTestHost.h"
 
 #include <QLabel>
 
@@ -82,17 +82,13 @@ ScreenReport plainScreen() {
 }
 
 // A notch controller measured on one screen (or not measured at all).
-struct Host {
+struct Host : testsupport::NotchTestHost {
     explicit Host(std::optional<ScreenReport> screen)
-        : screens(screen ? QList<ScreenReport>{*screen} : QList<ScreenReport>{}, 0)
-        , controller(scheduler, screens) {
+        : NotchTestHost(screen ? QList<ScreenReport>{*screen} : QList<ScreenReport>{}) {
         if (screen) {
             controller.install([](NotchController&) { return new QLabel; });
         }
     }
-    ManualScheduler scheduler;
-    InProcessScreenList screens;
-    NotchController controller;
 };
 
 std::unique_ptr<ModelHarness> demoDay(TimeInterval after) {

@@ -3,11 +3,9 @@
 // What the notch view tests share: a controller measured on a notched or a plain screen, a
 // black backdrop like the notch's, and pictures written to the build folder.
 
-#include "NotchKit/NotchController.h"
 #include "NotchKitTests/NotchTestSupport.h"
-#include "OrvelBase/ManualScheduler.h"
 #include "OrvelDesign/Environment.h"
-#include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/NotchTestHost.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -31,16 +29,11 @@ inline ScreenReport screenFor(bool notched) {
 }
 
 // A controller that has measured its screen (and shows no panel).
-struct MeasuredController {
+struct MeasuredController : testsupport::NotchTestHost {
     explicit MeasuredController(bool notched)
-        : screens({screenFor(notched)}, 0) {
-        controller.install(nullptr);
-        controller.remove();
+        : NotchTestHost({screenFor(notched)}) {
+        measure();
     }
-
-    ManualScheduler scheduler;
-    InProcessScreenList screens;
-    NotchController controller{scheduler, screens};
 };
 
 // The notch's black surface with `view` in it, on the dark surface.

@@ -1,13 +1,13 @@
 #include "SystemMetrics/CPUSource.h"
 
-#include "FakeProcTree.h"
+#include "TestSupport/FakeSystemTree.h"
 
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using orvel::testing::FakeProcTree;
+using orvel::testsupport::FakeSystemTree;
 
 TEST(CPUUsage, BusyShareBetweenTwoReads) {
     const CPUTicks before{100, 50, 800, 0};
@@ -70,7 +70,7 @@ std::vector<Core> coresAfter(const std::vector<double>& shares, std::uint64_t el
 
 class CPUSourceTest : public ::testing::Test {
 protected:
-    FakeProcTree tree;
+    FakeSystemTree tree;
     MetricsSnapshot snapshot;
 
     void SetUp() override {

@@ -1,14 +1,14 @@
 #include "SystemMetrics/DiskSource.h"
 #include "SystemMetrics/MemorySource.h"
 
-#include "FakeProcTree.h"
+#include "TestSupport/FakeSystemTree.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using orvel::testing::FakeProcTree;
+using orvel::testsupport::FakeSystemTree;
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(MemoryPressure, FromStallFiguresOrWithoutThemFromTheAvailableShare) {
 }
 
 TEST(MemorySource, ReadsMeminfoAndTheStallFiguresOnEverySample) {
-    FakeProcTree tree;
+    FakeSystemTree tree;
     MemorySource source(tree.roots());
     MetricsSnapshot snapshot;
     tree.write(QStringLiteral("proc/meminfo"), meminfoModern);
@@ -145,7 +145,7 @@ TEST(MemorySource, ReadsMeminfoAndTheStallFiguresOnEverySample) {
 }
 
 TEST(MemorySource, AnUnusableMeminfoLeavesThePreviousReading) {
-    FakeProcTree tree;
+    FakeSystemTree tree;
     MemorySource source(tree.roots());
     MetricsSnapshot snapshot;
     const MemoryReading earlier{1, 2, 3, 4, MemoryPressure::warning};
@@ -189,7 +189,7 @@ TEST(FullestVolume, TheLeastFreeShareWins) {
 
 TEST(DiskSource, MeasuresTheFileSystemOfAWatchedPath) {
     QTemporaryDir folder;
-    FakeProcTree tree; // no mount table: no label
+    FakeSystemTree tree; // no mount table: no label
     DiskSource source({folder.path(), folder.path()}, tree.roots());
     EXPECT_EQ(source.interval(MetricPace::glance), 30);
     EXPECT_EQ(source.interval(MetricPace::detail), 10);
@@ -216,7 +216,7 @@ TEST(DiskSource, TheVolumeIsNamedByItsLabel) {
     QTemporaryDir folder;
     const auto capacity = readVolumeCapacity(folder.path());
     ASSERT_TRUE(capacity);
-    FakeProcTree tree;
+    FakeSystemTree tree;
     tree.write(QStringLiteral("proc/self/mountinfo"),
                QStringLiteral("28 1 %1:%2 / / rw - ext4 /dev/sda2 rw\n")
                    .arg(capacity->device.major)

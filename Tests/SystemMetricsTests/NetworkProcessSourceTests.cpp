@@ -1,4 +1,4 @@
-#include "SystemMetricsTests/FakeProcTree.h"
+#include "TestSupport/FakeSystemTree.h"
 
 #include "Platform/SystemStats/ProcessStats.h"
 #include "SystemMetrics/NetworkSource.h"
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 using namespace orvel;
-using orvel::testing::FakeProcTree;
+using orvel::testsupport::FakeSystemTree;
 
 // Bridges, virtual-ethernet pairs and ifb mirror traffic that the real interface already
 // counted (a container's download crosses veth, docker0 and eth0): they do not count again.
@@ -68,7 +68,7 @@ QByteArray netDev(const std::vector<std::tuple<const char*, std::uint64_t, std::
 
 class NetworkSourceTest : public ::testing::Test {
 protected:
-    FakeProcTree tree;
+    FakeSystemTree tree;
     std::unique_ptr<NetworkSource> source;
     MetricsSnapshot snapshot;
 
@@ -143,7 +143,7 @@ QByteArray statLine(int pid, const QByteArray& name, std::uint64_t user, std::ui
 
 class ProcessSourceTest : public ::testing::Test {
 protected:
-    FakeProcTree tree;
+    FakeSystemTree tree;
     std::unique_ptr<ProcessSource> source;
     MetricsSnapshot snapshot;
     const std::uint64_t hz = clockTicksPerSecond();

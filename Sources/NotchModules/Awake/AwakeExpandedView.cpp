@@ -6,6 +6,7 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
+#include "OrvelDesign/ChildWidgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -88,7 +89,7 @@ void AwakeExpandedView::hideEvent(QHideEvent* event) {
 void AwakeExpandedView::refresh() {
     clearPaneLayout(m_layout);
     build();
-    showNewPaneChildren(this);
+    showNewChildren(this);
 }
 
 void AwakeExpandedView::build() {

@@ -6,6 +6,7 @@
 #include "NotchModules/Awake/AwakeNotchModule.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -115,7 +116,7 @@ void AwakeFocusedView::hideEvent(QHideEvent* event) {
 void AwakeFocusedView::refresh() {
     clearPaneLayout(m_leading);
     buildLeadingColumn();
-    showNewPaneChildren(m_leading->parentWidget());
+    showNewChildren(m_leading->parentWidget());
 }
 
 void AwakeFocusedView::buildLeadingColumn() {

@@ -19,8 +19,6 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
-ORVEL_LOGGING_CATEGORY(lcCaptureModule, "capture.module")
-
 namespace orvel {
 
 namespace {

@@ -13,8 +13,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcDownloads, "downloads")
-
 namespace {
 const char* const module = "NotchModules";
 const QString activityPrefix = QStringLiteral("download.");

@@ -3,6 +3,7 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Notifications/NotificationsModule.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
@@ -72,7 +73,7 @@ void NotificationsFocusedView::refresh() {
     } else {
         buildList();
     }
-    showNewPaneChildren(this);
+    showNewChildren(this);
 }
 
 void NotificationsFocusedView::buildHeader() {

@@ -4,6 +4,7 @@
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "NotchModules/NowPlaying/NowPlayingViews.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Indicators.h"
 #include "OrvelDesign/Environment.h"
@@ -133,7 +134,7 @@ void NowPlayingFocusedView::refresh() {
                     localized(module, QStringLiteral("Şu an bir şey çalmıyor")));
     }
     updateProgress();
-    nowplayingviews::showNewChildren(this);
+    showNewChildren(this);
 }
 
 void NowPlayingFocusedView::buildHeader() {

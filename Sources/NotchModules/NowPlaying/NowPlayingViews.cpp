@@ -3,6 +3,7 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "OrvelBase/Localization.h"
+#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
@@ -22,21 +23,6 @@ QString symbolOf(const NowPlayingModule& module) {
 }
 
 } // namespace
-
-namespace nowplayingviews {
-
-void showNewChildren(QWidget* parent) {
-    if (!parent->isVisible()) {
-        return;
-    }
-    for (QWidget* child : parent->findChildren<QWidget*>()) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
-
-} // namespace nowplayingviews
 
 // MARK: cover
 
@@ -122,7 +108,7 @@ void NowPlayingGlyphView::refresh() {
     clearPaneLayout(m_layout);
     m_symbol = new NotchSymbol(symbol, 10, Qt::white, OvSymbolWeight::regular, this);
     m_layout->addWidget(m_symbol);
-    nowplayingviews::showNewChildren(this);
+    showNewChildren(this);
 }
 
 // MARK: hint band
@@ -156,7 +142,7 @@ void NowPlayingEventView::refresh() {
         new NotchText(track->artist, ovSystemFont(10), QColor(255, 255, 255, 140), 1, 1.0, this));
     m_layout->addLayout(column, 1);
     m_layout->addSpacing(8);
-    nowplayingviews::showNewChildren(this);
+    showNewChildren(this);
 }
 
 // MARK: expanded row
@@ -216,7 +202,7 @@ void NowPlayingExpandedView::refresh() {
             new NotchEmptyLine(localized(module, QStringLiteral("Şu an bir şey çalmıyor")), this));
         m_layout->addLayout(column);
     }
-    nowplayingviews::showNewChildren(this);
+    showNewChildren(this);
 }
 
 } // namespace orvel

@@ -96,9 +96,4 @@ private:
     Content m_content = Content::idle;
 };
 
-namespace nowplayingviews {
-// Shows children added to a view already on screen at once.
-void showNewChildren(QWidget* parent);
-} // namespace nowplayingviews
-
 } // namespace orvel

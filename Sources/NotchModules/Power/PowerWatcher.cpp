@@ -9,8 +9,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcPowerWatcher, "power")
-
 namespace {
 const char* const module = "NotchModules";
 } // namespace
@@ -30,7 +28,7 @@ PowerWatcher::~PowerWatcher() {
 void PowerWatcher::start() {
     stop();
     if (!m_sources) {
-        qCInfo(lcPowerWatcher).noquote() << QStringLiteral("güç bildirimi kurulamadı");
+        qCInfo(lcPower).noquote() << QStringLiteral("güç bildirimi kurulamadı");
         return;
     }
     const auto current = reading(m_sources->info());

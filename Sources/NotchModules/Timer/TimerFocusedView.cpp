@@ -6,6 +6,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelCore/TimerPlan.h"
+#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Segment.h"
 #include "OrvelDesign/Environment.h"
@@ -33,14 +34,6 @@ namespace orvel {
 namespace {
 
 const char* const module = "NotchModules";
-
-void showNewChildren(QWidget* parent) {
-    for (QWidget* child : parent->findChildren<QWidget*>()) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
 
 QString shortTime(Date date) {
     return QLocale().toString(date.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);

@@ -10,6 +10,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/Palette.h"
@@ -179,7 +180,7 @@ private:
             chips->addStretch(1);
             m_column->addLayout(chips);
         }
-        showNewPaneChildren(this);
+        showNewChildren(this);
     }
 
     TimerModule& m_timer;

@@ -17,8 +17,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcNotchCoordinator, "notchcoordinator")
-
 namespace {
 
 Date wallClock() {

@@ -25,8 +25,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcNotchModules, "notch")
-
 std::vector<NotchModuleFactory>
 standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     // In this order, each where it belongs once it exists: "awake", "battery", "systemmonitor",
@@ -71,8 +69,7 @@ std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
     if (auto opened = ClipboardStore::open()) {
         clipboardStore = std::move(*opened);
     } else {
-        qCWarning(lcNotchModules).noquote()
-            << "clipboard history unavailable:" << opened.error().message;
+        qCWarning(lcNotch).noquote() << "clipboard history unavailable:" << opened.error().message;
     }
     auto coordinator = std::make_shared<NotchCoordinator>(
         std::move(environment), standardNotchModules(std::move(clipboardStore)));

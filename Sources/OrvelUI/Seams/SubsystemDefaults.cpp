@@ -10,8 +10,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcSeams, "app")
-
 void NotchModules::fillAbsent() {
     if (!host) {
         host = std::make_shared<NoNotch>();
@@ -37,50 +35,49 @@ void NoNotch::connect(MeetingModel&, PresenceMonitor&, Callbacks, std::int64_t,
                       std::optional<Date>) {}
 
 void NoNotch::start() {
-    qCInfo(lcSeams) << "notch henüz yok: panel gösterilmiyor";
+    qCInfo(lcApp) << "notch henüz yok: panel gösterilmiyor";
 }
 
 void NoNotch::present(const NotchNotification& notification) {
     m_presented.append(notification);
-    qCInfo(lcSeams).noquote() << QStringLiteral(
-                                     "notch yok; bastırılan uyarı yalnızca kaydedildi: %1")
-                                     .arg(notification.id);
+    qCInfo(lcApp).noquote() << QStringLiteral("notch yok; bastırılan uyarı yalnızca kaydedildi: %1")
+                                   .arg(notification.id);
 }
 
 void NoMenuBarSeparator::dumpMenuBarDiagnostics() {
-    qCInfo(lcSeams) << "menü çubuğu ayırıcısı henüz yok";
+    qCInfo(lcApp) << "menü çubuğu ayırıcısı henüz yok";
 }
 
 void NoAwakeToggle::toggleAwake() {
-    qCInfo(lcSeams) << "uyanık tutma henüz yok";
+    qCInfo(lcApp) << "uyanık tutma henüz yok";
 }
 
 bool NoWindowPlacement::placeWindow(WindowZone) {
-    qCInfo(lcSeams) << "pencere yerleştirme henüz yok";
+    qCInfo(lcApp) << "pencere yerleştirme henüz yok";
     return false;
 }
 
 void NoShortcuts::apply(const QMap<QString, ShortcutBinding>& bindings) {
     if (!bindings.isEmpty()) {
-        qCInfo(lcSeams) << "genel kısayollar henüz yok: bağlar kaydedilmedi";
+        qCInfo(lcApp) << "genel kısayollar henüz yok: bağlar kaydedilmedi";
     }
 }
 
 void NoSystemStatusItem::install() {
-    qCInfo(lcSeams) << "sistem durumu öğesi henüz yok";
+    qCInfo(lcApp) << "sistem durumu öğesi henüz yok";
 }
 
 void NoForceDelete::present(const QList<QUrl>& items) {
-    qCInfo(lcSeams).noquote()
+    qCInfo(lcApp).noquote()
         << QStringLiteral("zorla silme henüz yok: %1 öğe açılmadı").arg(items.size());
 }
 
 void NoSettingsWindow::showSettings(SettingsWindowContent) {
-    qCInfo(lcSeams) << "ayarlar penceresi henüz yok";
+    qCInfo(lcApp) << "ayarlar penceresi henüz yok";
 }
 
 void NoSettingsWindow::showOnboarding(OnboardingContent content) {
-    qCInfo(lcSeams) << "karşılama penceresi henüz yok";
+    qCInfo(lcApp) << "karşılama penceresi henüz yok";
     if (content.onRequestNotifications) {
         content.onRequestNotifications([](bool) {});
     }

@@ -18,8 +18,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcAccessibility, "keystroke")
-
 namespace {
 
 // The modifier keys, by the X11 mask bit they set.
@@ -236,7 +234,7 @@ void X11Accessibility::finish(PendingKeystroke& keystroke, bool windowIsActive) 
     if (windowIsActive) {
         type(keystroke);
     } else {
-        qCWarning(lcAccessibility).noquote()
+        qCWarning(lcKeystroke).noquote()
             << QStringLiteral("pencere öne gelmedi; tuş gönderilmedi: 0x%1")
                    .arg(keystroke.window, 0, 16);
     }

@@ -22,8 +22,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcEvolution, "evolution")
-
 namespace {
 
 constexpr const char* kModule = "EventStore";

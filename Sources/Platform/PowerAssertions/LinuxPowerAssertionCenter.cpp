@@ -13,8 +13,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcPower, "power")
-
 namespace {
 const QString loginService = QStringLiteral("org.freedesktop.login1");
 const QString loginPath = QStringLiteral("/org/freedesktop/login1");

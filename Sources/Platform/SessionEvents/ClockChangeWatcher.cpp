@@ -1,6 +1,6 @@
 #include "Platform/SessionEvents/ClockChangeWatcher.h"
 
-#include <QLoggingCategory>
+#include "OrvelBase/Logging.h"
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -12,14 +12,12 @@
 
 namespace orvel {
 
-Q_LOGGING_CATEGORY(lcClockWatch, "com.qelvoran.Orvel.systemevents")
-
 ClockChangeWatcher::ClockChangeWatcher(std::function<void()> onClockChange, QObject* parent)
     : QObject(parent)
     , m_onClockChange(std::move(onClockChange)) {
     m_fd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0) {
-        qCWarning(lcClockWatch, "saat izlenemiyor: %s", std::strerror(errno));
+        qCWarning(lcSystemEvents, "saat izlenemiyor: %s", std::strerror(errno));
         return;
     }
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
@@ -45,7 +43,7 @@ void ClockChangeWatcher::arm() {
     m_armed =
         ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
     if (!m_armed) {
-        qCWarning(lcClockWatch, "saat izlenemiyor: %s", std::strerror(errno));
+        qCWarning(lcSystemEvents, "saat izlenemiyor: %s", std::strerror(errno));
     }
 }
 

@@ -1,17 +1,15 @@
 #include "Platform/SessionEvents/LogindWatcher.h"
 
+#include "OrvelBase/Logging.h"
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 
 #include <unistd.h>
 
 namespace orvel {
-
-Q_LOGGING_CATEGORY(lcLogind, "com.qelvoran.Orvel.systemevents")
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.login1");
@@ -26,7 +24,7 @@ LogindWatcher::LogindWatcher(QDBusConnection bus, Callbacks callbacks, QObject* 
     , m_bus(std::move(bus))
     , m_callbacks(std::move(callbacks)) {
     if (!m_bus.isConnected()) {
-        qCInfo(lcLogind, "sistem veri yolu yok: uyku ve oturum olayları izlenmiyor");
+        qCInfo(lcSystemEvents, "sistem veri yolu yok: uyku ve oturum olayları izlenmiyor");
         return;
     }
     m_bus.connect(kService, kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"),
@@ -63,7 +61,7 @@ void LogindWatcher::lookUpSessionById() {
     // session id its environment carries.
     const QString id = qEnvironmentVariable("XDG_SESSION_ID");
     if (id.isEmpty()) {
-        qCInfo(lcLogind, "oturum bulunamadı: oturum olayları izlenmiyor");
+        qCInfo(lcSystemEvents, "oturum bulunamadı: oturum olayları izlenmiyor");
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManagerInterface,
@@ -75,7 +73,7 @@ void LogindWatcher::lookUpSessionById() {
                 finished->deleteLater();
                 const QDBusPendingReply<QDBusObjectPath> reply = *finished;
                 if (reply.isError()) {
-                    qCInfo(lcLogind, "oturum bulunamadı: %s",
+                    qCInfo(lcSystemEvents, "oturum bulunamadı: %s",
                            qUtf8Printable(reply.error().message()));
                     return;
                 }

@@ -22,8 +22,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcFreedesktopNotifications, "notifications.service")
-
 namespace {
 
 const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
@@ -240,7 +238,7 @@ void FreedesktopUserNotificationCenter::onNotifyAnswered(const DeliveredNotifica
             keepUndelivered(notification, options);
         } else {
             // The service is there and refused this one; asking again would be refused too.
-            qCWarning(lcFreedesktopNotifications).noquote()
+            qCWarning(lcNotificationService).noquote()
                 << "bildirim gösterilemedi:" << notification.request.identifier
                 << answer.error().message();
         }
@@ -258,7 +256,7 @@ void FreedesktopUserNotificationCenter::onNotifyAnswered(const DeliveredNotifica
 void FreedesktopUserNotificationCenter::keepUndelivered(const DeliveredNotification& notification,
                                                         NotificationPresentationOptions options) {
     if (!m_lostService) {
-        qCCritical(lcFreedesktopNotifications).noquote()
+        qCCritical(lcNotificationService).noquote()
             << "bildirim servisi yok; bildirimler servis dönünce gösterilecek:"
             << notification.request.identifier;
     }
@@ -497,7 +495,7 @@ void FreedesktopUserNotificationCenter::writeRecord() {
                                          {QStringLiteral("notifications"), notifications}})
                    .toJson(QJsonDocument::Compact));
     if (!file.commit()) {
-        qCWarning(lcFreedesktopNotifications).noquote()
+        qCWarning(lcNotificationService).noquote()
             << "bildirim kaydı yazılamadı:" << m_recordPath << file.errorString();
     }
 }

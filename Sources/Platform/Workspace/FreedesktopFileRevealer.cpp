@@ -1,5 +1,6 @@
 #include "Platform/Workspace/FreedesktopFileRevealer.h"
 
+#include "OrvelBase/Logging.h"
 #include "Platform/Workspace/XdgWorkspace.h"
 
 #include <QDBusMessage>
@@ -7,13 +8,10 @@
 #include <QDBusPendingReply>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
 
 namespace orvel {
-
-Q_LOGGING_CATEGORY(lcFileRevealer, "com.qelvoran.Orvel.workspace")
 
 namespace {
 
@@ -113,7 +111,7 @@ void FreedesktopFileRevealer::reveal(const QList<QUrl>& files, Completion comple
                              }
                              return;
                          }
-                         qCInfo(lcFileRevealer).noquote()
+                         qCInfo(lcWorkspace).noquote()
                              << QStringLiteral("dosya yöneticisi yanıt vermedi (%1); klasör "
                                                "açılıyor")
                                     .arg(reply.error().name());

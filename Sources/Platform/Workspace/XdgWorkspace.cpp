@@ -1,16 +1,14 @@
 #include "Platform/Workspace/XdgWorkspace.h"
 
+#include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "Platform/Workspace/DesktopEntries.h"
 
-#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
 
 namespace orvel {
-
-Q_LOGGING_CATEGORY(lcWorkspace, "com.qelvoran.Orvel.workspace")
 
 namespace {
 

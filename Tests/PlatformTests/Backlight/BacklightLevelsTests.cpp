@@ -1,9 +1,7 @@
 #include "Platform/Backlight/BacklightLevels.h"
+#include "TestSupport/FakeSystemTree.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,14 +12,8 @@ namespace {
 // A /sys/class of the test's own.
 class BacklightTree : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(root.isValid()); }
-
     void write(const QString& relativePath, const QByteArray& contents) {
-        const QString path = root.filePath(relativePath);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
+        root.write(relativePath, contents);
     }
 
     void device(const QString& folder, const QByteArray& brightness, const QByteArray& maximum,
@@ -33,7 +25,7 @@ protected:
         }
     }
 
-    QTemporaryDir root;
+    testsupport::FakeSystemTree root;
 };
 
 } // namespace
@@ -83,9 +75,8 @@ TEST_F(BacklightTree, DevicesWithoutAUsableLevelAreLeftOut) {
                each.maximum);
     }
     // A brightness file the kernel refuses to hand out (here: a link to nowhere).
-    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("backlight/locked"))));
-    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nowhere")),
-                            root.filePath(QStringLiteral("backlight/locked/brightness"))));
+    root.link(root.filePath(QStringLiteral("nowhere")),
+              QStringLiteral("backlight/locked/brightness"));
     write(QStringLiteral("backlight/locked/max_brightness"), "10\n");
     // No maximum at all.
     write(QStringLiteral("backlight/half/brightness"), "4\n");

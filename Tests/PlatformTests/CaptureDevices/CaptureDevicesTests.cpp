@@ -3,6 +3,7 @@
 #include "Platform/CaptureDevices/ProcCaptureDevices.h"
 #include "PlatformTests/AudioDevices/PrivatePulseServer.h"
 
+#include "TestSupport/FakeSystemTree.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <QDir>
@@ -18,15 +19,13 @@ namespace {
 // A process table and a device folder in a temporary folder: <root>/proc/<pid>/fd/<n> links.
 class FakeProcessTable : public ::testing::Test {
 protected:
-    QTemporaryDir root;
-    QString processes = root.path() + QStringLiteral("/proc");
-    QString devices = root.path() + QStringLiteral("/dev");
+    testsupport::FakeSystemTree root;
+    QString processes = root.filePath(QStringLiteral("proc"));
+    QString devices = root.filePath(QStringLiteral("dev"));
     InProcessAudioDevices audio;
 
     void holdOpen(int processID, int descriptor, const QString& target) {
-        const QString folder = QStringLiteral("%1/%2/fd").arg(processes).arg(processID);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(QFile::link(target, QStringLiteral("%1/%2").arg(folder).arg(descriptor)));
+        root.link(target, QStringLiteral("proc/%1/fd/%2").arg(processID).arg(descriptor));
     }
     bool cameraInUse(qint64 ownProcessID) {
         return ProcCaptureDevices(audio, {processes, devices}, ownProcessID).isCameraInUse();

@@ -1,8 +1,5 @@
 #include "Platform/PowerSources/PowerSupplyFiles.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "TestSupport/FakeSystemTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +11,16 @@ namespace {
 class PowerSupplyTree {
 public:
     void add(const QString& name, const QByteArray& uevent, const QByteArray& type = {}) {
-        const QString folder = m_root.path() + u'/' + name;
-        ASSERT_TRUE(QDir().mkpath(folder));
-        write(folder + QStringLiteral("/uevent"),
-              "POWER_SUPPLY_NAME=" + name.toUtf8() + '\n' + uevent);
+        m_root.write(name + QStringLiteral("/uevent"),
+                     "POWER_SUPPLY_NAME=" + name.toUtf8() + '\n' + uevent);
         if (!type.isEmpty()) {
-            write(folder + QStringLiteral("/type"), type + '\n');
+            m_root.write(name + QStringLiteral("/type"), type + '\n');
         }
     }
     [[nodiscard]] QString path() const { return m_root.path(); }
 
 private:
-    static void write(const QString& path, const QByteArray& text) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QTemporaryDir m_root;
+    testsupport::FakeSystemTree m_root;
 };
 
 const QByteArray mainsOnline = "POWER_SUPPLY_TYPE=Mains\nPOWER_SUPPLY_ONLINE=1\n";

@@ -1,9 +1,9 @@
 #include "Platform/SystemStats/NetworkStats.h"
 #include "Platform/SystemStats/ProcessStats.h"
+#include "TestSupport/FakeSystemTree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -123,22 +123,15 @@ TEST(ProcessStat, ANegativeResidentCountReadsAsNothingResident) {
 
 class ProcessFolder : public ::testing::Test {
 protected:
-    QTemporaryDir root;
-
-    void write(const QString& relative, const QByteArray& text) {
-        const QString path = root.path() + u'/' + relative;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    // A /proc of the test's own.
+    testsupport::FakeSystemTree root;
 };
 
 TEST_F(ProcessFolder, OnlyPositiveNumericEntriesAreProcesses) {
     for (const char* entry : {"1", "42", "0", "self", "net", "42a", "2147483648"}) {
         ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromLatin1(entry)));
     }
-    write(QStringLiteral("uptime"), "1 1\n");
+    root.write(QStringLiteral("uptime"), "1 1\n");
     auto pids = listProcessIDs(root.path());
     ASSERT_TRUE(pids);
     std::sort(pids->begin(), pids->end());
@@ -150,7 +143,7 @@ TEST_F(ProcessFolder, AProcessThatEndedCannotBeReadAndANameOfFifteenBytesIsCompl
     ProcessFiles files(root.path());
     EXPECT_FALSE(files.readStat(99)); // listed, then gone
 
-    write(QStringLiteral("10/stat"), "10 (bash) S 1 0");
+    root.write(QStringLiteral("10/stat"), "10 (bash) S 1 0");
     ASSERT_TRUE(files.readStat(10));
     EXPECT_EQ(files.contents(), "10 (bash) S 1 0");
     EXPECT_EQ(files.name(10, "bash"), QStringLiteral("bash"));
@@ -162,12 +155,12 @@ TEST_F(ProcessFolder, AProcessThatEndedCannotBeReadAndANameOfFifteenBytesIsCompl
     EXPECT_EQ(files.name(11, "gnome-session-b"), QStringLiteral("gnome-session-binary"));
 
     // No readable link (another user's process): the command line's first word.
-    write(QStringLiteral("12/cmdline"),
-          QByteArray("/opt/tools/evolution-addressbook-factory\0--flag\0", 49));
+    root.write(QStringLiteral("12/cmdline"),
+               QByteArray("/opt/tools/evolution-addressbook-factory\0--flag\0", 49));
     EXPECT_EQ(files.name(12, "evolution-addre"), QStringLiteral("evolution-addressbook-factory"));
 
     // A program that renamed itself keeps its own name.
-    write(QStringLiteral("13/cmdline"), QByteArray("/usr/bin/python3\0script.py\0", 27));
+    root.write(QStringLiteral("13/cmdline"), QByteArray("/usr/bin/python3\0script.py\0", 27));
     EXPECT_EQ(files.name(13, "worker-thread-1"), QStringLiteral("worker-thread-1"));
 
     // Nothing at all to go by.

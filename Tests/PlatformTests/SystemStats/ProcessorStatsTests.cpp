@@ -2,6 +2,7 @@
 
 #include "Platform/SystemStats/KernelFile.h"
 #include "Platform/SystemStats/ProcessorStats.h"
+#include "TestSupport/FakeSystemTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,17 +122,12 @@ TEST(CPUList, RangesAndSinglesInAnyOrder) {
 
 class FakeSysTree : public ::testing::Test {
 protected:
-    QTemporaryDir root;
-    SystemStatsRoots roots{root.path() + QStringLiteral("/proc"),
-                           root.path() + QStringLiteral("/sys"),
-                           root.path() + QStringLiteral("/dev")};
+    testsupport::FakeSystemTree tree;
+    SystemStatsRoots roots = tree.roots();
 
+    // Writes a file under the tree's /sys.
     void write(const QString& relative, const QByteArray& text) {
-        const QString path = roots.sys + u'/' + relative;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        tree.write(QStringLiteral("sys/") + relative, text);
     }
     void capacities(const std::vector<int>& values) {
         for (std::size_t core = 0; core < values.size(); ++core) {

@@ -1,4 +1,5 @@
 #include "Platform/SystemStats/VolumeStats.h"
+#include "TestSupport/FakeSystemTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,29 +56,21 @@ TEST(DeviceLinkNames, UdevEscapesAreDecoded) {
 
 class FakeDeviceTree : public ::testing::Test {
 protected:
-    QTemporaryDir root;
-    SystemStatsRoots roots{root.path() + QStringLiteral("/proc"),
-                           root.path() + QStringLiteral("/sys"),
-                           root.path() + QStringLiteral("/dev")};
+    testsupport::FakeSystemTree tree;
+    SystemStatsRoots roots = tree.roots();
 
     void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(roots.proc + QStringLiteral("/self")));
-        ASSERT_TRUE(QDir().mkpath(roots.dev + QStringLiteral("/disk/by-label")));
-        ASSERT_TRUE(QDir().mkpath(roots.dev + QStringLiteral("/mapper")));
-        QFile file(roots.proc + QStringLiteral("/self/mountinfo"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(mountinfo);
+        tree.makeFolder(QStringLiteral("proc/self"));
+        tree.write(QStringLiteral("proc/self/mountinfo"), mountinfo);
         for (const char* node : {"nvme0n1p2", "dm-0", "sdb1"}) {
-            QFile device(roots.dev + u'/' + QLatin1StringView(node));
-            ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+            tree.write(QStringLiteral("dev/") + QLatin1StringView(node), {});
         }
         link("../dm-0", "mapper/luks-home");
         link("../../nvme0n1p2", "disk/by-label/Sistem");
         link("../../dm-0", "disk/by-label/Ev\\x20Diski");
     }
     void link(const char* target, const char* name) {
-        ASSERT_TRUE(
-            QFile::link(QString::fromUtf8(target), roots.dev + u'/' + QString::fromUtf8(name)));
+        tree.link(QString::fromUtf8(target), QStringLiteral("dev/") + QString::fromUtf8(name));
     }
 };
 
