@@ -22,8 +22,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcActions, "app")
-
 namespace {
 
 const char* const module = "OrvelUI";
@@ -400,8 +398,8 @@ void ActionDispatcher::runDebugHooks() {
                 return;
             }
             if (const auto ran = self->activateAction(call.action, call.parameter); !ran) {
-                qCWarning(lcActions).noquote() << QStringLiteral("hata ayıklama kancası %1: %2")
-                                                      .arg(call.action, ran.error().message);
+                qCWarning(lcApp).noquote() << QStringLiteral("hata ayıklama kancası %1: %2")
+                                                  .arg(call.action, ran.error().message);
             }
         };
         if (call.delay > 0) {

@@ -5,8 +5,6 @@
 
 namespace orvel {
 
-ORVEL_LOGGING_CATEGORY(lcNotchModuleRoster, "notchcoordinator")
-
 NotchModuleRoster::NotchModuleRoster(NotchModuleRegistry& registry)
     : m_registry(registry) {}
 
@@ -24,7 +22,7 @@ void NotchModuleRoster::build(const std::vector<NotchModuleFactory>& factories,
             continue;
         }
         if (m_registry.module(built->module->id()) != nullptr) {
-            qCWarning(lcNotchModuleRoster).noquote()
+            qCWarning(lcNotchCoordinator).noquote()
                 << QStringLiteral("modül iki kez kaydedilmek istendi: %1").arg(built->module->id());
             continue;
         }
