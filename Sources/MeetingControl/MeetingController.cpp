@@ -5,7 +5,6 @@
 #include "OrvelBase/Scheduler.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 namespace orvel {
 
@@ -24,6 +23,14 @@ MeetingController::MeetingController(Effects effects, Scheduler& scheduler, QObj
     : QObject(parent)
     , m_effects(std::move(effects))
     , m_scheduler(scheduler) {}
+
+MeetingController::~MeetingController() {
+    for (const auto& owed : std::exchange(m_owedAnswers, {})) {
+        if (auto completion = std::exchange(*owed, nullptr)) {
+            completion(false);
+        }
+    }
+}
 
 void MeetingController::setBrowserBundleIdentifier(std::optional<QString> browserBundleIdentifier) {
     if (m_browserBundleIdentifier == browserBundleIdentifier) {
@@ -107,29 +114,27 @@ void MeetingController::toggleCamera(MeetingProvider provider,
             finish(false);
             return;
         }
-        // The tab query blocks on the browser: it runs on a worker, and the keystroke is sent
-        // only once the answer shows a meeting of this service in front.
-        QPointer<MeetingController> self(this);
-        Scheduler* scheduler = &m_scheduler;
-        QThreadPool::globalInstance()->start(
-            [self, scheduler, provider, browser = *browser, keystroke = *keystroke,
-             reader = m_effects.frontmostTabURL, completion = std::move(completion)]() mutable {
-                std::optional<QUrl> url = reader ? reader(browser) : std::nullopt;
-                scheduler->post([self, provider, browser, keystroke, url = std::move(url),
-                                 completion = std::move(completion)]() mutable {
-                    if (self && url && meetingProviderFor(*url) == provider) {
-                        self->sendUntilTyped(keystroke, browser, std::move(completion));
-                        return;
-                    }
-                    if (self) {
-                        qCInfo(lcMeetingControl).noquote() << QStringLiteral(
-                            "öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
-                    }
-                    if (completion) {
-                        completion(false);
-                    }
-                });
-            });
+        // The tab query blocks on the browser: it runs on the pool, and the keystroke is sent
+        // only once the answer shows a meeting of this service in front. A controller that
+        // goes meanwhile answers at once that nothing was sent.
+        auto owed = std::make_shared<std::function<void(bool)>>(std::move(completion));
+        m_owedAnswers.push_back(owed);
+        m_background.run([reader = m_effects.frontmostTabURL,
+                          browser = *browser] { return reader ? reader(browser) : std::nullopt; },
+                         [this, owed, provider, browser = *browser,
+                          keystroke = *keystroke](std::optional<QUrl> url) {
+                             std::erase(m_owedAnswers, owed);
+                             std::function<void(bool)> completion = std::exchange(*owed, nullptr);
+                             if (url && meetingProviderFor(*url) == provider) {
+                                 sendUntilTyped(keystroke, browser, std::move(completion));
+                                 return;
+                             }
+                             qCInfo(lcMeetingControl).noquote() << QStringLiteral(
+                                 "öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
+                             if (completion) {
+                                 completion(false);
+                             }
+                         });
         return;
     }
     if (provider == MeetingProvider::zoom && environment.isNativeAppRunning) {

@@ -3,6 +3,7 @@
 #include "AXKit/Keystroke.h"
 #include "MeetingControl/MeetingControlStrategies.h"
 #include "MeetingLinks/LinkDetection.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "Platform/AudioDevices/AudioDevices.h"
 
 #include <QObject>
@@ -10,7 +11,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvel {
 
@@ -57,6 +60,8 @@ public:
     };
 
     MeetingController(Effects effects, Scheduler& scheduler, QObject* parent = nullptr);
+    // Answers a camera toggle still waiting for its tab query: nothing was sent.
+    ~MeetingController() override;
 
     [[nodiscard]] MuteState muteState() const { return m_muteState; }
     [[nodiscard]] bool isOutputAudible() const { return m_isOutputAudible; }
@@ -101,6 +106,10 @@ private:
     std::optional<QString> m_browserBundleIdentifier;
     Effects m_effects;
     Scheduler& m_scheduler;
+    // The completions of camera toggles whose tab query is under way.
+    std::vector<std::shared_ptr<std::function<void(bool)>>> m_owedAnswers;
+    // Runs the tab queries; nothing reaches a controller that is gone.
+    BackgroundRunner m_background{m_scheduler};
 };
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "OrvelUI/ActionDispatcher.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
@@ -10,8 +11,6 @@
 #include "OrvelUI/Seams/ForceDeleteSeam.h"
 #include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/StatusItemController.h"
-
-#include <QThreadPool>
 
 #include <cerrno>
 #include <unistd.h>
@@ -218,7 +217,7 @@ void ActionDispatcher::runTabDiagnostic(std::optional<QString> bundleIdentifier)
         return;
     }
     auto reader = controls.frontmostTabReader();
-    QThreadPool::globalInstance()->start([browser, reader, write] {
+    backgroundPool()([browser, reader, write] {
         write(QStringLiteral("[sekme] ") + browser + QStringLiteral(" sorgulanıyor…"));
         const std::optional<QUrl> address = reader(browser);
         const QString host = address && !address->host().isEmpty()
