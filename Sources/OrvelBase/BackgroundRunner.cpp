@@ -1,5 +1,6 @@
 #include "OrvelBase/BackgroundRunner.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <deque>
@@ -11,6 +12,34 @@ BackgroundExecutor backgroundPool() {
     // process without one does so when the pool itself goes: either way before static teardown
     // reaches what the jobs use.
     return [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+}
+
+namespace {
+
+constexpr int longRunningThreadLimit = 256;
+
+QThreadPool& longRunningThreads() {
+    // Destroyed with the other statics when there is no application object; its destructor
+    // waits for the threads.
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(longRunningThreadLimit);
+        pool.setObjectName(QStringLiteral("orvel.longrunning"));
+        // With an application object, its end waits for the threads, before static teardown
+        // reaches anything they use.
+        if (QCoreApplication::instance() != nullptr) {
+            qAddPostRoutine([] { longRunningThreads().waitForDone(); });
+        }
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+} // namespace
+
+BackgroundExecutor longRunningPool() {
+    return [](std::function<void()> job) { longRunningThreads().start(std::move(job)); };
 }
 
 namespace {

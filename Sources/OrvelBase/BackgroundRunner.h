@@ -21,6 +21,12 @@ using BackgroundExecutor = std::function<void(std::function<void()>)>;
 // destroyed.
 [[nodiscard]] BackgroundExecutor backgroundPool();
 
+// For work that lasts as long as something the user does (a recording, a recogniser's loop): each
+// job gets a thread of its own from a pool without a useful limit, so that such work never holds
+// back the short jobs of `backgroundPool`. The application object waits for these threads too,
+// so the work must end by itself once its owner has asked it to stop.
+[[nodiscard]] BackgroundExecutor longRunningPool();
+
 // Runs the jobs it is given one at a time, in the order given, on `base` (the pool when empty).
 // The queue is kept alive by the job that drains it, so whoever holds the executor may go away
 // while jobs remain: they still run, in order.
