@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -257,4 +262,29 @@ TEST(SerialBackgroundExecutor, RunsJobsOneAtATimeInOrderAndOutlivesItsHolder) {
         pooled([&sum, value] { sum += value; });
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { return sum == 210; }));
+}
+
+// Work that lasts (a recording) must never hold back other lasting work, however many run.
+TEST(LongRunningPool, EveryJobRunsAtOnceBeyondTheShortJobsPoolsSize) {
+    const int jobs = QThreadPool::globalInstance()->maxThreadCount() + 2;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    int finished = 0;
+    int metTheOthers = 0;
+    for (int job = 0; job < jobs; ++job) {
+        longRunningPool()([&] {
+            std::unique_lock lock(mutex);
+            ++arrived;
+            changed.notify_all();
+            if (changed.wait_for(lock, std::chrono::seconds(20), [&] { return arrived == jobs; })) {
+                ++metTheOthers;
+            }
+            ++finished;
+            changed.notify_all();
+        });
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(40), [&] { return finished == jobs; }));
+    EXPECT_EQ(metTheOthers, jobs);
 }
