@@ -66,17 +66,17 @@ GoogleCalendarProvider::GoogleCalendarProvider(OAuthClient& oauth, HTTPClient& h
     , m_baseURL(std::move(baseURL))
     , m_fallbackTimeZone(std::move(fallbackTimeZone))
     , m_scheduler(scheduler)
-    , m_requests(oauth, http, providerName)
+    , m_requests(scheduler, oauth, http, providerName)
     , m_changes(scheduler, pollInterval) {}
 
 GoogleCalendarProvider::~GoogleCalendarProvider() = default;
 
 void GoogleCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
-    cloudAuthorizationStatus(m_oauth, m_life, std::move(completion));
+    cloudAuthorizationStatus(m_oauth, m_lifetime.ticket(), std::move(completion));
 }
 
 void GoogleCalendarProvider::requestAccess(AccessCompletion completion) {
-    cloudRequestAccess(m_oauth, m_life, providerName, std::move(completion));
+    cloudRequestAccess(m_oauth, m_lifetime.ticket(), providerName, std::move(completion));
 }
 
 void GoogleCalendarProvider::calendars(CalendarsCompletion completion) {
@@ -105,7 +105,7 @@ void GoogleCalendarProvider::fetchCalendarPage(std::shared_ptr<CalendarListing> 
     const auto url = urlFor(QByteArrayLiteral("users/me/calendarList"), query);
     if (!url) {
         answerLater<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
+            m_lifetime.ticket(), std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     m_requests.get(*url, [this, listing](auto body) {
@@ -132,10 +132,10 @@ void GoogleCalendarProvider::fetchCalendarPage(std::shared_ptr<CalendarListing> 
 
 void GoogleCalendarProvider::events(Date from, Date to, QSet<QString> calendarIDs,
                                     EventsCompletion completion) {
-    m_oauth.hasCredentials([this, life = std::weak_ptr<int>(m_life), from, to,
+    m_oauth.hasCredentials([this, life = m_lifetime.ticket(), from, to,
                             calendarIDs = std::move(calendarIDs),
                             completion = std::move(completion)](bool held) mutable {
-        if (life.expired()) {
+        if (!life.isCurrent()) {
             return;
         }
         if (!held) {
@@ -171,7 +171,7 @@ void GoogleCalendarProvider::readCalendars(Date from, Date to, QStringList calen
     listing->completion = std::move(completion);
     if (listing->calendarIDs.isEmpty()) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), CalendarEvents{});
+            m_lifetime.ticket(), std::move(listing->completion), CalendarEvents{});
         return;
     }
     fetchEventsPage(std::move(listing));
@@ -207,7 +207,7 @@ void GoogleCalendarProvider::fetchEventsPage(std::shared_ptr<EventsListing> list
                              : std::nullopt;
     if (!url) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
+            m_lifetime.ticket(), std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     m_requests.get(*url, [this, listing, calendarID](auto body) {

@@ -78,7 +78,8 @@ private:
     Scheduler& m_scheduler;
     AuthorizedRequests m_requests;
     PollingChangeSignals m_changes;
-    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    // Lapses when the source goes: nothing is called back after that.
+    BackgroundRunner m_lifetime{m_scheduler};
 };
 
 } // namespace orvel

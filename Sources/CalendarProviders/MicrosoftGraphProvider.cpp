@@ -72,18 +72,18 @@ MicrosoftGraphProvider::MicrosoftGraphProvider(OAuthClient& oauth, HTTPClient& h
     , m_allDayTimeZone(std::move(allDayTimeZone))
     , m_scheduler(scheduler)
     // Graph otherwise writes times in each event's own zone, often as a Windows zone name.
-    , m_requests(oauth, http, providerName,
+    , m_requests(scheduler, oauth, http, providerName,
                  {{QStringLiteral("Prefer"), QStringLiteral("outlook.timezone=\"UTC\"")}})
     , m_changes(scheduler, pollInterval) {}
 
 MicrosoftGraphProvider::~MicrosoftGraphProvider() = default;
 
 void MicrosoftGraphProvider::authorizationStatus(AuthorizationCompletion completion) {
-    cloudAuthorizationStatus(m_oauth, m_life, std::move(completion));
+    cloudAuthorizationStatus(m_oauth, m_lifetime.ticket(), std::move(completion));
 }
 
 void MicrosoftGraphProvider::requestAccess(AccessCompletion completion) {
-    cloudRequestAccess(m_oauth, m_life, providerName, std::move(completion));
+    cloudRequestAccess(m_oauth, m_lifetime.ticket(), providerName, std::move(completion));
 }
 
 void MicrosoftGraphProvider::calendars(CalendarsCompletion completion) {
@@ -105,7 +105,7 @@ void MicrosoftGraphProvider::listCalendars(ListingCompletion completion) {
                                   {{QStringLiteral("$top"), QStringLiteral("100")}});
     if (!url) {
         answerLater<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
+            m_lifetime.ticket(), std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     fetchCalendarPage(std::move(listing), *url);
@@ -141,10 +141,10 @@ void MicrosoftGraphProvider::fetchCalendarPage(std::shared_ptr<CalendarListing> 
 
 void MicrosoftGraphProvider::events(Date from, Date to, QSet<QString> calendarIDs,
                                     EventsCompletion completion) {
-    m_oauth.hasCredentials([this, life = std::weak_ptr<int>(m_life), from, to,
+    m_oauth.hasCredentials([this, life = m_lifetime.ticket(), from, to,
                             calendarIDs = std::move(calendarIDs),
                             completion = std::move(completion)](bool held) mutable {
-        if (life.expired()) {
+        if (!life.isCurrent()) {
             return;
         }
         if (!held) {
@@ -180,7 +180,7 @@ void MicrosoftGraphProvider::readCalendars(Date from, Date to, QStringList calen
     listing->completion = std::move(completion);
     if (listing->calendarIDs.isEmpty()) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), CalendarEvents{});
+            m_lifetime.ticket(), std::move(listing->completion), CalendarEvents{});
         return;
     }
     readCalendar(std::move(listing));
@@ -197,7 +197,7 @@ void MicrosoftGraphProvider::readCalendar(std::shared_ptr<EventsListing> listing
                 : std::nullopt;
     if (!url) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), std::unexpected(unformableURL()));
+            m_lifetime.ticket(), std::move(listing->completion), std::unexpected(unformableURL()));
         return;
     }
     fetchEventsPage(std::move(listing), *url);
