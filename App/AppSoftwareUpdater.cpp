@@ -34,17 +34,9 @@ void AppSoftwareUpdater::attach(UpdaterController& controller) {
     setCanCheckForUpdates(controller.updater().canCheckForUpdates());
     QObject::disconnect(m_observation);
     // Reports may come from any thread; each one only asks the interface thread to read the
-    // current value again (the value a report carries may already be old).
-    QPointer<AppSoftwareUpdater> self(this);
-    auto report = [self] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self] {
-                if (self) {
-                    self->refreshFromUpdater();
-                }
-            },
-            Qt::QueuedConnection);
+    // current value again (the value a report carries may already be old), while this lives.
+    auto report = [this, alive = m_lifetime.ticket()] {
+        alive.deliver([this] { refreshFromUpdater(); });
     };
     m_observation = QObject::connect(&controller.updater(), &Updater::canCheckForUpdatesChanged,
                                      QCoreApplication::instance(), report, Qt::DirectConnection);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "App/SoftwareUpdateFramework.h"
+#include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/QtScheduler.h"
 #include "SettingsUI/SoftwareUpdating.h"
 
 #include <QMetaObject>
@@ -44,6 +46,9 @@ private:
     bool m_canCheckForUpdates = false;
     UpdaterController* m_controller = nullptr;
     QMetaObject::Connection m_observation;
+    // Hands the updater's reports to the application's event loop while this lives.
+    QtScheduler m_interfaceThread;
+    BackgroundRunner m_lifetime{m_interfaceThread};
     std::function<void()> m_activateApplication;
 };
 

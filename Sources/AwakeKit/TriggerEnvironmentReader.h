@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/AwakeTrigger.h"
 
@@ -7,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace orvel {
 
@@ -35,12 +35,10 @@ struct EnvironmentNeeds {
 // Takes one sample. Runs away from the interface thread, receives the needs as a value and
 // returns the sample as a value.
 using TriggerProbe = std::function<TriggerEnvironment(EnvironmentNeeds needs)>;
-// Runs a job away from the interface thread.
-using BackgroundRunner = std::function<void(std::function<void()> job)>;
 
 // Samples the machine's state for the keep-awake triggers: one sample at once when polling
 // starts, then one `pollInterval` after each sample arrived. The probe runs on the background
-// runner (the global thread pool unless one is given) and its sample comes back through the
+// executor (the process's pool unless one is given) and its sample comes back through the
 // scheduler; one loop never runs two probes at once, and the sample of a probe whose loop was
 // stopped or restarted meanwhile is dropped. Interface thread only.
 class TriggerEnvironmentReader final : public QObject {
@@ -48,7 +46,7 @@ class TriggerEnvironmentReader final : public QObject {
 
 public:
     explicit TriggerEnvironmentReader(Scheduler& scheduler, TriggerProbe probe,
-                                      BackgroundRunner runInBackground = {},
+                                      BackgroundExecutor runInBackground = {},
                                       QObject* parent = nullptr);
     ~TriggerEnvironmentReader() override;
 
@@ -79,27 +77,19 @@ signals:
 
 private:
     void poll();
-    void receive(std::uint64_t generation, TriggerEnvironment sample);
+    void receive(TriggerEnvironment sample);
 
     Scheduler& m_scheduler;
     TriggerProbe m_probe;
-    BackgroundRunner m_runInBackground;
     TriggerEnvironment m_current;
     bool m_hasSample = false;
     EnvironmentNeeds m_needs;
     TimeInterval m_pollInterval = 5;
     bool m_polling = false;
-    // Tells a late sample which loop it belongs to.
-    std::uint64_t m_generation = 0;
     TaskHandle m_wait;
-    // Where a sample taken in the background is handed over: the reader while it lives. The
-    // reader clears it under the mutex when it goes, so a sample that finishes afterwards is
-    // dropped and never reaches a scheduler that may be gone too.
-    struct Mailbox {
-        std::mutex mutex;
-        TriggerEnvironmentReader* reader = nullptr; // guarded by mutex
-    };
-    std::shared_ptr<Mailbox> m_mailbox;
+    // Takes the samples; each loop is a generation of its own, so a late sample of a stopped
+    // loop is dropped, and one that ends after the reader is gone reaches nothing.
+    BackgroundRunner m_background;
 };
 
 } // namespace orvel

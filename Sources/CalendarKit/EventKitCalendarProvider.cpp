@@ -52,20 +52,23 @@ EventKitCalendarProvider::EventKitCalendarProvider(std::shared_ptr<EventStore> s
 EventKitCalendarProvider::~EventKitCalendarProvider() = default;
 
 void EventKitCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
-    EventStore* store = m_store.get();
+    // Held by the job, which may outlive the provider.
+    const std::shared_ptr<EventStore> store = m_store;
     m_worker.run<CalendarAuthorization>(
         [store] { return calendarAuthorization(store->authorizationStatus()); },
         std::move(completion));
 }
 
 void EventKitCalendarProvider::requestAccess(AccessCompletion completion) {
-    EventStore* store = m_store.get();
+    // Held by the job, which may outlive the provider.
+    const std::shared_ptr<EventStore> store = m_store;
     m_worker.run<std::expected<bool, QString>>([store] { return store->requestFullAccess(); },
                                                std::move(completion));
 }
 
 void EventKitCalendarProvider::calendars(CalendarsCompletion completion) {
-    EventStore* store = m_store.get();
+    // Held by the job, which may outlive the provider.
+    const std::shared_ptr<EventStore> store = m_store;
     m_worker.run<QList<CalendarInfo>>(
         [store] {
             QList<CalendarInfo> calendars;
@@ -79,7 +82,8 @@ void EventKitCalendarProvider::calendars(CalendarsCompletion completion) {
 
 void EventKitCalendarProvider::events(Date from, Date to, QSet<QString> calendarIDs,
                                       EventsCompletion completion) {
-    EventStore* store = m_store.get();
+    // Held by the job, which may outlive the provider.
+    const std::shared_ptr<EventStore> store = m_store;
     using Result = std::expected<CalendarEvents, CalendarProviderError>;
     m_worker.run<Result>(
         [store, from, to, calendarIDs = std::move(calendarIDs)]() -> Result {

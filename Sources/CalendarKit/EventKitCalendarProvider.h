@@ -46,7 +46,7 @@ private:
     std::shared_ptr<ChangeBroadcaster> m_broadcaster;
     std::mutex m_observerMutex;
     std::optional<EventStoreObservation> m_observer;
-    // Last, so that it is destroyed first: running jobs use the store.
+    // Last, so that it is destroyed first: nothing is handed back to a provider being destroyed.
     SerialWorker m_worker;
 };
 

@@ -1,42 +1,33 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 
-#include <QThreadPool>
-
 #include <functional>
-#include <memory>
+#include <utility>
 
 namespace orvel {
 
-// A serial queue on a thread of its own: jobs run one after another, in the order they were
-// queued, off the interface thread; each result is handed back on the interface thread through
-// the scheduler. Destroying the worker drops jobs not yet started and waits for the running one.
+// A serial queue off the interface thread: jobs run one after another, in the order they were
+// queued, on a lane of the process's pool; each result is handed back on the interface thread
+// through the scheduler. Destroying the worker never waits: jobs not yet started are dropped,
+// the running one ends on its own (it holds what it uses), and no result comes any more.
 class SerialWorker final {
 public:
-    explicit SerialWorker(Scheduler& scheduler);
-    ~SerialWorker();
-    SerialWorker(const SerialWorker&) = delete;
-    SerialWorker& operator=(const SerialWorker&) = delete;
+    explicit SerialWorker(Scheduler& scheduler)
+        : m_background(scheduler, serialBackgroundExecutor()) {}
 
     template <typename Result>
     void run(std::function<Result()> job, std::function<void(Result)> completion) {
-        Scheduler* scheduler = &m_scheduler;
-        enqueue([scheduler, job = std::move(job), completion = std::move(completion)]() mutable {
-            auto result = std::make_shared<Result>(job());
-            scheduler->post([completion = std::move(completion), result] {
-                if (completion) {
-                    completion(std::move(*result));
-                }
-            });
+        m_background.run(std::move(job), [completion = std::move(completion)](Result result) {
+            if (completion) {
+                completion(std::move(result));
+            }
         });
     }
 
 private:
-    void enqueue(std::function<void()> job);
-
-    Scheduler& m_scheduler;
-    QThreadPool m_pool;
+    BackgroundRunner m_background;
 };
 
 } // namespace orvel

@@ -174,29 +174,22 @@ void DictationEngine::beginRecognition(std::uint64_t generation, const QString& 
 
     const SpeechAudioFormat format = m_recognizer.audioFormat();
     SpeechAnalysis* feed = m_analysis.get();
-    const std::weak_ptr<int> alive = m_alive;
-    Scheduler* scheduler = &m_scheduler;
+    // Handed to the interface thread only while the engine lives.
+    const BackgroundTicket ticket = m_background.ticket();
     MicrophoneCapture::Callbacks microphone;
     // These run on the microphone's thread: they only hand work over to the interface thread,
     // except the samples, which go straight into the analysis (it takes audio from any thread
     // and outlives the recording).
-    microphone.started = [this, alive, scheduler, generation,
+    microphone.started = [this, ticket, generation,
                           done = std::move(done)](const std::optional<QString>& failure) {
-        scheduler->post([this, alive, generation, done, failure] {
-            if (alive.lock()) {
-                microphoneStarted(generation, failure, done);
-            }
-        });
+        ticket.deliver(
+            [this, generation, done, failure] { microphoneStarted(generation, failure, done); });
     };
     microphone.samples = [feed](const float* samples, std::size_t frameCount) {
         feed->append(samples, frameCount);
     };
-    microphone.interrupted = [this, alive, scheduler, generation](const QString& failure) {
-        scheduler->post([this, alive, generation, failure] {
-            if (alive.lock()) {
-                recognitionBroke(generation, failure);
-            }
-        });
+    microphone.interrupted = [this, ticket, generation](const QString& failure) {
+        ticket.deliver([this, generation, failure] { recognitionBroke(generation, failure); });
     };
     m_recording = m_microphone.record(MicrophoneFormat{format.sampleRate, format.channelCount},
                                       std::move(microphone));

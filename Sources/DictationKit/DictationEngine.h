@@ -2,6 +2,7 @@
 
 #include "AXKit/Keystroke.h"
 #include "DictationKit/DictationTypes.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QObject>
@@ -129,7 +130,8 @@ private:
     std::function<void(const QString&)> m_pendingStop;
     TaskHandle m_finishTimeout;
     // Lets work posted from the microphone's thread find out whether the engine still exists.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Hands the microphone's callbacks to the interface thread while the engine lives.
+    BackgroundRunner m_background{m_scheduler};
 };
 
 } // namespace orvel

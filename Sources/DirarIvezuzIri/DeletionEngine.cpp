@@ -1,11 +1,14 @@
 #include "DirarIvezuzIri/DeletionEngine.h"
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
 #include "Platform/FileSystem/PathStandardization.h"
 
-#include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace orvel {
 
@@ -85,14 +88,9 @@ DeletionEngine::DeletionEngine(std::shared_ptr<const FileEnvironment> environmen
                                std::shared_ptr<DeletionOperations> operations)
     : m_environment(std::move(environment))
     , m_operations(std::move(operations))
-    , m_worker(std::make_unique<QThreadPool>()) {
-    m_worker->setMaxThreadCount(1);
-    m_worker->setObjectName(QStringLiteral("forcedelete"));
-}
+    , m_queue(std::make_shared<Queue>()) {}
 
-DeletionEngine::~DeletionEngine() {
-    m_worker->waitForDone();
-}
+DeletionEngine::~DeletionEngine() = default;
 
 void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationPolicy policy,
                                 const Emit& report) const {
@@ -187,19 +185,44 @@ void DeletionEngine::finish(const QUrl& url, DeletionMode mode, const Emit& repo
     report(DeletionEvent::finished(url, removed ? *removed : RemovalNotes{}));
 }
 
+struct DeletionEngine::Queue {
+    BackgroundExecutor lane = serialBackgroundExecutor();
+    std::mutex mutex;
+    std::condition_variable idle;
+    int pending = 0; // guarded by mutex
+};
+
 void DeletionEngine::enqueue(QUrl url, DeletionMode mode, TerminationPolicy policy, Emit report,
                              std::function<void()> done) {
-    m_worker->start([this, url = std::move(url), mode, policy, report = std::move(report),
-                     done = std::move(done)] {
-        deleteItem(url, mode, policy, report);
+    {
+        const std::lock_guard lock(m_queue->mutex);
+        ++m_queue->pending;
+    }
+    // The deletion works on a copy of the engine's seams, never on the engine itself, so the
+    // engine may go while it runs.
+    m_queue->lane([queue = m_queue, environment = m_environment, operations = m_operations,
+                   url = std::move(url), mode, policy, report = std::move(report),
+                   done = std::move(done)] {
+        const DeletionEngine worker(environment, operations);
+        worker.deleteItem(url, mode, policy, report);
         if (done) {
             done();
+        }
+        const std::lock_guard lock(queue->mutex);
+        if (--queue->pending == 0) {
+            queue->idle.notify_all();
         }
     });
 }
 
 bool DeletionEngine::waitForIdle(int milliseconds) {
-    return m_worker->waitForDone(milliseconds);
+    std::unique_lock lock(m_queue->mutex);
+    const auto isIdle = [this] { return m_queue->pending == 0; };
+    if (milliseconds < 0) {
+        m_queue->idle.wait(lock, isIdle);
+        return true;
+    }
+    return m_queue->idle.wait_for(lock, std::chrono::milliseconds(milliseconds), isIdle);
 }
 
 } // namespace orvel

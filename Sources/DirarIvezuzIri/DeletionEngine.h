@@ -15,8 +15,6 @@
 #include <optional>
 #include <variant>
 
-class QThreadPool;
-
 namespace orvel {
 
 // Why the engine gave up on an item.
@@ -130,7 +128,8 @@ public:
 
     DeletionEngine(std::shared_ptr<const FileEnvironment> environment,
                    std::shared_ptr<DeletionOperations> operations);
-    // Waits for the queued deletions to end.
+    // Never waits: deletions queued or under way go on without the engine, holding the
+    // environment and operations they use.
     ~DeletionEngine();
     DeletionEngine(const DeletionEngine&) = delete;
     DeletionEngine& operator=(const DeletionEngine&) = delete;
@@ -141,12 +140,13 @@ public:
     void deleteItem(const QUrl& url, DeletionMode mode, TerminationPolicy policy,
                     const Emit& report) const;
 
-    // Queues a deletion on the engine's own worker thread; queued deletions run one after
-    // another. `report` and then `done` are called on that thread: a caller that updates an
-    // interface posts to its own thread.
+    // Queues a deletion on the engine's own serial lane off the calling thread; queued deletions
+    // run one after another. `report` and then `done` are called on that thread: a caller that
+    // updates an interface hands them to its own thread (`DeletionRun` does).
     void enqueue(QUrl url, DeletionMode mode, TerminationPolicy policy, Emit report,
                  std::function<void()> done = {});
-    // Waits until every queued deletion has ended; false when `milliseconds` passed first.
+    // Waits until every queued deletion has ended; false when `milliseconds` passed first. Never
+    // on the interface thread.
     bool waitForIdle(int milliseconds = -1);
 
 private:
@@ -160,7 +160,9 @@ private:
 
     std::shared_ptr<const FileEnvironment> m_environment;
     std::shared_ptr<DeletionOperations> m_operations;
-    std::unique_ptr<QThreadPool> m_worker;
+    // The deletions queued and under way; shared with them, so that they outlive the engine.
+    struct Queue;
+    std::shared_ptr<Queue> m_queue;
 };
 
 } // namespace orvel

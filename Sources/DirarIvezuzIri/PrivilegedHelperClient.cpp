@@ -1,12 +1,12 @@
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 
 #include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/SystemdHelperRegistration.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
 
 #include <QDBusConnection>
-#include <QThreadPool>
 
 #include <QFile>
 
@@ -176,9 +176,9 @@ PrivilegedHelperClient::PrivilegedHelperClient(
     : QObject(parent)
     , m_registration(std::move(registration))
     , m_channel(std::make_shared<Channel>())
-    , m_worker(std::make_unique<QThreadPool>()) {
+    , m_ownScheduler(options.scheduler == nullptr ? std::make_unique<QtScheduler>() : nullptr)
+    , m_background(options.scheduler != nullptr ? *options.scheduler : *m_ownScheduler) {
     m_channel->options = std::move(options);
-    m_worker->setMaxThreadCount(1);
 }
 
 PrivilegedHelperClient::PrivilegedHelperClient(QObject* parent)
@@ -188,8 +188,9 @@ PrivilegedHelperClient::PrivilegedHelperClient(QObject* parent)
           Options{}, parent) {}
 
 PrivilegedHelperClient::~PrivilegedHelperClient() {
+    // A registration under way is not waited for: it holds the registration it works on, and
+    // its outcome is dropped.
     abandonRemovals();
-    m_worker->waitForDone();
 }
 
 void PrivilegedHelperClient::abandonRemovals() {
@@ -201,17 +202,11 @@ void PrivilegedHelperClient::registerHelper() {
         return;
     }
     m_registering = true;
-    m_worker->start([this, registration = m_registration] {
-        const PrivilegedHelperStatus status = registered(*registration);
-        // Queued to this object's thread; the destructor waits for this worker first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, status] {
-                m_registering = false;
-                setStatus(status);
-            },
-            Qt::QueuedConnection);
-    });
+    m_background.run([registration = m_registration] { return registered(*registration); },
+                     [this](const PrivilegedHelperStatus& status) {
+                         m_registering = false;
+                         setStatus(status);
+                     });
 }
 
 void PrivilegedHelperClient::setStatus(const PrivilegedHelperStatus& status) {

@@ -7,8 +7,6 @@
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Usage.h"
 
-#include <QThreadPool>
-
 namespace orvel {
 
 namespace {
@@ -78,20 +76,16 @@ ForceDeleteModel::ForceDeleteModel(Scheduler& scheduler,
     , m_operations(operations ? std::move(operations)
                               : std::make_shared<SystemDeletionOperations>(helper.remover()))
     , m_helper(helper)
-    , m_alive(std::make_shared<ForceDeleteModel*>(this))
-    , m_worker(std::make_unique<QThreadPool>()) {
-    m_worker->setMaxThreadCount(2);
-    m_worker->setObjectName(QStringLiteral("forcedelete.ui"));
+    , m_background(scheduler) {
     connect(&m_helper, &PrivilegedHelperClient::statusChanged, this, &ForceDeleteModel::changed);
 }
 
 ForceDeleteModel::~ForceDeleteModel() {
-    m_alive.reset();
-    m_worker->waitForDone();
     // A privileged removal under way may take the helper minutes: the engine is not kept
-    // waiting for its reply (the helper finishes the work regardless).
+    // waiting for its reply (the helper finishes the work regardless). Nothing waits here for
+    // diagnoses or the deletion under way: they end on their own, unreported.
     m_helper.abandonRemovals();
-    m_engine.reset();
+    m_run.reset();
 }
 
 void ForceDeleteModel::setMode(DeletionMode mode) {
@@ -175,19 +169,18 @@ void ForceDeleteModel::add(const QList<QUrl>& urls) {
 void ForceDeleteModel::diagnoseOnWorker(const QList<QUrl>& urls, bool isNewItems) {
     // Diagnosis reads the process table and may walk a large folder: never on this thread. The
     // whole batch comes back at once so the helper step sees every new blocker.
-    m_worker->start([urls, isNewItems, environment = m_environment, &scheduler = m_scheduler,
-                     alive = std::weak_ptr<ForceDeleteModel*>(m_alive)] {
-        QList<Diagnosed> diagnoses;
-        diagnoses.reserve(urls.size());
-        for (const QUrl& url : urls) {
-            diagnoses.append({url, diagnose(url, *environment)});
-        }
-        scheduler.post([alive, diagnoses = std::move(diagnoses), isNewItems] {
-            if (const auto model = alive.lock()) {
-                (*model)->applyDiagnoses(diagnoses, isNewItems);
+    m_background.run(
+        [urls, environment = m_environment] {
+            QList<Diagnosed> diagnoses;
+            diagnoses.reserve(urls.size());
+            for (const QUrl& url : urls) {
+                diagnoses.append({url, diagnose(url, *environment)});
             }
+            return diagnoses;
+        },
+        [this, isNewItems](const QList<Diagnosed>& diagnoses) {
+            applyDiagnoses(diagnoses, isNewItems);
         });
-    });
 }
 
 void ForceDeleteModel::applyDiagnoses(const QList<Diagnosed>& diagnoses, bool isNewItems) {
@@ -232,15 +225,9 @@ void ForceDeleteModel::prepareHelperIfNeeded() {
 }
 
 void ForceDeleteModel::scanRelated(const QUrl& url) {
-    m_worker->start([url, environment = m_relatedEnvironment, &scheduler = m_scheduler,
-                     alive = std::weak_ptr<ForceDeleteModel*>(m_alive)] {
-        QList<RelatedFile> related = relatedFiles(url, *environment);
-        scheduler.post([alive, url, related = std::move(related)] {
-            if (const auto model = alive.lock()) {
-                (*model)->applyRelated(url, related);
-            }
-        });
-    });
+    m_background.run(
+        [url, environment = m_relatedEnvironment] { return relatedFiles(url, *environment); },
+        [this, url](const QList<RelatedFile>& related) { applyRelated(url, related); });
 }
 
 void ForceDeleteModel::applyRelated(const QUrl& url, const QList<RelatedFile>& related) {
@@ -328,79 +315,35 @@ void ForceDeleteModel::openApprovalSettings() {
 void ForceDeleteModel::run() {
     // A cancelled run's engine may still be ending its item: a second engine beside it could
     // delete the same path at once, so nothing starts until that one is done.
-    if (m_isRunning || m_engine) {
+    if (m_isRunning || m_run) {
         return;
     }
     Usage::send(UsageEvent::forceDeleteRun);
     m_isRunning = true;
-    ++m_generation;
-    m_runMode = m_mode;
-    m_runPolicy = m_policy;
-    m_runCancelled = false;
-    m_runPosition = 0;
-    m_runTargets.clear();
+    QList<QUrl> targets;
     for (const ForceDeleteItem& item : m_items) {
         if (!item.isRefused() && !item.outcome.is<ForceDeleteOutcome::Done>()) {
-            m_runTargets.append(item.deletionTargets());
+            targets.append(item.deletionTargets());
         }
     }
-    m_engine = std::make_unique<DeletionEngine>(m_environment, m_operations);
+    m_run = std::make_unique<DeletionRun>(
+        m_scheduler, m_environment, m_operations, std::move(targets), m_mode, m_policy,
+        [this](const DeletionEvent& event) { apply(event); }, [this] { endRun(); });
     emit changed();
-    // Started from the scheduler, like every later step, so a run with nothing to do ends the
-    // same way as one that worked.
-    m_scheduler.post(
-        [alive = std::weak_ptr<ForceDeleteModel*>(m_alive), generation = m_generation] {
-            if (const auto model = alive.lock()) {
-                (*model)->runNext(generation);
-            }
-        });
+    m_run->start();
 }
 
-void ForceDeleteModel::runNext(std::uint64_t generation) {
-    if (generation != m_generation || !m_engine) {
-        return;
-    }
-    if (m_runCancelled || m_runPosition >= m_runTargets.size()) {
-        endRun(generation);
-        return;
-    }
-    const QUrl url = m_runTargets.at(m_runPosition++);
-    const std::weak_ptr<ForceDeleteModel*> alive(m_alive);
-    Scheduler& scheduler = m_scheduler;
-    m_engine->enqueue(
-        url, m_runMode, m_runPolicy,
-        [alive, generation, &scheduler](const DeletionEvent& event) {
-            scheduler.post([alive, generation, event] {
-                const auto model = alive.lock();
-                if (model && (*model)->m_generation == generation) {
-                    (*model)->apply(event);
-                }
-            });
-        },
-        [alive, generation, &scheduler] {
-            scheduler.post([alive, generation] {
-                if (const auto model = alive.lock()) {
-                    (*model)->runNext(generation);
-                }
-            });
-        });
-}
-
-void ForceDeleteModel::endRun(std::uint64_t generation) {
-    if (generation != m_generation) {
-        return;
-    }
-    // The engine's worker has returned from its last item: destroying it waits for no work.
-    m_engine.reset();
-    m_runTargets.clear();
+void ForceDeleteModel::endRun() {
+    // The engine has returned from its last item: destroying the run leaves no work behind.
+    m_run.reset();
     m_isRunning = false;
     m_activity.reset();
     emit changed();
 }
 
 void ForceDeleteModel::cancel() {
-    if (m_isRunning) {
-        m_runCancelled = true;
+    if (m_isRunning && m_run) {
+        m_run->cancel();
     }
     const bool wasShowing = m_isRunning || m_activity;
     m_isRunning = false;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DirarIvezuzIri/DeletionEngine.h"
+#include "DirarIvezuzIri/DeletionRun.h"
 #include "DirarIvezuzIri/PrivilegedHelper.h"
 #include "DirarIvezuzIri/RelatedFiles.h"
+#include "OrvelBase/BackgroundRunner.h"
 
 #include <QHash>
 #include <QList>
@@ -14,8 +16,6 @@
 #include <memory>
 #include <optional>
 #include <variant>
-
-class QThreadPool;
 
 namespace orvel {
 
@@ -152,7 +152,7 @@ public:
     [[nodiscard]] bool isRunning() const { return m_isRunning; }
     // The engine still ends the item it was on when its run was cancelled: no run starts until
     // it has.
-    [[nodiscard]] bool isFinishing() const { return !m_isRunning && m_engine != nullptr; }
+    [[nodiscard]] bool isFinishing() const { return !m_isRunning && m_run != nullptr; }
     [[nodiscard]] const std::optional<QString>& activity() const { return m_activity; }
     [[nodiscard]] PrivilegedHelperClient& helper() const { return m_helper; }
 
@@ -196,8 +196,7 @@ private:
     void prepareHelperIfNeeded();
     void scanRelated(const QUrl& url);
     void applyRelated(const QUrl& url, const QList<RelatedFile>& related);
-    void runNext(std::uint64_t generation);
-    void endRun(std::uint64_t generation);
+    void endRun();
     void apply(const DeletionEvent& event);
     [[nodiscard]] int indexOf(const QUrl& url) const;
     [[nodiscard]] int ownerIndex(const QUrl& relatedURL) const;
@@ -214,19 +213,11 @@ private:
     bool m_isRunning = false;
     std::optional<QString> m_activity;
 
-    // The current run: its engine, its paths, how far it got, and its generation, which every
-    // event and step it posts carries so that nothing of an older run touches a newer one.
-    std::unique_ptr<DeletionEngine> m_engine;
-    QList<QUrl> m_runTargets;
-    qsizetype m_runPosition = 0;
-    bool m_runCancelled = false;
-    std::uint64_t m_generation = 0;
-    DeletionMode m_runMode = defaultDeletionMode;
-    TerminationPolicy m_runPolicy = defaultTerminationPolicy;
-
-    // What posted work checks before it touches the model.
-    std::shared_ptr<ForceDeleteModel*> m_alive;
-    std::unique_ptr<QThreadPool> m_worker;
+    // The current run, until it has ended; it reports on the scheduler, to this model alone.
+    std::unique_ptr<DeletionRun> m_run;
+    // Diagnoses and related-file scans; what they have not delivered when the model goes is
+    // dropped.
+    BackgroundRunner m_background;
 };
 
 } // namespace orvel

@@ -52,9 +52,14 @@ ForceDeleteWindowController::ForceDeleteWindowController(
     , m_model(std::move(model)) {}
 
 ForceDeleteWindowController::~ForceDeleteWindowController() {
-    if (m_window) {
-        disconnect(m_window, nullptr, this, nullptr);
-        delete m_window.data();
+    // A closed window is deleted only at the event loop's next turn, and a refresh its view
+    // queued would run before that against the model that goes here: every window goes now.
+    m_closedWindows.append(m_window);
+    for (const QPointer<ForceDeleteWindow>& window : std::as_const(m_closedWindows)) {
+        if (window) {
+            disconnect(window, nullptr, this, nullptr);
+            delete window.data();
+        }
     }
     // The model's engine may still use the helper's remover: the model goes first.
     m_model.reset();
@@ -103,11 +108,20 @@ void ForceDeleteWindowController::close() {
     if (m_window) {
         m_window->close();
     }
-    m_window.clear();
+    forgetWindow();
 }
 
 void ForceDeleteWindowController::windowWillClose() {
     m_model->cancel();
+    forgetWindow();
+}
+
+void ForceDeleteWindowController::forgetWindow() {
+    m_closedWindows.removeIf(
+        [](const QPointer<ForceDeleteWindow>& window) { return window.isNull(); });
+    if (m_window) {
+        m_closedWindows.append(m_window);
+    }
     m_window.clear();
 }
 

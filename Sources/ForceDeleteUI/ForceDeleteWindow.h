@@ -56,10 +56,13 @@ public:
 
 private:
     void windowWillClose();
+    void forgetWindow();
 
     std::unique_ptr<PrivilegedHelperClient> m_helper;
     std::unique_ptr<ForceDeleteModel> m_model;
     QPointer<ForceDeleteWindow> m_window;
+    // Windows closed but not yet deleted (they delete themselves at the next turn).
+    QList<QPointer<ForceDeleteWindow>> m_closedWindows;
 };
 
 // Force delete on the running system: the file environment with the desktop's applications, the

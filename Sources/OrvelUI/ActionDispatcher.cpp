@@ -2,6 +2,7 @@
 
 #include "AwakeKit/AwakeController.h"
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/SettingsStore.h"
@@ -14,8 +15,6 @@
 #include "OrvelUI/Seams/ForceDeleteSeam.h"
 #include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/StatusItemController.h"
-
-#include <QThreadPool>
 
 #include <cerrno>
 #include <unistd.h>
@@ -453,7 +452,7 @@ void ActionDispatcher::runTabDiagnostic(std::optional<QString> bundleIdentifier)
         return;
     }
     auto reader = controls.frontmostTabReader();
-    QThreadPool::globalInstance()->start([browser, reader, write] {
+    backgroundPool()([browser, reader, write] {
         write(QStringLiteral("[sekme] ") + browser + QStringLiteral(" sorgulanıyor…"));
         const std::optional<QUrl> address = reader(browser);
         const QString host = address && !address->host().isEmpty()

@@ -6,37 +6,30 @@
 #include "Platform/Focus/FullScreenProbe.h"
 #include "Platform/ScreenLock/ScreenLockSource.h"
 
-#include <QThreadPool>
+#include <utility>
 
 namespace orvel {
 
 namespace {
-// One thread of its own for the probe passes, kept for the life of the process. The shared
-// pool would hand each pass to whichever of its threads is free and let idle ones time out and
-// be made again, waking several threads every few seconds for one pass's work.
-QThreadPool& probeThread() {
-    static QThreadPool* const pool = [] {
-        auto* created = new QThreadPool;
-        created->setObjectName(QStringLiteral("PresenceProbe"));
-        created->setMaxThreadCount(1);
-        created->setExpiryTimeout(-1);
-        return created;
-    }();
-    return *pool;
+// One lane for the probe passes of the process, so that passes never overlap and wake one pool
+// thread at a time. It lives on the process's pool, which is finished before static teardown.
+BackgroundExecutor probeLane() {
+    static const BackgroundExecutor lane = serialBackgroundExecutor();
+    return lane;
 }
 } // namespace
 
 PresenceMonitor::Environment PresenceMonitor::Environment::system() {
     return Environment{&QtScheduler::shared(), &ScreenLockSource::system(),
-                       &FocusStatusCenter::system(), &FullScreenProbe::system(),
-                       [](std::function<void()> work) { probeThread().start(std::move(work)); }};
+                       &FocusStatusCenter::system(), &FullScreenProbe::system(), probeLane()};
 }
 
 PresenceMonitor::PresenceMonitor(CaptureDevices& captureDevices, Environment environment,
                                  QObject* parent)
     : QObject(parent)
     , m_captureDevices(&captureDevices)
-    , m_environment(std::move(environment)) {}
+    , m_environment(std::move(environment))
+    , m_background(*m_environment.scheduler, m_environment.runDetached) {}
 
 PresenceMonitor::~PresenceMonitor() = default;
 
@@ -55,8 +48,8 @@ void PresenceMonitor::start() {
     const int changesBefore = m_lockChanges;
     m_environment.screenLock->queryLocked(
         [this, generation, changesBefore,
-         lifetime = std::weak_ptr<bool>(m_lifetime)](std::optional<bool> locked) {
-            if (lifetime.expired() || !m_isStarted || generation != m_generation ||
+         lifetime = m_background.ticket()](std::optional<bool> locked) {
+            if (!lifetime.isCurrent() || !m_isStarted || generation != m_generation ||
                 changesBefore != m_lockChanges || !locked) {
                 return;
             }
@@ -72,21 +65,19 @@ void PresenceMonitor::stop() {
 }
 
 void PresenceMonitor::probe(int generation, double interval) {
-    // The devices and the interval are copied, so the pass needs nothing of the monitor.
-    m_environment.runDetached([devices = m_captureDevices, scheduler = m_environment.scheduler,
-                               generation, interval, lifetime = std::weak_ptr<bool>(m_lifetime),
-                               this] {
-        const bool cameraInUse = devices->isCameraInUse();
-        const bool microphoneInUse = devices->isMicrophoneInUse();
-        scheduler->post([=, this] {
-            if (lifetime.expired() || generation != m_generation) {
+    // The devices are copied, so the pass needs nothing of the monitor.
+    m_background.run(
+        [devices = m_captureDevices] {
+            return std::pair{devices->isCameraInUse(), devices->isMicrophoneInUse()};
+        },
+        [this, generation, interval](std::pair<bool, bool> inUse) {
+            if (generation != m_generation) {
                 return;
             }
-            publish(cameraInUse, microphoneInUse);
+            publish(inUse.first, inUse.second);
             m_pollTask = m_environment.scheduler->after(
                 interval, [this, generation, interval] { probe(generation, interval); });
         });
-    });
 }
 
 void PresenceMonitor::publish(bool camera, bool microphone) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Suppression.h"
@@ -42,9 +43,9 @@ public:
         ScreenLockSource* screenLock = nullptr;
         FocusStatusCenter* focus = nullptr;
         FullScreenProbe* fullScreen = nullptr;
-        std::function<void(std::function<void()>)> runDetached;
+        BackgroundExecutor runDetached;
 
-        // The session's services, and one probe thread kept for the life of the process.
+        // The session's services, and one probe lane for the whole process.
         static Environment system();
     };
 
@@ -100,7 +101,8 @@ private:
     int m_generation = 0;
     // Lock announcements seen so far: a lock query answered after one is out of date.
     int m_lockChanges = 0;
-    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+    // Runs the probe passes; nothing reaches a monitor that is gone.
+    BackgroundRunner m_background;
 };
 
 } // namespace orvel

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -210,28 +209,13 @@ void AutomationRuleEditor::fillMenu() {
 }
 
 void AutomationRuleEditor::startReadingApplications(ApplicationsReader reader) {
-    // Some hundred files: read on a worker, handed back through the application object, which
-    // outlives this sheet; the pointer is only looked at on the interface thread.
-    QPointer<AutomationRuleEditor> self(this);
-    QThreadPool::globalInstance()->start([self, reader = std::move(reader)] {
-        QList<ApplicationEntry> applications = reader();
-        QCoreApplication* application = QCoreApplication::instance();
-        if (application == nullptr) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            application,
-            [self, applications = std::move(applications)]() mutable {
-                if (!self) {
-                    return;
-                }
-                self->m_applications = std::move(applications);
-                self->fillMenu();
-                // Lines name their applications as the entries do.
-                self->rebuildActions();
-                emit self->applicationsRead();
-            },
-            Qt::QueuedConnection);
+    // Some hundred files: read on the pool; the answer is dropped if the sheet is gone by then.
+    m_background.run(std::move(reader), [this](QList<ApplicationEntry> applications) {
+        m_applications = std::move(applications);
+        fillMenu();
+        // Lines name their applications as the entries do.
+        rebuildActions();
+        emit applicationsRead();
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/AutomationDefinitions.h"
 #include "SettingsUI/SettingsComponents.h"
 #include "SettingsUI/TriggerSystemLists.h"
@@ -88,6 +90,10 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_delete = nullptr;
+    // Reads the applications on the pool and hands them to the application's event loop while
+    // the sheet lives.
+    QtScheduler m_interfaceThread;
+    BackgroundRunner m_background{m_interfaceThread};
 };
 
 // The automation tab: the meeting automation rules, each switchable in place and edited in a

@@ -15,10 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <QStorageInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -223,34 +221,20 @@ void ReadingTriggerSystemLists::refresh() {
         return;
     }
     m_reading = true;
-    // The answer comes back through the application object, which outlives this one; the
-    // pointer is only looked at on the interface thread, where this object is destroyed.
-    QPointer<ReadingTriggerSystemLists> self(this);
-    QThreadPool::globalInstance()->start([self, readers = m_readers] {
-        TriggerSystemSnapshot snapshot = readTriggerSystemSnapshot(readers);
-        QCoreApplication* application = QCoreApplication::instance();
-        if (application == nullptr) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            application,
-            [self, snapshot = std::move(snapshot)]() mutable {
-                if (!self) {
-                    return;
-                }
-                self->m_reading = false;
-                const bool differs = snapshot != self->m_snapshot;
-                self->m_snapshot = std::move(snapshot);
-                if (self->m_readAgain) {
-                    self->m_readAgain = false;
-                    self->refresh();
-                }
-                if (differs) {
-                    emit self->changed();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    // Read on the pool; the answer is dropped if this object is gone by then.
+    m_background.run([readers = m_readers] { return readTriggerSystemSnapshot(readers); },
+                     [this](TriggerSystemSnapshot snapshot) {
+                         m_reading = false;
+                         const bool differs = snapshot != m_snapshot;
+                         m_snapshot = std::move(snapshot);
+                         if (m_readAgain) {
+                             m_readAgain = false;
+                             refresh();
+                         }
+                         if (differs) {
+                             emit changed();
+                         }
+                     });
 }
 
 } // namespace orvel

@@ -6,6 +6,9 @@
 // The trigger editor offers them in its menus, so they must come from the same readers as the
 // environment the triggers are evaluated against; otherwise a picked name would never match.
 
+#include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/QtScheduler.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -131,6 +134,9 @@ private:
     TriggerSystemSnapshot m_snapshot;
     bool m_reading = false;
     bool m_readAgain = false;
+    // Reads on the pool and hands the lists to the application's event loop while this lives.
+    QtScheduler m_interfaceThread;
+    BackgroundRunner m_background{m_interfaceThread};
 };
 
 } // namespace orvel

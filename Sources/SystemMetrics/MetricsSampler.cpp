@@ -1,12 +1,7 @@
 #include "SystemMetrics/MetricsSampler.h"
 
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <limits>
-#include <mutex>
-#include <pthread.h>
-#include <thread>
 
 namespace orvel {
 
@@ -64,81 +59,28 @@ void MetricsSamplerCore::invalidateAll() {
     m_latest = MetricsSnapshot();
 }
 
-struct MetricsSampler::Worker {
-    MetricsSamplerCore core;
-    Scheduler& replies;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> requests;
-    bool stopping = false;
-    std::thread thread;
-
-    Worker(MetricSources sources, Scheduler& replyScheduler)
-        : core(std::move(sources))
-        , replies(replyScheduler) {
-        thread = std::thread([this] { run(); });
-    }
-
-    ~Worker() {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            requests.clear();
-        }
-        wake.notify_one();
-        thread.join();
-    }
-
-    void enqueue(std::function<void()> request) {
-        {
-            std::lock_guard lock(mutex);
-            requests.push_back(std::move(request));
-        }
-        wake.notify_one();
-    }
-
-    void run() {
-        pthread_setname_np(pthread_self(), "orvel-metrics");
-        for (;;) {
-            std::function<void()> request;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping || !requests.empty(); });
-                if (stopping) {
-                    return;
-                }
-                request = std::move(requests.front());
-                requests.pop_front();
-            }
-            request();
-        }
-    }
-};
-
 MetricsSampler::MetricsSampler(MetricSources sources, Scheduler& replies)
-    : m_worker(std::make_unique<Worker>(std::move(sources), replies)) {}
+    : m_core(std::make_shared<MetricsSamplerCore>(std::move(sources)))
+    , m_background(replies, serialBackgroundExecutor()) {}
 
 MetricsSampler::~MetricsSampler() = default;
 
 void MetricsSampler::tick(TimeInterval now, MetricDemand demand, MetricPace pace, TickDone done) {
-    Worker* worker = m_worker.get();
-    worker->enqueue([worker, now, demand, pace, done = std::move(done)]() mutable {
-        MetricsSnapshot snapshot = worker->core.tick(now, demand, pace);
-        if (done) {
-            worker->replies.post(
-                [done = std::move(done), snapshot = std::move(snapshot)] { done(snapshot); });
-        }
-    });
+    m_background.run([core = m_core, now, demand, pace] { return core->tick(now, demand, pace); },
+                     [done = std::move(done)](const MetricsSnapshot& snapshot) {
+                         if (done) {
+                             done(snapshot);
+                         }
+                     });
 }
 
 void MetricsSampler::invalidateAll(std::function<void()> done) {
-    Worker* worker = m_worker.get();
-    worker->enqueue([worker, done = std::move(done)]() mutable {
-        worker->core.invalidateAll();
-        if (done) {
-            worker->replies.post(std::move(done));
-        }
-    });
+    m_background.run([core = m_core] { core->invalidateAll(); },
+                     [done = std::move(done)] {
+                         if (done) {
+                             done();
+                         }
+                     });
 }
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 #include "SystemMetrics/MetricDemand.h"
 #include "SystemMetrics/MetricReadings.h"
@@ -39,10 +40,11 @@ private:
     MetricsSnapshot m_latest;
 };
 
-// The sampler on a thread of its own, so that no probe runs on the interface thread. Requests
-// run one at a time in the order they arrive; each answer comes back through
-// `replies.post`, on the interface thread. Destroying the sampler waits for a pass under way
-// and drops the requests that have not started; their answers never come.
+// The sampler on a serial lane of the process's pool, so that no probe runs on the interface
+// thread. Requests run one at a time in the order they arrive; each answer comes back through
+// `replies.post`, on the interface thread. Destroying the sampler never waits: a pass under way
+// ends on its own (it holds the sources), the requests that have not started are dropped, and
+// no answer comes any more.
 class MetricsSampler final {
 public:
     MetricsSampler(MetricSources sources, Scheduler& replies);
@@ -58,10 +60,9 @@ public:
     void tick(TimeInterval now, MetricDemand demand, MetricPace pace, TickDone done);
     void invalidateAll(std::function<void()> done = {});
 
-    struct Worker;
-
 private:
-    std::unique_ptr<Worker> m_worker;
+    std::shared_ptr<MetricsSamplerCore> m_core;
+    BackgroundRunner m_background;
 };
 
 } // namespace orvel

@@ -17,7 +17,7 @@ MetricsSamplingLoop::MetricsSamplingLoop(Scheduler& scheduler, MetricsSampler& s
     , m_sampler(sampler)
     , m_request(std::move(request))
     , m_publish(std::move(publish))
-    , m_self(std::make_shared<MetricsSamplingLoop*>(this)) {}
+    , m_lifetime(scheduler) {}
 
 MetricsSamplingLoop::~MetricsSamplingLoop() = default;
 
@@ -37,11 +37,11 @@ void MetricsSamplingLoop::stop() {
 
 void MetricsSamplingLoop::pass() {
     const SamplingRequest request = m_request ? m_request() : SamplingRequest{};
-    std::weak_ptr<MetricsSamplingLoop*> weakSelf = m_self;
     m_sampler.tick(m_scheduler.monotonicNow(), request.demand, request.pace,
-                   [weakSelf, generation = m_generation](const MetricsSnapshot& snapshot) {
-                       if (const auto self = weakSelf.lock()) {
-                           (*self)->passDone(generation, snapshot);
+                   [this, alive = m_lifetime.ticket(),
+                    generation = m_generation](const MetricsSnapshot& snapshot) {
+                       if (alive.isCurrent()) {
+                           passDone(generation, snapshot);
                        }
                    });
 }
@@ -49,9 +49,9 @@ void MetricsSamplingLoop::pass() {
 void MetricsSamplingLoop::passDone(std::uint64_t generation, const MetricsSnapshot& snapshot) {
     if (m_publish) {
         // Publishing may end the loop's owner, and the loop with it.
-        const std::weak_ptr<MetricsSamplingLoop*> alive = m_self;
+        const BackgroundTicket alive = m_lifetime.ticket();
         m_publish(snapshot);
-        if (alive.expired()) {
+        if (!alive.isCurrent()) {
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 #include "SystemMetrics/MetricDemand.h"
 #include "SystemMetrics/MetricReadings.h"
@@ -60,7 +61,9 @@ private:
     std::uint64_t m_generation = 0;
     TaskHandle m_wait;
     // Answers that arrive after the loop is gone are dropped.
-    std::shared_ptr<MetricsSamplingLoop*> m_self;
+    // Lapses when the loop goes: a pass answered later, or a publish that ended the loop, finds
+    // it gone.
+    BackgroundRunner m_lifetime;
 };
 
 } // namespace orvel

@@ -29,7 +29,7 @@ SystemMetricsStore::SystemMetricsStore(MetricSources sources, Scheduler& schedul
     , m_scheduler(scheduler)
     , m_sessionEvents(std::move(sessionEvents))
     , m_sampler(std::make_unique<MetricsSampler>(std::move(sources), scheduler))
-    , m_self(std::make_shared<SystemMetricsStore*>(this)) {
+    , m_lifetime(scheduler) {
     m_loop = std::make_unique<MetricsSamplingLoop>(
         m_scheduler, *m_sampler,
         [this] {
@@ -43,10 +43,9 @@ SystemMetricsStore::SystemMetricsStore(QObject* parent)
     : SystemMetricsStore(standardSources(), QtScheduler::shared(), nullptr, parent) {}
 
 SystemMetricsStore::~SystemMetricsStore() {
-    m_self.reset();
     m_wakeObserver.reset();
     m_loop.reset();
-    // Waits for a pass under way; its answer is dropped.
+    // A pass under way ends on its own; its answer is dropped.
     m_sampler.reset();
 }
 
@@ -106,13 +105,12 @@ void SystemMetricsStore::start() {
     m_hasStarted = true;
     m_wakeObserver = m_sessionEvents ? std::make_unique<SystemEventObserver>(m_sessionEvents)
                                      : std::make_unique<SystemEventObserver>();
-    const std::weak_ptr<SystemMetricsStore*> weakSelf = m_self;
-    m_wakeObserver->start([weakSelf](SystemEvent event) {
+    m_wakeObserver->start([this, alive = m_lifetime.ticket()](SystemEvent event) {
         if (event != SystemEvent::didWake) {
             return;
         }
-        if (const auto self = weakSelf.lock()) {
-            (*self)->didWake();
+        if (alive.isCurrent()) {
+            didWake();
         }
     });
 }

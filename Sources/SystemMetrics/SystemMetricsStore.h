@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 #include "SystemMetrics/MetricDemand.h"
 #include "SystemMetrics/MetricHistory.h"
@@ -110,7 +111,8 @@ private:
     bool m_hasStarted = false;
     bool m_isDemo = false;
     // The wake handler's invalidation finds the store through this, or finds it gone.
-    std::shared_ptr<SystemMetricsStore*> m_self;
+    // Lapses when the store goes: a wake announced later finds it gone.
+    BackgroundRunner m_lifetime;
 };
 
 } // namespace orvel

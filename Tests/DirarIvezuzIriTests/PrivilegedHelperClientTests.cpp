@@ -1,10 +1,12 @@
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 #include "DirarIvezuzIri/PrivilegedHelperService.h"
 #include "DirarIvezuzIri/ProtectedPaths.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/HelperRegistration.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
 
+#include "TestSupport/BoundedWaits.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDir>
@@ -356,4 +358,54 @@ TEST_F(HelperClientFixture, AbandoningStopsTheWaitAndSendsNoFurtherRemoval) {
     EXPECT_FALSE(client->remove(QUrl::fromLocalFile(next)));
     EXPECT_TRUE(QFileInfo::exists(next));
     EXPECT_EQ(helper.authorizations, 1);
+}
+
+namespace {
+
+// A service manager whose state question waits at a gate, as systemd does while it is busy.
+class GatedRegistration final : public ipc::HelperRegistration {
+public:
+    testsupport::BoundedGate gate;
+    std::expected<HelperUnitState, RegistrationError> state() override {
+        gate.pass();
+        return HelperUnitState::enabled;
+    }
+    std::expected<void, RegistrationError> enableAndStart() override { return {}; }
+};
+
+} // namespace
+
+TEST(PrivilegedHelperClientLifetime,
+     AClientDestroyedDuringItsRegistrationNeitherWaitsNorHearsOfIt) {
+    auto registration = std::make_shared<GatedRegistration>();
+    ManualScheduler scheduler;
+    PrivilegedHelperClient::Options options;
+    options.socketPath = QStringLiteral("/nonexistent/helper.sock");
+    options.scheduler = &scheduler;
+    auto client = std::make_unique<PrivilegedHelperClient>(registration, options);
+    int changes = 0;
+    QObject::connect(client.get(), &PrivilegedHelperClient::statusChanged, [&] { ++changes; });
+    client->registerHelper();
+    ASSERT_TRUE(registration->gate.waitArrived());
+    client.reset();
+    EXPECT_FALSE(registration->gate.timedOut()) << "the client's destruction waited";
+    registration->gate.open();
+    ASSERT_TRUE(registration->gate.waitPassed());
+    scheduler.runPosted();
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(PrivilegedHelperClientLifetime, TheStatusArrivesThroughTheGivenScheduler) {
+    auto registration = std::make_shared<ipc::InProcessHelperRegistration>();
+    registration->setState(HelperUnitState::enabled);
+    ManualScheduler scheduler;
+    PrivilegedHelperClient::Options options;
+    options.socketPath = QStringLiteral("/nonexistent/helper.sock");
+    options.scheduler = &scheduler;
+    PrivilegedHelperClient client(registration, options);
+    client.registerHelper();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return client.status() == PrivilegedHelperStatus::ready();
+    }));
 }

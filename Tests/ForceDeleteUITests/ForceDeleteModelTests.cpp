@@ -1,5 +1,6 @@
 #include "ForceDeleteTestSupport.h"
 #include "ForceDeleteUI/ForceDeleteModel.h"
+#include "TestSupport/BoundedWaits.h"
 #include "TestSupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,24 @@ TEST_F(ForceDeleteModelTest, ANewRunWaitsUntilTheCancelledOneHasEndedItsItem) {
 
     runAndSettle();
     EXPECT_EQ(operations->removed(), (QList<QUrl>{plain, locked}));
+}
+
+// Closing the window while an item is being deleted must not freeze the interface until the
+// deletion ends: the deletion goes on by itself and reports to nothing.
+TEST_F(ForceDeleteModelTest, DestroyingTheModelDuringADeletionDoesNotWaitForIt) {
+    addAndSettle({plain});
+    operations->hold();
+    model->run();
+    ASSERT_TRUE(settleUntil(scheduler, [&] { return operations->removalsBegun() == 1; }));
+    {
+        testsupport::Watchdog watchdog([&] { operations->release(); });
+        model.reset();
+        EXPECT_FALSE(watchdog.fired()) << "the model's destruction waited for the deletion";
+    }
+    operations->release();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return operations->removed() == QList<QUrl>{plain}; }));
+    scheduler.runPosted();
 }
 
 TEST_F(ForceDeleteModelTest, CancellingWhileIdleChangesNothing) {

@@ -9,12 +9,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -449,6 +451,23 @@ TEST_F(ForceDeleteWindowTest, PresentingOpensOneWindowAndClosingCancelsTheRun) {
     // The header's close button.
     controller.window()->view()->findChildren<OvIconButton*>().front()->click();
     EXPECT_FALSE(controller.isOpen());
+}
+
+// A closed window deletes itself only at the event loop's next turn, and the refresh its view
+// queued on closing would run before that: no window may outlive the model, which goes with the
+// controller.
+TEST_F(ForceDeleteWindowTest, NoClosedWindowOutlivesTheController) {
+    QPointer<ForceDeleteWindow> window;
+    {
+        ForceDeleteWindowController controller(std::make_unique<ForceDeleteModel>(
+            scheduler, environment, related, operations, helper.client));
+        controller.present({plain});
+        window = controller.window();
+        ASSERT_FALSE(window.isNull());
+        controller.close();
+    }
+    EXPECT_TRUE(window.isNull());
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -220,13 +220,20 @@ TEST(MetricsSampler, SourcesRunOffTheCallingThreadAndAnswersComeBackThroughThePo
 TEST(MetricsSampler, DestroyingTheSamplerDropsRequestsNotYetStarted) {
     ManualScheduler scheduler;
     int answers = 0;
-    std::atomic<bool> started = false;
-    std::atomic<bool> release = false;
+    // Held by the source: destroying the sampler does not wait for the pass under way, which may
+    // still read these after the test has returned.
+    struct Gate {
+        std::atomic<bool> started = false;
+        std::atomic<bool> release = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    std::atomic<bool>& started = gate->started;
+    std::atomic<bool>& release = gate->release;
     {
         auto slow = std::make_shared<RecordingSource>(MetricID::cpu, 0, 0);
-        slow->write = [&](MetricsSnapshot&) {
-            started = true;
-            while (!release) {
+        slow->write = [gate](MetricsSnapshot&) {
+            gate->started = true;
+            while (!gate->release) {
                 std::this_thread::yield();
             }
         };

@@ -106,10 +106,10 @@ void BluetoothModule::deactivate() {
 void BluetoothModule::installObservers() {
     m_isInstalling = true;
     const bool observing = m_center->startObserving();
-    const std::weak_ptr<int> alive = m_alive;
+    const BackgroundTicket alive = m_lifetime.ticket();
     const int run = m_run;
     m_center->refresh([this, alive, run, observing] {
-        if (!alive.expired() && run == m_run) {
+        if (alive.isCurrent() && run == m_run) {
             finishInstalling(observing);
         }
     });
@@ -150,10 +150,10 @@ void BluetoothModule::startFallbackPolling() {
 
 void BluetoothModule::schedulePoll() {
     m_pollTask = m_scheduler.schedule(fallbackPollInterval, fallbackPollTolerance, [this] {
-        const std::weak_ptr<int> alive = m_alive;
+        const BackgroundTicket alive = m_lifetime.ticket();
         const int run = m_run;
         m_center->refresh([this, alive, run] {
-            if (alive.expired() || run != m_run || m_state.kind != State::Kind::polling) {
+            if (!alive.isCurrent() || run != m_run || m_state.kind != State::Kind::polling) {
                 return;
             }
             const QList<Device> current = currentlyConnectedDevices();

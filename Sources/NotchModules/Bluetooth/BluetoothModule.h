@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QList>
@@ -130,7 +131,8 @@ private:
     int m_run = 0;
     // The first read after the set-up is on its way.
     bool m_isInstalling = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Lapses when the module goes: a refresh that answers later finds nothing to update.
+    BackgroundRunner m_lifetime{m_scheduler};
 };
 
 } // namespace orvel

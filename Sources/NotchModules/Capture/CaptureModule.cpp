@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 namespace orvel {
 
@@ -77,11 +76,6 @@ CaptureModule::CaptureModule(Services services, Scheduler& scheduler, std::funct
                              QObject* parent)
     : NotchModule(true, parent)
     , m_pasteboard(std::move(services.pasteboard))
-    , m_background(services.background
-                       ? std::move(services.background)
-                       : std::function<void(std::function<void()>)>([](std::function<void()> work) {
-                             QThreadPool::globalInstance()->start(std::move(work));
-                         }))
     , m_scheduler(scheduler)
     , m_now(now ? std::move(now) : std::function<Date()>([] {
         return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
@@ -89,7 +83,8 @@ CaptureModule::CaptureModule(Services services, Scheduler& scheduler, std::funct
     , m_displayName(localized(module, QStringLiteral("Ekran görüntüsü")))
     , m_capturer(std::move(services.screenCapture))
     , m_overlay(std::make_unique<CaptureOverlayController>(services.screens))
-    , m_directory(defaultDirectory()) {}
+    , m_directory(defaultDirectory())
+    , m_background(scheduler, std::move(services.background)) {}
 
 CaptureModule::~CaptureModule() = default;
 
@@ -164,19 +159,16 @@ void CaptureModule::perform(const CaptureTarget& target) {
     // written to a slow disk.
     const std::optional<QString> folder = m_directory;
     const QString fileName = folder ? captureFileName(m_now(), Calendar::current()) : QString();
-    QPointer<CaptureModule> self(this);
-    Scheduler* scheduler = &m_scheduler;
-    m_background([self, scheduler, image = std::move(*image), folder, fileName] {
-        Encoded encoded{ScreenCapturer::encode(image), std::nullopt, folder.value_or(QString())};
-        if (encoded.png && folder) {
-            encoded.file = writeNewFile(*folder, fileName, *encoded.png);
-        }
-        scheduler->post([self, encoded] {
-            if (self) {
-                self->finish(encoded);
+    m_background.run(
+        [image = std::move(*image), folder, fileName] {
+            Encoded encoded{ScreenCapturer::encode(image), std::nullopt,
+                            folder.value_or(QString())};
+            if (encoded.png && folder) {
+                encoded.file = writeNewFile(*folder, fileName, *encoded.png);
             }
-        });
-    });
+            return encoded;
+        },
+        [this](const Encoded& encoded) { finish(encoded); });
 }
 
 void CaptureModule::fail(const CaptureFailure& failure) {

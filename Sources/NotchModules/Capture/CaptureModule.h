@@ -4,6 +4,7 @@
 #include "CaptureKit/CaptureTypes.h"
 #include "CaptureKit/ScreenCapturer.h"
 #include "NotchKit/NotchModule.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -44,9 +45,9 @@ public:
         std::shared_ptr<ScreenCaptureService> screenCapture;
         // The screens the overlay covers; the system's when null.
         const ScreenList* screens = nullptr;
-        // Runs work off the interface thread (encoding and writing a capture); the global
-        // thread pool when empty.
-        std::function<void(std::function<void()>)> background;
+        // Runs work off the interface thread (encoding and writing a capture); the process's
+        // pool when empty.
+        BackgroundExecutor background;
     };
 
     // Empty `now` reads the system clock.
@@ -107,7 +108,6 @@ private:
     void setLastFailure(std::optional<CaptureFailure> failure);
 
     std::shared_ptr<Pasteboard> m_pasteboard;
-    std::function<void(std::function<void()>)> m_background;
     Scheduler& m_scheduler;
     std::function<Date()> m_now;
     QString m_displayName;
@@ -120,6 +120,8 @@ private:
     // Captures waiting for the screen to settle, and the take-backs of events (never cancelled:
     // each clears whatever event is pending then).
     std::vector<TaskHandle> m_tasks;
+    // Encodes and writes captures; what it has not delivered when the module goes is dropped.
+    BackgroundRunner m_background;
 };
 
 } // namespace orvel

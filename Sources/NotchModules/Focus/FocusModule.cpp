@@ -9,7 +9,6 @@
 #include "Platform/Focus/FocusStatusCenter.h"
 
 #include <QHBoxLayout>
-#include <QThreadPool>
 
 namespace orvel {
 
@@ -35,16 +34,15 @@ FocusModule::Probe FocusModule::systemProbe() {
 }
 
 FocusModule::Runner FocusModule::threadPoolRunner() {
-    return
-        [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    return backgroundPool();
 }
 
 FocusModule::FocusModule(Probe probe, Scheduler& scheduler, Runner runner, QObject* parent)
     : NotchModule(true, parent)
     , m_probe(std::move(probe))
     , m_scheduler(scheduler)
-    , m_runner(runner ? std::move(runner) : threadPoolRunner())
-    , m_displayName(localized(module, QStringLiteral("Odaklanma"))) {}
+    , m_displayName(localized(module, QStringLiteral("Odaklanma")))
+    , m_background(scheduler, std::move(runner)) {}
 
 FocusModule::~FocusModule() = default;
 
@@ -74,16 +72,8 @@ void FocusModule::pollPass(int run) {
 }
 
 void FocusModule::read(std::function<void(FocusReading)> then) {
-    const std::weak_ptr<int> alive = m_alive;
-    Scheduler* scheduler = &m_scheduler;
-    m_runner([probe = m_probe, scheduler, alive, then = std::move(then)] {
-        const FocusReading reading = probe();
-        scheduler->post([alive, then, reading] {
-            if (!alive.expired()) {
-                then(reading);
-            }
-        });
-    });
+    m_background.run([probe = m_probe] { return probe(); },
+                     [then = std::move(then)](FocusReading reading) { then(reading); });
 }
 
 void FocusModule::requestAuthorization(std::function<void()> done) {

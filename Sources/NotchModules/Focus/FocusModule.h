@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ class FocusModule final : public NotchModule {
 public:
     using Probe = std::function<FocusReading()>;
     // Runs a probe's work away from the interface thread.
-    using Runner = std::function<void(std::function<void()> work)>;
+    using Runner = BackgroundExecutor;
 
     static constexpr const char* moduleID = "focus";
     static constexpr double paneWidth = 760;
@@ -41,7 +42,7 @@ public:
     // The desktop's state through the session's Focus centre (created here if not yet, so call
     // it on the interface thread); the probe it gives may run on any thread.
     [[nodiscard]] static Probe systemProbe();
-    // Runs work on the global thread pool.
+    // Runs work on the process's pool.
     [[nodiscard]] static Runner threadPoolRunner();
 
     // An empty `runner` uses the thread pool.
@@ -98,7 +99,6 @@ private:
 
     Probe m_probe;
     Scheduler& m_scheduler;
-    Runner m_runner;
     QString m_displayName;
     bool m_isFocused = false;
     bool m_isAuthorized = false;
@@ -110,7 +110,8 @@ private:
     // The take-backs of hints: never cancelled, each clears whatever hint is pending then.
     std::vector<TaskHandle> m_clears;
     std::function<void()> m_openFocusSettings;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Reads off the interface thread; nothing is delivered once the module is gone.
+    BackgroundRunner m_background;
 };
 
 } // namespace orvel

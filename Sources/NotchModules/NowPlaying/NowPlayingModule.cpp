@@ -13,7 +13,8 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QThreadPool>
+
+#include <variant>
 
 namespace orvel {
 
@@ -81,13 +82,8 @@ NowPlayingModule::NowPlayingModule(NowPlayingServices services, Scheduler& sched
     , m_clock(clock ? std::move(clock) : std::function<Date()>([] {
         return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
     }))
-    , m_displayName(localized(module, QStringLiteral("Şu an çalan"))) {
-    if (!m_services.runDetached) {
-        m_services.runDetached = [](std::function<void()> work) {
-            QThreadPool::globalInstance()->start(std::move(work));
-        };
-    }
-}
+    , m_displayName(localized(module, QStringLiteral("Şu an çalan")))
+    , m_background(scheduler, m_services.runDetached) {}
 
 NowPlayingModule::~NowPlayingModule() {
     // Answers still on their way find the module gone (they hold it weakly).
@@ -158,32 +154,32 @@ void NowPlayingModule::schedulePoll(TimeInterval delay) {
 void NowPlayingModule::refresh(bool continuesPolling) {
     const std::uint64_t activation = m_activation;
     const std::uint64_t pass = ++m_passesStarted;
-    QPointer<NowPlayingModule> self(this);
     auto running = m_services.runningPlayers;
     auto probe = m_services.probe;
     auto outputDevice = m_services.outputDevice;
-    Scheduler* scheduler = &m_scheduler;
-    detach([=] {
-        PassResult result;
-        const QList<NowPlayingPlayer> players = running ? running() : QList<NowPlayingPlayer>();
-        // No player, no question to any player.
-        if (!players.isEmpty() && probe) {
-            result.reading = probe(players);
-        }
-        result.outputDevice = outputDevice ? outputDevice() : std::nullopt;
-        scheduler->post([self, activation, pass, continuesPolling, result] {
-            if (!self || activation != self->m_activation || !self->m_isActive) {
+    m_background.run(
+        [running, probe, outputDevice] {
+            PassResult result;
+            const QList<NowPlayingPlayer> players = running ? running() : QList<NowPlayingPlayer>();
+            // No player, no question to any player.
+            if (!players.isEmpty() && probe) {
+                result.reading = probe(players);
+            }
+            result.outputDevice = outputDevice ? outputDevice() : std::nullopt;
+            return result;
+        },
+        [this, activation, pass, continuesPolling](const PassResult& result) {
+            if (activation != m_activation || !m_isActive) {
                 return;
             }
-            if (pass > self->m_passApplied) {
-                self->m_passApplied = pass;
-                self->apply(result);
+            if (pass > m_passApplied) {
+                m_passApplied = pass;
+                apply(result);
             }
             if (continuesPolling) {
-                self->schedulePoll(self->m_pollInterval);
+                schedulePoll(m_pollInterval);
             }
         });
-    });
 }
 
 void NowPlayingModule::apply(const PassResult& result) {
@@ -277,58 +273,53 @@ void NowPlayingModule::cancelArtwork() {
 
 void NowPlayingModule::fetchArtwork(const Track& track) {
     const std::uint64_t generation = ++m_artworkGeneration;
-    QPointer<NowPlayingModule> self(this);
     auto artworkProbe = m_services.artworkProbe;
-    Scheduler* scheduler = &m_scheduler;
-    detach([=] {
-        const std::optional<NowPlayingArtworkSource> source =
-            artworkProbe ? artworkProbe(track) : std::nullopt;
-        if (source && std::holds_alternative<NowPlayingArtworkData>(*source)) {
-            const QImage image = decodeNowPlayingArtwork(
-                std::get<NowPlayingArtworkData>(*source).bytes, artworkMaximumSide);
-            scheduler->post([self, generation, image] {
-                if (self) {
-                    self->setArtwork(image, generation);
-                }
-            });
-            return;
-        }
-        const std::optional<QUrl> url =
-            source ? std::optional<QUrl>(std::get<NowPlayingArtworkURL>(*source).url)
-                   : std::nullopt;
-        scheduler->post([self, generation, url] {
-            if (!self || generation != self->m_artworkGeneration) {
+    // The cover decoded here, or where to download it from (none: there is no cover).
+    using Found = std::variant<QImage, std::optional<QUrl>>;
+    m_background.run(
+        [artworkProbe, track]() -> Found {
+            const std::optional<NowPlayingArtworkSource> source =
+                artworkProbe ? artworkProbe(track) : std::nullopt;
+            if (source && std::holds_alternative<NowPlayingArtworkData>(*source)) {
+                return decodeNowPlayingArtwork(std::get<NowPlayingArtworkData>(*source).bytes,
+                                               artworkMaximumSide);
+            }
+            return source ? std::optional<QUrl>(std::get<NowPlayingArtworkURL>(*source).url)
+                          : std::nullopt;
+        },
+        [this, generation](const Found& found) {
+            if (const auto* image = std::get_if<QImage>(&found)) {
+                setArtwork(*image, generation);
                 return;
             }
+            if (generation != m_artworkGeneration) {
+                return;
+            }
+            const std::optional<QUrl>& url = std::get<std::optional<QUrl>>(found);
             if (!url) {
-                self->setArtwork(QImage(), generation);
+                setArtwork(QImage(), generation);
                 return;
             }
-            if (self->m_network == nullptr) {
-                self->m_ownNetwork = std::make_unique<QNetworkAccessManager>();
-                self->m_network = self->m_ownNetwork.get();
+            if (m_network == nullptr) {
+                m_ownNetwork = std::make_unique<QNetworkAccessManager>();
+                m_network = m_ownNetwork.get();
             }
-            QPointer<NowPlayingModule> weak = self;
-            self->m_download = std::make_unique<NowPlayingArtworkDownload>(
-                *self->m_network, self->m_scheduler, *url,
-                [weak, generation](std::optional<QByteArray> body) {
+            QPointer<NowPlayingModule> weak(this);
+            m_download = std::make_unique<NowPlayingArtworkDownload>(
+                *m_network, m_scheduler, *url, [weak, generation](std::optional<QByteArray> body) {
                     if (!weak || generation != weak->m_artworkGeneration || !body) {
                         return;
                     }
                     // Decoding is slow for a large cover; it is done off the interface thread.
-                    const QByteArray bytes = std::move(*body);
-                    Scheduler* scheduler = &weak->m_scheduler;
-                    weak->detach([weak, generation, bytes, scheduler] {
-                        const QImage image = decodeNowPlayingArtwork(bytes, artworkMaximumSide);
-                        scheduler->post([weak, generation, image] {
-                            if (weak) {
-                                weak->setArtwork(image, generation);
-                            }
+                    weak->m_background.run(
+                        [bytes = std::move(*body)] {
+                            return decodeNowPlayingArtwork(bytes, artworkMaximumSide);
+                        },
+                        [weak, generation](const QImage& image) {
+                            weak->setArtwork(image, generation);
                         });
-                    });
                 });
         });
-    });
 }
 
 void NowPlayingModule::setArtwork(const QImage& image, std::uint64_t generation) {
@@ -390,12 +381,8 @@ void NowPlayingModule::control(MediaPlayerCommand command) {
     auto send = m_services.command;
     const NowPlayingPlayer player = m_track->app;
     if (send) {
-        detach([send, player, command] { send(player, command); });
+        m_background.run([send, player, command] { send(player, command); });
     }
-}
-
-void NowPlayingModule::detach(std::function<void()> work) {
-    m_services.runDetached(std::move(work));
 }
 
 // MARK: the notch

@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchModule.h"
 #include "NotchModules/NowPlaying/NowPlayingBridge.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -30,8 +31,8 @@ struct NowPlayingServices {
     std::function<std::optional<QString>()> outputDevice;
     // Called on the interface thread whenever a player appears, vanishes or changes.
     std::function<std::unique_ptr<MediaPlayerChangeListener>(std::function<void()>)> playerChanges;
-    // Runs blocking work on another thread; the global thread pool when empty.
-    std::function<void(std::function<void()>)> runDetached;
+    // Runs blocking work on another thread; the process's pool when empty.
+    BackgroundExecutor runDetached;
 
     // The desktop's players through the bridge, and the sound server's default output.
     [[nodiscard]] static NowPlayingServices system(MediaPlayers& players = MediaPlayers::system());
@@ -120,7 +121,6 @@ private:
     void setArtwork(const QImage& image, std::uint64_t generation);
     void emitTrackChange();
     void control(MediaPlayerCommand command);
-    void detach(std::function<void()> work);
     void writeTrack(const std::optional<Track>& track, bool isPlaying);
 
     NowPlayingServices m_services;
@@ -154,6 +154,8 @@ private:
     std::unique_ptr<NowPlayingArtworkDownload> m_download;
     QNetworkAccessManager* m_network = nullptr;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    // Reads, probes and decodes off the interface thread; nothing reaches a module that is gone.
+    BackgroundRunner m_background;
 };
 
 // True exactly when the two tracks differ and there is a current one.

@@ -6,6 +6,7 @@
 #include <pulse/error.h>
 #include <pulse/stream.h>
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Localization.h"
 
 #include <atomic>
@@ -214,8 +215,9 @@ std::unique_ptr<MicrophoneRecording> PulseMicrophoneCapture::record(const Microp
                                                                     Callbacks callbacks) {
     auto state = std::make_shared<RecordingState>();
     state->callbacks = std::move(callbacks);
-    // The thread owns a share of the state and ends by itself once asked to stop.
-    std::thread(run, state, format, m_startBudget).detach();
+    // The thread owns a share of the state and ends by itself once asked to stop; the end of the
+    // application waits for it.
+    longRunningPool()([state, format, budget = m_startBudget] { run(state, format, budget); });
     return std::make_unique<PulseRecording>(state);
 }
 

@@ -147,8 +147,7 @@ FreedesktopPowerSources::FreedesktopPowerSources(QDBusConnection systemBus, Sche
     , m_bus(std::move(systemBus))
     , m_scheduler(scheduler)
     , m_options(std::move(options))
-    , m_self(std::make_shared<FreedesktopPowerSources*>(this)) {
-    m_worker.setMaxThreadCount(1);
+    , m_background(scheduler, serialBackgroundExecutor()) {
     if (m_bus.isConnected()) {
         m_serviceWatcher = new QDBusServiceWatcher(upowerService, m_bus,
                                                    QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -166,10 +165,7 @@ FreedesktopPowerSources::FreedesktopPowerSources(QDBusConnection systemBus, Sche
     refresh();
 }
 
-FreedesktopPowerSources::~FreedesktopPowerSources() {
-    m_self.reset();
-    m_worker.waitForDone();
-}
+FreedesktopPowerSources::~FreedesktopPowerSources() = default;
 
 void FreedesktopPowerSources::refresh() {
     if (m_reading) {
@@ -286,21 +282,15 @@ void FreedesktopPowerSources::readDevices(std::shared_ptr<Reading> reading,
 }
 
 void FreedesktopPowerSources::readPowerSupplyFiles() {
-    const std::weak_ptr<FreedesktopPowerSources*> weakSelf = m_self;
-    Scheduler* scheduler = &m_scheduler;
-    m_worker.start([weakSelf, scheduler, root = m_options.powerSupplyRoot] {
-        std::optional<PowerSourcesInfo> info;
-        if (QDir(root).exists()) {
-            info = powerSourcesInfo(readPowerSupplies(root));
-        }
-        // The object waits for this task before it goes, so the scheduler it was given (which
-        // outlives it) is still there.
-        scheduler->post([weakSelf, info = std::move(info)]() mutable {
-            if (const auto self = weakSelf.lock()) {
-                (*self)->finish(std::move(info), false);
+    m_background.run(
+        [root = m_options.powerSupplyRoot] {
+            std::optional<PowerSourcesInfo> info;
+            if (QDir(root).exists()) {
+                info = powerSourcesInfo(readPowerSupplies(root));
             }
-        });
-    });
+            return info;
+        },
+        [this](std::optional<PowerSourcesInfo> info) { finish(std::move(info), false); });
 }
 
 void FreedesktopPowerSources::finish(std::optional<PowerSourcesInfo> info, bool fromUPower) {

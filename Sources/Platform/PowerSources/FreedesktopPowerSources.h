@@ -1,11 +1,11 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 #include "Platform/PowerSources/PowerSources.h"
 
 #include <QDBusConnection>
 #include <QList>
-#include <QThreadPool>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -73,9 +73,9 @@ private:
     bool m_reading = false;
     bool m_readAgain = false;
     TaskHandle m_poll;
-    QThreadPool m_worker;
-    // Answers from the worker thread find the object through this, or find it gone.
-    std::shared_ptr<FreedesktopPowerSources*> m_self;
+    // Reads the power-supply files one pass at a time; a pass that ends after the object is
+    // gone reaches nothing.
+    BackgroundRunner m_background;
 };
 
 // What UPower's properties of one device mean here; nothing for devices that are not a battery

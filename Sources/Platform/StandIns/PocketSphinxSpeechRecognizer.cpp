@@ -1,5 +1,6 @@
 #include "Platform/StandIns/PocketSphinxSpeechRecognizer.h"
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Localization.h"
 
 #include <pocketsphinx.h>
@@ -110,8 +111,9 @@ public:
         , m_state(std::make_shared<DecodingState>()) {
         m_state->receiver = &m_receiver;
         // The thread holds its own share of the state and ends by itself once cancelled, so the
-        // interface thread never waits for a decoder to load or to finish a piece.
-        std::thread(decode, m_state, model, this).detach();
+        // interface thread never waits for a decoder to load or to finish a piece (the end of
+        // the application does, so that no decoder outlives it).
+        longRunningPool()([state = m_state, model, self = this] { decode(state, model, self); });
     }
 
     ~PocketSphinxAnalysis() override {

@@ -122,9 +122,9 @@ void ScheduledNotificationCenter::fire(const QString& identifier) {
         present(notification, NotificationPresentationOptions{true, true, true, false});
         return;
     }
-    m_delegate->willPresent(notification, [this, lifetime = std::weak_ptr<bool>(m_lifetime),
+    m_delegate->willPresent(notification, [this, lifetime = m_lifetime.ticket(),
                                            notification](NotificationPresentationOptions options) {
-        if (!lifetime.expired()) {
+        if (lifetime.isCurrent()) {
             present(notification, options);
         }
     });

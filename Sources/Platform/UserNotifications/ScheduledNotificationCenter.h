@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "Platform/UserNotifications/UserNotificationCenter.h"
 
 #include <map>
@@ -60,7 +61,7 @@ private:
     std::map<QString, Entry> m_pending;
     UserNotificationCenterDelegate* m_delegate = nullptr;
     // Completions handed to the delegate check this before touching the centre.
-    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+    BackgroundRunner m_lifetime{m_scheduler};
 };
 
 } // namespace orvel

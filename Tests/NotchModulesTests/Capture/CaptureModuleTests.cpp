@@ -23,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <latch>
 #include <mutex>
+#include <thread>
 
 using namespace orvel;
 
@@ -333,4 +336,71 @@ TEST_F(CaptureModuleTest, RendersTheOutcomeRows) {
         }
         EXPECT_TRUE(tinted) << (fails ? "failed" : "done");
     }
+}
+
+namespace {
+
+// Counts posts in a counter the test keeps, so that one made after the scheduler is gone shows.
+class CountingScheduler final : public Scheduler {
+public:
+    explicit CountingScheduler(std::atomic<int>& posts)
+        : m_posts(posts) {}
+    [[nodiscard]] TimeInterval monotonicNow() const override { return m_inner.monotonicNow(); }
+    [[nodiscard]] TaskHandle schedule(TimeInterval delay, TimeInterval tolerance,
+                                      std::function<void()> work) override {
+        return m_inner.schedule(delay, tolerance, std::move(work));
+    }
+    void post(std::function<void()> work) override {
+        ++m_posts;
+        m_inner.post(std::move(work));
+    }
+    void runPosted() { m_inner.runPosted(); }
+
+private:
+    std::atomic<int>& m_posts;
+    ManualScheduler m_inner;
+};
+
+} // namespace
+
+// The encoding outlives the module and the scheduler it was given (as at the end of a test or
+// when the application quits): it must not post to either.
+TEST(CaptureModuleLifetime, AnEncodingThatEndsAfterTheModuleAndItsSchedulerAreGoneDeliversNothing) {
+    std::atomic<int> posts = 0;
+    auto scheduler = std::make_unique<CountingScheduler>(posts);
+    QTemporaryDir folder;
+    auto service = std::make_shared<InProcessScreenCaptureService>();
+    ShareableContent content;
+    content.displays = {{1, QRectF(0, 0, 64, 48)}};
+    service->setContent(content);
+    service->setBackingScale(1, 1);
+    service->setMainDisplayID(1);
+    auto pasteboard = std::make_shared<InProcessPasteboard>();
+    InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 64, 48), 0)}, 0};
+    std::latch encodingStarted(1);
+    std::latch moduleGone(1);
+    std::thread encoder;
+    auto module = std::make_unique<CaptureModule>(
+        CaptureModule::Services{pasteboard, service, &screens,
+                                [&](std::function<void()> work) {
+                                    encoder = std::thread([&, work = std::move(work)] {
+                                        encodingStarted.count_down();
+                                        moduleGone.wait();
+                                        work();
+                                    });
+                                }},
+        *scheduler, [] { return origin; });
+    module->setDirectory(folder.path());
+
+    module->captureScreen();
+    scheduler->runPosted();
+    ASSERT_EQ(posts, 1) << "the capture itself is posted";
+    encodingStarted.wait();
+    module.reset();
+    scheduler.reset();
+    moduleGone.count_down();
+    encoder.join();
+    EXPECT_EQ(posts, 1);
+    EXPECT_TRUE(pasteboard->writes().isEmpty());
 }
