@@ -7,9 +7,9 @@
 #include "OrvelUI/AlertCoordinator.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
-#include "OrvelUI/Seams/ForceDeleteSeam.h"
-#include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/StatusItemController.h"
+#include "SubsystemSeams/ForceDeleteSeam.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 #include <QThreadPool>
 

@@ -4,8 +4,8 @@
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/MeetingEvent.h"
-#include "OrvelUI/Seams/ShortcutVocabulary.h"
 #include "OverlayKit/OverlayContent.h"
+#include "SubsystemSeams/ShortcutVocabulary.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "MeetingLinks/MeetingProvider.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrvelCore/MetricRules.h"
-#include "OrvelUI/Seams/SystemStatusItemSeam.h"
+#include "SubsystemSeams/SystemStatusItemSeam.h"
 #include "SystemMetrics/MetricDemand.h"
 #include "SystemMetrics/MetricReadings.h"
 

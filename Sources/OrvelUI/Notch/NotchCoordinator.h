@@ -13,8 +13,8 @@
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/MeetingBand.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
-#include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/Seams/SubsystemContext.h"
+#include "SubsystemSeams/NotchSeams.h"
 #include "SystemEvents/SystemEventObserver.h"
 
 #include <QByteArray>

@@ -7,7 +7,7 @@
 #include "NotchModules/NotificationsModule.h"
 #include "NotchModules/TimerModule.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 namespace orvel {
 

@@ -6,7 +6,7 @@
 #include "NotchModules/MenuBarModule.h"
 #include "NotchModules/WindowModule.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 
 #include "NotchModules/ShelfModule.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 namespace orvel {
 

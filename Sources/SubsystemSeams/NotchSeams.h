@@ -10,8 +10,8 @@
 #include "OrvelBase/Date.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"
-#include "OrvelUI/Seams/ShortcutVocabulary.h"
 #include "Platform/AudioDevices/AudioDevices.h"
+#include "SubsystemSeams/ShortcutVocabulary.h"
 
 #include <QList>
 #include <QString>
