@@ -34,6 +34,51 @@ function(orvel_layer target layer)
   set_property(TARGET ${target} PROPERTY ORVEL_LAYER ${layer})
   set_property(TARGET ${target} PROPERTY ORVEL_NO_GUI ${ARG_NO_GUI})
   set_property(GLOBAL APPEND PROPERTY ORVEL_LAYERED_TARGETS ${target})
+  _orvel_include_root(${target} "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# Every library publishes an include folder of its own that holds only its own headers, under the
+# name they are included by: a link <Lib> to Sources/<Lib> (Platform/<Area> to
+# Sources/Platform/<Area>, App to App). A target therefore sees the headers of the libraries it
+# links and no others, so an include of a library it does not link fails to compile, and the link
+# check above sees every dependency. The links live in the build tree, under include-roots/.
+set(ORVEL_INCLUDE_ROOTS "${PROJECT_BINARY_DIR}/include-roots")
+
+function(_orvel_include_root target folder)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "LIBRARY$")
+    return()
+  endif()
+  cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${folder}" NORMALIZE in_project)
+  if(NOT in_project)
+    message(FATAL_ERROR "orvel_layer(${target}): ${folder} is outside the project")
+  endif()
+  # A library under Sources is included as <folder below Sources>/<File>.h, any other as
+  # <folder below the project>/<File>.h.
+  set(base "${PROJECT_SOURCE_DIR}/Sources")
+  cmake_path(IS_PREFIX base "${folder}" NORMALIZE under_sources)
+  if(NOT under_sources)
+    set(base "${PROJECT_SOURCE_DIR}")
+  endif()
+  cmake_path(RELATIVE_PATH folder BASE_DIRECTORY "${base}" OUTPUT_VARIABLE name)
+  set(root "${ORVEL_INCLUDE_ROOTS}/${target}")
+  set(link "${root}/${name}")
+  cmake_path(GET link PARENT_PATH parent)
+  file(MAKE_DIRECTORY "${parent}")
+  if(IS_SYMLINK "${link}")
+    file(READ_SYMLINK "${link}" current)
+  else()
+    set(current "")
+  endif()
+  if(NOT current STREQUAL folder)
+    file(REMOVE "${link}")
+    file(CREATE_LINK "${folder}" "${link}" SYMBOLIC)
+  endif()
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE "${root}")
+  else()
+    target_include_directories(${target} PUBLIC "${root}")
+  endif()
 endfunction()
 
 function(_orvel_matches item patterns result)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DirarIvezuzIri/RunningApplications.h"
-#include "OrvelUI/Seams/ForceDeleteSeam.h"
+#include "SubsystemSeams/ForceDeleteSeam.h"
 
 #include <QObject>
 #include <QPointer>

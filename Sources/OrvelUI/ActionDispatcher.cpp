@@ -12,9 +12,9 @@
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
-#include "OrvelUI/Seams/ForceDeleteSeam.h"
-#include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/StatusItemController.h"
+#include "SubsystemSeams/ForceDeleteSeam.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 #include <cerrno>
 #include <unistd.h>

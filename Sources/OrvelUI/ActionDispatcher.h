@@ -5,8 +5,8 @@
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/MeetingEvent.h"
 #include "OrvelUI/ApplicationActions.h"
-#include "OrvelUI/Seams/ShortcutVocabulary.h"
 #include "OverlayKit/OverlayContent.h"
+#include "SubsystemSeams/ShortcutVocabulary.h"
 
 #include <QByteArray>
 #include <QObject>

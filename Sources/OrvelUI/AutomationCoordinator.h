@@ -2,7 +2,7 @@
 
 #include "Automation/AutomationRule.h"
 #include "Automation/AutomationRunner.h"
-#include "OrvelUI/Seams/AutomationSeam.h"
+#include "SubsystemSeams/AutomationSeam.h"
 
 #include <QMetaObject>
 #include <QObject>

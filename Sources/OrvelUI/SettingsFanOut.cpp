@@ -11,11 +11,11 @@
 #include "OrvelUI/AlertCoordinator.h"
 #include "OrvelUI/LoginItem.h"
 #include "OrvelUI/MeetingModel.h"
-#include "OrvelUI/Seams/AutomationSeam.h"
-#include "OrvelUI/Seams/KeepAwakeSeam.h"
-#include "OrvelUI/Seams/NotchSeams.h"
-#include "OrvelUI/Seams/ShortcutSeam.h"
-#include "OrvelUI/Seams/SystemStatusItemSeam.h"
+#include "SubsystemSeams/AutomationSeam.h"
+#include "SubsystemSeams/KeepAwakeSeam.h"
+#include "SubsystemSeams/NotchSeams.h"
+#include "SubsystemSeams/ShortcutSeam.h"
+#include "SubsystemSeams/SystemStatusItemSeam.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvelUI/Seams/ShortcutSeam.h"
+#include "SubsystemSeams/ShortcutSeam.h"
 
 #include <QObject>
 

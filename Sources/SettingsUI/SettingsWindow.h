@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OrvelUI/Seams/SettingsWindowSeam.h"
+#include "SubsystemSeams/SettingsWindowSeam.h"
 
 #include <QList>
 #include <QSize>

@@ -4,7 +4,7 @@
 #include "NotchKit/NotchModule.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/MetricRules.h"
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "SubsystemSeams/NotchSeams.h"
 #include "SystemMetrics/MetricAlerts.h"
 #include "SystemMetrics/MetricDemand.h"
 

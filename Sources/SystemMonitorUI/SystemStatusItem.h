@@ -1,8 +1,8 @@
 #pragma once
 
 #include "OrvelCore/MetricRules.h"
-#include "OrvelUI/Seams/SystemStatusItemSeam.h"
 #include "Platform/StatusItem/StatusItem.h"
+#include "SubsystemSeams/SystemStatusItemSeam.h"
 #include "SystemMetrics/MetricDemand.h"
 #include "SystemMetrics/MetricReadings.h"
 

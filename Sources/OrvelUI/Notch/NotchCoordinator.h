@@ -16,8 +16,8 @@
 #include "OrvelUI/Notch/NotchBandCoordinator.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchModuleRoster.h"
-#include "OrvelUI/Seams/NotchSeams.h"
 #include "OrvelUI/Seams/SubsystemContext.h"
+#include "SubsystemSeams/NotchSeams.h"
 #include "SystemEvents/SystemEventObserver.h"
 
 #include <QByteArray>

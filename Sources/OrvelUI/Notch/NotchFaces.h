@@ -4,7 +4,7 @@
 // coordinator itself, the module switches its modules, the meeting controls its own, and every
 // other face the hook of the first module that declared it (a default where none did).
 
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // clock jumps, dropped files and the application's notices).
 
 #include "NotchModules/NotchModuleRegistration.h"
-#include "OrvelUI/Seams/NotchSeams.h"
+#include "SubsystemSeams/NotchSeams.h"
 
 #include <QList>
 #include <QString>

@@ -15,13 +15,13 @@
 // else runs.
 
 #include "OrvelBase/Date.h"
-#include "OrvelUI/Seams/AutomationSeam.h"
-#include "OrvelUI/Seams/ForceDeleteSeam.h"
-#include "OrvelUI/Seams/KeepAwakeSeam.h"
-#include "OrvelUI/Seams/NotchSeams.h"
-#include "OrvelUI/Seams/SettingsWindowSeam.h"
-#include "OrvelUI/Seams/ShortcutSeam.h"
-#include "OrvelUI/Seams/SystemStatusItemSeam.h"
+#include "SubsystemSeams/AutomationSeam.h"
+#include "SubsystemSeams/ForceDeleteSeam.h"
+#include "SubsystemSeams/KeepAwakeSeam.h"
+#include "SubsystemSeams/NotchSeams.h"
+#include "SubsystemSeams/SettingsWindowSeam.h"
+#include "SubsystemSeams/ShortcutSeam.h"
+#include "SubsystemSeams/SystemStatusItemSeam.h"
 
 #include <functional>
 #include <memory>

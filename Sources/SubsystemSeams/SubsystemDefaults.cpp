@@ -2,11 +2,11 @@
 // user would have seen, so that a run shows which subsystems are missing.
 
 #include "OrvelBase/Logging.h"
-#include "OrvelUI/Seams/ForceDeleteSeam.h"
-#include "OrvelUI/Seams/NotchSeams.h"
-#include "OrvelUI/Seams/SettingsWindowSeam.h"
-#include "OrvelUI/Seams/ShortcutSeam.h"
-#include "OrvelUI/Seams/SystemStatusItemSeam.h"
+#include "SubsystemSeams/ForceDeleteSeam.h"
+#include "SubsystemSeams/NotchSeams.h"
+#include "SubsystemSeams/SettingsWindowSeam.h"
+#include "SubsystemSeams/ShortcutSeam.h"
+#include "SubsystemSeams/SystemStatusItemSeam.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OrvelCore/AutomationDefinitions.h"
-#include "OrvelUI/Seams/ShortcutVocabulary.h"
+#include "SubsystemSeams/ShortcutVocabulary.h"
 
 #include <QHash>
 #include <QMap>

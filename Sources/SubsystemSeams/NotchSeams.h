@@ -11,7 +11,7 @@
 #include "OrvelBase/Date.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"
-#include "OrvelUI/Seams/ShortcutVocabulary.h"
+#include "SubsystemSeams/ShortcutVocabulary.h"
 
 #include <QList>
 #include <QString>
