@@ -2,6 +2,7 @@
 
 #include "AXKit/AccessibilityTrust.h"
 #include "App/AppSoftwareUpdater.h"
+#include "App/DesktopAutomation.h"
 #include "App/Intents/FocusFilterService.h"
 #include "App/UsageAnalyticsClient.h"
 #include "App/UsageReporters.h"
@@ -45,6 +46,16 @@ ORVEL_LOGGING_CATEGORY(lcLifecycle, "lifecycle")
 namespace {
 AppCoordinator* theCoordinator = nullptr;
 
+// The session's notification service, created on first use on the interface thread. Lives as
+// long as the process: the application, its sink and its delegate all keep it.
+UserNotificationCenter& sessionNotificationCenter() {
+    static auto* center = new FreedesktopUserNotificationCenter(
+        QDBusConnection::sessionBus(), QtScheduler::shared(),
+        [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); },
+        FreedesktopUserNotificationCenter::defaultRecordPath());
+    return *center;
+}
+
 // The keep-awake triggers as the coordinator's seam: the trigger coordinator over the shared
 // controller (kept alive here) and a reader with the system's probe.
 class KeepAwakeTriggers final : public KeepAwakeSeam {
@@ -52,10 +63,11 @@ public:
     KeepAwakeTriggers(std::shared_ptr<AwakeController> controller, Scheduler& scheduler,
                       std::function<Date()> now)
         : m_controller(std::move(controller))
-        , m_triggers(*m_controller,
-                     std::make_unique<TriggerEnvironmentReader>(
-                         scheduler, SystemTriggerProbe::probe(SystemTriggerProbe::system())),
-                     std::move(now)) {}
+        , m_triggers(
+              *m_controller,
+              std::make_unique<TriggerEnvironmentReader>(
+                  scheduler, SystemTriggerProbe::probe(SystemTriggerProbe::system(scheduler))),
+              std::move(now)) {}
 
     void setTriggers(const QList<AwakeTrigger>& triggers) override {
         m_triggers.setTriggers(triggers);
@@ -107,7 +119,7 @@ UserNotificationCenter& AppDelegate::notificationCenter() const {
     if (m_environment.notificationCenter != nullptr) {
         return *m_environment.notificationCenter;
     }
-    return m_shiftedCenter ? *m_shiftedCenter : UserNotificationCenter::current();
+    return m_shiftedCenter ? *m_shiftedCenter : sessionNotificationCenter();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -282,8 +294,8 @@ void AppDelegate::wireMeetingServices(SubsystemFactories& subsystems) {
     if (!subsystems.automation) {
         subsystems.automation = [](SubsystemContext& context) {
             return std::make_unique<AutomationCoordinator>(
-                context.model, std::make_unique<AutomationRunner>(
-                                   AutomationRunner::Effects::system(context.scheduler)));
+                context.model,
+                std::make_unique<AutomationRunner>(desktopAutomationEffects(context.scheduler)));
         };
     }
 }

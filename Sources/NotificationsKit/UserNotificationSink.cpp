@@ -9,9 +9,6 @@ namespace orvel {
 
 ORVEL_LOGGING_CATEGORY(lcNotificationSink, "notifications")
 
-UserNotificationSink::UserNotificationSink()
-    : UserNotificationSink(UserNotificationCenter::current()) {}
-
 UserNotificationSink::UserNotificationSink(UserNotificationCenter& center)
     : m_center(center) {}
 

@@ -44,15 +44,15 @@ public:
         FullScreenProbe* fullScreen = nullptr;
         std::function<void(std::function<void()>)> runDetached;
 
-        // The session's services, and one probe thread kept for the life of the process.
-        static Environment system();
+        // The session's services on `scheduler`, and one probe thread kept for the life of the
+        // process.
+        static Environment system(Scheduler& scheduler);
     };
 
     // `captureDevices` is asked off the interface thread and must outlive the monitor and any
     // pass still running when it is destroyed (the system's lives as long as the process).
-    explicit PresenceMonitor(CaptureDevices& captureDevices = CaptureDevices::system(),
-                             Environment environment = Environment::system(),
-                             QObject* parent = nullptr);
+    PresenceMonitor(CaptureDevices& captureDevices, Environment environment,
+                    QObject* parent = nullptr);
     ~PresenceMonitor() override;
 
     // Stops, then starts the probe loop (its first pass at once), follows the screen lock and

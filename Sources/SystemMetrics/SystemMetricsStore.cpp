@@ -1,6 +1,5 @@
 #include "SystemMetrics/SystemMetricsStore.h"
 
-#include "OrvelBase/QtScheduler.h"
 #include "SystemEvents/SystemEventObserver.h"
 #include "SystemMetrics/BatterySource.h"
 #include "SystemMetrics/CPUSource.h"
@@ -12,14 +11,16 @@
 
 namespace orvel {
 
-MetricSources standardSources() {
-    return {std::make_shared<CPUSource>(),     std::make_shared<MemorySource>(),
-            std::make_shared<DiskSource>(),    std::make_shared<BatterySource>(true),
-            std::make_shared<ProcessSource>(), std::make_shared<NetworkSource>()};
+MetricSources standardSources(std::shared_ptr<PowerSources> powerSources) {
+    return {
+        std::make_shared<CPUSource>(),     std::make_shared<MemorySource>(),
+        std::make_shared<DiskSource>(),    std::make_shared<BatterySource>(std::move(powerSources)),
+        std::make_shared<ProcessSource>(), std::make_shared<NetworkSource>()};
 }
 
-std::unique_ptr<MetricsSampler> MetricsSampler::standard(Scheduler& replies) {
-    return std::make_unique<MetricsSampler>(standardSources(), replies);
+std::unique_ptr<MetricsSampler> MetricsSampler::standard(std::shared_ptr<PowerSources> powerSources,
+                                                         Scheduler& replies) {
+    return std::make_unique<MetricsSampler>(standardSources(std::move(powerSources)), replies);
 }
 
 SystemMetricsStore::SystemMetricsStore(MetricSources sources, Scheduler& scheduler,
@@ -38,9 +39,6 @@ SystemMetricsStore::SystemMetricsStore(MetricSources sources, Scheduler& schedul
         },
         [this](const MetricsSnapshot& snapshot) { publish(snapshot); });
 }
-
-SystemMetricsStore::SystemMetricsStore(QObject* parent)
-    : SystemMetricsStore(standardSources(), QtScheduler::shared(), nullptr, parent) {}
 
 SystemMetricsStore::~SystemMetricsStore() {
     m_self.reset();
@@ -105,7 +103,7 @@ void SystemMetricsStore::start() {
     }
     m_hasStarted = true;
     m_wakeObserver = m_sessionEvents ? std::make_unique<SystemEventObserver>(m_sessionEvents)
-                                     : std::make_unique<SystemEventObserver>();
+                                     : std::make_unique<SystemEventObserver>(m_scheduler);
     const std::weak_ptr<SystemMetricsStore*> weakSelf = m_self;
     m_wakeObserver->start([weakSelf](SystemEvent event) {
         if (event != SystemEvent::didWake) {

@@ -19,8 +19,9 @@ class SessionEventCenter;
 class SystemEventObserver;
 
 // The six sources of the running system, new on every call, in this order: processor, memory,
-// disk, battery (observing the machine's power sources), processes, network.
-[[nodiscard]] MetricSources standardSources();
+// disk, battery (observing `powerSources`, the machine's in the application), processes,
+// network.
+[[nodiscard]] MetricSources standardSources(std::shared_ptr<PowerSources> powerSources);
 
 // The one place the rest of the application reads the machine's metrics from. Subscribers say
 // what they need with subscribe() and keep the token; while any token is held, one loop asks
@@ -41,8 +42,6 @@ public:
     SystemMetricsStore(MetricSources sources, Scheduler& scheduler,
                        std::shared_ptr<SessionEventCenter> sessionEvents = nullptr,
                        QObject* parent = nullptr);
-    // Over standardSources(), on the application's scheduler and session events.
-    explicit SystemMetricsStore(QObject* parent = nullptr);
     ~SystemMetricsStore() override;
 
     [[nodiscard]] const MetricsSnapshot& snapshot() const { return m_snapshot; }

@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
+#include "ClipboardUI/X11ClipboardDesktop.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 
@@ -14,7 +15,8 @@ class AppClipboardModule final : public ClipboardModule, public NotchModuleHooks
 public:
     AppClipboardModule(std::shared_ptr<ClipboardStore> store,
                        std::shared_ptr<Pasteboard> pasteboard, NotchModuleContext& context)
-        : ClipboardModule(*store, *pasteboard, context.scheduler, context.now)
+        : ClipboardModule(*store, *pasteboard, context.scheduler, context.now,
+                          std::make_shared<X11ClipboardDesktop>())
         , m_store(std::move(store))
         , m_pasteboard(std::move(pasteboard)) {
         setOnClose([&controller = context.controller] { controller.close(); });

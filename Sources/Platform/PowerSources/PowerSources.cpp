@@ -1,6 +1,5 @@
 #include "Platform/PowerSources/PowerSources.h"
 
-#include "OrvelBase/QtScheduler.h"
 #include "Platform/PowerSources/FreedesktopPowerSources.h"
 
 #include <QCoreApplication>
@@ -17,12 +16,11 @@ std::optional<PowerSourceDescription> PowerSourcesInfo::internalBattery() const 
     return std::nullopt;
 }
 
-std::shared_ptr<PowerSources> PowerSources::system() {
+std::shared_ptr<PowerSources> PowerSources::system(Scheduler& scheduler) {
     // Owned by the application object, so that its bus watches end while the event loop they
     // belong to still exists; the pointer handed out does not own it.
-    static const std::shared_ptr<PowerSources> sources = [] {
-        auto* instance =
-            new FreedesktopPowerSources(QDBusConnection::systemBus(), QtScheduler::shared());
+    static const std::shared_ptr<PowerSources> sources = [&scheduler] {
+        auto* instance = new FreedesktopPowerSources(QDBusConnection::systemBus(), scheduler);
         instance->setParent(QCoreApplication::instance());
         return std::shared_ptr<PowerSources>(instance, [](PowerSources*) {});
     }();

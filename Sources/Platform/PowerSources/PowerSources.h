@@ -10,6 +10,8 @@
 
 namespace orvel {
 
+class Scheduler;
+
 enum class PowerSourceType {
     // A battery that powers the machine (laptops); several batteries are reported as one.
     internalBattery,
@@ -73,8 +75,9 @@ public:
     [[nodiscard]] virtual bool hasAnswered() const { return true; }
 
     // The machine's power sources, created on first use on the interface thread and shared by
-    // every reader, so that the process keeps one watch on them.
-    static std::shared_ptr<PowerSources> system();
+    // every reader, so that the process keeps one watch on them. Its retries run on the
+    // scheduler of that first use (the interface thread's, the one every caller passes).
+    static std::shared_ptr<PowerSources> system(Scheduler& scheduler);
 
 signals:
     void changed();

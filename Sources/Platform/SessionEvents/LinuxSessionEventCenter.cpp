@@ -1,6 +1,5 @@
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 
-#include "OrvelBase/QtScheduler.h"
 #include "Platform/SessionEvents/ClockChangeWatcher.h"
 #include "Platform/SessionEvents/DayChangeTimer.h"
 #include "Platform/SessionEvents/LogindWatcher.h"
@@ -11,13 +10,11 @@
 
 namespace orvel {
 
-LinuxSessionEventCenter::LinuxSessionEventCenter()
-    : LinuxSessionEventCenter(Options{}) {}
+LinuxSessionEventCenter::LinuxSessionEventCenter(Scheduler& scheduler)
+    : LinuxSessionEventCenter(scheduler, Options{}) {}
 
-LinuxSessionEventCenter::LinuxSessionEventCenter(Options options) {
+LinuxSessionEventCenter::LinuxSessionEventCenter(Scheduler& scheduler, Options options) {
     const QDBusConnection bus = options.systemBus.value_or(QDBusConnection::systemBus());
-    Scheduler& scheduler =
-        options.scheduler != nullptr ? *options.scheduler : QtScheduler::shared();
     std::function<QDateTime()> now =
         options.now ? std::move(options.now) : [] { return QDateTime::currentDateTime(); };
 
@@ -74,11 +71,11 @@ void LinuxSessionEventCenter::post(SessionNotification notification) {
     m_observers.post(notification);
 }
 
-std::shared_ptr<SessionEventCenter> LinuxSessionEventCenter::shared() {
+std::shared_ptr<SessionEventCenter> LinuxSessionEventCenter::shared(Scheduler& scheduler) {
     // Owned by the application object, so that its descriptors and watchers close while the
     // event loop they belong to still exists; the pointer handed out does not own it.
-    static const std::shared_ptr<SessionEventCenter> center = [] {
-        auto* instance = new LinuxSessionEventCenter();
+    static const std::shared_ptr<SessionEventCenter> center = [&scheduler] {
+        auto* instance = new LinuxSessionEventCenter(scheduler);
         instance->setParent(QCoreApplication::instance());
         return std::shared_ptr<SessionEventCenter>(instance, [](SessionEventCenter*) {});
     }();

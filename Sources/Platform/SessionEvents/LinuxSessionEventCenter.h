@@ -33,14 +33,13 @@ public:
         QString localtimePath = QStringLiteral("/etc/localtime");
         // Local wall-clock time, for the day change.
         std::function<QDateTime()> now;
-        // Runs the midnight timer; the interface thread's scheduler when none is given.
-        Scheduler* scheduler = nullptr;
         bool watchesClock = true;
         bool watchesScreens = true;
     };
 
-    LinuxSessionEventCenter();
-    explicit LinuxSessionEventCenter(Options options);
+    // The midnight timer runs on `scheduler`.
+    explicit LinuxSessionEventCenter(Scheduler& scheduler);
+    LinuxSessionEventCenter(Scheduler& scheduler, Options options);
     ~LinuxSessionEventCenter() override;
 
     [[nodiscard]] ObserverToken addObserver(SessionNotification notification,
@@ -51,8 +50,9 @@ public:
     [[nodiscard]] QString sessionPath() const;
 
     // The application's centre, created on first use on the interface thread once the
-    // application object exists, and ended with it.
-    static std::shared_ptr<SessionEventCenter> shared();
+    // application object exists, and ended with it. Its timer runs on the scheduler of that first
+    // use (the interface thread's, the one every caller passes).
+    static std::shared_ptr<SessionEventCenter> shared(Scheduler& scheduler);
 
 private:
     void post(SessionNotification notification);
