@@ -63,11 +63,10 @@ public:
     KeepAwakeTriggers(std::shared_ptr<AwakeController> controller, Scheduler& scheduler,
                       std::function<Date()> now)
         : m_controller(std::move(controller))
-        , m_triggers(
-              *m_controller,
-              std::make_unique<TriggerEnvironmentReader>(
-                  scheduler, SystemTriggerProbe::probe(SystemTriggerProbe::system(scheduler))),
-              std::move(now)) {}
+        , m_triggers(*m_controller,
+                     std::make_unique<TriggerEnvironmentReader>(
+                         scheduler, SystemTriggerProbe::probe(SystemTriggerProbe::system())),
+                     std::move(now)) {}
 
     void setTriggers(const QList<AwakeTrigger>& triggers) override {
         m_triggers.setTriggers(triggers);

@@ -355,10 +355,9 @@ SystemTriggerProbe::SystemTriggerProbe(TriggerProbeReaders readers,
 
 SystemTriggerProbe::~SystemTriggerProbe() = default;
 
-std::shared_ptr<SystemTriggerProbe> SystemTriggerProbe::system(Scheduler& scheduler) {
-    return std::make_shared<SystemTriggerProbe>(TriggerProbeReaders::system(),
-                                                PowerSources::system(scheduler),
-                                                &ScreenLockSource::system());
+std::shared_ptr<SystemTriggerProbe> SystemTriggerProbe::system() {
+    return std::make_shared<SystemTriggerProbe>(
+        TriggerProbeReaders::system(), PowerSources::system(), &ScreenLockSource::system());
 }
 
 TriggerProbe SystemTriggerProbe::probe(std::shared_ptr<SystemTriggerProbe> probe) {

@@ -101,8 +101,8 @@ public:
                        ScreenLockSource* screenLock, QObject* parent = nullptr);
     ~SystemTriggerProbe() override;
 
-    // The desktop's sources; the power sources' retries run on `scheduler`.
-    [[nodiscard]] static std::shared_ptr<SystemTriggerProbe> system(Scheduler& scheduler);
+    // The desktop's sources.
+    [[nodiscard]] static std::shared_ptr<SystemTriggerProbe> system();
 
     [[nodiscard]] TriggerEnvironment sample(EnvironmentNeeds needs);
 

@@ -19,7 +19,6 @@
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
-#include "Platform/PowerSources/PowerSources.h"
 #include "Platform/Workspace/XdgWorkspace.h"
 #include "Presence/PresenceMonitor.h"
 #include "SystemMetrics/SystemMetricsStore.h"
@@ -203,8 +202,7 @@ void AppCoordinator::createSubsystems(const SubsystemFactories& factories) {
     // samples. It samples only while one of them holds a demand. Built only when one of them
     // will be (its battery source starts following the machine's power sources at once).
     if (factories.notch || factories.systemStatusItem) {
-        m_metrics = std::make_shared<SystemMetricsStore>(
-            standardSources(PowerSources::system(m_scheduler)), m_scheduler);
+        m_metrics = std::make_shared<SystemMetricsStore>(standardSources(), m_scheduler);
     }
     SubsystemContext context{*m_settings,          *m_calendarStore,      *m_model,
                              m_alerts->presence(), m_scheduler,           m_now,

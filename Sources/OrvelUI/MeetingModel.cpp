@@ -17,10 +17,6 @@ ORVEL_LOGGING_CATEGORY(lcMeetingModel, "meetingmodel")
 
 namespace {
 
-Scheduler& schedulerOf(const MeetingModel::Environment& environment) {
-    return environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared();
-}
-
 // Assigns and tells observers only when the value differs.
 template <typename T, typename Signal>
 void assign(MeetingModel* model, T& stored, T value, Signal signal) {
@@ -58,10 +54,11 @@ MeetingModel::MeetingModel(CalendarStore& store, Clock now, MeetingLauncher laun
     : QObject(parent)
     , m_store(store)
     , m_now(std::move(now))
-    , m_ticker(std::make_unique<CountdownTicker>(schedulerOf(environment), m_now))
+    , m_ticker(std::make_unique<CountdownTicker>(
+          environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared(), m_now))
     , m_systemEvents(environment.sessionEvents
                          ? std::make_unique<SystemEventObserver>(environment.sessionEvents)
-                         : std::make_unique<SystemEventObserver>(schedulerOf(environment)))
+                         : std::make_unique<SystemEventObserver>())
     , m_launcher(std::move(launcher)) {}
 
 MeetingModel::~MeetingModel() {

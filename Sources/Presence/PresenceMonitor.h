@@ -44,8 +44,8 @@ public:
         FullScreenProbe* fullScreen = nullptr;
         std::function<void(std::function<void()>)> runDetached;
 
-        // The session's services on `scheduler`, and one probe thread kept for the life of the
-        // process.
+        // The session's services on `scheduler` (which must outlive any probe pass still
+        // running), and one probe thread kept for the life of the process.
         static Environment system(Scheduler& scheduler);
     };
 

@@ -26,8 +26,8 @@ constexpr std::array<Observation, 7> kObservations{{
 
 } // namespace
 
-SystemEventObserver::SystemEventObserver(Scheduler& scheduler)
-    : SystemEventObserver(LinuxSessionEventCenter::shared(scheduler)) {}
+SystemEventObserver::SystemEventObserver()
+    : SystemEventObserver(LinuxSessionEventCenter::shared()) {}
 
 SystemEventObserver::SystemEventObserver(std::shared_ptr<SessionEventCenter> center)
     : m_center(std::move(center)) {}

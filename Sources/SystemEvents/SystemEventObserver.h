@@ -12,8 +12,6 @@
 
 namespace orvel {
 
-class Scheduler;
-
 // The operating-system notifications the application reacts to, as one vocabulary.
 enum class SystemEvent {
     didWake,
@@ -53,8 +51,8 @@ public:
         SessionEventCenter::ObserverToken token = 0;
     };
 
-    // Observes the application's session centre, whose timers run on `scheduler`.
-    explicit SystemEventObserver(Scheduler& scheduler);
+    // Observes the application's session centre.
+    SystemEventObserver();
     explicit SystemEventObserver(std::shared_ptr<SessionEventCenter> center);
     ~SystemEventObserver();
     SystemEventObserver(const SystemEventObserver&) = delete;

@@ -34,8 +34,10 @@ public:
     // asynchronously, shortly after start-up).
     static constexpr TimeInterval defaultFirstAnswerWait = 2;
 
-    // Observes `powerSources` (the machine's in the application); without, the reading stays
-    // empty until apply().
+    // With `observesSystem`, observes the machine's power sources (PowerSources::system());
+    // without, the reading stays empty until apply().
+    explicit BatterySource(bool observesSystem);
+    // Observes `powerSources` (none: observes nothing).
     explicit BatterySource(std::shared_ptr<PowerSources> powerSources,
                            TimeInterval firstAnswerWait = defaultFirstAnswerWait);
     ~BatterySource() override;

@@ -13,8 +13,6 @@
 
 namespace orvel {
 
-class PowerSources;
-
 using MetricSources = std::vector<std::shared_ptr<MetricSource>>;
 
 // The sampling passes themselves, for one caller at a time: each pass samples the sources whose
@@ -53,8 +51,7 @@ public:
     MetricsSampler& operator=(const MetricsSampler&) = delete;
 
     // A sampler over standardSources() (SystemMetricsStore.h).
-    [[nodiscard]] static std::unique_ptr<MetricsSampler>
-    standard(std::shared_ptr<PowerSources> powerSources, Scheduler& replies);
+    [[nodiscard]] static std::unique_ptr<MetricsSampler> standard(Scheduler& replies);
 
     using TickDone = std::function<void(const MetricsSnapshot&)>;
 

@@ -11,16 +11,14 @@
 
 namespace orvel {
 
-MetricSources standardSources(std::shared_ptr<PowerSources> powerSources) {
-    return {
-        std::make_shared<CPUSource>(),     std::make_shared<MemorySource>(),
-        std::make_shared<DiskSource>(),    std::make_shared<BatterySource>(std::move(powerSources)),
-        std::make_shared<ProcessSource>(), std::make_shared<NetworkSource>()};
+MetricSources standardSources() {
+    return {std::make_shared<CPUSource>(),     std::make_shared<MemorySource>(),
+            std::make_shared<DiskSource>(),    std::make_shared<BatterySource>(true),
+            std::make_shared<ProcessSource>(), std::make_shared<NetworkSource>()};
 }
 
-std::unique_ptr<MetricsSampler> MetricsSampler::standard(std::shared_ptr<PowerSources> powerSources,
-                                                         Scheduler& replies) {
-    return std::make_unique<MetricsSampler>(standardSources(std::move(powerSources)), replies);
+std::unique_ptr<MetricsSampler> MetricsSampler::standard(Scheduler& replies) {
+    return std::make_unique<MetricsSampler>(standardSources(), replies);
 }
 
 SystemMetricsStore::SystemMetricsStore(MetricSources sources, Scheduler& scheduler,
@@ -103,7 +101,7 @@ void SystemMetricsStore::start() {
     }
     m_hasStarted = true;
     m_wakeObserver = m_sessionEvents ? std::make_unique<SystemEventObserver>(m_sessionEvents)
-                                     : std::make_unique<SystemEventObserver>(m_scheduler);
+                                     : std::make_unique<SystemEventObserver>();
     const std::weak_ptr<SystemMetricsStore*> weakSelf = m_self;
     m_wakeObserver->start([weakSelf](SystemEvent event) {
         if (event != SystemEvent::didWake) {

@@ -19,9 +19,8 @@ class SessionEventCenter;
 class SystemEventObserver;
 
 // The six sources of the running system, new on every call, in this order: processor, memory,
-// disk, battery (observing `powerSources`, the machine's in the application), processes,
-// network.
-[[nodiscard]] MetricSources standardSources(std::shared_ptr<PowerSources> powerSources);
+// disk, battery (observing the machine's power sources), processes, network.
+[[nodiscard]] MetricSources standardSources();
 
 // The one place the rest of the application reads the machine's metrics from. Subscribers say
 // what they need with subscribe() and keep the token; while any token is held, one loop asks

@@ -131,7 +131,7 @@ TEST(BatterySource, ASourceThatArrivesLaterIsAChange) {
 }
 
 TEST(BatterySource, WithoutObservingOnlyApplyChangesTheReadingAndCallsTheHandlerOnce) {
-    BatterySource source(nullptr);
+    BatterySource source(false);
     int calls = 0;
     source.setOnChange([&] { ++calls; });
     EXPECT_EQ(source.reading(), BatteryReading{});

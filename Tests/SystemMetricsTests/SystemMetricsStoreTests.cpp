@@ -259,8 +259,8 @@ TEST_F(StoreTest, TheDemonstrationShowsFixedFiguresThatPassesLeaveAlone) {
 }
 
 TEST(StandardSources, SixFreshSourcesInTheirOrder) {
-    const MetricSources first = standardSources(nullptr);
-    const MetricSources second = standardSources(nullptr);
+    const MetricSources first = standardSources();
+    const MetricSources second = standardSources();
     ASSERT_EQ(first.size(), 6u);
     const MetricID order[] = {MetricID::cpu,     MetricID::memory,    MetricID::disk,
                               MetricID::battery, MetricID::processes, MetricID::network};

@@ -58,8 +58,8 @@ NotchModuleFactory weatherModuleFactory() {
 
 NotchActivitySourceFactory chargerWatcherFactory(std::shared_ptr<PowerSources> sources) {
     return [sources](NotchModuleContext& context) -> std::unique_ptr<NotchActivitySource> {
-        return std::make_unique<ChargerWatcher>(
-            sources ? sources : PowerSources::system(context.scheduler), context.now);
+        return std::make_unique<ChargerWatcher>(sources ? sources : PowerSources::system(),
+                                                context.now);
     };
 }
 

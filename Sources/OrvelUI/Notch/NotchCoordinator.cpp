@@ -52,7 +52,7 @@ NotchCoordinator::NotchCoordinator(Environment environment,
                                                       : std::make_shared<NoMeetingControls>();
     m_systemEvents = m_environment.sessionEvents
                          ? std::make_unique<SystemEventObserver>(m_environment.sessionEvents)
-                         : std::make_unique<SystemEventObserver>(m_scheduler);
+                         : std::make_unique<SystemEventObserver>();
     // Registration in the order given: it is the order of the settings' list, of overrides and
     // of every tie the registry breaks.
     NotchModuleContext context{*m_controller, *m_activities,           m_scheduler,

@@ -29,9 +29,8 @@ public:
 
 NotchModuleFactory batteryModuleFactory() {
     return [](NotchModuleContext& context) -> std::unique_ptr<NotchModule> {
-        return std::make_unique<BatteryModule>(
-            std::make_shared<BatterySource>(PowerSources::system(context.scheduler)),
-            context.scheduler);
+        return std::make_unique<BatteryModule>(std::make_shared<BatterySource>(true),
+                                               context.scheduler);
     };
 }
 

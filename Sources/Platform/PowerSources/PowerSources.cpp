@@ -1,5 +1,6 @@
 #include "Platform/PowerSources/PowerSources.h"
 
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/PowerSources/FreedesktopPowerSources.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,12 @@ std::optional<PowerSourceDescription> PowerSourcesInfo::internalBattery() const 
     return std::nullopt;
 }
 
-std::shared_ptr<PowerSources> PowerSources::system(Scheduler& scheduler) {
+std::shared_ptr<PowerSources> PowerSources::system() {
     // Owned by the application object, so that its bus watches end while the event loop they
-    // belong to still exists; the pointer handed out does not own it.
-    static const std::shared_ptr<PowerSources> sources = [&scheduler] {
+    // belong to still exists; the pointer handed out does not own it. It outlives every owner
+    // that could lend it a scheduler, so it keeps one of its own.
+    static QtScheduler scheduler;
+    static const std::shared_ptr<PowerSources> sources = [] {
         auto* instance = new FreedesktopPowerSources(QDBusConnection::systemBus(), scheduler);
         instance->setParent(QCoreApplication::instance());
         return std::shared_ptr<PowerSources>(instance, [](PowerSources*) {});

@@ -10,8 +10,6 @@
 
 namespace orvel {
 
-class Scheduler;
-
 enum class PowerSourceType {
     // A battery that powers the machine (laptops); several batteries are reported as one.
     internalBattery,
@@ -75,9 +73,8 @@ public:
     [[nodiscard]] virtual bool hasAnswered() const { return true; }
 
     // The machine's power sources, created on first use on the interface thread and shared by
-    // every reader, so that the process keeps one watch on them. Its retries run on the
-    // scheduler of that first use (the interface thread's, the one every caller passes).
-    static std::shared_ptr<PowerSources> system(Scheduler& scheduler);
+    // every reader, so that the process keeps one watch on them.
+    static std::shared_ptr<PowerSources> system();
 
 signals:
     void changed();

@@ -1,5 +1,6 @@
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/SessionEvents/ClockChangeWatcher.h"
 #include "Platform/SessionEvents/DayChangeTimer.h"
 #include "Platform/SessionEvents/LogindWatcher.h"
@@ -71,10 +72,11 @@ void LinuxSessionEventCenter::post(SessionNotification notification) {
     m_observers.post(notification);
 }
 
-std::shared_ptr<SessionEventCenter> LinuxSessionEventCenter::shared(Scheduler& scheduler) {
+std::shared_ptr<SessionEventCenter> LinuxSessionEventCenter::shared() {
     // Owned by the application object, so that its descriptors and watchers close while the
     // event loop they belong to still exists; the pointer handed out does not own it.
-    static const std::shared_ptr<SessionEventCenter> center = [&scheduler] {
+    static QtScheduler scheduler;
+    static const std::shared_ptr<SessionEventCenter> center = [] {
         auto* instance = new LinuxSessionEventCenter(scheduler);
         instance->setParent(QCoreApplication::instance());
         return std::shared_ptr<SessionEventCenter>(instance, [](SessionEventCenter*) {});

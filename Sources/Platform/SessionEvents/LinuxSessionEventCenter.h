@@ -50,9 +50,9 @@ public:
     [[nodiscard]] QString sessionPath() const;
 
     // The application's centre, created on first use on the interface thread once the
-    // application object exists, and ended with it. Its timer runs on the scheduler of that first
-    // use (the interface thread's, the one every caller passes).
-    static std::shared_ptr<SessionEventCenter> shared(Scheduler& scheduler);
+    // application object exists, and ended with it. It outlives every owner that could lend it a
+    // scheduler, so its timer runs on one of its own.
+    static std::shared_ptr<SessionEventCenter> shared();
 
 private:
     void post(SessionNotification notification);
