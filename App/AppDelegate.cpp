@@ -2,6 +2,7 @@
 
 #include "AXKit/AccessibilityTrust.h"
 #include "App/AppSoftwareUpdater.h"
+#include "App/DesktopAutomation.h"
 #include "App/Intents/FocusFilterService.h"
 #include "App/UsageAnalyticsClient.h"
 #include "App/UsageReporters.h"
@@ -41,6 +42,16 @@ namespace orvel {
 
 namespace {
 AppCoordinator* theCoordinator = nullptr;
+
+// The session's notification service, created on first use on the interface thread. Lives as
+// long as the process: the application, its sink and its delegate all keep it.
+UserNotificationCenter& sessionNotificationCenter() {
+    static auto* center = new FreedesktopUserNotificationCenter(
+        QDBusConnection::sessionBus(), QtScheduler::shared(),
+        [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); },
+        FreedesktopUserNotificationCenter::defaultRecordPath());
+    return *center;
+}
 
 // The keep-awake triggers as the coordinator's seam: the trigger coordinator over the shared
 // controller (kept alive here) and a reader with the system's probe.
@@ -108,7 +119,7 @@ UserNotificationCenter& AppDelegate::notificationCenter() const {
     if (m_environment.notificationCenter != nullptr) {
         return *m_environment.notificationCenter;
     }
-    return m_shiftedCenter ? *m_shiftedCenter : UserNotificationCenter::current();
+    return m_shiftedCenter ? *m_shiftedCenter : sessionNotificationCenter();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -267,8 +278,8 @@ void AppDelegate::wireMeetingServices(SubsystemFactories& subsystems) {
     if (!subsystems.automation) {
         subsystems.automation = [](SubsystemContext& context) {
             return std::make_unique<AutomationCoordinator>(
-                context.model, std::make_unique<AutomationRunner>(
-                                   AutomationRunner::Effects::system(context.scheduler)));
+                context.model,
+                std::make_unique<AutomationRunner>(desktopAutomationEffects(context.scheduler)));
         };
     }
 }

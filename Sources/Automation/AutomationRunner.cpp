@@ -7,12 +7,12 @@
 
 namespace orvel {
 
-AutomationRunner::AutomationRunner(Effects effects)
+AutomationRunner::AutomationRunner(std::shared_ptr<AutomationEffects> effects)
     : m_effects(std::move(effects)) {}
 
 AutomationRunner::~AutomationRunner() {
     if (m_sleepAssertion) {
-        m_effects.releaseDisplayAwake(*m_sleepAssertion);
+        m_effects->releaseDisplayAwake(*m_sleepAssertion);
     }
 }
 
@@ -49,22 +49,22 @@ void AutomationRunner::perform(const AutomationAction& action) {
             return;
         }
         if (action.kind() == Kind::quitApp) {
-            m_effects.quitApplication(action.text());
+            m_effects->quitApplication(action.text());
         } else {
             m_launchedApps.insert(action.text());
-            m_effects.launchApplication(action.text());
+            m_effects->launchApplication(action.text());
         }
         return;
     case Kind::runShortcut: {
         const QUrl address = shortcutURL(action.text());
         if (address.isValid()) {
-            m_effects.runShortcut(address);
+            m_effects->runShortcut(address);
         }
         return;
     }
     case Kind::preventSleep:
         if (!m_sleepAssertion) {
-            m_sleepAssertion = m_effects.holdDisplayAwake(
+            m_sleepAssertion = m_effects->holdDisplayAwake(
                 localized("Automation", QStringLiteral("Orvel: toplantı sürüyor")));
         }
         return;
@@ -75,7 +75,7 @@ std::optional<double> AutomationRunner::readVolume() {
     // The sound server may miss one short deadline (at a busy start-up, say); a second try
     // decides.
     for (int attempt = 0; attempt < volumeAttempts; ++attempt) {
-        if (const std::optional<double> volume = m_effects.currentVolume()) {
+        if (const std::optional<double> volume = m_effects->currentVolume()) {
             return volume;
         }
     }
@@ -84,7 +84,7 @@ std::optional<double> AutomationRunner::readVolume() {
 
 void AutomationRunner::setVolume(double volume, int attempts) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (m_effects.setVolume(SystemVolume::clamped(volume))) {
+        if (m_effects->setVolume(SystemVolume::clamped(volume))) {
             return;
         }
     }
@@ -101,7 +101,7 @@ void AutomationRunner::revert() {
     if (m_sleepAssertion) {
         const PowerAssertionID assertion = *m_sleepAssertion;
         m_sleepAssertion.reset();
-        m_effects.releaseDisplayAwake(assertion);
+        m_effects->releaseDisplayAwake(assertion);
     }
     m_launchedApps.clear();
 }

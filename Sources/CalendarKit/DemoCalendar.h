@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CalendarKit/StubCalendarProvider.h"
-#include "OrvelBase/QtScheduler.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,6 @@ namespace orvel::DemoCalendar {
 
 // A source with full access serving the demo day for the moment `now` yields (asked once).
 [[nodiscard]] std::shared_ptr<StubCalendarProvider>
-provider(const std::function<Date()>& now, double startsIn, bool roundStarts,
-         Scheduler& scheduler = QtScheduler::shared());
+provider(const std::function<Date()>& now, double startsIn, bool roundStarts, Scheduler& scheduler);
 
 } // namespace orvel::DemoCalendar

@@ -3,7 +3,6 @@
 #include "CalendarKit/EventStoreMapping.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
-#include "OrvelBase/QtScheduler.h"
 #include "Platform/EventStore/CombinedEventStore.h"
 
 #include <algorithm>
@@ -40,8 +39,8 @@ CalendarProviderError summarize(const QStringList& problems) {
 
 } // namespace
 
-EventKitCalendarProvider::EventKitCalendarProvider()
-    : EventKitCalendarProvider(CombinedEventStore::desktopAndFolder(), QtScheduler::shared()) {}
+EventKitCalendarProvider::EventKitCalendarProvider(Scheduler& scheduler)
+    : EventKitCalendarProvider(CombinedEventStore::desktopAndFolder(scheduler), scheduler) {}
 
 EventKitCalendarProvider::EventKitCalendarProvider(std::shared_ptr<EventStore> store,
                                                    Scheduler& scheduler)

@@ -17,9 +17,9 @@ namespace orvel {
 // occurrences apart.
 class EventKitCalendarProvider final : public CalendarProvider, public CalendarWriting {
 public:
-    // Over the desktop's calendar service and the user's calendars folder, results delivered on the
-    // application's scheduler.
-    EventKitCalendarProvider();
+    // Over the desktop's calendar service and the user's calendars folder, results delivered on
+    // `scheduler`.
+    explicit EventKitCalendarProvider(Scheduler& scheduler);
     EventKitCalendarProvider(std::shared_ptr<EventStore> store, Scheduler& scheduler);
     ~EventKitCalendarProvider() override;
     EventKitCalendarProvider(const EventKitCalendarProvider&) = delete;

@@ -1,6 +1,5 @@
 #include "ClipboardUI/ClipboardModule.h"
 
-#include "AXKit/AccessibilityTrust.h"
 #include "AXKit/Keystroke.h"
 #include "AXKit/KeystrokeSender.h"
 #include "ClipboardKit/CaptureDecision.h"
@@ -15,8 +14,6 @@
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/Usage.h"
-#include "Platform/Accessibility/Accessibility.h"
-#include "Platform/HotKeys/KeyCodes.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
 #include <QCoreApplication>
@@ -28,55 +25,24 @@ namespace {
 
 constexpr const char* texts = "ClipboardUI";
 
-bool desktopPaste(const FrontApplication& target) {
-    if (target.windowID != 0) {
-        // The window the user was in, itself: no desktop entry needed, and never another
-        // window of the same program.
-        return KeystrokeSender::sendToWindow(Keystroke::paste, target.windowID);
-    }
-    if (target.processID > 0) {
-        // The window that was in front, by its process: no desktop entry needed.
-        Accessibility& accessibility = Accessibility::shared();
-        if (!accessibility.isTrusted()) {
-            return false;
-        }
-        const std::optional<std::uint32_t> keySym = keycodes::keySym(Keystroke::paste.keyCode);
-        return keySym &&
-               accessibility.sendKeystroke(target.processID, *keySym, keycodes::x11Control);
-    }
-    return target.bundleID && KeystrokeSender::send(Keystroke::paste, *target.bundleID);
-}
-
 } // namespace
 
 ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
-                                 Scheduler& scheduler, std::function<Date()> now, Services services,
-                                 QObject* parent)
+                                 Scheduler& scheduler, std::function<Date()> now,
+                                 std::shared_ptr<ClipboardDesktop> desktop, QObject* parent)
     : NotchModule(false, parent)
     , m_store(store)
     , m_pasteboard(pasteboard)
     , m_scheduler(scheduler)
     , m_now(std::move(now))
-    , m_services(std::move(services))
+    , m_desktop(std::move(desktop))
     , m_displayName(localized(texts, QStringLiteral("Pano geçmişi")))
     , m_lastChangeCount(pasteboard.changeCount()) {
-    if (!m_services.frontApplication) {
-        m_services.frontApplication = &x11FrontApplication;
-    }
-    if (!m_services.copySource) {
-        m_services.copySource = [] { return x11ClipboardOwner(); };
-    }
-    if (!m_services.isTrusted) {
-        m_services.isTrusted = [] { return AccessibilityTrust::isTrusted(); };
-    }
-    if (!m_services.sendPaste) {
-        m_services.sendPaste = &desktopPaste;
-    }
-    m_viewModel =
-        std::make_unique<ClipboardViewModel>(store, pasteboard, m_services.isTrusted,
-                                             [](const Keystroke& keystroke, const QString& target) {
-                                                 return KeystrokeSender::send(keystroke, target);
-                                             });
+    m_viewModel = std::make_unique<ClipboardViewModel>(
+        store, pasteboard, [desktop = m_desktop] { return desktop->isTrusted(); },
+        [](const Keystroke& keystroke, const QString& target) {
+            return KeystrokeSender::send(keystroke, target);
+        });
     connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, this,
             [this] { notifyChanged(); });
     // The clipboard's owner is taken as the copy is announced: by the next poll another
@@ -90,7 +56,7 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
         }
         // Who is in front still matters to the paste target while the notch has the keyboard.
         static_cast<void>(frontApplication());
-        m_sourceAtChange = m_services.copySource();
+        m_sourceAtChange = m_desktop->copySource();
         m_sourceAtChangeCount = m_pasteboard.changeCount();
         capture();
     });
@@ -99,7 +65,7 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
 ClipboardModule::~ClipboardModule() = default;
 
 std::optional<FrontApplication> ClipboardModule::frontApplication() {
-    std::optional<FrontApplication> front = m_services.frontApplication();
+    std::optional<FrontApplication> front = m_desktop->frontApplication();
     // While the notch itself has the keyboard (its search field), the application the user
     // came from is the last other one seen in front.
     if (front && front->processID == QCoreApplication::applicationPid()) {
@@ -174,7 +140,7 @@ void ClipboardModule::capture() {
     // a copy made from a terminal command or by a password manager in the background comes from
     // them, whatever the user is looking at.
     const std::optional<FrontApplication> source =
-        m_sourceAtChangeCount == count ? m_sourceAtChange : m_services.copySource();
+        m_sourceAtChangeCount == count ? m_sourceAtChange : m_desktop->copySource();
     // One read gives both the snapshot and the image bytes, so a copy made between two reads can
     // never attach another image to this clip.
     PasteboardReading reading =
@@ -260,11 +226,11 @@ void ClipboardModule::paste(const ClipItem& clip) {
     if (m_onClose) {
         m_onClose();
     }
-    if (!m_services.isTrusted() || !m_pasteTarget) {
+    if (!m_desktop->isTrusted() || !m_pasteTarget) {
         return;
     }
     m_pasteTask = m_scheduler.after(
-        pasteDelay, [send = m_services.sendPaste, target = *m_pasteTarget] { send(target); });
+        pasteDelay, [desktop = m_desktop, target = *m_pasteTarget] { desktop->sendPaste(target); });
 }
 
 } // namespace orvel

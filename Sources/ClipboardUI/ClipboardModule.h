@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipboardKit/ClipModel.h"
+#include "ClipboardUI/ClipboardDesktop.h"
 #include "ClipboardUI/FrontApplication.h"
 #include "NotchKit/NotchModule.h"
 #include "OrvelBase/Date.h"
@@ -36,21 +37,9 @@ public:
     static constexpr TimeInterval pollTolerance = 0.5;
     static constexpr TimeInterval pasteDelay = 0.12;
 
-    // What the module asks of the desktop; each empty member takes the desktop's own.
-    struct Services {
-        // Who is in front (x11FrontApplication): the paste target.
-        FrontApplicationQuery frontApplication;
-        // Who holds the clipboard (x11ClipboardOwner): the source of a copy, whatever window
-        // has the focus.
-        FrontApplicationQuery copySource;
-        // Whether synthetic keystrokes may be sent (AccessibilityTrust).
-        std::function<bool()> isTrusted;
-        // Brings the target's window forward and types the paste shortcut into it.
-        std::function<bool(const FrontApplication&)> sendPaste;
-    };
-
     ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard, Scheduler& scheduler,
-                    std::function<Date()> now, Services services = {}, QObject* parent = nullptr);
+                    std::function<Date()> now, std::shared_ptr<ClipboardDesktop> desktop,
+                    QObject* parent = nullptr);
     ~ClipboardModule() override;
 
     [[nodiscard]] QString id() const override { return QStringLiteral("clipboard"); }
@@ -101,7 +90,7 @@ private:
     Pasteboard& m_pasteboard;
     Scheduler& m_scheduler;
     std::function<Date()> m_now;
-    Services m_services;
+    std::shared_ptr<ClipboardDesktop> m_desktop;
     QString m_displayName;
     std::unique_ptr<ClipboardViewModel> m_viewModel;
     QSet<QString> m_excludedBundleIDs;

@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
+#include "ClipboardUI/X11ClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Settings.h"
@@ -18,7 +19,8 @@ NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
             }
             std::shared_ptr<Pasteboard> board =
                 pasteboard ? pasteboard : std::make_shared<QtPasteboard>();
-            auto* clipboard = new ClipboardModule(*store, *board, context.scheduler, context.now);
+            auto* clipboard = new ClipboardModule(*store, *board, context.scheduler, context.now,
+                                                  std::make_shared<X11ClipboardDesktop>());
             clipboard->setOnClose([&controller = context.controller] { controller.close(); });
             NotchModuleRegistration made =
                 registration(std::unique_ptr<NotchModule>(clipboard),

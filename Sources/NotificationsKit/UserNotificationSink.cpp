@@ -7,9 +7,6 @@
 
 namespace orvel {
 
-UserNotificationSink::UserNotificationSink()
-    : UserNotificationSink(UserNotificationCenter::current()) {}
-
 UserNotificationSink::UserNotificationSink(UserNotificationCenter& center)
     : m_center(center) {}
 

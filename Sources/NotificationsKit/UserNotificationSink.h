@@ -17,8 +17,6 @@ public:
     // The shortest delay handed to the centre: a request that is already due shows this late.
     static constexpr TimeInterval shortestDelay = 0.5;
 
-    // Over the session's notification centre.
-    UserNotificationSink();
     explicit UserNotificationSink(UserNotificationCenter& center);
     ~UserNotificationSink() override;
 

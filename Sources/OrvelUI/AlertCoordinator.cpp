@@ -70,7 +70,9 @@ AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, 
     , m_overlay(environment.overlay ? std::move(environment.overlay)
                                     : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
     , m_presence(environment.presence ? std::move(environment.presence)
-                                      : std::make_unique<PresenceMonitor>())
+                                      : std::make_unique<PresenceMonitor>(
+                                            CaptureDevices::system(),
+                                            PresenceMonitor::Environment::system(m_scheduler)))
     , m_now(std::move(now))
     , m_openCameraSettings(std::move(environment.openCameraSettings))
     , m_rescheduleDebouncer(m_scheduler, rescheduleDelay, [this] { reschedule(); })

@@ -135,7 +135,7 @@ AppCoordinator::defaultProvider(const std::optional<QByteArray>& debugCalendar,
     if (debugCalendar == QByteArrayLiteral("demo-sakin")) {
         return DemoCalendar::provider(now, 200, true, target);
     }
-    return std::make_shared<EventKitCalendarProvider>();
+    return std::make_shared<EventKitCalendarProvider>(target);
 }
 
 std::shared_ptr<CalendarProvider> AppCoordinator::defaultProvider() {

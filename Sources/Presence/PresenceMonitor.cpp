@@ -1,7 +1,6 @@
 #include "Presence/PresenceMonitor.h"
 
 #include "OrvelBase/Logging.h"
-#include "OrvelBase/QtScheduler.h"
 #include "Platform/Focus/FocusStatusCenter.h"
 #include "Platform/Focus/FullScreenProbe.h"
 #include "Platform/ScreenLock/ScreenLockSource.h"
@@ -19,9 +18,9 @@ BackgroundExecutor probeLane() {
 }
 } // namespace
 
-PresenceMonitor::Environment PresenceMonitor::Environment::system() {
-    return Environment{&QtScheduler::shared(), &ScreenLockSource::system(),
-                       &FocusStatusCenter::system(), &FullScreenProbe::system(), probeLane()};
+PresenceMonitor::Environment PresenceMonitor::Environment::system(Scheduler& scheduler) {
+    return Environment{&scheduler, &ScreenLockSource::system(), &FocusStatusCenter::system(),
+                       &FullScreenProbe::system(), probeLane()};
 }
 
 PresenceMonitor::PresenceMonitor(CaptureDevices& captureDevices, Environment environment,

@@ -45,15 +45,15 @@ public:
         FullScreenProbe* fullScreen = nullptr;
         BackgroundExecutor runDetached;
 
-        // The session's services, and one probe lane for the whole process.
-        static Environment system();
+        // The session's services on `scheduler` (which must outlive any probe pass still
+        // running), and one probe lane for the whole process.
+        static Environment system(Scheduler& scheduler);
     };
 
     // `captureDevices` is asked off the interface thread and must outlive the monitor and any
     // pass still running when it is destroyed (the system's lives as long as the process).
-    explicit PresenceMonitor(CaptureDevices& captureDevices = CaptureDevices::system(),
-                             Environment environment = Environment::system(),
-                             QObject* parent = nullptr);
+    PresenceMonitor(CaptureDevices& captureDevices, Environment environment,
+                    QObject* parent = nullptr);
     ~PresenceMonitor() override;
 
     // Stops, then starts the probe loop (its first pass at once), follows the screen lock and

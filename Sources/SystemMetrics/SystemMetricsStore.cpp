@@ -1,6 +1,5 @@
 #include "SystemMetrics/SystemMetricsStore.h"
 
-#include "OrvelBase/QtScheduler.h"
 #include "SystemEvents/SystemEventObserver.h"
 #include "SystemMetrics/BatterySource.h"
 #include "SystemMetrics/CPUSource.h"
@@ -38,9 +37,6 @@ SystemMetricsStore::SystemMetricsStore(MetricSources sources, Scheduler& schedul
         },
         [this](const MetricsSnapshot& snapshot) { publish(snapshot); });
 }
-
-SystemMetricsStore::SystemMetricsStore(QObject* parent)
-    : SystemMetricsStore(standardSources(), QtScheduler::shared(), nullptr, parent) {}
 
 SystemMetricsStore::~SystemMetricsStore() {
     m_wakeObserver.reset();

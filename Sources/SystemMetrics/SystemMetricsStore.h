@@ -42,8 +42,6 @@ public:
     SystemMetricsStore(MetricSources sources, Scheduler& scheduler,
                        std::shared_ptr<SessionEventCenter> sessionEvents = nullptr,
                        QObject* parent = nullptr);
-    // Over standardSources(), on the application's scheduler and session events.
-    explicit SystemMetricsStore(QObject* parent = nullptr);
     ~SystemMetricsStore() override;
 
     [[nodiscard]] const MetricsSnapshot& snapshot() const { return m_snapshot; }

@@ -1,6 +1,6 @@
 #include "Automation/AutomationRunner.h"
+#include "Automation/InProcessAutomationEffects.h"
 #include "TestSupport/LogCapture.h"
-#include "TestSupport/RecordingDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,36 +10,36 @@
 namespace orvel {
 namespace {
 
-using testsupport::RecordingDesktop;
-
 class AutomationRunnerTest : public ::testing::Test {
 protected:
-    RecordingDesktop desktop;
-    AutomationRunner runner{desktop.automationEffects()};
+    std::shared_ptr<InProcessAutomationEffects> effects =
+        std::make_shared<InProcessAutomationEffects>();
+    InProcessAutomationEffects& desktop = *effects;
+    AutomationRunner runner{effects};
 };
 
 TEST_F(AutomationRunnerTest, EmptyRunAndFreshRevertDoNothing) {
     testsupport::LogCapture log;
     runner.run({});
     runner.revert();
-    EXPECT_TRUE(desktop.volumeWrites.isEmpty());
-    EXPECT_TRUE(desktop.released.isEmpty());
+    EXPECT_TRUE(desktop.volumeWrites().isEmpty());
+    EXPECT_TRUE(desktop.releasedAssertions().isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("automation")), 0);
 }
 
 TEST_F(AutomationRunnerTest, VolumeIsRestoredToWhatItWasBeforeTheFirstAction) {
     runner.run({AutomationAction::setSystemVolume(0.2), AutomationAction::setSystemVolume(0.5)});
-    EXPECT_EQ(desktop.volume, 0.5);
+    EXPECT_EQ(desktop.volume(), 0.5);
     runner.run({AutomationAction::setSystemVolume(0.9)});
     runner.revert();
-    EXPECT_EQ(desktop.volume, 0.7);
+    EXPECT_EQ(desktop.volume(), 0.7);
     EXPECT_EQ(runner.previousVolume(), std::nullopt);
 
     // After a revert the volume is remembered anew.
-    desktop.volume = 0.4;
+    desktop.setVolumeLevel(0.4);
     runner.run({AutomationAction::setSystemVolume(0.1)});
     runner.revert();
-    EXPECT_EQ(desktop.volume, 0.4);
+    EXPECT_EQ(desktop.volume(), 0.4);
 }
 
 TEST_F(AutomationRunnerTest, VolumesAreClampedBeforeTheyReachTheDevice) {
@@ -53,24 +53,24 @@ TEST_F(AutomationRunnerTest, VolumesAreClampedBeforeTheyReachTheDevice) {
     };
     for (const auto& [wanted, written] : cases) {
         runner.run({AutomationAction::setSystemVolume(wanted)});
-        ASSERT_FALSE(desktop.volumeWrites.isEmpty());
-        EXPECT_EQ(desktop.volumeWrites.last(), written) << wanted;
+        ASSERT_FALSE(desktop.volumeWrites().isEmpty());
+        EXPECT_EQ(desktop.volumeWrites().last(), written) << wanted;
     }
 }
 
 TEST_F(AutomationRunnerTest, UnreadableOrUnwritableVolume) {
     testsupport::LogCapture log;
-    desktop.volume = std::nullopt;
+    desktop.setVolumeLevel(std::nullopt);
     runner.run({AutomationAction::setSystemVolume(0.3)});
     EXPECT_EQ(runner.previousVolume(), std::nullopt);
-    EXPECT_TRUE(desktop.volumeWrites.isEmpty()) << "a volume that cannot be undone is not set";
+    EXPECT_TRUE(desktop.volumeWrites().isEmpty()) << "a volume that cannot be undone is not set";
     EXPECT_EQ(log.count(QStringLiteral("ses ayarlanmadı: geçerli ses düzeyi okunamadı")), 1);
     // The next volume action tries again to remember.
-    desktop.volume = 0.4;
+    desktop.setVolumeLevel(0.4);
     runner.run({AutomationAction::setSystemVolume(0.6)});
     EXPECT_EQ(runner.previousVolume(), 0.4);
 
-    desktop.volumeWritable = false;
+    desktop.setVolumeWritable(false);
     runner.run({AutomationAction::setSystemVolume(0.1), AutomationAction::preventSleep()});
     EXPECT_EQ(log.count(QStringLiteral("ses ayarlanamadı: yazılabilir çıkış aygıtı yok")), 1);
     EXPECT_TRUE(runner.holdsDisplayAwake());
@@ -94,44 +94,44 @@ TEST_F(AutomationRunnerTest, TheVolumeBeforeTheMeetingIsWhatTheRevertLeaves) {
         {"the first restore misses its deadline", 0, 1, 0.3},
     };
     for (const auto& each : cases) {
-        RecordingDesktop desk;
-        desk.missedReads = each.missedReads;
-        AutomationRunner automation(desk.automationEffects());
+        auto desk = std::make_shared<InProcessAutomationEffects>();
+        desk->missReadings(each.missedReads);
+        AutomationRunner automation(desk);
         automation.run({AutomationAction::setSystemVolume(0.3), AutomationAction::preventSleep()});
-        EXPECT_EQ(desk.volume, each.duringMeeting) << each.name;
-        desk.missedWrites = each.missedRestores;
+        EXPECT_EQ(desk->volume(), each.duringMeeting) << each.name;
+        desk->missWritings(each.missedRestores);
         automation.revert();
-        EXPECT_EQ(desk.volume, 0.7) << each.name;
+        EXPECT_EQ(desk->volume(), 0.7) << each.name;
         EXPECT_FALSE(automation.holdsDisplayAwake()) << each.name;
     }
 }
 
 TEST_F(AutomationRunnerTest, OneDisplayAssertionHeldUntilRevert) {
     runner.run({AutomationAction::preventSleep(), AutomationAction::preventSleep()});
-    EXPECT_EQ(desktop.held.size(), 1);
-    EXPECT_EQ(desktop.assertionNames, QStringList{QStringLiteral("Orvel: toplantı sürüyor")});
+    EXPECT_EQ(desktop.grantedAssertions().size(), 1);
+    EXPECT_EQ(desktop.assertionNames(), QStringList{QStringLiteral("Orvel: toplantı sürüyor")});
     runner.revert();
     runner.revert();
-    EXPECT_EQ(desktop.released, desktop.held);
+    EXPECT_EQ(desktop.releasedAssertions(), desktop.grantedAssertions());
 }
 
 TEST_F(AutomationRunnerTest, RefusedAssertionIsAskedForAgainNextTime) {
-    desktop.assertionsGranted = false;
+    desktop.setAssertionsGranted(false);
     runner.run({AutomationAction::preventSleep()});
     EXPECT_FALSE(runner.holdsDisplayAwake());
-    desktop.assertionsGranted = true;
+    desktop.setAssertionsGranted(true);
     runner.run({AutomationAction::preventSleep()});
     EXPECT_TRUE(runner.holdsDisplayAwake());
 }
 
 TEST(AutomationRunner, DestructionReleasesTheAssertionButLeavesTheVolume) {
-    RecordingDesktop desktop;
+    auto desktop = std::make_shared<InProcessAutomationEffects>();
     {
-        AutomationRunner runner(desktop.automationEffects());
+        AutomationRunner runner(desktop);
         runner.run({AutomationAction::preventSleep(), AutomationAction::setSystemVolume(0.1)});
     }
-    EXPECT_EQ(desktop.released, desktop.held);
-    EXPECT_EQ(desktop.volume, 0.1);
+    EXPECT_EQ(desktop->releasedAssertions(), desktop->grantedAssertions());
+    EXPECT_EQ(desktop->volume(), 0.1);
 }
 
 // Identifiers reach the desktop only when they are identifiers: settings can be imported, and a
@@ -152,12 +152,13 @@ TEST_F(AutomationRunnerTest, ApplicationIdentifiersAreCheckedBeforeTheyReachTheD
         {"app\nname", false},
     };
     for (const auto& [identifier, reaches] : cases) {
-        desktop.quit.clear();
-        desktop.launched.clear();
+        desktop.clearRecords();
         const QString id = QString::fromUtf8(identifier);
         runner.run({AutomationAction::quitApp(id), AutomationAction::launchApp(id)});
-        EXPECT_EQ(desktop.quit, reaches ? QStringList{id} : QStringList{}) << identifier;
-        EXPECT_EQ(desktop.launched, reaches ? QStringList{id} : QStringList{}) << identifier;
+        EXPECT_EQ(desktop.quitApplications(), reaches ? QStringList{id} : QStringList{})
+            << identifier;
+        EXPECT_EQ(desktop.launchedApplications(), reaches ? QStringList{id} : QStringList{})
+            << identifier;
     }
     EXPECT_EQ(log.count(QStringLiteral("geçersiz uygulama kimliği")), 16);
 }
@@ -171,8 +172,8 @@ TEST_F(AutomationRunnerTest, LaunchedApplicationsAreRecordedUntilRevert) {
 
 TEST_F(AutomationRunnerTest, ShortcutsAreHandedOverEncoded) {
     runner.run({AutomationAction::runShortcut(QStringLiteral("Günlük A&B"))});
-    ASSERT_EQ(desktop.shortcuts.size(), 1);
-    EXPECT_EQ(desktop.shortcuts.first().toString(QUrl::FullyEncoded),
+    ASSERT_EQ(desktop.shortcuts().size(), 1);
+    EXPECT_EQ(desktop.shortcuts().first().toString(QUrl::FullyEncoded),
               QStringLiteral("shortcuts://run-shortcut?name=G%C3%BCnl%C3%BCk%20A%26B"));
 }
 

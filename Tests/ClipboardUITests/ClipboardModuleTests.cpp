@@ -6,6 +6,7 @@
 #include "ClipboardUI/ClipboardModule.h"
 #include "ClipboardUI/ClipboardPaneView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
+#include "ClipboardUI/InProcessClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Settings.h"
@@ -32,17 +33,11 @@ class ClipboardModuleTest : public cliptest::StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        ClipboardModule::Services services;
-        services.frontApplication = [this] { return front; };
-        services.copySource = [this] { return source; };
-        services.isTrusted = [this] { return trusted; };
-        services.sendPaste = [this](const FrontApplication& target) {
-            pastedInto.append(target);
-            return true;
-        };
+        desktop->setFrontApplication(app(QStringLiteral("org.gnome.TextEditor")));
+        desktop->setCopySource(app(QStringLiteral("org.gnome.TextEditor")));
         module = std::make_unique<ClipboardModule>(
             *store, pasteboard, scheduler,
-            [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, services);
+            [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, desktop);
     }
 
     // One poll period.
@@ -51,11 +46,8 @@ protected:
     }
 
     ManualScheduler scheduler;
-    std::optional<FrontApplication> front = app(QStringLiteral("org.gnome.TextEditor"));
-    // Who owns the clipboard.
-    std::optional<FrontApplication> source = app(QStringLiteral("org.gnome.TextEditor"));
-    bool trusted = true;
-    QList<FrontApplication> pastedInto;
+    std::shared_ptr<InProcessClipboardDesktop> desktop =
+        std::make_shared<InProcessClipboardDesktop>();
     std::unique_ptr<ClipboardModule> module;
 };
 
@@ -109,12 +101,10 @@ TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitch
     InProcessPasteboard pasteboard;
     pasteboard.copy(textCopy(QStringLiteral("önceden kalan")));
     ManualScheduler scheduler;
-    ClipboardModule::Services services;
-    services.frontApplication = [] { return std::optional<FrontApplication>(); };
-    services.copySource = [] { return std::optional<FrontApplication>(); };
-    services.isTrusted = [] { return false; };
+    auto desktop = std::make_shared<InProcessClipboardDesktop>();
+    desktop->setTrusted(false);
     ClipboardModule module(
-        **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);
+        **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, desktop);
 
     pasteboard.copy(textCopy(QStringLiteral("ilk kopya")));
     module.activate();
@@ -188,11 +178,11 @@ TEST_F(ClipboardModuleTest, SkipsPrivateExcludedAndPausedCopies) {
     pasteboard.copy(secret);
     poll();
 
-    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    desktop->setCopySource(app(QStringLiteral("org.keepassxc.KeePassXC")));
     pasteboard.copy(textCopy(QStringLiteral("from excluded")));
     poll();
 
-    source = app(QStringLiteral("org.gnome.TextEditor"));
+    desktop->setCopySource(app(QStringLiteral("org.gnome.TextEditor")));
     module->viewModel().setPaused(true);
     pasteboard.copy(textCopy(QStringLiteral("while paused")));
     poll();
@@ -209,15 +199,15 @@ TEST_F(ClipboardModuleTest, SkipsPrivateExcludedAndPausedCopies) {
 TEST_F(ClipboardModuleTest, ExclusionUsesTheClipboardOwnerWhenTheCopyArrived) {
     module->setExcludedBundleIDs({QStringLiteral("org.keepassxc.KeePassXC")});
     module->activate();
-    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    desktop->setCopySource(app(QStringLiteral("org.keepassxc.KeePassXC")));
     pasteboard.copy(textCopy(QStringLiteral("password")));
-    source = app(QStringLiteral("org.gnome.TextEditor"));
+    desktop->setCopySource(app(QStringLiteral("org.gnome.TextEditor")));
     poll();
     EXPECT_TRUE(module->viewModel().items().isEmpty());
 
-    source = app(QStringLiteral("org.gnome.TextEditor"));
+    desktop->setCopySource(app(QStringLiteral("org.gnome.TextEditor")));
     pasteboard.copy(textCopy(QStringLiteral("ordinary")));
-    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    desktop->setCopySource(app(QStringLiteral("org.keepassxc.KeePassXC")));
     poll();
     ASSERT_EQ(module->viewModel().items().size(), 1);
     EXPECT_EQ(module->viewModel().items().first().sourceBundleID,
@@ -230,13 +220,13 @@ TEST_F(ClipboardModuleTest, ExclusionUsesTheClipboardOwnerWhenTheCopyArrived) {
 TEST_F(ClipboardModuleTest, TheSourceIsTheClipboardOwnerNotTheFocusedWindow) {
     module->setExcludedBundleIDs({QStringLiteral("org.keepassxc.KeePassXC")});
     module->activate();
-    front = app(QStringLiteral("Xmessage"));
+    desktop->setFrontApplication(app(QStringLiteral("Xmessage")));
 
-    source = app(QStringLiteral("org.keepassxc.KeePassXC"));
+    desktop->setCopySource(app(QStringLiteral("org.keepassxc.KeePassXC")));
     pasteboard.copy(textCopy(QStringLiteral("password")));
-    source = app(QStringLiteral("org.gnome.TextEditor"));
+    desktop->setCopySource(app(QStringLiteral("org.gnome.TextEditor")));
     pasteboard.copy(textCopy(QStringLiteral("from the editor")));
-    source.reset();
+    desktop->setCopySource(std::nullopt);
     pasteboard.copy(textCopy(QStringLiteral("from a command")));
     poll();
 
@@ -319,12 +309,10 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
         opened = true;
         InProcessPasteboard pasteboard;
         ManualScheduler scheduler;
-        ClipboardModule::Services services;
-        services.frontApplication = [] { return std::optional<FrontApplication>(); };
-        services.copySource = [] { return std::optional<FrontApplication>(); };
-        services.isTrusted = [] { return false; };
+        auto desktop = std::make_shared<InProcessClipboardDesktop>();
+        desktop->setTrusted(false);
         ClipboardModule module(
-            **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, services);
+            **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, desktop);
         QObject::connect(&module, &ClipboardModule::storeProblemChanged,
                          [&announcements] { ++announcements; });
         module.activate();
@@ -355,13 +343,13 @@ TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane
     // The controller reports the focus change after the module's own event.
     ASSERT_FALSE(usage.events().isEmpty());
     EXPECT_EQ(usage.events().first(), UsageEvent::clipboardOpened);
-    EXPECT_EQ(module->pasteTarget(), front);
+    EXPECT_EQ(module->pasteTarget(), app(QStringLiteral("org.gnome.TextEditor")));
     EXPECT_EQ(module->viewModel().items().size(), 1);
     EXPECT_EQ(controller.focusedModuleID(), QStringLiteral("clipboard"));
     EXPECT_EQ(controller.focusedSize(), QSizeF(1060, 300));
 
     // The notch itself in front: the application before it stays the target.
-    front = app(QStringLiteral("orvel"), QCoreApplication::applicationPid());
+    desktop->setFrontApplication(app(QStringLiteral("orvel"), QCoreApplication::applicationPid()));
     module->activateTool(controller);
     EXPECT_EQ(module->pasteTarget(), app(QStringLiteral("org.gnome.TextEditor")));
 }
@@ -409,10 +397,10 @@ TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(usage.events().contains(UsageEvent::clipboardPasted));
     scheduler.advance(0.1);
-    EXPECT_TRUE(pastedInto.isEmpty());
+    EXPECT_TRUE(desktop->pastedInto().isEmpty());
     scheduler.advance(0.03);
-    ASSERT_EQ(pastedInto.size(), 1);
-    EXPECT_EQ(pastedInto[0], app(QStringLiteral("org.gnome.TextEditor")));
+    ASSERT_EQ(desktop->pastedInto().size(), 1);
+    EXPECT_EQ(desktop->pastedInto()[0], app(QStringLiteral("org.gnome.TextEditor")));
 }
 
 TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {
@@ -421,10 +409,10 @@ TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {
     module->paste(clip(QStringLiteral("no target")));
     NotchController controller(scheduler);
     module->activateTool(controller);
-    trusted = false;
+    desktop->setTrusted(false);
     module->paste(clip(QStringLiteral("untrusted")));
     scheduler.advance(1);
-    EXPECT_TRUE(pastedInto.isEmpty());
+    EXPECT_TRUE(desktop->pastedInto().isEmpty());
     EXPECT_EQ(closes, 2);
     EXPECT_EQ(pasteboard.contents().data(utf8Text), "untrusted");
 }

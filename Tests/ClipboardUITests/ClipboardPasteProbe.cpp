@@ -18,6 +18,7 @@
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
 #include "ClipboardUI/ClipboardViewModel.h"
+#include "ClipboardUI/X11ClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/QtScheduler.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
@@ -90,6 +91,25 @@ int editor() {
     return QApplication::exec();
 }
 
+// The X11 desktop, with the application in front given by the probe's commands unless it is
+// asked to read the desktop's.
+class ProbeDesktop final : public orvel::ClipboardDesktop {
+public:
+    std::optional<orvel::FrontApplication> frontApplication() override {
+        return front != nullptr ? *front : m_desktop.frontApplication();
+    }
+    std::optional<orvel::FrontApplication> copySource() override { return m_desktop.copySource(); }
+    bool isTrusted() override { return m_desktop.isTrusted(); }
+    bool sendPaste(const orvel::FrontApplication& target) override {
+        return m_desktop.sendPaste(target);
+    }
+
+    const std::optional<orvel::FrontApplication>* front = nullptr;
+
+private:
+    orvel::X11ClipboardDesktop m_desktop;
+};
+
 int module() {
     QTemporaryDir folder;
     auto opened = orvel::ClipboardStore::open(folder.path(), true);
@@ -99,13 +119,13 @@ int module() {
     orvel::QtScheduler scheduler;
     orvel::QtPasteboard pasteboard;
     std::optional<orvel::FrontApplication> front;
-    orvel::ClipboardModule::Services services;
+    auto desktop = std::make_shared<ProbeDesktop>();
     if (!QApplication::arguments().contains(QStringLiteral("--desktop-front"))) {
-        services.frontApplication = [&front] { return front; };
+        desktop->front = &front;
     }
     orvel::ClipboardModule module(
         **opened, pasteboard, scheduler,
-        [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, services);
+        [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, desktop);
     orvel::NotchController controller(scheduler);
     QObject::connect(&module.viewModel(), &orvel::ClipboardViewModel::itemsChanged, &module,
                      [&module] {

@@ -1,6 +1,6 @@
+#include "Automation/InProcessAutomationEffects.h"
 #include "ModelHarness.h"
 #include "OrvelUI/AutomationCoordinator.h"
-#include "TestSupport/RecordingDesktop.h"
 #include "UITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@ namespace orvel {
 namespace {
 
 using testsupport::ModelHarness;
-using testsupport::RecordingDesktop;
 
 const QString meetLink = QStringLiteral("https://meet.google.com/abc-defg-hij");
 
@@ -43,7 +42,7 @@ struct Rig {
                    ModelHarness::meeting(QStringLiteral("c"), QStringLiteral("Plan 2"),
                                          ModelHarness::referenceStart + 7200, 1800)}) {
         coordinator = std::make_unique<AutomationCoordinator>(
-            *harness.model, std::make_unique<AutomationRunner>(desktop.automationEffects()));
+            *harness.model, std::make_unique<AutomationRunner>(effects));
     }
 
     void startAll() {
@@ -54,7 +53,10 @@ struct Rig {
     void at(TimeInterval seconds) { harness.advance(seconds - harness.scheduler.monotonicNow()); }
 
     ModelHarness harness;
-    RecordingDesktop desktop;
+    // The desktop as the runner sees it, recording each change in one ordered journal.
+    std::shared_ptr<InProcessAutomationEffects> effects =
+        std::make_shared<InProcessAutomationEffects>();
+    InProcessAutomationEffects& desktop = *effects;
     std::unique_ptr<AutomationCoordinator> coordinator;
 };
 
@@ -68,19 +70,19 @@ TEST_F(AutomationCoordinatorTest, RunsWhileTheMeetingIsInProgressAndRevertsOnceA
     EXPECT_EQ(coordinator->activeEventID(), std::nullopt);
     at(120);
     EXPECT_EQ(coordinator->activeEventID(), QStringLiteral("a"));
-    EXPECT_EQ(desktop.journal, (QStringList{"volume 0.2", "hold"}));
+    EXPECT_EQ(desktop.journal(), (QStringList{"volume 0.2", "hold"}));
     at(600);
-    EXPECT_EQ(desktop.journal.size(), 2);
+    EXPECT_EQ(desktop.journal().size(), 2);
 
     // "b" follows straight away: "a" is reverted before "b"'s actions run.
     at(1900);
     EXPECT_EQ(coordinator->activeEventID(), QStringLiteral("b"));
-    EXPECT_EQ(desktop.journal,
+    EXPECT_EQ(desktop.journal(),
               (QStringList{"volume 0.2", "hold", "volume 0.7", "release", "volume 0.2", "hold"}));
     at(3800);
     EXPECT_EQ(coordinator->activeEventID(), std::nullopt);
     at(4000);
-    EXPECT_EQ(desktop.volume, 0.7);
+    EXPECT_EQ(desktop.volume(), 0.7);
     EXPECT_EQ(log.messages().count(QStringLiteral("otomasyon geri alındı")), 2);
     EXPECT_EQ(log.messages().count(QStringLiteral("otomasyon başlatıldı: 2 eylem")), 2);
 }
@@ -96,7 +98,7 @@ TEST_F(AutomationCoordinatorTest, LinkRequirementFollowsTheModelsLinks) {
     coordinator->setRules({rule({volume(0.4)}, false, QStringLiteral("plan"))});
     at(7400);
     EXPECT_EQ(coordinator->activeEventID(), QStringLiteral("c"));
-    EXPECT_EQ(desktop.volume, 0.4);
+    EXPECT_EQ(desktop.volume(), 0.4);
 }
 
 TEST_F(AutomationCoordinatorTest, StopRevertsTheRunningAutomation) {
@@ -105,10 +107,10 @@ TEST_F(AutomationCoordinatorTest, StopRevertsTheRunningAutomation) {
     at(120);
     coordinator->stop();
     EXPECT_EQ(coordinator->activeEventID(), std::nullopt);
-    EXPECT_EQ(desktop.journal.mid(2), (QStringList{"volume 0.7", "release"}));
+    EXPECT_EQ(desktop.journal().mid(2), (QStringList{"volume 0.7", "release"}));
     // Stopped: the model's ticks no longer evaluate.
     at(240);
-    EXPECT_EQ(desktop.journal.size(), 4);
+    EXPECT_EQ(desktop.journal().size(), 4);
 }
 
 // Disabling the matching rule, or removing every rule, during the meeting does not revert at
@@ -131,12 +133,12 @@ TEST_F(AutomationCoordinatorTest, ChangedRulesMidMeetingRevertAtTheMeetingsEnd) 
         fresh.coordinator->setRules(changed);
         fresh.at(600);
         EXPECT_EQ(fresh.coordinator->activeEventID(), QStringLiteral("a"));
-        EXPECT_EQ(fresh.desktop.volume, 0.2);
+        EXPECT_EQ(fresh.desktop.volume(), 0.2);
         // "b" follows "a"; with no rule that gives actions, the end of "a" leaves nothing active.
         fresh.at(1900);
         EXPECT_EQ(fresh.coordinator->activeEventID(), std::nullopt);
-        EXPECT_EQ(fresh.desktop.volume, 0.7);
-        EXPECT_EQ(fresh.desktop.journal.last(), QStringLiteral("release"));
+        EXPECT_EQ(fresh.desktop.volume(), 0.7);
+        EXPECT_EQ(fresh.desktop.journal().last(), QStringLiteral("release"));
     }
 }
 

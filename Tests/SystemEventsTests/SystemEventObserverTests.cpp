@@ -117,9 +117,8 @@ TEST(LinuxScreenChangesTest, OneDisplayChangeIsOneEvent) {
     options.systemBus = QDBusConnection(QStringLiteral("no-bus"));
     options.localtimePath = QString();
     options.now = [] { return QDateTime(QDate(2026, 3, 1), QTime(12, 0)); };
-    options.scheduler = &scheduler;
     options.watchesClock = false;
-    auto center = std::make_shared<LinuxSessionEventCenter>(options);
+    auto center = std::make_shared<LinuxSessionEventCenter>(scheduler, options);
     SystemEventObserver observer(center);
     std::vector<SystemEvent> received;
     observer.start([&](SystemEvent event) { received.push_back(event); });

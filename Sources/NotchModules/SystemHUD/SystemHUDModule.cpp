@@ -237,7 +237,7 @@ void SystemHUDModule::startAudioObservation() {
         return;
     }
     QPointer<SystemHUDModule> self(this);
-    m_audioListener = m_audio.listenForChanges([self] {
+    m_audioListener = m_audio.listenForChanges(m_scheduler, [self] {
         if (self) {
             self->handleAudioChange();
         }

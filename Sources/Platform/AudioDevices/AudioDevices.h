@@ -10,6 +10,8 @@
 
 namespace orvel {
 
+class Scheduler;
+
 // Which of the two default devices an operation is about.
 enum class AudioScope { input, output };
 
@@ -60,12 +62,13 @@ public:
     // Every recording stream; nullopt when no sound server answers.
     [[nodiscard]] virtual std::optional<std::vector<CaptureStream>> captureStreams() = 0;
 
-    // Calls `onChange` on the thread that created the listener (it must run an event loop)
+    // Calls `onChange` on `scheduler` (the listener's owner's, whose thread runs an event loop)
     // whenever a device, the default device or a device's volume or mute changes; a write that
     // changes nothing is not a change. It may also be called once the listener has (re)connected
     // to the server, as anything may have changed meanwhile: read the state again on each call.
+    // Attempts to reconnect wait on `scheduler` too.
     [[nodiscard]] virtual std::unique_ptr<AudioDeviceChangeListener>
-    listenForChanges(std::function<void()> onChange) = 0;
+    listenForChanges(Scheduler& scheduler, std::function<void()> onChange) = 0;
 
     // The process-wide sound-server implementation.
     static AudioDevices& system();

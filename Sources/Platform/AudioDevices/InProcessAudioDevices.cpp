@@ -114,7 +114,7 @@ std::optional<std::vector<CaptureStream>> InProcessAudioDevices::captureStreams(
 }
 
 std::unique_ptr<AudioDeviceChangeListener>
-InProcessAudioDevices::listenForChanges(std::function<void()> onChange) {
+InProcessAudioDevices::listenForChanges(Scheduler&, std::function<void()> onChange) {
     const std::lock_guard lock(m_listeners->mutex);
     const int key = m_listeners->nextKey++;
     m_listeners->callbacks.emplace(key, std::move(onChange));

@@ -31,7 +31,7 @@ public:
     // Unlike the sound server's, listeners are called synchronously, on the thread that changed a
     // device, and hear nothing when they start listening.
     [[nodiscard]] std::unique_ptr<AudioDeviceChangeListener>
-    listenForChanges(std::function<void()> onChange) override;
+    listenForChanges(Scheduler& scheduler, std::function<void()> onChange) override;
 
 private:
     struct Listeners;

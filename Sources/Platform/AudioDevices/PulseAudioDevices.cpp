@@ -1,6 +1,5 @@
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 
-#include "OrvelBase/QtScheduler.h"
 #include "Platform/AudioDevices/PulseChangeListener.h"
 #include "Platform/AudioDevices/PulseSession.h"
 
@@ -154,9 +153,8 @@ std::optional<std::vector<CaptureStream>> listCaptureStreams(pulse::Session& ses
 
 } // namespace
 
-PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds budget, Scheduler* scheduler)
-    : m_budget(budget)
-    , m_scheduler(scheduler) {}
+PulseAudioDevices::PulseAudioDevices(std::chrono::milliseconds budget)
+    : m_budget(budget) {}
 
 std::optional<AudioDeviceState> PulseAudioDevices::defaultDevice(AudioScope scope) {
     auto session = pulse::Session::connect(m_budget);
@@ -248,8 +246,7 @@ std::optional<std::vector<CaptureStream>> PulseAudioDevices::captureStreams() {
 }
 
 std::unique_ptr<AudioDeviceChangeListener>
-PulseAudioDevices::listenForChanges(std::function<void()> onChange) {
-    Scheduler& scheduler = m_scheduler != nullptr ? *m_scheduler : QtScheduler::shared();
+PulseAudioDevices::listenForChanges(Scheduler& scheduler, std::function<void()> onChange) {
     return std::make_unique<pulse::ChangeListener>(scheduler, std::move(onChange));
 }
 

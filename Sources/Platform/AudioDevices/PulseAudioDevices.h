@@ -21,20 +21,17 @@ public:
     // Under 100 ms so that a call made on the interface thread never stalls it noticeably.
     static constexpr std::chrono::milliseconds defaultBudget{90};
 
-    // Change listeners retry on `scheduler` (the interface thread's when null).
-    explicit PulseAudioDevices(std::chrono::milliseconds budget = defaultBudget,
-                               Scheduler* scheduler = nullptr);
+    explicit PulseAudioDevices(std::chrono::milliseconds budget = defaultBudget);
 
     [[nodiscard]] std::optional<AudioDeviceState> defaultDevice(AudioScope scope) override;
     bool setDefaultDeviceMuted(AudioScope scope, bool muted) override;
     bool setDefaultDeviceVolume(AudioScope scope, double volume) override;
     [[nodiscard]] std::optional<std::vector<CaptureStream>> captureStreams() override;
     [[nodiscard]] std::unique_ptr<AudioDeviceChangeListener>
-    listenForChanges(std::function<void()> onChange) override;
+    listenForChanges(Scheduler& scheduler, std::function<void()> onChange) override;
 
 private:
     std::chrono::milliseconds m_budget;
-    Scheduler* m_scheduler;
     std::mutex m_captureMutex;
     std::unique_ptr<pulse::Session> m_captureSession; // guarded by m_captureMutex
     pulse::ReconnectPause m_capturePause;             // guarded by m_captureMutex

@@ -15,9 +15,9 @@ CombinedEventStore::CombinedEventStore(std::vector<std::shared_ptr<EventStore>> 
 
 CombinedEventStore::~CombinedEventStore() = default;
 
-std::shared_ptr<CombinedEventStore> CombinedEventStore::desktopAndFolder() {
+std::shared_ptr<CombinedEventStore> CombinedEventStore::desktopAndFolder(Scheduler& scheduler) {
     return std::make_shared<CombinedEventStore>(std::vector<std::shared_ptr<EventStore>>{
-        std::make_shared<EvolutionEventStore>(), std::make_shared<ICalendarEventStore>()});
+        std::make_shared<EvolutionEventStore>(), std::make_shared<ICalendarEventStore>(scheduler)});
 }
 
 EventStoreAuthorization CombinedEventStore::authorizationStatus() const {

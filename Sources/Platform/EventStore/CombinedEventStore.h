@@ -7,6 +7,8 @@
 
 namespace orvel {
 
+class Scheduler;
+
 // Several event stores read as one: the desktop's calendar service and the calendars folder,
 // in that order. Their calendar identifiers do not meet (the service's carry a prefix), so a
 // calendar, and the writes into it, belong to the store that lists it. A store that has nothing
@@ -19,8 +21,8 @@ public:
     CombinedEventStore(const CombinedEventStore&) = delete;
     CombinedEventStore& operator=(const CombinedEventStore&) = delete;
 
-    // The desktop's calendar service first, then the calendars folder.
-    [[nodiscard]] static std::shared_ptr<CombinedEventStore> desktopAndFolder();
+    // The desktop's calendar service first, then the calendars folder (watched on `scheduler`).
+    [[nodiscard]] static std::shared_ptr<CombinedEventStore> desktopAndFolder(Scheduler& scheduler);
 
     // Full access when any store grants it; otherwise the last store's state (the folder's,
     // which a request can still change).

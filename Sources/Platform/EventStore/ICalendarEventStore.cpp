@@ -1,7 +1,6 @@
 #include "Platform/EventStore/ICalendarEventStore.h"
 
 #include "OrvelBase/Localization.h"
-#include "OrvelBase/QtScheduler.h"
 #include "Platform/EventStore/CalendarFolderWatcher.h"
 #include "Platform/EventStore/ICalendarExpansion.h"
 #include "Platform/EventStore/ICalendarMapping.h"
@@ -238,8 +237,8 @@ struct ICalendarEventStore::Impl {
     }
 };
 
-ICalendarEventStore::ICalendarEventStore()
-    : ICalendarEventStore(defaultFolder(), QtScheduler::shared()) {}
+ICalendarEventStore::ICalendarEventStore(Scheduler& scheduler)
+    : ICalendarEventStore(defaultFolder(), scheduler) {}
 
 ICalendarEventStore::ICalendarEventStore(QString folder, Scheduler& scheduler)
     : d(std::make_unique<Impl>()) {

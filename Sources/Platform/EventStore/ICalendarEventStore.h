@@ -24,7 +24,8 @@ class Scheduler;
 // reading and writing calls may come from any thread.
 class ICalendarEventStore final : public EventStore {
 public:
-    ICalendarEventStore();
+    // Over defaultFolder(); the folder watch's delays run on `scheduler`.
+    explicit ICalendarEventStore(Scheduler& scheduler);
     ICalendarEventStore(QString folder, Scheduler& scheduler);
     ~ICalendarEventStore() override;
     ICalendarEventStore(const ICalendarEventStore&) = delete;

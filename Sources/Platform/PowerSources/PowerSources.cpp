@@ -19,10 +19,11 @@ std::optional<PowerSourceDescription> PowerSourcesInfo::internalBattery() const 
 
 std::shared_ptr<PowerSources> PowerSources::system() {
     // Owned by the application object, so that its bus watches end while the event loop they
-    // belong to still exists; the pointer handed out does not own it.
+    // belong to still exists; the pointer handed out does not own it. It outlives every owner
+    // that could lend it a scheduler, so it keeps one of its own.
+    static QtScheduler scheduler;
     static const std::shared_ptr<PowerSources> sources = [] {
-        auto* instance =
-            new FreedesktopPowerSources(QDBusConnection::systemBus(), QtScheduler::shared());
+        auto* instance = new FreedesktopPowerSources(QDBusConnection::systemBus(), scheduler);
         instance->setParent(QCoreApplication::instance());
         return std::shared_ptr<PowerSources>(instance, [](PowerSources*) {});
     }();

@@ -11,13 +11,11 @@
 
 namespace orvel {
 
-LinuxSessionEventCenter::LinuxSessionEventCenter()
-    : LinuxSessionEventCenter(Options{}) {}
+LinuxSessionEventCenter::LinuxSessionEventCenter(Scheduler& scheduler)
+    : LinuxSessionEventCenter(scheduler, Options{}) {}
 
-LinuxSessionEventCenter::LinuxSessionEventCenter(Options options) {
+LinuxSessionEventCenter::LinuxSessionEventCenter(Scheduler& scheduler, Options options) {
     const QDBusConnection bus = options.systemBus.value_or(QDBusConnection::systemBus());
-    Scheduler& scheduler =
-        options.scheduler != nullptr ? *options.scheduler : QtScheduler::shared();
     std::function<QDateTime()> now =
         options.now ? std::move(options.now) : [] { return QDateTime::currentDateTime(); };
 
@@ -77,8 +75,9 @@ void LinuxSessionEventCenter::post(SessionNotification notification) {
 std::shared_ptr<SessionEventCenter> LinuxSessionEventCenter::shared() {
     // Owned by the application object, so that its descriptors and watchers close while the
     // event loop they belong to still exists; the pointer handed out does not own it.
+    static QtScheduler scheduler;
     static const std::shared_ptr<SessionEventCenter> center = [] {
-        auto* instance = new LinuxSessionEventCenter();
+        auto* instance = new LinuxSessionEventCenter(scheduler);
         instance->setParent(QCoreApplication::instance());
         return std::shared_ptr<SessionEventCenter>(instance, [](SessionEventCenter*) {});
     }();

@@ -33,14 +33,13 @@ public:
         QString localtimePath = QStringLiteral("/etc/localtime");
         // Local wall-clock time, for the day change.
         std::function<QDateTime()> now;
-        // Runs the midnight timer; the interface thread's scheduler when none is given.
-        Scheduler* scheduler = nullptr;
         bool watchesClock = true;
         bool watchesScreens = true;
     };
 
-    LinuxSessionEventCenter();
-    explicit LinuxSessionEventCenter(Options options);
+    // The midnight timer runs on `scheduler`.
+    explicit LinuxSessionEventCenter(Scheduler& scheduler);
+    LinuxSessionEventCenter(Scheduler& scheduler, Options options);
     ~LinuxSessionEventCenter() override;
 
     [[nodiscard]] ObserverToken addObserver(SessionNotification notification,
@@ -51,7 +50,8 @@ public:
     [[nodiscard]] QString sessionPath() const;
 
     // The application's centre, created on first use on the interface thread once the
-    // application object exists, and ended with it.
+    // application object exists, and ended with it. It outlives every owner that could lend it a
+    // scheduler, so its timer runs on one of its own.
     static std::shared_ptr<SessionEventCenter> shared();
 
 private:

@@ -168,9 +168,6 @@ public:
     // True while notifications that fell due cannot be shown because the notification service
     // is gone; they are shown when it comes back, unless they have expired by then.
     [[nodiscard]] virtual bool hasLostService() const { return false; }
-
-    // The session's notification service, created on first use on the interface thread.
-    static UserNotificationCenter& current();
 };
 
 } // namespace orvel

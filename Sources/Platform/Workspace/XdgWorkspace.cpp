@@ -34,16 +34,18 @@ struct PendingOpen {
 } // namespace
 
 struct XdgWorkspace::Private {
+    Scheduler* scheduler = nullptr;
     Options options;
     // Parent of the running opener processes, so that none outlives the workspace.
     QObject processes;
 };
 
-XdgWorkspace::XdgWorkspace()
-    : XdgWorkspace(Options{}) {}
+XdgWorkspace::XdgWorkspace(Scheduler& scheduler)
+    : XdgWorkspace(scheduler, Options{}) {}
 
-XdgWorkspace::XdgWorkspace(Options options)
+XdgWorkspace::XdgWorkspace(Scheduler& scheduler, Options options)
     : d(std::make_unique<Private>()) {
+    d->scheduler = &scheduler;
     d->options = std::move(options);
 }
 
@@ -124,8 +126,7 @@ void XdgWorkspace::open(const QUrl& url, const OpenConfiguration& configuration,
                              process->deleteLater();
                          }
                      });
-    Scheduler& scheduler =
-        d->options.scheduler != nullptr ? *d->options.scheduler : QtScheduler::shared();
+    Scheduler& scheduler = *d->scheduler;
     const std::weak_ptr<PendingOpen> weakPending = pending;
     pending->grace = scheduler.after(d->options.startGrace, [weakPending] {
         if (const auto still = weakPending.lock()) {
@@ -158,7 +159,8 @@ void XdgWorkspace::open(const QList<QUrl>& urls, const QString& applicationPath,
 }
 
 std::shared_ptr<Workspace> XdgWorkspace::shared() {
-    static const std::shared_ptr<Workspace> workspace = std::make_shared<XdgWorkspace>();
+    static QtScheduler scheduler;
+    static const std::shared_ptr<Workspace> workspace = std::make_shared<XdgWorkspace>(scheduler);
     return workspace;
 }
 

@@ -18,12 +18,11 @@ public:
         // xdg-open may wait for the application it starts; one still running after this long
         // has started it, which is all an open needs to know.
         TimeInterval startGrace = 3;
-        // Delays run here; the interface thread's scheduler when none is given.
-        Scheduler* scheduler = nullptr;
     };
 
-    XdgWorkspace();
-    explicit XdgWorkspace(Options options);
+    // The start grace runs on `scheduler`.
+    explicit XdgWorkspace(Scheduler& scheduler);
+    XdgWorkspace(Scheduler& scheduler, Options options);
     ~XdgWorkspace() override;
     XdgWorkspace(const XdgWorkspace&) = delete;
     XdgWorkspace& operator=(const XdgWorkspace&) = delete;
@@ -35,7 +34,8 @@ public:
     void open(const QList<QUrl>& urls, const QString& applicationPath,
               const OpenConfiguration& configuration) override;
 
-    // The application's workspace, created on first use on the interface thread.
+    // The application's workspace, created on first use on the interface thread. It outlives
+    // every owner that could lend it a scheduler, so its start grace runs on one of its own.
     static std::shared_ptr<Workspace> shared();
 
 private:

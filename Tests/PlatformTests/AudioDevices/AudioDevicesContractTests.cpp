@@ -1,3 +1,4 @@
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 #include "PlatformTests/AudioDevices/PrivatePulseServer.h"
@@ -166,6 +167,8 @@ protected:
     }
     AudioDevices& devices() { return rig->devices(); }
 
+    // The listeners' owner's scheduler, on the test's event loop.
+    QtScheduler scheduler;
     std::unique_ptr<AudioRig> rig;
 };
 
@@ -259,7 +262,7 @@ TEST_P(AudioDevicesContract, AVolumeIsSetOnTheLoudestChannelKeepingTheBalance) {
 
 TEST_P(AudioDevicesContract, ListenersHearChangesUntilTheyAreDestroyed) {
     int firstChanges = 0;
-    auto first = devices().listenForChanges([&] { ++firstChanges; });
+    auto first = devices().listenForChanges(scheduler, [&] { ++firstChanges; });
     ASSERT_TRUE(rig->waitUntilListening(firstChanges));
 
     int before = firstChanges;
@@ -275,7 +278,7 @@ TEST_P(AudioDevicesContract, ListenersHearChangesUntilTheyAreDestroyed) {
     first.reset();
     const int afterDestruction = firstChanges;
     int secondChanges = 0;
-    auto second = devices().listenForChanges([&] { ++secondChanges; });
+    auto second = devices().listenForChanges(scheduler, [&] { ++secondChanges; });
     ASSERT_TRUE(rig->waitUntilListening(secondChanges));
     before = secondChanges;
     ASSERT_TRUE(rig->setMuted(AudioScope::input, false));
@@ -285,7 +288,7 @@ TEST_P(AudioDevicesContract, ListenersHearChangesUntilTheyAreDestroyed) {
 
 TEST_P(AudioDevicesContract, AWriteThatChangesNothingIsNotAnnounced) {
     int changes = 0;
-    auto listener = devices().listenForChanges([&] { ++changes; });
+    auto listener = devices().listenForChanges(scheduler, [&] { ++changes; });
     ASSERT_TRUE(rig->waitUntilListening(changes));
     const int before = changes;
     EXPECT_TRUE(devices().setDefaultDeviceMuted(AudioScope::input, false));

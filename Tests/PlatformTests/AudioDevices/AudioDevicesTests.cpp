@@ -124,9 +124,9 @@ TEST(PulseReconnectPause, DoublesAfterEachFailureUpToAMinuteAndResetsOnSuccess) 
 
 TEST_F(PulseWithoutServer, ChangeListenerRetriesWithGrowingPauses) {
     ManualScheduler scheduler;
-    PulseAudioDevices devices(PulseAudioDevices::defaultBudget, &scheduler);
+    PulseAudioDevices devices(PulseAudioDevices::defaultBudget);
     int changes = 0;
-    auto listener = devices.listenForChanges([&] { ++changes; });
+    auto listener = devices.listenForChanges(scheduler, [&] { ++changes; });
 
     // libpulse reports the failed connection from its own thread; the retry is planned on ours.
     const auto retryPlannedAt = [&](TimeInterval deadline) {
@@ -149,8 +149,9 @@ TEST_F(PulseWithoutServer, ChangeListenerRetriesWithGrowingPauses) {
 
 TEST(InProcessAudioDevices, ListenersHearChangesUntilTheyAreDestroyed) {
     InProcessAudioDevices devices;
+    ManualScheduler scheduler;
     int changes = 0;
-    auto listener = devices.listenForChanges([&] { ++changes; });
+    auto listener = devices.listenForChanges(scheduler, [&] { ++changes; });
     devices.setDevice(AudioScope::output,
                       AudioDeviceState{QStringLiteral("s"), {}, false, {0.5}, false});
     EXPECT_TRUE(devices.setDefaultDeviceVolume(AudioScope::output, 0.2));

@@ -175,11 +175,10 @@ protected:
         LinuxSessionEventCenter::Options options;
         options.systemBus = bus.connection();
         options.localtimePath = tree.localtime();
-        options.scheduler = &scheduler;
         options.now = [] { return QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc()); };
         options.watchesClock = false;
         options.watchesScreens = false;
-        center = std::make_unique<LinuxSessionEventCenter>(options);
+        center = std::make_unique<LinuxSessionEventCenter>(scheduler, options);
         for (SessionNotification notification :
              {SessionNotification::didWake, SessionNotification::willSleep,
               SessionNotification::sessionDidBecomeActive,
@@ -271,9 +270,8 @@ TEST(LinuxSessionEventCenterWithoutBusTest, StartsWithoutASystemBus) {
     LinuxSessionEventCenter::Options options;
     options.systemBus = QDBusConnection(QStringLiteral("no-bus"));
     options.localtimePath = QString();
-    options.scheduler = &scheduler;
     options.watchesScreens = false;
-    LinuxSessionEventCenter center(options);
+    LinuxSessionEventCenter center(scheduler, options);
     int calls = 0;
     const auto token = center.addObserver(SessionNotification::didWake, [&] { ++calls; });
     center.removeObserver(token);

@@ -250,8 +250,7 @@ protected:
         XdgWorkspace::Options options;
         options.opener = tree.addProgram(QStringLiteral("fake-open"), openerBody);
         options.startGrace = grace;
-        options.scheduler = &scheduler;
-        return XdgWorkspace(options);
+        return XdgWorkspace(scheduler, options);
     }
     QStringList logged() const {
         QFile file(log);
@@ -265,7 +264,7 @@ TEST_F(LinuxWorkspaceTest, SchemeHandlersFromTheDesktop) {
                   QStringLiteral("zoom %U"), kZoomType + u';');
     tree.addEntry(tree.systemApplications(), QStringLiteral("stale.desktop"),
                   QStringLiteral("gone %U"), QStringLiteral("x-scheme-handler/msteams;"));
-    XdgWorkspace linux;
+    XdgWorkspace linux(scheduler);
     EXPECT_TRUE(linux.hasApplicationForScheme(QStringLiteral("zoommtg")));
     EXPECT_TRUE(linux.hasApplicationForScheme(QStringLiteral("ZoomMtg")));
     // The only handler's program is gone: nothing can open these links.
@@ -279,7 +278,7 @@ TEST_F(LinuxWorkspaceTest, ApplicationPathsOfInstalledApplications) {
                   QStringLiteral("firefox %u"), QString());
     tree.addEntry(tree.systemApplications(), QStringLiteral("old.desktop"),
                   QStringLiteral("gone %u"), QString());
-    XdgWorkspace linux;
+    XdgWorkspace linux(scheduler);
     const QString expected = tree.systemApplications() + QStringLiteral("/firefox-esr.desktop");
     EXPECT_EQ(linux.applicationPath(QStringLiteral("firefox-esr")), expected);
     EXPECT_EQ(linux.applicationPath(QStringLiteral("firefox-esr.desktop")), expected);
@@ -333,8 +332,7 @@ TEST_F(LinuxWorkspaceTest, OpenerThatWaitsForItsApplicationCountsAsStarted) {
 TEST_F(LinuxWorkspaceTest, MissingOpenerFails) {
     XdgWorkspace::Options options;
     options.opener = tree.root() + QStringLiteral("/no-such-opener");
-    options.scheduler = &scheduler;
-    XdgWorkspace opener(options);
+    XdgWorkspace opener(scheduler, options);
     std::optional<bool> outcome;
     opener.open(QUrl(QStringLiteral("https://a.io")), {}, [&](bool ok) { outcome = ok; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
@@ -348,7 +346,7 @@ TEST_F(LinuxWorkspaceTest, OpensWithAChosenApplication) {
                         .toUtf8());
     tree.addEntry(tree.userApplications(), QStringLiteral("browser.desktop"),
                   QStringLiteral("browser --new-window %u"), QString());
-    XdgWorkspace linux;
+    XdgWorkspace linux(scheduler);
     const auto path = linux.applicationPath(QStringLiteral("browser"));
     ASSERT_TRUE(path);
     linux.open(QList<QUrl>{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))}, *path,

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ClipboardUI/FrontApplication.h"
+
+#include <optional>
+
+namespace orvel {
+
+// What the clipboard module asks of the desktop: who is in front (the paste target), who holds
+// the clipboard (the source of a copy) and pasting into an application. Interface thread only.
+class ClipboardDesktop {
+public:
+    virtual ~ClipboardDesktop() = default;
+
+    // The application whose window is in front; none when no window is active or the display
+    // cannot be reached.
+    [[nodiscard]] virtual std::optional<FrontApplication> frontApplication() = 0;
+    // The application that holds the clipboard, whatever window has the focus; none when no
+    // application can be named.
+    [[nodiscard]] virtual std::optional<FrontApplication> copySource() = 0;
+    // Whether synthetic keystrokes may be sent.
+    [[nodiscard]] virtual bool isTrusted() = 0;
+    // Brings the target's window forward and types the paste shortcut into it; false when that
+    // could not be done.
+    virtual bool sendPaste(const FrontApplication& target) = 0;
+};
+
+} // namespace orvel
