@@ -6,7 +6,7 @@
 
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/StatusItem/InProcessStatusItem.h"
-#include "SystemMetrics/MetricSource.h"
+#include "SystemMetrics/InProcessMetricSource.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 #include "SystemMonitorUI/SystemDashboardView.h"
 #include "SystemMonitorUI/SystemMonitorModule.h"
@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <mutex>
 
 using namespace orvel;
 
@@ -40,53 +39,11 @@ MetricsSnapshot machine(bool busy) {
     return snapshot;
 }
 
-// Hands every metric of the readings the benchmark set.
-class CopyingSource final : public MetricSource {
-public:
-    CopyingSource(MetricID metric, std::shared_ptr<std::pair<std::mutex, MetricsSnapshot>> from)
-        : m_metric(metric)
-        , m_from(std::move(from)) {}
-    MetricID id() const override { return m_metric; }
-    TimeInterval interval(MetricPace) const override { return 0; }
-    void sample(MetricsSnapshot& snapshot) override {
-        const std::lock_guard lock(m_from->first);
-        const MetricsSnapshot& from = m_from->second;
-        switch (m_metric) {
-        case MetricID::cpu:
-            snapshot.cpu = from.cpu;
-            break;
-        case MetricID::memory:
-            snapshot.memory = from.memory;
-            break;
-        case MetricID::disk:
-            snapshot.disk = from.disk;
-            break;
-        case MetricID::battery:
-            snapshot.battery = from.battery;
-            break;
-        case MetricID::processes:
-            snapshot.processes = from.processes;
-            break;
-        case MetricID::network:
-            snapshot.network = from.network;
-            break;
-        }
-    }
-
-private:
-    MetricID m_metric;
-    std::shared_ptr<std::pair<std::mutex, MetricsSnapshot>> m_from;
-};
-
 class Passes {
 public:
     Passes() {
-        MetricSources sources;
-        for (MetricID metric : {MetricID::cpu, MetricID::memory, MetricID::disk, MetricID::battery,
-                                MetricID::processes, MetricID::network}) {
-            sources.push_back(std::make_shared<CopyingSource>(metric, readings));
-        }
-        store = std::make_shared<SystemMetricsStore>(std::move(sources), scheduler, nullptr);
+        store = std::make_shared<SystemMetricsStore>(InProcessMetricSource::all(readings),
+                                                     scheduler, nullptr);
         QObject::connect(store.get(), &SystemMetricsStore::snapshotChanged,
                          [this] { ++published; });
         set(true);
@@ -106,18 +63,14 @@ public:
     }
 
     ManualScheduler scheduler;
-    std::shared_ptr<std::pair<std::mutex, MetricsSnapshot>> readings =
-        std::make_shared<std::pair<std::mutex, MetricsSnapshot>>();
+    std::shared_ptr<InProcessMetricReadings> readings = std::make_shared<InProcessMetricReadings>();
     std::shared_ptr<SystemMetricsStore> store;
     DemandToken token;
     int published = 0;
     bool busy = true;
 
 private:
-    void set(bool which) {
-        const std::lock_guard lock(readings->first);
-        readings->second = machine(which);
-    }
+    void set(bool which) { readings->set(machine(which)); }
     void waitFor(int count) {
         while (published < count) {
             scheduler.runPosted();

@@ -110,22 +110,22 @@ std::optional<QUrl> sentAsBuilt(QUrl url) {
     return url;
 }
 
-void cloudAuthorizationStatus(OAuthClient& oauth, std::weak_ptr<int> life,
+void cloudAuthorizationStatus(OAuthClient& oauth, BackgroundTicket life,
                               CalendarProvider::AuthorizationCompletion completion) {
     oauth.hasCredentials([life = std::move(life), completion = std::move(completion)](bool held) {
-        if (!life.expired()) {
+        if (life.isCurrent()) {
             completion(held ? CalendarAuthorization::fullAccess
                             : CalendarAuthorization::notDetermined);
         }
     });
 }
 
-void cloudRequestAccess(OAuthClient& oauth, std::weak_ptr<int> life, QString providerName,
+void cloudRequestAccess(OAuthClient& oauth, BackgroundTicket life, QString providerName,
                         CalendarProvider::AccessCompletion completion) {
     oauth.authorize(
         [life = std::move(life), providerName = std::move(providerName),
          completion = std::move(completion)](OAuthClient::Result<StoredCredentials> outcome) {
-            if (life.expired()) {
+            if (!life.isCurrent()) {
                 return;
             }
             if (outcome) {
@@ -171,19 +171,20 @@ QStringList inCodePointOrder(const QSet<QString>& identifiers) {
     return ordered;
 }
 
-AuthorizedRequests::AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, QString providerName,
-                                       QMap<QString, QString> extraHeaders)
+AuthorizedRequests::AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, Scheduler& scheduler,
+                                       QString providerName, QMap<QString, QString> extraHeaders)
     : m_oauth(oauth)
     , m_http(http)
     , m_providerName(std::move(providerName))
-    , m_extraHeaders(std::move(extraHeaders)) {}
+    , m_extraHeaders(std::move(extraHeaders))
+    , m_lifetime(scheduler) {}
 
 AuthorizedRequests::~AuthorizedRequests() = default;
 
 void AuthorizedRequests::accessToken(TokenCompletion completion) {
-    m_oauth.accessToken([life = std::weak_ptr<int>(m_life),
+    m_oauth.accessToken([life = m_lifetime.ticket(),
                          completion = std::move(completion)](OAuthClient::Result<QString> token) {
-        if (life.expired()) {
+        if (!life.isCurrent()) {
             return;
         }
         if (!token) {
@@ -195,9 +196,9 @@ void AuthorizedRequests::accessToken(TokenCompletion completion) {
 }
 
 void AuthorizedRequests::get(const QUrl& url, BodyCompletion completion) {
-    accessToken([this, life = std::weak_ptr<int>(m_life), url,
+    accessToken([this, life = m_lifetime.ticket(), url,
                  completion = std::move(completion)](auto token) mutable {
-        if (life.expired()) {
+        if (!life.isCurrent()) {
             return;
         }
         if (!token) {
@@ -220,29 +221,29 @@ void AuthorizedRequests::get(const QUrl& url, BodyCompletion completion) {
 }
 
 void AuthorizedRequests::retryAfterRefusal(const QUrl& url, BodyCompletion completion) {
-    m_oauth.invalidateAccessToken([this, life = std::weak_ptr<int>(m_life), url,
-                                   completion = std::move(completion)]() mutable {
-        if (life.expired()) {
-            return;
-        }
-        accessToken([this, url, completion = std::move(completion)](auto token) mutable {
-            if (!token) {
-                completion(std::unexpected(token.error()));
+    m_oauth.invalidateAccessToken(
+        [this, life = m_lifetime.ticket(), url, completion = std::move(completion)]() mutable {
+            if (!life.isCurrent()) {
                 return;
             }
-            send(url, *token, [this, completion = std::move(completion)](auto reply) {
-                if (!reply) {
-                    completion(std::unexpected(reply.error()));
-                } else if (reply->isSuccess()) {
-                    completion(std::move(reply->body));
-                } else {
-                    // Never a second refresh: a repeated 401 is the service's answer.
-                    completion(std::unexpected(
-                        orvel::calendarError(reply->statusCode, reply->body, m_providerName)));
+            accessToken([this, url, completion = std::move(completion)](auto token) mutable {
+                if (!token) {
+                    completion(std::unexpected(token.error()));
+                    return;
                 }
+                send(url, *token, [this, completion = std::move(completion)](auto reply) {
+                    if (!reply) {
+                        completion(std::unexpected(reply.error()));
+                    } else if (reply->isSuccess()) {
+                        completion(std::move(reply->body));
+                    } else {
+                        // Never a second refresh: a repeated 401 is the service's answer.
+                        completion(std::unexpected(
+                            orvel::calendarError(reply->statusCode, reply->body, m_providerName)));
+                    }
+                });
             });
         });
-    });
 }
 
 void AuthorizedRequests::send(const QUrl& url, const QString& token,
@@ -255,9 +256,9 @@ void AuthorizedRequests::send(const QUrl& url, const QString& token,
     request.headers.insert(QStringLiteral("Accept"), QStringLiteral("application/json"));
     const std::uint64_t id = m_nextTransfer++;
     auto transfer = m_http.send(
-        request, [this, life = std::weak_ptr<int>(m_life), id,
+        request, [this, life = m_lifetime.ticket(), id,
                   completion = std::move(completion)](HTTPClient::Result reply) mutable {
-            if (life.expired()) {
+            if (!life.isCurrent()) {
                 return;
             }
             // Kept until the end of this call: the transfer's handle owns the callable running.

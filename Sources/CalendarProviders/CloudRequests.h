@@ -6,6 +6,7 @@
 
 #include "CalendarProviders/HTTPClient.h"
 #include "CalendarProviders/OAuthClient.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QList>
@@ -52,25 +53,21 @@ void sortByStart(QList<MeetingEvent>& events);
 // segments and, in this Qt, also drops a segment of a dot and one more character (".a").
 [[nodiscard]] std::optional<QUrl> sentAsBuilt(QUrl url);
 
-// The calendar-source answers every cloud source gives alike. `life` expires with the source:
-// nothing is called back after that.
+// The calendar-source answers every cloud source gives alike. `life` is a ticket of the source's
+// lifetime: nothing is called back once the source is gone.
 //
 // Full access while credentials are held, not determined otherwise.
-void cloudAuthorizationStatus(OAuthClient& oauth, std::weak_ptr<int> life,
+void cloudAuthorizationStatus(OAuthClient& oauth, BackgroundTicket life,
                               CalendarProvider::AuthorizationCompletion completion);
 // Signs in: true once signed in, false when the user cancelled, otherwise the failure's text
 // after `providerName`.
-void cloudRequestAccess(OAuthClient& oauth, std::weak_ptr<int> life, QString providerName,
+void cloudRequestAccess(OAuthClient& oauth, BackgroundTicket life, QString providerName,
                         CalendarProvider::AccessCompletion completion);
 // Hands `value` to `completion` on the scheduler's next turn, unless the source is gone by then.
 template <typename T>
-void answerLater(Scheduler& scheduler, std::weak_ptr<int> life, std::function<void(T)> completion,
-                 T value) {
-    scheduler.post([life = std::move(life), completion = std::move(completion),
-                    value = std::move(value)]() mutable {
-        if (!life.expired()) {
-            completion(std::move(value));
-        }
+void answerLater(const BackgroundTicket& life, std::function<void(T)> completion, T value) {
+    life.deliver([completion = std::move(completion), value = std::move(value)]() mutable {
+        completion(std::move(value));
     });
 }
 
@@ -84,8 +81,8 @@ public:
     using BodyCompletion = std::function<void(std::expected<QByteArray, CalendarProviderError>)>;
     using TokenCompletion = std::function<void(std::expected<QString, CalendarProviderError>)>;
 
-    AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, QString providerName,
-                       QMap<QString, QString> extraHeaders = {});
+    AuthorizedRequests(OAuthClient& oauth, HTTPClient& http, Scheduler& scheduler,
+                       QString providerName, QMap<QString, QString> extraHeaders = {});
     ~AuthorizedRequests();
     AuthorizedRequests(const AuthorizedRequests&) = delete;
     AuthorizedRequests& operator=(const AuthorizedRequests&) = delete;
@@ -106,7 +103,7 @@ private:
     std::map<std::uint64_t, std::unique_ptr<HTTPTransfer>> m_transfers;
     std::uint64_t m_nextTransfer = 1;
     // Completions of the OAuth client may arrive after this object is gone.
-    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    BackgroundRunner m_lifetime;
 };
 
 } // namespace orvel

@@ -46,18 +46,19 @@ GoogleCalendarProvider::GoogleCalendarProvider(OAuthClient& oauth, HTTPClient& h
     : m_oauth(oauth)
     , m_baseURL(std::move(baseURL))
     , m_fallbackTimeZone(std::move(fallbackTimeZone))
-    , m_requests(oauth, http, providerName)
+    , m_requests(oauth, http, scheduler, providerName)
     , m_reader(*this, oauth, m_requests, scheduler)
-    , m_changes(scheduler, pollInterval) {}
+    , m_changes(scheduler, pollInterval)
+    , m_lifetime(scheduler) {}
 
 GoogleCalendarProvider::~GoogleCalendarProvider() = default;
 
 void GoogleCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
-    cloudAuthorizationStatus(m_oauth, m_life, std::move(completion));
+    cloudAuthorizationStatus(m_oauth, m_lifetime.ticket(), std::move(completion));
 }
 
 void GoogleCalendarProvider::requestAccess(AccessCompletion completion) {
-    cloudRequestAccess(m_oauth, m_life, providerName, std::move(completion));
+    cloudRequestAccess(m_oauth, m_lifetime.ticket(), providerName, std::move(completion));
 }
 
 void GoogleCalendarProvider::calendars(CalendarsCompletion completion) {

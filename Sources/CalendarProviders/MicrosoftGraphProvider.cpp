@@ -54,19 +54,20 @@ MicrosoftGraphProvider::MicrosoftGraphProvider(OAuthClient& oauth, HTTPClient& h
     , m_baseURL(std::move(baseURL))
     , m_allDayTimeZone(std::move(allDayTimeZone))
     // Graph otherwise writes times in each event's own zone, often as a Windows zone name.
-    , m_requests(oauth, http, providerName,
+    , m_requests(oauth, http, scheduler, providerName,
                  {{QStringLiteral("Prefer"), QStringLiteral("outlook.timezone=\"UTC\"")}})
     , m_reader(*this, oauth, m_requests, scheduler)
-    , m_changes(scheduler, pollInterval) {}
+    , m_changes(scheduler, pollInterval)
+    , m_lifetime(scheduler) {}
 
 MicrosoftGraphProvider::~MicrosoftGraphProvider() = default;
 
 void MicrosoftGraphProvider::authorizationStatus(AuthorizationCompletion completion) {
-    cloudAuthorizationStatus(m_oauth, m_life, std::move(completion));
+    cloudAuthorizationStatus(m_oauth, m_lifetime.ticket(), std::move(completion));
 }
 
 void MicrosoftGraphProvider::requestAccess(AccessCompletion completion) {
-    cloudRequestAccess(m_oauth, m_life, providerName, std::move(completion));
+    cloudRequestAccess(m_oauth, m_lifetime.ticket(), providerName, std::move(completion));
 }
 
 void MicrosoftGraphProvider::calendars(CalendarsCompletion completion) {

@@ -78,7 +78,7 @@ private:
     AuthorizedRequests m_requests;
     PagedCalendarReader m_reader;
     PollingChangeSignals m_changes;
-    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    BackgroundRunner m_lifetime;
 };
 
 } // namespace orvel

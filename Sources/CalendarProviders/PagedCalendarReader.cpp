@@ -28,7 +28,7 @@ PagedCalendarReader::PagedCalendarReader(const PagingDialect& dialect, OAuthClie
     : m_dialect(dialect)
     , m_oauth(oauth)
     , m_requests(requests)
-    , m_scheduler(scheduler) {}
+    , m_lifetime(scheduler) {}
 
 PagedCalendarReader::~PagedCalendarReader() = default;
 
@@ -42,7 +42,7 @@ void PagedCalendarReader::fetchCalendarPage(std::shared_ptr<CalendarListing> lis
     const auto url = m_dialect.calendarsRequest(listing->next);
     if (!url) {
         answerLater<std::expected<QList<CalendarInfo>, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion),
+            m_lifetime.ticket(), std::move(listing->completion),
             std::unexpected(m_dialect.unformableRequest()));
         return;
     }
@@ -70,10 +70,10 @@ void PagedCalendarReader::fetchCalendarPage(std::shared_ptr<CalendarListing> lis
 
 void PagedCalendarReader::events(Date from, Date to, QSet<QString> calendarIDs,
                                  CalendarProvider::EventsCompletion completion) {
-    m_oauth.hasCredentials([this, life = std::weak_ptr<int>(m_life), from, to,
+    m_oauth.hasCredentials([this, life = m_lifetime.ticket(), from, to,
                             calendarIDs = std::move(calendarIDs),
                             completion = std::move(completion)](bool held) mutable {
-        if (life.expired()) {
+        if (!life.isCurrent()) {
             return;
         }
         if (!held) {
@@ -109,7 +109,7 @@ void PagedCalendarReader::readCalendars(Date from, Date to, QStringList calendar
     listing->completion = std::move(completion);
     if (listing->calendarIDs.isEmpty()) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion), CalendarEvents{});
+            m_lifetime.ticket(), std::move(listing->completion), CalendarEvents{});
         return;
     }
     fetchEventsPage(std::move(listing));
@@ -132,7 +132,7 @@ void PagedCalendarReader::fetchEventsPage(std::shared_ptr<EventsListing> listing
     const auto url = m_dialect.eventsRequest(calendarID, listing->from, listing->to, listing->next);
     if (!url) {
         answerLater<std::expected<CalendarEvents, CalendarProviderError>>(
-            m_scheduler, m_life, std::move(listing->completion),
+            m_lifetime.ticket(), std::move(listing->completion),
             std::unexpected(m_dialect.unformableRequest()));
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "CalendarKit/CalendarProvider.h"
 #include "CalendarProviders/CloudRequests.h"
+#include "OrvelBase/BackgroundRunner.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -22,7 +23,6 @@
 namespace orvel {
 
 class OAuthClient;
-class Scheduler;
 
 // One service's way of paging.
 class PagingDialect {
@@ -87,8 +87,7 @@ private:
     const PagingDialect& m_dialect;
     OAuthClient& m_oauth;
     AuthorizedRequests& m_requests;
-    Scheduler& m_scheduler;
-    std::shared_ptr<int> m_life = std::make_shared<int>(0);
+    BackgroundRunner m_lifetime;
 };
 
 } // namespace orvel

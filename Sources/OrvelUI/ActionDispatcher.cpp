@@ -11,7 +11,6 @@
 #include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
-#include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/StatusItemController.h"
 #include "SubsystemSeams/ForceDeleteSeam.h"
 #include "SubsystemSeams/NotchSeams.h"
@@ -247,14 +246,21 @@ std::vector<ActionDispatcher::NamedAction> ActionDispatcher::namedActions() cons
                            self->openPanel();
                            return {};
                        }});
-    using Hook = NotchCoordinator::DebugHook;
+    using Hook = NotchDebugHooks::Hook;
     const auto notchHook = [self](Hook hook) {
         return [self, hook](const QVariant& parameter) -> std::expected<void, Failure> {
-            auto* notch = dynamic_cast<NotchCoordinator*>(self->m_targets.notch.host.get());
-            if (notch == nullptr) {
+            if (!self->m_targets.notch.debugHooks) {
                 return unavailable(QStringLiteral("no notch"));
             }
-            return notch->runDebugHook(hook, parameter);
+            const auto ran = self->m_targets.notch.debugHooks->runDebugHook(hook, parameter);
+            if (!ran) {
+                using Refusal = NotchDebugHooks::Refusal;
+                return std::unexpected(Failure{ran.error().kind == Refusal::Kind::invalidParameter
+                                                   ? Failure::Kind::invalidParameter
+                                                   : Failure::Kind::unavailable,
+                                               ran.error().message});
+            }
+            return {};
         };
     };
     actions.push_back(

@@ -16,8 +16,10 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +102,33 @@ public:
     virtual void openSystemMonitorDashboard() = 0;
 };
 
+// The notch's debug hooks, which the application's named actions run.
+class NotchDebugHooks {
+public:
+    enum class Hook {
+        // Local files (a QStringList of paths) onto the file shelf.
+        shelf,
+        // The monitor's fixed demo figures into the shared metrics store (no value).
+        systemDemo,
+        // The band ("ipucu", "canli"), a tab by its raw value, or a focused module ("odak:<id>").
+        notch,
+    };
+    struct Refusal {
+        enum class Kind {
+            // The value is not one the hook knows.
+            invalidParameter,
+            // What the hook acts on is not in this notch.
+            unavailable,
+        };
+        Kind kind = Kind::unavailable;
+        QString message;
+    };
+
+    virtual ~NotchDebugHooks() = default;
+    // Checks the value and runs the hook, at once once the notch runs, otherwise when it starts.
+    virtual std::expected<void, Refusal> runDebugHook(Hook hook, const QVariant& value) = 0;
+};
+
 // The notch's faces, as its factory hands them to the coordinator. One object may stand behind
 // several faces (a host that is also the module registry), hence shared ownership. An empty
 // face is a module this notch does not have: `fillAbsent` puts the face's default in its place.
@@ -110,6 +139,7 @@ struct NotchModules {
     std::shared_ptr<AwakeToggle> awake;
     std::shared_ptr<WindowPlacement> windowPlacement;
     std::shared_ptr<SystemMonitorDashboard> systemMonitor;
+    std::shared_ptr<NotchDebugHooks> debugHooks;
 
     void fillAbsent();
 };
@@ -174,6 +204,14 @@ public:
 class NoSystemMonitorDashboard final : public SystemMonitorDashboard {
 public:
     void openSystemMonitorDashboard() override {}
+};
+
+// No notch to run a debug hook in.
+class NoNotchDebugHooks final : public NotchDebugHooks {
+public:
+    std::expected<void, Refusal> runDebugHook(Hook, const QVariant&) override {
+        return std::unexpected(Refusal{Refusal::Kind::unavailable, QStringLiteral("no notch")});
+    }
 };
 
 } // namespace orvel

@@ -29,6 +29,9 @@ void NotchModules::fillAbsent() {
     if (!systemMonitor) {
         systemMonitor = std::make_shared<NoSystemMonitorDashboard>();
     }
+    if (!debugHooks) {
+        debugHooks = std::make_shared<NoNotchDebugHooks>();
+    }
 }
 
 void NoNotch::connect(MeetingModel&, PresenceMonitor&, Callbacks, std::int64_t,

@@ -457,7 +457,7 @@ TEST(NotchCoordinatorTest, DebugHooksForceABandOrOpenTheNotchAndRefuseTheRest) {
                                                              QString::fromLatin1(each.value));
         EXPECT_EQ(asked.has_value(), each.accepted);
         if (!asked) {
-            EXPECT_EQ(asked.error().kind, ApplicationActions::Failure::Kind::invalidParameter);
+            EXPECT_EQ(asked.error().kind, NotchDebugHooks::Refusal::Kind::invalidParameter);
         }
         fixture.coordinator->start();
         EXPECT_EQ(fixture.state(), each.state);

@@ -5,7 +5,7 @@
 
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
-#include "SystemMetrics/MetricSource.h"
+#include "SystemMetrics/InProcessMetricSource.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 #include "TestSupport/TestSupport.h"
 
@@ -17,61 +17,14 @@
 #include <QWidget>
 
 #include <memory>
-#include <mutex>
 
 namespace orvel::monitortest {
-
-// The readings the sources hand out; written by the test, read on the sampler's thread.
-struct Readings {
-    std::mutex lock;
-    MetricsSnapshot snapshot;
-};
-
-class CopyingSource final : public MetricSource {
-public:
-    CopyingSource(MetricID metric, std::shared_ptr<Readings> readings)
-        : m_metric(metric)
-        , m_readings(std::move(readings)) {}
-    MetricID id() const override { return m_metric; }
-    TimeInterval interval(MetricPace) const override { return 0; }
-    void sample(MetricsSnapshot& snapshot) override {
-        const std::lock_guard lock(m_readings->lock);
-        const MetricsSnapshot& from = m_readings->snapshot;
-        switch (m_metric) {
-        case MetricID::cpu:
-            snapshot.cpu = from.cpu;
-            break;
-        case MetricID::memory:
-            snapshot.memory = from.memory;
-            break;
-        case MetricID::disk:
-            snapshot.disk = from.disk;
-            break;
-        case MetricID::battery:
-            snapshot.battery = from.battery;
-            break;
-        case MetricID::processes:
-            snapshot.processes = from.processes;
-            break;
-        case MetricID::network:
-            snapshot.network = from.network;
-            break;
-        }
-    }
-
-private:
-    MetricID m_metric;
-    std::shared_ptr<Readings> m_readings;
-};
 
 class MetricsFixture {
 public:
     MetricsFixture() {
-        MetricSources sources;
-        for (MetricID metric : EnumCases<MetricID>::all) {
-            sources.push_back(std::make_shared<CopyingSource>(metric, readings));
-        }
-        store = std::make_shared<SystemMetricsStore>(std::move(sources), storeClock, session);
+        store = std::make_shared<SystemMetricsStore>(InProcessMetricSource::all(readings),
+                                                     storeClock, session);
         QObject::connect(store.get(), &SystemMetricsStore::snapshotChanged,
                          [this] { ++published; });
     }
@@ -85,10 +38,7 @@ public:
             storeClock.runPosted();
             return !storeClock.pendingTasks().empty();
         })) << "nobody demands the metrics";
-        {
-            const std::lock_guard lock(readings->lock);
-            readings->snapshot = snapshot;
-        }
+        readings->set(snapshot);
         const int before = published;
         storeClock.advanceToNext();
         ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -110,7 +60,7 @@ public:
     ManualScheduler storeClock{1000};
     std::shared_ptr<InProcessSessionEventCenter> session =
         std::make_shared<InProcessSessionEventCenter>();
-    std::shared_ptr<Readings> readings = std::make_shared<Readings>();
+    std::shared_ptr<InProcessMetricReadings> readings = std::make_shared<InProcessMetricReadings>();
     std::shared_ptr<SystemMetricsStore> store;
     std::optional<DemandToken> token;
     int published = 0;

@@ -219,9 +219,9 @@ void NotchCoordinator::handleSystemEvent(SystemEvent event) {
 
 // MARK: debug hooks
 
-std::expected<void, ApplicationActions::Failure>
+std::expected<void, NotchDebugHooks::Refusal>
 NotchCoordinator::runDebugHook(DebugHook hook, const QVariant& value) {
-    using Failure = ApplicationActions::Failure;
+    using Failure = Refusal;
     switch (hook) {
     case DebugHook::shelf:
         if (!m_modules->acceptsFiles()) {

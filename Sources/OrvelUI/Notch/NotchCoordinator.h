@@ -12,7 +12,6 @@
 #include "NotchModules/NotchModuleRegistration.h"
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/MeetingBand.h"
-#include "OrvelUI/ApplicationActions.h"
 #include "OrvelUI/Notch/NotchBandCoordinator.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchModuleRoster.h"
@@ -48,7 +47,7 @@ class ScreenList;
 class SessionEventCenter;
 class SystemMetricsStore;
 
-class NotchCoordinator final : public QObject, public NotchHost {
+class NotchCoordinator final : public QObject, public NotchHost, public NotchDebugHooks {
     Q_OBJECT
 public:
     struct Environment {
@@ -115,17 +114,8 @@ public:
     [[nodiscard]] const std::optional<MeetingBanner>& debugBanner() const { return m_debugBanner; }
 
     // MARK: debug hooks
-    enum class DebugHook {
-        // Local files (a QStringList of paths) onto the file shelf.
-        shelf,
-        // The monitor's fixed demo figures into the shared metrics store (no value).
-        systemDemo,
-        // The band ("ipucu", "canli"), a tab by its raw value, or a focused module ("odak:<id>").
-        notch,
-    };
-    // Checks the value and runs the hook, at once once started, otherwise at start().
-    std::expected<void, ApplicationActions::Failure> runDebugHook(DebugHook hook,
-                                                                  const QVariant& value);
+    using DebugHook = NotchDebugHooks::Hook;
+    std::expected<void, Refusal> runDebugHook(DebugHook hook, const QVariant& value) override;
 
 signals:
     // The panel was installed anew (or removed: surface() is null then).

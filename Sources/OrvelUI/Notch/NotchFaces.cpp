@@ -80,6 +80,7 @@ private:
 NotchModules notchModules(std::shared_ptr<NotchCoordinator> coordinator) {
     NotchModules faces;
     faces.host = coordinator;
+    faces.debugHooks = coordinator;
     faces.registry = std::shared_ptr<NotchModuleSwitches>(coordinator, &coordinator->modules());
     const NotchModuleRoster& modules = coordinator->modules();
     if (const auto* toggle = modules.firstHook(&NotchModuleHooks::toggleAwake)) {
