@@ -385,6 +385,49 @@ TEST(NotchCoordinatorTest, EveryLoopKeepsTheOrderMeetingThenEventThenActivity) {
     EXPECT_EQ(fixture.state(), NotchState::activity);
 }
 
+// Closing the notch hands it back to the band it covered at once, not at the next change of the
+// countdown, the events or the activities.
+TEST(NotchCoordinatorTest, ClosingTheNotchReturnsToTheBandItCovered) {
+    struct Case {
+        const char* name;
+        std::optional<TimeInterval> startsIn;
+        bool event;
+        bool activity;
+        NotchState expected;
+        NotchSurfaceView::Shown shown;
+    };
+    const Case cases[] = {
+        {"the meeting's hint", 200, false, false, NotchState::hint, NotchSurfaceView::Shown::hint},
+        {"a module's event", std::nullopt, true, false, NotchState::hint,
+         NotchSurfaceView::Shown::event},
+        {"an activity", std::nullopt, false, true, NotchState::activity,
+         NotchSurfaceView::Shown::activity},
+        {"nothing", std::nullopt, false, false, NotchState::calm, NotchSurfaceView::Shown::calm},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        NotchFixture fixture(test.startsIn);
+        fixture.coordinator->start();
+        if (test.event) {
+            fixture.modules.value(QStringLiteral("awake"))
+                ->setPendingEvent(
+                    NotchEvent{QStringLiteral("on"), NotchPriority::system, std::nullopt});
+        }
+        if (test.activity) {
+            fixture.coordinator->activities().publish(
+                {QStringLiteral("d"), QStringLiteral("arrow.down"), QStringLiteral("rapor.pdf"),
+                 0.4, std::nullopt, fixture.harness.now()});
+        }
+        ASSERT_EQ(fixture.state(), test.expected);
+
+        fixture.controller().setState(NotchState::expanded);
+        ASSERT_EQ(fixture.state(), NotchState::expanded);
+        fixture.controller().close();
+        EXPECT_EQ(fixture.state(), test.expected);
+        EXPECT_EQ(fixture.coordinator->surface()->shown(), test.shown);
+    }
+}
+
 // MARK: modules
 
 TEST(NotchCoordinatorTest, DescribesItsModulesAsRegisteredInRegistrationOrder) {

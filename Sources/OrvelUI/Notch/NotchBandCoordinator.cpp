@@ -143,6 +143,29 @@ void NotchBandCoordinator::watchForEvents() {
         QObject::connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, apply));
     m_eventWatch.push_back(
         QObject::connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, apply));
+    m_wasExpanded = m_controller.state() == NotchState::expanded;
+    m_eventWatch.push_back(QObject::connect(&m_controller, &NotchController::presentationChanged,
+                                            this, [this] { returnFromExpanded(); }));
+}
+
+void NotchBandCoordinator::returnFromExpanded() {
+    const NotchState state = m_controller.state();
+    const bool closed = m_wasExpanded && state == NotchState::calm;
+    m_wasExpanded = state == NotchState::expanded;
+    if (!closed) {
+        return;
+    }
+    // The open notch covered whatever band was showing, and nothing about it changed while it
+    // was open, so no loop would bring it back: the meeting's band first, then the event the
+    // band held, then the newest activity.
+    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
+    const auto winner = m_registry.winningEvent();
+    if (band == MeetingBanner::none && winner) {
+        m_appliedEvent = winner->value;
+        m_controller.present(winner->value);
+        return;
+    }
+    applyAmbientBand();
 }
 
 void NotchBandCoordinator::watchForMeetingBanner() {

@@ -67,6 +67,8 @@ public:
 private:
     void applyCalmContent();
     void applyAmbientBand();
+    // Brings back the band an open notch covered once it closes.
+    void returnFromExpanded();
     static void disconnectAll(std::vector<QMetaObject::Connection>& connections);
 
     NotchController& m_controller;
@@ -82,6 +84,7 @@ private:
     std::vector<QMetaObject::Connection> m_bannerWatch;
     std::vector<QMetaObject::Connection> m_activityWatch;
     std::optional<NotchEvent> m_appliedEvent;
+    bool m_wasExpanded = false;
 };
 
 } // namespace orvel
