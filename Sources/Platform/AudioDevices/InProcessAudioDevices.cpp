@@ -27,14 +27,21 @@ public:
     std::optional<AudioDeviceState> defaultDevice(AudioScope scope) override {
         const std::lock_guard lock(m_reads->mutex);
         m_reads->threads.push_back(std::this_thread::get_id());
-        if (m_reads->devices == nullptr) {
+        if (m_reads->devices == nullptr || m_listenerGone) {
             return std::nullopt;
         }
         return m_reads->devices->device(scope);
     }
 
+    // Like a closed connection, a reader whose listener is gone answers nothing.
+    void listenerGone() {
+        const std::lock_guard lock(m_reads->mutex);
+        m_listenerGone = true;
+    }
+
 private:
     std::shared_ptr<Reads> m_reads;
+    bool m_listenerGone = false; // guarded by m_reads->mutex
 };
 
 class InProcessAudioDevices::Listener final : public AudioDeviceChangeListener {
@@ -44,6 +51,7 @@ public:
         , m_key(key)
         , m_reader(std::make_shared<Reader>(std::move(reads))) {}
     ~Listener() override {
+        m_reader->listenerGone();
         const std::lock_guard lock(m_listeners->mutex);
         m_listeners->callbacks.erase(m_key);
     }

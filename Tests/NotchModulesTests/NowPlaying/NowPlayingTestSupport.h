@@ -128,6 +128,7 @@ struct ModuleRig {
         };
         module = std::make_unique<NowPlayingModule>(std::move(services), scheduler,
                                                     [this] { return now(); });
+        shown = module->holdPolling();
     }
 
     [[nodiscard]] Date now() const { return Date(origin + scheduler.monotonicNow()); }
@@ -150,6 +151,9 @@ struct ModuleRig {
     QTemporaryDir folder;
     int covers = 0;
     std::unique_ptr<NowPlayingModule> module;
+    // As if the module's row or pane were on screen, so that it polls; a test that wants the
+    // notch collapsed lets it go.
+    std::unique_ptr<NowPlayingModule::PollingHold> shown;
 };
 
 } // namespace orvel::nowplayingtest
