@@ -237,16 +237,15 @@ TEST_F(NowPlayingModuleTest, PollsEveryIntervalWhileShownAndReadsPlayerChangesOn
     EXPECT_EQ(rig.scheduler.pendingTasks().front().tolerance, 1.0);
 
     // A chatty player: thirty changes while the first pass is under way cost one more pass.
-    const int readsBefore = rig.players.stateReads();
+    const int passesBefore = rig.passes;
     for (int change = 0; change < 30; ++change) {
         rig.players.setPlayer(spotify, playingState(u"Gece %1"_s.arg(change)));
     }
     EXPECT_EQ(rig.work.pending(), 1u) << "one pass under way, the others wait as one";
     rig.work.runOldest();
-    rig.scheduler.runPosted();
-    EXPECT_EQ(rig.work.pending(), 1u) << "the follow-up starts once the first has answered";
+    EXPECT_EQ(rig.passes, passesBefore + 1);
     rig.settle();
-    EXPECT_EQ(rig.players.stateReads() - readsBefore, 2) << "two passes";
+    EXPECT_EQ(rig.passes, passesBefore + 2) << "the follow-up, once the first has answered";
     EXPECT_EQ(module().track()->title, u"Gece 29"_s);
 
     EXPECT_EQ(rig.scheduler.pendingCount(), 2u) << "the poll and the announcement's clear";
@@ -264,8 +263,8 @@ TEST_F(NowPlayingModuleTest, AChangeDuringAPassIsReadByTheFollowUp) {
     EXPECT_EQ(rig.work.pending(), 0u) << "no second pass beside the first";
     rig.scheduler.runPosted();
     EXPECT_EQ(module().track()->title, u"Eski"_s);
-    ASSERT_EQ(rig.work.pending(), 1u);
     rig.settle();
+    EXPECT_EQ(rig.passes, 2);
     EXPECT_EQ(module().track()->title, u"Yeni"_s);
 }
 

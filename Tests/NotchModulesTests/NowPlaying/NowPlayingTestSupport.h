@@ -117,6 +117,7 @@ struct ModuleRig {
     ModuleRig() {
         NowPlayingServices services = NowPlayingServices::system(players);
         services.outputDevice = [this]() -> std::optional<QString> {
+            ++passes; // asked once by every reading pass
             const std::lock_guard lock(deviceMutex);
             return device;
         };
@@ -148,6 +149,7 @@ struct ModuleRig {
     std::mutex deviceMutex;
     std::optional<QString> device = QStringLiteral("Kulaklık");
     std::atomic<int> artworkRequests = 0;
+    std::atomic<int> passes = 0;
     QTemporaryDir folder;
     int covers = 0;
     std::unique_ptr<NowPlayingModule> module;
