@@ -78,11 +78,15 @@ void NowPlayingFocusedView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     tick();
     m_tick.start();
+    if (!m_pollingHold) {
+        m_pollingHold = m_module.holdPolling();
+    }
 }
 
 void NowPlayingFocusedView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_tick.stop();
+    m_pollingHold.reset();
 }
 
 bool NowPlayingFocusedView::eventFilter(QObject* watched, QEvent* event) {

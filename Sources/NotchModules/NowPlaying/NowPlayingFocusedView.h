@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "OrvelBase/Date.h"
 #include "OrvelDesign/Components/Indicators.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -19,7 +20,7 @@ class NowPlayingModule;
 // The now-playing module's large pane: the sound output at the top right, then the refusal
 // notice, the playing track (cover, title, artist, player, progress, buttons) or the idle line.
 // It keeps nothing but its clock: the state follows the module at once, and the progress runs on
-// every second between the module's readings.
+// every second between the module's readings. The players are polled while it is on screen.
 class NowPlayingFocusedView final : public QWidget {
     Q_OBJECT
 
@@ -68,6 +69,7 @@ private:
     QPointer<OvMonoLabel> m_length;
     QString m_playPauseSymbol;
     bool m_progressIsNew = false;
+    std::unique_ptr<NowPlayingModule::PollingHold> m_pollingHold;
 };
 
 } // namespace orvel

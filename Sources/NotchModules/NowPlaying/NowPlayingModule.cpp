@@ -83,6 +83,7 @@ NowPlayingModule::NowPlayingModule(NowPlayingServices services, Scheduler& sched
         return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
     }))
     , m_displayName(localized(module, QStringLiteral("Şu an çalan")))
+    , m_passes([this] { startPass(); })
     , m_background(scheduler, m_services.runDetached) {}
 
 NowPlayingModule::~NowPlayingModule() {
@@ -102,7 +103,9 @@ void NowPlayingModule::activate() {
     ++m_activation;
     observePlayerChanges();
     m_pollTask.cancel();
-    refresh(true);
+    // A pass of an earlier activation is dropped when it answers; this one starts afresh.
+    m_passes.reset();
+    refresh();
 }
 
 void NowPlayingModule::deactivate() {
@@ -110,6 +113,7 @@ void NowPlayingModule::deactivate() {
     ++m_activation;
     stopObservingPlayerChanges();
     m_pollTask.cancel();
+    m_passes.reset();
     cancelArtwork();
     m_eventClear.cancel();
     // Forgotten, so that the track still playing at the next activation is announced and its
@@ -131,7 +135,7 @@ void NowPlayingModule::observePlayerChanges() {
     QPointer<NowPlayingModule> self(this);
     m_changeObserver = m_services.playerChanges([self] {
         if (self && self->m_isActive) {
-            self->refresh(false);
+            self->refresh();
         }
     });
 }
@@ -144,14 +148,49 @@ void NowPlayingModule::schedulePoll(TimeInterval delay) {
     QPointer<NowPlayingModule> self(this);
     m_pollTask = m_scheduler.schedule(delay, delay / 5, [self] {
         if (self && self->m_isActive) {
-            self->refresh(true);
+            self->refresh();
         }
     });
 }
 
+NowPlayingModule::PollingHold::PollingHold(NowPlayingModule& module)
+    : m_module(&module) {
+    module.holdsChanged(+1);
+}
+
+NowPlayingModule::PollingHold::~PollingHold() {
+    if (m_module) {
+        m_module->holdsChanged(-1);
+    }
+}
+
+std::unique_ptr<NowPlayingModule::PollingHold> NowPlayingModule::holdPolling() {
+    return std::make_unique<PollingHold>(*this);
+}
+
+void NowPlayingModule::holdsChanged(int delta) {
+    const bool wasHeld = m_pollingHolds > 0;
+    m_pollingHolds += delta;
+    const bool held = m_pollingHolds > 0;
+    if (held == wasHeld) {
+        return;
+    }
+    if (!held) {
+        m_pollTask.cancel();
+    } else if (m_isActive) {
+        // What the view shows may have run on since the last pass: read it now; polling goes on
+        // from that pass.
+        refresh();
+    }
+}
+
 // MARK: reading
 
-void NowPlayingModule::refresh(bool continuesPolling) {
+void NowPlayingModule::refresh() {
+    m_passes.request();
+}
+
+void NowPlayingModule::startPass() {
     const std::uint64_t activation = m_activation;
     const std::uint64_t pass = ++m_passesStarted;
     auto running = m_services.runningPlayers;
@@ -168,7 +207,8 @@ void NowPlayingModule::refresh(bool continuesPolling) {
             result.outputDevice = outputDevice ? outputDevice() : std::nullopt;
             return result;
         },
-        [this, activation, pass, continuesPolling](const PassResult& result) {
+        [this, activation, pass](const PassResult& result) {
+            // A pass of an earlier activation: its successor has already been started afresh.
             if (activation != m_activation || !m_isActive) {
                 return;
             }
@@ -176,9 +216,11 @@ void NowPlayingModule::refresh(bool continuesPolling) {
                 m_passApplied = pass;
                 apply(result);
             }
-            if (continuesPolling) {
+            // Polling counts from the latest pass, whatever started it.
+            if (m_pollingHolds > 0) {
                 schedulePoll(m_pollInterval);
             }
+            m_passes.finished();
         });
 }
 

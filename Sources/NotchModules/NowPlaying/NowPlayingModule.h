@@ -1,12 +1,14 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/CoalescedPasses.h"
 #include "NotchModules/NowPlaying/NowPlayingBridge.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -39,10 +41,12 @@ struct NowPlayingServices {
 };
 
 // The notch module "nowplaying": what the media players play. While active it reads the players
-// every five seconds and at once whenever one of them changes; each reading runs off the
-// interface thread and is applied here. It keeps the position with the moment it was read so
-// that views can run the position on between readings, loads each track's cover once, and keeps
-// the name of the sound output. It starts switched off.
+// at once whenever one of them changes, and every five seconds while its row or its pane is on
+// screen (a player announces its track and its state, but not how far it has played). A reading
+// pass runs off the interface thread and is applied here, one at a time: changes that come while
+// a pass is under way cost one more pass after it, however many they are. It keeps the position
+// with the moment it was read so that views can run the position on between readings, loads
+// each track's cover once, and keeps the name of the sound output. It starts switched off.
 class NowPlayingModule : public NotchModule {
     Q_OBJECT
 
@@ -93,6 +97,22 @@ public:
     void setPollInterval(TimeInterval interval) { m_pollInterval = interval; }
     [[nodiscard]] bool isActive() const { return m_isActive; }
 
+    // Keeps the players polled while it lives: the expanded row and the pane hold one while they
+    // are on screen. The first hold reads at once, the last one's end stops the polling.
+    class PollingHold final {
+    public:
+        explicit PollingHold(NowPlayingModule& module);
+        ~PollingHold();
+        PollingHold(const PollingHold&) = delete;
+        PollingHold& operator=(const PollingHold&) = delete;
+
+    private:
+        QPointer<NowPlayingModule> m_module;
+    };
+    [[nodiscard]] std::unique_ptr<PollingHold> holdPolling();
+    // True while a poll waits for its time.
+    [[nodiscard]] bool isPolling() const { return m_pollTask.isPending(); }
+
     // The last read position run on by the time since it was read, stopped at the duration.
     [[nodiscard]] std::optional<double> interpolatedPosition(Date at) const;
     [[nodiscard]] Date now() const { return m_clock(); }
@@ -114,7 +134,9 @@ private:
     void observePlayerChanges();
     void stopObservingPlayerChanges();
     void schedulePoll(TimeInterval delay);
-    void refresh(bool continuesPolling);
+    void refresh();
+    void startPass();
+    void holdsChanged(int delta);
     void apply(const PassResult& result);
     void fetchArtwork(const Track& track);
     void cancelArtwork();
@@ -149,6 +171,9 @@ private:
     std::uint64_t m_passApplied = 0;
     std::uint64_t m_artworkGeneration = 0;
     TaskHandle m_pollTask;
+    CoalescedPasses m_passes;
+    // Views on screen that show what only polling keeps current.
+    int m_pollingHolds = 0;
     TaskHandle m_eventClear;
     std::unique_ptr<MediaPlayerChangeListener> m_changeObserver;
     std::unique_ptr<NowPlayingArtworkDownload> m_download;

@@ -157,6 +157,18 @@ NowPlayingExpandedView::NowPlayingExpandedView(NowPlayingModule& module, QWidget
     refresh();
 }
 
+void NowPlayingExpandedView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_pollingHold) {
+        m_pollingHold = m_module.holdPolling();
+    }
+}
+
+void NowPlayingExpandedView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_pollingHold.reset();
+}
+
 void NowPlayingExpandedView::refresh() {
     clearPaneLayout(m_layout);
     NowPlayingModule* model = &m_module;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NotchModules/NowPlaying/NowPlayingModule.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -80,7 +82,7 @@ private:
 };
 
 // The row in the expanded notch: the refusal line, the track with its cover and three buttons,
-// or the idle line under the module's name.
+// or the idle line under the module's name. The players are polled while it is on screen.
 class NowPlayingExpandedView final : public QWidget {
     Q_OBJECT
 public:
@@ -89,11 +91,16 @@ public:
     NowPlayingExpandedView(NowPlayingModule& module, QWidget* parent = nullptr);
     [[nodiscard]] Content content() const { return m_content; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void refresh();
     NowPlayingModule& m_module;
     QVBoxLayout* m_layout;
     Content m_content = Content::idle;
+    std::unique_ptr<NowPlayingModule::PollingHold> m_pollingHold;
 };
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
 #include "Platform/AudioDevices/AudioDevices.h"
+#include "Platform/Backlight/SysfsBacklight.h"
 #include "Platform/HotKeys/X11MediaKeySource.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,24 @@ std::shared_ptr<MediaKeySource> systemMediaKeys() {
     return std::make_shared<X11MediaKeySource>();
 }
 
+// The default output's name and volume reading; none when it cannot be read. Off the interface
+// thread: it waits for the sound server.
+std::optional<std::pair<QString, SystemHUDModule::Reading>> readVolume(AudioDeviceReader* reader) {
+    if (reader == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<AudioDeviceState> device = reader->defaultDevice(AudioScope::output);
+    if (!device || device->channelVolumes.empty()) {
+        return std::nullopt;
+    }
+    const double loudest =
+        *std::max_element(device->channelVolumes.begin(), device->channelVolumes.end());
+    return std::pair{device->name, SystemHUDModule::Reading{SystemHUDModule::Quantity::volume,
+                                                            SystemHUDModule::clampedLevel(loudest),
+                                                            device->isMuted,
+                                                            {}}};
+}
+
 } // namespace
 
 QString SystemHUDModule::message(Unavailability reason) {
@@ -108,12 +127,13 @@ SystemHUDModule::SystemHUDModule(Environment environment, Scheduler& scheduler, 
     : NotchModule(false, parent)
     , m_audio(environment.audio != nullptr ? *environment.audio : AudioDevices::system())
     , m_mediaKeys(environment.mediaKeys ? std::move(environment.mediaKeys) : systemMediaKeys())
-    , m_backlightLevel(environment.backlightLevel
-                           ? std::move(environment.backlightLevel)
-                           : std::function<std::optional<double>(BacklightKind)>(
-                                 [](BacklightKind kind) { return readBacklightLevel(kind); }))
+    , m_backlight(environment.backlight ? std::move(environment.backlight)
+                                        : std::make_shared<SysfsBacklight>())
     , m_scheduler(scheduler)
-    , m_displayName(localized(module, QStringLiteral("Sistem göstergesi"))) {}
+    , m_displayName(localized(module, QStringLiteral("Sistem göstergesi")))
+    , m_volumeReads([this] { startVolumeRead(); })
+    , m_volumeRunner(scheduler, environment.runDetached)
+    , m_backlightRunner(scheduler, environment.runDetached) {}
 
 SystemHUDModule::~SystemHUDModule() {
     stopMediaKeyObservation();
@@ -123,6 +143,7 @@ SystemHUDModule::~SystemHUDModule() {
 void SystemHUDModule::activate() {
     startAudioObservation();
     startMediaKeyObservation();
+    readBacklightLevels();
 }
 
 void SystemHUDModule::deactivate() {
@@ -130,6 +151,9 @@ void SystemHUDModule::deactivate() {
     stopAudioObservation();
     m_eventClear.cancel();
     m_levelRead.cancel();
+    m_backlightRunner.supersede();
+    m_screenLevel.reset();
+    m_keyboardLevel.reset();
     setState(State::idle());
     setReading(std::nullopt);
     setPendingEvent(std::nullopt);
@@ -193,27 +217,50 @@ void SystemHUDModule::present(MediaKey key) {
     }
     const BacklightKind kind =
         shown->quantity == Quantity::brightness ? BacklightKind::screen : BacklightKind::keyboard;
-    // The level before the press shows at once (so the band keeps its bar), the level after it
-    // once the desktop has applied the press.
-    if (const std::optional<double> level = m_backlightLevel(kind)) {
-        shown->level = clampedLevel(*level);
-    }
+    // The level last read shows at once (so the band keeps its bar), the level after the press
+    // once the desktop has applied it. A held key re-arms the wait: one read when it settles.
+    shown->level = kind == BacklightKind::screen ? m_screenLevel : m_keyboardLevel;
     present(*shown);
     m_levelRead = m_scheduler.after(
         levelSettleDelay, [this, kind, shown = *shown] { readSettledLevel(kind, shown); });
 }
 
-void SystemHUDModule::readSettledLevel(BacklightKind kind, Reading shown) {
+void SystemHUDModule::readBacklightLevels() {
+    auto backlight = m_backlight;
+    m_backlightRunner.runLatest(
+        [backlight] {
+            return std::pair{backlight->level(BacklightKind::screen),
+                             backlight->level(BacklightKind::keyboard)};
+        },
+        [this](const std::pair<std::optional<double>, std::optional<double>>& levels) {
+            const auto clamp = [](std::optional<double> level) {
+                return level ? std::optional<double>(clampedLevel(*level)) : std::nullopt;
+            };
+            m_screenLevel = clamp(levels.first);
+            m_keyboardLevel = clamp(levels.second);
+        });
+}
+
+void SystemHUDModule::readSettledLevel(BacklightKind kind, const Reading& shown) {
     // Only while the band still shows this press; a later reading has replaced it otherwise.
     if (m_reading != shown) {
         return;
     }
-    const std::optional<double> level = m_backlightLevel(kind);
-    if (!level) {
-        return;
-    }
-    shown.level = clampedLevel(*level);
-    setReading(shown);
+    auto backlight = m_backlight;
+    m_backlightRunner.runLatest([backlight, kind] { return backlight->level(kind); },
+                                [this, kind, shown](std::optional<double> level) {
+                                    if (level) {
+                                        level = clampedLevel(*level);
+                                    }
+                                    (kind == BacklightKind::screen ? m_screenLevel
+                                                                   : m_keyboardLevel) = level;
+                                    if (!level || m_reading != shown) {
+                                        return;
+                                    }
+                                    Reading settled = shown;
+                                    settled.level = level;
+                                    setReading(settled);
+                                });
 }
 
 void SystemHUDModule::present(const Reading& reading) {
@@ -242,40 +289,42 @@ void SystemHUDModule::startAudioObservation() {
             self->handleAudioChange();
         }
     });
-    // The current volume is known from the start, silently.
-    m_lastVolume = readVolume();
-    if (m_lastVolume) {
-        setReading(m_lastVolume->second);
-    }
+    m_audioReader = m_audioListener->reader();
+    // The current volume is known from the start, silently: the first reading only sets it.
+    m_volumeReads.request();
 }
 
 void SystemHUDModule::stopAudioObservation() {
     m_audioListener.reset();
+    m_audioReader.reset();
+    // A read under way finishes unobserved.
+    m_volumeRunner.supersede();
+    m_volumeReads.reset();
     m_lastVolume.reset();
 }
 
-std::optional<std::pair<QString, SystemHUDModule::Reading>> SystemHUDModule::readVolume() const {
-    const std::optional<AudioDeviceState> device = m_audio.defaultDevice(AudioScope::output);
-    if (!device || device->channelVolumes.empty()) {
-        return std::nullopt;
+void SystemHUDModule::handleAudioChange() {
+    if (m_audioListener) {
+        m_volumeReads.request();
     }
-    const double loudest =
-        *std::max_element(device->channelVolumes.begin(), device->channelVolumes.end());
-    return std::pair{device->name,
-                     Reading{Quantity::volume, clampedLevel(loudest), device->isMuted, {}}};
 }
 
-void SystemHUDModule::handleAudioChange() {
-    if (!m_audioListener) {
-        return;
-    }
-    const auto current = readVolume();
+void SystemHUDModule::startVolumeRead() {
+    m_volumeRunner.run([reader = m_audioReader] { return readVolume(reader.get()); },
+                       [this](const VolumeReading& current) {
+                           applyVolume(current);
+                           m_volumeReads.finished();
+                       });
+}
+
+void SystemHUDModule::applyVolume(const VolumeReading& current) {
     if (!current) {
         return;
     }
     const auto previous = std::exchange(m_lastVolume, current);
     // The sound server reports every device's changes; only the default output's volume or
-    // mute shows. A new default output device updates the reading without a band.
+    // mute shows. The first reading, and a new default output device, update the reading
+    // without a band.
     if (!previous || previous->first != current->first) {
         if (!m_reading || m_reading->quantity == Quantity::volume) {
             setReading(current->second);

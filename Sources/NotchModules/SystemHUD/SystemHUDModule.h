@@ -1,8 +1,10 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/CoalescedPasses.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
-#include "Platform/Backlight/BacklightLevels.h"
+#include "Platform/Backlight/Backlight.h"
 #include "Platform/HotKeys/MediaKeys.h"
 
 #include <QString>
@@ -15,6 +17,7 @@ namespace orvel {
 
 class AudioDevices;
 class AudioDeviceChangeListener;
+class AudioDeviceReader;
 
 // Shows a short indicator in the hint band whenever the output volume, the screen brightness or
 // the keyboard illumination changes. The volume is followed through the sound server's change
@@ -22,6 +25,11 @@ class AudioDeviceChangeListener;
 // with the level read from the kernel's backlight once the desktop has applied the press (the
 // direction alone where no level can be read). When the keys cannot be followed, a notice sits
 // in the band row of the expanded notch and the volume keeps working. Off at start.
+//
+// Nothing is read on the interface thread. The volume is read over the change listener's own
+// connection, one read at a time: notices that come while a read is under way cost one more
+// read after it, however many they are (dragging a slider sends dozens). Backlight levels are
+// read off the thread too; until a press's level arrives, the level last read stands in.
 class SystemHUDModule final : public NotchModule {
     Q_OBJECT
 
@@ -64,9 +72,12 @@ public:
 
     // What the module reads the system through. Empty members take the system's.
     struct Environment {
+        // Listened to; its listener's reader reads the volume.
         AudioDevices* audio = nullptr;
         std::shared_ptr<MediaKeySource> mediaKeys;
-        std::function<std::optional<double>(BacklightKind)> backlightLevel;
+        std::shared_ptr<Backlight> backlight;
+        // Where reads run; the process's pool when empty.
+        BackgroundExecutor runDetached;
     };
 
     static constexpr TimeInterval eventDuration = 1.5;
@@ -113,24 +124,36 @@ private:
     void stopMediaKeyObservation();
     void startAudioObservation();
     void stopAudioObservation();
+    using VolumeReading = std::optional<std::pair<QString, Reading>>;
+
     void handleAudioChange();
-    void readSettledLevel(BacklightKind kind, Reading shown);
+    void startVolumeRead();
+    void applyVolume(const VolumeReading& current);
+    void readBacklightLevels();
+    void readSettledLevel(BacklightKind kind, const Reading& shown);
     void setState(const State& state);
     void setReading(const std::optional<Reading>& reading);
-    [[nodiscard]] std::optional<std::pair<QString, Reading>> readVolume() const;
 
     AudioDevices& m_audio;
     std::shared_ptr<MediaKeySource> m_mediaKeys;
-    std::function<std::optional<double>(BacklightKind)> m_backlightLevel;
+    std::shared_ptr<Backlight> m_backlight;
     Scheduler& m_scheduler;
     QString m_displayName;
     State m_state;
     std::optional<Reading> m_reading;
     std::unique_ptr<AudioDeviceChangeListener> m_audioListener;
+    std::shared_ptr<AudioDeviceReader> m_audioReader;
+    CoalescedPasses m_volumeReads;
     // The output device and volume last seen, to tell a volume change from any other notice.
-    std::optional<std::pair<QString, Reading>> m_lastVolume;
+    VolumeReading m_lastVolume;
+    // The levels last read, shown at a press until its own level arrives.
+    std::optional<double> m_screenLevel;
+    std::optional<double> m_keyboardLevel;
     TaskHandle m_eventClear;
     TaskHandle m_levelRead;
+    // Volume reads, and backlight reads (only the latest of which counts), off the thread.
+    BackgroundRunner m_volumeRunner;
+    BackgroundRunner m_backlightRunner;
 };
 
 } // namespace orvel

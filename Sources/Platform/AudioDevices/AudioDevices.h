@@ -37,10 +37,26 @@ struct CaptureStream {
     friend bool operator==(const CaptureStream&, const CaptureStream&) = default;
 };
 
+// Reads the default devices over a connection that is already open (a change listener's), so a
+// read costs the server's answer and nothing more: no connection of its own.
+class AudioDeviceReader {
+public:
+    virtual ~AudioDeviceReader() = default;
+
+    // The scope's default device. Blocks until the server answers (bounded; a hung server gives
+    // nullopt), so it is called off the interface thread, from any other thread. nullopt too
+    // while the connection is not open (not yet, or no more) or there is no such default device.
+    [[nodiscard]] virtual std::optional<AudioDeviceState> defaultDevice(AudioScope scope) = 0;
+};
+
 // Ends change listening when destroyed.
 class AudioDeviceChangeListener {
 public:
     virtual ~AudioDeviceChangeListener() = default;
+
+    // Reads over the listener's own connection, following it across reconnections. The reader
+    // may outlive the listener: it then answers nothing.
+    [[nodiscard]] virtual std::shared_ptr<AudioDeviceReader> reader() const = 0;
 };
 
 // The default audio devices. Every call looks the current default device up again, so a headset

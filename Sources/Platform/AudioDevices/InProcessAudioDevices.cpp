@@ -12,25 +12,78 @@ struct InProcessAudioDevices::Listeners {
     int nextKey = 0;
 };
 
+// What the readers share with the devices; `devices` is cleared when the devices go.
+struct InProcessAudioDevices::Reads {
+    std::mutex mutex;
+    InProcessAudioDevices* devices = nullptr;
+    std::vector<std::thread::id> threads;
+};
+
+class InProcessAudioDevices::Reader final : public AudioDeviceReader {
+public:
+    explicit Reader(std::shared_ptr<Reads> reads)
+        : m_reads(std::move(reads)) {}
+
+    std::optional<AudioDeviceState> defaultDevice(AudioScope scope) override {
+        const std::lock_guard lock(m_reads->mutex);
+        m_reads->threads.push_back(std::this_thread::get_id());
+        if (m_reads->devices == nullptr || m_listenerGone) {
+            return std::nullopt;
+        }
+        return m_reads->devices->device(scope);
+    }
+
+    // Like a closed connection, a reader whose listener is gone answers nothing.
+    void listenerGone() {
+        const std::lock_guard lock(m_reads->mutex);
+        m_listenerGone = true;
+    }
+
+private:
+    std::shared_ptr<Reads> m_reads;
+    bool m_listenerGone = false; // guarded by m_reads->mutex
+};
+
 class InProcessAudioDevices::Listener final : public AudioDeviceChangeListener {
 public:
-    Listener(std::shared_ptr<Listeners> listeners, int key)
+    Listener(std::shared_ptr<Listeners> listeners, int key, std::shared_ptr<Reads> reads)
         : m_listeners(std::move(listeners))
-        , m_key(key) {}
+        , m_key(key)
+        , m_reader(std::make_shared<Reader>(std::move(reads))) {}
     ~Listener() override {
+        m_reader->listenerGone();
         const std::lock_guard lock(m_listeners->mutex);
         m_listeners->callbacks.erase(m_key);
     }
 
+    std::shared_ptr<AudioDeviceReader> reader() const override { return m_reader; }
+
 private:
     std::shared_ptr<Listeners> m_listeners;
     int m_key;
+    std::shared_ptr<Reader> m_reader;
 };
 
 InProcessAudioDevices::InProcessAudioDevices()
-    : m_listeners(std::make_shared<Listeners>()) {}
+    : m_listeners(std::make_shared<Listeners>())
+    , m_reads(std::make_shared<Reads>()) {
+    m_reads->devices = this;
+}
 
-InProcessAudioDevices::~InProcessAudioDevices() = default;
+InProcessAudioDevices::~InProcessAudioDevices() {
+    const std::lock_guard lock(m_reads->mutex);
+    m_reads->devices = nullptr;
+}
+
+int InProcessAudioDevices::listenerReadCount() const {
+    const std::lock_guard lock(m_reads->mutex);
+    return static_cast<int>(m_reads->threads.size());
+}
+
+std::vector<std::thread::id> InProcessAudioDevices::listenerReadThreads() const {
+    const std::lock_guard lock(m_reads->mutex);
+    return m_reads->threads;
+}
 
 void InProcessAudioDevices::setDevice(AudioScope scope, std::optional<AudioDeviceState> device) {
     {
@@ -118,7 +171,7 @@ InProcessAudioDevices::listenForChanges(Scheduler&, std::function<void()> onChan
     const std::lock_guard lock(m_listeners->mutex);
     const int key = m_listeners->nextKey++;
     m_listeners->callbacks.emplace(key, std::move(onChange));
-    return std::make_unique<Listener>(m_listeners, key);
+    return std::make_unique<Listener>(m_listeners, key, m_reads);
 }
 
 void InProcessAudioDevices::notify() {

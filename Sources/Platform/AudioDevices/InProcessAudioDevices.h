@@ -3,6 +3,8 @@
 #include "Platform/AudioDevices/AudioDevices.h"
 
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace orvel {
 
@@ -29,13 +31,20 @@ public:
     bool setDefaultDeviceVolume(AudioScope scope, double volume) override;
     [[nodiscard]] std::optional<std::vector<CaptureStream>> captureStreams() override;
     // Unlike the sound server's, listeners are called synchronously, on the thread that changed a
-    // device, and hear nothing when they start listening.
+    // device, and hear nothing when they start listening. Their readers answer with the devices
+    // set here (nothing once this object is gone) and record every read.
     [[nodiscard]] std::unique_ptr<AudioDeviceChangeListener>
     listenForChanges(Scheduler& scheduler, std::function<void()> onChange) override;
 
+    // The reads made through the listeners' readers so far, and the thread each ran on.
+    [[nodiscard]] int listenerReadCount() const;
+    [[nodiscard]] std::vector<std::thread::id> listenerReadThreads() const;
+
 private:
     struct Listeners;
+    struct Reads;
     class Listener;
+    class Reader;
 
     void notify();
 
@@ -46,6 +55,7 @@ private:
     bool m_refusesWrites = false;
     int m_writeCount = 0;
     std::shared_ptr<Listeners> m_listeners;
+    std::shared_ptr<Reads> m_reads;
 };
 
 } // namespace orvel

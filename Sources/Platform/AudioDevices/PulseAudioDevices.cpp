@@ -1,6 +1,7 @@
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 
 #include "Platform/AudioDevices/PulseChangeListener.h"
+#include "Platform/AudioDevices/PulseDeviceState.h"
 #include "Platform/AudioDevices/PulseSession.h"
 
 #include <pulse/context.h>
@@ -23,24 +24,10 @@ struct DeviceReading {
     bool found = false;
 };
 
-std::vector<double> channelScalars(const pa_cvolume& volume) {
-    std::vector<double> scalars;
-    scalars.reserve(volume.channels);
-    for (unsigned channel = 0; channel < volume.channels; ++channel) {
-        scalars.push_back(static_cast<double>(volume.values[channel]) / PA_VOLUME_NORM);
-    }
-    return scalars;
-}
-
 template <typename Info> void fill(DeviceReading& reading, const Info* info, bool running) {
     reading.found = true;
     reading.volume = info->volume;
-    reading.state.name = QString::fromUtf8(info->name);
-    reading.state.description =
-        info->description != nullptr ? QString::fromUtf8(info->description) : QString();
-    reading.state.isMuted = info->mute != 0;
-    reading.state.channelVolumes = channelScalars(info->volume);
-    reading.state.isRunning = running;
+    reading.state = pulse::deviceState(*info, running);
 }
 
 void onSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {

@@ -1,6 +1,8 @@
 #include "NowPlayingTestSupport.h"
 
 #include "NotchKit/NotchModuleRegistry.h"
+#include "NotchModules/NowPlaying/NowPlayingFocusedView.h"
+#include "NotchModules/NowPlaying/NowPlayingViews.h"
 
 #include <gtest/gtest.h>
 
@@ -229,15 +231,23 @@ TEST_F(NowPlayingModuleTest, ARefusalIsReportedOnceUntilAReadingWithoutRefusal) 
     EXPECT_EQ(usage.events->count(UsageEvent::automationPermissionDenied), 2);
 }
 
-TEST_F(NowPlayingModuleTest, PollsEveryIntervalAfterEachPassAndOnEveryPlayerChange) {
+TEST_F(NowPlayingModuleTest, PollsEveryIntervalWhileShownAndReadsPlayerChangesOnePassAtATime) {
     activate();
     EXPECT_EQ(rig.scheduler.pendingCount(), 1u);
     EXPECT_EQ(rig.scheduler.pendingTasks().front().tolerance, 1.0);
-    rig.players.setPlayer(spotify, playingState(u"Gece"_s));
-    EXPECT_EQ(rig.work.pending(), 1u) << "a player change starts a pass at once";
-    rig.players.setPlayer(spotify, playingState(u"Gece"_s));
-    EXPECT_EQ(rig.work.pending(), 2u) << "changes are not coalesced";
+
+    // A chatty player: thirty changes while the first pass is under way cost one more pass.
+    const int passesBefore = rig.passes;
+    for (int change = 0; change < 30; ++change) {
+        rig.players.setPlayer(spotify, playingState(u"Gece %1"_s.arg(change)));
+    }
+    EXPECT_EQ(rig.work.pending(), 1u) << "one pass under way, the others wait as one";
+    rig.work.runOldest();
+    EXPECT_EQ(rig.passes, passesBefore + 1);
     rig.settle();
+    EXPECT_EQ(rig.passes, passesBefore + 2) << "the follow-up, once the first has answered";
+    EXPECT_EQ(module().track()->title, u"Gece 29"_s);
+
     EXPECT_EQ(rig.scheduler.pendingCount(), 2u) << "the poll and the announcement's clear";
     rig.scheduler.advance(4.9);
     EXPECT_EQ(rig.work.pending(), 0u);
@@ -245,18 +255,77 @@ TEST_F(NowPlayingModuleTest, PollsEveryIntervalAfterEachPassAndOnEveryPlayerChan
     EXPECT_EQ(rig.work.pending(), 1u);
 }
 
-TEST_F(NowPlayingModuleTest, APassOvertakenByALaterOneIsDropped) {
+TEST_F(NowPlayingModuleTest, AChangeDuringAPassIsReadByTheFollowUp) {
     rig.players.setPlayer(spotify, playingState(u"Eski"_s));
     module().activate();
+    rig.work.runOldest(); // read "Eski"; the answer is not applied yet
     rig.players.setPlayer(spotify, playingState(u"Yeni"_s));
-    ASSERT_EQ(rig.work.pending(), 2u);
-    rig.work.runNewest();
+    EXPECT_EQ(rig.work.pending(), 0u) << "no second pass beside the first";
     rig.scheduler.runPosted();
+    EXPECT_EQ(module().track()->title, u"Eski"_s);
+    rig.settle();
+    EXPECT_EQ(rig.passes, 2);
     EXPECT_EQ(module().track()->title, u"Yeni"_s);
-    // The older pass read before the change but only answers now.
-    rig.work.runOldest();
-    rig.scheduler.runPosted();
-    EXPECT_EQ(module().track()->title, u"Yeni"_s);
+}
+
+TEST_F(NowPlayingModuleTest, NothingIsPolledWhileNothingShowsIt) {
+    rig.shown.reset();
+    rig.players.setPlayer(spotify, playingState(u"Gece"_s, u"Ada"_s));
+    activate();
+    ASSERT_TRUE(module().track()) << "the first pass runs at once";
+    EXPECT_TRUE(module().glyph());
+    EXPECT_FALSE(module().isPolling());
+    const int reads = rig.players.stateReads();
+    rig.scheduler.advance(60);
+    EXPECT_EQ(rig.work.pending(), 0u);
+    EXPECT_EQ(rig.players.stateReads(), reads);
+
+    // The players' own changes are still read.
+    rig.players.setPlayer(spotify, playingState(u"Sabah"_s, u"Ada"_s));
+    rig.settle();
+    EXPECT_EQ(module().track()->title, u"Sabah"_s);
+    EXPECT_FALSE(module().isPolling());
+
+    // A view on screen reads at once and polls while it shows; none once it is gone.
+    auto shown = module().holdPolling();
+    EXPECT_EQ(rig.work.pending(), 1u);
+    rig.settle();
+    EXPECT_TRUE(module().isPolling());
+    auto second = module().holdPolling();
+    EXPECT_EQ(rig.work.pending(), 0u) << "a second view changes nothing";
+    shown.reset();
+    EXPECT_TRUE(module().isPolling());
+    rig.scheduler.advance(6);
+    EXPECT_EQ(rig.work.pending(), 1u);
+    rig.settle();
+    second.reset();
+    EXPECT_FALSE(module().isPolling());
+    rig.scheduler.advance(60);
+    EXPECT_EQ(rig.work.pending(), 0u);
+}
+
+TEST_F(NowPlayingModuleTest, TheRowAndThePaneHoldThePollingWhileOnScreen) {
+    rig.shown.reset();
+    activate();
+    ASSERT_FALSE(module().isPolling());
+    NowPlayingExpandedView row(module());
+    NowPlayingFocusedView pane(module());
+    row.show();
+    rig.settle();
+    EXPECT_TRUE(module().isPolling());
+    pane.show();
+    row.hide();
+    rig.settle();
+    EXPECT_TRUE(module().isPolling()) << "the pane still shows";
+    pane.hide();
+    EXPECT_FALSE(module().isPolling());
+    {
+        NowPlayingFocusedView gone(module());
+        gone.show();
+        rig.settle();
+        EXPECT_TRUE(module().isPolling());
+    }
+    EXPECT_FALSE(module().isPolling()) << "a view destroyed while shown lets go";
 }
 
 TEST_F(NowPlayingModuleTest, SwitchingOffClearsAtOnceAndDropsAPassStillUnderWay) {

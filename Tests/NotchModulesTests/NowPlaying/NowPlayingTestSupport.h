@@ -117,6 +117,7 @@ struct ModuleRig {
     ModuleRig() {
         NowPlayingServices services = NowPlayingServices::system(players);
         services.outputDevice = [this]() -> std::optional<QString> {
+            ++passes; // asked once by every reading pass
             const std::lock_guard lock(deviceMutex);
             return device;
         };
@@ -128,6 +129,7 @@ struct ModuleRig {
         };
         module = std::make_unique<NowPlayingModule>(std::move(services), scheduler,
                                                     [this] { return now(); });
+        shown = module->holdPolling();
     }
 
     [[nodiscard]] Date now() const { return Date(origin + scheduler.monotonicNow()); }
@@ -147,9 +149,13 @@ struct ModuleRig {
     std::mutex deviceMutex;
     std::optional<QString> device = QStringLiteral("Kulaklık");
     std::atomic<int> artworkRequests = 0;
+    std::atomic<int> passes = 0;
     QTemporaryDir folder;
     int covers = 0;
     std::unique_ptr<NowPlayingModule> module;
+    // As if the module's row or pane were on screen, so that it polls; a test that wants the
+    // notch collapsed lets it go.
+    std::unique_ptr<NowPlayingModule::PollingHold> shown;
 };
 
 } // namespace orvel::nowplayingtest

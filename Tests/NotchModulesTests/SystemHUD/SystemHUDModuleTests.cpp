@@ -4,6 +4,7 @@
 #include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
+#include "Platform/Backlight/InProcessBacklight.h"
 
 #include <QDir>
 #include <QImage>
@@ -13,8 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <deque>
 #include <memory>
+#include <thread>
 
 using namespace orvel;
 using Quantity = SystemHUDModule::Quantity;
@@ -32,8 +34,37 @@ AudioDeviceState output(const QString& name, double volume, bool muted = false) 
     return device;
 }
 
+// Reads held back until the test runs them, each on a thread of its own: the test's thread plays
+// the interface thread, and no read may run there.
+class HeldReads final {
+public:
+    BackgroundExecutor executor() {
+        return [this](std::function<void()> job) { m_jobs.push_back(std::move(job)); };
+    }
+    [[nodiscard]] std::size_t pending() const { return m_jobs.size(); }
+    // Runs the oldest read; its answer waits in the scheduler until posted work runs.
+    void runOne() {
+        auto job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        std::thread(std::move(job)).join();
+    }
+    // Runs every read and hands the answers over, until nothing is left.
+    void settle(ManualScheduler& scheduler) {
+        scheduler.runPosted();
+        while (!m_jobs.empty()) {
+            while (!m_jobs.empty()) {
+                runOne();
+            }
+            scheduler.runPosted();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
+};
+
 // The module over fakes: a sound server in memory, keys pressed by hand, backlight levels set
-// by the test.
+// by the test, and reads that run when the test says.
 class SystemHUD : public ::testing::Test {
 protected:
     SystemHUD() {
@@ -41,11 +72,20 @@ protected:
         SystemHUDModule::Environment environment;
         environment.audio = &audio;
         environment.mediaKeys = keys;
-        environment.backlightLevel = [this](BacklightKind kind) -> std::optional<double> {
-            const auto found = levels.find(kind);
-            return found == levels.end() ? std::nullopt : std::optional<double>(found->second);
-        };
+        environment.backlight = backlight;
+        environment.runDetached = reads.executor();
         hud = std::make_unique<SystemHUDModule>(std::move(environment), scheduler);
+    }
+
+    void activate() {
+        hud->activate();
+        settle();
+    }
+    void settle() { reads.settle(scheduler); }
+    // The default output changes, and the module has read what the notice announced.
+    void setOutput(const AudioDeviceState& device) {
+        audio.setDevice(AudioScope::output, device);
+        settle();
     }
 
     [[nodiscard]] QString eventID() const {
@@ -55,7 +95,8 @@ protected:
     ManualScheduler scheduler;
     InProcessAudioDevices audio;
     std::shared_ptr<InProcessMediaKeySource> keys = std::make_shared<InProcessMediaKeySource>();
-    std::map<BacklightKind, double> levels;
+    std::shared_ptr<InProcessBacklight> backlight = std::make_shared<InProcessBacklight>();
+    HeldReads reads;
     std::unique_ptr<SystemHUDModule> hud;
 };
 
@@ -130,10 +171,12 @@ TEST_F(SystemHUD, ActivationKnowsTheVolumeSilentlyAndAChangeShowsTheBand) {
     hud->activate();
     EXPECT_EQ(hud->state(), State::observing());
     EXPECT_TRUE(keys->isListening());
+    EXPECT_EQ(hud->reading(), std::nullopt) << "read off the interface thread";
+    settle();
     EXPECT_EQ(hud->reading(), (Reading{Quantity::volume, 0.5, false, {}}));
     EXPECT_FALSE(hud->pendingEvent()) << "no band until a change";
 
-    audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.7));
+    setOutput(output(QStringLiteral("speakers"), 0.7));
     EXPECT_EQ(eventID(), QStringLiteral("systemhud.volume"));
     EXPECT_EQ(hud->pendingEvent()->priority, NotchPriority::system);
     EXPECT_EQ(hud->reading()->level, 0.7);
@@ -142,13 +185,14 @@ TEST_F(SystemHUD, ActivationKnowsTheVolumeSilentlyAndAChangeShowsTheBand) {
     scheduler.advance(1.0);
     AudioDeviceState microphone = output(QStringLiteral("mic"), 0.3);
     audio.setDevice(AudioScope::input, microphone);
+    settle();
     scheduler.advance(0.6);
     EXPECT_FALSE(hud->pendingEvent()) << "the band ends 1.5 s after the last change";
 
     // Several changes keep the band up; it ends 1.5 s after the last one.
-    audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.6));
+    setOutput(output(QStringLiteral("speakers"), 0.6));
     scheduler.advance(1.0);
-    audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.6, true));
+    setOutput(output(QStringLiteral("speakers"), 0.6, true));
     EXPECT_EQ(SystemHUDModule::symbolName(*hud->reading()), QStringLiteral("speaker.slash.fill"));
     scheduler.advance(1.0);
     EXPECT_TRUE(hud->pendingEvent());
@@ -157,31 +201,52 @@ TEST_F(SystemHUD, ActivationKnowsTheVolumeSilentlyAndAChangeShowsTheBand) {
 }
 
 TEST_F(SystemHUD, ANewDefaultOutputUpdatesTheReadingWithoutABand) {
-    hud->activate();
-    audio.setDevice(AudioScope::output, output(QStringLiteral("headset"), 0.2));
+    activate();
+    setOutput(output(QStringLiteral("headset"), 0.2));
     EXPECT_EQ(hud->reading(), (Reading{Quantity::volume, 0.2, false, {}}));
     EXPECT_FALSE(hud->pendingEvent());
-    audio.setDevice(AudioScope::output, output(QStringLiteral("headset"), 1.3));
+    setOutput(output(QStringLiteral("headset"), 1.3));
     EXPECT_EQ(hud->reading()->level, 1.0) << "amplification shows as full";
     EXPECT_TRUE(hud->pendingEvent());
 }
 
 TEST_F(SystemHUD, BrightnessKeysShowTheDirectionAndTheLevelOnceSettled) {
-    hud->activate();
+    backlight->setLevel(BacklightKind::screen, 0.4);
+    activate();
     EXPECT_FALSE(keys->press(MediaKey::volumeUp) && hud->pendingEvent())
         << "volume keys show only through the sound server";
 
-    levels[BacklightKind::screen] = 0.4;
     keys->press(MediaKey::brightnessUp);
     EXPECT_EQ(eventID(), QStringLiteral("systemhud.brightness"));
-    EXPECT_EQ(hud->reading(), (Reading{Quantity::brightness, 0.4, false, Trend::up}));
-    levels[BacklightKind::screen] = 0.5; // the desktop applies the press
+    EXPECT_EQ(hud->reading(), (Reading{Quantity::brightness, 0.4, false, Trend::up}))
+        << "the level read at activation stands in at once";
+    backlight->setLevel(BacklightKind::screen, 0.5); // the desktop applies the press
+    const int readsBefore = backlight->readCount();
     scheduler.advance(SystemHUDModule::levelSettleDelay);
+    EXPECT_EQ(hud->reading()->level, 0.4) << "not read on the interface thread";
+    settle();
     EXPECT_EQ(hud->reading()->level, 0.5);
+    EXPECT_EQ(backlight->readCount(), readsBefore + 1);
+
+    // A held key: every press shows, one read once it settles, and the next press starts from it.
+    for (int press = 0; press < 10; ++press) {
+        backlight->setLevel(BacklightKind::screen, 0.5 + press * 0.05);
+        keys->press(MediaKey::brightnessUp);
+        scheduler.advance(SystemHUDModule::levelSettleDelay / 2);
+        settle();
+    }
+    EXPECT_EQ(backlight->readCount(), readsBefore + 1);
+    scheduler.advance(SystemHUDModule::levelSettleDelay);
+    settle();
+    EXPECT_EQ(backlight->readCount(), readsBefore + 2);
+    EXPECT_DOUBLE_EQ(*hud->reading()->level, 0.95);
+    keys->press(MediaKey::brightnessDown);
+    EXPECT_DOUBLE_EQ(*hud->reading()->level, 0.95);
 
     // Without a backlight the direction alone.
     keys->press(MediaKey::keyboardBacklightToggle);
     scheduler.advance(SystemHUDModule::levelSettleDelay);
+    settle();
     EXPECT_EQ(eventID(), QStringLiteral("systemhud.keyboardBacklight"));
     EXPECT_EQ(hud->reading(),
               (Reading{Quantity::keyboardBacklight, std::nullopt, false, Trend::toggled}));
@@ -191,6 +256,18 @@ TEST_F(SystemHUD, BrightnessKeysShowTheDirectionAndTheLevelOnceSettled) {
     keys->press(MediaKey::keyboardBacklightToggle);
     EXPECT_GE(changes.count(), 2) << "withdrawn and raised again";
     EXPECT_EQ(eventID(), QStringLiteral("systemhud.keyboardBacklight"));
+}
+
+TEST_F(SystemHUD, ALevelThatArrivesAfterAnotherPressIsNotShownForIt) {
+    backlight->setLevel(BacklightKind::screen, 0.4);
+    backlight->setLevel(BacklightKind::keyboard, 0.2);
+    activate();
+    keys->press(MediaKey::brightnessUp);
+    scheduler.advance(SystemHUDModule::levelSettleDelay);
+    ASSERT_EQ(reads.pending(), 1u);
+    keys->press(MediaKey::keyboardBacklightDown); // while the screen's level is being read
+    settle();
+    EXPECT_EQ(hud->reading(), (Reading{Quantity::keyboardBacklight, 0.2, false, Trend::down}));
 }
 
 TEST_F(SystemHUD, KeysThatCannotBeFollowedLeaveANoticeAndTheVolumeWorking) {
@@ -217,7 +294,8 @@ TEST_F(SystemHUD, KeysThatCannotBeFollowedLeaveANoticeAndTheVolumeWorking) {
                each.buttons > 0 ? QStringLiteral("notice-permission")
                                 : QStringLiteral("notice-failed"));
 
-        audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.1));
+        settle();
+        setOutput(output(QStringLiteral("speakers"), 0.1));
         EXPECT_EQ(eventID(), QStringLiteral("systemhud.volume"));
 
         // Trying again once the keys can be followed.
@@ -227,32 +305,36 @@ TEST_F(SystemHUD, KeysThatCannotBeFollowedLeaveANoticeAndTheVolumeWorking) {
         EXPECT_EQ(hud->expandedPlacement(), NotchPlacement::none);
         EXPECT_TRUE(live->content()->findChildren<NotchText*>().isEmpty()) << "follows the module";
         hud->deactivate();
-        audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.5));
+        setOutput(output(QStringLiteral("speakers"), 0.5));
     }
 }
 
 TEST_F(SystemHUD, DeactivationClearsEverythingAtOnce) {
-    hud->activate();
+    activate();
     keys->press(MediaKey::brightnessDown);
     ASSERT_TRUE(hud->pendingEvent());
+    audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.8));
+    ASSERT_EQ(reads.pending(), 1u) << "a read under way";
     hud->deactivate();
     EXPECT_EQ(hud->state(), State::idle());
     EXPECT_EQ(hud->reading(), std::nullopt);
     EXPECT_FALSE(hud->pendingEvent());
     EXPECT_FALSE(keys->isListening());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+    settle();
+    EXPECT_EQ(hud->reading(), std::nullopt) << "the read's answer is dropped";
 
-    audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.9));
+    setOutput(output(QStringLiteral("speakers"), 0.9));
     EXPECT_FALSE(hud->pendingEvent()) << "no listener left";
     EXPECT_EQ(hud->reading(), std::nullopt);
 }
 
 TEST_F(SystemHUD, TheBandRowsAsShown) {
-    hud->activate();
+    activate();
     std::unique_ptr<QWidget> view(hud->eventView(nullptr));
     auto* live = static_cast<ModuleLiveView*>(view.get());
 
-    audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.62));
+    setOutput(output(QStringLiteral("speakers"), 0.62));
     EXPECT_EQ(symbols(*live->content()), QStringList{QStringLiteral("speaker.wave.2.fill")});
     const QImage volume = render(*view, QSize(220, 24), QStringLiteral("band-volume"));
     // The bar's fill ends at 62 % of its 90 points: white inside, the track's grey beyond.
@@ -274,10 +356,73 @@ TEST_F(SystemHUD, TheBandRowsAsShown) {
 }
 
 TEST_F(SystemHUD, AModuleThatIsGoneStopsItsKeysAndHearsNoMore) {
-    hud->activate();
+    activate();
     ASSERT_TRUE(keys->isListening());
+    audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.7));
+    ASSERT_EQ(reads.pending(), 1u);
     hud.reset();
     EXPECT_FALSE(keys->isListening());
+    settle(); // the read under way finishes unobserved
     audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), 0.9)); // no crash
+    EXPECT_EQ(reads.pending(), 0u);
     EXPECT_FALSE(keys->press(MediaKey::brightnessUp));
+}
+
+TEST_F(SystemHUD, NoticesCostOneReadAtATimeAndOneFollowUp) {
+    struct Case {
+        const char* what;
+        int notices;           // before the first read runs
+        int noticesDuringRead; // after it has read, before its answer is applied
+        int reads;
+    };
+    const Case cases[] = {
+        {"one notice", 1, 0, 1},
+        {"a burst of notices", 50, 0, 2},
+        {"a notice while the read is under way", 1, 1, 2},
+        {"a burst while the read is under way", 1, 30, 2},
+    };
+    activate();
+    double volume = 0.5;
+    for (const Case& each : cases) {
+        scheduler.advance(SystemHUDModule::eventDuration);
+        const int before = audio.listenerReadCount();
+        const auto notice = [&] {
+            volume = volume > 0.9 ? 0.1 : volume + 0.005;
+            audio.setDevice(AudioScope::output, output(QStringLiteral("speakers"), volume));
+        };
+        for (int index = 0; index < each.notices; ++index) {
+            notice();
+        }
+        EXPECT_EQ(reads.pending(), 1u) << each.what;
+        if (each.noticesDuringRead > 0) {
+            reads.runOne();
+            for (int index = 0; index < each.noticesDuringRead; ++index) {
+                notice();
+            }
+            EXPECT_EQ(reads.pending(), 0u) << each.what << ": the follow-up waits for the answer";
+        }
+        settle();
+        EXPECT_EQ(audio.listenerReadCount() - before, each.reads) << each.what;
+        ASSERT_TRUE(hud->reading()) << each.what;
+        EXPECT_DOUBLE_EQ(*hud->reading()->level, volume) << each.what << ": nothing missed";
+        EXPECT_EQ(eventID(), QStringLiteral("systemhud.volume")) << each.what;
+    }
+}
+
+TEST_F(SystemHUD, NothingIsReadOnTheInterfaceThread) {
+    backlight->setLevel(BacklightKind::screen, 0.3);
+    activate();
+    setOutput(output(QStringLiteral("speakers"), 0.2));
+    setOutput(output(QStringLiteral("headset"), 0.4));
+    keys->press(MediaKey::brightnessUp);
+    scheduler.advance(SystemHUDModule::levelSettleDelay);
+    settle();
+    ASSERT_GE(audio.listenerReadCount(), 3);
+    ASSERT_GE(backlight->readCount(), 3);
+    for (const std::thread::id thread : audio.listenerReadThreads()) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "a volume read";
+    }
+    for (const std::thread::id thread : backlight->readThreads()) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "a backlight read";
+    }
 }

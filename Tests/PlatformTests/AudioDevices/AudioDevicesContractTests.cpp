@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 // One set of cases for every AudioDevices: the in-process stand-in, and libpulse against a
 // private PulseAudio server with null devices.
@@ -284,6 +285,61 @@ TEST_P(AudioDevicesContract, ListenersHearChangesUntilTheyAreDestroyed) {
     ASSERT_TRUE(rig->setMuted(AudioScope::input, false));
     ASSERT_TRUE(waitUntil([&] { return secondChanges > before; }));
     EXPECT_EQ(firstChanges, afterDestruction) << "a destroyed listener hears nothing more";
+}
+
+TEST_P(AudioDevicesContract, TheListenersReaderReadsWhatTheServerHasUntilTheListenerIsGone) {
+    int changes = 0;
+    auto listener = devices().listenForChanges(scheduler, [&] { ++changes; });
+    ASSERT_TRUE(rig->waitUntilListening(changes));
+    const std::shared_ptr<AudioDeviceReader> reader = listener->reader();
+    ASSERT_TRUE(reader);
+    // Read on a thread of its own, as its callers do (never the listener's or the interface's).
+    const auto read = [&reader](AudioScope scope) {
+        std::optional<AudioDeviceState> device;
+        std::thread([&] { device = reader->defaultDevice(scope); }).join();
+        return device;
+    };
+    const auto output = read(AudioScope::output);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->name, QStringLiteral("speakers"));
+    EXPECT_EQ(output->description, QStringLiteral("Speakers"));
+    expectVolumes(output, {1.0, 1.0}, "output");
+    const auto input = read(AudioScope::input);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->name, QStringLiteral("microphone"));
+
+    int before = changes;
+    ASSERT_TRUE(rig->setChannelVolumes(AudioScope::output, {0.5, 0.25}));
+    ASSERT_TRUE(rig->setMuted(AudioScope::output, true));
+    ASSERT_TRUE(waitUntil([&] { return changes > before; }));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto changed = read(AudioScope::output);
+        return changed && changed->isMuted;
+    })) << "the mute, once announced";
+    expectVolumes(read(AudioScope::output), {0.5, 0.25}, "after the change");
+    before = changes;
+    ASSERT_TRUE(rig->makeHeadsetTheDefaultOutput());
+    ASSERT_TRUE(waitUntil([&] { return changes > before; }));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto changed = read(AudioScope::output);
+        return changed && changed->name == QStringLiteral("headset");
+    })) << "another default device";
+
+    listener.reset();
+    EXPECT_EQ(read(AudioScope::output), std::nullopt) << "no connection left to read over";
+}
+
+TEST_P(AudioDevicesContract, TheListenersReaderAnswersNothingWithoutAServer) {
+    int changes = 0;
+    auto listener = devices().listenForChanges(scheduler, [&] { ++changes; });
+    ASSERT_TRUE(rig->waitUntilListening(changes));
+    const std::shared_ptr<AudioDeviceReader> reader = listener->reader();
+    rig->stopServer();
+    EXPECT_TRUE(waitUntil([&] {
+        std::optional<AudioDeviceState> device;
+        std::thread([&] { device = reader->defaultDevice(AudioScope::output); }).join();
+        return !device.has_value();
+    }));
 }
 
 TEST_P(AudioDevicesContract, AWriteThatChangesNothingIsNotAnnounced) {
