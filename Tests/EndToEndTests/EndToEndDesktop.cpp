@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,7 @@ ApplicationRun::Options endToEndOptions() {
 QList<ShownText> shownTexts(const ApplicationRun& run) {
     const QVariant state = run.state(QStringLiteral("visibleTexts"));
     QStringList entries;
-    if (state.canConvert<QDBusArgument>()) {
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
         state.value<QDBusArgument>() >> entries;
     } else {
         entries = state.toStringList();

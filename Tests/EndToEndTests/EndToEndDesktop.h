@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
