@@ -15,6 +15,9 @@
 #include "SubsystemSeams/ForceDeleteSeam.h"
 #include "SubsystemSeams/NotchSeams.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -162,6 +165,51 @@ bool holdsType(const QVariant& value, const QString& parameterType) {
 
 const QString modulePrefix = QStringLiteral("notchModule.");
 
+// The texts the application's shown windows draw, as assistive technologies read them (a
+// widget's accessible name, else its text), one entry a shown widget that has a text or an
+// object name: "<name>\t<x>\t<y>\t<width>\t<height>\t<text>", the geometry on the screen in
+// device pixels, the name that of the nearest widget with an object name (the widget itself or
+// an ancestor; empty when none), the text empty for a named widget without one. Widgets cut
+// away whole by their parents are left out.
+QStringList visibleTexts() {
+    QStringList entries;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        QList<QWidget*> widgets{window};
+        widgets += window->findChildren<QWidget*>();
+        for (QWidget* widget : widgets) {
+            if (!widget->isVisible() || widget->visibleRegion().isEmpty()) {
+                continue;
+            }
+            QString text = widget->accessibleName();
+            if (text.isEmpty()) {
+                const QVariant property = widget->property("text");
+                if (property.metaType() == QMetaType::fromType<QString>()) {
+                    text = property.toString();
+                }
+            }
+            if (text.isEmpty() && widget->objectName().isEmpty()) {
+                continue;
+            }
+            QString name;
+            for (QWidget* each = widget; each != nullptr && name.isEmpty();
+                 each = each->parentWidget()) {
+                name = each->objectName();
+            }
+            const double scale = widget->devicePixelRatioF();
+            const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+            entries.append(QStringList{name, QString::number(qRound(origin.x() * scale)),
+                                       QString::number(qRound(origin.y() * scale)),
+                                       QString::number(qRound(widget->width() * scale)),
+                                       QString::number(qRound(widget->height() * scale)), text}
+                               .join(QLatin1Char('\t')));
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 std::vector<ActionDispatcher::NamedAction> ActionDispatcher::namedActions() const {
@@ -244,6 +292,22 @@ std::vector<ActionDispatcher::NamedAction> ActionDispatcher::namedActions() cons
                                return unavailable(QStringLiteral("no tray item"));
                            }
                            self->openPanel();
+                           return {};
+                       }});
+    // The shown texts (see visibleTexts()) as its state, and into the log when run.
+    actions.push_back({QStringLiteral("visibleTexts"),
+                       {},
+                       [] { return QVariant(visibleTexts()); },
+                       [self](const QVariant&) -> std::expected<void, Failure> {
+                           for (const QString& entry : visibleTexts()) {
+                               const QByteArray line =
+                                   QByteArrayLiteral("[metin] ") + entry.toUtf8() + '\n';
+                               if (self->m_environment.writeDebugLine) {
+                                   self->m_environment.writeDebugLine(line);
+                               } else {
+                                   writeToStandardError(line);
+                               }
+                           }
                            return {};
                        }});
     using Hook = NotchDebugHooks::Hook;

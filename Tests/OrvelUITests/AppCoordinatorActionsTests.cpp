@@ -9,6 +9,9 @@
 #include "OrvelUI/StatusItemController.h"
 #include "SettingsUI/SoftwareUpdating.h"
 
+#include <QLabel>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <span>
@@ -384,6 +387,55 @@ TEST(AppCoordinatorActionTest, TheTabHookWritesOneLinePerOutcome) {
         }
         EXPECT_EQ(lines, c.lines);
     }
+}
+
+TEST(AppCoordinatorActionTest, VisibleTextsListWhatTheShownWindowsDrawAndWhere) {
+    AppHarness h;
+    h.start();
+    QWidget window;
+    window.setObjectName(QStringLiteral("pencere"));
+    window.setGeometry(100, 50, 300, 200);
+    auto* label = new QLabel(QStringLiteral("Merhaba"), &window);
+    label->setGeometry(10, 20, 80, 16);
+    // A named view without a text, and a text inside it that takes its name.
+    auto* band = new QWidget(&window);
+    band->setObjectName(QStringLiteral("band.timer"));
+    band->setGeometry(10, 60, 100, 30);
+    auto* chip = new QLabel(QStringLiteral("5 dk"), band);
+    chip->setGeometry(0, 0, 40, 16);
+    // What assistive technologies read comes first.
+    auto* button = new QWidget(&window);
+    button->setAccessibleName(QStringLiteral("Kapat"));
+    button->setGeometry(200, 10, 20, 20);
+    auto* hidden = new QLabel(QStringLiteral("Gizli"), &window);
+    hidden->hide();
+    window.show();
+
+    const auto entry = [](QWidget* widget, const QString& name, const QString& text) {
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        return QStringList{name,
+                           QString::number(origin.x()),
+                           QString::number(origin.y()),
+                           QString::number(widget->width()),
+                           QString::number(widget->height()),
+                           text}
+            .join(QLatin1Char('\t'));
+    };
+    const auto texts = [&] {
+        return h.app->actions()
+            .describeAction(QStringLiteral("visibleTexts"))
+            ->state->toStringList();
+    };
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains(entry(label, QStringLiteral("pencere"), QStringLiteral("Merhaba"))))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.contains(entry(band, QStringLiteral("band.timer"), QString())));
+    EXPECT_TRUE(shown.contains(entry(chip, QStringLiteral("band.timer"), QStringLiteral("5 dk"))));
+    EXPECT_TRUE(shown.contains(entry(button, QStringLiteral("pencere"), QStringLiteral("Kapat"))));
+    EXPECT_TRUE(shown.filter(QStringLiteral("Gizli")).isEmpty());
+
+    window.hide();
+    EXPECT_TRUE(texts().filter(QStringLiteral("pencere")).isEmpty());
 }
 
 TEST(AppCoordinatorActionTest, ThePanelHookOpensThePanelAfterASecond) {

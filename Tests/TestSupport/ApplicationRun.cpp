@@ -3,24 +3,54 @@
 #include "OrvelBase/FileUserDefaults.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/SettingsStore.h"
+#include "TestSupport/PeerProcess.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QProcessEnvironment>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace orvel::testsupport {
 
 namespace {
 
 constexpr int callBoundMilliseconds = 30'000;
+constexpr int windowManagerBoundMilliseconds = 20'000;
 
 QDBusMessage actionGroupCall(const QString& method) {
     return QDBusMessage::createMethodCall(QString::fromLatin1(ApplicationRun::serviceName),
                                           QString::fromLatin1(ApplicationRun::objectPath),
                                           QStringLiteral("com.qelvoran.Orvel.Actions"), method);
+}
+
+// Whether the window manager on `display` has announced itself and published its client list: a
+// window mapped before that may never be managed.
+bool windowManagerIsUp(const QByteArray& display) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    bool found = xcb_connection_has_error(connection) == 0;
+    if (found) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"}) {
+            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                nullptr);
+            const xcb_atom_t property = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+            std::free(atom);
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 1),
+                nullptr);
+            found = found && reply != nullptr && reply->type == XCB_ATOM_WINDOW;
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return found;
 }
 
 } // namespace
@@ -51,8 +81,11 @@ ApplicationRun::ApplicationRun(Options options)
         }
     }
     if (m_options.display) {
-        m_display = std::make_unique<VirtualDisplay>();
+        m_display = std::make_unique<VirtualDisplay>(m_options.displayArguments);
         if (!m_display->isRunning()) {
+            return;
+        }
+        if (m_options.windowManager && !startWindowManager()) {
             return;
         }
     }
@@ -67,6 +100,35 @@ ApplicationRun::~ApplicationRun() {
             m_process.waitForFinished(5000);
         }
     }
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.kill();
+        m_windowManager.waitForFinished(5000);
+    }
+}
+
+bool ApplicationRun::startWindowManager() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display->name()));
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    endWithThisProcess(m_windowManager);
+    m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_windowManager.waitForStarted(windowManagerBoundMilliseconds)) {
+        m_failure = QStringLiteral("openbox did not start");
+        return false;
+    }
+    const bool up = waitUntil(
+        [&] {
+            return m_windowManager.state() != QProcess::Running ||
+                   windowManagerIsUp(m_display->name());
+        },
+        windowManagerBoundMilliseconds);
+    if (!up || m_windowManager.state() != QProcess::Running) {
+        m_failure = QStringLiteral("openbox did not take the display");
+        return false;
+    }
+    return true;
 }
 
 QByteArray ApplicationRun::displayName() const {

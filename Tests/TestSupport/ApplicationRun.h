@@ -36,6 +36,12 @@ public:
         QString program;
         // Xvfb when true, the offscreen platform when false.
         bool display = true;
+        // Further arguments for Xvfb, e.g. {"-screen", "0", "1600x900x24"} for a screen of
+        // that size (a later -screen replaces the default 640 × 480 one).
+        QStringList displayArguments;
+        // A window manager (openbox, without a compositing manager) on the display, up before
+        // the application starts and ended after it.
+        bool windowManager = false;
         // Test services modes on the session bus, and on a private system bus (none: no
         // system bus of its own).
         QStringList sessionServices;
@@ -61,9 +67,11 @@ public:
     // was stopped may be started again, with the same home and peers. False when it ended or
     // did not answer in time.
     bool start(int boundMilliseconds = 90'000);
-    // Why the last start failed.
+    // Why the last start (or setting up the peers) failed.
     [[nodiscard]] const QString& failure() const { return m_failure; }
     [[nodiscard]] bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The running application's process id (its windows' _NET_WM_PID); 0 when not running.
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     // Ends it with SIGTERM and waits; its exit code, or -1 when it crashed or did not end.
     int stop(int boundMilliseconds = 30'000);
 
@@ -83,11 +91,15 @@ public:
     [[nodiscard]] QByteArray displayName() const;
 
 private:
+    bool startWindowManager();
+
     Options m_options;
     std::unique_ptr<TemporaryHome> m_home;
     std::unique_ptr<PrivateBus> m_systemBus;
     std::unique_ptr<PrivateBus> m_sessionBus;
     std::unique_ptr<VirtualDisplay> m_display;
+    // Declared after the display, so that it ends before the display does.
+    QProcess m_windowManager;
     TestServices* m_sessionServices = nullptr;
     TestServices* m_systemServices = nullptr;
     QProcess m_process;

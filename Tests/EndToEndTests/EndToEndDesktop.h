@@ -1,0 +1,112 @@
+#pragma once
+
+#include "TestSupport/ApplicationRun.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace orvel::testsupport {
+
+// The options of an end-to-end run: the built application on the demo day, in Turkish, on a
+// 1600 × 900 screen of its own with openbox and no compositing manager.
+[[nodiscard]] ApplicationRun::Options endToEndOptions();
+
+// One text the application draws, as its "visibleTexts" action reports it: the nearest named
+// widget, where it is on the screen (device pixels) and the text (empty for a named widget
+// without one).
+struct ShownText {
+    QString name;
+    QRect frame;
+    QString text;
+};
+
+// What the application's shown windows draw now; empty when the action did not answer.
+[[nodiscard]] QList<ShownText> shownTexts(const ApplicationRun& run);
+// The first shown entry with this exact text, or named so.
+[[nodiscard]] std::optional<ShownText> shownText(const QList<ShownText>& texts,
+                                                 const QString& text);
+[[nodiscard]] std::optional<ShownText> shownNamed(const QList<ShownText>& texts,
+                                                  const QString& name);
+
+// The test's own connection to the run's X server: what a user sees and does there. It reads
+// windows as the window manager has them (its client list, frames), takes screenshots, moves
+// the pointer and clicks through XTEST, and opens windows of "another application" (this test
+// process) for the user to work in. The connection stays open as long as the object lives, so
+// that the server never finds itself without clients and resets.
+class EndToEndDesktop final {
+public:
+    explicit EndToEndDesktop(const QByteArray& display);
+    ~EndToEndDesktop();
+    EndToEndDesktop(const EndToEndDesktop&) = delete;
+    EndToEndDesktop& operator=(const EndToEndDesktop&) = delete;
+
+    [[nodiscard]] bool isConnected() const;
+    [[nodiscard]] QSize screenSize() const;
+
+    // Paints the desktop's background (the root window) white.
+    void lightBackground();
+    // What the screen shows, as the X server has it.
+    [[nodiscard]] QImage screenshot() const;
+
+    // The managed windows (_NET_CLIENT_LIST) of process `pid` (_NET_WM_PID), oldest first.
+    [[nodiscard]] QList<uint32_t> windowsOf(qint64 pid) const;
+    // The notch's window: the application's window at the top of the screen, centred.
+    [[nodiscard]] std::optional<uint32_t> notchWindow(qint64 pid) const;
+    // The window's frame as the window manager placed it (its decorations included), on the
+    // screen; empty when it is gone.
+    [[nodiscard]] QRect frame(uint32_t window) const;
+    // The window itself on the screen, without decorations.
+    [[nodiscard]] QRect geometry(uint32_t window) const;
+    // The part of the screen the window's pixels may take: its bounding shape on the screen
+    // when it is cut (X Shape), else its whole rectangle.
+    [[nodiscard]] QRegion drawnRegion(uint32_t window) const;
+    // Where windows are placed (_NET_WORKAREA of the first desktop); the screen when unset.
+    [[nodiscard]] QRect workArea() const;
+
+    // The active window (_NET_ACTIVE_WINDOW); 0 when none.
+    [[nodiscard]] uint32_t activeWindow() const;
+    // Asks the window manager to activate the window, as a pager or task bar does.
+    void activate(uint32_t window);
+
+    // Moves the pointer, and clicks the first button, through XTEST.
+    void moveTo(QPoint point);
+    void click(QPoint point);
+
+    // Opens a top-level window of this process titled `title` at `frame` (a size the user can
+    // change) and waits until the window manager manages and shows it; 0 when it did not.
+    uint32_t openWindow(const QString& title, const QRect& frame);
+
+private:
+    void sync() const;
+    [[nodiscard]] uint32_t atom(const char* name) const;
+    [[nodiscard]] uint32_t topLevelOf(uint32_t window) const;
+
+    xcb_connection_t* m_connection = nullptr;
+    uint32_t m_root = 0;
+};
+
+// Dark pixels (grey below 128) in the top `rows` rows of `image`: how many, and how many of
+// them lie outside `allowed`.
+struct DarkPixels {
+    int count = 0;
+    int outside = 0;
+    QRect bounds;
+};
+[[nodiscard]] DarkPixels darkPixels(const QImage& image, int rows, const QRegion& allowed);
+
+// Writes `image` as "<name>.png" into the end-to-end output folder (build/Testing/EndToEnd);
+// returns the path, empty when it could not be written.
+QString savePicture(const QImage& image, const QString& name);
+
+} // namespace orvel::testsupport

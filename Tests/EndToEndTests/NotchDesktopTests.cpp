@@ -1,0 +1,389 @@
+// The notch as a user meets it: the built application on the demo day, on an X server of its own
+// with openbox and no compositing manager, seen through screenshots and the window manager's
+// windows, and read through the texts it draws (its "visibleTexts" action).
+
+#include "EndToEndDesktop.h"
+
+#include "TestSupport/TestSupport.h"
+
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::testsupport;
+
+namespace {
+
+constexpr int startBoundMilliseconds = 30'000;
+constexpr int showBoundMilliseconds = 20'000;
+
+// The error name of a refused call; empty for a reply.
+QString errorName(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
+}
+
+// The area of `region` in pixels.
+int areaOf(const QRegion& region) {
+    int area = 0;
+    for (const QRect& rectangle : region) {
+        area += rectangle.width() * rectangle.height();
+    }
+    return area;
+}
+
+std::string describe(const QList<ShownText>& texts) {
+    QStringList lines;
+    for (const ShownText& each : texts) {
+        lines.append(QStringLiteral("%1 @%2,%3 %4×%5: %6")
+                         .arg(each.name)
+                         .arg(each.frame.x())
+                         .arg(each.frame.y())
+                         .arg(each.frame.width())
+                         .arg(each.frame.height())
+                         .arg(each.text));
+    }
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// One run of the application on a desktop of its own, with the test's connection to it.
+class NotchDesktopTest : public ::testing::Test {
+protected:
+    // Starts the application with `options` on a light desktop and finds the notch's window.
+    void start(const ApplicationRun::Options& options) {
+        m_run = std::make_unique<ApplicationRun>(options);
+        ASSERT_TRUE(m_run->isReady()) << m_run->failure().toStdString();
+        m_desktop = std::make_unique<EndToEndDesktop>(m_run->displayName());
+        ASSERT_TRUE(m_desktop->isConnected());
+        m_desktop->lightBackground();
+        ASSERT_TRUE(m_run->start()) << m_run->failure().toStdString();
+        std::optional<uint32_t> notch;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                notch = m_desktop->notchWindow(m_run->processId());
+                return notch.has_value();
+            },
+            startBoundMilliseconds))
+            << "no window of the application at the top centre of the screen";
+        m_notch = *notch;
+    }
+
+    ApplicationRun& run() { return *m_run; }
+    EndToEndDesktop& desktop() { return *m_desktop; }
+    [[nodiscard]] uint32_t notch() const { return m_notch; }
+
+    // Waits until the drawn texts satisfy `predicate`; the last texts read.
+    QList<ShownText> waitForTexts(const std::function<bool(const QList<ShownText>&)>& predicate,
+                                  bool* held = nullptr) {
+        QList<ShownText> texts;
+        const bool satisfied = waitUntil(
+            [&] {
+                texts = shownTexts(*m_run);
+                return predicate(texts);
+            },
+            showBoundMilliseconds);
+        if (held != nullptr) {
+            *held = satisfied;
+        }
+        return texts;
+    }
+
+    // Expands the notch as a user does, with a click on the calm notch; the chrome row's
+    // close button once it is shown.
+    std::optional<ShownText> expandByClick() {
+        const QRect window = m_desktop->geometry(m_notch);
+        m_desktop->click(QPoint(window.center().x(), 12));
+        bool shown = false;
+        const QList<ShownText> texts = waitForTexts(
+            [](const QList<ShownText>& each) {
+                return shownText(each, QStringLiteral("Kapat")).has_value();
+            },
+            &shown);
+        return shown ? shownText(texts, QStringLiteral("Kapat")) : std::nullopt;
+    }
+
+    void TearDown() override {
+        if (m_run && m_run->isRunning()) {
+            EXPECT_EQ(m_run->stop(), 0) << "the application did not end cleanly";
+        }
+    }
+
+private:
+    std::unique_ptr<ApplicationRun> m_run;
+    std::unique_ptr<EndToEndDesktop> m_desktop;
+    uint32_t m_notch = 0;
+};
+
+// Without a compositing manager a window's transparent pixels are drawn black: the notch's
+// window must be cut to the notch as drawn, so that on a light desktop nothing but the notch
+// (and its band) is dark at the top of the screen once it has been opened and closed again.
+TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtTheTop) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const QRect window = desktop().geometry(notch());
+    ASSERT_GE(window.width(), 1000) << "the notch's window spans the expanded notch";
+
+    const std::optional<ShownText> close = expandByClick();
+    ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
+    desktop().click(close->frame.center());
+    desktop().moveTo(QPoint(40, 700));
+    bool collapsed = false;
+    waitForTexts(
+        [](const QList<ShownText>& texts) {
+            return !shownText(texts, QStringLiteral("Kapat")).has_value();
+        },
+        &collapsed);
+    ASSERT_TRUE(collapsed) << "\"Kapat\" did not close the notch";
+
+    // The top 400 rows: every dark pixel lies in the notch's drawn outline, and that outline
+    // is the small collapsed notch, not the window's whole canvas. The closing animation and
+    // the window manager's reshaping of the frame take a moment.
+    const QRect top(0, 0, desktop().screenSize().width(), 400);
+    QImage shot;
+    QRegion drawn;
+    DarkPixels dark;
+    const bool settled = waitUntil(
+        [&] {
+            drawn = desktop().drawnRegion(notch()) & top;
+            shot = desktop().screenshot();
+            dark = darkPixels(shot, top.height(), drawn);
+            return !shot.isNull() && dark.outside == 0 && dark.count <= areaOf(drawn) &&
+                   areaOf(drawn) < window.width() * window.height() / 4;
+        },
+        showBoundMilliseconds);
+    EXPECT_FALSE(savePicture(shot.copy(top), QStringLiteral("notch-collapsed-without-compositor"))
+                     .isEmpty());
+    EXPECT_TRUE(settled) << dark.count << " dark pixels in the top 400 rows, " << dark.outside
+                         << " of them outside the notch; the notch draws " << areaOf(drawn)
+                         << " pixels (" << drawn.boundingRect().width() << "×"
+                         << drawn.boundingRect().height() << ") of its window's "
+                         << window.width() * window.height();
+    // The notch itself is there: black at the top centre.
+    EXPECT_GT(dark.count, areaOf(drawn) / 2);
+    EXPECT_EQ(dark.bounds.top(), 0);
+    EXPECT_NEAR(dark.bounds.center().x(), window.center().x(), 2);
+}
+
+// A countdown with seconds moves with the clock: read twice, two seconds apart, the meeting
+// tab's countdown to the demo day's next meeting (half an hour at most away, "m:ss") is two
+// seconds less, in the same place and at the same width.
+TEST_F(NotchDesktopTest, TheCountdownsTickEverySecond) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("meeting")})),
+              QString());
+
+    static const QRegularExpression clock(
+        QStringLiteral("(?<![\\d:])(\\d{1,2}):(\\d{2})(?![\\d:])"));
+    const auto seconds = [](const QString& text) -> std::optional<int> {
+        const QRegularExpressionMatch match = clock.match(text);
+        if (!match.hasMatch()) {
+            return std::nullopt;
+        }
+        return match.captured(1).toInt() * 60 + match.captured(2).toInt();
+    };
+    bool shown = false;
+    const QList<ShownText> first = waitForTexts(
+        [&](const QList<ShownText>& texts) {
+            return std::any_of(texts.begin(), texts.end(), [&](const ShownText& each) {
+                return seconds(each.text).has_value();
+            });
+        },
+        &shown);
+    ASSERT_TRUE(shown) << "no countdown in the meeting tab:\n" << describe(first);
+    QElapsedTimer apart;
+    apart.start();
+    waitUntil([&] { return apart.elapsed() >= 2000; }, 5000);
+    const QList<ShownText> second = shownTexts(run());
+    const double elapsed = double(apart.elapsed()) / 1000;
+
+    // The countdown is the text in the same place whose minutes and seconds went down by the
+    // time between the readings (a clock of hours and minutes would stay).
+    int ticked = 0;
+    for (const ShownText& before : first) {
+        const std::optional<int> was = seconds(before.text);
+        if (!was) {
+            continue;
+        }
+        for (const ShownText& after : second) {
+            const std::optional<int> is = seconds(after.text);
+            if (!is || after.name != before.name ||
+                after.frame.topLeft() != before.frame.topLeft()) {
+                continue;
+            }
+            const int down = *was - *is;
+            if (down >= 1 && std::abs(down - elapsed) <= 1.0) {
+                ++ticked;
+                EXPECT_EQ(after.frame.width(), before.frame.width())
+                    << "\"" << before.text.toStdString() << "\" and \"" << after.text.toStdString()
+                    << "\" take different widths: the digits are not of one width";
+            }
+        }
+    }
+    EXPECT_GE(ticked, 1) << "no countdown went down by " << elapsed << " s; first:\n"
+                         << describe(first) << "\nthen:\n"
+                         << describe(second);
+}
+
+// With every module switched on, the expanded notch shows the band modules' views in a row of
+// their own, between the chrome row and the tab: the now-playing row with its three buttons
+// (a player plays), the timer, the shelf's strip (a file is on it), the weather (which says
+// why it has nothing without a location); each view says something.
+TEST_F(NotchDesktopTest, TheExpandedNotchShowsTheBandModulesInARowOfTheirOwn) {
+    ApplicationRun::Options options = endToEndOptions();
+    options.sessionServices = {QStringLiteral("mpris-player")};
+    ASSERT_NO_FATAL_FAILURE(start(options));
+    const TestServices& player = *run().sessionServices();
+    player.control(
+        QStringLiteral("mpris-player"), QStringLiteral("SetMetadata"),
+        {QVariantMap{{QStringLiteral("xesam:title"), QStringLiteral("Birinci")},
+                     {QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Ada")}},
+                     {QStringLiteral("mpris:length"), qlonglong(180'000'000)}}});
+    player.control(QStringLiteral("mpris-player"), QStringLiteral("SetPlaybackStatus"),
+                   {QStringLiteral("Playing")});
+    const QString file = run().home().path() + QStringLiteral("/rapor.txt");
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("rapor\n");
+    }
+    ASSERT_EQ(errorName(run().activate(QStringLiteral("fileShelf"), {QStringList{file}})),
+              QString());
+
+    // Every module on, as the settings window switches them.
+    QStringList switches =
+        run().actions().filter(QRegularExpression(QStringLiteral("^notchModule\\.")));
+    ASSERT_FALSE(switches.isEmpty());
+    for (const QString& each : switches) {
+        EXPECT_EQ(errorName(run().activate(each, {true})), QString()) << each.toStdString();
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(switches.begin(), switches.end(), [&](const QString& each) {
+                return run().state(each) == QVariant(true);
+            });
+        },
+        showBoundMilliseconds))
+        << "not every module switched on";
+
+    const std::optional<ShownText> close = expandByClick();
+    ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
+
+    // The band modules in their order (the lower expandedOrder first); each view is named
+    // after its module.
+    const QStringList ordered{QStringLiteral("nowplaying"), QStringLiteral("timer"),
+                              QStringLiteral("shelf")};
+    const QStringList required = ordered + QStringList{QStringLiteral("weather")};
+    const auto saysSomething = [](const QList<ShownText>& texts, const QString& id) {
+        const QString name = QStringLiteral("band.") + id;
+        return std::any_of(texts.begin(), texts.end(), [&](const ShownText& each) {
+            return each.name == name && !each.text.isEmpty();
+        });
+    };
+    bool shown = false;
+    const QList<ShownText> texts = waitForTexts(
+        [&](const QList<ShownText>& each) {
+            return std::all_of(required.begin(), required.end(),
+                               [&](const QString& id) { return saysSomething(each, id); }) &&
+                   shownText(each, QStringLiteral("Birinci")).has_value();
+        },
+        &shown);
+    const QRect window = desktop().geometry(notch());
+    const QImage shot = desktop().screenshot();
+    EXPECT_FALSE(savePicture(shot.copy(desktop().drawnRegion(notch()).boundingRect()),
+                             QStringLiteral("notch-expanded-band-modules"))
+                     .isEmpty());
+    EXPECT_FALSE(savePicture(shot, QStringLiteral("notch-expanded-band-modules-screen")).isEmpty());
+    ASSERT_TRUE(shown) << "the band modules' views are not all shown:\n" << describe(texts);
+
+    // The now-playing row: the title and its three buttons.
+    for (const char* button : {"backward.fill", "playpause.fill", "forward.fill"}) {
+        const std::optional<ShownText> shownButton = shownText(texts, QString::fromLatin1(button));
+        EXPECT_TRUE(shownButton && shownButton->name == QStringLiteral("band.nowplaying"))
+            << button << " is not in the now-playing row";
+    }
+    // The row lies below the chrome row, inside the notch, and keeps the modules' order
+    // (left to right, line by line).
+    std::optional<QRect> previous;
+    for (const QString& id : ordered) {
+        const std::optional<ShownText> view = shownNamed(texts, QStringLiteral("band.") + id);
+        ASSERT_TRUE(view.has_value()) << id.toStdString();
+        EXPECT_GE(view->frame.top(), close->frame.bottom()) << id.toStdString();
+        EXPECT_TRUE(window.contains(view->frame)) << id.toStdString();
+        if (previous) {
+            EXPECT_TRUE(
+                view->frame.top() > previous->bottom() ||
+                (view->frame.top() == previous->top() && view->frame.left() > previous->right()))
+                << id.toStdString() << " is out of order";
+        }
+        previous = view->frame;
+    }
+    // Every band view that takes room says something.
+    for (const ShownText& each : texts) {
+        if (each.name.startsWith(QStringLiteral("band.")) && each.text.isEmpty() &&
+            !each.frame.isEmpty()) {
+            EXPECT_TRUE(saysSomething(texts, each.name.mid(5)))
+                << each.name.toStdString() << " is shown but says nothing";
+        }
+    }
+}
+
+// "Sol yarı" in the window-placement pane moves the window the user was working in before the
+// notch took the pointer, never the notch's own window.
+TEST_F(NotchDesktopTest, LeftHalfFromTheWindowPaneMovesTheUsersWindowNeverTheNotch) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const uint32_t document =
+        desktop().openWindow(QStringLiteral("Rapor — düzenleyici"), QRect(700, 450, 500, 300));
+    ASSERT_NE(document, 0U) << "the user's window was not managed";
+    desktop().activate(document);
+    ASSERT_TRUE(
+        waitUntil([&] { return desktop().activeWindow() == document; }, showBoundMilliseconds))
+        << "the user's window did not become active";
+    const QRect notchBefore = desktop().frame(notch());
+    const QRect documentBefore = desktop().frame(document);
+
+    // The user opens the notch with a click, then the window-placement pane, and picks the
+    // left half.
+    ASSERT_TRUE(expandByClick().has_value()) << "a click on the calm notch did not open it";
+    ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("odak:window")})),
+              QString());
+    bool shown = false;
+    const QList<ShownText> texts = waitForTexts(
+        [](const QList<ShownText>& each) {
+            return shownText(each, QStringLiteral("Sol yarı")).has_value();
+        },
+        &shown);
+    ASSERT_TRUE(shown) << "no \"Sol yarı\" in the window pane:\n" << describe(texts);
+    desktop().click(shownText(texts, QStringLiteral("Sol yarı"))->frame.center());
+
+    const QRect area = desktop().workArea();
+    const QRect leftHalf(area.left(), area.top(), area.width() / 2, area.height());
+    QRect documentAfter;
+    const bool placed = waitUntil(
+        [&] {
+            documentAfter = desktop().frame(document);
+            return std::abs(documentAfter.left() - leftHalf.left()) <= 2 &&
+                   std::abs(documentAfter.top() - leftHalf.top()) <= 2 &&
+                   std::abs(documentAfter.width() - leftHalf.width()) <= 2 &&
+                   std::abs(documentAfter.height() - leftHalf.height()) <= 2;
+        },
+        showBoundMilliseconds);
+    const QRect notchAfter = desktop().frame(notch());
+    EXPECT_TRUE(placed) << "the user's window is at " << documentAfter.x() << ","
+                        << documentAfter.y() << " " << documentAfter.width() << "×"
+                        << documentAfter.height() << " (was " << documentBefore.x() << ","
+                        << documentBefore.y() << " " << documentBefore.width() << "×"
+                        << documentBefore.height() << "), not on the left half " << leftHalf.width()
+                        << "×" << leftHalf.height();
+    EXPECT_EQ(notchAfter, notchBefore)
+        << "the notch's window moved to " << notchAfter.x() << "," << notchAfter.y() << " "
+        << notchAfter.width() << "×" << notchAfter.height();
+    EXPECT_TRUE(run().isRunning());
+}
+
+} // namespace
