@@ -100,8 +100,7 @@ std::optional<WindowMover::WindowID> WindowMover::activeUserWindow() const {
     return front;
 }
 
-std::optional<WindowMover::WindowID>
-WindowMover::target(std::optional<WindowID> remembered) const {
+std::optional<WindowMover::WindowID> WindowMover::target(std::optional<WindowID> remembered) const {
     // The remembered window only while it is still there: a closed one gives way to the window
     // in front.
     if (remembered && !m_windows->isOwnWindow(*remembered) && m_windows->frame(*remembered)) {

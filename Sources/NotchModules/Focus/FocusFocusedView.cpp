@@ -95,7 +95,8 @@ QString FocusFocusedView::sourceText() const {
     case DoNotDisturbSource::gnome:
         return localized(module, QStringLiteral("Kaynak: GNOME'un «Rahatsız etme» anahtarı"));
     case DoNotDisturbSource::notificationService:
-        return localized(module, QStringLiteral("Kaynak: bildirim hizmetinin rahatsız etme durumu"));
+        return localized(module,
+                         QStringLiteral("Kaynak: bildirim hizmetinin rahatsız etme durumu"));
     case DoNotDisturbSource::dunst:
         return localized(module, QStringLiteral("Kaynak: dunst'ın duraklatma durumu"));
     }

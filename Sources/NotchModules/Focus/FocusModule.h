@@ -96,7 +96,9 @@ public:
     // Opens the desktop's do-not-disturb settings; nothing until the application says how (the
     // pane offers its pill only then).
     void setOpenFocusSettings(std::function<void()> open) { m_openFocusSettings = std::move(open); }
-    [[nodiscard]] bool canOpenFocusSettings() const { return static_cast<bool>(m_openFocusSettings); }
+    [[nodiscard]] bool canOpenFocusSettings() const {
+        return static_cast<bool>(m_openFocusSettings);
+    }
     void openFocusSettings() const {
         if (m_openFocusSettings) {
             m_openFocusSettings();

@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QtGlobal>
 

@@ -20,13 +20,13 @@ cameraSettingsCommand(const QByteArray& currentDesktop,
 }
 
 DesktopCameraSettings::DesktopCameraSettings(
-    const QByteArray& currentDesktop, const std::function<bool(const QString& program)>& isInstalled,
-    Start start)
+    const QByteArray& currentDesktop,
+    const std::function<bool(const QString& program)>& isInstalled, Start start)
     : m_command(cameraSettingsCommand(currentDesktop, isInstalled))
-    , m_start(start ? std::move(start) : Start([](const QString& program,
-                                                  const QStringList& arguments) {
-        QProcess::startDetached(program, arguments);
-    })) {}
+    , m_start(start ? std::move(start)
+                    : Start([](const QString& program, const QStringList& arguments) {
+                          QProcess::startDetached(program, arguments);
+                      })) {}
 
 void DesktopCameraSettings::open() {
     if (m_command) {

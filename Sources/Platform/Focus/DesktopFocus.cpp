@@ -84,7 +84,8 @@ DoNotDisturbState SessionDesktopFocus::read() {
             ask(bus, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
                 {notificationService, QStringLiteral("Inhibited")});
         if (property.type() == QDBusMessage::ReplyMessage && !property.arguments().isEmpty()) {
-            const QVariant value = property.arguments().constFirst().value<QDBusVariant>().variant();
+            const QVariant value =
+                property.arguments().constFirst().value<QDBusVariant>().variant();
             if (value.metaType().id() == QMetaType::Bool) {
                 inhibited = value.toBool();
             }
