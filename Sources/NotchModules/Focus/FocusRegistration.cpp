@@ -33,10 +33,10 @@ NotchModuleFactory focusModuleFactory() {
         if (command) {
             // The controller outlives every module of the notch.
             NotchController* controller = &context.controller;
-            module->setOpenFocusSettings([controller, command = *command] {
+            module->setOpenFocusSettings([controller, program = *command] {
                 // The settings window opens over a calm notch, not under the expanded one.
                 controller->setState(NotchState::calm);
-                QProcess::startDetached(command.first, command.second);
+                QProcess::startDetached(program.first, program.second);
             });
         }
         return registration(std::move(module));

@@ -39,7 +39,9 @@ QString WindowModule::id() const {
 }
 
 bool WindowModule::place(WindowZone zone) {
-    return placeWindow(zone, m_remembered);
+    // While the notch is calm the user may have moved on since the pointer last crossed it: the
+    // shortcuts then move the window in front.
+    return placeWindow(zone, m_notchOpen ? m_remembered : std::nullopt);
 }
 
 void WindowModule::placeFromPane(WindowZone zone) {
@@ -70,6 +72,13 @@ void WindowModule::followNotch(NotchController& controller) {
             rememberActiveWindow();
         } else {
             forgetRememberedWindow();
+        }
+    });
+    // The pointer reaches the notch before a click opens it, and a click may already hand the
+    // notch the keyboard on some window managers: the window in front then is the user's.
+    connect(notch, &NotchController::hoveringChanged, this, [this](bool hovering) {
+        if (hovering && !m_notchOpen) {
+            rememberActiveWindow();
         }
     });
 }

@@ -46,16 +46,18 @@ public:
     void activateTool(NotchController& controller) override;
 
     // MARK: placing
-    // Places the remembered window, else the user's window in front; true on success (or while
-    // the window manager still carries the request out). Does not consult the switch.
+    // Places the remembered window while the notch is open, else the user's window in front; true
+    // on success (or while the window manager still carries the request out). Does not consult
+    // the switch.
     bool place(WindowZone zone);
     // What a tile of the pane does: the pane closes first (so the notch lets go of the
     // keyboard and covers nothing), then the window remembered before it closed is placed.
     void placeFromPane(WindowZone zone);
 
     // MARK: the window the user was in
-    // Follows the notch: each time it opens the active window is remembered, unless that is one
-    // of ours (the remembered one then stays); when it closes the remembered window is let go.
+    // Follows the notch: when the pointer reaches the calm notch and when it opens, the active
+    // window is remembered, unless that is one of ours (the remembered one then stays); when it
+    // closes the remembered window is let go.
     void followNotch(NotchController& controller);
     // Remembers the active window now, as when the notch opens.
     void rememberActiveWindow();

@@ -297,3 +297,29 @@ TEST_F(WindowModuleTest, WithTheDesktopInFrontWhenTheNotchOpensNothingIsRemember
     controller.setState(NotchState::expanded);
     EXPECT_EQ(module.rememberedWindow(), std::nullopt) << "not the window of an earlier opening";
 }
+
+TEST_F(WindowModuleTest, ThePointerReachingTheCalmNotchRemembersTheUsersWindow) {
+    windows.setWindow(99, {QRect(150, 0, 1140, 360)});
+    windows.setOwnWindow(99);
+    NotchController controller(scheduler, screens);
+    module.followNotch(controller);
+    controller.hoverChanged(true);
+    EXPECT_EQ(module.rememberedWindow(), 7U);
+    // A window manager that hands the notch the keyboard on the click that opens it.
+    windows.setFrontWindow(99);
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(module.rememberedWindow(), 7U);
+    EXPECT_TRUE(module.place(WindowZone::left));
+    EXPECT_EQ(windows.requests().last().window, 7U);
+
+    // Calm again, the user moved on to 8 since: the shortcuts move 8, not what the pointer saw.
+    controller.setState(NotchState::calm);
+    controller.hoverChanged(false);
+    windows.setWindow(8, {QRect(300, 300, 400, 300)});
+    windows.setFrontWindow(7);
+    controller.hoverChanged(true);
+    controller.hoverChanged(false);
+    windows.setFrontWindow(8);
+    EXPECT_TRUE(module.place(WindowZone::right));
+    EXPECT_EQ(windows.requests().last().window, 8U);
+}

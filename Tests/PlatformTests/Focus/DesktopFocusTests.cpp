@@ -29,7 +29,8 @@ public:
         : m_name(std::move(name)) {}
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.member() == u"GetServerInformation"_s) {
-            connection.send(message.createReply({m_name, u"test"_s, u"1.0"_s, u"1.2"_s}));
+            connection.send(
+                message.createReply(QVariantList{m_name, u"test"_s, u"1.0"_s, u"1.2"_s}));
         } else {
             connection.send(message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownMethod"_s,
                                                      u"not here"_s));
@@ -70,9 +71,10 @@ TEST(DoNotDisturb, TheSwitchesCombineOnFirstThenTheFirstThatAnswers) {
         {std::nullopt, std::nullopt, false, {Source::dunst, false}},
         {true, true, true, {Source::gnome, true}},
     };
-    for (const Case& each : cases) {
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        const Case& each = cases[index];
         EXPECT_EQ(combineDoNotDisturb(each.gnome, each.inhibited, each.dunst), each.expected)
-            << each.gnome.value_or(-1) << each.inhibited.value_or(-1) << each.dunst.value_or(-1);
+            << "case " << index;
     }
 }
 
