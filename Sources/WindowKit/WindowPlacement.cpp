@@ -7,6 +7,7 @@
 #include "Platform/Screens/ScreenList.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace orvel {
 
@@ -81,12 +82,40 @@ WindowMover::WindowMover(Accessibility& accessibility, WindowFrames& windows,
     , m_windows(&windows)
     , m_screens(&screens) {}
 
-void WindowMover::place(WindowZone zone, std::function<void(const Placed&)> done) const {
+static_assert(std::is_same_v<WindowMover::WindowID, WindowFrames::WindowID>);
+
+std::optional<WindowMover::WindowID> WindowMover::frontWindow() const {
+    return m_windows->frontWindow();
+}
+
+bool WindowMover::isOwnWindow(WindowID window) const {
+    return m_windows->isOwnWindow(window);
+}
+
+std::optional<WindowMover::WindowID> WindowMover::activeUserWindow() const {
+    const std::optional<WindowFrames::WindowID> front = m_windows->frontWindow();
+    if (!front || m_windows->isOwnWindow(*front)) {
+        return std::nullopt;
+    }
+    return front;
+}
+
+std::optional<WindowMover::WindowID> WindowMover::target(std::optional<WindowID> remembered) const {
+    // The remembered window only while it is still there: a closed one gives way to the window
+    // in front.
+    if (remembered && !m_windows->isOwnWindow(*remembered) && m_windows->frame(*remembered)) {
+        return remembered;
+    }
+    return activeUserWindow();
+}
+
+void WindowMover::place(WindowZone zone, std::optional<WindowID> remembered,
+                        std::function<void(const Placed&)> done) const {
     if (!AccessibilityTrust::isTrusted(*m_accessibility)) {
         done(std::unexpected(WindowPlacementFailure::notTrusted));
         return;
     }
-    const std::optional<WindowFrames::WindowID> window = m_windows->frontWindow();
+    const std::optional<WindowFrames::WindowID> window = target(remembered);
     if (!window) {
         done(std::unexpected(WindowPlacementFailure::noFocusedWindow));
         return;

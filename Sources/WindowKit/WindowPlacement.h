@@ -6,8 +6,12 @@
 #include <QRectF>
 #include <QString>
 
+#include <QtGlobal>
+
 #include <expected>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace orvel {
 
@@ -30,7 +34,9 @@ enum class WindowPlacementFailure { notTrusted, noFocusedWindow, rejected };
 // reach a pixel past it.
 [[nodiscard]] QRectF windowFrame(WindowZone zone, const QRectF& visibleFrame);
 
-// Moves the focused window of the application in front into a zone of the screen that holds it.
+// Moves the user's window into a zone of the screen that holds it: the window the caller
+// remembered (the one the user was working in before the notch took the pointer) while it is still
+// there, else the window in front; never a window of this process, such as the notch itself.
 // Coordinates are the windowing system's (the root window's: origin at the top left of the
 // virtual desktop, y growing downwards), frames include the window manager's decorations.
 // Interface thread only; it asks the display synchronously, and hears the window manager carry
@@ -42,14 +48,32 @@ public:
     WindowMover(Accessibility& accessibility, WindowFrames& windows, const ScreenList& screens);
 
     using Placed = std::expected<QRect, WindowPlacementFailure>;
+    // A window as the desktop's windows name it.
+    using WindowID = quint64;
+
+    // The window in front, whoever's it is; none when nothing (or the desktop) is in front.
+    [[nodiscard]] std::optional<WindowID> frontWindow() const;
+    // Whether the window is one of this process's own.
+    [[nodiscard]] bool isOwnWindow(WindowID window) const;
+    // The window in front when it is the user's: none when nothing is in front or when what is
+    // in front is one of ours (the notch holding the keyboard).
+    [[nodiscard]] std::optional<WindowID> activeUserWindow() const;
 
     // Hands `done` the window's frame as read back once the window manager has carried the
     // request out (or had its time to), or why nothing was moved: at once when nothing could be
     // asked, later otherwise. A window that limits its size or position is no failure: the
     // frame is then the one it kept. `done` is told `rejected` when the window went meanwhile.
-    void place(WindowZone zone, std::function<void(const Placed&)> done) const;
+    // `remembered` is moved when it still exists and is not ours; otherwise the window in front,
+    // unless that is ours too: then nothing moves and the failure is `noFocusedWindow`.
+    void place(WindowZone zone, std::optional<WindowID> remembered,
+               std::function<void(const Placed&)> done) const;
+    void place(WindowZone zone, std::function<void(const Placed&)> done) const {
+        place(zone, std::nullopt, std::move(done));
+    }
 
 private:
+    [[nodiscard]] std::optional<WindowID> target(std::optional<WindowID> remembered) const;
+
     Accessibility* m_accessibility;
     WindowFrames* m_windows;
     const ScreenList* m_screens;

@@ -16,6 +16,7 @@
 #include "OrvelDesign/Components/DayStrip.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchCalmView.h"
+#include "OrvelUI/Notch/NotchChromeRow.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "OrvelUI/Notch/NotchHintView.h"
@@ -101,7 +102,12 @@ public:
                     }
                     auto module = std::make_unique<FakeNotchModule>(id);
                     modules.insert(id, module.get());
-                    return registration(std::move(module));
+                    NotchModuleRegistration made = registration(std::move(module));
+                    // What the application hands the modules, as they receive it.
+                    made.hooks.connect = [this](const NotchHostCallbacks& callbacks) {
+                        hostCallbacks = callbacks;
+                    };
+                    return made;
                 });
         }
         NotchCoordinator::Environment environment;
@@ -116,6 +122,10 @@ public:
         });
         environment.meetingController = meetingController;
         environment.runsClock = runsClock;
+        environment.openSettings = [this] { opened.append({QStringLiteral("settings"), state()}); };
+        environment.openCameraSettings = [this] {
+            opened.append({QStringLiteral("camera"), state()});
+        };
         coordinator = std::make_unique<NotchCoordinator>(std::move(environment), factories);
         coordinator->connect(*harness.model, presence, {}, 0, std::nullopt);
     }
@@ -143,6 +153,10 @@ public:
     std::shared_ptr<InProcessSessionEventCenter> session =
         std::make_shared<InProcessSessionEventCenter>();
     QHash<QString, FakeNotchModule*> modules;
+    // The callbacks the fake modules were connected with.
+    NotchHostCallbacks hostCallbacks;
+    // Each window opened, with the notch's state as it opened.
+    QList<std::pair<QString, NotchState>> opened;
     ShelfModule* shelf = nullptr;
     NotificationsModule* notifications = nullptr;
     // What the coordinator hands every module.
@@ -823,4 +837,63 @@ TEST(NotchSurfaceViewTest, TheOpenTodayTabFollowsTheClockAndTheCalendar) {
     ASSERT_NE(tab(), nullptr);
     EXPECT_EQ(tab()->dayStrip()->blocks().size(), 2) << "the added meeting is on the strip";
     EXPECT_EQ(tab(), opened.data());
+}
+
+TEST(NotchCoordinatorTest, TheNotchGoesCalmBeforeItOpensAWindow) {
+    NotchFixture fixture(1200);
+    NotchHostCallbacks application;
+    application.onOpenForceDelete = [&] {
+        fixture.opened.append({QStringLiteral("forcedelete"), fixture.state()});
+    };
+    application.onSendToForceDelete = [&](const QList<QUrl>& files) {
+        fixture.opened.append(
+            {QStringLiteral("forcedelete:") + files.first().fileName(), fixture.state()});
+    };
+    fixture.coordinator->connect(*fixture.harness.model, fixture.presence, application, 0,
+                                 std::nullopt);
+    fixture.coordinator->start();
+
+    const auto openedFromTheExpandedNotch = [&](const std::function<void()>& open) {
+        fixture.controller().setTab(NotchTab::meeting);
+        fixture.controller().setState(NotchState::expanded);
+        fixture.advance(1);
+        open();
+    };
+    // The settings gear of the chrome row.
+    openedFromTheExpandedNotch([&] {
+        NotchSurfaceView* surface = fixture.coordinator->surface();
+        ASSERT_NE(surface, nullptr);
+        auto* chrome = surface->findChild<NotchChromeRow*>();
+        ASSERT_NE(chrome, nullptr);
+        chrome->settingsButton()->click();
+    });
+    // The meeting tab's camera pill (no camera in use).
+    openedFromTheExpandedNotch([&] {
+        auto* tab = fixture.coordinator->surface()->findChild<MeetingTabView*>();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_EQ(tab->readinessPills().size(), 3);
+        OvPill* camera = tab->readinessPills()[2];
+        ASSERT_TRUE(camera->isButton());
+        camera->click();
+    });
+    // The application's force-delete window, as modules open it.
+    openedFromTheExpandedNotch([&] { fixture.hostCallbacks.onOpenForceDelete(); });
+    openedFromTheExpandedNotch([&] {
+        fixture.hostCallbacks.onSendToForceDelete({QUrl::fromLocalFile(QStringLiteral("/tmp/a"))});
+    });
+    // Any other window of ours, through the one path.
+    openedFromTheExpandedNotch([&] {
+        fixture.coordinator->openWindow([&] {
+            fixture.opened.append({QStringLiteral("other"), fixture.state()});
+        });
+    });
+
+    const QList<std::pair<QString, NotchState>> expected{
+        {QStringLiteral("settings"), NotchState::calm},
+        {QStringLiteral("camera"), NotchState::calm},
+        {QStringLiteral("forcedelete"), NotchState::calm},
+        {QStringLiteral("forcedelete:a"), NotchState::calm},
+        {QStringLiteral("other"), NotchState::calm},
+    };
+    EXPECT_EQ(fixture.opened, expected);
 }

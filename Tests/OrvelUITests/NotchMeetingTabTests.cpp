@@ -196,6 +196,16 @@ TEST(NotchMeetingTabTest, ReadinessPillsWarnAndOfferAFixOnlyForMicrophoneAndCame
     }
     EXPECT_EQ(microphoneFixes, 1);
     EXPECT_EQ(cameraFixes, 1);
+
+    // A desktop without camera settings: the camera pill says so and is no button.
+    auto* plain = stage.place(new MeetingTabView(
+        *harness->model, {}, {}, {}, {}, [&] { ++microphoneFixes; }, &stage));
+    plain->setReadiness({false, false, false});
+    const QList<OvPill*> pills = plain->readinessPills();
+    ASSERT_EQ(pills.size(), 3);
+    EXPECT_EQ(pills[2]->title(), QStringLiteral("Kamera kapalı"));
+    EXPECT_FALSE(pills[2]->isButton());
+    EXPECT_TRUE(pills[0]->isButton()) << "the microphone can still be unmuted";
 }
 
 TEST(NotchMeetingTabTest, LaterMeetingsLeaveOutTheShownOneAndStopAtThree) {

@@ -201,3 +201,65 @@ TEST_F(WindowMoverTest, TheFrameIsReadBackOnlyOnceTheWindowManagerHasMovedTheWin
     EXPECT_EQ(windows.frameReads(), readsBeforeTheMove + 1);
     EXPECT_EQ(outcome->value(), QRect(1440, 0, 960, 1040));
 }
+
+TEST_F(WindowMoverTest, MovesTheUsersWindowAndNeverOneOfOurs) {
+    // 7 is the user's window the notch remembered; 8 another of the user's; 99 the notch's panel.
+    struct Case {
+        const char* name;
+        std::optional<WindowMover::WindowID> remembered;
+        std::optional<WindowMover::WindowID> front;
+        bool rememberedGone;
+        std::optional<WindowMover::WindowID> moved; // none: nothing moves, noFocusedWindow
+    };
+    const Case cases[] = {
+        {"the remembered window, with ours in front", 7, 99, false, 7},
+        {"the remembered window, with another in front", 7, 8, false, 7},
+        {"no remembered window: the one in front", std::nullopt, 8, false, 8},
+        {"no remembered window and ours in front", std::nullopt, 99, false, std::nullopt},
+        {"no window at all", std::nullopt, std::nullopt, false, std::nullopt},
+        {"the remembered window closed: the one in front", 7, 8, true, 8},
+        {"the remembered window closed and ours in front", 7, 99, true, std::nullopt},
+        {"a remembered window of ours is not taken", 99, 8, false, 8},
+    };
+    for (const Case& each : cases) {
+        InProcessWindowFrames desktop;
+        desktop.setWindow(7, {QRect(100, 100, 400, 300)});
+        desktop.setWindow(8, {QRect(200, 200, 400, 300)});
+        desktop.setWindow(99, {QRect(150, 0, 1140, 360)});
+        desktop.setOwnWindow(99);
+        if (each.rememberedGone) {
+            desktop.removeWindow(*each.remembered);
+        }
+        desktop.setFrontWindow(each.front);
+        const WindowMover placing(accessibility, desktop, screens);
+        std::optional<WindowMover::Placed> outcome;
+        placing.place(WindowZone::left, each.remembered,
+                      [&](const WindowMover::Placed& placed) { outcome = placed; });
+        ASSERT_TRUE(outcome.has_value()) << each.name;
+        if (!each.moved) {
+            ASSERT_FALSE(outcome->has_value()) << each.name;
+            EXPECT_EQ(outcome->error(), WindowPlacementFailure::noFocusedWindow) << each.name;
+            EXPECT_TRUE(desktop.requests().isEmpty()) << each.name;
+        } else {
+            ASSERT_TRUE(outcome->has_value()) << each.name;
+            ASSERT_EQ(desktop.requests().size(), 1) << each.name;
+            EXPECT_EQ(desktop.requests().first().window, *each.moved) << each.name;
+            EXPECT_EQ(**outcome, QRect(0, 25, 720, 875)) << each.name;
+        }
+        EXPECT_EQ(desktop.frame(99), QRect(150, 0, 1140, 360)) << each.name << ": ours untouched";
+    }
+}
+
+TEST_F(WindowMoverTest, TheActiveUserWindowIsNeverOurs) {
+    windows.setWindow(7, {QRect(100, 100, 400, 300)});
+    windows.setWindow(99, {QRect(150, 0, 1140, 360)});
+    windows.setOwnWindow(99);
+    windows.setFrontWindow(7);
+    EXPECT_EQ(mover.activeUserWindow(), 7U);
+    windows.setFrontWindow(99);
+    EXPECT_EQ(mover.activeUserWindow(), std::nullopt);
+    EXPECT_EQ(mover.frontWindow(), 99U);
+    EXPECT_TRUE(mover.isOwnWindow(99));
+    windows.setFrontWindow(std::nullopt);
+    EXPECT_EQ(mover.activeUserWindow(), std::nullopt);
+}

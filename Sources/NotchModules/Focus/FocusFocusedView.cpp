@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -79,8 +78,8 @@ QString FocusFocusedView::headline() const {
 
 QString FocusFocusedView::detail() const {
     if (!m_module.isAuthorized()) {
-        return localized(module,
-                         QStringLiteral("Orvel odak durumunu okuyamıyor; izin verilmemiş."));
+        return localized(module, QStringLiteral("Bu masaüstü rahatsız etme durumunu bildirmiyor; "
+                                                "Orvel onu burada okuyamıyor."));
     }
     // Whole seconds; a fraction is dropped.
     const auto seconds = static_cast<std::int64_t>(std::trunc(m_module.pollInterval()));
@@ -88,20 +87,20 @@ QString FocusFocusedView::detail() const {
                            {seconds});
 }
 
-void FocusFocusedView::requestPermission() {
-    if (m_isRequesting) {
-        return;
+QString FocusFocusedView::sourceText() const {
+    if (!m_module.isAuthorized() || !m_module.source()) {
+        return {};
     }
-    m_isRequesting = true;
-    rebuild();
-    QPointer<FocusFocusedView> self(this);
-    // Closing the pane does not cancel the request; the answer then only reaches the module.
-    m_module.requestAuthorization([self] {
-        if (self) {
-            self->m_isRequesting = false;
-            self->rebuild();
-        }
-    });
+    switch (*m_module.source()) {
+    case DoNotDisturbSource::gnome:
+        return localized(module, QStringLiteral("Kaynak: GNOME'un «Rahatsız etme» anahtarı"));
+    case DoNotDisturbSource::notificationService:
+        return localized(module,
+                         QStringLiteral("Kaynak: bildirim hizmetinin rahatsız etme durumu"));
+    case DoNotDisturbSource::dunst:
+        return localized(module, QStringLiteral("Kaynak: dunst'ın duraklatma durumu"));
+    }
+    return {};
 }
 
 void FocusFocusedView::rebuild() {
@@ -139,6 +138,11 @@ QWidget* FocusFocusedView::stateRow() {
     auto* line = new NotchText(detail(), Ov::UI::caption(), Ov::Ink::c400(), 4, 1, texts);
     line->setObjectName(QStringLiteral("focus.detail"));
     column->addWidget(line);
+    if (const QString source = sourceText(); !source.isEmpty()) {
+        auto* from = new NotchText(source, Ov::UI::caption(), Ov::Ink::c500(), 2, 1, texts);
+        from->setObjectName(QStringLiteral("focus.source"));
+        column->addWidget(from);
+    }
     layout->addWidget(texts, 1, Qt::AlignVCenter);
     return row;
 }
@@ -187,20 +191,15 @@ QWidget* FocusFocusedView::actions() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    if (!m_module.isAuthorized()) {
-        auto* permission = new OvPill(
-            m_isRequesting ? localized(module, QStringLiteral("İzin isteniyor…"))
-                           : localized(module, QStringLiteral("İzin ver")),
-            QStringLiteral("checkmark.shield"), OvPill::Tone::accent,
-            [this] { requestPermission(); }, row);
-        permission->setObjectName(QStringLiteral("focus.permission"));
-        layout->addWidget(permission, 0, Qt::AlignVCenter);
+    // Only where the desktop has notification settings to open: a pill that does nothing is
+    // not offered.
+    if (m_module.canOpenFocusSettings()) {
+        auto* settings = new OvPill(
+            localized(module, QStringLiteral("Odaklanma ayarları")), QStringLiteral("gearshape"),
+            OvPill::Tone::neutral, [this] { m_module.openFocusSettings(); }, row);
+        settings->setObjectName(QStringLiteral("focus.settings"));
+        layout->addWidget(settings, 0, Qt::AlignVCenter);
     }
-    auto* settings = new OvPill(
-        localized(module, QStringLiteral("Odaklanma ayarları")), QStringLiteral("gearshape"),
-        OvPill::Tone::neutral, [this] { m_module.openFocusSettings(); }, row);
-    settings->setObjectName(QStringLiteral("focus.settings"));
-    layout->addWidget(settings, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }

@@ -9,22 +9,20 @@ namespace orvel {
 class FocusModule;
 class OvPill;
 
-// The Focus module's pane: whether do-not-disturb is on and how often it is read, three lines on
-// what Orvel can and cannot do with it, and the permission and settings pills. It keeps no Focus
-// state: it follows the module's readings at once; its own state is only whether a permission
-// request it started is running.
+// The Focus module's pane: whether do-not-disturb is on, which of the desktop's switches told it
+// and how often it is read (or, plainly, that this desktop does not tell it), three lines on what
+// Orvel can and cannot do with it, and a pill to the desktop's notification settings where there
+// are some. Nothing here asks for a permission: the desktop needs none. It keeps no Focus state:
+// it follows the module's readings at once.
 class FocusFocusedView final : public QWidget {
     Q_OBJECT
 public:
     explicit FocusFocusedView(FocusModule& module, QWidget* parent = nullptr);
 
-    // The state texts for the module's readings.
+    // The state texts for the module's readings; the source is empty while nothing tells.
     [[nodiscard]] QString headline() const;
     [[nodiscard]] QString detail() const;
-    [[nodiscard]] bool isRequesting() const { return m_isRequesting; }
-
-    // What the permission pill does: one request at a time.
-    void requestPermission();
+    [[nodiscard]] QString sourceText() const;
 
 private:
     void rebuild();
@@ -35,7 +33,6 @@ private:
 
     FocusModule& m_module;
     QVBoxLayout* m_layout;
-    bool m_isRequesting = false;
 };
 
 } // namespace orvel

@@ -6,7 +6,6 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Typography.h"
-#include "Platform/Focus/FocusStatusCenter.h"
 
 #include <QHBoxLayout>
 
@@ -26,11 +25,11 @@ const QColor& purple() {
 } // namespace
 
 FocusModule::Probe FocusModule::systemProbe() {
-    FocusStatusCenter* center = &FocusStatusCenter::system();
-    return [center] {
-        const std::optional<bool> focused = center->isFocused();
-        return FocusReading{focused.has_value(), focused.value_or(false)};
-    };
+    return probe(DesktopFocus::system());
+}
+
+FocusModule::Probe FocusModule::probe(std::shared_ptr<DesktopFocus> focus) {
+    return [focus = std::move(focus)] { return FocusReading::of(focus->read()); };
 }
 
 FocusModule::Runner FocusModule::threadPoolRunner() {
@@ -86,8 +85,10 @@ void FocusModule::requestAuthorization(std::function<void()> done) {
 }
 
 void FocusModule::apply(const FocusReading& reading) {
-    const bool authorizationChanged = reading.isAuthorized != m_isAuthorized;
+    const bool authorizationChanged =
+        reading.isAuthorized != m_isAuthorized || reading.source != m_source;
     m_isAuthorized = reading.isAuthorized;
+    m_source = reading.source;
     if (reading.isFocused == m_isFocused) {
         if (authorizationChanged) {
             notifyChanged();
@@ -156,7 +157,7 @@ std::optional<NotchToolDescriptor> FocusModule::toolDescriptor() const {
 
 QString FocusModule::toolMeta() const {
     return m_isAuthorized ? localized(module, QStringLiteral("Toplantıda kendiliğinden"))
-                          : localized(module, QStringLiteral("İzin bekliyor — açmak için dokun"));
+                          : localized(module, QStringLiteral("Bu masaüstünde okunamıyor"));
 }
 
 void FocusModule::activateTool(NotchController& controller) {

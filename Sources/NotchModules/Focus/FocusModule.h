@@ -3,6 +3,7 @@
 #include "NotchKit/NotchModule.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
+#include "Platform/Focus/DesktopFocus.h"
 
 #include <functional>
 #include <memory>
@@ -10,14 +11,19 @@
 
 namespace orvel {
 
-class FocusStatusCenter;
-
 // One reading of the desktop's Focus (do-not-disturb) state.
 struct FocusReading {
     // The desktop tells its state at all.
     bool isAuthorized = false;
     // Do-not-disturb is on.
     bool isFocused = false;
+    // The switch that told it, when one did.
+    std::optional<DoNotDisturbSource> source;
+
+    // The reading of a desktop state.
+    [[nodiscard]] static FocusReading of(const DoNotDisturbState& state) {
+        return {state.source.has_value(), state.isOn, state.source};
+    }
 
     friend bool operator==(const FocusReading&, const FocusReading&) = default;
 };
@@ -26,7 +32,8 @@ struct FocusReading {
 // expanded notch's chrome row while it is on, a 2-second hint whenever it flips, and a tile that
 // opens a pane explaining the state. It reads the state every 20 seconds, the first time at once
 // on activation; the reading runs away from the interface thread. It cannot switch do-not-disturb
-// itself. Interface thread only.
+// itself, and it needs no permission: a desktop that keeps its state to itself is said to be
+// one where the state cannot be read. Interface thread only.
 class FocusModule final : public NotchModule {
     Q_OBJECT
 public:
@@ -39,9 +46,11 @@ public:
     static constexpr double paneHeight = 280;
     static constexpr TimeInterval eventDuration = 2;
 
-    // The desktop's state through the session's Focus centre (created here if not yet, so call
-    // it on the interface thread); the probe it gives may run on any thread.
+    // The desktop's state (DesktopFocus::system(), so call it on the interface thread); the
+    // probe it gives may run on any thread and may wait on the desktop.
     [[nodiscard]] static Probe systemProbe();
+    // The state `focus` reads.
+    [[nodiscard]] static Probe probe(std::shared_ptr<DesktopFocus> focus);
     // Runs work on the process's pool.
     [[nodiscard]] static Runner threadPoolRunner();
 
@@ -74,6 +83,8 @@ public:
     // MARK: state
     [[nodiscard]] bool isFocused() const { return m_isFocused; }
     [[nodiscard]] bool isAuthorized() const { return m_isAuthorized; }
+    // The switch the latest reading came from; none while the state cannot be read.
+    [[nodiscard]] const std::optional<DoNotDisturbSource>& source() const { return m_source; }
     [[nodiscard]] TimeInterval pollInterval() const { return m_pollInterval; }
     void setPollInterval(TimeInterval interval);
     [[nodiscard]] bool isPolling() const { return m_isPolling; }
@@ -82,8 +93,12 @@ public:
     // applied when it arrives; `done` runs after that. The poll loop is left as it is.
     void requestAuthorization(std::function<void()> done = {});
 
-    // Opens the desktop's do-not-disturb settings; nothing until the application says how.
+    // Opens the desktop's do-not-disturb settings; nothing until the application says how (the
+    // pane offers its pill only then).
     void setOpenFocusSettings(std::function<void()> open) { m_openFocusSettings = std::move(open); }
+    [[nodiscard]] bool canOpenFocusSettings() const {
+        return static_cast<bool>(m_openFocusSettings);
+    }
     void openFocusSettings() const {
         if (m_openFocusSettings) {
             m_openFocusSettings();
@@ -102,6 +117,7 @@ private:
     QString m_displayName;
     bool m_isFocused = false;
     bool m_isAuthorized = false;
+    std::optional<DoNotDisturbSource> m_source;
     TimeInterval m_pollInterval = 20;
     bool m_isPolling = false;
     // Each activation starts a new run; readings of an earlier one are dropped.

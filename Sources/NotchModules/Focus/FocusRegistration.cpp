@@ -1,5 +1,6 @@
 #include "NotchModules/Focus/FocusRegistration.h"
 
+#include "NotchKit/NotchController.h"
 #include "NotchModules/Focus/FocusModule.h"
 
 #include <QProcess>
@@ -25,15 +26,19 @@ notificationSettingsCommand(const std::function<bool(const QString& program)>& i
 NotchModuleFactory focusModuleFactory() {
     return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
         auto module = std::make_unique<FocusModule>(FocusModule::systemProbe(), context.scheduler);
-        module->setOpenFocusSettings([] {
-            const auto command = notificationSettingsCommand([](const QString& program) {
-                return !QStandardPaths::findExecutable(program).isEmpty();
-            });
-            // Nothing to open is nothing to report.
-            if (command) {
-                QProcess::startDetached(command->first, command->second);
-            }
+        const auto command = notificationSettingsCommand([](const QString& program) {
+            return !QStandardPaths::findExecutable(program).isEmpty();
         });
+        // Without a settings program the pane offers no pill rather than one that does nothing.
+        if (command) {
+            // The controller outlives every module of the notch.
+            NotchController* controller = &context.controller;
+            module->setOpenFocusSettings([controller, program = *command] {
+                // The settings window opens over a calm notch, not under the expanded one.
+                controller->setState(NotchState::calm);
+                QProcess::startDetached(program.first, program.second);
+            });
+        }
         return registration(std::move(module));
     };
 }

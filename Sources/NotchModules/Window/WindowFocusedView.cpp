@@ -144,11 +144,11 @@ WindowFocusedView::WindowFocusedView(WindowModule& module, std::function<void()>
                 if (!self) {
                     return;
                 }
-                // Whatever comes of it, the pane closes: a failure shows in the band instead.
+                // The pane closes first, whatever comes of it: the notch lets go of the
+                // keyboard and covers nothing, and a failure shows in the band instead.
                 if (self->m_module) {
-                    self->m_module->place(zone);
-                }
-                if (self && self->m_onClose) {
+                    self->m_module->placeFromPane(zone);
+                } else if (self->m_onClose) {
                     self->m_onClose();
                 }
             },

@@ -39,11 +39,67 @@ QString WindowModule::id() const {
 }
 
 bool WindowModule::place(WindowZone zone) {
+    // While the notch is calm the user may have moved on since the pointer last crossed it: the
+    // shortcuts then move the window in front.
+    return placeWindow(zone, m_notchOpen ? m_remembered : std::nullopt);
+}
+
+void WindowModule::placeFromPane(WindowZone zone) {
+    // Taken before the pane closes: closing lets the remembered window go.
+    const std::optional<WindowMover::WindowID> window = m_remembered;
+    QPointer<WindowModule> self(this);
+    if (m_onClose) {
+        m_onClose();
+    }
+    if (self) {
+        placeWindow(zone, window);
+    }
+}
+
+void WindowModule::followNotch(NotchController& controller) {
+    m_notchOpen = controller.state() == NotchState::expanded;
+    if (m_notchOpen) {
+        rememberActiveWindow();
+    }
+    NotchController* notch = &controller;
+    connect(notch, &NotchController::presentationChanged, this, [this, notch] {
+        const bool open = notch->state() == NotchState::expanded;
+        if (open == m_notchOpen) {
+            return;
+        }
+        m_notchOpen = open;
+        if (open) {
+            rememberActiveWindow();
+        } else {
+            forgetRememberedWindow();
+        }
+    });
+    // The pointer reaches the notch before a click opens it, and a click may already hand the
+    // notch the keyboard on some window managers: the window in front then is the user's.
+    connect(notch, &NotchController::hoveringChanged, this, [this](bool hovering) {
+        if (hovering && !m_notchOpen) {
+            rememberActiveWindow();
+        }
+    });
+}
+
+void WindowModule::rememberActiveWindow() {
+    const std::optional<WindowMover::WindowID> front = m_mover.frontWindow();
+    // With one of ours in front the notch itself (or a window of ours) had the keyboard: the
+    // window remembered earlier is still the one the user was in. Nothing in front (the
+    // desktop) leaves nothing to move.
+    if (front && m_mover.isOwnWindow(*front)) {
+        return;
+    }
+    m_remembered = front;
+}
+
+bool WindowModule::placeWindow(WindowZone zone, std::optional<WindowMover::WindowID> window) {
     // The outcome arrives once the window manager has moved the window; until then the request
     // counts as made.
     auto outcome = std::make_shared<std::optional<bool>>();
     QPointer<WindowModule> self(this);
-    m_mover.place(zone, [self, outcome](const WindowMover::Placed& placed) {
+    m_mover.place(zone, window, [self, outcome](const WindowMover::Placed& placed) {
         *outcome = placed.has_value();
         if (!self) {
             return;

@@ -10,9 +10,11 @@
 
 namespace orvel {
 
-// The notch tool that puts the window in front into one of six zones of its screen: a pane of
-// six zone tiles reached from the Tools tab, and the one entry through which the window
-// shortcuts place windows (also while the module is switched off). A placement that fails is
+// The notch tool that puts the user's window into one of six zones of its screen: a pane of six
+// zone tiles reached from the Tools tab, and the one entry through which the window shortcuts
+// place windows (also while the module is switched off). While the notch is open the window to
+// move is the one that was active when it opened (the notch itself may hold the keyboard by
+// then); a window of this process is never moved. A placement that fails is
 // kept as the last failure and announced in the band for a few seconds; without trust for
 // synthetic input the pane explains why its tiles are off.
 class WindowModule : public NotchModule {
@@ -44,8 +46,25 @@ public:
     void activateTool(NotchController& controller) override;
 
     // MARK: placing
-    // Places the window in front; true on success. Does not consult the switch.
+    // Places the remembered window while the notch is open, else the user's window in front; true
+    // on success (or while the window manager still carries the request out). Does not consult
+    // the switch.
     bool place(WindowZone zone);
+    // What a tile of the pane does: the pane closes first (so the notch lets go of the
+    // keyboard and covers nothing), then the window remembered before it closed is placed.
+    void placeFromPane(WindowZone zone);
+
+    // MARK: the window the user was in
+    // Follows the notch: when the pointer reaches the calm notch and when it opens, the active
+    // window is remembered, unless that is one of ours (the remembered one then stays); when it
+    // closes the remembered window is let go.
+    void followNotch(NotchController& controller);
+    // Remembers the active window now, as when the notch opens.
+    void rememberActiveWindow();
+    void forgetRememberedWindow() { m_remembered.reset(); }
+    [[nodiscard]] const std::optional<WindowMover::WindowID>& rememberedWindow() const {
+        return m_remembered;
+    }
     [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
     [[nodiscard]] const std::optional<WindowPlacementFailure>& lastFailure() const {
         return m_lastFailure;
@@ -61,6 +80,7 @@ public:
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
 private:
+    bool placeWindow(WindowZone zone, std::optional<WindowMover::WindowID> window);
     void setLastFailure(std::optional<WindowPlacementFailure> failure);
     void emitFailureEvent();
 
@@ -72,6 +92,8 @@ private:
     std::optional<WindowPlacementFailure> m_lastFailure;
     bool m_snapsOnDrag = false;
     std::function<void()> m_onClose;
+    std::optional<WindowMover::WindowID> m_remembered;
+    bool m_notchOpen = false;
     // Each failure's take-back, never cancelled: it clears whatever event is pending when it
     // runs, also one a later failure raised.
     std::vector<TaskHandle> m_clears;

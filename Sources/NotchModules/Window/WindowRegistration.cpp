@@ -18,6 +18,8 @@ NotchModuleFactory windowModuleFactory(WindowMover mover, std::function<bool()> 
             // The controller outlives every module of the notch.
             NotchController* controller = &context.controller;
             window->setOnClose([controller] { controller->setState(NotchState::calm); });
+            // The window to place is the one the user was in when the notch opened.
+            window->followNotch(*controller);
             NotchModuleRegistration made =
                 registration(std::unique_ptr<NotchModule>(window),
                              localized(module, QStringLiteral("X11 oturumu ister")));

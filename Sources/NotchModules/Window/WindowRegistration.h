@@ -8,8 +8,8 @@
 namespace orvel {
 
 // The window module over the desktop's windows and screens (or `mover`, asking `isTrusted`),
-// behind the window shortcuts; its pane closes to the calm notch and the settings' snap-on-drag
-// is written into it on every pass.
+// behind the window shortcuts; it remembers the user's window each time the notch opens, its pane
+// closes to the calm notch, and the settings' snap-on-drag is written into it on every pass.
 [[nodiscard]] NotchModuleFactory windowModuleFactory(WindowMover mover = WindowMover(),
                                                      std::function<bool()> isTrusted = {});
 

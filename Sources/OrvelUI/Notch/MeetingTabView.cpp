@@ -352,8 +352,10 @@ void MeetingTabView::rebuildReadiness() {
     layout->addWidget(
         m_readiness.camera
             ? ready(localized(module, QStringLiteral("Kamera")), QStringLiteral("video.fill"))
+            // A button only where the desktop has camera settings to open; else a plain label.
             : missing(localized(module, QStringLiteral("Kamera kapalı")),
-                      QStringLiteral("video.slash.fill"), fixCamera));
+                      QStringLiteral("video.slash.fill"),
+                      m_onFixCamera ? std::function<void()>(fixCamera) : std::function<void()>()));
 }
 
 QWidget* MeetingTabView::makeTrailingColumn(const MeetingEvent& event) {

@@ -42,7 +42,8 @@ struct MeetingReadiness {
 // it counts to, the title and times, join and running-late buttons, the readiness pills, the
 // attendees and up to three later meetings; a calm empty state without a next meeting. It keeps
 // no state of its own: it follows the model (rebuilt when the next meeting or the upcoming list
-// changes, the countdown changed in place) and calls out only through its four actions.
+// changes, the countdown changed in place) and calls out only through its four actions. Without
+// `onFixCamera` (a desktop with no camera settings) the camera pill is a plain label.
 // Interface thread only.
 class MeetingTabView final : public QWidget {
     Q_OBJECT

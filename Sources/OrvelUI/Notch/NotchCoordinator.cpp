@@ -36,6 +36,8 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     m_controller = m_environment.screens != nullptr
                        ? std::make_unique<NotchController>(m_scheduler, *m_environment.screens)
                        : std::make_unique<NotchController>(m_scheduler);
+    m_environment.openSettings = calmingFirst(std::move(m_environment.openSettings));
+    m_environment.openCameraSettings = calmingFirst(std::move(m_environment.openCameraSettings));
     m_registry = std::make_unique<NotchModuleRegistry>();
     m_activities = std::make_unique<NotchActivityCenter>(m_scheduler, m_now);
     m_systemEvents = m_environment.sessionEvents
@@ -81,6 +83,8 @@ void NotchCoordinator::connect(MeetingModel& model, PresenceMonitor& presence, C
     m_model = &model;
     m_presence = &presence;
     m_callbacks = std::move(callbacks);
+    m_callbacks.onOpenForceDelete = calmingFirst(std::move(m_callbacks.onOpenForceDelete));
+    m_callbacks.onSendToForceDelete = calmingFirst(std::move(m_callbacks.onSendToForceDelete));
     m_band->setMeeting(m_model.data(), m_presence.data());
     m_modules->connect(m_callbacks, streak, lastPomodoroDay);
 }
@@ -194,6 +198,13 @@ void NotchCoordinator::install() {
     m_surface = built;
     m_surfaceWidget = built;
     emit surfaceChanged();
+}
+
+void NotchCoordinator::openWindow(const std::function<void()>& open) {
+    m_controller->setState(NotchState::calm);
+    if (open) {
+        open();
+    }
 }
 
 void NotchCoordinator::handleSystemEvent(SystemEvent event) {

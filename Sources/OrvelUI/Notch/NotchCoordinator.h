@@ -113,6 +113,11 @@ public:
     }
     [[nodiscard]] const std::optional<MeetingBanner>& debugBanner() const { return m_debugBanner; }
 
+    // The one way the notch opens a window (ours, or the desktop's settings): the notch goes
+    // calm first, so the expanded notch never covers what opens; then `open` runs. The settings
+    // gear, the camera pill and the application's force-delete window all come through here.
+    void openWindow(const std::function<void()>& open);
+
     // MARK: debug hooks
     using DebugHook = NotchDebugHooks::Hook;
     std::expected<void, Refusal> runDebugHook(DebugHook hook, const QVariant& value) override;
@@ -122,6 +127,21 @@ signals:
     void surfaceChanged();
 
 private:
+    // `open` routed through openWindow; empty stays empty (nothing to offer).
+    template <class... Args>
+    [[nodiscard]] std::function<void(Args...)> calmingFirst(std::function<void(Args...)> open) {
+        if (!open) {
+            return {};
+        }
+        QPointer<NotchCoordinator> self(this);
+        return [self, open = std::move(open)](Args... arguments) {
+            if (self) {
+                self->openWindow([&] { open(arguments...); });
+            } else {
+                open(arguments...);
+            }
+        };
+    }
     void install();
     void applyDebugHook(DebugHook hook, const QVariant& value);
     void handleSystemEvent(SystemEvent event);

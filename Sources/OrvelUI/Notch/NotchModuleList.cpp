@@ -21,6 +21,7 @@
 #include "NotchModules/Window/WindowRegistration.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelUI/Notch/NotchFaces.h"
+#include "Platform/CaptureDevices/CameraSettings.h"
 #include "SystemMonitorUI/SystemMonitorModuleRegistration.h"
 
 namespace orvel {
@@ -62,6 +63,10 @@ std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
     environment.keepAwake = context.keepAwake;
     environment.metrics = context.metrics;
     environment.openSettings = std::move(openSettings);
+    // The camera pill opens the desktop's camera privacy page only where there is one.
+    if (std::shared_ptr<CameraSettings> camera = CameraSettings::system(); camera->canOpen()) {
+        environment.openCameraSettings = [camera] { camera->open(); };
+    }
     environment.activitySources.push_back(chargerWatcherFactory());
     environment.activitySources.push_back(downloadsWatcherFactory());
     environment.meetingController = context.meetingController;

@@ -316,11 +316,12 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
                 }
             },
             m_parts.onRunningLate,
-            [self] {
+            m_parts.openCameraSettings ? std::function<void()>([self] {
                 if (self && self->m_parts.openCameraSettings) {
                     self->m_parts.openCameraSettings();
                 }
-            },
+            })
+                                       : std::function<void()>(),
             [controls = QPointer(m_parts.meetingController)] {
                 if (controls) {
                     controls->setMuted(false);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QtGlobal>
 
@@ -27,6 +28,9 @@ public:
     [[nodiscard]] virtual std::optional<WindowID> frontWindow() = 0;
     // The window's frame as it stands; none when it cannot be read (the window is gone).
     [[nodiscard]] virtual std::optional<QRect> frame(WindowID window) = 0;
+    // Whether the window belongs to this process (the notch's panel, a window of ours): those are
+    // never the user's window to move.
+    [[nodiscard]] virtual bool isOwnWindow(WindowID window) = 0;
     // Asks for the window to take `frame`. A maximised window is unmaximised first, as it could
     // not be moved otherwise. Does not block: the window manager carries the request out, and
     // the application may keep a size of its own. `settled` (when given) runs on the interface
@@ -61,6 +65,7 @@ public:
     using WindowFrames::requestFrame;
 
     [[nodiscard]] std::optional<WindowID> frontWindow() override { return m_front; }
+    [[nodiscard]] bool isOwnWindow(WindowID window) override { return m_own.contains(window); }
     [[nodiscard]] std::optional<QRect> frame(WindowID window) override {
         ++m_frameReads;
         const auto found = m_windows.constFind(window);
@@ -101,6 +106,16 @@ public:
     }
 
     void setWindow(WindowID id, const Window& window) { m_windows.insert(id, window); }
+    // The window closes: its frame can no longer be read.
+    void removeWindow(WindowID id) { m_windows.remove(id); }
+    // Marks a window as one of this process's own (the notch's panel).
+    void setOwnWindow(WindowID id, bool own = true) {
+        if (own) {
+            m_own.insert(id);
+        } else {
+            m_own.remove(id);
+        }
+    }
     void setFrontWindow(std::optional<WindowID> window) { m_front = window; }
     // Requests settle only when the test says so (settleRequests), as a window manager that
     // takes its time.
@@ -116,6 +131,7 @@ public:
 private:
     QHash<WindowID, Window> m_windows;
     std::optional<WindowID> m_front;
+    QSet<WindowID> m_own;
     QList<Request> m_requests;
     int m_frameReads = 0;
     bool m_settleLater = false;

@@ -2,6 +2,7 @@
 
 #include "Platform/Accessibility/X11Windows.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -136,6 +137,16 @@ std::optional<QRect> X11WindowFrames::frame(WindowID window) {
         return std::nullopt;
     }
     return display.frame(xcb_window_t(window));
+}
+
+bool X11WindowFrames::isOwnWindow(WindowID window) {
+    const Display display(m_displayName);
+    if (!display.isUsable()) {
+        return false;
+    }
+    const std::optional<qint64> process =
+        x11windows::processID(display.connection, xcb_window_t(window), *display.atoms);
+    return process && *process == QCoreApplication::applicationPid();
 }
 
 namespace {

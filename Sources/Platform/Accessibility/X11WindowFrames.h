@@ -11,7 +11,8 @@ namespace orvel {
 // The window in front and its frame on X11, through the window manager's EWMH hints: the front
 // window is the root's _NET_ACTIVE_WINDOW (the desktop and panels do not count), a frame is the
 // client's geometry widened by its _NET_FRAME_EXTENTS, and a move is a _NET_MOVERESIZE_WINDOW
-// request (after a _NET_WM_STATE request that drops a maximised state). Where no window manager
+// request (after a _NET_WM_STATE request that drops a maximised state). A window is ours when its
+// _NET_WM_PID names this process. Where no window manager
 // runs, the window is configured directly. A request is settled once the client window's
 // ConfigureNotify reports the frame asked for, or after the settle wait (200 ms). Opens a
 // connection for each call, so a display that went away and came back is found again.
@@ -24,6 +25,8 @@ public:
 
     [[nodiscard]] std::optional<WindowID> frontWindow() override;
     [[nodiscard]] std::optional<QRect> frame(WindowID window) override;
+    // The window's _NET_WM_PID is this process's id.
+    [[nodiscard]] bool isOwnWindow(WindowID window) override;
     using WindowFrames::requestFrame;
     void requestFrame(WindowID window, const QRect& frame, std::function<void()> settled) override;
 

@@ -49,7 +49,16 @@ FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus,
     refresh();
 }
 
-FreedesktopFocusStatusCenter::~FreedesktopFocusStatusCenter() = default;
+FreedesktopFocusStatusCenter::~FreedesktopFocusStatusCenter() {
+    m_gnomeState->store(-1);
+}
+
+std::function<std::optional<bool>()> FreedesktopFocusStatusCenter::gnomeReader() const {
+    return [state = m_gnomeState]() -> std::optional<bool> {
+        const int value = state->load();
+        return value < 0 ? std::nullopt : std::optional<bool>(value == 1);
+    };
+}
 
 void FreedesktopFocusStatusCenter::refresh() {
     if (!m_bus.isConnected()) {
@@ -96,6 +105,7 @@ void FreedesktopFocusStatusCenter::update(std::optional<bool> inhibited) {
 
 void FreedesktopFocusStatusCenter::publish() {
     const std::optional<bool> gnome = m_gnome ? std::optional<bool>(m_gnome->isOn()) : std::nullopt;
+    m_gnomeState->store(gnome ? int(*gnome) : -1);
     int focused = -1;
     if (m_inhibited == true || gnome == true) {
         focused = 1;
@@ -113,6 +123,10 @@ std::optional<bool> FreedesktopFocusStatusCenter::isFocused() const {
 }
 
 FocusStatusCenter& FocusStatusCenter::system() {
+    return FreedesktopFocusStatusCenter::session();
+}
+
+FreedesktopFocusStatusCenter& FreedesktopFocusStatusCenter::session() {
     // The application object owns the session's centre: it goes with the application, and lets
     // go of its bus connection and its calls still on their way, before Qt takes the buses
     // down at exit. Made again should it be asked for after that. Interface thread only.

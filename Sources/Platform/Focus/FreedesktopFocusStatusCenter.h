@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,13 @@ public:
     ~FreedesktopFocusStatusCenter() override;
 
     [[nodiscard]] std::optional<bool> isFocused() const override;
+    // GNOME's switch alone as last seen, for readers on any thread (none without GNOME); the
+    // reader stays valid after the centre is gone, and then answers none.
+    [[nodiscard]] std::function<std::optional<bool>()> gnomeReader() const;
+
+    // The session's centre (the one FocusStatusCenter::system() gives), created on first use on
+    // the interface thread.
+    [[nodiscard]] static FreedesktopFocusStatusCenter& session();
 
 signals:
     void focusChanged();
@@ -45,6 +53,8 @@ private:
     std::optional<bool> m_inhibited;
     // The combined answer for readers on any thread: -1 none, 0 off, 1 on.
     std::atomic<int> m_focused{-1};
+    // GNOME's switch alone, the same way; shared with the readers handed out.
+    std::shared_ptr<std::atomic<int>> m_gnomeState = std::make_shared<std::atomic<int>>(-1);
     int m_refreshGeneration = 0; // an answer to an older refresh is out of date
 };
 

@@ -6,6 +6,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Components/Controls.h"
+#include "Platform/Focus/InProcessDesktopFocus.h"
 
 #include <QDir>
 #include <QPalette>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <utility>
 
 using namespace orvel;
 using namespace Qt::StringLiterals;
@@ -99,7 +101,7 @@ TEST_F(FocusModuleTest, AnswersTheContractAsTheFocusModule) {
     EXPECT_EQ(module.toolDescriptor()->systemImage, u"moon.fill"_s);
     EXPECT_EQ(module.toolDescriptor()->tint, NotchToolTint::cobalt);
     EXPECT_EQ(module.toolDescriptor()->order, 30);
-    EXPECT_EQ(module.toolMeta(), u"İzin bekliyor — açmak için dokun"_s);
+    EXPECT_EQ(module.toolMeta(), u"Bu masaüstünde okunamıyor"_s);
     EXPECT_EQ(module.expandedPlacement(), NotchPlacement::none);
     EXPECT_FALSE(module.glyph());
 }
@@ -197,33 +199,106 @@ TEST_F(FocusModuleTest, TheToolFocusesThePane) {
     EXPECT_EQ(controller.focusedModuleID(), u"focus"_s);
 }
 
-TEST_F(FocusModuleTest, ThePaneFollowsTheReadingsAndAsksOnceAtATime) {
+TEST_F(FocusModuleTest, ThePaneFollowsTheReadingsAndOffersNoPermission) {
     FocusFocusedView view(module);
     EXPECT_EQ(view.headline(), u"Odak durumu okunamıyor"_s);
-    EXPECT_EQ(view.detail(), u"Orvel odak durumunu okuyamıyor; izin verilmemiş."_s);
-    EXPECT_EQ(pills(view), (QStringList{u"İzin ver"_s, u"Odaklanma ayarları"_s}));
+    EXPECT_TRUE(pills(view).isEmpty()) << "nothing to ask for, and no settings to open";
 
-    view.requestPermission();
-    view.requestPermission();
-    EXPECT_EQ(pending.size(), 1U) << "two clicks start one request";
-    EXPECT_TRUE(view.isRequesting());
-    EXPECT_TRUE(pills(view).contains(u"İzin isteniyor…"_s));
-    read({true, true});
-    EXPECT_FALSE(view.isRequesting());
+    module.requestAuthorization();
+    read({true, true, DoNotDisturbSource::dunst});
     EXPECT_EQ(view.headline(), u"Odaklanma açık"_s);
     EXPECT_EQ(view.detail(), u"Durum yaklaşık 20 saniyede bir okunuyor."_s);
-    EXPECT_EQ(pills(view), QStringList{u"Odaklanma ayarları"_s});
-
     module.setPollInterval(12.7);
     EXPECT_EQ(view.detail(), u"Durum yaklaşık 12 saniyede bir okunuyor."_s);
     module.requestAuthorization();
-    read({true, false});
+    read({true, false, DoNotDisturbSource::dunst});
     EXPECT_EQ(view.headline(), u"Odaklanma kapalı"_s);
 
+    // The settings pill only where the desktop has settings to open.
     int opened = 0;
     module.setOpenFocusSettings([&] { ++opened; });
-    module.openFocusSettings();
+    FocusFocusedView withSettings(module);
+    EXPECT_EQ(pills(withSettings), QStringList{u"Odaklanma ayarları"_s});
+    for (OvPill* pill : withSettings.findChildren<OvPill*>()) {
+        pill->click();
+    }
     EXPECT_EQ(opened, 1);
+}
+
+// What the pane says for each state the desktop can be in, read through the desktop seam.
+TEST(DesktopFocusTest, EachReadingShowsItsStateAndWhereItComesFrom) {
+    struct Case {
+        DoNotDisturbState state;
+        QString headline;
+        QString detail;
+        QString source;
+        QString meta;
+    };
+    const QString every20 = u"Durum yaklaşık 20 saniyede bir okunuyor."_s;
+    const QString unreadable =
+        u"Bu masaüstü rahatsız etme durumunu bildirmiyor; Orvel onu burada okuyamıyor."_s;
+    const Case cases[] = {
+        {{DoNotDisturbSource::gnome, true},
+         u"Odaklanma açık"_s,
+         every20,
+         u"Kaynak: GNOME'un «Rahatsız etme» anahtarı"_s,
+         u"Toplantıda kendiliğinden"_s},
+        {{DoNotDisturbSource::gnome, false},
+         u"Odaklanma kapalı"_s,
+         every20,
+         u"Kaynak: GNOME'un «Rahatsız etme» anahtarı"_s,
+         u"Toplantıda kendiliğinden"_s},
+        {{DoNotDisturbSource::notificationService, true},
+         u"Odaklanma açık"_s,
+         every20,
+         u"Kaynak: bildirim hizmetinin rahatsız etme durumu"_s,
+         u"Toplantıda kendiliğinden"_s},
+        {{DoNotDisturbSource::dunst, true},
+         u"Odaklanma açık"_s,
+         every20,
+         u"Kaynak: dunst'ın duraklatma durumu"_s,
+         u"Toplantıda kendiliğinden"_s},
+        {{DoNotDisturbSource::dunst, false},
+         u"Odaklanma kapalı"_s,
+         every20,
+         u"Kaynak: dunst'ın duraklatma durumu"_s,
+         u"Toplantıda kendiliğinden"_s},
+        {{std::nullopt, false},
+         u"Odak durumu okunamıyor"_s,
+         unreadable,
+         QString(),
+         u"Bu masaüstünde okunamıyor"_s},
+    };
+    for (const Case& each : cases) {
+        ManualScheduler scheduler;
+        auto desktop = std::make_shared<InProcessDesktopFocus>();
+        desktop->setState(each.state);
+        std::vector<std::function<void()>> jobs;
+        FocusModule module(FocusModule::probe(desktop), scheduler,
+                           [&](std::function<void()> work) { jobs.push_back(std::move(work)); });
+        module.activate();
+        EXPECT_EQ(desktop->reads(), 0) << "the desktop is read off the interface thread";
+        for (auto& job : std::exchange(jobs, {})) {
+            job();
+        }
+        scheduler.runPosted();
+        EXPECT_EQ(desktop->reads(), 1);
+        EXPECT_EQ(module.isFocused(), each.state.isOn);
+        EXPECT_EQ(module.source(), each.state.source);
+        EXPECT_EQ(module.toolMeta(), each.meta);
+
+        FocusFocusedView view(module);
+        const QStringList shown = texts(view);
+        EXPECT_EQ(view.headline(), each.headline);
+        EXPECT_TRUE(shown.contains(each.headline));
+        EXPECT_TRUE(shown.contains(each.detail)) << each.detail.toStdString();
+        EXPECT_EQ(view.sourceText(), each.source);
+        if (!each.source.isEmpty()) {
+            EXPECT_TRUE(shown.contains(each.source)) << each.source.toStdString();
+        }
+        EXPECT_FALSE(pills(view).contains(u"İzin ver"_s)) << "there is no permission to give";
+        module.deactivate();
+    }
 }
 
 TEST_F(FocusModuleTest, ThePaneRendersForALook) {
@@ -231,9 +306,9 @@ TEST_F(FocusModuleTest, ThePaneRendersForALook) {
         const char* file;
         FocusReading reading;
     } cases[] = {
-        {"focus-pane-unauthorized.png", {false, false}},
-        {"focus-pane-on.png", {true, true}},
-        {"focus-pane-off.png", {true, false}},
+        {"focus-pane-unreadable.png", {false, false}},
+        {"focus-pane-on.png", {true, true, DoNotDisturbSource::gnome}},
+        {"focus-pane-off.png", {true, false, DoNotDisturbSource::dunst}},
     };
     for (const auto& each : cases) {
         module.requestAuthorization();

@@ -231,3 +231,95 @@ TEST_F(WindowModuleTest, SnapsOnDragIsKeptAndAnnounced) {
     EXPECT_TRUE(module.snapsOnDrag());
     EXPECT_EQ(changes.count(), 1);
 }
+
+TEST_F(WindowModuleTest, TheWindowInFrontWhenTheNotchOpensIsTheOneMoved) {
+    // 7 is the user's editor, 8 another window of the user's, 99 the notch's own panel.
+    windows.setWindow(8, {QRect(300, 300, 400, 300)});
+    windows.setWindow(99, {QRect(150, 0, 1140, 360)});
+    windows.setOwnWindow(99);
+    NotchController controller(scheduler, screens);
+    module.followNotch(controller);
+    int closed = 0;
+    module.setOnClose([&] {
+        ++closed;
+        // The notch lets go of the keyboard before anything moves.
+        EXPECT_TRUE(windows.requests().isEmpty());
+        controller.setState(NotchState::calm);
+    });
+
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(module.rememberedWindow(), 7U);
+    // The pane takes the keyboard: the notch is in front now.
+    controller.focus(module.id(), module.focusedSize());
+    windows.setFrontWindow(99);
+    module.placeFromPane(WindowZone::left);
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(windows.requests().size(), 1);
+    EXPECT_EQ(windows.requests().first().window, 7U);
+    EXPECT_EQ(windows.frame(7), QRect(0, 25, 720, 875));
+    EXPECT_EQ(windows.frame(99), QRect(150, 0, 1140, 360)) << "the notch never moves";
+    EXPECT_EQ(module.rememberedWindow(), std::nullopt) << "let go once the notch closed";
+
+    // Opened again with the notch still in front (it kept the keyboard): nothing of ours is
+    // remembered, and with no window of the user's to fall back on nothing moves.
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(module.rememberedWindow(), std::nullopt);
+    EXPECT_FALSE(module.place(WindowZone::right));
+    EXPECT_EQ(module.lastFailure(), WindowPlacementFailure::noFocusedWindow);
+    EXPECT_EQ(windows.requests().size(), 1);
+    controller.setState(NotchState::calm);
+
+    // The user works in 8 and opens the notch; a window of ours coming forward while it is open
+    // (the pane, the settings window) does not replace it.
+    windows.setFrontWindow(8);
+    controller.setState(NotchState::expanded);
+    windows.setFrontWindow(99);
+    module.rememberActiveWindow();
+    EXPECT_EQ(module.rememberedWindow(), 8U);
+    EXPECT_TRUE(module.place(WindowZone::right)) << "the shortcuts move it too";
+    EXPECT_EQ(windows.requests().last().window, 8U);
+
+    // The remembered window closes meanwhile: the window in front, unless that is ours.
+    windows.removeWindow(8);
+    EXPECT_FALSE(module.place(WindowZone::full));
+    windows.setFrontWindow(7);
+    EXPECT_TRUE(module.place(WindowZone::full));
+    EXPECT_EQ(windows.requests().last().window, 7U);
+}
+
+TEST_F(WindowModuleTest, WithTheDesktopInFrontWhenTheNotchOpensNothingIsRemembered) {
+    NotchController controller(scheduler, screens);
+    module.followNotch(controller);
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(module.rememberedWindow(), 7U);
+    controller.setState(NotchState::calm);
+    windows.setFrontWindow(std::nullopt);
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(module.rememberedWindow(), std::nullopt) << "not the window of an earlier opening";
+}
+
+TEST_F(WindowModuleTest, ThePointerReachingTheCalmNotchRemembersTheUsersWindow) {
+    windows.setWindow(99, {QRect(150, 0, 1140, 360)});
+    windows.setOwnWindow(99);
+    NotchController controller(scheduler, screens);
+    module.followNotch(controller);
+    controller.hoverChanged(true);
+    EXPECT_EQ(module.rememberedWindow(), 7U);
+    // A window manager that hands the notch the keyboard on the click that opens it.
+    windows.setFrontWindow(99);
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(module.rememberedWindow(), 7U);
+    EXPECT_TRUE(module.place(WindowZone::left));
+    EXPECT_EQ(windows.requests().last().window, 7U);
+
+    // Calm again, the user moved on to 8 since: the shortcuts move 8, not what the pointer saw.
+    controller.setState(NotchState::calm);
+    controller.hoverChanged(false);
+    windows.setWindow(8, {QRect(300, 300, 400, 300)});
+    windows.setFrontWindow(7);
+    controller.hoverChanged(true);
+    controller.hoverChanged(false);
+    windows.setFrontWindow(8);
+    EXPECT_TRUE(module.place(WindowZone::right));
+    EXPECT_EQ(windows.requests().last().window, 8U);
+}

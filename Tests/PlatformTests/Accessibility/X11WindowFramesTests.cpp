@@ -6,6 +6,7 @@
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -118,6 +119,22 @@ TEST_F(FrontWindowFrames, TheFrontWindowIsTheActiveApplicationWindow) {
     client.sync();
     EXPECT_EQ(frames.frontWindow(), std::nullopt);
     EXPECT_EQ(frames.frame(editor), std::nullopt);
+}
+
+TEST_F(FrontWindowFrames, AWindowIsOursWhenItsProcessIdIsOurs) {
+    const xcb_window_t notch = createWindow({150, 0, 640, 80});
+    setCardinals(notch, "_NET_WM_PID", XCB_ATOM_CARDINAL,
+                 {uint32_t(QCoreApplication::applicationPid())});
+    const xcb_window_t editor = createWindow({30, 40, 200, 100});
+    setCardinals(editor, "_NET_WM_PID", XCB_ATOM_CARDINAL,
+                 {uint32_t(QCoreApplication::applicationPid() + 1)});
+    const xcb_window_t unnamed = createWindow({30, 40, 200, 100});
+    EXPECT_TRUE(frames.isOwnWindow(notch));
+    EXPECT_FALSE(frames.isOwnWindow(editor));
+    EXPECT_FALSE(frames.isOwnWindow(unnamed)) << "a window that names no process is not ours";
+    xcb_destroy_window(connection, notch);
+    client.sync();
+    EXPECT_FALSE(frames.isOwnWindow(notch)) << "gone";
 }
 
 TEST_F(FrontWindowFrames, TheFrameIsReadBackWithTheDecorations) {

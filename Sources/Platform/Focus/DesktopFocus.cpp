@@ -1,0 +1,131 @@
+#include "Platform/Focus/DesktopFocus.h"
+
+#include "Platform/Focus/FreedesktopFocusStatusCenter.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+
+namespace orvel {
+
+namespace {
+
+const QString notificationService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationPath = QStringLiteral("/org/freedesktop/Notifications");
+// A reading waits this long for the service, so a stuck service costs one slow reading only.
+constexpr int busTimeout = 1000;
+constexpr int programTimeout = 2000;
+
+// Asks the notification service without starting one that does not run.
+QDBusMessage ask(const QDBusConnection& bus, const QString& interface, const QString& method,
+                 const QList<QVariant>& arguments) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(notificationService, notificationPath, interface, method);
+    call.setArguments(arguments);
+    call.setAutoStartService(false);
+    return bus.call(call, QDBus::Block, busTimeout);
+}
+
+} // namespace
+
+DoNotDisturbState combineDoNotDisturb(std::optional<bool> gnome, std::optional<bool> inhibited,
+                                      std::optional<bool> dunstPaused) {
+    const std::pair<DoNotDisturbSource, std::optional<bool>> answers[] = {
+        {DoNotDisturbSource::gnome, gnome},
+        {DoNotDisturbSource::notificationService, inhibited},
+        {DoNotDisturbSource::dunst, dunstPaused},
+    };
+    for (const auto& [source, answer] : answers) {
+        if (answer == true) {
+            return {source, true};
+        }
+    }
+    for (const auto& [source, answer] : answers) {
+        if (answer.has_value()) {
+            return {source, false};
+        }
+    }
+    return {};
+}
+
+std::optional<bool> dunstPaused(const QString& serverName, const ProgramOutput& run) {
+    if (serverName.compare(QStringLiteral("dunst"), Qt::CaseInsensitive) != 0 || !run) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> output =
+        run(QStringLiteral("dunstctl"), {QStringLiteral("is-paused")});
+    if (!output) {
+        return std::nullopt;
+    }
+    const QByteArray answer = output->trimmed();
+    if (answer == "true") {
+        return true;
+    }
+    if (answer == "false") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+SessionDesktopFocus::SessionDesktopFocus(std::function<QDBusConnection()> bus,
+                                         std::function<std::optional<bool>()> gnome,
+                                         ProgramOutput run)
+    : m_bus(std::move(bus))
+    , m_gnome(std::move(gnome))
+    , m_run(std::move(run)) {}
+
+DoNotDisturbState SessionDesktopFocus::read() {
+    const std::optional<bool> gnome = m_gnome ? m_gnome() : std::nullopt;
+    std::optional<bool> inhibited;
+    QString serverName;
+    const QDBusConnection bus = m_bus ? m_bus() : QDBusConnection(QString());
+    if (bus.isConnected()) {
+        const QDBusMessage property =
+            ask(bus, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                {notificationService, QStringLiteral("Inhibited")});
+        if (property.type() == QDBusMessage::ReplyMessage && !property.arguments().isEmpty()) {
+            const QVariant value =
+                property.arguments().constFirst().value<QDBusVariant>().variant();
+            if (value.metaType().id() == QMetaType::Bool) {
+                inhibited = value.toBool();
+            }
+        }
+        const QDBusMessage information =
+            ask(bus, notificationService, QStringLiteral("GetServerInformation"), {});
+        if (information.type() == QDBusMessage::ReplyMessage &&
+            !information.arguments().isEmpty()) {
+            serverName = information.arguments().constFirst().toString();
+        }
+    }
+    return combineDoNotDisturb(gnome, inhibited, dunstPaused(serverName, m_run));
+}
+
+ProgramOutput SessionDesktopFocus::processOutput() {
+    return [](const QString& program, const QStringList& arguments) -> std::optional<QByteArray> {
+        QProcess process;
+        process.start(program, arguments, QIODevice::ReadOnly);
+        if (!process.waitForStarted(programTimeout)) {
+            return std::nullopt;
+        }
+        if (!process.waitForFinished(programTimeout)) {
+            process.kill();
+            process.waitForFinished(programTimeout);
+            return std::nullopt;
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return process.readAllStandardOutput();
+    };
+}
+
+std::shared_ptr<DesktopFocus> DesktopFocus::system() {
+    // GNOME's switch comes from the session's Focus centre, which follows it on the interface
+    // thread. The bus is looked up at each reading: no connection is held past the application.
+    return std::make_shared<SessionDesktopFocus>(
+        [] { return QDBusConnection::sessionBus(); },
+        FreedesktopFocusStatusCenter::session().gnomeReader(),
+        SessionDesktopFocus::processOutput());
+}
+
+} // namespace orvel

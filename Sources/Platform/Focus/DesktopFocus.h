@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+// Where a desktop keeps its do-not-disturb switch.
+enum class DoNotDisturbSource {
+    // GNOME's notification settings (banners held back).
+    gnome,
+    // The notification service's Inhibited property.
+    notificationService,
+    // dunst's paused state.
+    dunst,
+};
+
+// The desktop's do-not-disturb state as one reading: which switch told it, and whether it is on.
+// No source: nothing on this desktop tells the state.
+struct DoNotDisturbState {
+    std::optional<DoNotDisturbSource> source;
+    bool isOn = false;
+
+    friend bool operator==(const DoNotDisturbState&, const DoNotDisturbState&) = default;
+};
+
+// The switches' answers combined: any switch that is on makes do-not-disturb on (the first such
+// one, in GNOME, notification service, dunst order, is named); otherwise the first that answered
+// is named with do-not-disturb off.
+[[nodiscard]] DoNotDisturbState combineDoNotDisturb(std::optional<bool> gnome,
+                                                    std::optional<bool> inhibited,
+                                                    std::optional<bool> dunstPaused);
+
+// The desktop's do-not-disturb state. A reading may wait on the session bus or on a short-lived
+// program, so it is taken off the interface thread; it may be taken from any thread.
+class DesktopFocus {
+public:
+    virtual ~DesktopFocus() = default;
+    [[nodiscard]] virtual DoNotDisturbState read() = 0;
+
+    // The session's, over the session's Focus centre (made here on first use, so the first call
+    // is on the interface thread).
+    [[nodiscard]] static std::shared_ptr<DesktopFocus> system();
+};
+
+// Runs a program with arguments and hands back what it wrote to its standard output; none when it
+// could not start, did not finish within a short wait or failed.
+using ProgramOutput =
+    std::function<std::optional<QByteArray>(const QString& program, const QStringList& arguments)>;
+
+// dunst's paused state through "dunstctl is-paused", asked only while dunst is the notification
+// service (`serverName` is the service's name as it gives it; empty when none runs), so that no
+// other service is woken or started by the question.
+[[nodiscard]] std::optional<bool> dunstPaused(const QString& serverName, const ProgramOutput& run);
+
+// The session's switches: GNOME's (as the session's Focus centre last saw it), the notification
+// service's Inhibited property and its name asked on the bus `bus` gives (at each reading) without
+// starting a service, and dunst's paused state through `run`.
+class SessionDesktopFocus final : public DesktopFocus {
+public:
+    SessionDesktopFocus(std::function<QDBusConnection()> bus,
+                        std::function<std::optional<bool>()> gnome, ProgramOutput run);
+
+    [[nodiscard]] DoNotDisturbState read() override;
+
+    // A program run with QProcess, waiting at most two seconds.
+    [[nodiscard]] static ProgramOutput processOutput();
+
+private:
+    std::function<QDBusConnection()> m_bus;
+    std::function<std::optional<bool>()> m_gnome;
+    ProgramOutput m_run;
+};
+
+} // namespace orvel
