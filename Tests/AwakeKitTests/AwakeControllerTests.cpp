@@ -49,7 +49,7 @@ protected:
     InProcessPowerAssertionCenter center;
     InProcessRunningApplications applications;
     AwakeController controller{scheduler, [this] { return now(); }, powerAssertionFactory(center),
-                               &applications};
+                               applications};
 };
 
 } // namespace
@@ -269,7 +269,7 @@ TEST_F(AwakeControllerTest, ObserversHearOncePerChangeAndNotOfAnIdleStop) {
 TEST_F(AwakeControllerTest, ADestroyedControllerLeavesItsAssertionsToGiveThemselvesBack) {
     {
         AwakeController temporary(
-            scheduler, [this] { return now(); }, powerAssertionFactory(center), &applications);
+            scheduler, [this] { return now(); }, powerAssertionFactory(center), applications);
         temporary.start(AwakeSessionKind::duration(60), {true, true, false}, u"x"_s);
         EXPECT_EQ(center.held().size(), 3);
     }
