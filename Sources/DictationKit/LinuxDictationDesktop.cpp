@@ -9,16 +9,18 @@
 namespace orvel {
 
 LinuxDictationDesktop::LinuxDictationDesktop(Accessibility& accessibility,
-                                             RunningApplications& applications)
+                                             RunningApplications& applications,
+                                             QByteArray displayName)
     : m_accessibility(accessibility)
-    , m_applications(applications) {}
+    , m_applications(applications)
+    , m_displayName(std::move(displayName)) {}
 
 bool LinuxDictationDesktop::isAccessibilityTrusted() {
     return AccessibilityTrust::isTrusted(m_accessibility);
 }
 
 std::optional<QString> LinuxDictationDesktop::frontmostBundleIdentifier() {
-    const auto window = desktopapplications::activeX11Window();
+    const auto window = desktopapplications::activeX11Window(m_displayName);
     if (!window) {
         return std::nullopt;
     }
@@ -30,7 +32,7 @@ std::optional<QString> LinuxDictationDesktop::frontmostBundleIdentifier() {
 
 std::optional<quint64> LinuxDictationDesktop::frontmostWindow() {
     // The window the user is typing in; not the notch, when it has the keyboard.
-    const x11windows::DisplayConnection display({});
+    const x11windows::DisplayConnection display(m_displayName);
     if (!display.isUsable()) {
         return std::nullopt;
     }

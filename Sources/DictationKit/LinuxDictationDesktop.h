@@ -3,18 +3,22 @@
 #include "DictationKit/DictationDesktop.h"
 #include "Platform/Workspace/DesktopApplications.h"
 
+#include <QByteArray>
+
 namespace orvel {
 
 class Accessibility;
 class RunningApplications;
 
-// The X11 desktop on $DISPLAY: the microphone is always allowed (the desktop has no per-
-// application grant), trust is the accessibility service's, the application in front is the one
-// the active window belongs to (by its hints, else its process, against the desktop entries), and
-// keys go through XTEST. `accessibility` and `applications` outlive the desktop.
+// The X11 desktop on the display `displayName` ($DISPLAY when empty): the microphone is always
+// allowed (the desktop has no per- application grant), trust is the accessibility service's, the
+// application in front is the one the active window belongs to (by its hints, else its process,
+// against the desktop entries), and keys go through XTEST. `accessibility` and `applications`
+// outlive the desktop.
 class LinuxDictationDesktop final : public DictationDesktop {
 public:
-    LinuxDictationDesktop(Accessibility& accessibility, RunningApplications& applications);
+    LinuxDictationDesktop(Accessibility& accessibility, RunningApplications& applications,
+                          QByteArray displayName = {});
 
     [[nodiscard]] bool isMicrophoneAllowed() override { return true; }
     [[nodiscard]] bool isAccessibilityTrusted() override;
@@ -26,6 +30,7 @@ public:
 private:
     Accessibility& m_accessibility;
     RunningApplications& m_applications;
+    QByteArray m_displayName;
     desktopapplications::InstalledApplicationIndex m_installed;
 };
 

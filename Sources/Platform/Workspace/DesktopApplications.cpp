@@ -187,8 +187,8 @@ InstalledApplicationIndex::installed(const desktopentries::XdgDirectories& direc
     return m_installed;
 }
 
-std::optional<applicationidentity::Window> activeX11Window() {
-    const x11windows::DisplayConnection display({});
+std::optional<applicationidentity::Window> activeX11Window(const QByteArray& displayName) {
+    const x11windows::DisplayConnection display(displayName);
     if (!display.isUsable()) {
         return std::nullopt;
     }

@@ -50,8 +50,9 @@ applicationOfWindow(const QList<applicationidentity::Application>& applications,
                     const applicationidentity::Window& window, const QString& procRoot,
                     const QString& searchPath);
 
-// The active window of the display on $DISPLAY, with its application hints and process; none
-// without a display or an active window.
-[[nodiscard]] std::optional<applicationidentity::Window> activeX11Window();
+// The active window of the display `displayName` ($DISPLAY when empty), with its application
+// hints and process; none without a display or an active window.
+[[nodiscard]] std::optional<applicationidentity::Window>
+activeX11Window(const QByteArray& displayName = {});
 
 } // namespace orvel::desktopapplications
