@@ -62,7 +62,7 @@ TEST_F(AwakeControllerTest, AStartHoldsTheRequiredKindsInRawValueOrderUnderTheFo
             asked.push_back(kind);
             return powerAssertionFactory(center)(kind, name);
         },
-        &applications);
+        applications);
     recording.start(AwakeSessionKind::indefinite(), {true, true, true}, u"süresiz"_s);
     EXPECT_EQ(asked, (std::vector<K>{K::diskIdle, K::displaySleep, K::lidClosed, K::systemSleep}));
     for (const auto& assertion : center.created()) {
