@@ -2,7 +2,6 @@
 
 #include "Platform/Workspace/RunningApplications.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
@@ -22,14 +21,13 @@ struct AwakeController::Snapshot {
 };
 
 AwakeController::AwakeController(Scheduler& scheduler, std::function<Date()> now,
-                                 AssertionFactory makeAssertion, RunningApplications* applications,
+                                 AssertionFactory makeAssertion, RunningApplications& applications,
                                  QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
-    , m_now(now ? std::move(now)
-                : [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); })
-    , m_makeAssertion(makeAssertion ? std::move(makeAssertion) : powerAssertionFactory())
-    , m_applications(applications != nullptr ? *applications : RunningApplications::shared()) {}
+    , m_now(std::move(now))
+    , m_makeAssertion(std::move(makeAssertion))
+    , m_applications(applications) {}
 
 AwakeController::~AwakeController() = default;
 

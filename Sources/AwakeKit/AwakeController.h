@@ -26,12 +26,10 @@ class AwakeController final : public QObject {
     Q_OBJECT
 
 public:
-    // Empty `now` reads the system clock; an empty factory holds the desktop's assertions; null
-    // `applications` watches the desktop's running applications.
-    explicit AwakeController(Scheduler& scheduler, std::function<Date()> now = {},
-                             AssertionFactory makeAssertion = {},
-                             RunningApplications* applications = nullptr,
-                             QObject* parent = nullptr);
+    // `makeAssertion` holds the assertions a session needs; `applications` (which outlives the
+    // controller) tells when an application a session is bound to quits.
+    AwakeController(Scheduler& scheduler, std::function<Date()> now, AssertionFactory makeAssertion,
+                    RunningApplications& applications, QObject* parent = nullptr);
     // Leaves the held assertions to give themselves back; the watches end with the controller.
     ~AwakeController() override;
 

@@ -3,8 +3,6 @@
 #include "AwakeKit/AwakeController.h"
 #include "OrvelCore/Usage.h"
 
-#include <QDateTime>
-
 namespace orvel {
 
 EnvironmentNeeds environmentNeeds(const QList<AwakeTrigger>& triggers) {
@@ -35,9 +33,7 @@ AwakeTriggerCoordinator::AwakeTriggerCoordinator(AwakeController& controller,
     : QObject(parent)
     , m_controller(controller)
     , m_reader(std::move(reader))
-    , m_now(now ? std::move(now) : std::function<Date()>([] {
-        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-    })) {}
+    , m_now(std::move(now)) {}
 
 AwakeTriggerCoordinator::~AwakeTriggerCoordinator() {
     // A session a trigger started stays with the controller: only stop() ends it.

@@ -30,10 +30,10 @@ class AwakeTriggerCoordinator final : public QObject {
     Q_OBJECT
 
 public:
-    // Owns the reader. Empty `now` reads the system clock.
+    // Owns the reader; `now` is the clock a trigger's time of day is read on.
     AwakeTriggerCoordinator(AwakeController& controller,
                             std::unique_ptr<TriggerEnvironmentReader> reader,
-                            std::function<Date()> now = {}, QObject* parent = nullptr);
+                            std::function<Date()> now, QObject* parent = nullptr);
     ~AwakeTriggerCoordinator() override;
 
     [[nodiscard]] const QList<AwakeTrigger>& triggers() const { return m_triggers; }

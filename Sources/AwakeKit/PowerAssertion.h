@@ -28,8 +28,7 @@ class PowerAssertion final : public AssertionHolding {
 public:
     // The held assertion, or null when the system refuses it. `name` is used as it stands.
     [[nodiscard]] static std::unique_ptr<PowerAssertion>
-    create(PowerAssertionKind kind, const QString& name,
-           PowerAssertionCenter& center = PowerAssertionCenter::shared());
+    create(PowerAssertionKind kind, const QString& name, PowerAssertionCenter& center);
     ~PowerAssertion() override;
     PowerAssertion(const PowerAssertion&) = delete;
     PowerAssertion& operator=(const PowerAssertion&) = delete;

@@ -4,7 +4,6 @@
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/Screens/RandRDisplays.h"
 #include "Platform/SystemStats/ProcessorStats.h"
-#include "Platform/Workspace/ApplicationIdentity.h"
 
 #include <QHash>
 #include <QObject>
@@ -22,48 +21,6 @@ class BluetoothDevices;
 class ScreenLockObservation;
 class ScreenLockSource;
 class WifiNetworkSource;
-
-// One running application the desktop has an entry for.
-struct RunningDesktopApplication {
-    QString name;
-    // The desktop entry id.
-    QString bundle;
-
-    friend bool operator==(const RunningDesktopApplication&,
-                           const RunningDesktopApplication&) = default;
-};
-
-// The running applications that have a desktop entry shown in menus and a name, once each, in
-// the order their first process appears under /proc. May block briefly (reads /proc and the
-// desktop entries); callable from any thread.
-[[nodiscard]] QList<RunningDesktopApplication> runningApplicationsForSessions();
-
-namespace triggerprobe {
-
-// Every application the XDG folders hold an entry for (the first folder that has an id wins),
-// and the names of those shown in menus by entry id.
-struct InstalledApplications {
-    QList<applicationidentity::Application> applications;
-    QHash<QString, QString> names;
-};
-[[nodiscard]] InstalledApplications
-installedApplications(const desktopentries::XdgDirectories& directories);
-
-// The entry ids of the installed applications that run, each once, in the order their first
-// process (or window) appears: a window naming the application, the process's sandbox or launch
-// scope, or else its whole command line identifies it, never the interpreter it runs in.
-[[nodiscard]] QStringList
-runningApplicationIDs(const QList<applicationidentity::Application>& applications,
-                      const QString& procRoot, const QString& searchPath,
-                      const QList<applicationidentity::Window>& windows);
-
-// The application `window` belongs to: the one its hints name, else the one its process is.
-[[nodiscard]] std::optional<QString>
-applicationOfWindow(const QList<applicationidentity::Application>& applications,
-                    const applicationidentity::Window& window, const QString& procRoot,
-                    const QString& searchPath);
-
-} // namespace triggerprobe
 
 // Where each field of the system sample comes from. Every reader may be called on any thread;
 // an empty one gives its neutral value.

@@ -1,7 +1,6 @@
 #include "DictationKit/DictationEngine.h"
 
-#include "AXKit/AccessibilityTrust.h"
-#include "AXKit/KeystrokeSender.h"
+#include "DictationKit/DictationDesktop.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "Platform/AudioDevices/MicrophoneCapture.h"
@@ -27,11 +26,7 @@ QString canonicalLocale(const QString& identifier) {
 DictationEngine::DictationEngine(Services services, Scheduler& scheduler, QString locale,
                                  QObject* parent)
     : QObject(parent)
-    , m_services(std::move(services))
-    , m_recognizer(m_services.recognizer != nullptr ? *m_services.recognizer
-                                                    : SpeechRecognizer::system())
-    , m_microphone(m_services.microphone != nullptr ? *m_services.microphone
-                                                    : MicrophoneCapture::system())
+    , m_services(services)
     , m_scheduler(scheduler)
     , m_locale(locale.isEmpty() ? Locale::orvelInterfaceLocalization() : std::move(locale)) {}
 
@@ -74,13 +69,13 @@ bool DictationEngine::supports(const QStringList& supported, const QString& iden
 }
 
 bool DictationEngine::requestMicrophoneAccess() const {
-    return !m_services.microphoneAccess || m_services.microphoneAccess();
+    return m_services.desktop.isMicrophoneAllowed();
 }
 
 void DictationEngine::isSupported(std::function<void(bool)> reply) {
     QPointer<DictationEngine> guard(this);
     const QString locale = m_locale;
-    m_recognizer.supportedLocales(
+    m_services.recognizer.supportedLocales(
         [guard, locale, reply = std::move(reply)](const QStringList& supported) {
             if (guard && reply) {
                 reply(supports(supported, locale));
@@ -98,7 +93,7 @@ void DictationEngine::start(std::function<void()> done) {
         return;
     }
     const std::uint64_t generation = ++m_generation;
-    m_startWindow = m_services.frontmostWindow ? m_services.frontmostWindow() : std::nullopt;
+    m_startWindow = m_services.desktop.frontmostWindow();
     setState(DictationState::preparing());
     setTranscript({});
     if (!requestMicrophoneAccess()) {
@@ -108,7 +103,7 @@ void DictationEngine::start(std::function<void()> done) {
     }
     const QString locale = m_locale;
     QPointer<DictationEngine> guard(this);
-    m_recognizer.supportedLocales(
+    m_services.recognizer.supportedLocales(
         [guard, generation, locale, done = std::move(done)](const QStringList& supported) {
             if (guard) {
                 guard->continueWithLocales(generation, locale, supported, done);
@@ -129,8 +124,8 @@ void DictationEngine::continueWithLocales(std::uint64_t generation, const QStrin
         return;
     }
     QPointer<DictationEngine> guard(this);
-    m_recognizer.installAssets(locale, [guard, generation, locale, done = std::move(done)](
-                                           const std::optional<QString>& failure) {
+    m_services.recognizer.installAssets(locale, [guard, generation, locale, done = std::move(done)](
+                                                    const std::optional<QString>& failure) {
         if (!guard) {
             return;
         }
@@ -165,14 +160,14 @@ void DictationEngine::beginRecognition(std::uint64_t generation, const QString& 
             guard->recognitionBroke(generation, failure);
         }
     };
-    auto analysis = m_recognizer.analyze(locale, std::move(callbacks));
+    auto analysis = m_services.recognizer.analyze(locale, std::move(callbacks));
     if (!analysis) {
         failStart(analysis.error(), done);
         return;
     }
     m_analysis = std::move(*analysis);
 
-    const SpeechAudioFormat format = m_recognizer.audioFormat();
+    const SpeechAudioFormat format = m_services.recognizer.audioFormat();
     SpeechAnalysis* feed = m_analysis.get();
     // Handed to the interface thread only while the engine lives.
     const BackgroundTicket ticket = m_background.ticket();
@@ -191,8 +186,8 @@ void DictationEngine::beginRecognition(std::uint64_t generation, const QString& 
     microphone.interrupted = [this, ticket, generation](const QString& failure) {
         ticket.deliver([this, generation, failure] { recognitionBroke(generation, failure); });
     };
-    m_recording = m_microphone.record(MicrophoneFormat{format.sampleRate, format.channelCount},
-                                      std::move(microphone));
+    m_recording = m_services.microphone.record(
+        MicrophoneFormat{format.sampleRate, format.channelCount}, std::move(microphone));
 }
 
 void DictationEngine::microphoneStarted(std::uint64_t generation,
@@ -298,24 +293,18 @@ DictationSink DictationEngine::deliver(const QString& text) {
     if (text.isEmpty()) {
         return DictationSink::pasteboard();
     }
-    if (m_services.pasteboard != nullptr) {
-        PasteboardContents contents;
-        const QByteArray utf8 = text.toUtf8();
-        contents.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
-        contents.set(QStringLiteral("text/plain"), utf8);
-        m_services.pasteboard->write(contents);
-    }
-    const bool trusted = m_services.isAccessibilityTrusted ? m_services.isAccessibilityTrusted()
-                                                           : AccessibilityTrust::isTrusted();
-    const std::optional<QString> front = m_services.frontmostBundleIdentifier
-                                             ? m_services.frontmostBundleIdentifier()
-                                             : std::nullopt;
+    PasteboardContents contents;
+    const QByteArray utf8 = text.toUtf8();
+    contents.set(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    contents.set(QStringLiteral("text/plain"), utf8);
+    m_services.pasteboard.write(contents);
+    DictationDesktop& desktop = m_services.desktop;
+    const bool trusted = desktop.isAccessibilityTrusted();
+    const std::optional<QString> front = desktop.frontmostBundleIdentifier();
     if (trusted && m_startWindow) {
         // The window the user dictated for, even when another one is in front now or its
         // program has no desktop entry.
-        const bool sent = m_services.sendKeystrokeToWindow
-                              ? m_services.sendKeystrokeToWindow(Keystroke::paste, *m_startWindow)
-                              : KeystrokeSender::sendToWindow(Keystroke::paste, *m_startWindow);
+        const bool sent = desktop.sendKeystrokeToWindow(Keystroke::paste, *m_startWindow);
         return sent ? DictationSink::activeField(front.value_or(QString()))
                     : DictationSink::pasteboard();
     }
@@ -323,9 +312,7 @@ DictationSink DictationEngine::deliver(const QString& text) {
     if (sink.kind != DictationSink::Kind::activeField) {
         return sink;
     }
-    const bool sent = m_services.sendKeystroke
-                          ? m_services.sendKeystroke(Keystroke::paste, sink.bundleIdentifier)
-                          : KeystrokeSender::send(Keystroke::paste, sink.bundleIdentifier);
+    const bool sent = desktop.sendKeystroke(Keystroke::paste, sink.bundleIdentifier);
     // A paste that never reached the application leaves the text only on the clipboard, and
     // that is what the user is told.
     return sent ? sink : DictationSink::pasteboard();

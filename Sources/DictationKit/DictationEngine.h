@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AXKit/Keystroke.h"
 #include "DictationKit/DictationTypes.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
@@ -15,6 +14,7 @@
 
 namespace orvel {
 
+class DictationDesktop;
 class MicrophoneCapture;
 class MicrophoneRecording;
 class Pasteboard;
@@ -38,25 +38,13 @@ public:
     // stands.
     static constexpr TimeInterval finishTimeout = 5;
 
+    // What a dictation runs on; each outlives the engine. The text is delivered through the
+    // clipboard and, where the desktop allows, typed into the window the user dictated for.
     struct Services {
-        // The desktop's when null.
-        SpeechRecognizer* recognizer = nullptr;
-        MicrophoneCapture* microphone = nullptr;
-        // Whether the microphone may be used; granted when empty (the desktop has no per-
-        // application grant).
-        std::function<bool()> microphoneAccess;
-        // Delivery: the clipboard (nothing is copied when null), whether synthetic keys can be
-        // sent (AccessibilityTrust when empty), the application in front (none when empty) and
-        // sending a key to it (KeystrokeSender when empty).
-        Pasteboard* pasteboard = nullptr;
-        std::function<bool()> isAccessibilityTrusted;
-        std::function<std::optional<QString>()> frontmostBundleIdentifier;
-        std::function<bool(const Keystroke&, const QString& bundleIdentifier)> sendKeystroke;
-        // The window the user is in (its X11 id), asked as a dictation starts, and sending a key
-        // to that window itself (KeystrokeSender when empty). A remembered window is pasted
-        // into whatever program owns it; without one the application in front is.
-        std::function<std::optional<quint64>()> frontmostWindow;
-        std::function<bool(const Keystroke&, quint64 window)> sendKeystrokeToWindow;
+        SpeechRecognizer& recognizer;
+        MicrophoneCapture& microphone;
+        Pasteboard& pasteboard;
+        DictationDesktop& desktop;
     };
 
     // `locale` empty: the interface language.
@@ -112,8 +100,6 @@ private:
     void release();
 
     Services m_services;
-    SpeechRecognizer& m_recognizer;
-    MicrophoneCapture& m_microphone;
     Scheduler& m_scheduler;
     DictationState m_state = DictationState::idle();
     DictationTranscript m_transcript;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DirarIvezuzIri/DeletionOperations.h"
-#include "DirarIvezuzIri/RunningApplications.h"
+#include "DirarIvezuzIri/ProcessApplications.h"
 
 #include <functional>
 

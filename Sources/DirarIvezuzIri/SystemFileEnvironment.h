@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DirarIvezuzIri/FileEnvironment.h"
-#include "DirarIvezuzIri/RunningApplications.h"
+#include "DirarIvezuzIri/ProcessApplications.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +35,7 @@ public:
         // The calling process (never a holder) and the user whose rights count.
         qint64 ownProcessID = currentProcessID();
         std::uint32_t user = currentUser();
-        RunningApplicationLookup runningApplication;
+        ProcessApplicationLookup runningApplication;
         QStringList protectedRoots = protectedRootsOf(currentUser());
         QStringList exemptRoots = defaultExemptRoots();
     };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DirarIvezuzIri/FileEnvironment.h"
-#include "DirarIvezuzIri/RunningApplications.h"
+#include "DirarIvezuzIri/ProcessApplications.h"
 
 #include <QString>
 #include <QUrl>
@@ -16,7 +16,7 @@ struct SystemProcessProbe {
         QString processRoot = QStringLiteral("/proc");
         // The calling process, never listed.
         qint64 ownProcessID = 0;
-        RunningApplicationLookup runningApplication;
+        ProcessApplicationLookup runningApplication;
     };
 
     // The processes, in process-table order, whose current folder is the path itself or that

@@ -8,8 +8,8 @@
 
 namespace orvel {
 
-RunningApplicationLookup desktopApplicationLookup(QByteArray displayName) {
-    return [displayName](std::int32_t pid) -> std::optional<RunningApplication> {
+ProcessApplicationLookup desktopApplicationLookup(QByteArray displayName) {
+    return [displayName](std::int32_t pid) -> std::optional<ProcessApplication> {
         int screenNumber = 0;
         const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
             xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber),
@@ -34,7 +34,7 @@ RunningApplicationLookup desktopApplicationLookup(QByteArray displayName) {
             if (x11windows::processID(connection.get(), window, *atoms) != pid) {
                 continue;
             }
-            RunningApplication application;
+            ProcessApplication application;
             if (const auto windowClass = x11windows::windowClass(connection.get(), window)) {
                 application.localizedName = windowClass->className;
             }

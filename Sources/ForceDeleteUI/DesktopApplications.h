@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DirarIvezuzIri/RunningApplications.h"
+#include "DirarIvezuzIri/ProcessApplications.h"
 
 #include <QByteArray>
 
@@ -10,6 +10,6 @@ namespace orvel {
 // window (_NET_CLIENT_LIST, _NET_WM_PID) is an application named by its window class. Each call
 // opens its own connection to the display, so the lookup may be used from any thread; without a
 // display it finds none. An empty display name means $DISPLAY.
-[[nodiscard]] RunningApplicationLookup desktopApplicationLookup(QByteArray displayName = {});
+[[nodiscard]] ProcessApplicationLookup desktopApplicationLookup(QByteArray displayName = {});
 
 } // namespace orvel

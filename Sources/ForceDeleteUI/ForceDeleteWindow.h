@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DirarIvezuzIri/RunningApplications.h"
+#include "DirarIvezuzIri/ProcessApplications.h"
 #include "SubsystemSeams/ForceDeleteSeam.h"
 
 #include <QObject>

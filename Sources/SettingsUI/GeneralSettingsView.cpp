@@ -1,7 +1,6 @@
 #include "SettingsUI/GeneralSettingsView.h"
 
 #include "OrvelBase/Localization.h"
-#include "SettingsUI/AppRelaunch.h"
 #include "SettingsUI/SettingsBinding.h"
 
 #include <QComboBox>
@@ -19,8 +18,7 @@ GeneralSettingsView::GeneralSettingsView(SettingsStore& store, UserDefaults& sta
     : SettingsPage(parent)
     , m_store(store)
     , m_standardDefaults(standardDefaults)
-    , m_relaunch(relaunch ? std::move(relaunch)
-                          : std::function<void()>([] { AppRelaunch::now(); })) {
+    , m_relaunch(std::move(relaunch)) {
     addMenuBarSection();
     addLanguageSection();
     addStartUpSection();

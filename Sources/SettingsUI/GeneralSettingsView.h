@@ -21,10 +21,10 @@ class UserDefaults;
 class GeneralSettingsView final : public SettingsPage {
     Q_OBJECT
 public:
-    // `relaunch` restarts the application (AppRelaunch::now when empty). `store` and
+    // `relaunch` restarts the application (the application passes AppRelaunch::now). `store` and
     // `standardDefaults` outlive the view.
     GeneralSettingsView(SettingsStore& store, UserDefaults& standardDefaults,
-                        std::function<void()> relaunch = {}, QWidget* parent = nullptr);
+                        std::function<void()> relaunch, QWidget* parent = nullptr);
 
     [[nodiscard]] QComboBox* languagePicker() const { return m_languagePicker; }
     // The language the picker shows.

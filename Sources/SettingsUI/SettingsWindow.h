@@ -18,7 +18,7 @@ struct SettingsTabContext {
     const SettingsWindowContent& content;
     // Where the interface language's override is written.
     UserDefaults& standardDefaults;
-    // Restarts the application (AppRelaunch::now when empty).
+    // Restarts the application.
     std::function<void()> relaunch;
 };
 
@@ -41,7 +41,7 @@ public:
     static constexpr QSize minimumWindowSize{760, 500};
 
     SettingsWindow(const SettingsWindowContent& content, UserDefaults& standardDefaults,
-                   std::function<void()> relaunch = {}, QWidget* parent = nullptr);
+                   std::function<void()> relaunch, QWidget* parent = nullptr);
 
     // The page of the tab titled `title`; null when there is none.
     [[nodiscard]] QWidget* page(const QString& title) const;

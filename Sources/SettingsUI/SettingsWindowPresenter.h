@@ -19,9 +19,8 @@ class UserDefaults;
 class SettingsWindowPresenter final : public SettingsWindowSeam {
 public:
     // `standardDefaults` (where the language override goes) outlives the presenter. `relaunch`
-    // restarts the application (AppRelaunch::now when empty).
-    explicit SettingsWindowPresenter(UserDefaults& standardDefaults,
-                                     std::function<void()> relaunch = {});
+    // restarts the application (the application passes AppRelaunch::now).
+    SettingsWindowPresenter(UserDefaults& standardDefaults, std::function<void()> relaunch);
     // Closes both windows.
     ~SettingsWindowPresenter() override;
     SettingsWindowPresenter(const SettingsWindowPresenter&) = delete;

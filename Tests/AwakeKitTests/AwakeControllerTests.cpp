@@ -49,7 +49,7 @@ protected:
     InProcessPowerAssertionCenter center;
     InProcessRunningApplications applications;
     AwakeController controller{scheduler, [this] { return now(); }, powerAssertionFactory(center),
-                               &applications};
+                               applications};
 };
 
 } // namespace
@@ -62,7 +62,7 @@ TEST_F(AwakeControllerTest, AStartHoldsTheRequiredKindsInRawValueOrderUnderTheFo
             asked.push_back(kind);
             return powerAssertionFactory(center)(kind, name);
         },
-        &applications);
+        applications);
     recording.start(AwakeSessionKind::indefinite(), {true, true, true}, u"süresiz"_s);
     EXPECT_EQ(asked, (std::vector<K>{K::diskIdle, K::displaySleep, K::lidClosed, K::systemSleep}));
     for (const auto& assertion : center.created()) {
@@ -269,7 +269,7 @@ TEST_F(AwakeControllerTest, ObserversHearOncePerChangeAndNotOfAnIdleStop) {
 TEST_F(AwakeControllerTest, ADestroyedControllerLeavesItsAssertionsToGiveThemselvesBack) {
     {
         AwakeController temporary(
-            scheduler, [this] { return now(); }, powerAssertionFactory(center), &applications);
+            scheduler, [this] { return now(); }, powerAssertionFactory(center), applications);
         temporary.start(AwakeSessionKind::duration(60), {true, true, false}, u"x"_s);
         EXPECT_EQ(center.held().size(), 3);
     }

@@ -60,7 +60,7 @@ protected:
     InProcessPowerAssertionCenter center;
     InProcessRunningApplications applications;
     AwakeController controller{scheduler, [this] { return now(); }, powerAssertionFactory(center),
-                               &applications};
+                               applications};
     TriggerEnvironment environment = neutralTriggerEnvironment();
     testsupport::UsageRecorder usage;
     std::unique_ptr<AwakeTriggerCoordinator> coordinator;

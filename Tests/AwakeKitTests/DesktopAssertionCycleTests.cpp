@@ -43,7 +43,9 @@ TEST(DesktopAssertionCycles, AThousandSessionsLeaveNoInhibitorOpen) {
     LinuxPowerAssertionCenter center(systemBus.connection(), sessionBus.connection());
     const int descriptorsBefore = openDescriptorCount();
     {
-        AwakeController controller(scheduler, {}, powerAssertionFactory(center), &applications);
+        AwakeController controller(
+            scheduler, [&] { return Date(scheduler.monotonicNow()); },
+            powerAssertionFactory(center), applications);
         controller.start(AwakeSessionKind::indefinite(), {true, true, true}, u"30 dakika"_s);
         ASSERT_TRUE(waitUntil([&] { return openInhibitors() == 2 && inhibitions().size() == 1; }));
         // Active once the answers are in.
@@ -88,7 +90,9 @@ TEST(DesktopAssertionCycles, OnlyWhatTheServicesGrantIsShownAndALateServiceIsAsk
     ManualScheduler scheduler;
     InProcessRunningApplications applications;
     LinuxPowerAssertionCenter center(systemBus.connection(), sessionBus.connection());
-    AwakeController controller(scheduler, {}, powerAssertionFactory(center), &applications);
+    AwakeController controller(
+        scheduler, [&] { return Date(scheduler.monotonicNow()); }, powerAssertionFactory(center),
+        applications);
     // logind refuses the system kind; no screen saver is on the session bus yet.
     controller.start(AwakeSessionKind::indefinite(), AwakeOptions::defaultValue(), u"x"_s);
     ASSERT_TRUE(waitUntil([&] { return center.unansweredCount() == 0; }));

@@ -1,5 +1,6 @@
 #include "DictationKit/DictationEngine.h"
 
+#include "DictationKit/InProcessDictationDesktop.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/InProcessMicrophoneCapture.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
@@ -27,27 +28,14 @@ protected:
     DictationEngineTest() {
         recognizer.setSupportedLocales({QStringLiteral("en-US"), QStringLiteral("tr-TR"), turkish});
         recognizer.setAudioFormat({16000, 1});
+        desktop.setFrontApplication(QStringLiteral("org.gnome.TextEditor"));
     }
 
     DictationEngine& engine() {
         if (!m_engine) {
-            DictationEngine::Services services;
-            services.recognizer = &recognizer;
-            services.microphone = &microphone;
-            services.microphoneAccess = [this] { return microphoneGranted; };
-            services.pasteboard = &pasteboard;
-            services.isAccessibilityTrusted = [this] { return trusted; };
-            services.frontmostBundleIdentifier = [this] { return front; };
-            services.sendKeystroke = [this](const Keystroke& keystroke, const QString& target) {
-                sentKeys.append({keystroke, target});
-                return keystrokeSent;
-            };
-            services.frontmostWindow = [this] { return frontWindow; };
-            services.sendKeystrokeToWindow = [this](const Keystroke& keystroke, quint64 window) {
-                sentToWindows.append({keystroke, window});
-                return keystrokeSent;
-            };
-            m_engine = std::make_unique<DictationEngine>(services, scheduler, turkish);
+            m_engine = std::make_unique<DictationEngine>(
+                DictationEngine::Services{recognizer, microphone, pasteboard, desktop}, scheduler,
+                turkish);
         }
         return *m_engine;
     }
@@ -76,14 +64,8 @@ protected:
     InProcessSpeechRecognizer recognizer{scheduler};
     InProcessMicrophoneCapture microphone;
     InProcessPasteboard pasteboard;
-    bool microphoneGranted = true;
-    bool trusted = true;
-    std::optional<QString> front = QStringLiteral("org.gnome.TextEditor");
-    bool keystrokeSent = true;
-    QList<std::pair<Keystroke, QString>> sentKeys;
-    // The window in front as a dictation starts; none unless a test names one.
-    std::optional<quint64> frontWindow;
-    QList<std::pair<Keystroke, quint64>> sentToWindows;
+    // An editor in front, no window named as a dictation starts, keystrokes arriving.
+    InProcessDictationDesktop desktop;
     int startsEnded = 0;
 
 private:
@@ -244,7 +226,7 @@ TEST_F(DictationEngineTest, AStartWhileListeningChangesNothing) {
 }
 
 TEST_F(DictationEngineTest, RefusedMicrophoneFailsBeforeAnythingIsAsked) {
-    microphoneGranted = false;
+    desktop.setMicrophoneAllowed(false);
     engine().start([this] { ++startsEnded; });
     settle();
     EXPECT_EQ(engine().state(), DictationState::unavailable(DictationFailure::microphoneDenied()));
@@ -375,9 +357,10 @@ TEST_F(DictationEngineTest, DestroyingTheEngineClosesWhatARunningDictationOpened
 TEST(DictationEngineOnThisDesktop, ReportsTheLanguageUnsupportedWithoutOpeningTheMicrophone) {
     ManualScheduler scheduler;
     InProcessMicrophoneCapture microphone;
-    DictationEngine::Services services;
-    services.microphone = &microphone;
-    DictationEngine engine(services, scheduler, QStringLiteral("tr"));
+    InProcessPasteboard pasteboard;
+    InProcessDictationDesktop desktop;
+    DictationEngine engine({SpeechRecognizer::system(), microphone, pasteboard, desktop}, scheduler,
+                           QStringLiteral("tr"));
     int ended = 0;
     engine.start([&] { ++ended; });
     scheduler.advance(0);
@@ -403,9 +386,10 @@ TEST(DictationEngineOnThisDesktop, TranscribesEnglishSpeechFromTheMicrophone) {
     ManualScheduler scheduler;
     InProcessMicrophoneCapture microphone;
     microphone.setStartsAtOnce(true);
-    DictationEngine::Services services;
-    services.microphone = &microphone;
-    DictationEngine engine(services, scheduler, QStringLiteral("en_US"));
+    InProcessPasteboard pasteboard;
+    InProcessDictationDesktop desktop;
+    DictationEngine engine({SpeechRecognizer::system(), microphone, pasteboard, desktop}, scheduler,
+                           QStringLiteral("en_US"));
     engine.start();
     scheduler.advance(0);
     ASSERT_TRUE(engine.state().isListening())
@@ -442,9 +426,9 @@ class Delivery : public DictationEngineTest, public testing::WithParamInterface<
 
 TEST_P(Delivery, PutsTheTextOnTheClipboardAndPastesItWhereItCan) {
     const DeliveryCase& c = GetParam();
-    trusted = c.trusted;
-    front = c.front;
-    keystrokeSent = c.keystrokeSent;
+    desktop.setTrusted(c.trusted);
+    desktop.setFrontApplication(c.front);
+    desktop.setKeystrokesArrive(c.keystrokeSent);
     EXPECT_EQ(engine().deliver(c.text), c.expected);
     if (c.written) {
         ASSERT_EQ(pasteboard.writes().size(), 1);
@@ -454,30 +438,30 @@ TEST_P(Delivery, PutsTheTextOnTheClipboardAndPastesItWhereItCan) {
         EXPECT_TRUE(pasteboard.writes().isEmpty());
     }
     if (c.keyTried) {
-        ASSERT_EQ(sentKeys.size(), 1);
-        EXPECT_EQ(sentKeys.front().first, Keystroke::paste);
-        EXPECT_EQ(sentKeys.front().second, *c.front);
+        ASSERT_EQ(desktop.sentKeys().size(), 1);
+        EXPECT_EQ(desktop.sentKeys().front().first, Keystroke::paste);
+        EXPECT_EQ(desktop.sentKeys().front().second, *c.front);
     } else {
-        EXPECT_TRUE(sentKeys.isEmpty());
+        EXPECT_TRUE(desktop.sentKeys().isEmpty());
     }
 }
 
 TEST_F(DictationEngineTest, TheTextGoesToTheWindowTheDictationStartedIn) {
     // A terminal window without a desktop entry of its own; by the stop the user is elsewhere.
-    frontWindow = 0x2a00007;
-    front = std::nullopt;
+    desktop.setFrontWindow(0x2a00007);
+    desktop.setFrontApplication(std::nullopt);
     startListening();
-    frontWindow = 0x3c00001;
-    front = QStringLiteral("org.gnome.TextEditor");
+    desktop.setFrontWindow(0x3c00001);
+    desktop.setFrontApplication(QStringLiteral("org.gnome.TextEditor"));
     stopAndWait();
 
     EXPECT_EQ(engine().deliver(QStringLiteral("ls -la")).kind, DictationSink::Kind::activeField);
-    ASSERT_EQ(sentToWindows.size(), 1);
-    EXPECT_EQ(sentToWindows.front(), (std::pair{Keystroke::paste, quint64(0x2a00007)}));
-    EXPECT_TRUE(sentKeys.isEmpty()) << "typed into the application in front instead";
+    ASSERT_EQ(desktop.sentToWindows().size(), 1);
+    EXPECT_EQ(desktop.sentToWindows().front(), (std::pair{Keystroke::paste, quint64(0x2a00007)}));
+    EXPECT_TRUE(desktop.sentKeys().isEmpty()) << "typed into the application in front instead";
 
     // A window that is gone leaves the text on the clipboard only.
-    keystrokeSent = false;
+    desktop.setKeystrokesArrive(false);
     EXPECT_EQ(engine().deliver(QStringLiteral("pwd")), DictationSink::pasteboard());
 }
 

@@ -204,11 +204,11 @@ TEST_F(SystemEnvironmentFixture, AHoldersApplicationNamesItAndMayHaveUnsavedWork
     testsupport::TestServices holder({QStringLiteral("hold=") + held});
     ASSERT_TRUE(holder.isReady());
     SystemFileEnvironment::Options options;
-    options.runningApplication = [&](std::int32_t pid) -> std::optional<RunningApplication> {
+    options.runningApplication = [&](std::int32_t pid) -> std::optional<ProcessApplication> {
         if (pid != holder.processID()) {
             return std::nullopt;
         }
-        return RunningApplication{QStringLiteral("Metin Düzenleyici"),
+        return ProcessApplication{QStringLiteral("Metin Düzenleyici"),
                                   QStringLiteral("org.example.Editor"), true};
     };
     const auto holders = SystemFileEnvironment(options).holdingProcesses(urlOf(held));

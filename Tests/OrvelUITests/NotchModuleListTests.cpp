@@ -66,7 +66,7 @@ protected:
     InProcessPowerAssertionCenter center;
     InProcessRunningApplications running;
     std::shared_ptr<AwakeController> keepAwake =
-        std::make_shared<AwakeController>(scheduler, now, powerAssertionFactory(center), &running);
+        std::make_shared<AwakeController>(scheduler, now, powerAssertionFactory(center), running);
     std::shared_ptr<SystemMetricsStore> metrics =
         std::make_shared<SystemMetricsStore>(MetricSources{}, scheduler);
 };

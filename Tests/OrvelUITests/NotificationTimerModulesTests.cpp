@@ -73,7 +73,7 @@ public:
     InProcessRunningApplications running;
     std::shared_ptr<AwakeController> awake = std::make_shared<AwakeController>(
         harness.scheduler, [this] { return harness.now(); }, powerAssertionFactory(center),
-        &running);
+        running);
     std::unique_ptr<NotchCoordinator> coordinator;
 };
 

@@ -57,7 +57,7 @@ protected:
 } // namespace
 
 TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
-    SettingsWindow window(content(), standardDefaults);
+    SettingsWindow window(content(), standardDefaults, [] {});
     QStringList titles;
     for (int index = 0; index < window.count(); ++index) {
         titles.append(window.tabText(index));
@@ -99,7 +99,7 @@ TEST_F(SettingsWindowTest, TheShortcutsTabFollowsTheFailuresWhileOpen) {
             followedBy = context;
             follower = std::move(onChange);
         };
-    auto window = std::make_unique<SettingsWindow>(withShortcuts, standardDefaults);
+    auto window = std::make_unique<SettingsWindow>(withShortcuts, standardDefaults, [] {});
     auto* shortcuts = qobject_cast<ShortcutSettingsView*>(window->widget(7));
     ASSERT_NE(shortcuts, nullptr);
     ASSERT_EQ(followedBy.data(), shortcuts);
@@ -172,7 +172,7 @@ TEST_F(SettingsWindowTest, AFinishedOnboardingClosesItsWindow) {
 
 TEST_F(SettingsWindowTest, AnOnboardingLeftOpenIsAbandonedWhenThePresenterGoes) {
     {
-        SettingsWindowPresenter shortLived(standardDefaults);
+        SettingsWindowPresenter shortLived(standardDefaults, [] {});
         shortLived.showOnboarding(onboarding());
         ASSERT_NE(shortLived.onboardingWindow(), nullptr);
     }

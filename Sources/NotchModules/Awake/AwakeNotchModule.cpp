@@ -24,18 +24,14 @@ const char* const module = "NotchModules";
 const QString cup = QStringLiteral("cup.and.saucer.fill");
 } // namespace
 
-AwakeNotchModule::AwakeNotchModule(
-    std::shared_ptr<AwakeController> controller, Scheduler& scheduler, std::function<Date()> now,
-    std::function<QList<RunningDesktopApplication>()> runningApplications, QObject* parent)
+AwakeNotchModule::AwakeNotchModule(std::shared_ptr<AwakeController> controller,
+                                   Scheduler& scheduler, std::function<Date()> now,
+                                   RunningApplications& runningApplications, QObject* parent)
     : NotchModule(true, parent)
     , m_controller(std::move(controller))
     , m_scheduler(scheduler)
-    , m_now(now ? std::move(now) : std::function<Date()>([] {
-        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-    }))
-    , m_runningApplications(runningApplications ? std::move(runningApplications)
-                                                : std::function<QList<RunningDesktopApplication>()>(
-                                                      &runningApplicationsForSessions))
+    , m_now(std::move(now))
+    , m_runningApplications(runningApplications)
     , m_displayName(localized(module, QStringLiteral("Uyanık tut")))
     , m_wasActive(m_controller->isActive()) {
     // The glyph, the wish for attention and the tool meta follow the controller whether or not
@@ -138,7 +134,8 @@ void AwakeNotchModule::activateTool(NotchController& controller) {
 
 QList<RunningDesktopApplication> AwakeNotchModule::runningApplications() const {
     QList<RunningDesktopApplication> applications;
-    for (const RunningDesktopApplication& application : m_runningApplications()) {
+    for (const RunningDesktopApplication& application :
+         m_runningApplications.desktopApplications()) {
         if (!application.bundle.isEmpty() && !application.name.isEmpty()) {
             applications.append(application);
         }

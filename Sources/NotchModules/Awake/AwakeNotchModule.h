@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AwakeKit/AwakeQuickDuration.h"
-#include "AwakeKit/SystemTriggerProbe.h"
 #include "NotchKit/NotchModule.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/AwakeSession.h"
+#include "Platform/Workspace/RunningApplications.h"
 
 #include <QList>
 
@@ -31,10 +31,10 @@ public:
     // How long an announcement stays before the module takes it back.
     static constexpr TimeInterval eventDuration = 2;
 
-    // Empty `now` reads the system clock; empty `runningApplications` lists the desktop's.
+    // `runningApplications` offers the applications a session may be bound to; it outlives the
+    // module.
     AwakeNotchModule(std::shared_ptr<AwakeController> controller, Scheduler& scheduler,
-                     std::function<Date()> now = {},
-                     std::function<QList<RunningDesktopApplication>()> runningApplications = {},
+                     std::function<Date()> now, RunningApplications& runningApplications,
                      QObject* parent = nullptr);
     ~AwakeNotchModule() override;
 
@@ -89,7 +89,7 @@ private:
     std::shared_ptr<AwakeController> m_controller;
     Scheduler& m_scheduler;
     std::function<Date()> m_now;
-    std::function<QList<RunningDesktopApplication>()> m_runningApplications;
+    RunningApplications& m_runningApplications;
     QString m_displayName;
     AwakeOptions m_defaultOptions = AwakeOptions::defaultValue();
     std::function<void(const AwakeOptions&)> m_onOptionsChanged = [](const AwakeOptions&) {};

@@ -5,12 +5,13 @@
 
 namespace orvel {
 
-NotchModuleFactory awakeModuleFactory() {
-    return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+NotchModuleFactory awakeModuleFactory(RunningApplications& applications) {
+    return [&applications](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
         if (!context.keepAwake) {
             return std::nullopt;
         }
-        auto* module = new AwakeNotchModule(context.keepAwake, context.scheduler, context.now);
+        auto* module =
+            new AwakeNotchModule(context.keepAwake, context.scheduler, context.now, applications);
         NotchModuleRegistration made = registration(std::unique_ptr<NotchModule>(module));
         made.hooks.connect = [module](const NotchHostCallbacks& callbacks) {
             module->setOnOptionsChanged(callbacks.onAwakeOptionsChanged);

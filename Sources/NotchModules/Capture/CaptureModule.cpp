@@ -11,7 +11,6 @@
 #include "OrvelDesign/Typography.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -77,12 +76,10 @@ CaptureModule::CaptureModule(Services services, Scheduler& scheduler, std::funct
     : NotchModule(true, parent)
     , m_pasteboard(std::move(services.pasteboard))
     , m_scheduler(scheduler)
-    , m_now(now ? std::move(now) : std::function<Date()>([] {
-        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-    }))
+    , m_now(std::move(now))
     , m_displayName(localized(module, QStringLiteral("Ekran görüntüsü")))
     , m_capturer(std::move(services.screenCapture))
-    , m_overlay(std::make_unique<CaptureOverlayController>(services.screens))
+    , m_overlay(std::make_unique<CaptureOverlayController>(&services.screens))
     , m_directory(defaultDirectory())
     , m_background(scheduler, std::move(services.background)) {}
 

@@ -38,20 +38,20 @@ public:
     // repaint.
     static constexpr TimeInterval overlaySettleDelay = 0.15;
 
+    // The desktop the module captures from and copies to; each is required, and `screens`
+    // outlives the module.
     struct Services {
-        // The desktop's clipboard; required.
         std::shared_ptr<Pasteboard> pasteboard;
-        // The desktop's pixels; the system's when null.
+        // The desktop's pixels.
         std::shared_ptr<ScreenCaptureService> screenCapture;
-        // The screens the overlay covers; the system's when null.
-        const ScreenList* screens = nullptr;
+        // The screens the overlay covers.
+        const ScreenList& screens;
         // Runs work off the interface thread (encoding and writing a capture); the process's
         // pool when empty.
         BackgroundExecutor background;
     };
 
-    // Empty `now` reads the system clock.
-    CaptureModule(Services services, Scheduler& scheduler, std::function<Date()> now = {},
+    CaptureModule(Services services, Scheduler& scheduler, std::function<Date()> now,
                   QObject* parent = nullptr);
     ~CaptureModule() override;
 

@@ -3,7 +3,6 @@
 #include "NotchModules/Capture/CaptureModule.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Settings.h"
-#include "Platform/Pasteboard/QtPasteboard.h"
 
 namespace orvel {
 
@@ -12,13 +11,12 @@ const char* const module = "NotchModules";
 }
 
 NotchModuleFactory captureModuleFactory(std::shared_ptr<Pasteboard> pasteboard,
-                                        std::shared_ptr<ScreenCaptureService> screenCapture) {
-    return [pasteboard,
-            screenCapture](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-        CaptureModule::Services services;
-        services.pasteboard = pasteboard ? pasteboard : std::make_shared<QtPasteboard>();
-        services.screenCapture = screenCapture;
-        auto* capture = new CaptureModule(std::move(services), context.scheduler, context.now);
+                                        std::shared_ptr<ScreenCaptureService> screenCapture,
+                                        const ScreenList& screens) {
+    return [pasteboard, screenCapture,
+            &screens](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+        auto* capture = new CaptureModule({pasteboard, screenCapture, screens, {}},
+                                          context.scheduler, context.now);
         capture->setOnCaptured([addToShelf = context.addToShelf](const QUrl& file) {
             if (addToShelf) {
                 addToShelf({file});

@@ -8,12 +8,14 @@ namespace orvel {
 
 class Pasteboard;
 class ScreenCaptureService;
+class ScreenList;
 
-// The screenshot module over the desktop's clipboard (or `pasteboard`) and screens (or
-// `screenCapture`); every file it saves goes to the shelf, and each settings pass sets the
-// capture folder (the module's default one when the settings name none).
+// The screenshot module over the desktop's clipboard, pixels and screens (`screens` outlives every
+// module made); every file it saves goes to the shelf, and each settings pass sets the capture
+// folder (the module's default one when the settings name none).
 [[nodiscard]] NotchModuleFactory
-captureModuleFactory(std::shared_ptr<Pasteboard> pasteboard = {},
-                     std::shared_ptr<ScreenCaptureService> screenCapture = {});
+captureModuleFactory(std::shared_ptr<Pasteboard> pasteboard,
+                     std::shared_ptr<ScreenCaptureService> screenCapture,
+                     const ScreenList& screens);
 
 } // namespace orvel

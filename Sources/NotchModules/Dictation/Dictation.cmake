@@ -4,4 +4,4 @@ target_sources(NotchModules PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DictationModule.h ${CMAKE_CURRENT_LIST_DIR}/DictationModule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DictationRegistration.h ${CMAKE_CURRENT_LIST_DIR}/DictationRegistration.cpp
 )
-target_link_libraries(NotchModules PUBLIC DictationKit AwakeKit PlatformAccessibility PlatformPasteboard)
+target_link_libraries(NotchModules PUBLIC DictationKit PlatformPasteboard)

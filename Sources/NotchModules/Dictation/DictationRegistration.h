@@ -1,19 +1,28 @@
 #pragma once
 
-#include "DictationKit/DictationEngine.h"
 #include "NotchModules/NotchModuleRegistration.h"
 
 #include <memory>
 
 namespace orvel {
 
+class DictationDesktop;
+class MicrophoneCapture;
 class Pasteboard;
+class SpeechRecognizer;
 
-// The dictation module over the desktop's services; `services` replaces any of them (a null or
-// empty field keeps the desktop's), `pasteboard` the desktop's clipboard. Each settings pass sets
-// the recognition language when the settings name one (the interface language otherwise).
-[[nodiscard]] NotchModuleFactory
-dictationModuleFactory(DictationEngine::Services services = {},
-                       std::shared_ptr<Pasteboard> pasteboard = {});
+// What the dictation module runs on: the desktop it asks and types into, the clipboard its text
+// goes to, the recogniser and the microphone. None may be null; the recogniser and the
+// microphone outlive every module made.
+struct DictationModuleServices {
+    std::shared_ptr<DictationDesktop> desktop;
+    std::shared_ptr<Pasteboard> pasteboard;
+    SpeechRecognizer& recognizer;
+    MicrophoneCapture& microphone;
+};
+
+// The dictation module over `services`. Each settings pass sets the recognition language when the
+// settings name one (the interface language otherwise).
+[[nodiscard]] NotchModuleFactory dictationModuleFactory(DictationModuleServices services);
 
 } // namespace orvel

@@ -3,8 +3,6 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 
-#include <QDateTime>
-
 #include <cmath>
 
 namespace orvel {
@@ -17,9 +15,7 @@ PowerWatcher::PowerWatcher(std::shared_ptr<PowerSources> sources, std::function<
                            QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
-    , m_now(now ? std::move(now) : std::function<Date()>([] {
-        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-    })) {}
+    , m_now(std::move(now)) {}
 
 PowerWatcher::~PowerWatcher() {
     stop();

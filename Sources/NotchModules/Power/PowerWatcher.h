@@ -35,9 +35,9 @@ public:
 
     static constexpr const char* activityID = "power.state";
 
-    // `sources` should follow the machine's power sources; empty `now` reads the system clock.
-    explicit PowerWatcher(std::shared_ptr<PowerSources> sources, std::function<Date()> now = {},
-                          QObject* parent = nullptr);
+    // `sources` should follow the machine's power sources; `now` dates the activities.
+    PowerWatcher(std::shared_ptr<PowerSources> sources, std::function<Date()> now,
+                 QObject* parent = nullptr);
     // Stops watching: no change reaches a watcher that is gone.
     ~PowerWatcher() override;
 

@@ -34,10 +34,6 @@ namespace {
 const char* const module = "NotchModules";
 const QString finishedEventID = QStringLiteral("timer.finished");
 
-Date wallClock() {
-    return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-}
-
 Date afterMinutes(Date start, std::int64_t minutes) {
     return start + static_cast<double>(minutes) * 60.0;
 }
@@ -195,7 +191,7 @@ TimerModule::TimerModule(Scheduler& scheduler, std::function<Date()> now, Calend
                          QObject* parent)
     : NotchModule(true, parent)
     , m_scheduler(scheduler)
-    , m_now(now ? std::move(now) : std::function<Date()>(wallClock))
+    , m_now(std::move(now))
     , m_calendar(std::move(calendar))
     , m_displayName(localized(module, QStringLiteral("Zamanlayıcı"))) {}
 

@@ -32,7 +32,7 @@ public:
     static constexpr double paneHeight = 250;
     static constexpr std::int64_t initialMinutes = 25;
 
-    // Empty `now` reads the system clock. `calendar` counts the days of the streak.
+    // `now` is the clock timers run on. `calendar` counts the days of the streak.
     TimerModule(Scheduler& scheduler, std::function<Date()> now, Calendar calendar,
                 QObject* parent = nullptr);
     ~TimerModule() override;

@@ -6,7 +6,6 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Typography.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -64,9 +63,7 @@ WeatherModule::WeatherModule(std::shared_ptr<LocationService> location,
     , m_location(std::move(location))
     , m_weather(std::move(weather))
     , m_scheduler(scheduler)
-    , m_now(now ? std::move(now) : std::function<Date()>([] {
-        return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
-    }))
+    , m_now(std::move(now))
     , m_displayName(localized(module, QStringLiteral("Hava durumu"))) {}
 
 WeatherModule::~WeatherModule() {

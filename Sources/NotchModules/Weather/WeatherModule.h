@@ -72,10 +72,10 @@ public:
     static constexpr TimeInterval eventDuration = 3;
     static constexpr int order = 20;
 
-    // Empty `now` reads the system clock.
+    // `now` dates the readings and tells when they are stale.
     WeatherModule(std::shared_ptr<LocationService> location,
                   std::shared_ptr<WeatherService> weather, Scheduler& scheduler,
-                  std::function<Date()> now = {}, QObject* parent = nullptr);
+                  std::function<Date()> now, QObject* parent = nullptr);
     // Cancels the loop; answers still on their way are dropped.
     ~WeatherModule() override;
 

@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModuleRegistration.h"
+#include "DictationKit/LinuxDictationDesktop.h"
 #include "NotchModules/Awake/AwakeRegistration.h"
 #include "NotchModules/Battery/BatteryRegistration.h"
 #include "NotchModules/Bluetooth/BluetoothRegistration.h"
@@ -21,7 +22,14 @@
 #include "NotchModules/Window/WindowRegistration.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelUI/Notch/NotchFaces.h"
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/AudioDevices/MicrophoneCapture.h"
 #include "Platform/CaptureDevices/CameraSettings.h"
+#include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/ScreenCapture/QtScreenCaptureService.h"
+#include "Platform/Screens/ScreenList.h"
+#include "Platform/StandIns/SpeechRecognizer.h"
+#include "Platform/Workspace/RunningApplications.h"
 #include "SystemMonitorUI/SystemMonitorModuleRegistration.h"
 
 namespace orvel {
@@ -33,7 +41,7 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     // "weather", "bluetooth", "systemhud", "capture", "window", "dictation", "menubar",
     // "notifications", "forcedelete". A factory answers null to leave its module out.
     std::vector<NotchModuleFactory> modules;
-    modules.push_back(awakeModuleFactory());
+    modules.push_back(awakeModuleFactory(RunningApplications::shared()));
     modules.push_back(batteryModuleFactory());
     modules.push_back(systemMonitorModuleFactory());
     modules.push_back(timerModuleFactory());
@@ -46,9 +54,15 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());
     modules.push_back(systemHUDModuleFactory());
-    modules.push_back(captureModuleFactory());
+    modules.push_back(captureModuleFactory(std::make_shared<QtPasteboard>(),
+                                           std::make_shared<QtScreenCaptureService>(),
+                                           ScreenList::system()));
     modules.push_back(windowModuleFactory());
-    modules.push_back(dictationModuleFactory());
+    modules.push_back(
+        dictationModuleFactory({std::make_shared<LinuxDictationDesktop>(
+                                    Accessibility::shared(), RunningApplications::shared()),
+                                std::make_shared<QtPasteboard>(), SpeechRecognizer::system(),
+                                MicrophoneCapture::system()}));
     modules.push_back(menuBarModuleFactory());
     modules.push_back(notificationsModuleFactory());
     modules.push_back(forceDeleteModuleFactory());

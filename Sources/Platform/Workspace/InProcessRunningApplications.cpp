@@ -1,5 +1,7 @@
 #include "Platform/Workspace/InProcessRunningApplications.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 struct InProcessRunningApplications::Watchers {
@@ -51,8 +53,26 @@ std::unique_ptr<TerminationWatch> InProcessRunningApplications::watchTermination
     return std::make_unique<Watch>(m_watchers, key);
 }
 
-qint64 InProcessRunningApplications::launch(const QString& bundleIdentifier) {
+QList<RunningDesktopApplication> InProcessRunningApplications::desktopApplications() {
+    QList<RunningDesktopApplication> found;
+    for (const auto& [processID, application] : m_running) {
+        const auto name = m_names.find(application.bundleIdentifier);
+        if (name == m_names.end() ||
+            std::any_of(found.cbegin(), found.cend(), [&](const RunningDesktopApplication& known) {
+                return known.bundle == application.bundleIdentifier;
+            })) {
+            continue;
+        }
+        found.append({name->second, application.bundleIdentifier});
+    }
+    return found;
+}
+
+qint64 InProcessRunningApplications::launch(const QString& bundleIdentifier, const QString& name) {
     const qint64 processID = m_nextProcessID++;
+    if (!name.isEmpty()) {
+        m_names[bareDesktopIdentifier(bundleIdentifier)] = name;
+    }
     m_running.emplace(processID,
                       RunningApplication{processID, bareDesktopIdentifier(bundleIdentifier)});
     return processID;

@@ -219,6 +219,20 @@ std::unique_ptr<TerminationWatch> ProcRunningApplications::watchTerminations(
     return std::make_unique<Watch>(*this, bundleIdentifier, std::move(onTerminated));
 }
 
+QList<RunningDesktopApplication> ProcRunningApplications::desktopApplications() {
+    const desktopentries::XdgDirectories directories = m_directories();
+    const desktopapplications::InstalledApplications installed = m_installed.installed(directories);
+    QList<RunningDesktopApplication> applications;
+    for (const QString& id : desktopapplications::runningApplicationIDs(
+             installed.applications, m_procRoot, directories.path,
+             m_windows ? m_windows() : QList<applicationidentity::Window>())) {
+        if (const auto name = installed.names.find(id); name != installed.names.end()) {
+            applications.append({*name, id});
+        }
+    }
+    return applications;
+}
+
 RunningApplications& RunningApplications::shared() {
     static auto* applications = new ProcRunningApplications(
         QStringLiteral("/proc"), &desktopentries::XdgDirectories::fromEnvironment, nullptr,

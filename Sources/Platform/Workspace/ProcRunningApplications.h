@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Workspace/ApplicationIdentity.h"
+#include "Platform/Workspace/DesktopApplications.h"
 #include "Platform/Workspace/DesktopEntries.h"
 #include "Platform/Workspace/RunningApplications.h"
 
@@ -54,6 +55,7 @@ public:
     std::unique_ptr<TerminationWatch>
     watchTerminations(const QString& bundleIdentifier,
                       std::function<void(const RunningApplication&)> onTerminated) override;
+    QList<RunningDesktopApplication> desktopApplications() override;
 
 private:
     class Watch;
@@ -61,6 +63,7 @@ private:
     QString m_procRoot;
     std::function<desktopentries::XdgDirectories()> m_directories;
     Windows m_windows;
+    desktopapplications::InstalledApplicationIndex m_installed;
 };
 
 } // namespace orvel

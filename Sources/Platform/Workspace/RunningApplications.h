@@ -17,6 +17,16 @@ struct RunningApplication {
     friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };
 
+// One running application the desktop has an entry for, shown in menus.
+struct RunningDesktopApplication {
+    QString name;
+    // The desktop entry id.
+    QString bundle;
+
+    friend bool operator==(const RunningDesktopApplication&,
+                           const RunningDesktopApplication&) = default;
+};
+
 // Ends a termination watch when destroyed.
 class TerminationWatch {
 public:
@@ -39,6 +49,11 @@ public:
     [[nodiscard]] virtual std::unique_ptr<TerminationWatch>
     watchTerminations(const QString& bundleIdentifier,
                       std::function<void(const RunningApplication&)> onTerminated) = 0;
+
+    // The running applications that have a desktop entry shown in menus and a name, once each,
+    // in the order their first process appears. May block briefly (reads /proc and the desktop
+    // entries).
+    [[nodiscard]] virtual QList<RunningDesktopApplication> desktopApplications() = 0;
 
     // The desktop's: /proc and the desktop entries of the XDG folders.
     static RunningApplications& shared();

@@ -36,15 +36,26 @@ protected:
     [[nodiscard]] Date now() const { return origin + scheduler.monotonicNow(); }
     std::unique_ptr<AwakeNotchModule> make() {
         return std::make_unique<AwakeNotchModule>(
-            controller, scheduler, [this] { return now(); }, [this] { return applications; });
+            controller, scheduler, [this] { return now(); }, running);
+    }
+    // Starts an instance of each application, under the name of its desktop entry.
+    void launch(const QList<RunningDesktopApplication>& applications) {
+        for (const RunningDesktopApplication& application : applications) {
+            running.launch(application.bundle, application.name);
+        }
+    }
+    // Ends every instance of the application.
+    void quit(const QString& bundle) {
+        for (const RunningApplication& instance : running.applications(bundle)) {
+            running.terminate(instance.processID);
+        }
     }
 
     ManualScheduler scheduler;
     InProcessPowerAssertionCenter center;
     InProcessRunningApplications running;
     std::shared_ptr<AwakeController> controller = std::make_shared<AwakeController>(
-        scheduler, [this] { return now(); }, powerAssertionFactory(center), &running);
-    QList<RunningDesktopApplication> applications;
+        scheduler, [this] { return now(); }, powerAssertionFactory(center), running);
 };
 
 } // namespace
@@ -163,11 +174,11 @@ TEST_F(AwakeModuleTest, StartUntilMovesAPastTimeToTomorrowAndGivesUpOnOlderOnes)
 }
 
 TEST_F(AwakeModuleTest, RunningApplicationsAreSortedByNameWithoutRegardToCase) {
-    applications = {{u"zed"_s, u"dev.zed"_s},
-                    {u"Firefox"_s, u"firefox"_s},
-                    {u"firefox"_s, u"org.firefox.nightly"_s},
-                    {QString(), u"nameless"_s},
-                    {u"Ayarlar"_s, u"settings"_s}};
+    launch({{u"zed"_s, u"dev.zed"_s},
+            {u"Firefox"_s, u"firefox"_s},
+            {u"firefox"_s, u"org.firefox.nightly"_s},
+            {QString(), u"nameless"_s},
+            {u"Ayarlar"_s, u"settings"_s}});
     auto module = make();
     QStringList order;
     for (const auto& application : module->runningApplications()) {
@@ -210,7 +221,7 @@ template <typename T> QStringList texts(QWidget& view) {
 } // namespace
 
 TEST_F(AwakeModuleTest, TheRowAndThePaneInEverySessionState) {
-    applications = {{u"Firefox"_s, u"firefox"_s}, {u"Ayarlar"_s, u"settings"_s}};
+    launch({{u"Firefox"_s, u"firefox"_s}, {u"Ayarlar"_s, u"settings"_s}});
     auto module = make();
     const struct {
         const char* name;
@@ -304,7 +315,7 @@ TEST_F(AwakeModuleTest, ThePaneListsHeldKindsInRawOrderAndFollowsTheController) 
 }
 
 TEST_F(AwakeModuleTest, TheApplicationRowTitlesItsChoiceAndStartsWhileItRuns) {
-    applications = {{u"Firefox"_s, u"firefox"_s}};
+    launch({{u"Firefox"_s, u"firefox"_s}});
     auto module = make();
     AwakeFocusedView pane(*module);
     pane.show();
@@ -320,7 +331,7 @@ TEST_F(AwakeModuleTest, TheApplicationRowTitlesItsChoiceAndStartsWhileItRuns) {
     EXPECT_EQ(controller->reason(), u"Firefox"_s);
     EXPECT_EQ(controller->kind(), AwakeSessionKind::whileAppRunning(u"firefox"_s));
 
-    applications.clear(); // the application quit
+    quit(u"firefox"_s);
     EXPECT_EQ(pane.selectedAppLabel(), u"firefox"_s);
 }
 

@@ -16,14 +16,15 @@ namespace {
 
 TEST(AwakeRegistration, TheSettingsOptionsTheHotKeyAndTheUsersChoicesReachTheirPlaces) {
     RegistrationStage stage;
-    EXPECT_FALSE(stage.build(awakeModuleFactory())) << "no shared controller, no module";
+    InProcessRunningApplications applications;
+    EXPECT_FALSE(stage.build(awakeModuleFactory(applications)))
+        << "no shared controller, no module";
 
     InProcessPowerAssertionCenter center;
-    InProcessRunningApplications applications;
     auto controller = std::make_shared<AwakeController>(
-        stage.scheduler, stage.now, powerAssertionFactory(center), &applications);
+        stage.scheduler, stage.now, powerAssertionFactory(center), applications);
     stage.context.keepAwake = controller;
-    std::optional<NotchModuleRegistration> made = stage.build(awakeModuleFactory());
+    std::optional<NotchModuleRegistration> made = stage.build(awakeModuleFactory(applications));
     ASSERT_TRUE(made);
     auto& module = static_cast<AwakeNotchModule&>(*made->module);
     ASSERT_TRUE(made->hooks.toggleAwake && made->hooks.connect && made->hooks.applySettings);
@@ -42,6 +43,13 @@ TEST(AwakeRegistration, TheSettingsOptionsTheHotKeyAndTheUsersChoicesReachTheirP
     module.setOption(&AwakeOptions::keepsDiskAwake, true);
     ASSERT_EQ(written.size(), 1U);
     EXPECT_EQ(written[0], (AwakeOptions{false, true, true}));
+
+    // The applications a session may be bound to are the ones given to the factory.
+    applications.launch(QStringLiteral("org.gnome.TextEditor"),
+                        QStringLiteral("Metin Düzenleyici"));
+    EXPECT_EQ(module.runningApplications(),
+              (QList<RunningDesktopApplication>{
+                  {QStringLiteral("Metin Düzenleyici"), QStringLiteral("org.gnome.TextEditor")}}));
 
     made->hooks.toggleAwake();
     EXPECT_TRUE(controller->isActive());

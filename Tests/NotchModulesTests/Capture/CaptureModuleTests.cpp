@@ -97,7 +97,7 @@ protected:
     std::unique_ptr<CaptureModule> module =
         // The background work runs at once, so the manual scheduler sees all of it.
         std::make_unique<CaptureModule>(
-            CaptureModule::Services{pasteboard, service, &screens,
+            CaptureModule::Services{pasteboard, service, screens,
                                     [](std::function<void()> work) { work(); }},
             scheduler, [this] { return now(); });
     std::shared_ptr<UsageRecorder> usage = std::make_shared<UsageRecorder>();
@@ -382,7 +382,7 @@ TEST(CaptureModuleLifetime, AnEncodingThatEndsAfterTheModuleAndItsSchedulerAreGo
     std::latch moduleGone(1);
     std::thread encoder;
     auto module = std::make_unique<CaptureModule>(
-        CaptureModule::Services{pasteboard, service, &screens,
+        CaptureModule::Services{pasteboard, service, screens,
                                 [&](std::function<void()> work) {
                                     encoder = std::thread([&, work = std::move(work)] {
                                         encodingStarted.count_down();

@@ -5,6 +5,7 @@
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
 #include "Platform/ScreenCapture/InProcessScreenCaptureService.h"
+#include "Platform/Screens/InProcessScreenList.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDir>
@@ -25,8 +26,13 @@ TEST(CaptureRegistration, SavedCapturesLandOnTheShelfAndTheSettingsChooseTheFold
     service->setMainDisplayID(7);
     auto pasteboard = std::make_shared<InProcessPasteboard>();
 
+    InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0),
+         InProcessScreenList::plainScreen(QStringLiteral("HDMI-1"), QRect(1440, 0, 1920, 1080), 0)},
+        0};
+
     std::optional<NotchModuleRegistration> made =
-        stage.build(captureModuleFactory(pasteboard, service));
+        stage.build(captureModuleFactory(pasteboard, service, screens));
     ASSERT_TRUE(made);
     auto& capture = static_cast<CaptureModule&>(*made->module);
     ASSERT_TRUE(made->hooks.applySettings);
@@ -47,6 +53,12 @@ TEST(CaptureRegistration, SavedCapturesLandOnTheShelfAndTheSettingsChooseTheFold
     EXPECT_TRUE(stage.shelved.first().toLocalFile().startsWith(folder.path() + u'/'));
     EXPECT_TRUE(QFileInfo::exists(stage.shelved.first().toLocalFile()));
     EXPECT_EQ(pasteboard->writes().size(), 1);
+
+    // An area selection covers the given screens, one overlay each.
+    capture.captureArea();
+    EXPECT_EQ(capture.overlay().windows().size(), 2U);
+    capture.deactivate();
+    EXPECT_TRUE(capture.overlay().windows().empty());
 
     // No folder in the settings: the module's default one.
     settings.captureDirectoryPath.reset();

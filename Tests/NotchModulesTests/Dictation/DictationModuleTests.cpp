@@ -1,5 +1,7 @@
 #include "NotchModules/Dictation/DictationModule.h"
 
+#include "DictationKit/InProcessDictationDesktop.h"
+
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "OrvelBase/ManualScheduler.h"
@@ -56,18 +58,9 @@ class DictationModuleTest : public testing::Test {
 protected:
     DictationModuleTest() {
         recognizer.setSupportedLocales({QStringLiteral("tr")});
-        DictationEngine::Services services;
-        services.recognizer = &recognizer;
-        services.microphone = &microphone;
-        services.microphoneAccess = [this] { return microphoneGranted; };
-        services.pasteboard = &pasteboard;
-        services.isAccessibilityTrusted = [this] { return trusted; };
-        services.frontmostBundleIdentifier = [] { return std::optional<QString>(editor); };
-        services.sendKeystroke = [this](const Keystroke&, const QString&) {
-            ++keystrokes;
-            return keystrokeSent;
-        };
-        module = std::make_unique<DictationModule>(services, scheduler);
+        desktop.setFrontApplication(editor);
+        module = std::make_unique<DictationModule>(
+            DictationEngine::Services{recognizer, microphone, pasteboard, desktop}, scheduler);
         module->engine().setLocale(QStringLiteral("tr"));
     }
 
@@ -90,10 +83,8 @@ protected:
     InProcessMicrophoneCapture microphone;
     InProcessPasteboard pasteboard;
     UsageEvents usage;
-    bool microphoneGranted = true;
-    bool trusted = true;
-    bool keystrokeSent = true;
-    int keystrokes = 0;
+    // The editor in front, keystrokes arriving.
+    InProcessDictationDesktop desktop;
     std::unique_ptr<DictationModule> module;
 };
 
@@ -138,8 +129,8 @@ class StopClick : public DictationModuleTest, public testing::WithParamInterface
 
 TEST_P(StopClick, DeliversTheTextAndShowsWhereItWent) {
     const StopCase& c = GetParam();
-    trusted = c.trusted;
-    keystrokeSent = c.keystrokeSent;
+    desktop.setTrusted(c.trusted);
+    desktop.setKeystrokesArrive(c.keystrokeSent);
     clickToListen();
     if (!c.spoken.isEmpty()) {
         recognizer.sendResult({c.spoken, true});
@@ -177,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DictationModuleTest, AFailedStartIsAnnouncedAndStillCountsAsAStart) {
-    microphoneGranted = false;
+    desktop.setMicrophoneAllowed(false);
     module->activateTool(controller);
     settle();
     EXPECT_EQ(eventID(), QStringLiteral("dictation.failed"));
     EXPECT_EQ(usage.sent(), QList<UsageEvent>{UsageEvent::dictationStarted});
     EXPECT_FALSE(module->glyph());
     // The next click tries again.
-    microphoneGranted = true;
+    desktop.setMicrophoneAllowed(true);
     clickToListen();
     EXPECT_EQ(usage.sent().size(), 2);
 }
@@ -244,7 +235,7 @@ TEST_P(SwitchOff, EndsTheDictationAndDropsItsText) {
     EXPECT_FALSE(module->glyph());
     EXPECT_FALSE(module->pendingEvent());
     EXPECT_TRUE(pasteboard.writes().isEmpty());
-    EXPECT_EQ(keystrokes, 0);
+    EXPECT_EQ(desktop.sentKeys().size(), 0);
     EXPECT_EQ(usage.sent(), QList<UsageEvent>{UsageEvent::dictationStarted});
 }
 

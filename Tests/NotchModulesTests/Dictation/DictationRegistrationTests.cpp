@@ -2,6 +2,7 @@
 #include "NotchModules/Dictation/DictationRegistration.h"
 #include "NotchModulesTests/RegistrationStage.h"
 
+#include "DictationKit/InProcessDictationDesktop.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/AudioDevices/InProcessMicrophoneCapture.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
@@ -21,13 +22,11 @@ TEST(DictationRegistration, TheFactoryWiresTheServicesAndTheSettingsSetTheLangua
     recognizer.setSupportedLocales({QStringLiteral("en-GB")});
     InProcessMicrophoneCapture microphone;
     auto pasteboard = std::make_shared<InProcessPasteboard>();
-    DictationEngine::Services services;
-    services.recognizer = &recognizer;
-    services.microphone = &microphone;
-    services.isAccessibilityTrusted = [] { return false; };
+    auto desktop = std::make_shared<InProcessDictationDesktop>();
+    desktop->setTrusted(false);
 
     std::optional<NotchModuleRegistration> made =
-        stage.build(dictationModuleFactory(services, pasteboard));
+        stage.build(dictationModuleFactory({desktop, pasteboard, recognizer, microphone}));
     ASSERT_TRUE(made);
     auto* module = static_cast<DictationModule*>(made->module.get());
     NotchModuleHooks* hooks = &made->hooks;
@@ -48,6 +47,7 @@ TEST(DictationRegistration, TheFactoryWiresTheServicesAndTheSettingsSetTheLangua
     ASSERT_TRUE(microphone.completeStart());
     scheduler.advance(0);
     ASSERT_TRUE(module->engine().state().isListening());
+    EXPECT_EQ(desktop->frontWindowQuestions(), 1) << "the given desktop names the window";
     recognizer.sendResult({QStringLiteral("hello"), true});
     module->toggle();
     scheduler.advance(0);

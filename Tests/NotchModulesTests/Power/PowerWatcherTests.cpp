@@ -161,7 +161,7 @@ TEST(PowerWatcherFlips, AWatcherThatIsGoneHearsNothing) {
     auto sources = std::make_shared<InProcessPowerSources>(battery(true, 50));
     int calls = 0;
     {
-        PowerWatcher watcher(sources);
+        PowerWatcher watcher(sources, [] { return Date(5); });
         watcher.setOnActivity([&](const NotchActivity&) { ++calls; });
         watcher.start();
     }

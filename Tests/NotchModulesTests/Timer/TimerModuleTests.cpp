@@ -103,7 +103,7 @@ protected:
     InProcessPowerAssertionCenter center;
     InProcessRunningApplications running;
     std::shared_ptr<AwakeController> awake = std::make_shared<AwakeController>(
-        scheduler, [this] { return now(); }, powerAssertionFactory(center), &running);
+        scheduler, [this] { return now(); }, powerAssertionFactory(center), running);
 
 private:
     std::shared_ptr<UsageReporting> m_previous;

@@ -121,7 +121,7 @@ protected:
     InProcessPowerAssertionCenter center;
     InProcessRunningApplications running;
     std::shared_ptr<AwakeController> awake = std::make_shared<AwakeController>(
-        scheduler, [this] { return now(); }, powerAssertionFactory(center), &running);
+        scheduler, [this] { return now(); }, powerAssertionFactory(center), running);
     std::unique_ptr<TimerModule> timer = std::make_unique<TimerModule>(
         scheduler, [this] { return now(); }, Calendar(berlin));
 };

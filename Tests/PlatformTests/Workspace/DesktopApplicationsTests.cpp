@@ -1,4 +1,5 @@
-#include "AwakeKit/SystemTriggerProbe.h"
+#include "Platform/Workspace/DesktopApplications.h"
+#include "Platform/Workspace/ProcRunningApplications.h"
 
 #include "TestSupport/TestSupport.h"
 
@@ -19,7 +20,7 @@ using testsupport::waitUntil;
 namespace {
 
 // Desktop entries in a temporary XDG data folder and real processes started for them.
-class TriggerProbeApplications : public ::testing::Test {
+class DesktopApplications : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
@@ -72,11 +73,11 @@ protected:
         return started.back().get();
     }
     QList<applicationidentity::Application> installed() {
-        return triggerprobe::installedApplications(directories).applications;
+        return desktopapplications::installedApplications(directories).applications;
     }
     QStringList running(const QList<applicationidentity::Window>& windows = {}) {
-        return triggerprobe::runningApplicationIDs(installed(), QStringLiteral("/proc"),
-                                                   directories.path, windows);
+        return desktopapplications::runningApplicationIDs(installed(), QStringLiteral("/proc"),
+                                                          directories.path, windows);
     }
 
     QTemporaryDir root;
@@ -90,7 +91,7 @@ protected:
 
 } // namespace
 
-TEST_F(TriggerProbeApplications, AnApplicationRunsWhileItsOwnProcessRunsNotItsInterpreter) {
+TEST_F(DesktopApplications, AnApplicationRunsWhileItsOwnProcessRunsNotItsInterpreter) {
     // Other Python programs and shells run all the time: none of them is one of these entries.
     start(python, {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(60)")});
     start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60; true")});
@@ -115,7 +116,7 @@ TEST_F(TriggerProbeApplications, AnApplicationRunsWhileItsOwnProcessRunsNotItsIn
         waitUntil([&] { return !running().contains(QStringLiteral("org.example.First")); }));
 }
 
-TEST_F(TriggerProbeApplications, AWindowNamingAnApplicationMakesItRun) {
+TEST_F(DesktopApplications, AWindowNamingAnApplicationMakesItRun) {
     const QProcess* other =
         start(python, {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(60)")});
     applicationidentity::Window window;
@@ -128,7 +129,7 @@ TEST_F(TriggerProbeApplications, AWindowNamingAnApplicationMakesItRun) {
     EXPECT_FALSE(ids.contains(QStringLiteral("org.example.Python")));
 }
 
-TEST_F(TriggerProbeApplications, TheFrontApplicationIsTheOneItsWindowOrProcessNames) {
+TEST_F(DesktopApplications, TheFrontApplicationIsTheOneItsWindowOrProcessNames) {
     const QProcess* firstApplication = start(python, {first});
     const QProcess* otherPython =
         start(python, {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(60)")});
@@ -140,8 +141,8 @@ TEST_F(TriggerProbeApplications, TheFrontApplicationIsTheOneItsWindowOrProcessNa
         window.instance = className.toLower();
         window.className = className;
         window.applicationID = applicationID;
-        return triggerprobe::applicationOfWindow(applications, window, QStringLiteral("/proc"),
-                                                 directories.path);
+        return desktopapplications::applicationOfWindow(applications, window,
+                                                        QStringLiteral("/proc"), directories.path);
     };
     const struct {
         const char* what;
@@ -184,7 +185,7 @@ TEST_F(TriggerProbeApplications, TheFrontApplicationIsTheOneItsWindowOrProcessNa
 // A launch scope names its application even when the command line alone could not (an entry
 // that runs a bare interpreter), and a sandbox rules out every other entry its program would
 // match.
-TEST_F(TriggerProbeApplications, ScopesAndSandboxesNameTheApplication) {
+TEST_F(DesktopApplications, ScopesAndSandboxesNameTheApplication) {
     const QString proc = root.path() + QStringLiteral("/proc");
     const auto addProcess = [&](int processID, const QByteArray& commandLine,
                                 const QByteArray& controlGroup, const QByteArray& sandbox = {}) {
@@ -206,6 +207,31 @@ TEST_F(TriggerProbeApplications, ScopesAndSandboxesNameTheApplication) {
                "app-flatpak-org.example.Other-77.scope",
                "org.example.Other");
 
-    EXPECT_EQ(triggerprobe::runningApplicationIDs(installed(), proc, directories.path, {}),
+    EXPECT_EQ(desktopapplications::runningApplicationIDs(installed(), proc, directories.path, {}),
               QStringList{QStringLiteral("org.example.Python")});
+}
+
+// The applications a keep-awake session can be bound to: named entries shown in menus, each once
+// however many instances run.
+TEST_F(DesktopApplications, TheRunningApplicationsListNamedEntriesOnceEach) {
+    addEntry(QStringLiteral("org.example.Hidden"), (python + u' ' + second).toUtf8(),
+             "Hidden=true\n");
+    start(python, {first});
+    start(python, {first});
+    start(python, {second});
+    ProcRunningApplications applications(QStringLiteral("/proc"), [this] { return directories; });
+
+    QList<RunningDesktopApplication> found;
+    ASSERT_TRUE(waitUntil([&] {
+        found = applications.desktopApplications();
+        return found.size() >= 2;
+    }));
+    const RunningDesktopApplication firstEntry{QStringLiteral("org.example.First"),
+                                               QStringLiteral("org.example.First")};
+    EXPECT_EQ(found.count(firstEntry), 1);
+    EXPECT_TRUE(found.contains((RunningDesktopApplication{QStringLiteral("org.example.Second"),
+                                                          QStringLiteral("org.example.Second")})));
+    EXPECT_FALSE(std::any_of(found.cbegin(), found.cend(), [](const auto& application) {
+        return application.bundle == QStringLiteral("org.example.Hidden");
+    })) << "a hidden entry is no choice";
 }

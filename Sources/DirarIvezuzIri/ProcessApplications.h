@@ -9,7 +9,7 @@
 namespace orvel {
 
 // An application with windows on the desktop, as the desktop session sees it.
-struct RunningApplication {
+struct ProcessApplication {
     QString localizedName;
     // The application's desktop-entry id; empty when unknown.
     QString desktopEntryID;
@@ -19,7 +19,7 @@ struct RunningApplication {
 
 // Finds the application a process belongs to; none for a process without windows. The desktop
 // layer supplies it (the window list of the X11 session); the privileged helper has none.
-using RunningApplicationLookup = std::function<std::optional<RunningApplication>(std::int32_t pid)>;
+using ProcessApplicationLookup = std::function<std::optional<ProcessApplication>(std::int32_t pid)>;
 
 // Asks the application of a process to quit as the user would (closing its windows); true when
 // there was an application to ask. Called on the engine's worker thread.
