@@ -67,7 +67,7 @@ StallRecorder::StallRecorder(QString reportPath, QObject* parent)
     // The first backtrace loads the unwinder; inside the signal handler it must not.
     void* warm[2];
     ::backtrace(warm, 2);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = takeSample;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
@@ -244,8 +244,8 @@ QString StallRecorder::describeFrame(std::uintptr_t address) {
     if (info.dli_sname != nullptr) {
         int status = 0;
         char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-        text += u' ' + QString::fromLocal8Bit(status == 0 && demangled ? demangled
-                                                                         : info.dli_sname);
+        text +=
+            u' ' + QString::fromLocal8Bit(status == 0 && demangled ? demangled : info.dli_sname);
         std::free(demangled);
     }
     return text;

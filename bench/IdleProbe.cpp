@@ -225,7 +225,8 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QCoreApplication::arguments();
     const bool allModules = arguments.removeAll(QStringLiteral("--all-modules")) > 0;
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: OrvelIdleProbe <application> [idle seconds] [--all-modules]\n");
+        std::fprintf(stderr,
+                     "usage: OrvelIdleProbe <application> [idle seconds] [--all-modules]\n");
         return 2;
     }
     const int idleSeconds = arguments.size() > 2 ? arguments[2].toInt() : 60;
@@ -234,8 +235,8 @@ int main(int argc, char* argv[]) {
     if (allModules) {
         // The settings the application starts with: every notch module on, past the first run.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(
-            QStringLiteral("com.qelvoran.Orvel")));
+        orvel::FileUserDefaults defaults(
+            orvel::FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
         orvel::Settings settings = orvel::SettingsCodec::load(defaults);
         settings.hasCompletedOnboarding = true;
         for (const QLatin1StringView id : orvel::notchModuleIDs) {

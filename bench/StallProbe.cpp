@@ -94,7 +94,7 @@ double cpuSeconds(qint64 pid) {
 // A text of about `bytes` bytes: numbered lines of words, some Turkish, so that folding and
 // search have work to do.
 QByteArray largeText(qsizetype bytes, const QByteArray& tag) {
-    static const QByteArray words[] = {"lorem", "ipsum", "dolor", "şehir", "ığdır", "sit",
+    static const QByteArray words[] = {"lorem", "ipsum", "dolor", "şehir", "ığdır",   "sit",
                                        "amet",  "çay",   "Öğle",  "elit",  "İstanbul"};
     QByteArray text;
     text.reserve(bytes + 128);
@@ -112,8 +112,8 @@ QByteArray largeText(qsizetype bytes, const QByteArray& tag) {
 // The report's frames without a function name ("<file>+0x<offset>") named by addr2line, one
 // call per file.
 QString symbolized(const QString& report, const QString& program) {
-    static const QRegularExpression frame(
-        QStringLiteral("^    (\\S*)\\+0x([0-9a-f]+)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression frame(QStringLiteral("^    (\\S*)\\+0x([0-9a-f]+)$"),
+                                          QRegularExpression::MultilineOption);
     QHash<QString, QStringList> offsets;
     for (auto match = frame.globalMatch(report); match.hasNext();) {
         const auto each = match.next();
@@ -233,9 +233,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "stalls: %s\n", qPrintable(run.failure()));
         return 1;
     }
-    const QDBusReply<uint> pidReply =
-        run.sessionBus().connection().interface()->servicePid(
-            QString::fromLatin1(ApplicationRun::serviceName));
+    const QDBusReply<uint> pidReply = run.sessionBus().connection().interface()->servicePid(
+        QString::fromLatin1(ApplicationRun::serviceName));
     const qint64 pid = pidReply.isValid() ? qint64(pidReply.value()) : 0;
     say(QStringLiteral("application answers (pid %1)").arg(pid));
 
@@ -264,8 +263,8 @@ int main(int argc, char* argv[]) {
     };
 
     say(QStringLiteral("the notch on each tab"));
-    for (const QString tab : {QStringLiteral("meeting"), QStringLiteral("today"),
-                              QStringLiteral("tools")}) {
+    for (const QString tab :
+         {QStringLiteral("meeting"), QStringLiteral("today"), QStringLiteral("tools")}) {
         act(QStringLiteral("notch"), {tab});
         pause(1500);
     }
@@ -276,7 +275,8 @@ int main(int argc, char* argv[]) {
     }
 
     say(QStringLiteral("a 2 MB and a 4 MB text copied"));
-    for (const auto& [megabytes, tag] : {std::pair{2, QByteArray("iki")}, std::pair{4, QByteArray("dört")}}) {
+    for (const auto& [megabytes, tag] :
+         {std::pair{2, QByteArray("iki")}, std::pair{4, QByteArray("dört")}}) {
         const QString path = home + QStringLiteral("/clip-%1MB.txt").arg(megabytes);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
@@ -288,9 +288,9 @@ int main(int argc, char* argv[]) {
         copy.setStandardOutputFile(QProcess::nullDevice());
         copy.setStandardErrorFile(QProcess::nullDevice());
         // xclip keeps serving the copy in a process of its own, which ends with the X server.
-        copy.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
-                                             QStringLiteral("clipboard"), QStringLiteral("-i"),
-                                             path});
+        copy.start(QStringLiteral("xclip"),
+                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"),
+                    path});
         copy.waitForFinished(10'000);
         // Clipboard polling runs every 2 s: two passes.
         pause(4500);
@@ -317,10 +317,9 @@ int main(int argc, char* argv[]) {
         say(QStringLiteral("volume changes"));
         act(QStringLiteral("notch"), {QStringLiteral("tools")});
         for (int step = 0; step < 20; ++step) {
-            tool(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"),
-                                           QStringLiteral("@DEFAULT_SINK@"),
-                                           step % 2 == 0 ? QStringLiteral("+4%")
-                                                         : QStringLiteral("-3%")});
+            tool(QStringLiteral("pactl"),
+                 {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                  step % 2 == 0 ? QStringLiteral("+4%") : QStringLiteral("-3%")});
             pause(80);
         }
         tool(QStringLiteral("pactl"), {QStringLiteral("set-sink-mute"),
@@ -377,14 +376,13 @@ int main(int argc, char* argv[]) {
 
     QFile reportFile(reportPath);
     if (!reportFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "stalls: the application wrote no report (exit code %d)\n",
-                     exitCode);
+        std::fprintf(stderr, "stalls: the application wrote no report (exit code %d)\n", exitCode);
         return 1;
     }
     const QString report = QString::fromUtf8(reportFile.readAll());
     std::printf("\n%s\n", qPrintable(symbolized(report, program)));
-    std::printf("session: %.1f s, cpu %.2f s of one core (%.1f %%), exit code %d\n",
-                sessionSeconds, cpuUsed, 100.0 * cpuUsed / sessionSeconds, exitCode);
+    std::printf("session: %.1f s, cpu %.2f s of one core (%.1f %%), exit code %d\n", sessionSeconds,
+                cpuUsed, 100.0 * cpuUsed / sessionSeconds, exitCode);
     std::printf("stalls: p99 %.1f ms (goal 16), max %.1f ms (goal 50)\n",
                 reportFigure(report, QStringLiteral("p99 ms")),
                 reportFigure(report, QStringLiteral("max ms")));

@@ -62,7 +62,8 @@ template <typename Predicate> QString trimmedBy(const QString& text, Predicate i
     while (first < size) {
         char32_t scalar = text[first].unicode();
         qsizetype width = 1;
-        if (QChar::isHighSurrogate(scalar) && first + 1 < size && text[first + 1].isLowSurrogate()) {
+        if (QChar::isHighSurrogate(scalar) && first + 1 < size &&
+            text[first + 1].isLowSurrogate()) {
             scalar = QChar::surrogateToUcs4(text[first], text[first + 1]);
             width = 2;
         }
@@ -75,7 +76,8 @@ template <typename Predicate> QString trimmedBy(const QString& text, Predicate i
     while (last > first) {
         char32_t scalar = text[last - 1].unicode();
         qsizetype width = 1;
-        if (QChar::isLowSurrogate(scalar) && last - 2 >= first && text[last - 2].isHighSurrogate()) {
+        if (QChar::isLowSurrogate(scalar) && last - 2 >= first &&
+            text[last - 2].isHighSurrogate()) {
             scalar = QChar::surrogateToUcs4(text[last - 2], text[last - 1]);
             width = 2;
         }

@@ -27,8 +27,8 @@ Scheduler& schedulerOf(const AlertCoordinator::Environment& environment) {
 // server, so it polls only while someone needs the answer: the notch while a meeting band can
 // show, this coordinator before a takeover.
 std::unique_ptr<PresenceMonitor> systemPresence(Scheduler& scheduler) {
-    auto monitor = std::make_unique<PresenceMonitor>(CaptureDevices::system(),
-                                                     PresenceMonitor::Environment::system(scheduler));
+    auto monitor = std::make_unique<PresenceMonitor>(
+        CaptureDevices::system(), PresenceMonitor::Environment::system(scheduler));
     monitor->setPollsOnDemand(true);
     return monitor;
 }
@@ -79,7 +79,8 @@ AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, 
     , m_reconciler(std::make_unique<NotificationReconciler>(sink, now))
     , m_overlay(environment.overlay ? std::move(environment.overlay)
                                     : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
-    , m_presence(environment.presence ? std::move(environment.presence) : systemPresence(m_scheduler))
+    , m_presence(environment.presence ? std::move(environment.presence)
+                                      : systemPresence(m_scheduler))
     , m_now(std::move(now))
     , m_openCameraSettings(std::move(environment.openCameraSettings))
     , m_rescheduleDebouncer(m_scheduler, rescheduleDelay, [this] { reschedule(); })
@@ -245,8 +246,8 @@ void AlertCoordinator::scheduleNextTakeover(const QList<PlannedAlert>& plan) {
         }
     } else {
         m_presenceDemand.reset();
-        m_presenceLeadTask = m_scheduler.after(
-            delay - presenceLead, [this] { m_presenceDemand = m_presence->demand(); });
+        m_presenceLeadTask = m_scheduler.after(delay - presenceLead,
+                                               [this] { m_presenceDemand = m_presence->demand(); });
     }
     const PlannedAlert armed = *next;
     m_armedAlert = armed;

@@ -3,10 +3,10 @@
 #include "MeetingLinks/LinkDetection.h"
 #include "NotificationsKit/NotificationDelegate.h"
 #include "OrvelBase/RateControl.h"
-#include "Presence/PresenceMonitor.h"
 #include "OrvelCore/AlertPlan.h"
 #include "OrvelCore/Suppression.h"
 #include "OrvelUI/AlertCoordinatorOverlay.h"
+#include "Presence/PresenceMonitor.h"
 
 #include <QHash>
 #include <QList>

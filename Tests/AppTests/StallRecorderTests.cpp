@@ -33,13 +33,15 @@ TEST(StallRecorder, SummaryTakesPercentilesByNearestRankAndCountsTheLongStalls) 
         {"one beat", {3}, 3, 3, 3, 0, 0},
         {"unordered", {9, 1, 5}, 5, 9, 9, 0, 0},
         // 100 beats: the 99th percentile is the 99th smallest, so one outlier does not move it.
-        {"one outlier in a hundred", [] {
+        {"one outlier in a hundred",
+         [] {
              std::vector<double> beats(99, 1.0);
              beats.push_back(400);
              return beats;
          }(),
          1, 1, 400, 1, 1},
-        {"two outliers in a hundred", [] {
+        {"two outliers in a hundred",
+         [] {
              std::vector<double> beats(98, 0.5);
              beats.push_back(20);
              beats.push_back(60);
@@ -93,8 +95,8 @@ TEST(StallRecorder, ABlockedEventLoopIsRecordedWithWhatWasRunning) {
     const QString path = folder.filePath(QStringLiteral("stalls.txt"));
     StallRecorder recorder(path);
     QTimer::singleShot(30, [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !recorder.longestStalls().isEmpty(); }, 10'000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !recorder.longestStalls().isEmpty(); }, 10'000));
     const Stall& stall = recorder.longestStalls().first();
     EXPECT_GE(stall.lateness, 100);
     EXPECT_FALSE(stall.stacks.empty());

@@ -120,9 +120,9 @@ TEST(ClipboardSearch, TheCachedSearchAgreesWithThePlainOneAndKeepsOnlyWhatIsGive
                   previews(clipboardResults(items, query, pinboard)))
             << query.toStdString();
     };
-    for (const QString& query : {QStringLiteral("k"), QStringLiteral("ka"), QStringLiteral("kah"),
-                                 QStringLiteral("ISTAN"), QStringLiteral("sogus"),
-                                 QStringLiteral("yok")}) {
+    for (const QString& query :
+         {QStringLiteral("k"), QStringLiteral("ka"), QStringLiteral("kah"), QStringLiteral("ISTAN"),
+          QStringLiteral("sogus"), QStringLiteral("yok")}) {
         agree(query, std::nullopt);
         agree(query, board);
     }

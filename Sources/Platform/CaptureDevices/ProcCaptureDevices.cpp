@@ -42,8 +42,7 @@ qint64 ProcCaptureDevices::currentProcessID() {
 
 bool hasVideoDevice(const QString& deviceFolder) {
     const QStringList nodes =
-        QDir(deviceFolder)
-            .entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
+        QDir(deviceFolder).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
     return std::ranges::any_of(nodes, [&](const QString& node) {
         return isVideoDevicePath(deviceFolder + u'/' + node, deviceFolder);
     });

@@ -76,7 +76,8 @@ TEST(ProcCaptureDevices, AVideoDeviceIsANumberedVideoNodeInTheFolder) {
     } cases[] = {
         {"no node at all", {}, false},
         {"other nodes only", {QStringLiteral("null"), QStringLiteral("media0")}, false},
-        {"names that only start like one", {QStringLiteral("video"), QStringLiteral("videoa")},
+        {"names that only start like one",
+         {QStringLiteral("video"), QStringLiteral("videoa")},
          false},
         {"a camera", {QStringLiteral("null"), QStringLiteral("video2")}, true},
     };
