@@ -10,6 +10,9 @@
 // and the CPU the application used. Not a test: run it through bench/stalls.
 //
 //   OrvelStallProbe <application> [--perf <perf.data>] [--dashboard-seconds <n>]
+//                   [--preload <libOrvelStallPreload.so>]
+//
+// --preload records a build that does not carry the recorder (an older one, to compare with).
 
 #include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelCore/Settings.h"
@@ -176,9 +179,13 @@ int main(int argc, char* argv[]) {
     QString program;
     QString perfOutput;
     int dashboardSeconds = 30;
+    QString preload;
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         if (arguments[index] == QStringLiteral("--perf") && index + 1 < arguments.size()) {
             perfOutput = QFileInfo(arguments[++index]).absoluteFilePath();
+        } else if (arguments[index] == QStringLiteral("--preload") &&
+                   index + 1 < arguments.size()) {
+            preload = QFileInfo(arguments[++index]).absoluteFilePath();
         } else if (arguments[index] == QStringLiteral("--dashboard-seconds") &&
                    index + 1 < arguments.size()) {
             dashboardSeconds = arguments[++index].toInt();
@@ -188,7 +195,7 @@ int main(int argc, char* argv[]) {
     }
     if (program.isEmpty()) {
         std::fprintf(stderr, "usage: OrvelStallProbe <application> [--perf <perf.data>] "
-                             "[--dashboard-seconds <n>]\n");
+                             "[--dashboard-seconds <n>] [--preload <library>]\n");
         return 2;
     }
 
@@ -206,6 +213,9 @@ int main(int argc, char* argv[]) {
         settings.systemStatusItemEnabled = true;
     };
     options.environment = {{QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")}};
+    if (!preload.isEmpty()) {
+        options.environment.append({QStringLiteral("LD_PRELOAD"), preload});
+    }
     ApplicationRun run(std::move(options));
     if (!run.isReady()) {
         std::fprintf(stderr, "stalls: the buses, services or X server did not start\n");
