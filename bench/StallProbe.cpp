@@ -253,9 +253,10 @@ int main(int argc, char* argv[]) {
         perf.setStandardOutputFile(QProcess::nullDevice());
         perf.setStandardErrorFile(QProcess::nullDevice());
         perf.start(QStringLiteral("perf"),
-                   {QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-F"),
-                    QStringLiteral("499"), QStringLiteral("-p"), QString::number(pid),
-                    QStringLiteral("-o"), perfOutput});
+                   {QStringLiteral("record"), QStringLiteral("--call-graph"),
+                    QStringLiteral("dwarf,8192"), QStringLiteral("-F"), QStringLiteral("199"),
+                    QStringLiteral("-p"), QString::number(pid), QStringLiteral("-o"),
+                    perfOutput});
         say(perf.waitForStarted(5000) ? QStringLiteral("perf records into %1").arg(perfOutput)
                                       : QStringLiteral("perf did not start"));
     }
