@@ -255,8 +255,7 @@ int main(int argc, char* argv[]) {
         perf.start(QStringLiteral("perf"),
                    {QStringLiteral("record"), QStringLiteral("--call-graph"),
                     QStringLiteral("dwarf,8192"), QStringLiteral("-F"), QStringLiteral("199"),
-                    QStringLiteral("-p"), QString::number(pid), QStringLiteral("-o"),
-                    perfOutput});
+                    QStringLiteral("-p"), QString::number(pid), QStringLiteral("-o"), perfOutput});
         say(perf.waitForStarted(5000) ? QStringLiteral("perf records into %1").arg(perfOutput)
                                       : QStringLiteral("perf did not start"));
     }
