@@ -3,6 +3,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/SingleInstance.h"
+#include "App/StallRecorder.h"
 #include "App/TerminationSignals.h"
 
 #include "OrvelBase/FileUserDefaults.h"
@@ -25,6 +26,8 @@ int main(int argc, char* argv[]) {
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size())));
     // A tray application: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A measurement of the event loop's lateness, only when ORVEL_STALL_PROBE asks for it.
+    const std::unique_ptr<orvel::StallRecorder> stalls = orvel::StallRecorder::fromEnvironment();
 
     // From here on SIGTERM and SIGINT end the application in order (once its event loop runs).
     orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });
@@ -58,6 +61,9 @@ int main(int argc, char* argv[]) {
     });
 
     const int status = QApplication::exec();
+    if (stalls) {
+        stalls->finish();
+    }
     defaults.synchronize();
     return status;
 }

@@ -2,9 +2,16 @@
 // plays the desktop's tray on that bus, starts the application on the demo calendar and reports
 // the time from launch to the first countdown in the tray, then, over an idle period, the CPU
 // used, the wake-ups (context switches of all the application's threads) per second and the
-// resident memory. Not a test: run it through bench/idle.
+// resident memory. With --all-modules the application starts with every notch module switched
+// on (and its first-run window already done), as a user who turned them all on would start it.
+// Not a test: run it through bench/idle.
 //
-//   OrvelIdleProbe <application> [idle seconds, default 60]
+//   OrvelIdleProbe <application> [idle seconds, default 60] [--all-modules]
+
+#include "OrvelBase/FileUserDefaults.h"
+#include "OrvelCore/ModuleDescriptor.h"
+#include "OrvelCore/Settings.h"
+#include "OrvelCore/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -215,14 +222,32 @@ void stop(QProcess& process) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication probe(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    const bool allModules = arguments.removeAll(QStringLiteral("--all-modules")) > 0;
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: OrvelIdleProbe <application> [idle seconds]\n");
+        std::fprintf(stderr,
+                     "usage: OrvelIdleProbe <application> [idle seconds] [--all-modules]\n");
         return 2;
     }
     const int idleSeconds = arguments.size() > 2 ? arguments[2].toInt() : 60;
 
     QTemporaryDir home;
+    if (allModules) {
+        // The settings the application starts with: every notch module on, past the first run.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+        orvel::FileUserDefaults defaults(
+            orvel::FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
+        orvel::Settings settings = orvel::SettingsCodec::load(defaults);
+        settings.hasCompletedOnboarding = true;
+        for (const QLatin1StringView id : orvel::notchModuleIDs) {
+            settings.moduleOverrides.insert(QString(id), true);
+        }
+        orvel::SettingsCodec::write(settings, defaults);
+        if (!defaults.synchronize()) {
+            std::fprintf(stderr, "idle: could not write the settings\n");
+            return 1;
+        }
+    }
     QProcess display;
     display.start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -331,7 +356,8 @@ int main(int argc, char* argv[]) {
         firstCountdown
             ? qPrintable(QStringLiteral("%1 ms (\"%2\")").arg(*firstCountdown).arg(firstLabel))
             : "none within 30 s");
-    std::printf("\nidle period: %.1f s\n", seconds);
+    std::printf("\nmodules: %s\n", allModules ? "every notch module on" : "the first run's");
+    std::printf("idle period: %.1f s\n", seconds);
     std::printf("cpu: %.3f %% of one core\n",
                 100.0 * (after->cpuSeconds - before->cpuSeconds) / seconds);
     std::printf("wake-ups: %.2f per second (context switches of all threads: %.2f voluntary, "

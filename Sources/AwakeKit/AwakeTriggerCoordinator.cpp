@@ -3,6 +3,8 @@
 #include "AwakeKit/AwakeController.h"
 #include "OrvelCore/Usage.h"
 
+#include <algorithm>
+
 namespace orvel {
 
 EnvironmentNeeds environmentNeeds(const QList<AwakeTrigger>& triggers) {
@@ -41,12 +43,34 @@ AwakeTriggerCoordinator::~AwakeTriggerCoordinator() {
     m_reader->stop();
 }
 
+bool AwakeTriggerCoordinator::hasEnabledTrigger() const {
+    return std::ranges::any_of(m_triggers,
+                               [](const AwakeTrigger& trigger) { return trigger.isEnabled; });
+}
+
 void AwakeTriggerCoordinator::setTriggers(const QList<AwakeTrigger>& triggers) {
     const bool changed = !(triggers == m_triggers);
     m_triggers = triggers;
     m_reader->setNeeds(environmentNeeds(m_triggers));
+    if (m_watching) {
+        followPolling();
+    }
     if (changed) {
         emit triggersChanged();
+    }
+}
+
+void AwakeTriggerCoordinator::followPolling() {
+    const bool wanted = hasEnabledTrigger();
+    if (wanted && !m_reader->isPolling()) {
+        m_reader->start();
+    } else if (!wanted && m_reader->isPolling()) {
+        m_reader->stop();
+        // Nothing can hold any more: a session a trigger started ends with it.
+        if (m_activeTriggerID) {
+            m_controller.stop();
+            setActiveTriggerID(std::nullopt);
+        }
     }
 }
 
@@ -63,7 +87,9 @@ void AwakeTriggerCoordinator::start() {
     if (m_reader->hasSample()) {
         apply(m_reader->current());
     }
-    m_reader->start();
+    // Without an enabled trigger nothing reads the samples: the reader waits for one.
+    m_reader->stop();
+    followPolling();
 }
 
 void AwakeTriggerCoordinator::stop() {

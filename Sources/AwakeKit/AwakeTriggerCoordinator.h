@@ -38,7 +38,9 @@ public:
 
     [[nodiscard]] const QList<AwakeTrigger>& triggers() const { return m_triggers; }
     // Stores the list (triggersChanged only when it differs) and recomputes the reader's needs
-    // either way. Evaluates nothing: the next change of the environment does.
+    // either way. Evaluates nothing: the next change of the environment does. While watching,
+    // the reader polls only while some trigger is enabled; when the last one is switched off it
+    // stops, and a session a trigger started ends.
     void setTriggers(const QList<AwakeTrigger>& triggers);
 
     // The trigger whose session this coordinator started last and has not stopped.
@@ -46,7 +48,8 @@ public:
         return m_activeTriggerID;
     }
 
-    // Writes the needs, starts the reader's polling and follows its samples; again: restarts.
+    // Writes the needs, starts the reader's polling (once some trigger is enabled) and follows
+    // its samples; again: restarts.
     void start();
     // Stops following and polling; ends the session a trigger started, if any.
     void stop();
@@ -62,6 +65,9 @@ signals:
     void activeTriggerIDChanged();
 
 private:
+    [[nodiscard]] bool hasEnabledTrigger() const;
+    // Starts or stops the reader as the enabled triggers need it.
+    void followPolling();
     void setActiveTriggerID(std::optional<QString> id);
 
     AwakeController& m_controller;

@@ -179,6 +179,11 @@ std::optional<QString> colorHex(const QString& text) {
         }
         return QStringLiteral("#") + digits.toUpper();
     }
+    // Only a text that opens like a colour function is lower-cased whole: a large copied text
+    // is turned away by its first characters.
+    if (!trimmed.startsWith(QLatin1String("rgb"), Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
     const QString lower = text::lowercasedLocaleFree(trimmed);
     const bool functional =
         lower.startsWith(QLatin1String("rgb(")) || lower.startsWith(QLatin1String("rgba("));

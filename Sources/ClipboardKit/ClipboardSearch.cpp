@@ -3,6 +3,7 @@
 #include "OrvelCore/Text.h"
 
 #include <QChar>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -178,6 +179,18 @@ bool matches(const ClipItem& item, const QString& query, const std::optional<QUu
     return matchesFolded(item, foldedQuery(query), buffer);
 }
 
+namespace {
+void newestFirst(QList<ClipItem>& results) {
+    std::ranges::stable_sort(results, [](const ClipItem& lhs, const ClipItem& rhs) {
+        return lhs.copiedAt > rhs.copiedAt;
+    });
+}
+
+bool sameText(const QString& kept, const QString& now) {
+    return kept.isSharedWith(now) || kept == now;
+}
+} // namespace
+
 QList<ClipItem> clipboardResults(const QList<ClipItem>& items, const QString& query,
                                  const std::optional<QUuid>& pinboard) {
     const QString folded = foldedQuery(query);
@@ -188,9 +201,53 @@ QList<ClipItem> clipboardResults(const QList<ClipItem>& items, const QString& qu
             results.append(item);
         }
     }
-    std::ranges::stable_sort(results, [](const ClipItem& lhs, const ClipItem& rhs) {
-        return lhs.copiedAt > rhs.copiedAt;
-    });
+    newestFirst(results);
+    return results;
+}
+
+const ClipboardSearchCache::Folded& ClipboardSearchCache::folded(const ClipItem& item) {
+    const auto kept = m_folded.constFind(item.id);
+    if (kept != m_folded.cend() && sameText(kept->preview, item.preview) &&
+        kept->inlineText.has_value() == item.inlineText.has_value() &&
+        (!item.inlineText || sameText(*kept->inlineText, *item.inlineText))) {
+        return *kept;
+    }
+    Folded folded{item.preview, item.inlineText, clipboardFolded(item.preview), std::nullopt};
+    if (item.inlineText) {
+        folded.foldedInline = clipboardFolded(*item.inlineText);
+    }
+    return *m_folded.insert(item.id, std::move(folded));
+}
+
+QList<ClipItem> ClipboardSearchCache::results(const QList<ClipItem>& items, const QString& query,
+                                              const std::optional<QUuid>& pinboard) {
+    const QString foldedQueryText = foldedQuery(query);
+    QList<ClipItem> results;
+    if (foldedQueryText.isEmpty()) {
+        m_folded.clear();
+        for (const ClipItem& item : items) {
+            if (onPinboard(item, pinboard)) {
+                results.append(item);
+            }
+        }
+        newestFirst(results);
+        return results;
+    }
+    QSet<QUuid> given;
+    given.reserve(items.size());
+    for (const ClipItem& item : items) {
+        given.insert(item.id);
+        if (!onPinboard(item, pinboard)) {
+            continue;
+        }
+        const Folded& texts = folded(item);
+        if (texts.foldedPreview.contains(foldedQueryText) ||
+            (texts.foldedInline && texts.foldedInline->contains(foldedQueryText))) {
+            results.append(item);
+        }
+    }
+    m_folded.removeIf([&](const auto& entry) { return !given.contains(entry.key()); });
+    newestFirst(results);
     return results;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipModel.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -23,5 +24,31 @@ namespace orvel {
 // The matching clips, newest first (equal times keep their input order).
 [[nodiscard]] QList<ClipItem> clipboardResults(const QList<ClipItem>& items, const QString& query,
                                                const std::optional<QUuid>& pinboard);
+
+// Search over a history that changes little between two searches: each clip's texts are folded
+// once and kept, so that typing a query costs one fold per clip rather than one per keystroke.
+// The results are those of `clipboardResults`. Kept folds of clips no longer given are dropped
+// at each search; an empty query folds nothing and drops them all.
+class ClipboardSearchCache {
+public:
+    [[nodiscard]] QList<ClipItem> results(const QList<ClipItem>& items, const QString& query,
+                                          const std::optional<QUuid>& pinboard);
+    // How many clips have their folds kept.
+    [[nodiscard]] qsizetype keptCount() const { return m_folded.size(); }
+    void clear() { m_folded.clear(); }
+
+private:
+    struct Folded {
+        // The texts they were folded from (shared with the clip, so that a clip whose text
+        // changed under the same id is folded again).
+        QString preview;
+        std::optional<QString> inlineText;
+        QString foldedPreview;
+        std::optional<QString> foldedInline;
+    };
+    const Folded& folded(const ClipItem& item);
+
+    QHash<QUuid, Folded> m_folded;
+};
 
 } // namespace orvel

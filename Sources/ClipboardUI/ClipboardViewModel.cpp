@@ -109,6 +109,7 @@ ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteb
 void ClipboardViewModel::setQuery(const QString& query) {
     if (m_query != query) {
         m_query = query;
+        resultsMayHaveChanged();
         emit queryChanged();
         emit changed();
     }
@@ -118,6 +119,7 @@ void ClipboardViewModel::setQuery(const QString& query) {
 void ClipboardViewModel::setSelectedPinboard(const std::optional<QUuid>& pinboard) {
     if (m_selectedPinboard != pinboard) {
         m_selectedPinboard = pinboard;
+        resultsMayHaveChanged();
         emit selectedPinboardChanged();
         emit changed();
     }
@@ -147,6 +149,7 @@ void ClipboardViewModel::togglePaused() {
 void ClipboardViewModel::setItems(QList<ClipItem> items) {
     if (m_items != items) {
         m_items = std::move(items);
+        resultsMayHaveChanged();
         emit itemsChanged();
         emit changed();
     }
@@ -165,12 +168,15 @@ void ClipboardViewModel::stackDidChange() {
     emit changed();
 }
 
-QList<ClipItem> ClipboardViewModel::results() const {
-    return clipboardResults(m_items, m_query, m_selectedPinboard);
+const QList<ClipItem>& ClipboardViewModel::results() const {
+    if (!m_results) {
+        m_results = m_search.results(m_items, m_query, m_selectedPinboard);
+    }
+    return *m_results;
 }
 
 std::optional<ClipItem> ClipboardViewModel::selectedItem() const {
-    const QList<ClipItem> found = results();
+    const QList<ClipItem>& found = results();
     if (m_selection < 0 || m_selection >= found.size()) {
         return std::nullopt;
     }
@@ -223,6 +229,7 @@ void ClipboardViewModel::applyInsertion(const ClipboardInsertion& insertion) {
         const QSet<QUuid> pruned(insertion.pruned.cbegin(), insertion.pruned.cend());
         m_items.removeIf([&](const ClipItem& item) { return pruned.contains(item.id); });
     }
+    resultsMayHaveChanged();
     emit itemsChanged();
     emit changed();
     keepSelectionInResults();

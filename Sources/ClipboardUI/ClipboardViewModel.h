@@ -2,6 +2,7 @@
 
 #include "AXKit/Keystroke.h"
 #include "ClipboardKit/ClipModel.h"
+#include "ClipboardKit/ClipboardSearch.h"
 #include "ClipboardKit/PastePayload.h"
 
 #include <QList>
@@ -70,8 +71,10 @@ public:
     [[nodiscard]] ClipboardStore& store() const { return m_store; }
     [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
 
-    // The clips of the selected pinboard that match the query, newest first.
-    [[nodiscard]] QList<ClipItem> results() const;
+    // The clips of the selected pinboard that match the query, newest first. Computed once per
+    // change of the clips, the query or the pinboard (each clip's texts folded once while a
+    // query stands), so views may ask for it on every rebuild.
+    [[nodiscard]] const QList<ClipItem>& results() const;
     [[nodiscard]] std::optional<ClipItem> selectedItem() const;
     [[nodiscard]] QString pasteHint() const;
     [[nodiscard]] PasteStackCapability capability() const;
@@ -111,6 +114,7 @@ private:
     void setPinboards(QList<Pinboard> pinboards);
     void stackDidChange();
     void keepSelectionInResults();
+    void resultsMayHaveChanged() { m_results.reset(); }
 
     QString m_query;
     std::optional<QUuid> m_selectedPinboard;
@@ -123,6 +127,8 @@ private:
     Pasteboard& m_pasteboard;
     TrustQuery m_isTrusted;
     KeystrokeSending m_sendKeystroke;
+    mutable ClipboardSearchCache m_search;
+    mutable std::optional<QList<ClipItem>> m_results;
 };
 
 } // namespace orvel

@@ -53,21 +53,43 @@ int32_t toUpper(UChar* dest, int32_t capacity, const UChar* src, int32_t length,
     return u_strToUpper(dest, capacity, src, length, locale, error);
 }
 
+// Reads only the ends: the whole text is never converted, so trimming a copied text of several
+// megabytes costs what its white space costs. A surrogate pair is read as one scalar from either
+// end, so the cut never falls inside one.
 template <typename Predicate> QString trimmedBy(const QString& text, Predicate isTrimmed) {
-    const auto scalars = text.toUcs4();
-    const auto* data = reinterpret_cast<const char32_t*>(scalars.constData());
+    const qsizetype size = text.size();
     qsizetype first = 0;
-    qsizetype last = scalars.size();
-    while (first < last && isTrimmed(scalars[first])) {
-        ++first;
+    while (first < size) {
+        char32_t scalar = text[first].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(scalar) && first + 1 < size &&
+            text[first + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(text[first], text[first + 1]);
+            width = 2;
+        }
+        if (!isTrimmed(scalar)) {
+            break;
+        }
+        first += width;
     }
-    while (last > first && isTrimmed(scalars[last - 1])) {
-        --last;
+    qsizetype last = size;
+    while (last > first) {
+        char32_t scalar = text[last - 1].unicode();
+        qsizetype width = 1;
+        if (QChar::isLowSurrogate(scalar) && last - 2 >= first &&
+            text[last - 2].isHighSurrogate()) {
+            scalar = QChar::surrogateToUcs4(text[last - 2], text[last - 1]);
+            width = 2;
+        }
+        if (!isTrimmed(scalar)) {
+            break;
+        }
+        last -= width;
     }
-    if (first == 0 && last == scalars.size()) {
+    if (first == 0 && last == size) {
         return text;
     }
-    return QString::fromUcs4(data + first, last - first);
+    return text.mid(first, last - first);
 }
 
 } // namespace

@@ -23,6 +23,16 @@ Scheduler& schedulerOf(const AlertCoordinator::Environment& environment) {
     return environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared();
 }
 
+// The session's presence monitor. Its passes walk every process's descriptors and ask the sound
+// server, so it polls only while someone needs the answer: the notch while a meeting band can
+// show, this coordinator before a takeover.
+std::unique_ptr<PresenceMonitor> systemPresence(Scheduler& scheduler) {
+    auto monitor = std::make_unique<PresenceMonitor>(
+        CaptureDevices::system(), PresenceMonitor::Environment::system(scheduler));
+    monitor->setPollsOnDemand(true);
+    return monitor;
+}
+
 // The notice's text states the configured lead time, not the time actually left.
 QString noticeBodyText(const MeetingEvent& event, TimeInterval noticeLeadTime) {
     const auto minutes = saturatingInt64(roundHalfAwayFromZero(noticeLeadTime / 60));
@@ -70,9 +80,7 @@ AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, 
     , m_overlay(environment.overlay ? std::move(environment.overlay)
                                     : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
     , m_presence(environment.presence ? std::move(environment.presence)
-                                      : std::make_unique<PresenceMonitor>(
-                                            CaptureDevices::system(),
-                                            PresenceMonitor::Environment::system(m_scheduler)))
+                                      : systemPresence(m_scheduler))
     , m_now(std::move(now))
     , m_openCameraSettings(std::move(environment.openCameraSettings))
     , m_rescheduleDebouncer(m_scheduler, rescheduleDelay, [this] { reschedule(); })
@@ -118,6 +126,8 @@ void AlertCoordinator::start() {
 
 void AlertCoordinator::stop() {
     m_takeoverTask.cancel();
+    m_presenceLeadTask.cancel();
+    m_presenceDemand.reset();
     m_armedAlert.reset();
     m_rescheduleDebouncer.cancel();
     m_overlay->hide();
@@ -222,14 +232,29 @@ void AlertCoordinator::scheduleNextTakeover(const QList<PlannedAlert>& plan) {
             next = &alert;
         }
     }
+    m_presenceLeadTask.cancel();
     if (next == nullptr) {
+        m_presenceDemand.reset();
         return;
     }
     const TimeInterval delay = std::max(0.0, next->fireDate - now());
+    // The suppression rules read the camera when the takeover fires: the monitor polls from a
+    // little before, and sleeps the rest of the time.
+    if (delay <= presenceLead) {
+        if (!m_presenceDemand) {
+            m_presenceDemand = m_presence->demand();
+        }
+    } else {
+        m_presenceDemand.reset();
+        m_presenceLeadTask = m_scheduler.after(delay - presenceLead,
+                                               [this] { m_presenceDemand = m_presence->demand(); });
+    }
     const PlannedAlert armed = *next;
     m_armedAlert = armed;
     m_takeoverTask = m_scheduler.schedule(delay, takeoverTolerance, [this, armed] {
         m_armedAlert.reset();
+        // The flags read now stay as the last pass left them.
+        m_presenceDemand.reset();
         fireTakeover(armed);
     });
 }

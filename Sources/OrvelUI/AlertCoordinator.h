@@ -6,6 +6,7 @@
 #include "OrvelCore/AlertPlan.h"
 #include "OrvelCore/Suppression.h"
 #include "OrvelUI/AlertCoordinatorOverlay.h"
+#include "Presence/PresenceMonitor.h"
 
 #include <QHash>
 #include <QList>
@@ -44,6 +45,9 @@ public:
     static constexpr TimeInterval rescheduleDelay = 0.4;
     // How late the takeover timer may fire, so that wake-ups can be coalesced.
     static constexpr TimeInterval takeoverTolerance = 0.2;
+    // How long before a takeover falls due the presence monitor is asked to poll, so that the
+    // camera and microphone it reads then are fresh (two passes or more).
+    static constexpr TimeInterval presenceLead = 12;
     // The most alerts of all kinds in one plan: the notification sink's planning budget.
     static constexpr std::int64_t planLimit = 32;
 
@@ -153,6 +157,9 @@ private:
     Clock m_now;
     std::function<void()> m_openCameraSettings;
     TaskHandle m_takeoverTask;
+    // Asks for presence polling `presenceLead` before the armed takeover; the demand it holds.
+    TaskHandle m_presenceLeadTask;
+    std::unique_ptr<PresenceMonitor::Demand> m_presenceDemand;
     std::optional<PlannedAlert> m_armedAlert;
     Debouncer m_rescheduleDebouncer;
     QHash<QString, Date> m_lastJoinedAt;

@@ -32,11 +32,46 @@ PresenceMonitor::PresenceMonitor(CaptureDevices& captureDevices, Environment env
 
 PresenceMonitor::~PresenceMonitor() = default;
 
+PresenceMonitor::Demand::Demand(PresenceMonitor& monitor)
+    : m_monitor(&monitor) {
+    ++monitor.m_demands;
+    monitor.followDemand();
+}
+
+PresenceMonitor::Demand::~Demand() {
+    if (m_monitor) {
+        --m_monitor->m_demands;
+        m_monitor->followDemand();
+    }
+}
+
+std::unique_ptr<PresenceMonitor::Demand> PresenceMonitor::demand() {
+    return std::unique_ptr<Demand>(new Demand(*this));
+}
+
+void PresenceMonitor::setPollsOnDemand(bool onDemand) {
+    m_pollsOnDemand = onDemand;
+    followDemand();
+}
+
+void PresenceMonitor::followDemand() {
+    const bool wanted = m_isStarted && (!m_pollsOnDemand || m_demands > 0);
+    if (wanted == m_isPolling) {
+        return;
+    }
+    m_isPolling = wanted;
+    ++m_pollGeneration;
+    m_pollTask.cancel();
+    if (wanted) {
+        probe(m_pollGeneration, m_pollInterval);
+    }
+}
+
 void PresenceMonitor::start() {
     stop();
     m_isStarted = true;
     const int generation = m_generation;
-    probe(generation, m_pollInterval);
+    followDemand();
 
     m_lockObservation = m_environment.screenLock->observe([this](bool locked) {
         ++m_lockChanges;
@@ -58,9 +93,9 @@ void PresenceMonitor::start() {
 
 void PresenceMonitor::stop() {
     ++m_generation;
-    m_pollTask.cancel();
     m_lockObservation.reset();
     m_isStarted = false;
+    followDemand();
 }
 
 void PresenceMonitor::probe(int generation, double interval) {
@@ -70,7 +105,7 @@ void PresenceMonitor::probe(int generation, double interval) {
             return std::pair{devices->isCameraInUse(), devices->isMicrophoneInUse()};
         },
         [this, generation, interval](std::pair<bool, bool> inUse) {
-            if (generation != m_generation) {
+            if (generation != m_pollGeneration) {
                 return;
             }
             publish(inUse.first, inUse.second);

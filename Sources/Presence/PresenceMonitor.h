@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -25,7 +26,10 @@ class ScreenLockSource;
 // whether a full-screen window is in front. The camera and microphone flags are kept fresh by a
 // pass over the capture devices every `pollInterval` seconds, run off the interface thread; the
 // lock state follows the desktop's lock and unlock announcements; Focus and full screen are read
-// when a context is asked for. Lives on the interface thread.
+// when a context is asked for. A monitor that polls on demand takes those passes only while
+// someone holds a `Demand` (the notch while a meeting band can show, the alerts shortly before a
+// takeover); meanwhile the flags keep their last values, and the first demand takes a pass at
+// once. Lives on the interface thread.
 class PresenceMonitor final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isCameraInUse READ isCameraInUse NOTIFY isCameraInUseChanged)
@@ -56,8 +60,22 @@ public:
                     QObject* parent = nullptr);
     ~PresenceMonitor() override;
 
-    // Stops, then starts the probe loop (its first pass at once), follows the screen lock and
-    // asks for the lock state as it is now.
+    // Keeps the probe loop of a monitor that polls on demand running while it lives. It may
+    // outlive the monitor.
+    class Demand final {
+    public:
+        ~Demand();
+        Demand(const Demand&) = delete;
+        Demand& operator=(const Demand&) = delete;
+
+    private:
+        friend class PresenceMonitor;
+        explicit Demand(PresenceMonitor& monitor);
+        QPointer<PresenceMonitor> m_monitor;
+    };
+
+    // Stops, then starts the probe loop (its first pass at once; on demand, once demanded),
+    // follows the screen lock and asks for the lock state as it is now.
     void start();
     // Ends the loop and the lock observation. The flags keep their last values.
     void stop();
@@ -71,6 +89,13 @@ public:
     [[nodiscard]] bool isCaptureActive() const { return m_isCameraInUse || m_isMicrophoneInUse; }
     [[nodiscard]] bool tracksFullScreen() const { return m_tracksFullScreen; }
     void setTracksFullScreen(bool tracks);
+    // False (the default): the probe loop runs whenever the monitor is started. True: only
+    // while some demand is held.
+    [[nodiscard]] bool pollsOnDemand() const { return m_pollsOnDemand; }
+    void setPollsOnDemand(bool onDemand);
+    [[nodiscard]] std::unique_ptr<Demand> demand();
+    // Whether the probe loop runs now.
+    [[nodiscard]] bool isPolling() const { return m_isPolling; }
     // Seconds between two probe passes; a change applies from the next start().
     [[nodiscard]] double pollInterval() const { return m_pollInterval; }
     void setPollInterval(double seconds);
@@ -83,6 +108,8 @@ signals:
     void pollIntervalChanged();
 
 private:
+    // Starts or ends the probe loop as the start state and the demands want it.
+    void followDemand();
     void probe(int generation, double interval);
     void publish(bool camera, bool microphone);
     void setScreenLocked(bool locked);
@@ -96,6 +123,11 @@ private:
     bool m_isCameraInUse = false;
     bool m_isMicrophoneInUse = false;
     bool m_isStarted = false;
+    bool m_pollsOnDemand = false;
+    int m_demands = 0;
+    bool m_isPolling = false;
+    // Each probe loop is a generation of its own; a pass of an ended loop is dropped.
+    int m_pollGeneration = 0;
     TaskHandle m_pollTask;
     // Each start() begins a new generation; work of an older one is dropped when it comes back.
     int m_generation = 0;

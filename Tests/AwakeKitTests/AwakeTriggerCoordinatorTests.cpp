@@ -263,3 +263,52 @@ TEST_F(CoordinatorTest, ScheduleConditionsReadTheInjectedClock) {
     EXPECT_EQ(timed.activeTriggerID(), u"S"_s);
     timed.stop();
 }
+
+// Sampling costs a pass over the machine every five seconds: with no trigger enabled nothing
+// reads it, so it is not taken, and switching the last trigger off ends the polling and the
+// session the trigger held.
+TEST_F(CoordinatorTest, TheEnvironmentIsPolledOnlyWhileSomeTriggerIsEnabled) {
+    int probes = 0;
+    auto reader = std::make_unique<TriggerEnvironmentReader>(
+        scheduler,
+        [&](EnvironmentNeeds) {
+            ++probes;
+            return environment;
+        },
+        [](std::function<void()> job) { job(); });
+    AwakeTriggerCoordinator watched(controller, std::move(reader), [this] { return now(); });
+    AwakeTrigger off = trigger(u"A"_s, {external()});
+    off.isEnabled = false;
+    const auto aMinute = [&] {
+        scheduler.runPosted();
+        scheduler.advance(60);
+        scheduler.runPosted();
+    };
+
+    watched.setTriggers({off});
+    watched.start();
+    aMinute();
+    EXPECT_EQ(probes, 0);
+    EXPECT_FALSE(watched.reader().isPolling());
+
+    environment.externalDisplays = 1;
+    watched.setTriggers({trigger(u"A"_s, {external()})});
+    scheduler.runPosted();
+    EXPECT_EQ(probes, 1) << "switched on: a sample at once";
+    EXPECT_EQ(watched.activeTriggerID(), u"A"_s);
+    aMinute();
+    EXPECT_GT(probes, 1) << "and then one per interval";
+
+    const int whileOn = probes;
+    watched.setTriggers({off});
+    aMinute();
+    EXPECT_EQ(probes, whileOn);
+    EXPECT_FALSE(controller.isActive());
+    EXPECT_EQ(watched.activeTriggerID(), std::nullopt);
+
+    // Stopped, a change of the list starts nothing.
+    watched.stop();
+    watched.setTriggers({trigger(u"A"_s, {external()})});
+    aMinute();
+    EXPECT_EQ(probes, whileOn);
+}

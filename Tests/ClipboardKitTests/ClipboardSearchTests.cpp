@@ -104,3 +104,40 @@ TEST(ClipboardSearch, CharacterWiseFoldingAgreesWithWholeTextFolding) {
         ASSERT_EQ(clipboardFolded(text), foldedByTheRule(text)) << text.toStdString();
     }
 }
+
+// The cache answers what the plain search answers, query after query, on a changing history;
+// it keeps one fold per clip still given, folds a clip again when its text changed under the
+// same id, and keeps nothing while no query stands.
+TEST(ClipboardSearch, TheCachedSearchAgreesWithThePlainOneAndKeepsOnlyWhatIsGiven) {
+    const QUuid board = QUuid::createUuid();
+    ClipItem link = clip(QStringLiteral("example.com/ara"), 5);
+    link.inlineText = QStringLiteral("https://example.com/ara?kelime=kahve");
+    QList<ClipItem> items{clip(QStringLiteral("İstanbul"), 1), clip(QStringLiteral("Kahve"), 2),
+                          clip(QStringLiteral("Bugün hava Soğuş"), 4, 0, board), link};
+    ClipboardSearchCache cache;
+    const auto agree = [&](const QString& query, const std::optional<QUuid>& pinboard) {
+        EXPECT_EQ(previews(cache.results(items, query, pinboard)),
+                  previews(clipboardResults(items, query, pinboard)))
+            << query.toStdString();
+    };
+    for (const QString& query :
+         {QStringLiteral("k"), QStringLiteral("ka"), QStringLiteral("kah"), QStringLiteral("ISTAN"),
+          QStringLiteral("sogus"), QStringLiteral("yok")}) {
+        agree(query, std::nullopt);
+        agree(query, board);
+    }
+    EXPECT_EQ(cache.keptCount(), 4);
+
+    // One clip leaves, one changes its text under the same id.
+    items.removeAt(0);
+    items[0].preview = QStringLiteral("Çay");
+    agree(QStringLiteral("kahve"), std::nullopt);
+    EXPECT_EQ(previews(cache.results(items, QStringLiteral("kahve"), std::nullopt)),
+              QStringList{"example.com/ara"})
+        << "the changed clip is folded again";
+    agree(QStringLiteral("cay"), std::nullopt);
+    EXPECT_EQ(cache.keptCount(), 3);
+
+    agree(QStringLiteral("  "), std::nullopt);
+    EXPECT_EQ(cache.keptCount(), 0) << "no query, no folds kept";
+}

@@ -48,6 +48,34 @@ TEST(Text, TrimsTheNamedWhiteSpaceSets) {
     EXPECT_EQ(text::trimmedWhitespace(QStringLiteral(" \u2003")), QString());
 }
 
+// Characters beyond U+FFFF at either end stay whole: trimming steps over a surrogate pair as one
+// character and never cuts between its halves; a lone half is kept as it is.
+TEST(Text, TrimmingKeepsCharactersBeyondTheBasicPlaneWhole) {
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString highHalf(QChar(0xD83D));
+    const QString lowHalf(QChar(0xDE00));
+    const struct {
+        const char* what;
+        QString input;
+        QString trimmed;
+    } cases[] = {
+        {"pair at both ends", QStringLiteral(" \n") + emoji + QStringLiteral("a") + emoji + u' ',
+         emoji + QStringLiteral("a") + emoji},
+        {"pair alone", u'\t' + emoji + u'\t', emoji},
+        {"lone high half at the end", QStringLiteral("a") + highHalf + u' ',
+         QStringLiteral("a") + highHalf},
+        {"lone low half at the start", u' ' + lowHalf + QStringLiteral("a"),
+         lowHalf + QStringLiteral("a")},
+        {"nothing to trim", emoji, emoji},
+        {"only white space", QStringLiteral(" \u3000\n"), QString()},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(text::trimmedWhitespaceAndNewlines(testCase.input), testCase.trimmed)
+            << testCase.what;
+    }
+}
+
 TEST(Text, CaseMappingTable) {
     struct Case {
         QString input;

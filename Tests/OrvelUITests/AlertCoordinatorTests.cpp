@@ -643,3 +643,30 @@ TEST(AlertCoordinatorTest, ReadsEventIDsOutOfAlertIdentifiers) {
         EXPECT_EQ(AlertCoordinator::eventID(identifier), expected) << identifier.toStdString();
     }
 }
+
+// The application's presence monitor polls on demand: it sleeps until shortly before a takeover
+// falls due, then reads the camera often enough that the suppression rules see it fresh.
+TEST(AlertCoordinatorTest, AnOnDemandPresenceMonitorPollsOnlyShortlyBeforeATakeover) {
+    AlertHarness h({meetingAt(QStringLiteral("m"), meetingStart)});
+    PresenceMonitor& presence = h.alerts->presence();
+    presence.setPollsOnDemand(true);
+    h.start();
+    h.captureDevices.setCameraInUse(true);
+    const TimeInterval takeover = meetingStart - 60;
+
+    h.advanceTo(takeover - AlertCoordinator::presenceLead - 1);
+    EXPECT_EQ(h.captureDevices.cameraQueryCount(), 0);
+    EXPECT_FALSE(presence.isPolling());
+    h.advanceTo(takeover - 0.5);
+    EXPECT_TRUE(presence.isPolling());
+    EXPECT_GE(h.captureDevices.cameraQueryCount(), 2);
+
+    h.advanceTo(takeover);
+    EXPECT_TRUE(h.overlay->shown.isEmpty()) << "held back on the fresh camera reading";
+    EXPECT_EQ(h.notchNotifications, QStringList{QStringLiteral("m")});
+    h.advanceTo(takeover + 30);
+    EXPECT_FALSE(presence.isPolling()) << "asleep again until the escalation's lead";
+
+    h.alerts->stop();
+    EXPECT_FALSE(presence.isPolling());
+}

@@ -897,3 +897,29 @@ TEST(NotchCoordinatorTest, TheNotchGoesCalmBeforeItOpensAWindow) {
     };
     EXPECT_EQ(fixture.opened, expected);
 }
+
+// A calm countdown of hours shows no seconds: the notch's clock sleeps until the shown minute
+// turns instead of waking every second, and ticks by the second again once the notch expands.
+TEST(NotchSurfaceViewTest, ACountdownOfHoursWakesTheClockOnlyWhenItsMinuteTurns) {
+    NotchFixture fixture(2 * 3600 + 20, {QStringLiteral("awake")}, true);
+    fixture.coordinator->start();
+    NotchSurfaceView* surface = fixture.coordinator->surface();
+    ASSERT_NE(surface, nullptr);
+    const auto calmText = [&] {
+        auto* calm = qobject_cast<NotchCalmView*>(surface->shownView());
+        return calm != nullptr ? calm->countdownText().value_or(QString()) : QString();
+    };
+    ASSERT_EQ(calmText(), QStringLiteral("2:00"));
+    const Date started = surface->now();
+    fixture.advance(5);
+    EXPECT_EQ(surface->now(), started) << "no tick while the shown text stands";
+    fixture.advance(16);
+    EXPECT_EQ(calmText(), QStringLiteral("1:59"));
+    EXPECT_GT(surface->now(), started) << "a tick when the minute turned";
+
+    fixture.controller().setState(NotchState::expanded);
+    fixture.advance(0);
+    const Date expanded = surface->now();
+    fixture.advance(1);
+    EXPECT_GT(surface->now(), expanded) << "expanded, the clock ticks every second";
+}

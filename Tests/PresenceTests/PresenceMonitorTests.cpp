@@ -310,3 +310,67 @@ TEST(PresenceMonitorThreads, ProbesRunOffTheInterfaceThread) {
     }
     pool.waitForDone();
 }
+
+// On demand the probe loop runs only while someone holds a demand and the monitor is started:
+// the first demand takes a pass at once, the last one released ends the loop (the flags keep
+// their values), and a pass still running when the loop ended publishes nothing.
+TEST_F(PresenceMonitorTest, OnDemandPassesRunOnlyWhileADemandIsHeld) {
+    monitor->setPollsOnDemand(true);
+    monitor->start();
+    scheduler.advance(60);
+    EXPECT_EQ(passes(), 0);
+    EXPECT_FALSE(monitor->isPolling());
+
+    devices.setCameraInUse(true);
+    auto first = monitor->demand();
+    auto second = monitor->demand();
+    scheduler.runPosted();
+    EXPECT_EQ(passes(), 1) << "two demands, one loop";
+    EXPECT_TRUE(monitor->isCameraInUse());
+    scheduler.advance(10);
+    EXPECT_EQ(passes(), 3);
+
+    first.reset();
+    scheduler.advance(5);
+    EXPECT_EQ(passes(), 4) << "one demand still holds";
+    second.reset();
+    devices.setCameraInUse(false);
+    scheduler.advance(60);
+    EXPECT_EQ(passes(), 4);
+    EXPECT_TRUE(monitor->isCameraInUse()) << "the last value stands";
+
+    // A pass under way when the demand ends is dropped.
+    holdsPasses = true;
+    auto third = monitor->demand();
+    third.reset();
+    runHeldPasses();
+    EXPECT_TRUE(monitor->isCameraInUse());
+
+    // Stopped, a demand starts nothing; started again, the held demand polls at once.
+    monitor->stop();
+    holdsPasses = false;
+    auto held = monitor->demand();
+    scheduler.advance(10);
+    EXPECT_EQ(passes(), 5) << "only the dropped pass ran";
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_EQ(passes(), 6);
+    EXPECT_FALSE(monitor->isCameraInUse());
+
+    // A demand may outlive its monitor.
+    monitor.reset();
+    held.reset();
+}
+
+TEST_F(PresenceMonitorTest, SwitchedToOnDemandTheLoopEndsUntilDemanded) {
+    monitor->start();
+    scheduler.runPosted();
+    EXPECT_TRUE(monitor->isPolling());
+    monitor->setPollsOnDemand(true);
+    EXPECT_FALSE(monitor->isPolling());
+    scheduler.advance(30);
+    EXPECT_EQ(passes(), 1);
+    monitor->setPollsOnDemand(false);
+    scheduler.runPosted();
+    EXPECT_EQ(passes(), 2);
+}

@@ -30,6 +30,8 @@ NotchBandCoordinator::~NotchBandCoordinator() {
 void NotchBandCoordinator::setMeeting(MeetingModel* model, PresenceMonitor* presence) {
     m_model = model;
     m_presence = presence;
+    m_presenceDemand.reset();
+    followPresenceNeed();
 }
 
 void NotchBandCoordinator::stop() {
@@ -37,6 +39,32 @@ void NotchBandCoordinator::stop() {
     disconnectAll(m_bannerWatch);
     disconnectAll(m_activityWatch);
     m_watchesMeetingBand = false;
+    followPresenceNeed();
+}
+
+void NotchBandCoordinator::followPresenceNeed() {
+    bool needed = false;
+    if (m_watchesMeetingBand && m_model != nullptr && m_presence != nullptr) {
+        const CountdownState state = m_model->state();
+        switch (state.kind) {
+        case CountdownState::Kind::inProgress:
+            needed = true;
+            break;
+        case CountdownState::Kind::upcoming:
+        case CountdownState::Kind::imminent:
+            needed = state.remaining <= presenceLead;
+            break;
+        case CountdownState::Kind::idle:
+            break;
+        }
+        // The open notch shows the camera in its meeting tab.
+        needed = needed || m_controller.state() == NotchState::expanded;
+    }
+    if (!needed) {
+        m_presenceDemand.reset();
+    } else if (!m_presenceDemand) {
+        m_presenceDemand = m_presence->demand();
+    }
 }
 
 void NotchBandCoordinator::disconnectAll(std::vector<QMetaObject::Connection>& connections) {
@@ -95,6 +123,7 @@ void NotchBandCoordinator::applyAmbientBand() {
 }
 
 void NotchBandCoordinator::applyMeetingBanner() {
+    followPresenceNeed();
     applyCalmContent();
     if (m_forcedBand) {
         return;
@@ -188,6 +217,8 @@ void NotchBandCoordinator::watchForMeetingBanner() {
         QObject::connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, calm));
     m_bannerWatch.push_back(
         QObject::connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, calm));
+    m_bannerWatch.push_back(QObject::connect(&m_controller, &NotchController::presentationChanged,
+                                             this, [this] { followPresenceNeed(); }));
     m_watchesMeetingBand = true;
     applyMeetingBanner();
 }

@@ -9,6 +9,7 @@
 #include "NotchKit/NotchTypes.h"
 #include "OrvelCore/MeetingBand.h"
 #include "OrvelUI/Notch/NotchAmbientBand.h"
+#include "Presence/PresenceMonitor.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,12 @@ public:
     // band, no other module's event ahead of it, the notch neither opened nor hidden.
     [[nodiscard]] bool isBandFreeFor(const QString& moduleID) const;
 
+    // Whether the notch holds a demand on the presence monitor: while the meeting band watch runs
+    // and the band depends on capture (the meeting runs, or starts within `presenceLead`), or
+    // while the notch is open.
+    [[nodiscard]] bool demandsPresence() const { return m_presenceDemand != nullptr; }
+    static constexpr TimeInterval presenceLead = 15;
+
     // The loops' decisions, also run by hand in tests.
     void applyMeetingBanner();
     void applyActivityBand();
@@ -66,6 +74,8 @@ public:
 
 private:
     void applyCalmContent();
+    // Takes or releases the demand on the presence monitor as the band needs it.
+    void followPresenceNeed();
     void applyAmbientBand();
     // Brings back the band an open notch covered once it closes.
     void returnFromExpanded();
@@ -85,6 +95,7 @@ private:
     std::vector<QMetaObject::Connection> m_activityWatch;
     std::optional<NotchEvent> m_appliedEvent;
     bool m_wasExpanded = false;
+    std::unique_ptr<PresenceMonitor::Demand> m_presenceDemand;
 };
 
 } // namespace orvel

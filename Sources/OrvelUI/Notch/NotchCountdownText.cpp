@@ -16,7 +16,7 @@ QString notchCountdownText(const CountdownState& state) {
         return QStringLiteral("—");
     }
     const std::int64_t seconds = saturatingInt64(roundHalfAwayFromZero(*remaining));
-    if (seconds < 3600) {
+    if (seconds < std::int64_t(notchCountdownSecondsBelow)) {
         return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
     }
     if (seconds < 36'000) {

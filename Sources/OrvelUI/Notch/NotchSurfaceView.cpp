@@ -32,6 +32,8 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace orvel {
 
 namespace {
@@ -64,11 +66,15 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
         [this](const NotchPresentation& presentation) { return content(presentation); }, this);
     const auto refreshNow = [this] { refresh(); };
     connect(&m_parts.controller, &NotchController::presentationChanged, this, refreshNow);
+    // A change of what is shown may need the clock by the second again.
+    const auto clockMayQuicken = [this] { scheduleTickIfSooner(); };
+    connect(&m_parts.controller, &NotchController::presentationChanged, this, clockMayQuicken);
     connect(&m_parts.registry, &NotchModuleRegistry::modulesChanged, this, refreshNow);
     connect(&m_parts.registry, &NotchModuleRegistry::moduleChanged, this, refreshNow);
     connect(&m_parts.activities, &NotchActivityCenter::activitiesChanged, this, refreshNow);
     if (m_parts.model != nullptr) {
         connect(m_parts.model, &MeetingModel::stateChanged, this, refreshNow);
+        connect(m_parts.model, &MeetingModel::stateChanged, this, clockMayQuicken);
         connect(m_parts.model, &MeetingModel::nextMeetingChanged, this, refreshNow);
         connect(m_parts.model, &MeetingModel::upcomingChanged, this, refreshNow);
         connect(&m_parts.model->store(), &CalendarStore::snapshotChanged, this, refreshNow);
@@ -213,6 +219,8 @@ void NotchSurfaceView::refresh() {
         m_host->layout()->addWidget(m_view);
         m_view->show();
     }
+    // What is shown now may move by the second.
+    scheduleTickIfSooner();
 }
 
 QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
@@ -433,13 +441,51 @@ void NotchSurfaceView::scheduleTick() {
     if (!m_parts.runsClock) {
         return;
     }
+    const TimeInterval delay = tickInterval();
+    m_tickDue = m_parts.scheduler.monotonicNow() + delay;
     QPointer<NotchSurfaceView> self(this);
-    m_tickTask = m_parts.scheduler.after(1, [self] {
+    m_tickTask = m_parts.scheduler.after(delay, [self] {
         if (self) {
             self->tick();
             self->scheduleTick();
         }
     });
+}
+
+void NotchSurfaceView::scheduleTickIfSooner() {
+    if (!m_parts.runsClock) {
+        return;
+    }
+    // Only ever brought forward: changes that come often never hold the next tick back.
+    if (m_parts.scheduler.monotonicNow() + tickInterval() < m_tickDue - 0.001) {
+        m_tickTask.cancel();
+        scheduleTick();
+    }
+}
+
+TimeInterval NotchSurfaceView::tickInterval() const {
+    constexpr TimeInterval minute = 60;
+    if (followsClock()) {
+        const NotchState state = m_parts.controller.state();
+        // The expanded notch and the live band also follow the meeting's controls each second.
+        if (state == NotchState::expanded || state == NotchState::live) {
+            return 1;
+        }
+        if (const std::optional<TimeInterval> remaining = clockState().remainingSeconds()) {
+            if (*remaining < notchCountdownSecondsBelow + 1) {
+                return 1;
+            }
+            // Hours and minutes: the text moves where the rounded seconds cross a whole minute,
+            // at remaining times of 60k − 0.5 s; woken just past that.
+            TimeInterval toChange = std::fmod(*remaining + 0.5, minute);
+            if (toChange < 0.01) {
+                toChange += minute;
+            }
+            return toChange + 0.01;
+        }
+    }
+    // Nothing shown moves with the clock: the view's date is kept to the minute.
+    return minute;
 }
 
 bool NotchSurfaceView::followsClock() const {

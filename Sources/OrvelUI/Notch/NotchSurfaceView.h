@@ -58,8 +58,9 @@ public:
         std::function<bool(const QList<QUrl>&)> onDropFiles;
         Scheduler& scheduler;
         std::function<Date()> now;
-        // Ticks every second; the content follows it while it shows a time that moves by the
-        // second (expanded, live, the hint band, the calm notch's countdown).
+        // Ticks every second while the content shows a time that moves by the second (expanded,
+        // live, a countdown under an hour in the hint band or the calm notch), otherwise when
+        // the shown text next changes, at least once a minute.
         bool runsClock = true;
     };
 
@@ -111,6 +112,10 @@ private:
     [[nodiscard]] QWidget* calendarUnavailable(QWidget* parent) const;
     void update(const Key& key);
     void scheduleTick();
+    // Reschedules the tick when what is shown now needs it sooner than it is due.
+    void scheduleTickIfSooner();
+    // Seconds to the next tick for what is shown now.
+    [[nodiscard]] TimeInterval tickInterval() const;
     // Whether what is shown now changes with the clock.
     [[nodiscard]] bool followsClock() const;
     void join(const DetectedLink& link);
@@ -127,6 +132,8 @@ private:
     Key m_key;
     Date m_now;
     TaskHandle m_tickTask;
+    // When the pending tick is due, on the scheduler's monotonic clock.
+    TimeInterval m_tickDue = 0;
     bool m_controlsRedrawPending = false;
 };
 

@@ -2,8 +2,11 @@
 
 #include "Platform/FileSystem/ProcessFiles.h"
 
+#include <QDir>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvel {
@@ -37,7 +40,20 @@ qint64 ProcCaptureDevices::currentProcessID() {
     return static_cast<qint64>(::getpid());
 }
 
+bool hasVideoDevice(const QString& deviceFolder) {
+    const QStringList nodes =
+        QDir(deviceFolder).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
+    return std::ranges::any_of(nodes, [&](const QString& node) {
+        return isVideoDevicePath(deviceFolder + u'/' + node, deviceFolder);
+    });
+}
+
 bool ProcCaptureDevices::isCameraInUse() {
+    // Without a camera node nobody can hold one: the pass over every process's descriptors is
+    // skipped (most desktops without a camera, every headless machine).
+    if (!hasVideoDevice(m_roots.devices)) {
+        return false;
+    }
     for (const qint64 processID : processfiles::processIDs(m_roots.processes)) {
         if (processID == m_ownProcessID) {
             continue;

@@ -11,7 +11,8 @@
 namespace orvel {
 
 // Capture devices on Linux: a camera is in use when another process holds a /dev/videoN node
-// open (read from its descriptors under /proc), a microphone when another application has a
+// open (read from its descriptors under /proc; not read at all while no such node exists), a
+// microphone when another application has a
 // running recording stream on the sound server that does not read a sink's monitor.
 class ProcCaptureDevices final : public CaptureDevices {
 public:
@@ -39,6 +40,9 @@ private:
     const ScanRoots m_roots;
     const qint64 m_ownProcessID;
 };
+
+// Whether the device folder holds a video capture node (/dev/videoN) at all.
+[[nodiscard]] bool hasVideoDevice(const QString& deviceFolder);
 
 // True when `target` (where a descriptor link points) names a video capture device node.
 [[nodiscard]] bool isVideoDevicePath(QStringView target, QStringView deviceFolder);

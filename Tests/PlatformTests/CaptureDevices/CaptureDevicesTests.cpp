@@ -51,6 +51,7 @@ TEST(ProcCaptureDevices, VideoDevicePathsAreTheNumberedNodesOfTheFolder) {
 }
 
 TEST_F(FakeProcessTable, AnotherProcessHoldingAVideoNodeMeansTheCameraIsInUse) {
+    root.write(QStringLiteral("dev/video0"), {});
     holdOpen(100, 3, devices + QStringLiteral("/null"));
     holdOpen(200, 7, devices + QStringLiteral("/video0"));
     EXPECT_TRUE(cameraInUse(1));
@@ -58,12 +59,48 @@ TEST_F(FakeProcessTable, AnotherProcessHoldingAVideoNodeMeansTheCameraIsInUse) {
 }
 
 TEST_F(FakeProcessTable, NoVideoNodeOpenMeansNoCamera) {
+    root.write(QStringLiteral("dev/video0"), {});
     holdOpen(100, 0, devices + QStringLiteral("/null"));
     holdOpen(101, 4, QStringLiteral("socket:[12345]"));
     ASSERT_TRUE(QDir().mkpath(processes + QStringLiteral("/self/fd"))); // not a process number
     ASSERT_TRUE(
         QFile::link(devices + QStringLiteral("/video0"), processes + QStringLiteral("/self/fd/3")));
     EXPECT_FALSE(cameraInUse(1));
+}
+
+TEST(ProcCaptureDevices, AVideoDeviceIsANumberedVideoNodeInTheFolder) {
+    const struct {
+        const char* what;
+        QStringList nodes;
+        bool has;
+    } cases[] = {
+        {"no node at all", {}, false},
+        {"other nodes only", {QStringLiteral("null"), QStringLiteral("media0")}, false},
+        {"names that only start like one",
+         {QStringLiteral("video"), QStringLiteral("videoa")},
+         false},
+        {"a camera", {QStringLiteral("null"), QStringLiteral("video2")}, true},
+    };
+    for (const auto& testCase : cases) {
+        testsupport::FakeSystemTree root;
+        root.makeFolder(QStringLiteral("dev"));
+        for (const QString& node : testCase.nodes) {
+            root.write(QStringLiteral("dev/") + node, {});
+        }
+        EXPECT_EQ(hasVideoDevice(root.filePath(QStringLiteral("dev"))), testCase.has)
+            << testCase.what;
+    }
+    EXPECT_FALSE(hasVideoDevice(QStringLiteral("/nonexistent-devices")));
+}
+
+// The pass over every process's descriptors is for a camera that exists: without a video node
+// nothing is read, even a descriptor that names one.
+TEST_F(FakeProcessTable, WithoutAVideoNodeTheProcessesAreNotRead) {
+    root.makeFolder(QStringLiteral("dev"));
+    holdOpen(200, 7, devices + QStringLiteral("/video0"));
+    EXPECT_FALSE(cameraInUse(1));
+    root.write(QStringLiteral("dev/video0"), {});
+    EXPECT_TRUE(cameraInUse(1));
 }
 
 TEST_F(FakeProcessTable, AMissingProcessTableReadsAsNoCamera) {
