@@ -117,7 +117,8 @@ NotchRootView::NotchRootView(NotchController& controller, Scheduler& scheduler, 
 
     connect(&controller, &NotchController::presentationChanged, this,
             &NotchRootView::presentationChanged);
-    for (auto signal : {&NotchController::focusedSizeChanged, &NotchController::geometryChanged}) {
+    for (auto signal : {&NotchController::focusedSizeChanged, &NotchController::geometryChanged,
+                        &NotchController::bandRowHeightChanged}) {
         connect(&controller, signal, this, &NotchRootView::startAnimation);
     }
     connect(&controller, &NotchController::hoveringChanged, this,
