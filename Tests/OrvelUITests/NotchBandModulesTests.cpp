@@ -6,8 +6,10 @@
 
 #include "AwakeKit/AwakeController.h"
 #include "AwakeKit/PowerAssertion.h"
+#include "NotchKit/NotchMeasurement.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchKit/NotchPanel.h"
+#include "NotchKit/NotchRootView.h"
 #include "NotchModules/Awake/AwakeNotchModule.h"
 #include "NotchModules/Bluetooth/BluetoothModule.h"
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
@@ -34,6 +36,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvel;
 

@@ -4,6 +4,7 @@
 #include "NotchKitTests/FakeNotchModule.h"
 #include "NotchViewHarness.h"
 
+#include "NotchKit/NotchMeasurement.h"
 #include "NotchKit/NotchPanel.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelUI/Notch/NotchBandRow.h"
@@ -18,6 +19,8 @@
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvel;
 using notchtest::FakeNotchModule;

@@ -178,7 +178,7 @@ QList<NotchBandRow::Placed> NotchBandRow::place(int width, int* height) const {
 
 int NotchBandRow::rowHeight(int width) const {
     int height = 0;
-    place(width, &height);
+    static_cast<void>(place(width, &height));
     return height;
 }
 

@@ -52,6 +52,23 @@ QWidget* makeHost(QWidget* parent) {
     return host;
 }
 
+// A state's name as a test outside the process reads it.
+QString stateName(NotchState state) {
+    switch (state) {
+    case NotchState::calm:
+        return QStringLiteral("calm");
+    case NotchState::hint:
+        return QStringLiteral("hint");
+    case NotchState::live:
+        return QStringLiteral("live");
+    case NotchState::activity:
+        return QStringLiteral("activity");
+    case NotchState::expanded:
+        return QStringLiteral("expanded");
+    }
+    return {};
+}
+
 // The Today tab's day: the calendar's events as the store holds them now, seen at `now`.
 DayAgenda todayAgenda(const MeetingModel& model, Date now, const Calendar& calendar) {
     return dayAgenda(model.store().snapshot().events, now, calendar, now, model.filter());
@@ -440,11 +457,14 @@ void NotchSurfaceView::update(const Key& key) {
     }
 }
 
+NotchBandRow* NotchSurfaceView::bandRow() const {
+    return m_bandRow.data();
+}
+
 QStringList NotchSurfaceView::describe() const {
     const NotchPresentation& presentation = m_parts.controller.presentation();
     QStringList lines;
-    lines.append(QStringLiteral("state:") +
-                 QString::fromLatin1(EnumCases<NotchState>::raw(presentation.state).data()));
+    lines.append(QStringLiteral("state:") + stateName(presentation.state));
     if (presentation.state == NotchState::expanded) {
         lines.append(QStringLiteral("tab:") +
                      QString::fromLatin1(EnumCases<NotchTab>::raw(presentation.tab).data()));

@@ -81,7 +81,7 @@ public:
     // The expanded notch's tab content (a tab or a module's pane); null unless expanded.
     [[nodiscard]] QWidget* tabView() const { return m_tabView.data(); }
     // The expanded notch's band row (over every tab, not over a module's pane); null otherwise.
-    [[nodiscard]] NotchBandRow* bandRow() const { return m_bandRow.data(); }
+    [[nodiscard]] NotchBandRow* bandRow() const;
     // What the notch shows, one "key:value" a line, for people and tests outside the process:
     // "state:<state>", "tab:<tab>" and "focus:<module id>" while expanded, "size:<w>x<h>",
     // "bandRow:<height>" and one "band:<module id>" per band view that takes room, and one
