@@ -124,6 +124,8 @@ void NotchController::install(const Content& content) {
     auto* panel = new NotchPanel(m_screens.space().toPlatform(panelFrame()), screen->screen.data());
     panel->setContentView(content ? content(*this) : nullptr);
     m_panel = panel;
+    // The content may have asked for a band row while it was built.
+    updatePanelFrame();
     panel->setAcceptsKeyboard(m_presentation.isFocused());
     updateInteractionShape();
     if (!m_isSuppressed) {
