@@ -125,11 +125,10 @@ TEST(NotchBandRowTest, ShowsTheBandModulesViewsInTheirOrderAndFollowsTheSwitches
     const QWidget* second = row->view(QStringLiteral("timer"));
     EXPECT_EQ(first->y(), second->y());
     EXPECT_EQ(second->x(), first->x() + first->width() + NotchBandRow::spacing);
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("expanded.focus")), nullptr);
-    ASSERT_NE(fixture.controller().panel()->findChild<NotchChromeRow*>(), nullptr);
-    EXPECT_NE(fixture.controller().panel()->findChild<NotchChromeRow*>()->findChild<QLabel*>(
-                  QStringLiteral("expanded.focus")),
-              nullptr);
+    EXPECT_EQ(row->view(QStringLiteral("focus")), nullptr);
+    const auto* chrome = fixture.controller().panel()->findChild<NotchChromeRow*>();
+    ASSERT_NE(chrome, nullptr);
+    EXPECT_NE(chrome->findChild<QLabel*>(QStringLiteral("chrome.focus")), nullptr);
     // Between the chrome row and the tab.
     const QWidget* tab = fixture.coordinator->surface()->tabView();
     ASSERT_NE(tab, nullptr);
