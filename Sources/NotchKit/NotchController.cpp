@@ -63,14 +63,40 @@ QSizeF NotchController::currentSize() const {
     if (!m_geometry) {
         return {0, 0};
     }
-    return notchSize(m_presentation, *m_geometry, m_focusedSize);
+    return notchSize(m_presentation, *m_geometry, m_focusedSize, bandRowAllowance());
+}
+
+double NotchController::bandRowAllowance() const {
+    if (!m_geometry) {
+        return 0;
+    }
+    return NotchMeasurement::bandRowAllowance(m_bandRowHeight, m_geometry->screenFrame.height());
 }
 
 QSizeF NotchController::canvas() const {
     const double focusedWidth = m_focusedSize ? m_focusedSize->width() : 0;
     const double focusedHeight = m_focusedSize ? m_focusedSize->height() : 0;
     return {std::max(m_expandedSize.width(), focusedWidth) + canvasMarginWidth,
-            std::max(m_expandedSize.height(), focusedHeight) + canvasMarginHeight};
+            std::max(m_expandedSize.height() + bandRowAllowance(), focusedHeight) +
+                canvasMarginHeight};
+}
+
+QRectF NotchController::panelFrame() const {
+    // The canvas hangs from the screen's top edge, centred on the housing.
+    const QSizeF size = canvas();
+    const QRectF& screen = m_geometry->screenFrame;
+    return {m_geometry->notchCenterX - size.width() * 0.5,
+            screen.y() + screen.height() - size.height(), size.width(), size.height()};
+}
+
+void NotchController::updatePanelFrame() {
+    if (m_panel == nullptr || !m_geometry) {
+        return;
+    }
+    const QRect frame = m_screens.space().toPlatform(panelFrame());
+    if (frame != m_panel->geometry()) {
+        m_panel->setGeometry(frame);
+    }
 }
 
 NotchPanel* NotchController::panel() const {
@@ -95,14 +121,11 @@ void NotchController::install(const Content& content) {
         qCInfo(lcNotch, "notch yok ve notch'suz ekranlarda gösterim kapalı");
         return;
     }
-    // The canvas hangs from the screen's top edge, centred on the housing.
-    const QSizeF size = canvas();
-    const QRectF frame(measured.notchCenterX - size.width() * 0.5,
-                       screen->frame.y() + screen->frame.height() - size.height(), size.width(),
-                       size.height());
-    auto* panel = new NotchPanel(m_screens.space().toPlatform(frame), screen->screen.data());
+    auto* panel = new NotchPanel(m_screens.space().toPlatform(panelFrame()), screen->screen.data());
     panel->setContentView(content ? content(*this) : nullptr);
     m_panel = panel;
+    // The content may have asked for a band row while it was built.
+    updatePanelFrame();
     panel->setAcceptsKeyboard(m_presentation.isFocused());
     updateInteractionShape();
     if (!m_isSuppressed) {
@@ -212,6 +235,18 @@ void NotchController::setCalmContent(bool hasCalmContent) {
     NotchPresentation next = m_presentation;
     next.hasCalmContent = hasCalmContent;
     storePresentation(next);
+}
+
+void NotchController::setBandRowHeight(int height) {
+    height = std::max(height, 0);
+    if (height == m_bandRowHeight) {
+        return;
+    }
+    m_bandRowHeight = height;
+    // The panel first: the interaction shape is laid out in the panel's new size.
+    updatePanelFrame();
+    updateInteractionShape();
+    emit bandRowHeightChanged();
 }
 
 void NotchController::toggleExpanded() {

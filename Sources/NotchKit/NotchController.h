@@ -61,8 +61,14 @@ public:
     [[nodiscard]] bool showsHoverHandle() const;
     // The notch surface's size: (0, 0) before the first measurement.
     [[nodiscard]] QSizeF currentSize() const;
-    // The panel's size: the expanded size (or a larger focused size) with 80 × 40 of margin.
+    // The panel's size: the expanded size grown by the band row (or a larger focused size) with
+    // 80 × 40 of margin.
     [[nodiscard]] QSizeF canvas() const;
+    // The height the expanded notch's band row asks for (the band modules' views between the
+    // chrome row and the tab), and the part of it the notch takes on this screen: the expanded
+    // notch grows by it on every tab, never past the screen's bottom edge.
+    [[nodiscard]] int bandRowHeight() const { return m_bandRowHeight; }
+    [[nodiscard]] double bandRowAllowance() const;
     [[nodiscard]] bool isPanelOnScreen() const;
 
     // MARK: operations
@@ -84,6 +90,9 @@ public:
     // A band or calm, unless the notch is expanded (the user opened it).
     void setAmbientState(NotchState state);
     void setCalmContent(bool hasCalmContent);
+    // The band row's height (negative counts as 0). The panel grows or shrinks with it; the
+    // drawn outline and the interaction shape follow.
+    void setBandRowHeight(int height);
     void close() { setState(NotchState::calm); }
     void toggleExpanded();
     // Shows the hint band; with a duration it returns to calm after it unless the state moved
@@ -101,6 +110,7 @@ signals:
     void showsHoverHandleWhenHoveringChanged(bool shows);
     void suppressedChanged(bool suppressed);
     void expandedSizeChanged();
+    void bandRowHeightChanged();
 
 private:
     void storePresentation(const NotchPresentation& presentation);
@@ -108,6 +118,10 @@ private:
     void setGeometry(const NotchGeometry& geometry);
     void setExpandedSize(QSizeF size);
     void updateInteractionShape();
+    // Where the panel hangs on the host screen for the current canvas (screen space).
+    [[nodiscard]] QRectF panelFrame() const;
+    // Fits an installed panel to the current canvas.
+    void updatePanelFrame();
 
     Scheduler& m_scheduler;
     const ScreenList& m_screens;
@@ -119,6 +133,7 @@ private:
     bool m_showsHoverHandleWhenHovering = true;
     bool m_isSuppressed = false;
     QSizeF m_expandedSize{1060, 320};
+    int m_bandRowHeight = 0;
     QPointer<NotchPanel> m_panel;
     TaskHandle m_eventCloseTask;
 };

@@ -89,10 +89,18 @@ double expandedWidth(double screenWidth) {
                     minimumExpandedWidth);
 }
 
+double bandRowAllowance(double requested, double screenHeight) {
+    if (!(requested > 0) || !(screenHeight > 0)) {
+        return 0;
+    }
+    const double room = screenHeight - screenClearance - tallestExpandedHeight;
+    return std::clamp(requested, 0.0, std::max(room, 0.0));
+}
+
 } // namespace NotchMeasurement
 
 QSizeF notchSize(const NotchPresentation& presentation, const NotchGeometry& geometry,
-                 std::optional<QSizeF> focusedSize) {
+                 std::optional<QSizeF> focusedSize, double bandRowHeight) {
     using namespace NotchMeasurement;
     const double base = geometry.hasNotch ? geometry.notchWidth : fallbackPillWidth;
     const double extra =
@@ -114,7 +122,8 @@ QSizeF notchSize(const NotchPresentation& presentation, const NotchGeometry& geo
                     std::max(geometry.barHeight(), focusedSize->height())};
         }
         return {std::max(base, expandedWidth(screenWidth)),
-                std::max(geometry.barHeight(), expandedHeight(presentation.tab))};
+                std::max(geometry.barHeight(),
+                         expandedHeight(presentation.tab) + std::max(bandRowHeight, 0.0))};
     }
     return {};
 }

@@ -32,6 +32,8 @@ inline constexpr double horizontalMargin = 80;
 inline constexpr double maximumExpandedWidth = 1060;
 inline constexpr double minimumExpandedWidth = 320;
 inline constexpr double tallestExpandedHeight = 320;
+// What the expanded notch grown by its band row keeps clear above the screen's bottom edge.
+inline constexpr double screenClearance = 40;
 
 // The screen that hosts the notch: with `preferNotched` the first screen with a housing; else (or
 // when none has one) the first screen under the pointer; else the main screen, if any.
@@ -43,12 +45,18 @@ inline constexpr double tallestExpandedHeight = 320;
 // least 320.
 [[nodiscard]] double expandedWidth(double screenWidth);
 
+// How much of a band row `requested` points high the expanded notch takes on a screen
+// `screenHeight` high: all of it while the tallest expanded notch with the row stays
+// `screenClearance` above the screen's bottom edge, else what fits (never less than 0).
+[[nodiscard]] double bandRowAllowance(double requested, double screenHeight);
+
 } // namespace NotchMeasurement
 
 // The size of the black surface for `presentation` on `geometry`; `focusedSize` is the size the
-// focused module asked for (ignored unless a module is focused).
+// focused module asked for (ignored unless a module is focused). `bandRowHeight` grows the
+// expanded notch on its tabs (not on a module's pane): the band row's allowance.
 [[nodiscard]] QSizeF notchSize(const NotchPresentation& presentation, const NotchGeometry& geometry,
-                               std::optional<QSizeF> focusedSize);
+                               std::optional<QSizeF> focusedSize, double bandRowHeight = 0);
 [[nodiscard]] QSizeF expandedNotchSize(NotchTab tab, double screenWidth);
 // The radius of the lower corners; only the state counts.
 [[nodiscard]] double notchBottomRadius(const NotchPresentation& presentation);

@@ -175,7 +175,10 @@ NotchText* secondary(const QString& text, QWidget* parent) {
 } // namespace NotchType
 
 NotchEmptyLine::NotchEmptyLine(const QString& text, QWidget* parent)
-    : NotchText(text, ovSystemFont(11, QFont::Normal), white(0.35), 2, 1, parent) {}
+    : NotchEmptyLine(text, defaultMaximumLines, parent) {}
+
+NotchEmptyLine::NotchEmptyLine(const QString& text, int maximumLines, QWidget* parent)
+    : NotchText(text, ovSystemFont(11, QFont::Normal), white(0.35), maximumLines, 1, parent) {}
 
 // --- Symbol ----------------------------------------------------------------------------------
 

@@ -181,7 +181,11 @@ public:
 class NotchEmptyLine final : public NotchText {
     Q_OBJECT
 public:
+    static constexpr int defaultMaximumLines = 2;
+
     explicit NotchEmptyLine(const QString& text, QWidget* parent = nullptr);
+    // A line that says why a module shows nothing takes as many lines as its reason needs.
+    NotchEmptyLine(const QString& text, int maximumLines, QWidget* parent = nullptr);
 };
 
 // Empties `layout` and the layouts inside it. Its widgets are hidden, detached and deleted

@@ -103,8 +103,6 @@ NotchRootView::NotchRootView(NotchController& controller, Scheduler& scheduler, 
     m_handle->setOpacity(0);
     m_handle->hide();
 
-    m_drawn = targetFrame();
-    m_from = m_to = m_drawn;
     m_shown = controller.presentation();
     if (m_content) {
         m_contentView = m_content(m_shown);
@@ -114,10 +112,14 @@ NotchRootView::NotchRootView(NotchController& controller, Scheduler& scheduler, 
             m_contentView->show();
         }
     }
+    // After the content: what it asks of the controller (a band row) is in the first frame.
+    m_drawn = targetFrame();
+    m_from = m_to = m_drawn;
 
     connect(&controller, &NotchController::presentationChanged, this,
             &NotchRootView::presentationChanged);
-    for (auto signal : {&NotchController::focusedSizeChanged, &NotchController::geometryChanged}) {
+    for (auto signal : {&NotchController::focusedSizeChanged, &NotchController::geometryChanged,
+                        &NotchController::bandRowHeightChanged}) {
         connect(&controller, signal, this, &NotchRootView::startAnimation);
     }
     connect(&controller, &NotchController::hoveringChanged, this,

@@ -330,7 +330,14 @@ std::vector<ActionDispatcher::NamedAction> ActionDispatcher::namedActions() cons
     actions.push_back(
         {QStringLiteral("fileShelf"), QStringLiteral("as"), {}, notchHook(Hook::shelf)});
     actions.push_back({QStringLiteral("systemDemo"), {}, {}, notchHook(Hook::systemDemo)});
-    actions.push_back({QStringLiteral("notch"), QStringLiteral("s"), {}, notchHook(Hook::notch)});
+    // Its state: what the notch shows now (state, tab, the band row's modules, the tiles).
+    actions.push_back({QStringLiteral("notch"), QStringLiteral("s"),
+                       [self] {
+                           return QVariant(self->m_targets.notch.debugHooks
+                                               ? self->m_targets.notch.debugHooks->describeNotch()
+                                               : QStringList());
+                       },
+                       notchHook(Hook::notch)});
     // Each notch module's switch, set as the settings window sets it (a missing value toggles).
     for (const std::pair<QString, bool>& registered : m_targets.notch.registry->moduleStates()) {
         const QString module = registered.first;

@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
@@ -127,6 +128,10 @@ public:
     virtual ~NotchDebugHooks() = default;
     // Checks the value and runs the hook, at once once the notch runs, otherwise when it starts.
     virtual std::expected<void, Refusal> runDebugHook(Hook hook, const QVariant& value) = 0;
+    // What the notch shows now, one "key:value" a line ("state:expanded", "tab:tools",
+    // "band:<module id>", ...), for a test or a person outside the process; the "notch" hook's
+    // state. Empty without a notch on screen.
+    [[nodiscard]] virtual QStringList describeNotch() const { return {}; }
 };
 
 // The notch's faces, as its factory hands them to the coordinator. One object may stand behind

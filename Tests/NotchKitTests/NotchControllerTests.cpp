@@ -339,3 +339,53 @@ TEST_F(NotchControllerTest, RemoveCancelsTheEventTimer) {
 }
 
 } // namespace
+
+// The expanded notch's band row grows the notch on every tab (never a module's pane), the panel
+// with it, and the outline the panel takes the pointer in; never past the screen's bottom edge.
+TEST_F(NotchControllerTest, TheBandRowGrowsTheExpandedNotchWithinTheScreen) {
+    struct Case {
+        const char* name;
+        int screenHeight;
+        int requested;
+        double allowance;
+    };
+    const Case cases[] = {
+        {"room to spare", 900, 120, 120},
+        {"exactly the room there is", 480, 120, 120},
+        {"a short screen takes what fits", 400, 120, 40},
+        {"a screen no taller than the notch takes none", 340, 120, 0},
+        {"no row", 900, 0, 0},
+        {"a negative height counts as none", 900, -30, 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        screens.setScreens(
+            {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, each.screenHeight), 30)}, 0);
+        controller.install(plainContent);
+        NotchPanel* panel = controller.panel();
+        ASSERT_NE(panel, nullptr);
+        QSignalSpy grew(&controller, &NotchController::bandRowHeightChanged);
+        controller.setTab(NotchTab::tools);
+        controller.setState(NotchState::expanded);
+        controller.setBandRowHeight(each.requested);
+        EXPECT_EQ(controller.bandRowHeight(), std::max(each.requested, 0));
+        EXPECT_EQ(grew.size(), each.requested > 0 ? 1 : 0);
+        EXPECT_DOUBLE_EQ(controller.bandRowAllowance(), each.allowance);
+        EXPECT_EQ(controller.currentSize(), QSizeF(1060, 320 + each.allowance));
+        EXPECT_EQ(panel->geometry(), QRect(150, 0, 1140, static_cast<int>(360 + each.allowance)));
+        EXPECT_LE(panel->geometry().bottom() + 1, std::max(each.screenHeight, 360));
+        EXPECT_EQ(panel->interactionPath().boundingRect(),
+                  QRectF(40 - 8, 0, 1060 + 16, 320 + each.allowance));
+        // Every tab grows by the same; a module's own pane and the bands do not.
+        controller.setTab(NotchTab::meeting);
+        EXPECT_EQ(controller.currentSize(), QSizeF(1060, 266 + each.allowance));
+        controller.focus(QStringLiteral("shelf"), QSizeF(600, 200));
+        EXPECT_EQ(controller.currentSize(), QSizeF(600, 200));
+        controller.setState(NotchState::calm);
+        EXPECT_EQ(controller.currentSize(), QSizeF(190, 30));
+        // The row gone, the panel is back to its first size.
+        controller.setBandRowHeight(0);
+        EXPECT_EQ(panel->geometry(), QRect(150, 0, 1140, 360));
+        controller.remove();
+    }
+}

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
             } else if (command == "focus") {
                 controller.focus(QStringLiteral("probe"), QSizeF(400, 200));
                 printLine("focused");
+            } else if (command == "bandrow" && words.size() > 1) {
+                controller.setBandRowHeight(words.at(1).toInt());
+                printLine("bandrow");
             } else if (command == "clear") {
                 controller.clearFocus();
                 printLine("cleared");

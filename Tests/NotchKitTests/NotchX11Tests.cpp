@@ -596,6 +596,24 @@ TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
         << open.count << " dark pixels with the notch open, at most " << expandedArea;
     EXPECT_TRUE(openShot.save(folder + QStringLiteral("/x11-expanded-without-compositor.png")));
 
+    // A band row grows the expanded notch, and the window's shape with it; without the row the
+    // shape is the expanded notch's again.
+    probe.ask("bandrow 60");
+    probe.ask("advance 0.3");
+    std::optional<QRect> grown;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            grown = desktop.boundingExtents(panel);
+            return grown && grown->height() == expanded->height() + 60;
+        },
+        boundMilliseconds))
+        << (grown ? grown->height() : -1) << " high, the grown notch is "
+        << expanded->height() + 60;
+    probe.ask("bandrow 0");
+    probe.ask("advance 0.3");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.boundingExtents(panel) == expanded; },
+                                       boundMilliseconds));
+
     // A compositing manager starts: the window is drawn whole again at once, its transparent
     // pixels left to the compositor, and stays whole as the notch changes.
     desktop.setCompositing(true);

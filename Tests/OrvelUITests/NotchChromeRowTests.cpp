@@ -8,6 +8,7 @@
 #include "OrvelDesign/MonoLabel.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,35 @@ TEST_F(NotchChromeRowTest, AFocusedPaneShowsTheBackGroupWithTheToolTitle) {
     ASSERT_NE(row->tabSelector(), nullptr);
     EXPECT_EQ(row->tabSelector()->selectedIndex(), 2);
     EXPECT_EQ(row->backButton(), nullptr);
+}
+
+// A focused module's pane changes all the time (a timer counting down): the back button stays
+// the same control, so its hover and a click under way survive; the title follows in place.
+TEST_F(NotchChromeRowTest, TheBackButtonIsKeptWhileTheFocusedModuleChanges) {
+    FakeNotchModule timer(QStringLiteral("timer"));
+    timer.tool = NotchToolDescriptor{QStringLiteral("Zamanlayıcı"), QStringLiteral("timer"),
+                                     NotchToolTint::amber, 30};
+    timer.paneSize = QSizeF(420, 200);
+    FakeNotchModule plain(QStringLiteral("plain"));
+    registry.registerModule(timer);
+    registry.registerModule(plain);
+    show();
+    timer.activateTool(controller());
+    settle();
+    const QPointer<QWidget> back = row->backButton();
+    ASSERT_NE(back, nullptr);
+    timer.setMeta(QStringLiteral("24:59"));
+    timer.tool->title = QStringLiteral("Pomodoro");
+    timer.setMeta(QStringLiteral("24:58"));
+    settle();
+    EXPECT_EQ(row->backButton(), back.data());
+    ASSERT_NE(row->focusedTitle(), nullptr);
+    EXPECT_EQ(row->focusedTitle()->text(), QStringLiteral("Pomodoro"));
+    // Another pane without a descriptor: the same button, no title.
+    controller().focus(QStringLiteral("plain"), QSizeF(300, 150));
+    settle();
+    EXPECT_EQ(row->backButton(), back.data());
+    EXPECT_EQ(row->focusedTitle(), nullptr);
 }
 
 TEST_F(NotchChromeRowTest, TheBackButtonAloneWhenTheFocusedModuleHasNoDescriptor) {

@@ -7,9 +7,11 @@
 
 #include <QEnterEvent>
 #include <QGridLayout>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace orvel;
@@ -154,6 +156,86 @@ TEST_F(ToolsTabViewTest, AChangeTheTilesDoNotShowKeepsThem) {
     settle();
     ASSERT_EQ(view->tiles().size(), 1);
     EXPECT_EQ(view->tiles().first()->meta(), QStringLiteral("24:59"));
+}
+
+// The system monitor changes its line every few seconds: the tiles change in place, keep their
+// hover, and a click that lands after the change still reaches the module. Only a change of the
+// set of tiles lays the grid out again, and the tiles of the modules that stay are kept.
+TEST_F(ToolsTabViewTest, TilesFollowTheirModulesInPlaceAndOnlyTheSetLaysTheGridOut) {
+    FakeNotchModule& monitor = add(sevenTools[3]);
+    FakeNotchModule& timer = add(sevenTools[1]);
+    show();
+    const int layouts = view->layoutCount();
+    const QPointer<NotchToolTile> tile = this->tile("systemmonitor");
+    ASSERT_NE(tile, nullptr);
+    hover(*tile, true);
+    ASSERT_EQ(tile->fillColor(), OvRole::fillQuiet(OvSurfaceKind::dark));
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        std::function<void(const NotchToolTile&)> check;
+    };
+    const Change changes[] = {
+        {"a new status line", [&] { monitor.setMeta(QStringLiteral("İşlemci %47 · Bellek %63")); },
+         [](const NotchToolTile& shown) {
+             EXPECT_EQ(shown.meta(), QStringLiteral("İşlemci %47 · Bellek %63"));
+         }},
+        {"a new symbol and title",
+         [&] {
+             monitor.tool->systemImage = QStringLiteral("gauge");
+             monitor.tool->title = QStringLiteral("Sistem izleme");
+             monitor.setMeta(QStringLiteral("İşlemci %48"));
+         },
+         [](const NotchToolTile& shown) {
+             EXPECT_EQ(shown.descriptor().systemImage, QStringLiteral("gauge"));
+             EXPECT_EQ(shown.descriptor().title, QStringLiteral("Sistem izleme"));
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        settle();
+        ASSERT_FALSE(tile.isNull()) << "the same tile";
+        EXPECT_EQ(this->tile("systemmonitor"), tile.data());
+        change.check(*tile);
+        EXPECT_EQ(tile->fillColor(), OvRole::fillQuiet(OvSurfaceKind::dark)) << "still hovered";
+        EXPECT_EQ(view->layoutCount(), layouts);
+    }
+    // A press before the change and the release after it: the click lands.
+    const QPointF centre = QRectF(tile->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, tile->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile.data(), &press);
+    monitor.setMeta(QStringLiteral("İşlemci %50"));
+    settle();
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, tile->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile.data(), &release);
+    EXPECT_EQ(monitor.toolActivations, 1);
+
+    // A module that can no longer act keeps its tile, which stops taking clicks.
+    monitor.paneSize.reset();
+    monitor.setMeta(QStringLiteral("İşlemci %51"));
+    settle();
+    EXPECT_EQ(this->tile("systemmonitor"), tile.data());
+    EXPECT_FALSE(tile->isActionable());
+    EXPECT_EQ(view->layoutCount(), layouts);
+
+    // The set changes: the grid is laid out again, the tiles that stay are kept, the one whose
+    // module went is gone.
+    const QPointer<NotchToolTile> timerTile = this->tile("timer");
+    add(sevenTools[2]);
+    settle();
+    EXPECT_EQ(view->layoutCount(), layouts + 1);
+    EXPECT_EQ(tileTitles(), (QStringList{"Zamanlayıcı", "Raf", "Sistem izleme"}));
+    EXPECT_EQ(this->tile("timer"), timerTile.data());
+    EXPECT_EQ(this->tile("systemmonitor"), tile.data());
+    registry.setEnabled(false, timer.id());
+    settle();
+    EXPECT_EQ(view->layoutCount(), layouts + 2);
+    EXPECT_TRUE(timerTile.isNull());
+    EXPECT_EQ(tileTitles(), (QStringList{"Raf", "Sistem izleme"}));
 }
 
 TEST_F(ToolsTabViewTest, WithoutToolsTheGridIsEmpty) {

@@ -1,6 +1,7 @@
 #include "NotchModules/Bluetooth/BluetoothModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
 #include "Platform/Bluetooth/BluetoothCenter.h"
@@ -61,11 +62,15 @@ QString BluetoothModule::Change::message() const {
 QString BluetoothModule::message(Unavailability reason) {
     switch (reason) {
     case Unavailability::permissionDenied:
+        return localized(module, QStringLiteral("Bluetooth'a erişilemiyor: BlueZ servisi "
+                                                "(bluetoothd) Orvel'a erişim izni vermedi."));
+    case Unavailability::noController:
         break;
     }
-    return localized(module, QStringLiteral("Bluetooth'a erişilemiyor. BlueZ servisi "
-                                            "(bluetoothd) çalışmıyor ya da Orvel'a erişim "
-                                            "izni vermedi."));
+    return localized(module,
+                     QStringLiteral("Bluetooth denetleyicisi bulunamadı: bu bilgisayarda "
+                                    "Bluetooth aygıtı yok ya da BlueZ servisi (bluetoothd) "
+                                    "çalışmıyor. Servis başlayınca cihazlar burada görünür."));
 }
 
 BluetoothModule::BluetoothModule(std::shared_ptr<BluetoothCenter> center, Scheduler& scheduler,
@@ -81,8 +86,7 @@ BluetoothModule::~BluetoothModule() {
 }
 
 void BluetoothModule::activate() {
-    if (m_state.kind == State::Kind::observing || m_state.kind == State::Kind::polling ||
-        m_setupTask.isPending() || m_isInstalling) {
+    if (m_following != Following::none || m_setupTask.isPending() || m_isInstalling) {
         return;
     }
     m_setupTask = m_scheduler.after(setupDelay, [this] { installObservers(); });
@@ -96,6 +100,7 @@ void BluetoothModule::deactivate() {
     m_eventClearTask.cancel();
     ++m_run;
     m_isInstalling = false;
+    m_following = Following::none;
     m_state = State{};
     m_connectedDevices.clear();
     m_lastChange.reset();
@@ -122,28 +127,61 @@ void BluetoothModule::finishInstalling(bool observing) {
         setState(State{State::Kind::unavailable, Unavailability::permissionDenied});
         return;
     }
+    if (observing) {
+        m_following = Following::changes;
+        m_observation = connect(m_center.get(), &BluetoothCenter::changed, this,
+                                &BluetoothModule::onCenterChanged);
+    } else {
+        startFallbackPolling();
+    }
     m_connectedDevices = currentlyConnectedDevices();
     notifyChanged();
-    if (!observing) {
-        startFallbackPolling();
-        return;
+    followController();
+}
+
+bool BluetoothModule::followController() {
+    const State following{m_following == Following::changes ? State::Kind::observing
+                                                            : State::Kind::polling,
+                          std::nullopt};
+    const bool missing = m_center->adapters().isEmpty();
+    const bool wasMissing =
+        m_state.kind == State::Kind::unavailable && m_state.reason == Unavailability::noController;
+    if (missing) {
+        if (!m_connectedDevices.isEmpty()) {
+            m_connectedDevices.clear();
+            notifyChanged();
+        }
+        setState(State{State::Kind::unavailable, Unavailability::noController});
+        return false;
     }
-    m_observation =
-        connect(m_center.get(), &BluetoothCenter::changed, this, &BluetoothModule::onCenterChanged);
-    setState(State{State::Kind::observing, std::nullopt});
+    if (wasMissing) {
+        // The controller came: what it has connected is where the module starts from.
+        m_connectedDevices = currentlyConnectedDevices();
+        notifyChanged();
+        setState(following);
+        return false;
+    }
+    setState(following);
+    return true;
 }
 
 void BluetoothModule::onCenterChanged() {
-    if (m_state.kind != State::Kind::observing) {
+    if (m_following != Following::changes) {
         return;
     }
     // Only connections and disconnections count: a device that stays keeps the name it had.
-    for (const Change& change : changes(m_connectedDevices, currentlyConnectedDevices())) {
-        apply(change);
+    // They are told before a vanished controller is, so the devices leave one by one.
+    const QList<Change> found = changes(m_connectedDevices, currentlyConnectedDevices());
+    if (m_state.kind != State::Kind::unavailable) {
+        for (const Change& change : found) {
+            apply(change);
+        }
     }
+    followController();
 }
 
 void BluetoothModule::startFallbackPolling() {
+    m_following = Following::polling;
     setState(State{State::Kind::polling, std::nullopt});
     schedulePoll();
 }
@@ -153,16 +191,19 @@ void BluetoothModule::schedulePoll() {
         const BackgroundTicket alive = m_lifetime.ticket();
         const int run = m_run;
         m_center->refresh([this, alive, run] {
-            if (!alive.isCurrent() || run != m_run || m_state.kind != State::Kind::polling) {
+            if (!alive.isCurrent() || run != m_run || m_following != Following::polling) {
                 return;
             }
             const QList<Device> current = currentlyConnectedDevices();
-            for (const Change& change : changes(m_connectedDevices, current)) {
-                apply(change);
+            if (m_state.kind != State::Kind::unavailable) {
+                for (const Change& change : changes(m_connectedDevices, current)) {
+                    apply(change);
+                }
+                // The fresh list also brings new names and the service's order.
+                m_connectedDevices = current;
+                notifyChanged();
             }
-            // The fresh list also brings new names and the service's order.
-            m_connectedDevices = current;
-            notifyChanged();
+            followController();
             schedulePoll();
         });
     });
@@ -301,6 +342,18 @@ QWidget* BluetoothModule::eventView(QWidget* parent) {
 }
 
 QWidget* BluetoothModule::expandedView(QWidget* parent) {
+    // The view follows the module: a reason that changes, a controller that comes, devices.
+    return new ModuleLiveView(
+        *this,
+        [this](QWidget& content) {
+            auto* layout = new QVBoxLayout(&content);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(buildExpandedView(&content));
+        },
+        parent);
+}
+
+QWidget* BluetoothModule::buildExpandedView(QWidget* parent) const {
     if (m_state.kind == State::Kind::unavailable) {
         auto* view = new QWidget(parent);
         auto* column = new QVBoxLayout(view);

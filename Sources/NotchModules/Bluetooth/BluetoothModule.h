@@ -19,8 +19,10 @@ struct BluetoothDevice;
 // The Bluetooth devices connected to the machine (id "bluetooth"): it keeps the list of connected
 // devices and tells the notch for 2 seconds when one connects or disconnects. It follows the
 // Bluetooth service's change signals and, where they cannot be followed, reads the devices every
-// 10 seconds. It has no glyph, no tile and no pane; the expanded notch shows why it cannot read
-// Bluetooth when the service refuses. Interface thread only.
+// 10 seconds. It has no glyph, no tile and no pane; the expanded notch's band row shows why it
+// cannot read Bluetooth when the service refuses or knows of no controller. A controller that
+// turns up later (the service started, an adapter plugged in) is taken up as it comes.
+// Interface thread only.
 class BluetoothModule final : public NotchModule {
     Q_OBJECT
 public:
@@ -30,8 +32,9 @@ public:
     static constexpr TimeInterval setupDelay = 0.05;
     static constexpr TimeInterval eventDuration = 2;
 
-    // Why the module cannot read Bluetooth.
-    enum class Unavailability { permissionDenied };
+    // Why the module cannot read Bluetooth: the service refused, or it knows of no controller
+    // (no Bluetooth hardware, the adapter is off in the kernel, or BlueZ does not run).
+    enum class Unavailability { permissionDenied, noController };
 
     struct State {
         enum class Kind { unavailable, idle, observing, polling };
@@ -91,6 +94,9 @@ public:
     [[nodiscard]] bool isUsingFallbackPolling() const {
         return m_state.kind == State::Kind::polling;
     }
+    // Whether the service's changes are followed (or read every 10 seconds) now, also while no
+    // controller is there to read.
+    [[nodiscard]] bool isFollowing() const { return m_following != Following::none; }
     [[nodiscard]] const QList<Device>& connectedDevices() const { return m_connectedDevices; }
     [[nodiscard]] const std::optional<Change>& lastChange() const { return m_lastChange; }
     [[nodiscard]] bool isSettingUp() const { return m_setupTask.isPending(); }
@@ -114,8 +120,13 @@ private:
     void schedulePoll();
     void onCenterChanged();
     void apply(const Change& change);
+    // Takes the controller's coming and going: without one the module says so and forgets the
+    // devices; when one comes, its connected devices are read (no change to announce). Returns
+    // whether the devices may be compared as usual.
+    bool followController();
     void setState(State state);
     [[nodiscard]] QList<Device> currentlyConnectedDevices() const;
+    [[nodiscard]] QWidget* buildExpandedView(QWidget* parent) const;
 
     std::shared_ptr<BluetoothCenter> m_center;
     Scheduler& m_scheduler;
@@ -131,6 +142,8 @@ private:
     int m_run = 0;
     // The first read after the set-up is on its way.
     bool m_isInstalling = false;
+    enum class Following { none, changes, polling };
+    Following m_following = Following::none;
     // Lapses when the module goes: a refresh that answers later finds nothing to update.
     BackgroundRunner m_lifetime{m_scheduler};
 };

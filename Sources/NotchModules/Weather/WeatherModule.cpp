@@ -330,7 +330,9 @@ QWidget* WeatherModule::expandedView(QWidget* parent) {
                 column->setContentsMargins(0, 0, 0, 0);
                 column->setSpacing(4);
                 column->addWidget(NotchType::secondary(m_displayName, &content));
-                column->addWidget(new NotchEmptyLine(m_state.unavailability->message(), &content));
+                // The whole reason, however many lines it takes: it is all the row has to say.
+                column->addWidget(
+                    new NotchEmptyLine(m_state.unavailability->message(), reasonLines, &content));
                 if (m_state.unavailability->kind == Unavailability::Kind::locationDenied &&
                     m_openLocationSettings) {
                     auto* chips = new QHBoxLayout;

@@ -71,6 +71,8 @@ public:
     static constexpr TimeInterval refreshTolerance = 60;
     static constexpr TimeInterval eventDuration = 3;
     static constexpr int order = 20;
+    // The most lines the expanded row gives the reason it has no reading.
+    static constexpr int reasonLines = 6;
 
     // `now` dates the readings and tells when they are stale.
     WeatherModule(std::shared_ptr<LocationService> location,

@@ -181,9 +181,11 @@ void NotchChromeRow::rebuildRightContent() {
     if (m_rightContent && showsBack == m_showsBack) {
         if (m_tabs != nullptr) {
             m_tabs->refresh();
-            return;
+        } else {
+            // The back button stays (its hover, a click under way); only the title follows.
+            updateFocusedTitle();
         }
-        // The back group's title follows the focused module; it is cheap to make again.
+        return;
     }
     if (QWidget* old = m_rightContent.data()) {
         // Later, not now: the back button that asked for this is still handling its click.
@@ -203,13 +205,6 @@ void NotchChromeRow::rebuildRightContent() {
     if (showsBack) {
         m_back = new NotchBackButton([this] { m_controller.clearFocus(); }, content);
         layout->addWidget(m_back, 0, Qt::AlignVCenter);
-        const QString id = m_controller.focusedModuleID().value_or(QString());
-        if (const NotchModule* module = m_registry.module(id)) {
-            if (const std::optional<NotchToolDescriptor> descriptor = module->toolDescriptor()) {
-                m_focusedTitle = new OvMonoLabel(descriptor->title, 9, 0.14, std::nullopt, content);
-                layout->addWidget(m_focusedTitle, 0, Qt::AlignVCenter);
-            }
-        }
     } else {
         QList<OvSegment<NotchTab>::Option> options;
         for (NotchTab tab : EnumCases<NotchTab>::all) {
@@ -224,7 +219,36 @@ void NotchChromeRow::rebuildRightContent() {
     }
     m_rightContent = content;
     m_rightLayout->insertWidget(0, content, 0, Qt::AlignVCenter);
+    if (showsBack) {
+        updateFocusedTitle();
+    }
     content->show();
+}
+
+void NotchChromeRow::updateFocusedTitle() {
+    std::optional<QString> title;
+    if (const NotchModule* module =
+            m_registry.module(m_controller.focusedModuleID().value_or(QString()))) {
+        if (const std::optional<NotchToolDescriptor> descriptor = module->toolDescriptor()) {
+            title = descriptor->title;
+        }
+    }
+    if (!title) {
+        if (OvMonoLabel* old = m_focusedTitle) {
+            m_focusedTitle = nullptr;
+            old->hide();
+            old->deleteLater();
+        }
+        return;
+    }
+    if (m_focusedTitle != nullptr) {
+        m_focusedTitle->setText(*title);
+        return;
+    }
+    m_focusedTitle = new OvMonoLabel(*title, 9, 0.14, std::nullopt, m_rightContent);
+    static_cast<QHBoxLayout*>(m_rightContent->layout())
+        ->addWidget(m_focusedTitle, 0, Qt::AlignVCenter);
+    m_focusedTitle->show();
 }
 
 } // namespace orvel

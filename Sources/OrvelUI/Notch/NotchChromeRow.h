@@ -55,6 +55,8 @@ public:
 private:
     void rebuildChromeModules();
     void rebuildRightContent();
+    // The focused module's tool title beside the back button, made, changed or dropped in place.
+    void updateFocusedTitle();
     void updateGap();
 
     NotchController& m_controller;

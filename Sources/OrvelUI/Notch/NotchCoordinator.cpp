@@ -230,6 +230,11 @@ void NotchCoordinator::handleSystemEvent(SystemEvent event) {
 
 // MARK: debug hooks
 
+QStringList NotchCoordinator::describeNotch() const {
+    const NotchSurfaceView* shown = surface();
+    return shown != nullptr ? shown->describe() : QStringList();
+}
+
 std::expected<void, NotchDebugHooks::Refusal>
 NotchCoordinator::runDebugHook(DebugHook hook, const QVariant& value) {
     using Failure = Refusal;

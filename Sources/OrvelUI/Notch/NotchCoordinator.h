@@ -121,6 +121,7 @@ public:
     // MARK: debug hooks
     using DebugHook = NotchDebugHooks::Hook;
     std::expected<void, Refusal> runDebugHook(DebugHook hook, const QVariant& value) override;
+    [[nodiscard]] QStringList describeNotch() const override;
 
 signals:
     // The panel was installed anew (or removed: surface() is null then).

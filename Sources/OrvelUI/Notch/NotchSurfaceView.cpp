@@ -16,6 +16,7 @@
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchActivityView.h"
 #include "OrvelUI/Notch/NotchAmbientBand.h"
+#include "OrvelUI/Notch/NotchBandRow.h"
 #include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchChromeRow.h"
 #include "OrvelUI/Notch/NotchCountdownText.h"
@@ -39,6 +40,10 @@ namespace orvel {
 namespace {
 
 const char* const module = "OrvelUI";
+// The expanded content's padding on the left and the right.
+constexpr int expandedHorizontalInset = 20;
+// The content key of a module's own pane.
+constexpr const char* focusedKeyPrefix = "module:";
 
 // The content's host: the root view places it; the surface swaps what it holds.
 QWidget* makeHost(QWidget* parent) {
@@ -47,6 +52,23 @@ QWidget* makeHost(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return host;
+}
+
+// A state's name as a test outside the process reads it.
+QString stateName(NotchState state) {
+    switch (state) {
+    case NotchState::calm:
+        return QStringLiteral("calm");
+    case NotchState::hint:
+        return QStringLiteral("hint");
+    case NotchState::live:
+        return QStringLiteral("live");
+    case NotchState::activity:
+        return QStringLiteral("activity");
+    case NotchState::expanded:
+        return QStringLiteral("expanded");
+    }
+    return {};
 }
 
 // The Today tab's day: the calendar's events as the store holds them now, seen at `now`.
@@ -159,6 +181,7 @@ QWidget* NotchSurfaceView::content(const NotchPresentation&) {
     m_host = host;
     m_view = nullptr;
     m_tabView = nullptr;
+    m_bandRow = nullptr;
     m_key = {};
     m_shown = Shown::none;
     refresh();
@@ -174,7 +197,7 @@ NotchSurfaceView::Key NotchSurfaceView::wanted() const {
         QString id = QString::fromLatin1(EnumCases<NotchTab>::raw(presentation.tab).data());
         if (presentation.focusedModuleID &&
             m_parts.registry.module(*presentation.focusedModuleID) != nullptr) {
-            id = QStringLiteral("module:") + *presentation.focusedModuleID;
+            id = QLatin1String(focusedKeyPrefix) + *presentation.focusedModuleID;
         }
         return {Shown::expanded, id};
     }
@@ -212,6 +235,7 @@ void NotchSurfaceView::refresh() {
         m_view->deleteLater();
     }
     m_tabView = nullptr;
+    m_bandRow = nullptr;
     m_key = key;
     m_shown = key.shown;
     m_view = build(key, m_host);
@@ -281,10 +305,17 @@ QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
 QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     auto* stack = new QWidget(parent);
     auto* layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(20, 0, 20, 16);
+    layout->setContentsMargins(expandedHorizontalInset, 0, expandedHorizontalInset, 16);
     layout->setSpacing(0);
     layout->addWidget(
         new NotchChromeRow(m_parts.controller, m_parts.registry, m_parts.openSettings, stack));
+    // The band modules' row stands over every tab; a module's own pane fills the notch alone.
+    m_bandRow = nullptr;
+    if (!m_key.id.startsWith(QLatin1String(focusedKeyPrefix))) {
+        m_bandRow = new NotchBandRow(m_parts.controller, m_parts.registry,
+                                     2 * expandedHorizontalInset, stack);
+        layout->addWidget(m_bandRow);
+    }
     // The meeting tab shows the microphone and the output as they are when it opens.
     if (m_parts.meetingController != nullptr) {
         m_parts.meetingController->refresh();
@@ -433,6 +464,38 @@ void NotchSurfaceView::update(const Key& key) {
     case Shown::event:
         break;
     }
+}
+
+NotchBandRow* NotchSurfaceView::bandRow() const {
+    return m_bandRow.data();
+}
+
+QStringList NotchSurfaceView::describe() const {
+    const NotchPresentation& presentation = m_parts.controller.presentation();
+    QStringList lines;
+    lines.append(QStringLiteral("state:") + stateName(presentation.state));
+    if (presentation.state == NotchState::expanded) {
+        lines.append(QStringLiteral("tab:") +
+                     QString::fromLatin1(EnumCases<NotchTab>::raw(presentation.tab).data()));
+        if (presentation.focusedModuleID) {
+            lines.append(QStringLiteral("focus:") + *presentation.focusedModuleID);
+        }
+    }
+    const QSizeF size = m_parts.controller.currentSize();
+    lines.append(QStringLiteral("size:%1x%2").arg(qRound(size.width())).arg(qRound(size.height())));
+    if (const NotchBandRow* row = m_bandRow.data()) {
+        lines.append(QStringLiteral("bandRow:%1").arg(row->reportedHeight()));
+        for (const QString& id : row->shownModuleIDs()) {
+            lines.append(QStringLiteral("band:") + id);
+        }
+    }
+    if (const auto* tools = qobject_cast<const ToolsTabView*>(m_tabView.data())) {
+        for (const NotchToolTile* tile : tools->tiles()) {
+            lines.append(QStringLiteral("tool:") + tile->objectName().mid(5) +
+                         QStringLiteral(" · ") + tile->meta());
+        }
+    }
+    return lines;
 }
 
 // MARK: clock

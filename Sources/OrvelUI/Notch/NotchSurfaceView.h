@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -28,6 +29,7 @@ namespace orvel {
 class MeetingController;
 class MeetingModel;
 class NotchActivityCenter;
+class NotchBandRow;
 class NotchController;
 class NotchModuleRegistry;
 class NotchRootView;
@@ -79,6 +81,13 @@ public:
     [[nodiscard]] QWidget* shownView() const { return m_view.data(); }
     // The expanded notch's tab content (a tab or a module's pane); null unless expanded.
     [[nodiscard]] QWidget* tabView() const { return m_tabView.data(); }
+    // The expanded notch's band row (over every tab, not over a module's pane); null otherwise.
+    [[nodiscard]] NotchBandRow* bandRow() const;
+    // What the notch shows, one "key:value" a line, for people and tests outside the process:
+    // "state:<state>", "tab:<tab>" and "focus:<module id>" while expanded, "size:<w>x<h>",
+    // "bandRow:<height>" and one "band:<module id>" per band view that takes room, and one
+    // "tool:<module id> · <meta>" per tile of the open Tools tab.
+    [[nodiscard]] QStringList describe() const;
     [[nodiscard]] NotchRootView* root() const { return m_root; }
     // The countdown as of the clock now: the model's next meeting read at `now()` of the parts,
     // so texts with seconds move every second while the model itself moves once a minute.
@@ -128,6 +137,7 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_tabView;
+    QPointer<NotchBandRow> m_bandRow;
     Shown m_shown = Shown::none;
     Key m_key;
     Date m_now;

@@ -11,6 +11,7 @@
 
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -36,15 +37,35 @@ NotchToolTile::NotchToolTile(const NotchToolDescriptor& descriptor, const QStrin
     , m_isActionable(isActionable)
     , m_symbol(&ovSymbolDrawing(descriptor.systemImage, OvSymbolWeight::medium)) {
     setAccessibleName(descriptor.title + QStringLiteral(", ") + meta);
+    m_toolAction = std::move(action);
     // A tile that is not actionable has no action: it neither takes clicks nor tracks hover.
     if (isActionable) {
-        setAction(std::move(action));
+        setAction(m_toolAction);
     }
     // The column decides the width (equal columns whatever the titles); the text the height.
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_Hover);
+}
+
+void NotchToolTile::setContent(const NotchToolDescriptor& descriptor, const QString& meta,
+                               bool isActionable) {
+    const bool sizeMayChange = meta != m_meta || descriptor.title != m_descriptor.title;
+    if (descriptor.systemImage != m_descriptor.systemImage) {
+        m_symbol = &ovSymbolDrawing(descriptor.systemImage, OvSymbolWeight::medium);
+    }
+    m_descriptor = descriptor;
+    m_meta = meta;
+    setAccessibleName(descriptor.title + QStringLiteral(", ") + meta);
+    if (isActionable != m_isActionable) {
+        m_isActionable = isActionable;
+        setAction(isActionable ? m_toolAction : std::function<void()>());
+    }
+    if (sizeMayChange) {
+        updateGeometry();
+    }
+    update();
 }
 
 QStringList NotchToolTile::metaLinesFor(double width) const {
@@ -173,14 +194,14 @@ ToolsTabView::ToolsTabView(NotchController& controller, NotchModuleRegistry& reg
     outer->addLayout(m_grid);
     outer->addStretch(1);
 
-    connect(&registry, &NotchModuleRegistry::modulesChanged, this, &ToolsTabView::rebuild);
-    connect(&registry, &NotchModuleRegistry::moduleChanged, this, &ToolsTabView::rebuild);
-    rebuild();
+    connect(&registry, &NotchModuleRegistry::modulesChanged, this, &ToolsTabView::refresh);
+    connect(&registry, &NotchModuleRegistry::moduleChanged, this, &ToolsTabView::refresh);
+    refresh();
 }
 
 ToolsTabView::~ToolsTabView() = default;
 
-void ToolsTabView::rebuild() {
+void ToolsTabView::refresh() {
     QList<NotchModule*> modules;
     QList<Shown> shown;
     for (NotchModule* module : m_registry.toolModules()) {
@@ -190,35 +211,61 @@ void ToolsTabView::rebuild() {
                                module->canFocus() || module->opensOwnWindow()});
         }
     }
-    // Modules report every change of their state; most leave the tiles as they are, and the
-    // tiles keep their hover.
+    // Modules report every change of their state; most leave the tiles as they are.
     if (shown == m_shown) {
         return;
     }
+    const auto idsOf = [](const QList<Shown>& cells) {
+        QStringList ids;
+        for (const Shown& cell : cells) {
+            ids.append(cell.id);
+        }
+        return ids;
+    };
+    const bool sameSet = m_shown && idsOf(*m_shown) == idsOf(shown);
     m_shown = shown;
-    // Later, not now: a module may change while its own tile handles the click.
+    if (sameSet) {
+        // A new status line, symbol or state: the tiles stay, with their hover and any click
+        // under way.
+        for (int index = 0; index < shown.size(); ++index) {
+            const Shown& cell = shown.at(index);
+            m_tiles.at(index)->setContent(cell.descriptor, cell.meta, cell.isActionable);
+        }
+        return;
+    }
+    ++m_layoutCount;
+    QHash<QString, NotchToolTile*> kept;
     for (NotchToolTile* tile : std::as_const(m_tiles)) {
         m_grid->removeWidget(tile);
-        tile->hide();
-        tile->deleteLater();
+        kept.insert(tile->objectName().mid(QStringLiteral("tool.").size()), tile);
     }
     m_tiles.clear();
     const int columns = std::max(m_columns.count, 1);
     for (int index = 0; index < modules.size(); ++index) {
-        const QPointer<NotchModule> guarded(modules.at(index));
         const Shown& cell = shown.at(index);
-        auto* tile = new NotchToolTile(
-            cell.descriptor, cell.meta, cell.isActionable,
-            [this, guarded] {
-                if (guarded) {
-                    guarded->activateTool(m_controller);
-                }
-            },
-            this);
-        tile->setObjectName(QStringLiteral("tool.") + cell.id);
+        NotchToolTile* tile = kept.take(cell.id);
+        if (tile != nullptr) {
+            tile->setContent(cell.descriptor, cell.meta, cell.isActionable);
+        } else {
+            const QPointer<NotchModule> guarded(modules.at(index));
+            tile = new NotchToolTile(
+                cell.descriptor, cell.meta, cell.isActionable,
+                [this, guarded] {
+                    if (guarded) {
+                        guarded->activateTool(m_controller);
+                    }
+                },
+                this);
+            tile->setObjectName(QStringLiteral("tool.") + cell.id);
+        }
         m_grid->addWidget(tile, index / columns, index % columns, Qt::AlignTop);
         tile->show();
         m_tiles.append(tile);
+    }
+    // Later, not now: a module may change while its own tile handles the click.
+    for (NotchToolTile* gone : std::as_const(kept)) {
+        gone->hide();
+        gone->deleteLater();
     }
 }
 

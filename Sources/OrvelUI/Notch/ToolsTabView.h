@@ -59,6 +59,10 @@ public:
     [[nodiscard]] int heightForWidth(int width) const override;
     void paint(QPainter& painter) const override;
 
+    // Shows what the module says now, in place: the tile keeps its hover and a click on it
+    // lands whatever changed meanwhile.
+    void setContent(const NotchToolDescriptor& descriptor, const QString& meta, bool isActionable);
+
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -69,6 +73,8 @@ private:
     NotchToolDescriptor m_descriptor;
     QString m_meta;
     bool m_isActionable;
+    // What a click does while the tile is actionable.
+    std::function<void()> m_toolAction;
     bool m_isPointerOver = false;
     const QPainterPath* m_symbol;
     OvContinuousShape m_iconShape{6};
@@ -78,6 +84,9 @@ private:
 
 // The "Araçlar" tab of the expanded notch: a grid with one tile per tool module of the registry,
 // in the descriptors' order; a click hands control to the module. No placeholder when empty.
+// Modules change their one-line status all the time (the system monitor every few seconds): the
+// tiles follow in place, and the grid is laid out again only when the set of tiles changes,
+// keeping the tiles of the modules that stay.
 class ToolsTabView final : public QWidget {
     Q_OBJECT
 public:
@@ -89,6 +98,10 @@ public:
 
     [[nodiscard]] QList<NotchToolTile*> tiles() const { return m_tiles; }
     [[nodiscard]] QGridLayout* grid() const { return m_grid; }
+    // Follows the registry: tiles updated in place, made or dropped only as the set changes.
+    void refresh();
+    // How many times the set of tiles changed (the grid was laid out anew).
+    [[nodiscard]] int layoutCount() const { return m_layoutCount; }
 
 private:
     // What the tiles show; the grid is built again only when it differs.
@@ -100,14 +113,13 @@ private:
         friend bool operator==(const Shown&, const Shown&) = default;
     };
 
-    void rebuild();
-
     NotchController& m_controller;
     NotchModuleRegistry& m_registry;
     NotchGridColumns m_columns;
     QGridLayout* m_grid;
     QList<NotchToolTile*> m_tiles;
     std::optional<QList<Shown>> m_shown;
+    int m_layoutCount = 0;
 };
 
 } // namespace orvel

@@ -7,6 +7,7 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QVBoxLayout>
 
@@ -37,8 +38,15 @@ Device shown(const QString& id, const QString& name, const QString& symbol = u"h
     return Device{id, name, symbol};
 }
 
+BluetoothAdapter adapter() {
+    return BluetoothAdapter{u"/org/bluez/hci0"_s, u"00:1A:7D:DA:71:13"_s, u"hci0"_s, true};
+}
+
 class BluetoothModuleTest : public ::testing::Test {
 protected:
+    // A machine with one Bluetooth controller unless a test takes it away.
+    BluetoothModuleTest() { center->setAdapters({adapter()}); }
+
     // Activates and lets the set-up delay pass.
     void activate() {
         module.activate();
@@ -249,6 +257,67 @@ TEST_F(BluetoothModuleTest, ARefusingServiceMakesTheModuleUnavailable) {
     EXPECT_EQ(module.state().kind, Kind::idle);
 }
 
+// Switched on where it can read nothing, the module says why in the expanded notch's band row,
+// in plain words, and takes up a controller that comes later.
+TEST_F(BluetoothModuleTest, WithoutAControllerOrAccessTheBandRowSaysWhy) {
+    struct Case {
+        const char* name;
+        bool hasController;
+        bool accessDenied;
+        bool canObserve;
+        BluetoothModule::Unavailability reason;
+        const char16_t* says;
+    };
+    const Case cases[] = {
+        {"no controller, changes followed", false, false, true,
+         BluetoothModule::Unavailability::noController, u"Bluetooth denetleyicisi bulunamadı"},
+        {"no controller, read every 10 s", false, false, false,
+         BluetoothModule::Unavailability::noController, u"BlueZ servisi (bluetoothd) çalışmıyor"},
+        {"the service refuses", true, true, true, BluetoothModule::Unavailability::permissionDenied,
+         u"erişim izni vermedi"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ManualScheduler clock;
+        auto service = std::make_shared<InProcessBluetoothCenter>();
+        service->setAdapters(each.hasController ? QList<BluetoothAdapter>{adapter()}
+                                                : QList<BluetoothAdapter>{});
+        service->setAccessDenied(each.accessDenied);
+        service->setCanObserve(each.canObserve);
+        service->setDevices({paired(u"11"_s, u"Kulaklık"_s, true)});
+        BluetoothModule bluetooth(service, clock);
+        bluetooth.activate();
+        clock.advance(BluetoothModule::setupDelay);
+        EXPECT_EQ(bluetooth.state().kind, Kind::unavailable);
+        EXPECT_EQ(bluetooth.state().reason, each.reason);
+        EXPECT_EQ(bluetooth.expandedPlacement(), NotchPlacement::band);
+        EXPECT_TRUE(bluetooth.connectedDevices().isEmpty());
+        std::unique_ptr<QWidget> view(bluetooth.expandedView(nullptr));
+        const QStringList said = texts(view.get());
+        EXPECT_TRUE(said.contains(u"Bluetooth okunamıyor"_s)) << said.join(u'|').toStdString();
+        EXPECT_TRUE(said.contains(BluetoothModule::message(each.reason)));
+        EXPECT_TRUE(BluetoothModule::message(each.reason).contains(QString::fromUtf16(each.says)));
+        if (each.accessDenied) {
+            continue;
+        }
+        // The controller comes (the service started): its devices are where the module starts
+        // from, with nothing to announce, and the view follows.
+        service->setAdapters({adapter()});
+        service->setDevices({paired(u"11"_s, u"Kulaklık"_s, true)});
+        clock.advance(BluetoothModule::fallbackPollInterval);
+        EXPECT_EQ(bluetooth.state().kind, each.canObserve ? Kind::observing : Kind::polling);
+        EXPECT_EQ(bluetooth.expandedPlacement(), NotchPlacement::none);
+        EXPECT_EQ(bluetooth.connectedDevices(), QList<Device>{shown(u"11"_s, u"Kulaklık"_s)});
+        EXPECT_FALSE(bluetooth.pendingEvent());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(texts(view.get()).contains(u"Bluetooth okunamıyor"_s));
+        bluetooth.activate();
+        EXPECT_EQ(clock.pendingCount(), each.canObserve ? 0U : 1U)
+            << "switched on again while following: no second set-up";
+        bluetooth.deactivate();
+    }
+}
+
 TEST_F(BluetoothModuleTest, RowsRenderForALook) {
     center->setDevices(
         {paired(u"11"_s, u"AirPods"_s, true), paired(u"22"_s, u"MX Keys"_s, false, 0x2540)});
@@ -320,6 +389,8 @@ TEST(BluetoothModuleOverBlueZ, FollowsConnectionsBatteriesAndTheServiceVanishing
     ASSERT_TRUE(testsupport::waitUntil([&] { return module.connectedDevices().isEmpty(); }))
         << "BlueZ gone: every device went with it";
     EXPECT_EQ(module.lastChange()->message(), u"Klavye ayrıldı"_s);
-    EXPECT_EQ(module.state().kind, Kind::observing);
+    EXPECT_EQ(module.state().kind, Kind::unavailable) << "no controller without the service";
+    EXPECT_EQ(module.state().reason, BluetoothModule::Unavailability::noController);
+    EXPECT_EQ(module.expandedPlacement(), NotchPlacement::band);
     module.deactivate();
 }
