@@ -133,6 +133,19 @@ void NotchBandCoordinator::applyWinningEvent() {
     applyAmbientBand();
 }
 
+void NotchBandCoordinator::restoreLastingEvent() {
+    // An event without a duration stays until it is answered: when the notch returns to calm
+    // while it still wins (the user opened and closed the notch, the machine went to sleep),
+    // its hint band comes back.
+    if (m_controller.state() != NotchState::calm) {
+        return;
+    }
+    const auto winner = m_registry.winningEvent();
+    if (winner && !winner->value.duration && winner->value == m_appliedEvent) {
+        m_controller.present(winner->value);
+    }
+}
+
 void NotchBandCoordinator::watchForEvents() {
     disconnectAll(m_eventWatch);
     // An event already pending is shown at the next change of the winner, not at start.
@@ -143,6 +156,8 @@ void NotchBandCoordinator::watchForEvents() {
         QObject::connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, apply));
     m_eventWatch.push_back(
         QObject::connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, apply));
+    m_eventWatch.push_back(QObject::connect(&m_controller, &NotchController::presentationChanged,
+                                            this, [this] { restoreLastingEvent(); }));
 }
 
 void NotchBandCoordinator::watchForMeetingBanner() {

@@ -63,6 +63,7 @@ public:
     void applyMeetingBanner();
     void applyActivityBand();
     void applyWinningEvent();
+    void restoreLastingEvent();
 
 private:
     void applyCalmContent();
