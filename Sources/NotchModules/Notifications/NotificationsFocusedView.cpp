@@ -76,6 +76,7 @@ public:
         } else if (m_detail != nullptr) {
             m_texts->removeWidget(m_detail);
             m_detail->hide();
+            m_detail->setParent(nullptr);
             m_detail->deleteLater();
             m_detail = nullptr;
         }
@@ -216,6 +217,7 @@ void NotificationsFocusedView::syncRows() {
         }
         m_rows->removeWidget(gone);
         gone->hide();
+        gone->setParent(nullptr);
         gone->deleteLater();
         found = m_rowByID.erase(found);
         changed = true;

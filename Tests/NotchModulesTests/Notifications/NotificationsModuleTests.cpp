@@ -286,12 +286,18 @@ TEST_F(NotificationsTest, ThePaneListsTheHistoryNewestFirstAndClearsIt) {
     render(pane, QSize(760, 300), u"pane-listing"_s);
     EXPECT_EQ(pane.summary(), u"3 uyarı · bu oturumda"_s);
     EXPECT_EQ(visible<OvMonoLabel>(pane).first()->shownText(), u"3 UYARI · BU OTURUMDA"_s);
-    QStringList rows;
+    // The rows as they stand on screen, top to bottom.
+    QList<QWidget*> cards;
     for (QWidget* row : pane.findChildren<QWidget*>()) {
         if (row->objectName().startsWith(u"notifications.row."_s) && row->isVisibleTo(&pane) &&
             row->findChild<NotchText*>(u"notifications.row.title"_s) != nullptr) {
-            rows << row->objectName().mid(18);
+            cards << row;
         }
+    }
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QStringList rows;
+    for (QWidget* row : cards) {
+        rows << row->objectName().mid(18);
     }
     EXPECT_EQ(rows, (QStringList{u"m1"_s, u"long"_s, u"short"_s}));
     auto* shortRow = pane.findChild<QWidget*>(u"notifications.row.short"_s);
