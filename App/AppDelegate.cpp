@@ -305,15 +305,21 @@ void AppDelegate::publishCoordinator() {
 }
 
 void AppDelegate::routeNotificationAnswers() {
-    // Answers to notifications go to the alert coordinator.
+    // Answers to notifications go to the coordinator (the notch's own notices, else the alert
+    // coordinator); every notice shown joins the notch's history.
     QPointer<AppCoordinator> weakCoordinator(m_coordinator.get());
     m_notificationDelegate = std::make_unique<NotificationDelegate>(
         [weakCoordinator](const NotificationDelegate::Interaction& interaction) {
             if (weakCoordinator) {
-                weakCoordinator->alerts().handleNotificationAction(interaction);
+                weakCoordinator->handleNotificationAnswer(interaction);
             }
         },
         [] { Usage::send(UsageEvent::notificationShown); });
+    m_notificationDelegate->setOnShown([weakCoordinator](const DeliveredNotification& shown) {
+        if (weakCoordinator) {
+            weakCoordinator->noticeShown(shown);
+        }
+    });
     notificationCenter().setDelegate(m_notificationDelegate.get());
 }
 

@@ -3232,6 +3232,10 @@ https://meet.google.com/orv-elde-bug
         <translation>+5 min</translation>
     </message>
     <message>
+        <source>Uyanık tutma da sona erdi</source>
+        <translation>Keep-awake has ended too</translation>
+    </message>
+    <message>
         <source>Durdur</source>
         <translation>Stop</translation>
     </message>

@@ -32,6 +32,17 @@ class SystemMetricsStore;
 struct MeetingEvent;
 struct Settings;
 
+// A notice of the application on the desktop, beside the notch. A second notice with the same
+// identifier takes the place of the first.
+struct DesktopNotice {
+    QString identifier;
+    QString title;
+    // Empty for a title-only notice.
+    QString body;
+
+    friend bool operator==(const DesktopNotice&, const DesktopNotice&) = default;
+};
+
 // What the notch hands back to the application.
 struct NotchHostCallbacks {
     // "Running late" on the meeting band.
@@ -45,6 +56,11 @@ struct NotchHostCallbacks {
     std::function<void(std::int64_t streak, Date day)> onStreakChanged;
     // The user picked other keep-awake options.
     std::function<void(const AwakeOptions&)> onAwakeOptionsChanged;
+    // Shows a notice on the desktop. `onAnswered` runs once when the user answers the notice
+    // there (clicks it or closes it), never after it was withdrawn or replaced.
+    std::function<void(const DesktopNotice&, std::function<void()> onAnswered)> postNotice;
+    // Takes the notice with this identifier off the desktop (also while it waits to be shown).
+    std::function<void(const QString& identifier)> withdrawNotice;
 };
 
 // What a module factory is given: the notch's own objects and the application's shared ones.
@@ -93,6 +109,9 @@ struct NotchModuleHooks {
     // The application's own notices: shown with a band, or only kept in the history.
     std::function<void(const NotchNotification&)> presentNotification;
     std::function<void(const NotchNotification&)> recordNotification;
+    // A notice of the application was shown on the desktop, outside the notch. Every module
+    // that declares it hears of each one.
+    std::function<void(const NotchNotification&)> noticePosted;
     // The keep-awake hot key.
     std::function<void()> toggleAwake;
     // The window shortcuts: moves the front window into a zone; reports its own success.

@@ -20,6 +20,10 @@ void NotificationDelegate::willPresent(
         m_onAlertShown();
     }
     completion(NotificationPresentationOptions{true, true, true, false});
+    // Told after the answer, so the notice is on its way to the screen when it is counted.
+    if (m_onShown) {
+        m_onShown(notification);
+    }
 }
 
 void NotificationDelegate::didReceive(const NotificationResponse& response,

@@ -28,6 +28,12 @@ public:
     explicit NotificationDelegate(std::function<void(const Interaction&)> onInteraction,
                                   std::function<void()> onAlertShown = {});
 
+    // Called with every notification of the application the centre is about to show, the
+    // meeting alerts and every other notice alike; empty calls nothing.
+    void setOnShown(std::function<void(const DeliveredNotification&)> onShown) {
+        m_onShown = std::move(onShown);
+    }
+
     void willPresent(const DeliveredNotification& notification,
                      std::function<void(NotificationPresentationOptions)> completion) override;
     void didReceive(const NotificationResponse& response,
@@ -36,6 +42,7 @@ public:
 private:
     std::function<void(const Interaction&)> m_onInteraction;
     std::function<void()> m_onAlertShown;
+    std::function<void(const DeliveredNotification&)> m_onShown;
 };
 
 std::size_t qHash(const NotificationDelegate::Interaction& interaction, std::size_t seed = 0);

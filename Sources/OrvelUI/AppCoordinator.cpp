@@ -306,6 +306,50 @@ void AppCoordinator::reportLaunchFailure(const QString& message) {
                      });
 }
 
+void AppCoordinator::postNotice(const DesktopNotice& notice, std::function<void()> onAnswered) {
+    // A notice posted again replaces the first, and so does its answer.
+    m_noticeAnswers.insert(notice.identifier, std::move(onAnswered));
+    QPointer<AppCoordinator> self(this);
+    m_sink->schedule(
+        notice.identifier, notice.title, notice.body, 0, QString(), QString(),
+        [self, identifier = notice.identifier](std::expected<void, UserNotificationError> result) {
+            if (result) {
+                return;
+            }
+            qCWarning(lcApp).noquote() << QStringLiteral("bildirim gösterilemedi: %1 — %2")
+                                              .arg(identifier, result.error().message);
+            if (self) {
+                self->m_noticeAnswers.remove(identifier);
+            }
+        });
+}
+
+void AppCoordinator::withdrawNotice(const QString& identifier) {
+    m_noticeAnswers.remove(identifier);
+    // Still waiting for its moment, or already on screen.
+    m_sink->cancel({identifier}, [] {});
+    m_sink->withdraw({identifier}, [] {});
+}
+
+void AppCoordinator::handleNotificationAnswer(
+    const NotificationDelegate::Interaction& interaction) {
+    if (const std::function<void()> answer = m_noticeAnswers.take(interaction.alertIdentifier)) {
+        answer();
+        return;
+    }
+    m_alerts->handleNotificationAction(interaction);
+}
+
+void AppCoordinator::noticeShown(const DeliveredNotification& notification) {
+    const NotificationContent& content = notification.request.content;
+    m_notch.host->noticePosted(NotchNotification{
+        notification.request.identifier,
+        content.title,
+        content.body.isEmpty() ? std::nullopt : std::optional<QString>(content.body),
+        {},
+        notification.date});
+}
+
 void AppCoordinator::connectNotch() {
     QPointer<AlertCoordinator> alerts(m_alerts.get());
     QPointer<AppCoordinator> self(this);
@@ -342,6 +386,16 @@ void AppCoordinator::connectNotch() {
     callbacks.onAwakeOptionsChanged = [self](const AwakeOptions& options) {
         if (self) {
             self->m_settings->set(&Settings::awakeOptions, options);
+        }
+    };
+    callbacks.postNotice = [self](const DesktopNotice& notice, std::function<void()> onAnswered) {
+        if (self) {
+            self->postNotice(notice, std::move(onAnswered));
+        }
+    };
+    callbacks.withdrawNotice = [self](const QString& identifier) {
+        if (self) {
+            self->withdrawNotice(identifier);
         }
     };
     const Settings snapshot = m_settings->snapshot();

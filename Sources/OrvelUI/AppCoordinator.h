@@ -8,6 +8,7 @@
 #include "OrvelUI/Seams/SubsystemContext.h"
 #include "SettingsUI/SoftwareUpdating.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -153,6 +154,14 @@ public:
     void
     createQuickMeeting(const QString& title, int minutes,
                        std::function<void(std::expected<QString, CalendarWriteError>)> completion);
+    // MARK: the desktop's notices
+    // The user's answer to a notification: to the notch module that posted the notice, or else
+    // to the alert coordinator.
+    void handleNotificationAnswer(const NotificationDelegate::Interaction& interaction);
+    // A notification of the application is being shown on the desktop: the notch's history of
+    // notices hears of it.
+    void noticeShown(const DeliveredNotification& notification);
+
     // The meeting the debug overlay shows when the calendar has none ("orvel.debug", starting
     // 90 s after `now`, with one meeting link in its notes).
     [[nodiscard]] static MeetingEvent debugSampleEvent(Date now);
@@ -189,9 +198,15 @@ private:
     // A join whose link did not open, from whichever surface asked: the panel closes and the
     // takeover hides on a join, so the user hears of it through a notification.
     void reportLaunchFailure(const QString& message);
+    // A notch module's notice on the desktop, and its withdrawal.
+    void postNotice(const DesktopNotice& notice, std::function<void()> onAnswered);
+    void withdrawNotice(const QString& identifier);
     [[nodiscard]] OverlayReadiness readiness() const;
 
     NotificationSink* m_sink = nullptr;
+    // What answering each posted notice does, by its identifier, until it is answered or
+    // withdrawn.
+    QHash<QString, std::function<void()>> m_noticeAnswers;
     Scheduler& m_scheduler;
     Clock m_now;
     UserDefaults& m_standardDefaults;

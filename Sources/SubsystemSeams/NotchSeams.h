@@ -54,6 +54,9 @@ public:
     // Hides the panel while the menu panel is open.
     virtual void setSuppressed(bool suppressed) = 0;
     virtual void present(const NotchNotification& notification) = 0;
+    // A notice of the application that the desktop showed, outside the notch: the modules that
+    // keep the application's notices hear of it.
+    virtual void noticePosted(const NotchNotification& notification) = 0;
     // The module settings assigned on every pass: the panel's screens and hover handle, the
     // clipboard's excluded applications, window snapping, the capture folder, the dictation
     // language, the system monitor's rules and pace, and the keep-awake module's default
@@ -161,6 +164,7 @@ public:
     void setEnabled(bool enabled) override { m_enabled = enabled; }
     void setSuppressed(bool suppressed) override { m_suppressed = suppressed; }
     void present(const NotchNotification& notification) override;
+    void noticePosted(const NotchNotification&) override {}
     void applySettings(const Settings&) override {}
 
     [[nodiscard]] bool isSuppressed() const { return m_suppressed; }

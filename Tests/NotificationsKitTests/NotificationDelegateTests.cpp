@@ -32,6 +32,27 @@ TEST(NotificationDelegate, ShowsEveryNotificationInFullAndCountsOnlyOurAlerts) {
     }
 }
 
+// The notch's history counts every notice the desktop shows for us, alerts and the rest.
+TEST(NotificationDelegate, TellsOfEveryNotificationItShowsAfterAnswering) {
+    NotificationDelegate delegate([](const auto&) {});
+    QStringList shown;
+    bool answered = false;
+    delegate.willPresent(delivered(QStringLiteral("orvel.timer.finished")),
+                         [&](NotificationPresentationOptions) { answered = true; });
+    EXPECT_TRUE(answered) << "without a listener it only answers";
+    delegate.setOnShown([&](const DeliveredNotification& notification) {
+        EXPECT_TRUE(answered) << "told after the answer";
+        shown << notification.request.identifier;
+    });
+    for (const char* identifier : {"orvel.alert.notice.E1", "orvel.timer.finished"}) {
+        answered = false;
+        delegate.willPresent(delivered(QString::fromUtf8(identifier)),
+                             [&](NotificationPresentationOptions) { answered = true; });
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("orvel.alert.notice.E1"),
+                                  QStringLiteral("orvel.timer.finished")}));
+}
+
 TEST(NotificationDelegate, HandsEveryAnswerOnUnchangedBeforeCompleting) {
     std::vector<NotificationDelegate::Interaction> interactions;
     NotificationDelegate delegate([&](const NotificationDelegate::Interaction& interaction) {

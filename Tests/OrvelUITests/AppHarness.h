@@ -50,6 +50,9 @@ public:
     void setEnabled(bool value) override;
     void setSuppressed(bool value) override { suppressed = value; }
     void present(const NotchNotification& notification) override { presented.append(notification); }
+    void noticePosted(const NotchNotification& notification) override {
+        posted.append(notification);
+    }
     void applySettings(const Settings& settings) override;
     [[nodiscard]] bool isMenuBarSeparatorEnabled() const override { return separator; }
     void setMenuBarSeparatorEnabled(bool value) override;
@@ -70,6 +73,8 @@ public:
     QList<ModuleDescriptor> descriptors;
     QList<std::pair<QString, bool>> modules;
     QList<NotchNotification> presented;
+    // The desktop notices it heard of.
+    QList<NotchNotification> posted;
     Callbacks callbacks;
     std::int64_t streak = -1;
     std::optional<Date> lastPomodoroDay;

@@ -9,6 +9,7 @@
 #include "NotchViewHarness.h"
 
 #include "NotchKit/NotchPanel.h"
+#include "NotchModules/Notifications/NotificationsFocusedView.h"
 #include "NotchModules/Notifications/NotificationsModule.h"
 #include "NotchModules/Notifications/NotificationsRegistration.h"
 #include "OrvelCore/Settings.h"
@@ -90,6 +91,16 @@ public:
                         notifications = static_cast<NotificationsModule*>(built->module.get());
                         return built;
                     }
+                    if (id == QStringLiteral("listener")) {
+                        // A module besides the notifications that asks for shown notices.
+                        auto module = std::make_unique<FakeNotchModule>(id);
+                        modules.insert(id, module.get());
+                        NotchModuleRegistration listener = registration(std::move(module));
+                        listener.hooks.noticePosted = [this](const NotchNotification& notice) {
+                            heard.append(notice);
+                        };
+                        return listener;
+                    }
                     if (id == QStringLiteral("shelf")) {
                         auto* made = new ShelfModule();
                         this->shelf = made;
@@ -159,6 +170,8 @@ public:
     QList<std::pair<QString, NotchState>> opened;
     ShelfModule* shelf = nullptr;
     NotificationsModule* notifications = nullptr;
+    // The shown notices the "listener" module heard of.
+    QList<NotchNotification> heard;
     // What the coordinator hands every module.
     std::function<bool(const QString&)> isBandFreeFor;
     std::function<bool(const NotchNotification&)> recordNotification;
@@ -333,6 +346,40 @@ TEST(NotchCoordinatorTest, AModuleEventTakesTheHintBandAndTheMeetingLoopLeavesIt
     fixture.controller().setState(NotchState::expanded);
     awake.setPendingEvent(NotchEvent{QStringLiteral("two"), NotchPriority::system, std::nullopt});
     EXPECT_EQ(fixture.state(), NotchState::hint);
+}
+
+// "timer.finished" waits for its answer: closing the notch the user opened brings its band back.
+TEST(NotchCoordinatorTest, AnEventWithoutATimeComesBackWhenTheNotchReturnsToCalm) {
+    NotchFixture fixture(std::nullopt);
+    fixture.coordinator->start();
+    FakeNotchModule& timer = *fixture.modules.value(QStringLiteral("awake"));
+    timer.setPendingEvent(
+        NotchEvent{QStringLiteral("timer.finished"), NotchPriority::userInitiated, std::nullopt});
+    ASSERT_EQ(fixture.state(), NotchState::hint);
+    fixture.controller().setState(NotchState::expanded);
+    EXPECT_EQ(fixture.state(), NotchState::expanded) << "the open notch is left open";
+    fixture.controller().close();
+    EXPECT_EQ(fixture.state(), NotchState::hint);
+    EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::event);
+    fixture.session->post(SessionNotification::willSleep);
+    fixture.advance(0);
+    EXPECT_EQ(fixture.state(), NotchState::hint) << "still unanswered after a sleep";
+
+    // Answered: the notch stays calm.
+    timer.setPendingEvent(std::nullopt);
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+    fixture.controller().setState(NotchState::expanded);
+    fixture.controller().close();
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+
+    // A timed event that has had its time does not come back, though its module still holds it.
+    timer.setPendingEvent(NotchEvent{QStringLiteral("short"), NotchPriority::system, 3});
+    ASSERT_EQ(fixture.state(), NotchState::hint);
+    fixture.advance(3);
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+    fixture.controller().setState(NotchState::expanded);
+    fixture.controller().close();
+    EXPECT_EQ(fixture.state(), NotchState::calm);
 }
 
 TEST(NotchCoordinatorTest, ActivitiesShowOnlyWithoutAMeetingBandAndExpire) {
@@ -625,6 +672,47 @@ TEST(NotchCoordinatorTest, ModulesLearnWhetherTheBandIsFreeAndRecordNotices) {
     EXPECT_EQ(fixture.notifications->history(), QList<NotchNotification>{notice});
     EXPECT_FALSE(fixture.notifications->current());
     EXPECT_FALSE(fixture.notifications->pendingEvent());
+}
+
+// A notice the desktop showed for the application reaches every module whose registration asks
+// for it: the notifications module counts it in its history, without a band of its own.
+TEST(NotchCoordinatorTest, NoticesTheDesktopShowedReachTheModulesThatAskForThem) {
+    NotchFixture fixture(std::nullopt, {QStringLiteral("awake"), QStringLiteral("listener"),
+                                        QStringLiteral("notifications")});
+    fixture.coordinator->start();
+    ASSERT_NE(fixture.notifications, nullptr);
+    std::unique_ptr<QWidget> widget(fixture.notifications->focusedView(nullptr));
+    auto& pane = dynamic_cast<NotificationsFocusedView&>(*widget);
+    ASSERT_EQ(pane.summary(), QStringLiteral("0 uyarı · bu oturumda"));
+
+    const NotchNotification shown{QStringLiteral("orvel.timer.finished"),
+                                  QStringLiteral("Zamanlayıcı bitti"),
+                                  QStringLiteral("Uyanık tutma da sona erdi"),
+                                  {},
+                                  fixture.harness.now()};
+    NotchHost& host = *fixture.coordinator;
+    host.noticePosted(shown);
+    EXPECT_EQ(fixture.heard, QList<NotchNotification>{shown});
+    EXPECT_EQ(fixture.notifications->history(), QList<NotchNotification>{shown});
+    EXPECT_FALSE(fixture.notifications->current()) << "the desktop already showed it";
+    EXPECT_EQ(fixture.state(), NotchState::calm);
+    EXPECT_EQ(pane.summary(), QStringLiteral("1 uyarı · bu oturumda"));
+
+    // Each module that declared the hook hears of each notice once; the others are not asked.
+    int declared = 0;
+    for (const NotchModuleRegistration& each : fixture.coordinator->modules().registrations()) {
+        declared += each.hooks.noticePosted ? 1 : 0;
+    }
+    EXPECT_EQ(declared, 2);
+    fixture.coordinator->modules().noticePosted(shown);
+    EXPECT_EQ(fixture.heard.size(), 2);
+    EXPECT_EQ(fixture.notifications->history().size(), 1) << "the same id stays one entry";
+
+    // Without any such module the notice goes nowhere, and nothing breaks.
+    NotchFixture bare(std::nullopt, {QStringLiteral("awake")});
+    NotchHost& bareHost = *bare.coordinator;
+    bareHost.noticePosted(shown);
+    EXPECT_EQ(bare.state(), NotchState::calm);
 }
 
 // MARK: the surface in its states

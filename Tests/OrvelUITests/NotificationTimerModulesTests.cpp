@@ -187,3 +187,51 @@ TEST(NotificationTimerModules, AHeldBackMeetingOffersJoinOnlyWithExactlyOneLink)
     EXPECT_EQ(actions[u"none"_s],
               (QStringList{u"orvel.action.snooze5"_s, u"orvel.action.dismiss"_s}));
 }
+
+// The timer's notice goes to the desktop through the application's sink; its answer comes back
+// to the timer only while it is out; and every notice the desktop shows goes into the notch's
+// history.
+TEST(NotificationTimerModules, TheNotchsNoticesGoToTheDesktopAndTheirAnswersComeBack) {
+    AppHarness h;
+    h.make();
+    h.start();
+    const NotchHost::Callbacks& callbacks = h.notch->callbacks;
+    ASSERT_TRUE(callbacks.postNotice);
+    ASSERT_TRUE(callbacks.withdrawNotice);
+    const QString identifier = u"orvel.timer.finished"_s;
+    const NotificationDelegate::Interaction click{
+        identifier, UserNotificationCenter::defaultActionIdentifier()};
+
+    int answered = 0;
+    callbacks.postNotice({identifier, u"Zamanlayıcı bitti"_s, QString()}, [&] { ++answered; });
+    h.settle();
+    EXPECT_TRUE(h.sink.scheduledIdentifiers().contains(identifier));
+    h.app->handleNotificationAnswer(click);
+    EXPECT_EQ(answered, 1);
+    h.app->handleNotificationAnswer(click);
+    EXPECT_EQ(answered, 1) << "answered once";
+
+    // Withdrawn before the user saw it: off the desktop, and its answer never comes.
+    callbacks.postNotice({identifier, u"Zamanlayıcı bitti"_s, QString()}, [&] { ++answered; });
+    callbacks.withdrawNotice(identifier);
+    h.settle();
+    EXPECT_FALSE(h.sink.scheduledIdentifiers().contains(identifier));
+    h.app->handleNotificationAnswer(click);
+    EXPECT_EQ(answered, 1);
+
+    const DeliveredNotification shown{
+        NotificationRequest{
+            identifier, {u"Zamanlayıcı bitti"_s, u"Uyanık tutma da sona erdi"_s}, 1},
+        h.now()};
+    h.app->noticeShown(shown);
+    const DeliveredNotification titleOnly{
+        NotificationRequest{
+            u"orvel.launch-failure"_s, {u"Toplantıya katılınamadı"_s, QString()}, 1},
+        h.now()};
+    h.app->noticeShown(titleOnly);
+    EXPECT_EQ(
+        h.notch->posted,
+        (QList<NotchNotification>{
+            {identifier, u"Zamanlayıcı bitti"_s, u"Uyanık tutma da sona erdi"_s, {}, h.now()},
+            {u"orvel.launch-failure"_s, u"Toplantıya katılınamadı"_s, std::nullopt, {}, h.now()}}));
+}

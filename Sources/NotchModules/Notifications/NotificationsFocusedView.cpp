@@ -18,6 +18,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace orvel {
@@ -26,11 +28,60 @@ namespace {
 
 const char* const module = "NotchModules";
 
-// One notice on a faint rounded card.
+// One notice on a faint rounded card; shows a later version of its notice in place.
 class NoticeRow final : public QWidget {
 public:
-    explicit NoticeRow(QWidget* parent)
-        : QWidget(parent) {}
+    NoticeRow(const NotchNotification& notification, QWidget* parent)
+        : QWidget(parent)
+        , m_texts(new QVBoxLayout) {
+        setObjectName(QStringLiteral("notifications.row.") + notification.id);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 6, 8, 6);
+        layout->setSpacing(12);
+        layout->setAlignment(Qt::AlignTop);
+
+        auto* bell = new NotchSymbol(QStringLiteral("bell.fill"), 11, OvOn::amber(),
+                                     OvSymbolWeight::regular, this);
+        bell->setFixedSize(18, 18);
+        layout->addWidget(bell, 0, Qt::AlignTop);
+
+        m_texts->setContentsMargins(0, 0, 0, 0);
+        m_texts->setSpacing(2);
+        m_title = new NotchText(notification.title, Ov::UI::controlStrong(), Ov::Paper::c100(), 1,
+                                1.0, this);
+        m_title->setObjectName(QStringLiteral("notifications.row.title"));
+        m_texts->addWidget(m_title);
+        layout->addLayout(m_texts, 1);
+        layout->addSpacing(8);
+
+        m_time = new OvMonoLabel(timeText(notification.createdAt), 9, 0.14, Ov::Ink::c500(), this);
+        m_time->setObjectName(QStringLiteral("notifications.row.time"));
+        layout->addWidget(m_time, 0, Qt::AlignTop);
+        present(notification);
+    }
+
+    void present(const NotchNotification& notification) {
+        if (notification == m_shown) {
+            return;
+        }
+        m_title->setText(notification.title);
+        m_time->setText(timeText(notification.createdAt));
+        if (notification.detail && m_detail == nullptr) {
+            m_detail = new NotchText(*notification.detail, Ov::UI::caption(), Ov::Ink::c400(), 2,
+                                     1.0, this);
+            m_detail->setObjectName(QStringLiteral("notifications.row.detail"));
+            m_texts->addWidget(m_detail);
+        } else if (notification.detail) {
+            m_detail->setText(*notification.detail);
+        } else if (m_detail != nullptr) {
+            m_texts->removeWidget(m_detail);
+            m_detail->hide();
+            m_detail->setParent(nullptr);
+            m_detail->deleteLater();
+            m_detail = nullptr;
+        }
+        m_shown = notification;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -40,6 +91,18 @@ protected:
         card.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(card, QColor(255, 255, 255, qRound(255 * 0.04)));
     }
+
+private:
+    static QString timeText(Date createdAt) {
+        return NotificationsFocusedView::timeText(createdAt);
+    }
+
+    QVBoxLayout* m_texts;
+    NotchText* m_title = nullptr;
+    NotchText* m_detail = nullptr;
+    OvMonoLabel* m_time = nullptr;
+    // What the row shows; none at first, so the first notice fills every text.
+    NotchNotification m_shown;
 };
 
 } // namespace
@@ -52,6 +115,9 @@ NotificationsFocusedView::NotificationsFocusedView(NotificationsModule& module, 
     setOvSurface(this, OvSurfaceKind::dark);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(12);
+    buildHeader();
+    buildEmptyState();
+    buildList();
     connect(&module, &NotchModule::changed, this, &NotificationsFocusedView::refresh);
     refresh();
 }
@@ -66,104 +132,133 @@ QString NotificationsFocusedView::timeText(Date createdAt) {
 }
 
 void NotificationsFocusedView::refresh() {
-    clearPaneLayout(m_stack);
-    buildHeader();
-    if (m_module.history().isEmpty()) {
-        buildEmptyState();
-    } else {
-        buildList();
-    }
-    showNewChildren(this);
+    const bool empty = m_module.history().isEmpty();
+    m_summary->setText(summary());
+    m_clear->setVisible(!empty);
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    syncRows();
 }
 
 void NotificationsFocusedView::buildHeader() {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(12);
-    auto* label = new OvMonoLabel(summary(), 9, 0.14, Ov::Ink::c500(), this);
-    label->setObjectName(QStringLiteral("notifications.summary"));
-    header->addWidget(label, 0, Qt::AlignVCenter);
+    m_summary = new OvMonoLabel(summary(), 9, 0.14, Ov::Ink::c500(), this);
+    m_summary->setObjectName(QStringLiteral("notifications.summary"));
+    header->addWidget(m_summary, 0, Qt::AlignVCenter);
     header->addSpacing(8);
     header->addStretch(1);
-    if (!m_module.history().isEmpty()) {
-        QPointer<NotificationsModule> target(&m_module);
-        auto* clear = new OvPill(
-            localized(module, QStringLiteral("Geçmişi temizle")), std::nullopt,
-            OvPill::Tone::neutral,
-            [target] {
-                if (target) {
-                    target->clearHistory();
-                }
-            },
-            this);
-        clear->setObjectName(QStringLiteral("notifications.clear"));
-        header->addWidget(clear, 0, Qt::AlignVCenter);
-    }
+    QPointer<NotificationsModule> target(&m_module);
+    m_clear = new OvPill(
+        localized(module, QStringLiteral("Geçmişi temizle")), std::nullopt, OvPill::Tone::neutral,
+        [target] {
+            if (target) {
+                target->clearHistory();
+            }
+        },
+        this);
+    m_clear->setObjectName(QStringLiteral("notifications.clear"));
+    header->addWidget(m_clear, 0, Qt::AlignVCenter);
     m_stack->addLayout(header);
 }
 
 void NotificationsFocusedView::buildList() {
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("notifications.list"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 4);
-    rows->setSpacing(6);
-    for (const NotchNotification& notification : m_module.history()) {
-        rows->addWidget(row(notification, content));
-    }
-    rows->addStretch(1);
-    scroll->setWidget(content);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("notifications.list"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content = new QWidget;
+    m_rows = new QVBoxLayout(m_content);
+    m_rows->setContentsMargins(0, 0, 0, 4);
+    m_rows->setSpacing(6);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(m_content);
     // The list stands on the notch's black: setWidget() asks the content to fill itself.
-    content->setAutoFillBackground(false);
-    m_stack->addWidget(scroll, 1);
+    m_content->setAutoFillBackground(false);
+    m_stack->addWidget(m_scroll, 1);
 }
 
-QWidget* NotificationsFocusedView::row(const NotchNotification& notification,
-                                       QWidget* parent) const {
-    auto* card = new NoticeRow(parent);
-    card->setObjectName(QStringLiteral("notifications.row.") + notification.id);
-    auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(12);
-    layout->setAlignment(Qt::AlignTop);
-
-    auto* bell = new NotchSymbol(QStringLiteral("bell.fill"), 11, OvOn::amber(),
-                                 OvSymbolWeight::regular, card);
-    bell->setFixedSize(18, 18);
-    layout->addWidget(bell, 0, Qt::AlignTop);
-
-    auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
-    auto* title =
-        new NotchText(notification.title, Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1.0, card);
-    title->setObjectName(QStringLiteral("notifications.row.title"));
-    texts->addWidget(title);
-    if (notification.detail) {
-        auto* detail =
-            new NotchText(*notification.detail, Ov::UI::caption(), Ov::Ink::c400(), 2, 1.0, card);
-        detail->setObjectName(QStringLiteral("notifications.row.detail"));
-        texts->addWidget(detail);
+void NotificationsFocusedView::syncRows() {
+    const QList<NotchNotification>& history = m_module.history();
+    // The row at the top of the view and how far it stands above the view's edge: it stays
+    // there, whatever arrives above it.
+    QWidget* anchor = nullptr;
+    int anchorOffset = 0;
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (scrolled > 0) {
+        for (int index = 0; index < m_rows->count(); ++index) {
+            QWidget* row = m_rows->itemAt(index)->widget();
+            if (row != nullptr && row->geometry().bottom() >= scrolled) {
+                anchor = row;
+                anchorOffset = row->y() - scrolled;
+                break;
+            }
+        }
     }
-    layout->addLayout(texts, 1);
-    layout->addSpacing(8);
 
-    auto* time = new OvMonoLabel(timeText(notification.createdAt), 9, 0.14, Ov::Ink::c500(), card);
-    time->setObjectName(QStringLiteral("notifications.row.time"));
-    layout->addWidget(time, 0, Qt::AlignTop);
-    return card;
+    QSet<QString> listed;
+    for (const NotchNotification& notification : history) {
+        listed.insert(notification.id);
+    }
+    bool changed = false;
+    for (auto found = m_rowByID.begin(); found != m_rowByID.end();) {
+        if (listed.contains(found.key())) {
+            ++found;
+            continue;
+        }
+        QWidget* gone = found.value();
+        if (gone == anchor) {
+            anchor = nullptr;
+        }
+        m_rows->removeWidget(gone);
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+        found = m_rowByID.erase(found);
+        changed = true;
+    }
+    for (qsizetype index = 0; index < history.size(); ++index) {
+        const NotchNotification& notification = history.at(index);
+        auto* row = static_cast<NoticeRow*>(m_rowByID.value(notification.id));
+        if (row == nullptr) {
+            row = new NoticeRow(notification, m_content);
+            m_rowByID.insert(notification.id, row);
+            m_rows->insertWidget(static_cast<int>(index), row);
+            changed = true;
+            continue;
+        }
+        row->present(notification);
+        if (m_rows->indexOf(row) != static_cast<int>(index)) {
+            m_rows->removeWidget(row);
+            m_rows->insertWidget(static_cast<int>(index), row);
+            changed = true;
+        }
+    }
+    showNewChildren(m_content);
+    if (changed && anchor != nullptr) {
+        settleList();
+        m_scroll->verticalScrollBar()->setValue(anchor->y() - anchorOffset);
+    }
+}
+
+void NotificationsFocusedView::settleList() {
+    m_rows->activate();
+    const int width = m_scroll->viewport()->width();
+    const int height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                      : m_content->sizeHint().height();
+    // The scroll area takes the new size at once and updates its range with it.
+    m_content->resize(width, std::max(height, m_scroll->viewport()->height()));
+    m_rows->activate();
 }
 
 void NotificationsFocusedView::buildEmptyState() {
-    auto* empty = new QWidget(this);
+    m_empty = new QWidget(this);
+    auto* empty = m_empty;
     empty->setObjectName(QStringLiteral("notifications.empty"));
     auto* column = new QVBoxLayout(empty);
     column->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,10 @@ NotchModuleFactory notificationsModuleFactory() {
         made.hooks.recordNotification = [notifications](const NotchNotification& notification) {
             notifications->record(notification);
         };
+        // The desktop already showed it: it joins the history without a band of its own.
+        made.hooks.noticePosted = [notifications](const NotchNotification& notification) {
+            notifications->record(notification);
+        };
         made.hooks.connect = [notifications](const NotchHostCallbacks& callbacks) {
             notifications->setOnAction(callbacks.onNotificationAction);
         };

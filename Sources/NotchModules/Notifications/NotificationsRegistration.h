@@ -4,8 +4,8 @@
 
 namespace orvel {
 
-// The notifications module: the notices of the host go to it, a chosen button goes to the
-// application.
+// The notifications module: the notices of the host go to it, and so do those the application
+// showed on the desktop (into the history only); a chosen button goes to the application.
 [[nodiscard]] NotchModuleFactory notificationsModuleFactory();
 
 } // namespace orvel

@@ -157,10 +157,29 @@ private:
             stop->setObjectName(QStringLiteral("timer.expanded.stop"));
             m_column->addWidget(stop, 0, Qt::AlignLeft);
         } else {
-            m_column->addWidget(NotchType::secondary(m_timer.displayName(), this));
+            // A finished countdown waits for its answer here too, not only in the hint band.
+            const bool finished = m_timer.isFinished();
+            NotchText* title = NotchType::secondary(
+                finished ? localized(module, QStringLiteral("Zamanlayıcı bitti"))
+                         : m_timer.displayName(),
+                this);
+            title->setObjectName(QStringLiteral("timer.expanded.title"));
+            m_column->addWidget(title);
             auto* chips = new QHBoxLayout;
             chips->setContentsMargins(0, 0, 0, 0);
             chips->setSpacing(5);
+            if (finished) {
+                auto* done = new NotchChip(
+                    localized(module, QStringLiteral("Tamam")), true,
+                    [target] {
+                        if (target) {
+                            target->stop();
+                        }
+                    },
+                    this);
+                done->setObjectName(QStringLiteral("timer.expanded.done"));
+                chips->addWidget(done);
+            }
             for (const std::int64_t minutes : {5, 10, 25}) {
                 auto* chip = new NotchChip(
                     localizedFormat(module, QStringLiteral("%llddk"), {minutes}), false,
@@ -312,7 +331,7 @@ void TimerModule::stop() {
     m_endsAt.reset();
     m_isFinished = false;
     m_pomodoro.reset();
-    setPendingEvent(std::nullopt);
+    clearFinished();
     releaseAwake();
     stateChanged();
 }
@@ -344,12 +363,25 @@ void TimerModule::setOnStreakChanged(std::function<void(std::int64_t, Date)> cal
     m_onStreakChanged = callback ? std::move(callback) : [](std::int64_t, Date) {};
 }
 
+void TimerModule::setNotices(std::function<void(const DesktopNotice&, std::function<void()>)> post,
+                             std::function<void(const QString&)> withdraw) {
+    m_postNotice = std::move(post);
+    m_withdrawNotice = std::move(withdraw);
+}
+
+DesktopNotice TimerModule::finishedNotice(bool releasedAwake) const {
+    return DesktopNotice{
+        QString::fromLatin1(finishedNoticeIdentifier),
+        localized(module, QStringLiteral("Zamanlayıcı bitti")),
+        releasedAwake ? localized(module, QStringLiteral("Uyanık tutma da sona erdi")) : QString()};
+}
+
 // MARK: the countdown
 
 void TimerModule::beginCountdown(Date end) {
     m_endsAt = end;
     m_isFinished = false;
-    setPendingEvent(std::nullopt);
+    clearFinished();
     acquireAwakeIfNeeded();
     startTicking();
     stateChanged();
@@ -364,20 +396,51 @@ void TimerModule::acquireAwakeIfNeeded() {
     m_heldAwake = true;
 }
 
-void TimerModule::releaseAwake() {
+bool TimerModule::releaseAwake() {
     if (!m_heldAwake) {
-        return;
+        return false;
     }
     m_heldAwake = false;
     if (!m_awake) {
-        return;
+        return false;
     }
     // Only the session this module started: one the user or a trigger started meanwhile has
     // another kind or reason and outlives the countdown.
     const bool isOwn = m_awake->kind() == AwakeSessionKind::indefinite() &&
                        m_awake->reason() == std::optional<QString>(m_displayName);
-    if (isOwn) {
-        m_awake->stop();
+    if (!isOwn) {
+        return false;
+    }
+    // A session the system refused held nothing, so its end changes nothing for the user.
+    const bool wasHolding = m_awake->isActive();
+    m_awake->stop();
+    return wasHolding;
+}
+
+void TimerModule::raiseFinished(bool releasedAwake) {
+    setPendingEvent(NotchEvent{finishedEventID, NotchPriority::userInitiated, std::nullopt});
+    if (!m_postNotice) {
+        return;
+    }
+    m_noticePosted = true;
+    QPointer<TimerModule> self(this);
+    // Answering the notice on the desktop is answering the event: "Tamam".
+    m_postNotice(finishedNotice(releasedAwake), [self] {
+        if (self && self->m_noticePosted) {
+            self->m_noticePosted = false;
+            self->stop();
+        }
+    });
+}
+
+void TimerModule::clearFinished() {
+    setPendingEvent(std::nullopt);
+    if (!m_noticePosted) {
+        return;
+    }
+    m_noticePosted = false;
+    if (m_withdrawNotice) {
+        m_withdrawNotice(QString::fromLatin1(finishedNoticeIdentifier));
     }
 }
 
@@ -422,8 +485,8 @@ void TimerModule::finish() {
     }
     m_isFinished = true;
     Usage::send(UsageEvent::timerCompleted);
-    releaseAwake();
-    setPendingEvent(NotchEvent{finishedEventID, NotchPriority::userInitiated, std::nullopt});
+    const bool releasedAwake = releaseAwake();
+    raiseFinished(releasedAwake);
     stateChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/NotchModuleRegistration.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Calendar.h"
@@ -24,6 +25,10 @@ class AwakeController;
 // while the machine sleeps) wakes at the next whole minute, and in the last minute at the next
 // whole second, to notice the end. After a wake or a change of the clock the owner calls
 // recheck(), so a countdown that ended meanwhile finishes at once.
+//
+// The end is also told on the desktop, for a user who is not looking at the notch: a notice
+// ("orvel.timer.finished") that goes when the notch's event is answered, and whose answer
+// answers the event.
 class TimerModule : public NotchModule {
     Q_OBJECT
 
@@ -31,6 +36,8 @@ public:
     static constexpr double paneWidth = 880;
     static constexpr double paneHeight = 250;
     static constexpr std::int64_t initialMinutes = 25;
+    // The desktop notice of a finished countdown.
+    static constexpr auto finishedNoticeIdentifier = "orvel.timer.finished";
 
     // `now` is the clock timers run on. `calendar` counts the days of the streak.
     TimerModule(Scheduler& scheduler, std::function<Date()> now, Calendar calendar,
@@ -112,11 +119,23 @@ public:
     void restoreStreak(std::int64_t streak, std::optional<Date> lastPomodoroDay);
     // Called with the streak and its day after every finished work round.
     void setOnStreakChanged(std::function<void(std::int64_t, Date)> callback);
+    // Where the desktop notice of a finished countdown goes; without them none is posted.
+    void setNotices(std::function<void(const DesktopNotice&, std::function<void()>)> post,
+                    std::function<void(const QString&)> withdraw);
+    // Whether the finished countdown's desktop notice is out and not yet answered.
+    [[nodiscard]] bool isNoticePosted() const { return m_noticePosted; }
+    // The finished countdown's notice: "Zamanlayıcı bitti", and the end of keep-awake when the
+    // countdown's own session ended with it.
+    [[nodiscard]] DesktopNotice finishedNotice(bool releasedAwake) const;
 
 private:
     void beginCountdown(Date end);
     void acquireAwakeIfNeeded();
-    void releaseAwake();
+    // True when it ended a session that was really keeping the machine awake.
+    bool releaseAwake();
+    // The finished state's event and desktop notice, raised and withdrawn together.
+    void raiseFinished(bool releasedAwake);
+    void clearFinished();
     void startTicking();
     void tickPass();
     void finish();
@@ -143,6 +162,9 @@ private:
     std::shared_ptr<AwakeController> m_awake;
     TaskHandle m_ticker;
     bool m_heldAwake = false;
+    std::function<void(const DesktopNotice&, std::function<void()>)> m_postNotice;
+    std::function<void(const QString&)> m_withdrawNotice;
+    bool m_noticePosted = false;
 };
 
 } // namespace orvel

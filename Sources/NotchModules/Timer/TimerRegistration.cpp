@@ -12,6 +12,7 @@ NotchModuleFactory timerModuleFactory() {
         NotchModuleRegistration made = registration(std::unique_ptr<NotchModule>(timer));
         made.hooks.connect = [timer](const NotchHostCallbacks& callbacks) {
             timer->setOnStreakChanged(callbacks.onStreakChanged);
+            timer->setNotices(callbacks.postNotice, callbacks.withdrawNotice);
         };
         made.hooks.restorePomodoroStreak = [timer](std::int64_t streak,
                                                    std::optional<Date> lastDay) {

@@ -174,21 +174,27 @@ void NotchBandCoordinator::watchForEvents() {
         QObject::connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, apply));
     m_wasExpanded = m_controller.state() == NotchState::expanded;
     m_eventWatch.push_back(QObject::connect(&m_controller, &NotchController::presentationChanged,
-                                            this, [this] { returnFromExpanded(); }));
+                                            this, [this] { returnToCalm(); }));
 }
 
-void NotchBandCoordinator::returnFromExpanded() {
+void NotchBandCoordinator::returnToCalm() {
     const NotchState state = m_controller.state();
     const bool closed = m_wasExpanded && state == NotchState::calm;
     m_wasExpanded = state == NotchState::expanded;
-    if (!closed) {
+    if (state != NotchState::calm) {
         return;
     }
-    // The open notch covered whatever band was showing, and nothing about it changed while it
-    // was open, so no loop would bring it back: the meeting's band first, then the event the
-    // band held, then the newest activity.
-    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
+    // An event without a duration stays until it is answered, whatever took the notch to calm
+    // (the machine went to sleep); and an open notch covered whatever band was showing, which
+    // nothing changed while it was open, so no loop would bring it back. The meeting's band
+    // first, then the event the band held, then the newest activity.
     const auto winner = m_registry.winningEvent();
+    const bool lastingEvent =
+        winner && !winner->value.duration && winner->value == m_appliedEvent;
+    if (!closed && !lastingEvent) {
+        return;
+    }
+    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
     if (band == MeetingBanner::none && winner) {
         m_appliedEvent = winner->value;
         m_controller.present(winner->value);

@@ -77,8 +77,9 @@ private:
     // Takes or releases the demand on the presence monitor as the band needs it.
     void followPresenceNeed();
     void applyAmbientBand();
-    // Brings back the band an open notch covered once it closes.
-    void returnFromExpanded();
+    // Brings back the band an open notch covered once it closes, and an event that lasts until
+    // answered whenever the notch returns to calm.
+    void returnToCalm();
     static void disconnectAll(std::vector<QMetaObject::Connection>& connections);
 
     NotchController& m_controller;

@@ -159,6 +159,10 @@ void NotchCoordinator::present(const NotchNotification& notification) {
         << QStringLiteral("notch bildirimi alındı: %1").arg(notification.id);
 }
 
+void NotchCoordinator::noticePosted(const NotchNotification& notification) {
+    m_modules->noticePosted(notification);
+}
+
 void NotchCoordinator::applySettings(const Settings& effective) {
     m_controller->setShowsOnScreensWithoutNotch(effective.notchShowsOnScreensWithoutNotch);
     m_controller->setShowsHoverHandleWhenHovering(effective.notchShowsHoverHandle);

@@ -92,6 +92,7 @@ public:
     void setEnabled(bool enabled) override;
     void setSuppressed(bool suppressed) override;
     void present(const NotchNotification& notification) override;
+    void noticePosted(const NotchNotification& notification) override;
     void applySettings(const Settings& effective) override;
 
     // MARK: parts

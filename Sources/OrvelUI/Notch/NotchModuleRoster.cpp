@@ -87,6 +87,14 @@ void NotchModuleRoster::clockMayHaveJumped() const {
     }
 }
 
+void NotchModuleRoster::noticePosted(const NotchNotification& notification) const {
+    for (const NotchModuleRegistration& each : m_registrations) {
+        if (each.hooks.noticePosted) {
+            each.hooks.noticePosted(notification);
+        }
+    }
+}
+
 bool NotchModuleRoster::acceptsFiles() const {
     return firstHook(&NotchModuleHooks::addFiles) != nullptr;
 }

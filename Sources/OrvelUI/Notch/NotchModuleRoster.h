@@ -46,6 +46,7 @@ public:
                  std::optional<Date> lastPomodoroDay) const;
     void applySettings(const Settings& effective) const;
     void clockMayHaveJumped() const;
+    void noticePosted(const NotchNotification& notification) const;
     // To the first module that declared each; false when none did.
     bool addFiles(const QList<QUrl>& files) const;
     // Whether some module takes files dropped on the notch.

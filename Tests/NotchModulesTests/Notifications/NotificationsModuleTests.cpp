@@ -15,10 +15,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace orvel;
@@ -282,12 +286,18 @@ TEST_F(NotificationsTest, ThePaneListsTheHistoryNewestFirstAndClearsIt) {
     render(pane, QSize(760, 300), u"pane-listing"_s);
     EXPECT_EQ(pane.summary(), u"3 uyarı · bu oturumda"_s);
     EXPECT_EQ(visible<OvMonoLabel>(pane).first()->shownText(), u"3 UYARI · BU OTURUMDA"_s);
-    QStringList rows;
+    // The rows as they stand on screen, top to bottom.
+    QList<QWidget*> cards;
     for (QWidget* row : pane.findChildren<QWidget*>()) {
         if (row->objectName().startsWith(u"notifications.row."_s) && row->isVisibleTo(&pane) &&
             row->findChild<NotchText*>(u"notifications.row.title"_s) != nullptr) {
-            rows << row->objectName().mid(18);
+            cards << row;
         }
+    }
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QStringList rows;
+    for (QWidget* row : cards) {
+        rows << row->objectName().mid(18);
     }
     EXPECT_EQ(rows, (QStringList{u"m1"_s, u"long"_s, u"short"_s}));
     auto* shortRow = pane.findChild<QWidget*>(u"notifications.row.short"_s);
@@ -317,4 +327,80 @@ TEST_F(NotificationsTest, ThePaneListsTheHistoryNewestFirstAndClearsIt) {
     EXPECT_EQ(module.current()->id, u"short"_s) << "the band is left alone";
     EXPECT_EQ(pane.summary(), u"0 uyarı · bu oturumda"_s);
     EXPECT_NE(pane.findChild<QWidget*>(u"notifications.empty"_s), nullptr);
+}
+
+// Notices keep arriving while the user reads the pane: the rows stay the same widgets, a new one
+// joins at the top, and the rows in view stay where they are.
+TEST_F(NotificationsTest, ThePaneKeepsItsRowsAndItsPlaceWhileNoticesArrive) {
+    for (int i = 0; i < 12; ++i) {
+        module.present(plain(QString::number(i), u"Ayrıntı "_s + QString::number(i)));
+    }
+    std::unique_ptr<QWidget> widget(module.focusedView(nullptr));
+    auto& pane = dynamic_cast<NotificationsFocusedView&>(*widget);
+    render(pane, QSize(760, 300), u"pane-scrolled"_s);
+    QScrollBar* bar = pane.list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200) << "twelve rows do not fit";
+
+    // Scrolled down to an older notice.
+    QPointer<QWidget> reading = pane.rowFor(u"7"_s);
+    QPointer<QWidget> newest = pane.rowFor(u"11"_s);
+    ASSERT_TRUE(reading && newest);
+    bar->setValue(reading->y());
+    const int onScreen = reading->y() - bar->value();
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } arrivals[] = {
+        {"a new notice", [&] { module.present(plain(u"new"_s)); }},
+        {"a recorded notice", [&] { module.record(plain(u"alert"_s, u"Bellek"_s)); }},
+        {"its band's end", [&] { scheduler.advance(NotificationsModule::durationWithoutActions); }},
+        {"a listed notice again, moved to the top",
+         [&] { module.present(plain(u"2"_s, u"Ayrıntı 2"_s)); }},
+    };
+    for (const auto& arrival : arrivals) {
+        SCOPED_TRACE(arrival.name);
+        arrival.change();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(reading) << "the row was not rebuilt";
+        EXPECT_EQ(pane.rowFor(u"7"_s), reading.data());
+        EXPECT_TRUE(newest);
+        EXPECT_EQ(reading->y() - bar->value(), onScreen) << "the row read stays in place";
+    }
+    EXPECT_EQ(pane.summary(), u"14 uyarı · bu oturumda"_s);
+    QStringList order;
+    for (const NotchNotification& notice : module.history()) {
+        auto* row = pane.rowFor(notice.id);
+        ASSERT_NE(row, nullptr) << notice.id.toStdString();
+        order << notice.id;
+        EXPECT_EQ(row->findChild<NotchText*>(u"notifications.row.title"_s)->text(), notice.title);
+    }
+    // The layout holds the rows in the history's order.
+    QList<int> tops;
+    for (const QString& id : order) {
+        tops << pane.rowFor(id)->y();
+    }
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+
+    // At the top, a new notice shows at the top; a notice that loses its detail shows one line.
+    bar->setValue(0);
+    module.present(plain(u"latest"_s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(pane.rowFor(u"latest"_s)->y(), 0);
+    module.present(plain(u"7"_s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.rowFor(u"7"_s), reading.data()) << "updated in place";
+    EXPECT_EQ(reading->findChild<NotchText*>(u"notifications.row.detail"_s), nullptr);
+
+    // Cleared and filled again: the list comes back without the old rows.
+    module.clearHistory();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pane.list()->isVisibleTo(&pane));
+    EXPECT_EQ(pane.rowFor(u"7"_s), nullptr);
+    module.record(plain(u"after"_s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane.list()->isVisibleTo(&pane));
+    ASSERT_NE(pane.rowFor(u"after"_s), nullptr);
+    EXPECT_TRUE(pane.rowFor(u"after"_s)->isVisibleTo(&pane));
 }

@@ -565,3 +565,139 @@ TEST_F(TimerTest, KeepAwakeFollowsTheSwitchAtEachStartAndNeedsAController) {
     scheduler.advance(60);
     EXPECT_FALSE(timer->isHoldingAwake());
 }
+
+// MARK: the end on the desktop
+
+namespace {
+
+// The desktop as the timer reaches it: the notices posted, each with its answer, and the
+// identifiers withdrawn.
+struct RecordingDesktop {
+    void wire(TimerModule& timer) {
+        timer.setNotices(
+            [this](const DesktopNotice& notice, std::function<void()> onAnswered) {
+                posted.push_back(notice);
+                answers.push_back(std::move(onAnswered));
+            },
+            [this](const QString& identifier) { withdrawn.append(identifier); });
+    }
+    std::vector<DesktopNotice> posted;
+    std::vector<std::function<void()>> answers;
+    QStringList withdrawn;
+};
+
+} // namespace
+
+TEST_F(TimerTest, TheEndStaysUntilAnsweredAndIsToldOnTheDesktop) {
+    const QString identifier = u"orvel.timer.finished"_s;
+    // The body says keep-awake ended only when the countdown's own session held the machine.
+    const struct {
+        const char* name;
+        bool withAwake;
+        bool keepsAwake;
+        std::function<void()> duringCountdown;
+        QString body;
+    } cases[] = {
+        {"its own session", true, true, [] {}, u"Uyanık tutma da sona erdi"_s},
+        {"keep-awake switched off", true, false, [] {}, QString()},
+        {"no keep-awake controller", false, true, [] {}, QString()},
+        {"the user's own session took over", true, true,
+         [&] {
+             awake->start(AwakeSessionKind::duration(7200), AwakeOptions::defaultValue(),
+                          u"2 saat"_s);
+         },
+         QString()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto timer = make(each.withAwake);
+        RecordingDesktop desktop;
+        desktop.wire(*timer);
+        timer->setKeepsAwake(each.keepsAwake);
+        timer->startMinutes(1);
+        scheduler.advance(30);
+        each.duringCountdown();
+        EXPECT_TRUE(desktop.posted.empty()) << "nothing while it runs";
+        scheduler.advance(30);
+        ASSERT_TRUE(timer->isFinished());
+        ASSERT_EQ(desktop.posted.size(), 1U);
+        EXPECT_EQ(desktop.posted[0],
+                  (DesktopNotice{identifier, u"Zamanlayıcı bitti"_s, each.body}));
+        EXPECT_TRUE(timer->isNoticePosted());
+
+        // Hours later the event is still there: it has no time of its own.
+        scheduler.advance(3 * 3600);
+        ASSERT_TRUE(timer->pendingEvent());
+        EXPECT_EQ(*timer->pendingEvent(),
+                  (NotchEvent{u"timer.finished"_s, NotchPriority::userInitiated, std::nullopt}));
+        EXPECT_TRUE(desktop.withdrawn.isEmpty());
+        timer->stop(); // "Tamam" in the notch
+        EXPECT_EQ(desktop.withdrawn, QStringList{identifier});
+        EXPECT_FALSE(timer->isNoticePosted());
+        awake->stop();
+    }
+}
+
+TEST_F(TimerTest, AnsweringEitherTheNoticeOrTheEventAnswersBoth) {
+    auto timer = make();
+    RecordingDesktop desktop;
+    desktop.wire(*timer);
+    const QString identifier = QString::fromLatin1(TimerModule::finishedNoticeIdentifier);
+
+    // Answered on the desktop: the event goes, and nothing is withdrawn that is already gone.
+    timer->startMinutes(1);
+    scheduler.advance(60);
+    ASSERT_EQ(desktop.answers.size(), 1U);
+    desktop.answers[0]();
+    EXPECT_FALSE(timer->pendingEvent());
+    EXPECT_FALSE(timer->isFinished());
+    EXPECT_FALSE(timer->endsAt());
+    EXPECT_TRUE(desktop.withdrawn.isEmpty());
+    desktop.answers[0]();
+    EXPECT_FALSE(timer->isRunning()) << "a second answer changes nothing";
+
+    // "+5 dk" in the notch, and switching the module off, withdraw the notice.
+    const struct {
+        const char* name;
+        std::function<void()> answer;
+        bool runs;
+    } answers[] = {
+        {"+5 dk", [&] { timer->addMinutes(5); }, true},
+        {"a new start", [&] { timer->startMinutes(10); }, true},
+        {"switched off", [&] { timer->deactivate(); }, false},
+    };
+    for (const auto& each : answers) {
+        SCOPED_TRACE(each.name);
+        timer->stop();
+        desktop.withdrawn.clear();
+        timer->startMinutes(1);
+        scheduler.advance(60);
+        ASSERT_TRUE(timer->isNoticePosted());
+        each.answer();
+        EXPECT_FALSE(timer->pendingEvent());
+        EXPECT_EQ(desktop.withdrawn, QStringList{identifier});
+        EXPECT_EQ(timer->isRunning(), each.runs);
+    }
+
+    // A stop with no notice out withdraws nothing; a pomodoro tells only the end of its cycle.
+    timer->stop();
+    desktop.withdrawn.clear();
+    desktop.posted.clear();
+    timer->stop();
+    EXPECT_TRUE(desktop.withdrawn.isEmpty());
+    timer->setPomodoroPreset(PomodoroPreset{25, 5, 2});
+    timer->setMode(TimerMode::pomodoro);
+    timer->start();
+    scheduler.advance((25 + 5 + 25) * 60);
+    EXPECT_TRUE(desktop.posted.empty()) << "work, rest and work again run on silently";
+    scheduler.advance(5 * 60);
+    EXPECT_TRUE(timer->isFinished());
+    EXPECT_EQ(desktop.posted.size(), 1U);
+
+    // Without the desktop wired, the event alone waits.
+    auto alone = make();
+    alone->startMinutes(1);
+    scheduler.advance(60);
+    EXPECT_TRUE(alone->pendingEvent());
+    EXPECT_FALSE(alone->isNoticePosted());
+}

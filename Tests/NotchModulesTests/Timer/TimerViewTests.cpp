@@ -396,7 +396,21 @@ TEST_F(TimerViewTest, TheGlyphTheBandAndTheExpandedRowFollowTheTimer) {
     more->click();
     EXPECT_EQ(timer->remaining(), 300);
     scheduler.advance(300);
+
+    // The opened notch shows the finished countdown too, with its answer before the quick starts.
+    QCoreApplication::processEvents();
+    render(*expanded, QSize(300, 70), u"expanded-finished"_s);
+    EXPECT_EQ(expanded->findChild<NotchText*>(u"timer.expanded.title"_s)->text(),
+              u"Zamanlayıcı bitti"_s);
+    QStringList answers;
+    for (NotchChip* chip : visible<NotchChip>(*expanded)) {
+        answers << chip->title();
+    }
+    EXPECT_EQ(answers, (QStringList{u"Tamam"_s, u"5dk"_s, u"10dk"_s, u"25dk"_s}));
+
     done->click();
     EXPECT_FALSE(timer->endsAt());
     EXPECT_FALSE(timer->pendingEvent());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(expanded->findChild<NotchText*>(u"timer.expanded.title"_s)->text(), u"Zamanlayıcı"_s);
 }
