@@ -35,6 +35,7 @@ InProcessRunningApplications::~InProcessRunningApplications() = default;
 QList<RunningApplication> InProcessRunningApplications::applications(const QString& identifier) {
     const QString bare = bareDesktopIdentifier(identifier);
     QList<RunningApplication> found;
+    const std::lock_guard lock(m_runningMutex);
     for (const auto& [processID, application] : m_running) {
         if (application.bundleIdentifier == bare) {
             found.append(application);
@@ -53,18 +54,23 @@ std::unique_ptr<TerminationWatch> InProcessRunningApplications::watchTermination
 
 qint64 InProcessRunningApplications::launch(const QString& bundleIdentifier) {
     const qint64 processID = m_nextProcessID++;
+    const std::lock_guard lock(m_runningMutex);
     m_running.emplace(processID,
                       RunningApplication{processID, bareDesktopIdentifier(bundleIdentifier)});
     return processID;
 }
 
 void InProcessRunningApplications::terminate(qint64 processID) {
-    const auto found = m_running.find(processID);
-    if (found == m_running.end()) {
-        return;
+    RunningApplication application;
+    {
+        const std::lock_guard lock(m_runningMutex);
+        const auto found = m_running.find(processID);
+        if (found == m_running.end()) {
+            return;
+        }
+        application = found->second;
+        m_running.erase(found);
     }
-    const RunningApplication application = found->second;
-    m_running.erase(found);
     // A watcher may end its own watch or others while it is called.
     std::vector<int> keys;
     for (const auto& [key, entry] : m_watchers->entries) {

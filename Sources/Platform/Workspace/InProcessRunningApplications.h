@@ -3,6 +3,7 @@
 #include "Platform/Workspace/RunningApplications.h"
 
 #include <map>
+#include <mutex>
 
 namespace orvel {
 
@@ -28,6 +29,8 @@ private:
     struct Watchers;
     class Watch;
 
+    // Read by `applications` from any thread.
+    mutable std::mutex m_runningMutex;
     std::map<qint64, RunningApplication> m_running;
     std::shared_ptr<Watchers> m_watchers;
     qint64 m_nextProcessID = 1000;
