@@ -70,7 +70,10 @@ void BM_RefreshThatStartsAReading(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(spent).count());
     }
 }
-BENCHMARK(BM_RefreshThatStartsAReading)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshThatStartsAReading)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RefreshNow(benchmark::State& state) {
     Controls controls;

@@ -68,7 +68,10 @@ void BM_DropOnTheInterfaceThread(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(spent).count());
     }
 }
-BENCHMARK(BM_DropOnTheInterfaceThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DropOnTheInterfaceThread)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CanonicalisingEveryPathThere(benchmark::State& state) {
     const DropFolder drop;

@@ -28,8 +28,8 @@ protected:
         , settings(defaults) {
         desktop->defaultBrowser = QStringLiteral("firefox");
         // The desktop is read where the test runs; the readings arrive through the scheduler.
-        controller = std::make_shared<MeetingController>(
-            desktop, harness.scheduler, [](std::function<void()> job) { job(); });
+        controller = std::make_shared<MeetingController>(desktop, harness.scheduler,
+                                                         [](std::function<void()> job) { job(); });
     }
 
     ModelHarness harness;
