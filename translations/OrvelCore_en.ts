@@ -2947,6 +2947,10 @@ https://meet.google.com/orv-elde-bug
         <translation>· %lld files</translation>
     </message>
     <message>
+        <source>· %lld sığmadı</source>
+        <translation>· %lld did not fit</translation>
+    </message>
+    <message>
         <source>%lld dosya</source>
         <translation>%lld files</translation>
     </message>

@@ -29,7 +29,24 @@ void InProcessMeetingEffects::sendKeystrokeUntilTyped(const Keystroke& keystroke
     done(sendKeystroke(keystroke, bundleIdentifier));
 }
 
+QSet<Qt::HANDLE> InProcessMeetingEffects::readingThreads() const {
+    const std::lock_guard lock(m_threadsMutex);
+    return m_readingThreads;
+}
+
+void InProcessMeetingEffects::noteReadingThread() {
+    const std::lock_guard lock(m_threadsMutex);
+    m_readingThreads.insert(QThread::currentThreadId());
+}
+
+std::optional<double> InProcessMeetingEffects::readOutputLevel() {
+    noteReadingThread();
+    ++m_outputReads;
+    return outputLevel;
+}
+
 std::optional<bool> InProcessMeetingEffects::readSystemMute() {
+    noteReadingThread();
     ++muteReads;
     return systemMute;
 }

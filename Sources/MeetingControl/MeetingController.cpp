@@ -4,8 +4,7 @@
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
 
-#include <QPointer>
-#include <QThreadPool>
+#include <utility>
 
 namespace orvel {
 
@@ -20,6 +19,31 @@ std::optional<DetectedLink> firstLink(const QList<DetectedLink>& links) {
     return links.isEmpty() ? std::nullopt : std::optional(links.first());
 }
 
+MuteState muteStateOf(std::optional<bool> muted) {
+    return !muted ? MuteState::unknown : (*muted ? MuteState::muted : MuteState::unmuted);
+}
+
+// One reading of the desktop for a meeting of `service`; blocks on the process list, the
+// handler lists and the sound server, so it runs away from the interface thread (except for the
+// takeover's). `trusted` was asked on the interface thread.
+MeetingDesktopReading readDesktop(MeetingEffects& effects, MeetingProvider service, bool trusted) {
+    MeetingDesktopReading reading;
+    reading.nativeApp = nativeAppBundleIdentifier(service);
+    if (reading.nativeApp) {
+        reading.isNativeAppRunning = effects.isAppRunning(*reading.nativeApp);
+    }
+    reading.defaultBrowser = effects.defaultBrowserBundleIdentifier();
+    // The browser plays no part in muting.
+    reading.mutesByApp =
+        muteStrategy(service, {trusted, reading.isNativeAppRunning, std::nullopt}).kind ==
+        MuteStrategy::Kind::appKeystroke;
+    if (!reading.mutesByApp) {
+        reading.systemMute = effects.readSystemMute();
+    }
+    reading.outputLevel = effects.readOutputLevel();
+    return reading;
+}
+
 } // namespace
 
 MeetingProvider meetingService(const QList<DetectedLink>& links) {
@@ -27,12 +51,16 @@ MeetingProvider meetingService(const QList<DetectedLink>& links) {
 }
 
 MeetingController::MeetingController(std::shared_ptr<MeetingEffects> effects, Scheduler& scheduler,
-                                     QObject* parent)
+                                     BackgroundExecutor executor, QObject* parent)
     : QObject(parent)
     , m_effects(std::move(effects))
-    , m_scheduler(scheduler) {
+    , m_scheduler(scheduler)
+    , m_readings(scheduler, executor)
+    , m_tabQueries(scheduler, std::move(executor)) {
     Q_ASSERT(m_effects);
 }
+
+MeetingController::~MeetingController() = default;
 
 void MeetingController::setMeetingLinks(MeetingLinks links) {
     m_meetingLinks = std::move(links);
@@ -65,32 +93,125 @@ MeetingControlEnvironment MeetingController::environment(MeetingProvider service
     return environment;
 }
 
-MeetingControlEnvironment MeetingController::reassess(const QList<DetectedLink>& links) {
+bool MeetingController::hasReadingFor(MeetingProvider service) const {
+    return m_reading && m_reading->nativeApp == nativeAppBundleIdentifier(service);
+}
+
+bool MeetingController::hasStandingReadingFor(MeetingProvider service) const {
+    return hasReadingFor(service) &&
+           m_scheduler.monotonicNow() - m_readingStartedAt < readingLifetime;
+}
+
+MeetingControlEnvironment MeetingController::readEnvironment(MeetingProvider service) const {
+    MeetingControlEnvironment environment;
+    environment.isAccessibilityTrusted = m_effects->isAccessibilityTrusted();
+    environment.isNativeAppRunning = hasReadingFor(service) && m_reading->isNativeAppRunning;
+    environment.browserBundleIdentifier = m_browserBundleIdentifier ? m_browserBundleIdentifier
+                                          : m_reading               ? m_reading->defaultBrowser
+                                                                    : std::nullopt;
+    return environment;
+}
+
+MeetingControlEnvironment MeetingController::apply(const QList<DetectedLink>& links,
+                                                   const MeetingControlEnvironment& environment,
+                                                   bool sounds) {
     MeetingControlState state = m_state;
     state.service = meetingService(links);
-    const MeetingControlEnvironment environment = this->environment(state.service);
     state.mute = muteStrategy(state.service, environment);
     state.camera = cameraStrategy(state.service, environment);
     state.exit = exitStrategy(state.service, environment);
+    if (sounds && m_reading) {
+        // The application's own mute state cannot be read: the last one set stays.
+        if (state.mute.kind != MuteStrategy::Kind::appKeystroke && !m_reading->mutesByApp) {
+            state.muteState = muteStateOf(m_reading->systemMute);
+        }
+        state.isOutputAudible =
+            !m_reading->outputLevel || *m_reading->outputLevel > silentOutputLevel;
+    }
     publish(std::move(state));
     return environment;
 }
 
+MeetingControlEnvironment MeetingController::decide(const QList<DetectedLink>& links) {
+    const MeetingProvider service = meetingService(links);
+    return apply(links,
+                 hasStandingReadingFor(service) ? readEnvironment(service) : environment(service),
+                 false);
+}
+
 void MeetingController::reassess() {
-    reassess(meetingLinks());
+    const QList<DetectedLink> links = meetingLinks();
+    const MeetingProvider service = meetingService(links);
+    apply(links, readEnvironment(service), hasReadingFor(service));
+    if (!hasReadingFor(service)) {
+        startReading(service, false);
+    }
 }
 
 void MeetingController::refresh() {
-    reassess();
-    MeetingControlState state = m_state;
-    if (state.mute.kind != MuteStrategy::Kind::appKeystroke) {
-        const std::optional<bool> muted = m_effects->readSystemMute();
-        state.muteState =
-            !muted ? MuteState::unknown : (*muted ? MuteState::muted : MuteState::unmuted);
+    const QList<DetectedLink> links = meetingLinks();
+    const MeetingProvider service = meetingService(links);
+    apply(links, readEnvironment(service), hasReadingFor(service));
+    if (!hasStandingReadingFor(service)) {
+        startReading(service, false);
     }
-    const std::optional<double> level = m_effects->readOutputLevel();
-    state.isOutputAudible = !level || *level > silentOutputLevel;
-    publish(std::move(state));
+}
+
+void MeetingController::refreshNow() {
+    // This reading is newer than any under way: theirs are dropped, and nothing waits on them.
+    m_readings.supersede();
+    m_readingInFlight = false;
+    m_readingInFlightFor.reset();
+    m_readAgain = false;
+    const QList<DetectedLink> links = meetingLinks();
+    const MeetingProvider service = meetingService(links);
+    const TimeInterval startedAt = m_scheduler.monotonicNow();
+    keep(readDesktop(*m_effects, service, m_effects->isAccessibilityTrusted()), startedAt,
+         m_muteWrites);
+    apply(links, readEnvironment(service), true);
+}
+
+void MeetingController::startReading(MeetingProvider service, bool fresh) {
+    const std::optional<QString> native = nativeAppBundleIdentifier(service);
+    if (m_readingInFlight) {
+        // The reading under way answers this request unless it looks for another application
+        // or began before something the caller needs to see.
+        m_readAgain = m_readAgain || fresh || m_readingInFlightFor != native;
+        return;
+    }
+    m_readingInFlight = true;
+    m_readingInFlightFor = native;
+    const TimeInterval startedAt = m_scheduler.monotonicNow();
+    const std::uint64_t muteWrites = m_muteWrites;
+    m_readings.run(
+        [effects = m_effects, service, trusted = m_effects->isAccessibilityTrusted()] {
+            return readDesktop(*effects, service, trusted);
+        },
+        [this, startedAt, muteWrites](MeetingDesktopReading reading) {
+            receive(std::move(reading), startedAt, muteWrites);
+        });
+}
+
+void MeetingController::receive(MeetingDesktopReading reading, TimeInterval startedAt,
+                                std::uint64_t muteWrites) {
+    m_readingInFlight = false;
+    m_readingInFlightFor.reset();
+    keep(std::move(reading), startedAt, muteWrites);
+    const QList<DetectedLink> links = meetingLinks();
+    const MeetingProvider service = meetingService(links);
+    apply(links, readEnvironment(service), hasReadingFor(service));
+    if (std::exchange(m_readAgain, false) || !hasReadingFor(service)) {
+        startReading(service, false);
+    }
+}
+
+void MeetingController::keep(MeetingDesktopReading reading, TimeInterval startedAt,
+                             std::uint64_t muteWrites) {
+    if (muteWrites != m_muteWrites && !reading.mutesByApp) {
+        reading.systemMute = m_writtenMute;
+    }
+    m_reading = std::move(reading);
+    m_readingStartedAt = startedAt;
 }
 
 bool MeetingController::toggleMute() {
@@ -98,7 +219,7 @@ bool MeetingController::toggleMute() {
 }
 
 bool MeetingController::setMuted(bool muted) {
-    reassess();
+    decide(meetingLinks());
     const MuteStrategy& strategy = m_state.mute;
     if (strategy.kind == MuteStrategy::Kind::appKeystroke) {
         // The application's shortcut toggles, so it is sent whatever the wanted state.
@@ -111,6 +232,13 @@ bool MeetingController::setMuted(bool muted) {
         qCInfo(lcMeetingControl).noquote()
             << QStringLiteral("giriş aygıtı susturma yazmayı kabul etmedi");
         return false;
+    } else {
+        // What was written is what the microphone now says, until the next reading.
+        ++m_muteWrites;
+        m_writtenMute = muted;
+        if (m_reading && !m_reading->mutesByApp) {
+            m_reading->systemMute = muted;
+        }
     }
     MeetingControlState state = m_state;
     state.muteState = muted ? MuteState::muted : MuteState::unmuted;
@@ -124,7 +252,7 @@ void MeetingController::toggleCamera(std::function<void(bool)> completion) {
             completion(sent);
         }
     };
-    const MeetingControlEnvironment environment = reassess(meetingLinks());
+    const MeetingControlEnvironment environment = decide(meetingLinks());
     const MeetingProvider service = m_state.service;
     if (!environment.isAccessibilityTrusted) {
         finish(false);
@@ -136,29 +264,19 @@ void MeetingController::toggleCamera(std::function<void(bool)> completion) {
             finish(false);
             return;
         }
-        // The tab query blocks on the browser: it runs on a worker, and the keystroke is sent
-        // only once the answer shows a meeting of this service in front. The effects are kept
-        // alive by the worker, the controller is not.
-        QPointer<MeetingController> self(this);
-        Scheduler* scheduler = &m_scheduler;
-        QThreadPool::globalInstance()->start([self, scheduler, service, browser = *browser,
-                                              keystroke = *keystroke, effects = m_effects,
-                                              completion = std::move(completion)]() mutable {
-            std::optional<QUrl> url = effects->frontmostTabURL(browser);
-            scheduler->post([self, service, browser, keystroke, url = std::move(url),
-                             completion = std::move(completion)]() mutable {
-                if (self && url && meetingProviderFor(*url) == service) {
-                    self->sendUntilTyped(keystroke, browser, std::move(completion));
-                    return;
-                }
-                if (self) {
-                    qCInfo(lcMeetingControl).noquote() << QStringLiteral(
-                        "öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
-                }
-                if (completion) {
-                    completion(false);
-                }
-            });
+        // The keystroke is sent only once the front tab shows a meeting of this service.
+        readFrontTab(*browser, [this, service, browser = *browser, keystroke = *keystroke,
+                                completion =
+                                    std::move(completion)](std::optional<QUrl> url) mutable {
+            if (url && meetingProviderFor(*url) == service) {
+                sendUntilTyped(keystroke, browser, std::move(completion));
+                return;
+            }
+            qCInfo(lcMeetingControl).noquote()
+                << QStringLiteral("öndeki sekme toplantının sekmesi değil; kısayol gönderilmedi");
+            if (completion) {
+                completion(false);
+            }
         });
         return;
     }
@@ -178,10 +296,22 @@ void MeetingController::sendUntilTyped(const Keystroke& keystroke, const QString
     m_effects->sendKeystrokeUntilTyped(keystroke, bundleIdentifier, std::move(completion));
 }
 
+void MeetingController::readFrontTab(const QString& bundleIdentifier,
+                                     std::function<void(std::optional<QUrl>)> answer) {
+    // The query blocks on the browser; it holds the effects, never the controller.
+    m_tabQueries.run([effects = m_effects,
+                      bundleIdentifier] { return effects->frontmostTabURL(bundleIdentifier); },
+                     [answer = std::move(answer)](std::optional<QUrl> url) mutable {
+                         if (answer) {
+                             answer(std::move(url));
+                         }
+                     });
+}
+
 bool MeetingController::exit() {
     const QList<DetectedLink> links = meetingLinks();
     const std::optional<DetectedLink> link = firstLink(links);
-    reassess(links);
+    decide(links);
     const ExitStrategy& strategy = m_state.exit;
     switch (strategy.kind) {
     case ExitStrategy::Kind::leaveWithKeystroke:

@@ -3,6 +3,7 @@
 #include "MeetingControl/MeetingControlStrategies.h"
 #include "MeetingControl/MeetingEffects.h"
 #include "MeetingLinks/LinkDetection.h"
+#include "OrvelBase/BackgroundRunner.h"
 
 #include <QList>
 #include <QObject>
@@ -34,12 +35,35 @@ struct MeetingControlState {
     friend bool operator==(const MeetingControlState&, const MeetingControlState&) = default;
 };
 
+// What the controller reads of the desktop away from the interface thread for the meeting of one
+// service: whether the service's application runs (a scan of the processes), the desktop's
+// default browser (the handler lists) and the sound server's microphone and output.
+struct MeetingDesktopReading {
+    // The application looked for: the service's own; none when the service has none.
+    std::optional<QString> nativeApp;
+    bool isNativeAppRunning = false;
+    std::optional<QString> defaultBrowser;
+    // Not read while the meeting's application mutes by its own shortcut: its state cannot be
+    // read, and the microphone's says nothing about it.
+    bool mutesByApp = false;
+    std::optional<bool> systemMute;
+    std::optional<double> outputLevel;
+
+    friend bool operator==(const MeetingDesktopReading&, const MeetingDesktopReading&) = default;
+};
+
 // The one meeting controller of the application, built by the composition root and shared by
 // every surface that shows meeting controls. It follows the current meeting through the links
 // it is given, carries out mute, camera and leave for it, and publishes MeetingControlState. It
 // decides with the rules of MeetingControlStrategies.h and acts only through its effects.
-// Interface thread only; the one blocking effect, the browser's front tab, runs on a worker and
-// its answer comes back through the scheduler.
+//
+// The desktop is read on the background executor, one reading at a time, and the reading is
+// kept for `readingLifetime`: the notch refreshes every second while it is expanded, and a
+// refresh within that time costs the interface thread nothing but the rules. A refresh while a
+// reading runs waits for it (and queues at most one more when that one cannot answer it). Only
+// Accessibility trust, which the display connection answers from memory, is asked on the
+// interface thread. The browser's front tab is read on the background executor too.
+// Interface thread only.
 class MeetingController final : public QObject {
     Q_OBJECT
 
@@ -47,8 +71,13 @@ public:
     // The links of the meeting the controls act on, in preference order; empty without one.
     using MeetingLinks = std::function<QList<DetectedLink>()>;
 
+    // How long a reading of the desktop stands for it.
+    static constexpr TimeInterval readingLifetime = 5;
+
+    // `executor` runs the readings and the tab queries (the process's pool when empty).
     MeetingController(std::shared_ptr<MeetingEffects> effects, Scheduler& scheduler,
-                      QObject* parent = nullptr);
+                      BackgroundExecutor executor = {}, QObject* parent = nullptr);
+    ~MeetingController() override;
 
     // Where the current meeting's links are read, each time the controller looks at the
     // meeting; no meeting until it is set. Re-reads the desktop.
@@ -64,21 +93,42 @@ public:
     void setBrowserBundleIdentifier(std::optional<QString> browserBundleIdentifier);
     [[nodiscard]] const std::shared_ptr<MeetingEffects>& effects() const { return m_effects; }
 
-    // The desktop as the rules see it for a meeting of `service`, read fresh on every call.
+    // The desktop as the rules see it for a meeting of `service`, read fresh on the calling
+    // thread (it blocks on the process list and the handler lists).
     [[nodiscard]] MeetingControlEnvironment environment(MeetingProvider service) const;
 
-    // Re-reads the meeting, the desktop, the microphone (unless the meeting's application mutes
-    // by its own shortcut, whose state cannot be read) and whether the output can be heard.
+    // Re-reads the meeting and applies the last reading of the desktop; when that reading is
+    // older than `readingLifetime` or was taken for another service's application, a new one
+    // starts and the state follows when it arrives: the strategies, the microphone (unless the
+    // meeting's application mutes by its own shortcut) and whether the output can be heard.
     void refresh();
-    // Re-reads the meeting and the desktop only: the strategies, not the sound devices.
+    // Reads the desktop now, on the calling thread, and applies it: for the takeover, which
+    // shows the devices as they are when it opens. A reading under way is dropped.
+    void refreshNow();
+    // Re-reads the meeting and applies the last reading; reads the desktop only when there is
+    // no reading for the meeting's application yet.
     void reassess();
+    // The last reading of the desktop, none before the first.
+    [[nodiscard]] const std::optional<MeetingDesktopReading>& lastReading() const {
+        return m_reading;
+    }
+    [[nodiscard]] bool isReading() const { return m_readingInFlight; }
+
+    // The actions decide with the last reading while it stands, otherwise with the desktop read
+    // on the spot: a press must act on the desktop as it is.
     // Mutes unless the state is known to be muted. True when carried out.
     bool toggleMute();
     bool setMuted(bool muted);
-    // Answers on the interface thread, once; false when nothing was sent.
+    // Answers on the interface thread, once, unless the controller goes first; false when
+    // nothing was sent.
     void toggleCamera(std::function<void(bool)> completion);
     // Leaves the meeting, brings it forward, or opens its first link again.
     bool exit();
+
+    // Reads the address of the browser's front tab on the background executor and hands it to
+    // `answer` on the interface thread, unless the controller goes first.
+    void readFrontTab(const QString& bundleIdentifier,
+                      std::function<void(std::optional<QUrl>)> answer);
 
 signals:
     // The state changed; written values equal to the held ones notify nobody.
@@ -88,9 +138,23 @@ signals:
 private:
     // The current meeting's links, read once per operation.
     [[nodiscard]] QList<DetectedLink> meetingLinks() const;
-    // Reads the desktop for the meeting of `links`, publishes the strategies and answers what
-    // it read.
-    MeetingControlEnvironment reassess(const QList<DetectedLink>& links);
+    // Whether the last reading was taken for the application of `service`, and whether it
+    // still stands.
+    [[nodiscard]] bool hasReadingFor(MeetingProvider service) const;
+    [[nodiscard]] bool hasStandingReadingFor(MeetingProvider service) const;
+    // The environment for `service` from the last reading (what it lacks counts as absent).
+    [[nodiscard]] MeetingControlEnvironment readEnvironment(MeetingProvider service) const;
+    // Starts a reading for `service` off the interface thread; while one runs, queues one more
+    // when `fresh` or when the running one looks for another application.
+    void startReading(MeetingProvider service, bool fresh);
+    void receive(MeetingDesktopReading reading, TimeInterval startedAt, std::uint64_t muteWrites);
+    void keep(MeetingDesktopReading reading, TimeInterval startedAt, std::uint64_t muteWrites);
+    // Publishes the strategies for the meeting of `links` with `environment` and, with
+    // `sounds`, the microphone and the output of the last reading. Answers `environment`.
+    MeetingControlEnvironment apply(const QList<DetectedLink>& links,
+                                    const MeetingControlEnvironment& environment, bool sounds);
+    // For an action: the last reading while it stands for the meeting, else the desktop now.
+    MeetingControlEnvironment decide(const QList<DetectedLink>& links);
     // Sends the keystroke and tells `completion` whether it was typed.
     void sendUntilTyped(const Keystroke& keystroke, const QString& bundleIdentifier,
                         std::function<void(bool)> completion);
@@ -102,6 +166,19 @@ private:
     std::shared_ptr<MeetingEffects> m_effects;
     Scheduler& m_scheduler;
     MeetingLinks m_meetingLinks;
+
+    std::optional<MeetingDesktopReading> m_reading;
+    // When the kept reading started, on the scheduler's clock.
+    TimeInterval m_readingStartedAt = 0;
+    bool m_readingInFlight = false;
+    std::optional<QString> m_readingInFlightFor;
+    bool m_readAgain = false;
+    // Mutes written so far, and the latest: a reading that began before a write reports the
+    // microphone as it was, so the write wins over it.
+    std::uint64_t m_muteWrites = 0;
+    std::optional<bool> m_writtenMute;
+    BackgroundRunner m_readings;
+    BackgroundRunner m_tabQueries;
 };
 
 // The service of a meeting with these links: the first link's, unknown without one.

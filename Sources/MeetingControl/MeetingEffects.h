@@ -14,13 +14,16 @@ namespace orvel {
 // Everything the meeting controller does to the desktop: Accessibility trust, the meeting
 // applications' windows and keys, the default microphone and output, the browser in use and
 // its front tab, and opening a meeting link. The desktop's is SystemMeetingEffects, which only
-// the composition root builds; tests drive InProcessMeetingEffects. Called on the interface
-// thread, except frontmostTabURL.
+// the composition root builds; tests drive InProcessMeetingEffects. The readings (isAppRunning,
+// defaultBrowserBundleIdentifier, readSystemMute, readOutputLevel) and frontmostTabURL run on
+// the controller's background executor, one reading at a time; everything else on the interface
+// thread.
 class MeetingEffects {
 public:
     virtual ~MeetingEffects() = default;
 
     [[nodiscard]] virtual bool isAccessibilityTrusted() = 0;
+    // Blocks on the process list.
     [[nodiscard]] virtual bool isAppRunning(const QString& bundleIdentifier) = 0;
     // Posted or not.
     virtual bool sendKeystroke(const Keystroke& keystroke, const QString& bundleIdentifier) = 0;

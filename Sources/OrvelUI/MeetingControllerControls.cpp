@@ -34,7 +34,9 @@ MeetingControllerControls::~MeetingControllerControls() {
 }
 
 OverlayReadiness MeetingControllerControls::readiness(bool cameraInUse) const {
-    m_controller->refresh();
+    // The takeover opens once per meeting and shows the devices as they are at that moment, not
+    // as the last reading of the notch's refresh found them.
+    m_controller->refreshNow();
     const MeetingControlState& state = m_controller->state();
     std::optional<bool> muted;
     if (state.muteState != MuteState::unknown) {

@@ -29,7 +29,8 @@ public:
     MeetingControllerControls(const MeetingControllerControls&) = delete;
     MeetingControllerControls& operator=(const MeetingControllerControls&) = delete;
 
-    // The takeover's readiness rows, after a fresh read of the microphone and the output: the
+    // The takeover's readiness rows, after a fresh reading of the desktop (on the calling
+    // thread: the takeover opens rarely and must not show a stale microphone): the
     // microphone is ready unless muted (unknown while nobody can tell), the sound while the
     // output can be heard, the camera while it is in use.
     [[nodiscard]] OverlayReadiness readiness(bool cameraInUse) const;

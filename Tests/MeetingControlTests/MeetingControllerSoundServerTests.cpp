@@ -27,31 +27,31 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
 
     ASSERT_TRUE(controller.setMuted(true));
     EXPECT_EQ(SystemMicrophone::isMuted(devices), true);
-    controller.refresh();
+    controller.refreshNow();
     EXPECT_EQ(controller.muteState(), MuteState::muted);
 
     ASSERT_TRUE(controller.toggleMute());
     EXPECT_EQ(SystemMicrophone::isMuted(devices), false);
-    controller.refresh();
+    controller.refreshNow();
     EXPECT_EQ(controller.muteState(), MuteState::unmuted);
 
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("1%")}));
-    controller.refresh();
+    controller.refreshNow();
     EXPECT_FALSE(controller.isOutputAudible());
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("40%")}));
-    controller.refresh();
+    controller.refreshNow();
     EXPECT_TRUE(controller.isOutputAudible());
     // A muted output is silent at any volume.
     ASSERT_TRUE(server.pactl(
         {QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("1")}));
-    controller.refresh();
+    controller.refreshNow();
     EXPECT_FALSE(controller.isOutputAudible());
 
     // Without a server nobody can tell the microphone's state, and the output counts as audible.
     server.stop();
-    controller.refresh();
+    controller.refreshNow();
     EXPECT_EQ(controller.muteState(), MuteState::unknown);
     EXPECT_TRUE(controller.isOutputAudible());
 }

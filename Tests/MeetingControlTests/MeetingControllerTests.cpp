@@ -6,7 +6,10 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace orvel {
 namespace {
@@ -29,34 +32,70 @@ DetectedLink linkOf(MeetingProvider provider) {
     }
 }
 
+// Background jobs held until the test runs them, on its own thread: a reading is "in flight"
+// from the moment it is started until `runAll`.
+class HeldJobs {
+public:
+    BackgroundExecutor executor() {
+        return [this](std::function<void()> job) { m_jobs.push_back(std::move(job)); };
+    }
+    [[nodiscard]] std::size_t count() const { return m_jobs.size(); }
+    // Runs the held jobs, also those they start.
+    void runAll() {
+        while (!m_jobs.empty()) {
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            job();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
+};
+
 class MeetingControllerTest : public ::testing::Test {
 protected:
     MeetingController& controller() {
         if (!m_controller) {
-            m_controller = std::make_unique<MeetingController>(desktop, scheduler);
+            m_controller =
+                std::make_unique<MeetingController>(desktop, scheduler, background.executor());
             m_controller->setMeetingLinks([this] { return links; });
         }
         return *m_controller;
     }
 
+    // Lets the readings and queries under way finish and hand their answers back.
+    void settle() {
+        while (background.count() > 0) {
+            background.runAll();
+            scheduler.runPosted();
+        }
+        scheduler.runPosted();
+    }
+
+    // A refresh once the last reading has aged out, with its reading done.
+    void refreshAfterTheLifetime() {
+        scheduler.advance(MeetingController::readingLifetime);
+        controller().refresh();
+        settle();
+    }
+
     // The meeting the controls act on: one link of `provider`.
     void inMeeting(MeetingProvider provider) { links = {linkOf(provider)}; }
 
-    // Runs toggleCamera to its answer: the tab query runs on a worker, its answer comes back
-    // through the scheduler.
+    // Runs toggleCamera to its answer: the tab query runs in the background, its answer comes
+    // back through the scheduler.
     std::optional<bool> toggleCamera() {
         std::optional<bool> answer;
         controller().toggleCamera([&answer](bool sent) { answer = sent; });
-        testsupport::waitUntil([&] {
-            scheduler.runPosted();
-            return answer.has_value();
-        });
+        settle();
         return answer;
     }
 
     std::shared_ptr<InProcessMeetingEffects> desktop = std::make_shared<InProcessMeetingEffects>();
     QList<DetectedLink> links;
     ManualScheduler scheduler;
+    HeldJobs background;
     std::unique_ptr<MeetingController> m_controller;
 };
 
@@ -76,15 +115,17 @@ TEST_F(MeetingControllerTest, RefreshReadsTheMicrophoneUnlessZoomMutesByShortcut
     inMeeting(MeetingProvider::zoom);
     ASSERT_TRUE(controller().setMuted(true));
     desktop->systemMute = false;
-    controller().refresh();
+    refreshAfterTheLifetime();
     EXPECT_EQ(controller().muteState(), MuteState::muted);
     EXPECT_EQ(desktop->muteReads, 0);
 
+    // Another meeting's service is read at once, whatever the age of the last reading.
     inMeeting(MeetingProvider::googleMeet);
     controller().refresh();
+    settle();
     EXPECT_EQ(controller().muteState(), MuteState::unmuted);
     desktop->systemMute = std::nullopt;
-    controller().refresh();
+    refreshAfterTheLifetime();
     EXPECT_EQ(controller().muteState(), MuteState::unknown);
 }
 
@@ -93,9 +134,121 @@ TEST_F(MeetingControllerTest, OutputAudibleAboveTwoHundredths) {
         {0.02, false}, {0.021, true}, {0.0, false}, {std::nullopt, true}, {1.0, true}};
     for (const auto& [level, audible] : cases) {
         desktop->outputLevel = level;
-        controller().refresh();
+        controller().refreshNow();
         EXPECT_EQ(controller().isOutputAudible(), audible) << level.value_or(-1);
     }
+}
+
+// The notch refreshes every second while it is expanded; the desktop is read once per reading's
+// lifetime, and the state follows each reading when it arrives.
+TEST_F(MeetingControllerTest, ARefreshWithinTheReadingsLifetimeDoesNotReadAgain) {
+    inMeeting(MeetingProvider::googleMeet);
+    controller().refresh();
+    EXPECT_EQ(desktop->outputReads(), 0) << "the refresh itself reads nothing";
+    EXPECT_EQ(controller().muteState(), MuteState::unknown);
+    settle();
+    EXPECT_EQ(desktop->outputReads(), 1);
+    EXPECT_EQ(controller().muteState(), MuteState::unmuted);
+
+    desktop->systemMute = true;
+    for (const TimeInterval second : {1.0, 2.0, 3.0, 4.0, 4.9}) {
+        scheduler.advance(second - scheduler.monotonicNow());
+        controller().refresh();
+        settle();
+        EXPECT_EQ(desktop->outputReads(), 1) << second;
+        EXPECT_EQ(controller().muteState(), MuteState::unmuted) << "the kept reading, " << second;
+    }
+    scheduler.advance(5 - scheduler.monotonicNow());
+    controller().refresh();
+    EXPECT_EQ(controller().muteState(), MuteState::unmuted) << "until the new reading arrives";
+    settle();
+    EXPECT_EQ(desktop->outputReads(), 2);
+    EXPECT_EQ(controller().muteState(), MuteState::muted);
+}
+
+TEST_F(MeetingControllerTest, AReadingInFlightIsNotDoubled) {
+    inMeeting(MeetingProvider::googleMeet);
+    controller();
+    settle();
+    scheduler.advance(MeetingController::readingLifetime);
+    // A second of refreshes while the desktop is slow to answer: one reading.
+    for (int refresh = 0; refresh < 5; ++refresh) {
+        controller().refresh();
+        EXPECT_TRUE(controller().isReading());
+    }
+    EXPECT_EQ(background.count(), 1u);
+    settle();
+    EXPECT_EQ(desktop->outputReads(), 2);
+    EXPECT_FALSE(controller().isReading());
+
+    // The meeting moves to a service whose application the running reading does not look for:
+    // one more reading follows it, however many refreshes ask.
+    scheduler.advance(MeetingController::readingLifetime);
+    controller().refresh();
+    desktop->running = {zoom};
+    inMeeting(MeetingProvider::zoom);
+    controller().refresh();
+    controller().refresh();
+    EXPECT_EQ(background.count(), 1u);
+    background.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(background.count(), 1u) << "the queued reading started when the first arrived";
+    settle();
+    EXPECT_EQ(desktop->outputReads(), 4);
+    EXPECT_EQ(controller().state().mute, MuteStrategy::appKeystroke(zoom));
+}
+
+// The takeover shows the microphone as it is when it opens.
+TEST_F(MeetingControllerTest, RefreshNowReadsFreshAndDropsTheReadingUnderWay) {
+    inMeeting(MeetingProvider::googleMeet);
+    controller();
+    settle();
+    ASSERT_EQ(controller().muteState(), MuteState::unmuted);
+    desktop->systemMute = true;
+    controller().refreshNow();
+    EXPECT_EQ(desktop->outputReads(), 2) << "within the lifetime all the same";
+    EXPECT_EQ(controller().muteState(), MuteState::muted);
+
+    scheduler.advance(MeetingController::readingLifetime);
+    controller().refresh();
+    ASSERT_TRUE(controller().isReading());
+    desktop->systemMute = false;
+    controller().refreshNow();
+    EXPECT_FALSE(controller().isReading());
+    EXPECT_EQ(controller().muteState(), MuteState::unmuted);
+    desktop->systemMute = true;
+    settle();
+    EXPECT_EQ(desktop->outputReads(), 3) << "the reading under way never started";
+    EXPECT_EQ(controller().muteState(), MuteState::unmuted);
+}
+
+// A reading that began before a mute was written reports the microphone as it was; the write
+// stands over it.
+TEST_F(MeetingControllerTest, AMuteWrittenWhileAReadingRunsWinsOverIt) {
+    inMeeting(MeetingProvider::googleMeet);
+    controller();
+    background.runAll(); // read: not muted; the answer is still on its way
+    ASSERT_TRUE(controller().setMuted(true));
+    scheduler.runPosted();
+    EXPECT_EQ(controller().muteState(), MuteState::muted);
+    controller().refresh();
+    settle();
+    EXPECT_EQ(controller().muteState(), MuteState::muted) << "the kept reading took the write";
+}
+
+TEST_F(MeetingControllerTest, TheDesktopIsReadOffTheInterfaceThread) {
+    inMeeting(MeetingProvider::zoom);
+    MeetingController controller(desktop, scheduler);
+    controller.setMeetingLinks([this] { return links; });
+    controller.refresh();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return controller.lastReading().has_value();
+    }));
+    EXPECT_EQ(desktop->outputReads(), 1);
+    const QSet<Qt::HANDLE> threads = desktop->readingThreads();
+    EXPECT_FALSE(threads.isEmpty());
+    EXPECT_FALSE(threads.contains(QThread::currentThreadId()));
 }
 
 TEST_F(MeetingControllerTest, ZoomMuteSendsItsToggleWhateverTheWantedState) {
@@ -161,6 +314,8 @@ TEST_F(MeetingControllerTest, TheBrowsersInstalledHereGetTheWebClientsCameraKey)
     };
     for (const auto& testCase : cases) {
         const QString browser = QString::fromLatin1(testCase.browser);
+        // The desktop's default browser is read again once the last reading has aged.
+        scheduler.advance(MeetingController::readingLifetime);
         desktop->keystrokes.clear();
         desktop->defaultBrowser = browser;
         desktop->setFrontTab(browser, QUrl(QString::fromLatin1(testCase.tab)));
@@ -207,25 +362,36 @@ TEST_F(MeetingControllerTest, ZoomCameraGoesToTheRunningApplication) {
     inMeeting(MeetingProvider::zoom);
     EXPECT_EQ(toggleCamera(), false);
     desktop->running = {zoom};
+    EXPECT_EQ(toggleCamera(), false) << "the last reading stands for a while";
+    scheduler.advance(MeetingController::readingLifetime);
     EXPECT_EQ(toggleCamera(), true);
     ASSERT_EQ(desktop->keystrokes.size(), 1);
     EXPECT_EQ(desktop->keystrokes.first().first, zoomKeystroke(MeetingKeyAction::toggleVideo));
 }
 
-// The controller may go while the tab query runs; the answer then reports nothing sent.
-TEST_F(MeetingControllerTest, CameraAnswerAfterTheControllerWentSendsNothing) {
+// The controller may go while the tab query waits: nothing is sent and nobody is answered.
+TEST_F(MeetingControllerTest, CameraAnswerAfterTheControllerWentIsDropped) {
     inMeeting(MeetingProvider::googleMeet);
     controller().setBrowserBundleIdentifier(safari);
     desktop->setFrontTab(safari, meetTab);
     std::optional<bool> answer;
     controller().toggleCamera([&answer](bool sent) { answer = sent; });
     m_controller.reset();
-    testsupport::waitUntil([&] {
-        scheduler.runPosted();
-        return answer.has_value();
-    });
-    EXPECT_EQ(answer, false);
+    settle();
+    EXPECT_FALSE(answer.has_value());
     EXPECT_TRUE(desktop->keystrokes.isEmpty());
+    EXPECT_EQ(desktop->tabReads(), 0) << "a query not yet started never starts";
+}
+
+TEST_F(MeetingControllerTest, TheFrontTabIsReadInTheBackground) {
+    desktop->setFrontTab(safari, meetTab);
+    std::optional<std::optional<QUrl>> answer;
+    controller().readFrontTab(safari, [&answer](std::optional<QUrl> url) { answer = url; });
+    EXPECT_EQ(desktop->tabReads(), 0);
+    EXPECT_EQ(background.count(), 2u) << "the first reading and the tab query";
+    settle();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, meetTab);
 }
 
 TEST_F(MeetingControllerTest, ZoomExitPostsItsLeaveKeyAndNeverReopens) {
@@ -321,7 +487,9 @@ TEST_F(MeetingControllerTest, TheStateFollowsTheMeetingAndTheDesktop) {
     for (const Case& c : cases) {
         links = c.links;
         desktop->running = c.running;
-        controller().reassess();
+        scheduler.advance(MeetingController::readingLifetime);
+        controller().refresh();
+        settle();
         const MeetingControlState& state = controller().state();
         EXPECT_EQ(state.service, c.service) << c.name;
         EXPECT_EQ(state.mute, c.mute) << c.name;
@@ -339,20 +507,24 @@ TEST_F(MeetingControllerTest, TheStateNotifiesOnlyOnChange) {
     EXPECT_EQ(browser.count(), 1);
     EXPECT_EQ(state.count(), 1) << "the browser changed the camera and the exit";
 
-    controller().refresh();
-    EXPECT_EQ(state.count(), 2) << "the microphone became known";
-    controller().refresh();
+    settle();
+    EXPECT_EQ(state.count(), 2) << "the first reading made the microphone known";
+    refreshAfterTheLifetime();
     controller().reassess();
     EXPECT_EQ(state.count(), 2);
 
-    // A Zoom application that starts is seen at the next look, and so is the meeting's change.
+    // The meeting's change is seen at once; the Zoom application that runs for it once the
+    // reading for it arrives.
     desktop->running = {zoom};
     inMeeting(MeetingProvider::zoom);
     controller().reassess();
     EXPECT_EQ(state.count(), 3);
+    EXPECT_EQ(controller().state().mute, MuteStrategy::systemDevice());
+    settle();
+    EXPECT_EQ(state.count(), 4);
     EXPECT_EQ(controller().state().mute, MuteStrategy::appKeystroke(zoom));
     ASSERT_TRUE(controller().setMuted(true));
-    EXPECT_EQ(state.count(), 4);
+    EXPECT_EQ(state.count(), 5);
 }
 
 TEST_F(MeetingControllerTest, UserBrowserWinsOverTheDefault) {

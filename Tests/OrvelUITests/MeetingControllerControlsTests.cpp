@@ -27,7 +27,9 @@ protected:
                                          QStringLiteral("https://us02web.zoom.us/j/123456789"))})
         , settings(defaults) {
         desktop->defaultBrowser = QStringLiteral("firefox");
-        controller = std::make_shared<MeetingController>(desktop, harness.scheduler);
+        // The desktop is read where the test runs; the readings arrive through the scheduler.
+        controller = std::make_shared<MeetingController>(desktop, harness.scheduler,
+                                                         [](std::function<void()> job) { job(); });
     }
 
     ModelHarness harness;
@@ -42,6 +44,7 @@ TEST_F(MeetingControllerControlsTest, TheControllersMeetingIsTheModelsNextMeetin
     EXPECT_EQ(controller->state().service, MeetingProvider::unknown) << "the model has not run";
     desktop->running = {zoom};
     harness.startModel();
+    harness.settle();
     EXPECT_EQ(controller->state().service, MeetingProvider::zoom);
     EXPECT_EQ(controller->state().exit, ExitStrategy::leaveWithKeystroke(zoom));
     ASSERT_TRUE(controller->exit());
@@ -58,8 +61,10 @@ TEST_F(MeetingControllerControlsTest, ReadinessFollowsTheControllerForTheModelsM
     EXPECT_EQ(controls.readiness(false), (OverlayReadiness{std::nullopt, false, false}));
 
     // In a Zoom meeting muted by Zoom's own shortcut the recorded state stands: the system
-    // microphone says nothing about it.
+    // microphone says nothing about it. (The last reading stands for a while; the Zoom
+    // application is seen once it has aged.)
     desktop->running = {zoom};
+    harness.advance(MeetingController::readingLifetime);
     desktop->systemMute = false;
     ASSERT_TRUE(controller->setMuted(true));
     EXPECT_EQ(controls.readiness(false).microphone, false);

@@ -126,7 +126,9 @@ public:
         environment.now = [this] { return harness.now(); };
         environment.screens = &screens;
         environment.sessionEvents = session;
-        meetingController = std::make_shared<MeetingController>(meetingEffects, harness.scheduler);
+        // The desktop is read where the test runs; the readings arrive through the scheduler.
+        meetingController = std::make_shared<MeetingController>(
+            meetingEffects, harness.scheduler, [](std::function<void()> job) { job(); });
         meetingController->setMeetingLinks([this] {
             const std::optional<MeetingEvent> next = harness.model->nextMeeting();
             return next ? harness.model->links(*next) : QList<DetectedLink>();

@@ -1,6 +1,7 @@
 #include "NotchModules/Shelf/ShelfModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Shelf/LocalShelfDesktop.h"
 #include "NotchModules/Shelf/ShelfExpandedView.h"
 #include "NotchModules/Shelf/ShelfFocusedView.h"
 #include "OrvelBase/Localization.h"
@@ -111,29 +112,28 @@ private:
                           ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0, this);
         count->setObjectName(QStringLiteral("shelf.hint.count"));
         replaceText(m_countSlot, m_count, count);
+        // The files of the latest drop that the shelf had no room for.
+        const int notFitted = m_shelf->lastNotFitted();
+        if (notFitted > 0) {
+            auto* overflow =
+                new NotchText(localizedFormat(module, QStringLiteral("· %lld sığmadı"),
+                                              {static_cast<std::int64_t>(notFitted)}),
+                              ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0, this);
+            overflow->setObjectName(QStringLiteral("shelf.hint.notFitted"));
+            replaceText(m_countSlot, m_notFitted, overflow);
+        } else if (m_notFitted != nullptr) {
+            m_countSlot->removeWidget(m_notFitted);
+            m_notFitted->hide();
+            m_notFitted->deleteLater();
+            m_notFitted = nullptr;
+        }
     }
 
     QPointer<ShelfModule> m_shelf;
     QHBoxLayout* m_countSlot;
     NotchText* m_count = nullptr;
+    NotchText* m_notFitted = nullptr;
 };
-
-// The path of a local file URL made absolute and clean, with every symbolic link resolved that
-// exists: a file that is gone still compares equal to itself reached through a linked folder.
-QString canonicalPath(const QString& path) {
-    const QFileInfo info(path);
-    const QString resolved = info.canonicalFilePath();
-    if (!resolved.isEmpty()) {
-        return resolved;
-    }
-    const QString clean = QDir::cleanPath(info.absoluteFilePath());
-    const QFileInfo cleanInfo(clean);
-    const QString folder = QFileInfo(cleanInfo.absolutePath()).canonicalFilePath();
-    if (folder.isEmpty() || cleanInfo.fileName().isEmpty()) {
-        return clean;
-    }
-    return QDir::cleanPath(folder + QLatin1Char('/') + cleanInfo.fileName());
-}
 
 // The last component of the URL's path; a folder given with a trailing slash is named too.
 QString lastPathComponent(const QUrl& url) {
@@ -144,7 +144,10 @@ QString lastPathComponent(const QUrl& url) {
 } // namespace
 
 ShelfModule::Item::Item(const QUrl& url, Date addedAt)
-    : id(canonicalID(url))
+    : Item(url, canonicalID(url), addedAt) {}
+
+ShelfModule::Item::Item(const QUrl& url, QString id, Date addedAt)
+    : id(std::move(id))
     , url(url)
     , name(lastPathComponent(url))
     , addedAt(addedAt) {}
@@ -154,10 +157,16 @@ std::size_t qHash(const ShelfModule::Item& item, std::size_t seed) {
 }
 
 QString ShelfModule::canonicalID(const QUrl& url) {
+    LocalShelfDesktop local;
+    return canonicalID(local, url);
+}
+
+QString ShelfModule::canonicalID(ShelfDesktop& desktop, const QUrl& url) {
     if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
         return url.toString(QUrl::FullyEncoded);
     }
-    return QUrl::fromLocalFile(canonicalPath(url.toLocalFile())).toString(QUrl::FullyEncoded);
+    return QUrl::fromLocalFile(desktop.canonicalPath(url.toLocalFile()))
+        .toString(QUrl::FullyEncoded);
 }
 
 ShelfModule::ShelfModule(Scheduler& scheduler, std::function<Date()> now, Services services,
@@ -168,7 +177,11 @@ ShelfModule::ShelfModule(Scheduler& scheduler, std::function<Date()> now, Servic
         return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
     }))
     , m_services(std::move(services))
-    , m_displayName(localized(module, QStringLiteral("Dosya rafı"))) {
+    , m_displayName(localized(module, QStringLiteral("Dosya rafı")))
+    , m_lane(scheduler, m_services.lane ? m_services.lane : serialBackgroundExecutor()) {
+    if (!m_services.desktop) {
+        m_services.desktop = std::make_shared<LocalShelfDesktop>();
+    }
     if (!m_services.workspace) {
         m_services.workspace = XdgWorkspace::shared();
     }
@@ -227,26 +240,59 @@ QString ShelfModule::toolMeta() const {
                            {static_cast<std::int64_t>(m_items.size())});
 }
 
-int ShelfModule::add(const QList<QUrl>& urls) {
-    // Checked against the shelf as the call begins and against the call's own earlier URLs, all
-    // in the canonical form, so a file dropped twice in one drop is one item.
+void ShelfModule::add(const QList<QUrl>& urls, std::function<void(Drop)> done) {
+    // Checked on the lane against the shelf as the call begins and against the call's own
+    // earlier files, all in the canonical form, so a file dropped twice in one drop is one item;
+    // checked again against the shelf as it is when the answer arrives.
+    QSet<QString> known;
+    for (const Item& item : m_items) {
+        known.insert(item.id);
+    }
+    const int capacity = m_capacity;
+    m_lane.run(
+        [desktop = m_services.desktop, urls, known = std::move(known), capacity]() mutable {
+            std::pair<QList<Resolved>, int> drop{{}, 0};
+            auto& [files, notFitted] = drop;
+            for (qsizetype index = 0; index < urls.size(); ++index) {
+                if (files.size() >= capacity) {
+                    notFitted = static_cast<int>(urls.size() - index);
+                    break;
+                }
+                QString id = canonicalID(*desktop, urls[index]);
+                if (known.contains(id)) {
+                    continue;
+                }
+                known.insert(id);
+                files.append({urls[index], std::move(id)});
+            }
+            return drop;
+        },
+        [this, done = std::move(done)](std::pair<QList<Resolved>, int> drop) {
+            const int made = place(drop.first, drop.second);
+            if (done) {
+                done(Drop{made, made > 0 ? drop.second : 0});
+            }
+        });
+}
+
+int ShelfModule::place(const QList<Resolved>& files, int notFitted) {
     QSet<QString> seen;
     for (const Item& item : m_items) {
         seen.insert(item.id);
     }
     QList<Item> made;
-    for (const QUrl& url : urls) {
-        const QString id = canonicalID(url);
-        if (seen.contains(id)) {
+    for (const Resolved& file : files) {
+        if (seen.contains(file.id)) {
             continue;
         }
-        seen.insert(id);
-        made.append(Item(url, m_now()));
+        seen.insert(file.id);
+        made.append(Item(file.url, file.id, m_now()));
     }
     if (made.isEmpty()) {
         return 0;
     }
     Usage::send(UsageEvent::shelfFileAdded);
+    m_lastNotFitted = notFitted;
     QList<Item> items = made;
     items.append(m_items);
     const int kept = std::max(m_capacity, 0);
@@ -268,12 +314,29 @@ void ShelfModule::clear() {
     setItems({});
 }
 
-void ShelfModule::pruneMissing() {
-    QList<Item> items = m_items;
-    items.removeIf([](const Item& each) {
-        return !each.url.isLocalFile() || !QFileInfo::exists(each.url.toLocalFile());
-    });
-    setItems(items);
+void ShelfModule::pruneMissing(std::function<void()> done) {
+    QList<QUrl> urls;
+    for (const Item& item : m_items) {
+        urls.append(item.url);
+    }
+    m_lane.run(
+        [desktop = m_services.desktop, urls] {
+            QSet<QUrl> missing;
+            for (const QUrl& url : urls) {
+                if (!url.isLocalFile() || !desktop->exists(url.toLocalFile())) {
+                    missing.insert(url);
+                }
+            }
+            return missing;
+        },
+        [this, done = std::move(done)](const QSet<QUrl>& missing) {
+            QList<Item> items = m_items;
+            items.removeIf([&](const Item& each) { return missing.contains(each.url); });
+            setItems(items);
+            if (done) {
+                done();
+            }
+        });
 }
 
 void ShelfModule::setItems(const QList<Item>& items) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -17,12 +18,18 @@ class QMimeData;
 namespace orvel {
 
 class FileRevealer;
+class ShelfDesktop;
 class Workspace;
 
 // A short list of files put aside for a moment: files dropped on the notch, saved screenshots.
 // The shelf holds references, never copies, and only in memory, so every launch starts empty. It
 // shows a tray with the count beside the calm notch, a hint when files arrive, a strip of its
 // files in the expanded notch and a panel with a selection that can go to force delete.
+//
+// A drop can hold hundreds of files, and resolving each path touches the disk: files arrive
+// through `add`, which resolves them on a serial background lane (drops land in the order they
+// came) and stops once the shelf's capacity is made; the shelf changes when the answer comes
+// back, and the hint tells how many files did not fit.
 class ShelfModule : public NotchModule {
     Q_OBJECT
 
@@ -46,7 +53,10 @@ public:
         Date addedAt;
 
         Item() = default;
+        // Resolves `url` on the local file system, on the calling thread.
         Item(const QUrl& url, Date addedAt);
+        // With the identity already resolved.
+        Item(const QUrl& url, QString id, Date addedAt);
 
         friend bool operator==(const Item&, const Item&) = default;
     };
@@ -59,10 +69,27 @@ public:
         std::shared_ptr<FileRevealer> revealer;
         // The icon for a file path; the desktop icon theme's when empty.
         std::function<QIcon(const QString& path)> icon;
+        // Where dropped paths lead; the local file system when null.
+        std::shared_ptr<ShelfDesktop> desktop;
+        // Runs the file-system work of the shelf, one job at a time in order; a serial lane of
+        // the process's pool when empty.
+        BackgroundExecutor lane;
     };
 
-    // The canonical form `Item::id` holds for `url`.
+    // What one `add` did.
+    struct Drop {
+        // Items made (new to the shelf).
+        int made = 0;
+        // Files of the call left out because the shelf's capacity was made before them.
+        int notFitted = 0;
+
+        friend bool operator==(const Drop&, const Drop&) = default;
+    };
+
+    // The canonical form `Item::id` holds for `url`, on the local file system.
     [[nodiscard]] static QString canonicalID(const QUrl& url);
+    // The same through `desktop`.
+    [[nodiscard]] static QString canonicalID(ShelfDesktop& desktop, const QUrl& url);
 
     // Empty `now` reads the system clock.
     explicit ShelfModule(Scheduler& scheduler, std::function<Date()> now = {},
@@ -87,14 +114,20 @@ public:
 
     // MARK: the shelf
     // Puts the files not yet on the shelf in front, newest first, in the order given; a file
-    // listed twice (also through a symbolic link) is taken once. Keeps at most `capacity` items,
-    // dropping the oldest. Returns how many items it made, also those dropped again.
-    int add(const QList<QUrl>& urls);
+    // listed twice (also through a symbolic link) is taken once, and a file that is gone is
+    // shelved by its path like any other. Resolves the paths on the lane, in the order given,
+    // and stops once `capacity` new items are made: the rest did not fit. The shelf then keeps
+    // at most `capacity` items, dropping the oldest. `done` hears what the call did, on the
+    // interface thread, once the shelf has changed (not when the module went first).
+    void add(const QList<QUrl>& urls, std::function<void(Drop)> done = {});
     // Takes every item with the item's id off the shelf.
     void remove(const Item& item);
     void clear();
-    // Takes off the items whose file no longer exists; nothing runs it unasked.
-    void pruneMissing();
+    // Takes off the items whose file no longer exists, once the lane has looked; nothing runs it
+    // unasked. `done` follows the change.
+    void pruneMissing(std::function<void()> done = {});
+    // How many files of the latest drop did not fit (0 when all did).
+    [[nodiscard]] int lastNotFitted() const { return m_lastNotFitted; }
 
     [[nodiscard]] const QList<Item>& items() const { return m_items; }
     void setItems(const QList<Item>& items);
@@ -126,6 +159,13 @@ signals:
     void itemsChanged();
 
 private:
+    // One file of a drop with its identity resolved on the lane.
+    struct Resolved {
+        QUrl url;
+        QString id;
+    };
+    // Puts the resolved files of one drop on the shelf; answers how many items it made.
+    int place(const QList<Resolved>& files, int notFitted);
     void emitDropEvent();
     void itemsDidChange();
 
@@ -137,6 +177,9 @@ private:
     int m_capacity = defaultCapacity;
     TaskHandle m_eventClear;
     std::function<void(const QList<QUrl>&)> m_onSendToForceDelete;
+    int m_lastNotFitted = 0;
+    // The file-system work; answers for a module that is gone are dropped.
+    BackgroundRunner m_lane;
 };
 
 [[nodiscard]] std::size_t qHash(const ShelfModule::Item& item, std::size_t seed = 0);

@@ -37,6 +37,7 @@ InProcessRunningApplications::~InProcessRunningApplications() = default;
 QList<RunningApplication> InProcessRunningApplications::applications(const QString& identifier) {
     const QString bare = bareDesktopIdentifier(identifier);
     QList<RunningApplication> found;
+    const std::lock_guard lock(m_runningMutex);
     for (const auto& [processID, application] : m_running) {
         if (application.bundleIdentifier == bare) {
             found.append(application);
@@ -54,6 +55,7 @@ std::unique_ptr<TerminationWatch> InProcessRunningApplications::watchTermination
 }
 
 QList<RunningDesktopApplication> InProcessRunningApplications::desktopApplications() {
+    const std::lock_guard lock(m_runningMutex);
     QList<RunningDesktopApplication> found;
     for (const auto& [processID, application] : m_running) {
         const auto name = m_names.find(application.bundleIdentifier);
@@ -70,6 +72,7 @@ QList<RunningDesktopApplication> InProcessRunningApplications::desktopApplicatio
 
 qint64 InProcessRunningApplications::launch(const QString& bundleIdentifier, const QString& name) {
     const qint64 processID = m_nextProcessID++;
+    const std::lock_guard lock(m_runningMutex);
     if (!name.isEmpty()) {
         m_names[bareDesktopIdentifier(bundleIdentifier)] = name;
     }
@@ -79,12 +82,16 @@ qint64 InProcessRunningApplications::launch(const QString& bundleIdentifier, con
 }
 
 void InProcessRunningApplications::terminate(qint64 processID) {
-    const auto found = m_running.find(processID);
-    if (found == m_running.end()) {
-        return;
+    RunningApplication application;
+    {
+        const std::lock_guard lock(m_runningMutex);
+        const auto found = m_running.find(processID);
+        if (found == m_running.end()) {
+            return;
+        }
+        application = found->second;
+        m_running.erase(found);
     }
-    const RunningApplication application = found->second;
-    m_running.erase(found);
     // A watcher may end its own watch or others while it is called.
     std::vector<int> keys;
     for (const auto& [key, entry] : m_watchers->entries) {

@@ -3,6 +3,7 @@
 #include "Platform/Workspace/RunningApplications.h"
 
 #include <map>
+#include <mutex>
 
 namespace orvel {
 
@@ -33,6 +34,8 @@ private:
     struct Watchers;
     class Watch;
 
+    // Read by `applications` from any thread.
+    mutable std::mutex m_runningMutex;
     std::map<qint64, RunningApplication> m_running;
     // The entry names of the applications launched with one.
     std::map<QString, QString> m_names;

@@ -33,7 +33,9 @@ public:
     virtual ~TerminationWatch() = default;
 };
 
-// The desktop's running applications, each known by its desktop entry id. Interface thread only.
+// The desktop's running applications, each known by its desktop entry id. `applications` may be
+// asked from any thread (it blocks on the process list: keep it off the interface thread);
+// termination watches live on the interface thread.
 class RunningApplications {
 public:
     virtual ~RunningApplications() = default;

@@ -2,13 +2,18 @@
 #include "NotchModules/Shelf/ShelfModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Shelf/InProcessShelfDesktop.h"
 #include "ShelfTestSupport.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 using namespace orvel;
 using namespace orvel::shelftest;
@@ -25,6 +30,51 @@ QStringList names(const ShelfModule& shelf) {
 }
 
 class ShelfModuleTest : public ::testing::Test, protected ShelfHarness {};
+
+// Lane jobs held until the test runs them, so that drops can be in flight together.
+class HeldLane {
+public:
+    BackgroundExecutor executor() {
+        return [this](std::function<void()> job) { m_jobs.push_back(std::move(job)); };
+    }
+    [[nodiscard]] std::size_t count() const { return m_jobs.size(); }
+    void runAll() {
+        while (!m_jobs.empty()) {
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            job();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> m_jobs;
+};
+
+// A shelf over files kept in memory, /shelf/<name>.
+class ShelfOnAFakeDesktopTest : public ShelfModuleTest {
+protected:
+    std::unique_ptr<ShelfModule> makeOn(BackgroundExecutor lane) {
+        ShelfModule::Services services;
+        services.workspace = workspace;
+        services.revealer = revealer;
+        services.desktop = desktop;
+        services.lane = std::move(lane);
+        return std::make_unique<ShelfModule>(
+            scheduler, [this] { return origin + scheduler.monotonicNow(); }, services);
+    }
+    QList<QUrl> files(const QString& prefix, int count) {
+        QList<QUrl> urls;
+        for (int index = 1; index <= count; ++index) {
+            const QString path = u"/shelf/%1%2"_s.arg(prefix).arg(index);
+            desktop->addFile(path);
+            urls << QUrl::fromLocalFile(path);
+        }
+        return urls;
+    }
+
+    std::shared_ptr<InProcessShelfDesktop> desktop = std::make_shared<InProcessShelfDesktop>();
+    HeldLane lane;
+};
 
 } // namespace
 
@@ -49,7 +99,7 @@ TEST_F(ShelfModuleTest, AnswersTheContractAsTheFileShelf) {
     // Empty: no glyph and the idle meta; one file brings both.
     EXPECT_FALSE(shelf->glyph());
     EXPECT_EQ(shelf->toolMeta(), u"Sürükle-bırak dosya rafı"_s);
-    shelf->add({folder.file(u"a.txt"_s)});
+    add(*shelf, {folder.file(u"a.txt"_s)});
     ASSERT_TRUE(shelf->glyph());
     EXPECT_EQ(shelf->glyph()->id, u"shelf"_s);
     EXPECT_EQ(shelf->glyph()->priority, NotchPriority::userInitiated);
@@ -94,7 +144,7 @@ TEST_F(ShelfModuleTest, AddingPutsNewFilesInFrontAndSkipsWhatIsThere) {
         QList<QUrl> before;
         // Added one by one from the oldest, so the first listed is the newest.
         for (auto it = each.before.rbegin(); it != each.before.rend(); ++it) {
-            shelf->add({folder.url(*it)});
+            add(*shelf, {folder.url(*it)});
         }
         QList<QUrl> added;
         for (const QString& name : each.added) {
@@ -103,7 +153,7 @@ TEST_F(ShelfModuleTest, AddingPutsNewFilesInFrontAndSkipsWhatIsThere) {
         UsageEvents usage;
         QSignalSpy changes(shelf.get(), &ShelfModule::itemsChanged);
         shelf->deactivate();
-        EXPECT_EQ(shelf->add(added), each.made);
+        EXPECT_EQ(add(*shelf, added), each.made);
         EXPECT_EQ(names(*shelf), each.after);
         if (each.made > 0) {
             EXPECT_EQ(usage.names(), QStringList{u"shelf_file_added"_s}) << "once per call";
@@ -127,16 +177,16 @@ TEST_F(ShelfModuleTest, OneFileReachedByOtherPathsIsOneItem) {
     Q_UNUSED(folderLink);
 
     auto shelf = make();
-    EXPECT_EQ(shelf->add({original, fileLink, throughFolder, unclean}), 1);
+    EXPECT_EQ(add(*shelf, {original, fileLink, throughFolder, unclean}), 1);
     ASSERT_EQ(shelf->items().size(), 1);
     EXPECT_EQ(shelf->items()[0].url, original) << "the URL stays as given";
     for (const QUrl& other : {fileLink, throughFolder, unclean}) {
-        EXPECT_EQ(shelf->add({other}), 0) << other.toString().toStdString();
+        EXPECT_EQ(add(*shelf, {other}), 0) << other.toString().toStdString();
     }
 
     // Through the link first: the link's URL is kept, the file is still one item.
     auto second = make();
-    EXPECT_EQ(second->add({fileLink, original}), 1);
+    EXPECT_EQ(add(*second, {fileLink, original}), 1);
     EXPECT_EQ(second->items()[0].url, fileLink);
     EXPECT_EQ(second->items()[0].name, u"kısayol.pdf"_s);
     EXPECT_EQ(ShelfModule::canonicalID(fileLink), ShelfModule::canonicalID(original));
@@ -149,30 +199,30 @@ TEST_F(ShelfModuleTest, FilesThatAreGoneStillCompareByTheirCanonicalPath) {
     const QUrl goneThroughLink = QUrl::fromLocalFile(folder.path(u"bağlı/yok.txt"_s));
     auto shelf = make();
     // A URL whose file does not exist is shelved like any other.
-    EXPECT_EQ(shelf->add({gone, goneThroughLink}), 1);
+    EXPECT_EQ(add(*shelf, {gone, goneThroughLink}), 1);
     // A folder, given once with a trailing slash and once without.
     const QUrl folderWithSlash = QUrl::fromLocalFile(folder.path(u"belgeler"_s) + u'/');
-    EXPECT_EQ(shelf->add({folderWithSlash, QUrl::fromLocalFile(folder.path(u"belgeler"_s))}), 1);
+    EXPECT_EQ(add(*shelf, {folderWithSlash, QUrl::fromLocalFile(folder.path(u"belgeler"_s))}), 1);
     EXPECT_EQ(shelf->items()[0].name, u"belgeler"_s);
     // Not a file at all: compared by its own text.
     const QUrl web(u"https://example.org/a.pdf"_s);
-    EXPECT_EQ(shelf->add({web, web}), 1);
+    EXPECT_EQ(add(*shelf, {web, web}), 1);
     EXPECT_EQ(shelf->items()[0].id, web.toString());
     EXPECT_EQ(shelf->items()[0].name, u"a.pdf"_s);
 }
 
 TEST_F(ShelfModuleTest, TheShelfKeepsTwelveDroppingTheOldest) {
     auto shelf = make();
-    QList<QUrl> fifteen;
-    for (int index = 1; index <= 15; ++index) {
-        fifteen << folder.file(u"f%1"_s.arg(index));
+    QList<QUrl> twelve;
+    for (int index = 1; index <= 12; ++index) {
+        twelve << folder.file(u"f%1"_s.arg(index));
     }
-    EXPECT_EQ(shelf->add(fifteen), 15) << "counts what it made, also what it dropped again";
+    EXPECT_EQ(add(*shelf, twelve), 12);
     ASSERT_EQ(shelf->items().size(), 12);
     EXPECT_EQ(shelf->items().first().name, u"f1"_s);
     EXPECT_EQ(shelf->items().last().name, u"f12"_s);
 
-    EXPECT_EQ(shelf->add({folder.file(u"yeni"_s)}), 1);
+    EXPECT_EQ(add(*shelf, {folder.file(u"yeni"_s)}), 1);
     ASSERT_EQ(shelf->items().size(), 12);
     EXPECT_EQ(shelf->items().first().name, u"yeni"_s);
     EXPECT_EQ(shelf->items().last().name, u"f11"_s);
@@ -180,21 +230,21 @@ TEST_F(ShelfModuleTest, TheShelfKeepsTwelveDroppingTheOldest) {
 
 TEST_F(ShelfModuleTest, EachItemRecordsTheClockWhenItWasMade) {
     auto shelf = make();
-    shelf->add({folder.file(u"a"_s)});
+    add(*shelf, {folder.file(u"a"_s)});
     scheduler.advance(30);
-    shelf->add({folder.file(u"b"_s), folder.url(u"a"_s)});
+    add(*shelf, {folder.file(u"b"_s), folder.url(u"a"_s)});
     EXPECT_EQ(shelf->items()[0].addedAt, origin + 30);
     EXPECT_EQ(shelf->items()[1].addedAt, origin) << "a file already there keeps its time";
 }
 
 TEST_F(ShelfModuleTest, TheDropHintLastsTwoSecondsAfterTheLatestDrop) {
     auto shelf = make();
-    shelf->add({folder.file(u"a"_s)});
+    add(*shelf, {folder.file(u"a"_s)});
     ASSERT_TRUE(shelf->pendingEvent());
     EXPECT_EQ(*shelf->pendingEvent(),
               (NotchEvent{u"shelf.dropped"_s, NotchPriority::userInitiated, 2.0}));
     scheduler.advance(1);
-    shelf->add({folder.file(u"b"_s)});
+    add(*shelf, {folder.file(u"b"_s)});
     EXPECT_TRUE(shelf->pendingEvent());
     scheduler.advance(1.5);
     EXPECT_TRUE(shelf->pendingEvent()) << "the first drop's clear was cancelled";
@@ -205,11 +255,11 @@ TEST_F(ShelfModuleTest, TheDropHintLastsTwoSecondsAfterTheLatestDrop) {
 
 TEST_F(ShelfModuleTest, ARepeatedDropIsAnnouncedAgain) {
     auto shelf = make();
-    shelf->add({folder.file(u"a"_s)});
+    add(*shelf, {folder.file(u"a"_s)});
     std::vector<bool> seen;
     QObject::connect(shelf.get(), &NotchModule::changed,
                      [&] { seen.push_back(shelf->pendingEvent().has_value()); });
-    shelf->add({folder.file(u"b"_s)});
+    add(*shelf, {folder.file(u"b"_s)});
     // The items changed (event still pending), then the event was withdrawn and raised again.
     ASSERT_GE(seen.size(), 2u);
     EXPECT_NE(std::find(seen.begin(), seen.end(), false), seen.end());
@@ -218,13 +268,13 @@ TEST_F(ShelfModuleTest, ARepeatedDropIsAnnouncedAgain) {
 
 TEST_F(ShelfModuleTest, DeactivatingEndsTheHintAndKeepsTheFiles) {
     auto shelf = make();
-    shelf->add({folder.file(u"a"_s), folder.file(u"b"_s)});
+    add(*shelf, {folder.file(u"a"_s), folder.file(u"b"_s)});
     shelf->deactivate();
     EXPECT_FALSE(shelf->pendingEvent());
     EXPECT_EQ(names(*shelf), (QStringList{u"a"_s, u"b"_s}));
     // Switched off, the shelf still takes files.
     shelf->setEnabled(false);
-    shelf->add({folder.file(u"c"_s)});
+    add(*shelf, {folder.file(u"c"_s)});
     EXPECT_EQ(shelf->items().size(), 3);
     shelf->deactivate();
     scheduler.advance(5);
@@ -233,7 +283,7 @@ TEST_F(ShelfModuleTest, DeactivatingEndsTheHintAndKeepsTheFiles) {
 
 TEST_F(ShelfModuleTest, RemovingAndClearingChangeOnlyWhatIsThere) {
     auto shelf = make();
-    shelf->add({folder.file(u"a"_s), folder.file(u"b"_s), folder.file(u"c"_s)});
+    add(*shelf, {folder.file(u"a"_s), folder.file(u"b"_s), folder.file(u"c"_s)});
     QSignalSpy changes(shelf.get(), &ShelfModule::itemsChanged);
     shelf->remove(ShelfModule::Item(folder.file(u"başka"_s), origin));
     EXPECT_EQ(changes.count(), 0);
@@ -251,14 +301,14 @@ TEST_F(ShelfModuleTest, RemovingAndClearingChangeOnlyWhatIsThere) {
 TEST_F(ShelfModuleTest, PruningTakesOffOnlyFilesRemovedBehindTheShelfsBack) {
     auto shelf = make();
     folder.file(u"hedef"_s);
-    shelf->add({folder.file(u"a"_s), folder.file(u"b"_s), folder.file(u"c"_s), folder.file(u"d"_s),
-                folder.link(u"bağ"_s, u"hedef"_s)});
+    add(*shelf, {folder.file(u"a"_s), folder.file(u"b"_s), folder.file(u"c"_s), folder.file(u"d"_s),
+                 folder.link(u"bağ"_s, u"hedef"_s)});
     QFile::remove(folder.path(u"b"_s));
     QFile::rename(folder.path(u"d"_s), folder.path(u"d-taşındı"_s));
     QFile::remove(folder.path(u"hedef"_s)); // the link now points nowhere
     // Nothing checks by itself.
     EXPECT_EQ(shelf->items().size(), 5);
-    shelf->pruneMissing();
+    prune(*shelf);
     EXPECT_EQ(names(*shelf), (QStringList{u"a"_s, u"c"_s}));
 }
 
@@ -272,7 +322,7 @@ TEST_F(ShelfModuleTest, ADragCarriesTheFileURLAndCountsOnce) {
 
 TEST_F(ShelfModuleTest, OpeningAndRevealingGoToTheDesktop) {
     auto shelf = make();
-    shelf->add({folder.file(u"a.txt"_s)});
+    add(*shelf, {folder.file(u"a.txt"_s)});
     const ShelfModule::Item item = shelf->items()[0];
     shelf->open(item);
     shelf->reveal(item);
@@ -299,14 +349,14 @@ template <typename T> QStringList texts(const QWidget& view) {
 
 TEST_F(ShelfModuleTest, TheGlyphAndTheHintFollowTheCountOnTheShelf) {
     auto shelf = make();
-    shelf->add({folder.file(u"a"_s)});
+    add(*shelf, {folder.file(u"a"_s)});
     std::unique_ptr<QWidget> glyph(shelf->glyphView(nullptr));
     std::unique_ptr<QWidget> hint(shelf->eventView(nullptr));
     glyph->show();
     hint->show();
     EXPECT_EQ(glyph->findChild<NotchText*>(u"shelf.glyph.count"_s)->text(), u"1"_s);
     EXPECT_EQ(texts<NotchText>(*hint), (QStringList{u"Rafa eklendi"_s, u"· 1 dosya"_s}));
-    shelf->add({folder.file(u"b"_s), folder.file(u"c"_s)});
+    add(*shelf, {folder.file(u"b"_s), folder.file(u"c"_s)});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(glyph->findChild<NotchText*>(u"shelf.glyph.count"_s)->text(), u"3"_s);
     EXPECT_EQ(texts<NotchText>(*hint), (QStringList{u"Rafa eklendi"_s, u"· 3 dosya"_s}))
@@ -322,8 +372,8 @@ TEST_F(ShelfModuleTest, TheStripListsTheFilesNewestFirstAndEmptiesWithTemizle) {
     EXPECT_EQ(strip.findChild<NotchChip*>(), nullptr) << "no Temizle on an empty shelf";
     render(strip, QSize(220, 80), u"strip-empty"_s);
 
-    shelf->add({folder.file(u"çok uzun bir dosya adı örneği.pdf"_s), folder.file(u"b.txt"_s)});
-    shelf->add({folder.file(u"c.png"_s)});
+    add(*shelf, {folder.file(u"çok uzun bir dosya adı örneği.pdf"_s), folder.file(u"b.txt"_s)});
+    add(*shelf, {folder.file(u"c.png"_s)});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<ShelfItemView*> items = strip.itemViews();
     ASSERT_EQ(items.size(), 3);
@@ -356,7 +406,7 @@ TEST_F(ShelfModuleTest, TheStripListsTheFilesNewestFirstAndEmptiesWithTemizle) {
 
 TEST_F(ShelfModuleTest, ClickingTheStripItemsRemoveButtonTakesItOff) {
     auto shelf = make();
-    shelf->add({folder.file(u"a"_s), folder.file(u"b"_s)});
+    add(*shelf, {folder.file(u"a"_s), folder.file(u"b"_s)});
     ShelfExpandedView strip(*shelf);
     strip.resize(220, 100);
     strip.show();
@@ -365,4 +415,112 @@ TEST_F(ShelfModuleTest, ClickingTheStripItemsRemoveButtonTakesItOff) {
     const QPoint button = item->removeButtonRect().center().toPoint();
     QTest::mouseClick(item, Qt::LeftButton, {}, button);
     EXPECT_EQ(names(*shelf), QStringList{u"a"_s});
+}
+
+// A drop of hundreds of files resolves only as many as the shelf can take and says how many
+// did not fit; files already on the shelf are passed over and take no room.
+TEST_F(ShelfOnAFakeDesktopTest, ADropStopsAtTheCapacityAndTellsWhatDidNotFit) {
+    const struct {
+        const char* name;
+        int before;  // files on the shelf before the drop, the first `before` of it
+        int dropped; // files in the drop
+        int made;
+        int notFitted;
+        int resolutions; // paths the lane resolved
+    } cases[] = {
+        {"fits", 0, 5, 5, 0, 5},
+        {"exactly full", 0, 12, 12, 0, 12},
+        {"fifteen", 0, 15, 12, 3, 12},
+        {"two hundred", 0, 200, 12, 188, 12},
+        {"the files already there take no room", 4, 20, 12, 4, 16},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto shelf = makeOn({});
+        const QList<QUrl> drop = files(QString::fromLatin1(each.name), each.dropped);
+        std::optional<ShelfModule::Drop> answer;
+        shelf->add(drop.mid(0, each.before));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            scheduler.runPosted();
+            return shelf->items().size() == each.before;
+        }));
+        const int callsBefore = desktop->calls();
+        shelf->add(drop, [&answer](ShelfModule::Drop made) { answer = made; });
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            scheduler.runPosted();
+            return answer.has_value();
+        }));
+        EXPECT_EQ(answer->made, each.made);
+        EXPECT_EQ(answer->notFitted, each.notFitted);
+        EXPECT_EQ(shelf->lastNotFitted(), each.notFitted);
+        EXPECT_EQ(desktop->calls() - callsBefore, each.resolutions);
+        ASSERT_EQ(shelf->items().size(), std::min(12, each.made + each.before));
+        EXPECT_EQ(shelf->items().first().url, drop[each.before]);
+        std::unique_ptr<QWidget> hint(shelf->eventView(nullptr));
+        const auto* overflow = hint->findChild<NotchText*>(u"shelf.hint.notFitted"_s);
+        if (each.notFitted > 0) {
+            ASSERT_NE(overflow, nullptr);
+            EXPECT_EQ(overflow->text(), u"· %1 sığmadı"_s.arg(each.notFitted));
+        } else {
+            EXPECT_EQ(overflow, nullptr);
+        }
+    }
+}
+
+// Dropped paths are resolved on the lane; the interface thread only places the answer.
+TEST_F(ShelfOnAFakeDesktopTest, TheInterfaceThreadNeverTouchesTheFileSystem) {
+    auto shelf = makeOn({});
+    bool placed = false;
+    shelf->add(files(u"a"_s, 30), [&placed](ShelfModule::Drop) { placed = true; });
+    EXPECT_TRUE(shelf->items().isEmpty()) << "nothing changes before the answer";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return placed;
+    }));
+    desktop->removeFile(u"/shelf/a3"_s);
+    bool pruned = false;
+    shelf->pruneMissing([&pruned] { pruned = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        scheduler.runPosted();
+        return pruned;
+    }));
+    EXPECT_EQ(shelf->items().size(), 11);
+    const QSet<Qt::HANDLE> threads = desktop->callingThreads();
+    EXPECT_FALSE(threads.isEmpty());
+    EXPECT_FALSE(threads.contains(QThread::currentThreadId()));
+}
+
+TEST_F(ShelfOnAFakeDesktopTest, AFileThatIsGoneIsShelvedByItsPathAndALinkIsItsTarget) {
+    auto shelf = makeOn([](std::function<void()> job) { job(); });
+    desktop->addFile(u"/shelf/rapor.pdf"_s);
+    desktop->addLink(u"/shelf/kısayol.pdf"_s, u"/shelf/rapor.pdf"_s);
+    const QUrl report = QUrl::fromLocalFile(u"/shelf/rapor.pdf"_s);
+    const QUrl gone = QUrl::fromLocalFile(u"/shelf/yok.txt"_s);
+    const QUrl link = QUrl::fromLocalFile(u"/shelf/kısayol.pdf"_s);
+    EXPECT_EQ(add(*shelf, {gone, link, report, QUrl::fromLocalFile(u"/shelf/./yok.txt"_s)}), 2);
+    EXPECT_EQ(names(*shelf), (QStringList{u"yok.txt"_s, u"kısayol.pdf"_s}));
+    prune(*shelf);
+    EXPECT_EQ(names(*shelf), QStringList{u"kısayol.pdf"_s});
+}
+
+// Drops land in the order they came; a file in two drops under way together is one item, and
+// the answers for a shelf that is gone reach nothing.
+TEST_F(ShelfOnAFakeDesktopTest, DropsUnderWayTogetherLandInOrder) {
+    auto shelf = makeOn(lane.executor());
+    const QList<QUrl> urls = files(u"f"_s, 3);
+    QList<ShelfModule::Drop> answers;
+    const auto record = [&answers](ShelfModule::Drop drop) { answers.append(drop); };
+    shelf->add({urls[0], urls[1]}, record);
+    shelf->add({urls[1], urls[2]}, record);
+    EXPECT_EQ(lane.count(), 2u);
+    lane.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(answers, (QList<ShelfModule::Drop>{{2, 0}, {1, 0}}));
+    EXPECT_EQ(names(*shelf), (QStringList{u"f3"_s, u"f1"_s, u"f2"_s}));
+
+    shelf->add(files(u"g"_s, 2), record);
+    shelf.reset();
+    lane.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(answers.size(), 2);
 }

@@ -44,7 +44,7 @@ protected:
     // Adds files so that the shelf lists them in the order given.
     void shelve(const QStringList& names) {
         for (auto it = names.rbegin(); it != names.rend(); ++it) {
-            shelf->add({folder.file(*it)});
+            add(*shelf, {folder.file(*it)});
         }
     }
 
@@ -306,7 +306,7 @@ TEST_F(ShelfPanelTest, ASelectionWhoseFilesLeaveTheShelfEmpties) {
     EXPECT_TRUE(sent.isEmpty());
 
     // A file put back is not selected again.
-    shelf->add({folder.url(u"a.txt"_s)});
+    add(*shelf, {folder.url(u"a.txt"_s)});
     settle();
     EXPECT_EQ(summary(*view), u"2 dosya"_s);
     EXPECT_FALSE(view->tiles()[0]->isSelected());
@@ -315,7 +315,7 @@ TEST_F(ShelfPanelTest, ASelectionWhoseFilesLeaveTheShelfEmpties) {
 TEST_F(ShelfPanelTest, FilesAddedFromOutsideSwitchTheBodyFromTheEmptyState) {
     auto view = panel();
     EXPECT_TRUE(showsEmptyState(*view));
-    shelf->add({folder.file(u"ekran.png"_s)});
+    add(*shelf, {folder.file(u"ekran.png"_s)});
     settle();
     EXPECT_FALSE(showsEmptyState(*view));
     EXPECT_EQ(tileNames(*view), QStringList{u"ekran.png"_s});

@@ -2,6 +2,7 @@
 #include "NotchModules/Shelf/ShelfModule.h"
 #include "NotchModules/Shelf/ShelfRegistration.h"
 #include "NotchModulesTests/RegistrationStage.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,6 +25,11 @@ TEST(ShelfRegistration, DroppedFilesArriveAndTheSelectionGoesToTheApplicationsFo
     const QUrl file = QUrl::fromLocalFile(folder.filePath(u"rapor.pdf"_s));
     QFile(file.toLocalFile()).open(QIODevice::WriteOnly);
     made->hooks.addFiles({file, file});
+    // Resolved on the shelf's lane; the answer comes back through the notch's scheduler.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        stage.scheduler.runPosted();
+        return !shelf.items().isEmpty();
+    }));
     ASSERT_EQ(shelf.items().size(), 1);
 
     QList<QList<QUrl>> sent;

@@ -57,8 +57,21 @@ std::unique_ptr<ShelfModule> ShelfHarness::make() {
     ShelfModule::Services services;
     services.workspace = workspace;
     services.revealer = revealer;
+    services.lane = [](std::function<void()> job) { job(); };
     return std::make_unique<ShelfModule>(
         scheduler, [this] { return origin + scheduler.monotonicNow(); }, services);
+}
+
+int ShelfHarness::add(ShelfModule& shelf, const QList<QUrl>& urls) {
+    int made = -1;
+    shelf.add(urls, [&made](ShelfModule::Drop drop) { made = drop.made; });
+    scheduler.runPosted();
+    return made;
+}
+
+void ShelfHarness::prune(ShelfModule& shelf) {
+    shelf.pruneMissing();
+    scheduler.runPosted();
 }
 
 QImage render(QWidget& view, QSize size, const QString& name) {

@@ -52,10 +52,17 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A shelf on a manual clock with recording workspace and file manager.
+// A shelf on a manual clock with recording workspace and file manager, on the local file
+// system. Its lane runs the file-system work at once on the test's thread; the answer arrives
+// when the scheduler runs what was posted (`add` and `prune` do).
 struct ShelfHarness {
     ShelfHarness();
     std::unique_ptr<ShelfModule> make();
+
+    // Drops `urls` on the shelf and lets the answer arrive; answers how many items were made.
+    int add(ShelfModule& shelf, const QList<QUrl>& urls);
+    // pruneMissing, with its answer arrived.
+    void prune(ShelfModule& shelf);
 
     ManualScheduler scheduler;
     Date origin = Date::fromUnix(1'773'000'000);

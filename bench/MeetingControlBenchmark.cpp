@@ -1,0 +1,87 @@
+// The interface thread's share of the meeting controls' refresh, with the desktop's own effects
+// (the process list, the desktop's handler lists and the sound server as they are where it
+// runs; start a sound server for the figures of a desktop that has one). The notch refreshes
+// once a second while it is expanded.
+//
+// BM_RefreshWithinTheReadingsLifetime: a refresh that finds the last reading standing (four in
+// every five seconds): the rules only.
+// BM_RefreshThatStartsAReading: a refresh once the reading has aged: starting the reading and,
+// once it is back, applying it; the reading itself runs on the pool and is not timed.
+// BM_RefreshNow: the takeover's fresh reading on the calling thread, which is what every refresh
+// cost before the readings moved off the interface thread.
+
+#include "MeetingControl/MeetingController.h"
+#include "MeetingControl/SystemMeetingEffects.h"
+#include "OrvelBase/ManualScheduler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+namespace orvel {
+namespace {
+
+const QList<DetectedLink> zoomMeeting{{QUrl(QStringLiteral("https://us02web.zoom.us/j/123456789")),
+                                       MeetingProvider::zoom, LinkSource::conferenceData}};
+
+// A controller for a Zoom meeting (so the process list is searched for its application) with
+// its first reading in.
+struct Controls {
+    Controls() {
+        controller.setMeetingLinks([] { return zoomMeeting; });
+        waitForTheReading();
+    }
+    void waitForTheReading() {
+        while (controller.isReading()) {
+            scheduler.runPosted();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+    ManualScheduler scheduler;
+    MeetingController controller{std::make_shared<SystemMeetingEffects>(), scheduler};
+};
+
+void BM_RefreshWithinTheReadingsLifetime(benchmark::State& state) {
+    Controls controls;
+    for (auto _ : state) {
+        controls.controller.refresh();
+        controls.scheduler.runPosted();
+    }
+    if (controls.controller.isReading()) {
+        state.SkipWithError("a refresh within the lifetime started a reading");
+    }
+}
+BENCHMARK(BM_RefreshWithinTheReadingsLifetime)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshThatStartsAReading(benchmark::State& state) {
+    Controls controls;
+    for (auto _ : state) {
+        controls.scheduler.advance(MeetingController::readingLifetime);
+        auto start = std::chrono::steady_clock::now();
+        controls.controller.refresh();
+        auto spent = std::chrono::steady_clock::now() - start;
+        while (controls.controller.isReading()) {
+            start = std::chrono::steady_clock::now();
+            controls.scheduler.runPosted();
+            spent += std::chrono::steady_clock::now() - start;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(spent).count());
+    }
+}
+BENCHMARK(BM_RefreshThatStartsAReading)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshNow(benchmark::State& state) {
+    Controls controls;
+    for (auto _ : state) {
+        controls.controller.refreshNow();
+    }
+}
+BENCHMARK(BM_RefreshNow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace orvel
