@@ -22,6 +22,7 @@
 #include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
+#include "Platform/Backlight/InProcessBacklight.h"
 #include "Platform/Bluetooth/InProcessBluetoothCenter.h"
 #include "Platform/HotKeys/MediaKeys.h"
 #include "Platform/MediaPlayers/InProcessMediaPlayers.h"
@@ -59,7 +60,8 @@ public:
         SystemHUDModule::Environment display;
         display.audio = &audio;
         display.mediaKeys = keys;
-        display.backlightLevel = [](BacklightKind) { return std::optional<double>(); };
+        display.backlight = std::make_shared<InProcessBacklight>();
+        display.runDetached = [](std::function<void()> work) { work(); };
 
         std::vector<NotchModuleFactory> factories;
         const auto add = [&](std::function<std::unique_ptr<NotchModule>()> make) {
@@ -69,8 +71,7 @@ public:
                 });
         };
         add([&] {
-            return std::make_unique<AwakeNotchModule>(
-                keepAwake, scheduler, clock, [] { return QList<RunningDesktopApplication>(); });
+            return std::make_unique<AwakeNotchModule>(keepAwake, scheduler, clock, running);
         });
         add([&] { return std::make_unique<BluetoothModule>(bluetooth, scheduler); });
         add([&, playing] { return std::make_unique<NowPlayingModule>(playing, scheduler, clock); });
@@ -145,7 +146,7 @@ public:
     InProcessPowerAssertionCenter assertions;
     InProcessRunningApplications running;
     std::shared_ptr<AwakeController> keepAwake = std::make_shared<AwakeController>(
-        scheduler, clock, powerAssertionFactory(assertions), &running);
+        scheduler, clock, powerAssertionFactory(assertions), running);
     std::shared_ptr<InProcessBluetoothCenter> bluetooth =
         std::make_shared<InProcessBluetoothCenter>();
     InProcessMediaPlayers players;

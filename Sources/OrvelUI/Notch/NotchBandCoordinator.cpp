@@ -189,8 +189,7 @@ void NotchBandCoordinator::returnToCalm() {
     // nothing changed while it was open, so no loop would bring it back. The meeting's band
     // first, then the event the band held, then the newest activity.
     const auto winner = m_registry.winningEvent();
-    const bool lastingEvent =
-        winner && !winner->value.duration && winner->value == m_appliedEvent;
+    const bool lastingEvent = winner && !winner->value.duration && winner->value == m_appliedEvent;
     if (!closed && !lastingEvent) {
         return;
     }
