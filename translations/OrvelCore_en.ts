@@ -1879,6 +1879,34 @@ https://meet.google.com/orv-elde-bug
 <context>
     <name>NotchModules</name>
     <message>
+        <source>Bluetooth'a erişilemiyor: BlueZ servisi (bluetoothd) Orvel'a erişim izni vermedi.</source>
+        <translation>Bluetooth can't be reached: the BlueZ service (bluetoothd) did not give Orvel access.</translation>
+    </message>
+    <message>
+        <source>Bluetooth denetleyicisi bulunamadı: bu bilgisayarda Bluetooth aygıtı yok ya da BlueZ servisi (bluetoothd) çalışmıyor. Servis başlayınca cihazlar burada görünür.</source>
+        <translation>No Bluetooth controller found: this computer has no Bluetooth adapter or the BlueZ service (bluetoothd) is not running. Devices appear here once the service starts.</translation>
+    </message>
+    <message>
+        <source>Bu masaüstü rahatsız etme durumunu bildirmiyor; Orvel onu burada okuyamıyor.</source>
+        <translation>This desktop doesn't report its do-not-disturb state; Orvel can't read it here.</translation>
+    </message>
+    <message>
+        <source>Kaynak: GNOME'un «Rahatsız etme» anahtarı</source>
+        <translation>Source: GNOME's «Do Not Disturb» switch</translation>
+    </message>
+    <message>
+        <source>Kaynak: bildirim hizmetinin rahatsız etme durumu</source>
+        <translation>Source: the notification service's do-not-disturb state</translation>
+    </message>
+    <message>
+        <source>Kaynak: dunst'ın duraklatma durumu</source>
+        <translation>Source: dunst's pause state</translation>
+    </message>
+    <message>
+        <source>Bu masaüstünde okunamıyor</source>
+        <translation>Can't be read on this desktop</translation>
+    </message>
+    <message>
         <source>BlueZ ister</source>
         <translation>Needs BlueZ</translation>
     </message>

@@ -113,6 +113,16 @@ bool ApplicationRun::startWindowManager() {
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     m_windowManager.setStandardErrorFile(QProcess::nullDevice());
     endWithThisProcess(m_windowManager);
+    // The server names its display before it takes connections on every transport: openbox
+    // gives up at once on a display it cannot open, so it starts once a client gets through.
+    waitUntil(
+        [&] {
+            xcb_connection_t* connection = xcb_connect(m_display->name().constData(), nullptr);
+            const bool open = xcb_connection_has_error(connection) == 0;
+            xcb_disconnect(connection);
+            return open;
+        },
+        windowManagerBoundMilliseconds);
     m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_windowManager.waitForStarted(windowManagerBoundMilliseconds)) {
         m_failure = QStringLiteral("openbox did not start");
@@ -125,7 +135,9 @@ bool ApplicationRun::startWindowManager() {
         },
         windowManagerBoundMilliseconds);
     if (!up || m_windowManager.state() != QProcess::Running) {
-        m_failure = QStringLiteral("openbox did not take the display");
+        m_failure = QStringLiteral("openbox did not take the display %1 (exit code %2)")
+                        .arg(QString::fromLatin1(m_display->name()))
+                        .arg(m_windowManager.exitCode());
         return false;
     }
     return true;

@@ -193,9 +193,9 @@ void NotchBandCoordinator::returnToCalm() {
     if (!closed && !lastingEvent) {
         return;
     }
+    // A timed event that has had its time does not come back, though its module still holds it.
     const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
-    if (band == MeetingBanner::none && winner) {
-        m_appliedEvent = winner->value;
+    if (band == MeetingBanner::none && lastingEvent) {
         m_controller.present(winner->value);
         return;
     }

@@ -92,6 +92,11 @@ void NotchBandRow::sync() {
     });
     // Modules change their state all the time; the row changes only with the set of modules.
     if (ids == m_ids && intact) {
+        // A new row with no band modules still tells the notch it takes no room, or the notch
+        // keeps the height an earlier row asked for.
+        if (m_reported < 0) {
+            report();
+        }
         return;
     }
     QList<Entry> next;
