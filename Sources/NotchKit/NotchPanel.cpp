@@ -110,9 +110,11 @@ void NotchPanel::updateDrawnRegion(bool resend) {
         return;
     }
     // With a compositing manager the transparent pixels show what lies beneath, and the
-    // notch's antialiased edges stay soft. A view that draws nothing known is left whole too.
+    // notch's antialiased edges stay soft. Without one, a notch that draws nothing right now (a
+    // calm notch with nothing to show on a screen without a notch) leaves no pixel at all: the
+    // whole window would be an opaque black slab. Only a panel without a notch view is whole.
     std::optional<QRegion> bounding;
-    if (!m_drawn.isEmpty() && !hasCompositingManager(window)) {
+    if (m_notchView != nullptr && !hasCompositingManager(window)) {
         bounding = m_drawn;
     }
     if (!resend && m_sentBounding && *m_sentBounding == bounding) {
