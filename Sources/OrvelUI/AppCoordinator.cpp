@@ -158,7 +158,8 @@ AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, Notif
                                                                  : defaults)
     , m_makeStatusItem(std::move(environment.makeStatusItem)) {
     createServices(std::move(provider), sink, defaults, environment);
-    createSubsystems(environment.subsystems, std::move(environment.meetingEffects));
+    createSubsystems(environment.subsystems, std::move(environment.meetingEffects),
+                     std::move(environment.meetingExecutor));
     createSettingsFanOut(environment);
     createActionDispatcher(environment);
     wireCallbacks();
@@ -196,7 +197,8 @@ void AppCoordinator::createServices(std::shared_ptr<CalendarProvider> provider,
 }
 
 void AppCoordinator::createSubsystems(const SubsystemFactories& factories,
-                                      std::shared_ptr<MeetingEffects> meetingEffects) {
+                                      std::shared_ptr<MeetingEffects> meetingEffects,
+                                      BackgroundExecutor meetingExecutor) {
     // The one keep-awake session of the application, shared by every subsystem that starts or
     // shows one.
     m_keepAwakeController = std::make_shared<AwakeController>(
@@ -207,8 +209,8 @@ void AppCoordinator::createSubsystems(const SubsystemFactories& factories,
     if (!meetingEffects) {
         meetingEffects = std::make_shared<SystemMeetingEffects>();
     }
-    m_meetingController =
-        std::make_shared<MeetingController>(std::move(meetingEffects), m_scheduler);
+    m_meetingController = std::make_shared<MeetingController>(
+        std::move(meetingEffects), m_scheduler, std::move(meetingExecutor));
     m_meetingControls =
         std::make_unique<MeetingControllerControls>(m_meetingController, *m_model, *m_settings);
     // The one metrics store: the notch's system monitor and the metrics tray item read the same

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalendarKit/CalendarProvider.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelCore/FocusFilterState.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelUI/AlertCoordinator.h"
@@ -59,6 +60,8 @@ public:
         std::shared_ptr<Workspace> workspace;
         // What the meeting controller does to the desktop (the desktop's when null).
         std::shared_ptr<MeetingEffects> meetingEffects;
+        // Where the meeting controller reads the desktop (the process's pool when empty).
+        BackgroundExecutor meetingExecutor;
         MeetingModel::Environment model;
         AlertCoordinator::Environment alerts;
         // Makes the tray item; the desktop's tray when empty.
@@ -175,7 +178,8 @@ private:
     void createServices(std::shared_ptr<CalendarProvider> provider, NotificationSink& sink,
                         UserDefaults& defaults, Environment& environment);
     void createSubsystems(const SubsystemFactories& factories,
-                          std::shared_ptr<MeetingEffects> meetingEffects);
+                          std::shared_ptr<MeetingEffects> meetingEffects,
+                          BackgroundExecutor meetingExecutor);
     void createSettingsFanOut(Environment& environment);
     void createActionDispatcher(Environment& environment);
     void wireCallbacks();

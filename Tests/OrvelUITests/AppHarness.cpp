@@ -224,6 +224,9 @@ AppCoordinator& AppHarness::make() {
     };
     environment.workspace = workspace;
     environment.meetingEffects = meetingEffects;
+    // The desktop is read where the test runs, never on the process's pool, where a reading
+    // could touch the fake while the test changes or destroys it.
+    environment.meetingExecutor = [](std::function<void()> job) { job(); };
     environment.model = MeetingModel::Environment{&scheduler, session};
     auto recordingOverlay = std::make_unique<RecordingTakeoverOverlay>();
     overlay = recordingOverlay.get();

@@ -114,8 +114,10 @@ TEST(MeetingControllerReadinessTest, TheTakeoversSoundRowUsesTheControllersRule)
         sound.setDevice(AudioScope::input,
                         AudioDeviceState{QStringLiteral("mic"), {}, true, {1.0}, false});
         sound.setDevice(AudioScope::output, c.output);
+        // Read inline: a reading on the pool could outlive this case's sound server.
         auto controller = std::make_shared<MeetingController>(
-            std::make_shared<SystemMeetingEffects>(sound), harness.scheduler);
+            std::make_shared<SystemMeetingEffects>(sound), harness.scheduler,
+            [](std::function<void()> job) { job(); });
         const MeetingControllerControls controls(controller, *harness.model, settings);
         EXPECT_EQ(controls.readiness(false), (OverlayReadiness{false, c.audible, false})) << c.name;
     }
