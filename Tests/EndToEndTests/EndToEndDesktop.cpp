@@ -47,8 +47,10 @@ QList<uint32_t> values32(xcb_connection_t* connection, xcb_window_t window, xcb_
 ApplicationRun::Options endToEndOptions() {
     ApplicationRun::Options options;
     options.program = QStringLiteral(ORVEL_APP_PATH);
+    // -noreset: the server would reset whenever its last client leaves, and a client that
+    // connects during a reset (openbox, just after the run's readiness checks) is turned away.
     options.displayArguments = {QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1600x900x24")};
+                                QStringLiteral("1600x900x24"), QStringLiteral("-noreset")};
     options.windowManager = true;
     options.environment = {{QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")}};
     options.settings = [](Settings& settings) {

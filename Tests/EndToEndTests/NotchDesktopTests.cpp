@@ -24,6 +24,9 @@ namespace {
 
 constexpr int startBoundMilliseconds = 30'000;
 constexpr int showBoundMilliseconds = 20'000;
+// Longer than any of the notch's animations' steps: texts that stayed in place this long have
+// settled.
+constexpr int settleMilliseconds = 250;
 
 // The error name of a refused call; empty for a reply.
 QString errorName(const QDBusMessage& reply) {
@@ -79,14 +82,27 @@ protected:
     EndToEndDesktop& desktop() { return *m_desktop; }
     [[nodiscard]] uint32_t notch() const { return m_notch; }
 
-    // Waits until the drawn texts satisfy `predicate`; the last texts read.
+    // Waits until the drawn texts satisfy `predicate` and stand still: the notch opens and
+    // closes with an animation, and a place read halfway through it is no place to click or
+    // to compare. The last texts read.
     QList<ShownText> waitForTexts(const std::function<bool(const QList<ShownText>&)>& predicate,
                                   bool* held = nullptr) {
         QList<ShownText> texts;
+        QList<QPair<QString, QRect>> previousLayout;
+        QElapsedTimer unchanged;
+        unchanged.start();
         const bool satisfied = waitUntil(
             [&] {
                 texts = shownTexts(*m_run);
-                return predicate(texts);
+                QList<QPair<QString, QRect>> layout;
+                for (const ShownText& each : texts) {
+                    layout.append({each.name, each.frame});
+                }
+                if (layout != previousLayout) {
+                    previousLayout = layout;
+                    unchanged.restart();
+                }
+                return unchanged.elapsed() >= settleMilliseconds && predicate(texts);
             },
             showBoundMilliseconds);
         if (held != nullptr) {
@@ -99,14 +115,27 @@ protected:
     // close button once it is shown.
     std::optional<ShownText> expandByClick() {
         const QRect window = m_desktop->geometry(m_notch);
-        m_desktop->click(QPoint(window.center().x(), 12));
+        const QPoint target(window.center().x(), 12);
+        // Where a user sees the calm notch, once it has settled there.
+        waitForTexts([](const QList<ShownText>&) { return true; });
+        if (!waitUntil([&] { return m_desktop->drawnRegion(m_notch).contains(target); },
+                       showBoundMilliseconds)) {
+            ADD_FAILURE() << "the calm notch is not drawn at the top centre";
+        }
+        m_desktop->click(target);
         bool shown = false;
         const QList<ShownText> texts = waitForTexts(
             [](const QList<ShownText>& each) {
                 return shownText(each, QStringLiteral("Kapat")).has_value();
             },
             &shown);
-        return shown ? shownText(texts, QStringLiteral("Kapat")) : std::nullopt;
+        if (!shown) {
+            ADD_FAILURE() << "the notch after a click: "
+                          << run().state(QStringLiteral("notch")).toString().toStdString() << "\n"
+                          << describe(texts);
+            return std::nullopt;
+        }
+        return shownText(texts, QStringLiteral("Kapat"));
     }
 
     void TearDown() override {
@@ -132,7 +161,6 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
     const std::optional<ShownText> close = expandByClick();
     ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
     desktop().click(close->frame.center());
-    desktop().moveTo(QPoint(40, 700));
     bool collapsed = false;
     waitForTexts(
         [](const QList<ShownText>& texts) {
@@ -140,6 +168,8 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
         },
         &collapsed);
     ASSERT_TRUE(collapsed) << "\"Kapat\" did not close the notch";
+    // The pointer goes its way once the notch has taken the click, as a user's hand does.
+    desktop().moveTo(QPoint(40, 700));
 
     // The top 400 rows: every dark pixel lies in the notch's drawn outline, and that outline
     // is the small collapsed notch, not the window's whole canvas. The closing animation and
