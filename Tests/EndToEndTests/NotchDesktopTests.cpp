@@ -6,6 +6,7 @@
 
 #include "TestSupport/TestSupport.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,10 +28,24 @@ constexpr int showBoundMilliseconds = 20'000;
 // Longer than any of the notch's animations' steps: texts that stayed in place this long have
 // settled.
 constexpr int settleMilliseconds = 250;
+// Longer than the pause between the events a test's own steps set off.
+constexpr int calmMilliseconds = 1500;
 
 // The error name of a refused call; empty for a reply.
 QString errorName(const QDBusMessage& reply) {
     return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
+}
+
+// What the notch shows, as its "notch" action's state tells it ("state:expanded", "tab:…").
+std::string notchState(const ApplicationRun& run) {
+    const QVariant state = run.state(QStringLiteral("notch"));
+    QStringList entries;
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        state.value<QDBusArgument>() >> entries;
+    } else {
+        entries = state.toStringList();
+    }
+    return entries.join(QLatin1Char(' ')).toStdString();
 }
 
 // The area of `region` in pixels.
@@ -111,6 +126,23 @@ protected:
         return texts;
     }
 
+    // Waits until the notch is calm and stays so for a while (no event is shown).
+    bool waitForCalm() {
+        QElapsedTimer calm;
+        return waitUntil(
+            [&] {
+                if (notchState(*m_run).find("state:calm") == std::string::npos) {
+                    calm.invalidate();
+                    return false;
+                }
+                if (!calm.isValid()) {
+                    calm.start();
+                }
+                return calm.elapsed() >= calmMilliseconds;
+            },
+            showBoundMilliseconds);
+    }
+
     // Expands the notch as a user does, with a click on the calm notch; the chrome row's
     // close button once it is shown.
     std::optional<ShownText> expandByClick() {
@@ -130,8 +162,7 @@ protected:
             },
             &shown);
         if (!shown) {
-            ADD_FAILURE() << "the notch after a click: "
-                          << run().state(QStringLiteral("notch")).toString().toStdString() << "\n"
+            ADD_FAILURE() << "the notch after a click: " << notchState(run()) << "\n"
                           << describe(texts);
             return std::nullopt;
         }
@@ -194,6 +225,9 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
                          << " pixels (" << drawn.boundingRect().width() << "×"
                          << drawn.boundingRect().height() << ") of its window's "
                          << window.width() * window.height();
+    RecordProperty("darkPixelsInTheTop400Rows", dark.count);
+    RecordProperty("darkPixelsOutsideTheNotch", dark.outside);
+    RecordProperty("notchDrawnArea", areaOf(drawn));
     // The notch itself is there: black at the top centre.
     EXPECT_GT(dark.count, areaOf(drawn) / 2);
     EXPECT_EQ(dark.bounds.top(), 0);
@@ -301,6 +335,10 @@ TEST_F(NotchDesktopTest, TheExpandedNotchShowsTheBandModulesInARowOfTheirOwn) {
         showBoundMilliseconds))
         << "not every module switched on";
 
+    // The file put on the shelf and the music that started are events, and an event's hint
+    // band takes the place of whatever the notch shows, an open notch included: the user opens
+    // it once they have passed.
+    EXPECT_TRUE(waitForCalm()) << "the notch did not settle: " << notchState(run());
     const std::optional<ShownText> close = expandByClick();
     ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
 
@@ -309,11 +347,14 @@ TEST_F(NotchDesktopTest, TheExpandedNotchShowsTheBandModulesInARowOfTheirOwn) {
     const QStringList ordered{QStringLiteral("nowplaying"), QStringLiteral("timer"),
                               QStringLiteral("shelf")};
     const QStringList required = ordered + QStringList{QStringLiteral("weather")};
+    // A view says something when a text is drawn inside it: its own, or one of the named parts
+    // it is made of (the timer's title, the shelf's strip).
     const auto saysSomething = [](const QList<ShownText>& texts, const QString& id) {
-        const QString name = QStringLiteral("band.") + id;
-        return std::any_of(texts.begin(), texts.end(), [&](const ShownText& each) {
-            return each.name == name && !each.text.isEmpty();
-        });
+        const std::optional<ShownText> view = shownNamed(texts, QStringLiteral("band.") + id);
+        return view.has_value() &&
+               std::any_of(texts.begin(), texts.end(), [&](const ShownText& each) {
+                   return !each.text.isEmpty() && view->frame.contains(each.frame);
+               });
     };
     bool shown = false;
     const QList<ShownText> texts = waitForTexts(
@@ -329,7 +370,9 @@ TEST_F(NotchDesktopTest, TheExpandedNotchShowsTheBandModulesInARowOfTheirOwn) {
                              QStringLiteral("notch-expanded-band-modules"))
                      .isEmpty());
     EXPECT_FALSE(savePicture(shot, QStringLiteral("notch-expanded-band-modules-screen")).isEmpty());
-    ASSERT_TRUE(shown) << "the band modules' views are not all shown:\n" << describe(texts);
+    ASSERT_TRUE(shown) << "the band modules' views are not all shown (" << notchState(run())
+                       << "):\n"
+                       << describe(texts);
 
     // The now-playing row: the title and its three buttons.
     for (const char* button : {"backward.fill", "playpause.fill", "forward.fill"}) {
@@ -410,9 +453,13 @@ TEST_F(NotchDesktopTest, LeftHalfFromTheWindowPaneMovesTheUsersWindowNeverTheNot
                         << documentBefore.y() << " " << documentBefore.width() << "×"
                         << documentBefore.height() << "), not on the left half " << leftHalf.width()
                         << "×" << leftHalf.height();
-    EXPECT_EQ(notchAfter, notchBefore)
-        << "the notch's window moved to " << notchAfter.x() << "," << notchAfter.y() << " "
-        << notchAfter.width() << "×" << notchAfter.height();
+    // The notch's window hangs from the top edge, centred where it was; it grows downwards and
+    // sideways with the pane it shows, but never goes where the user's window was sent.
+    EXPECT_TRUE(notchAfter.top() == notchBefore.top() &&
+                std::abs(notchAfter.center().x() - notchBefore.center().x()) <= 1)
+        << "the notch's window moved from " << notchBefore.x() << "," << notchBefore.y() << " "
+        << notchBefore.width() << "×" << notchBefore.height() << " to " << notchAfter.x() << ","
+        << notchAfter.y() << " " << notchAfter.width() << "×" << notchAfter.height();
     EXPECT_TRUE(run().isRunning());
 }
 
