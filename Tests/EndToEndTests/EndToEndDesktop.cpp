@@ -286,6 +286,21 @@ void EndToEndDesktop::activate(uint32_t window) {
     sync();
 }
 
+void EndToEndDesktop::claimCompositing(bool claim) {
+    const xcb_atom_t selection = atom("_NET_WM_CM_S0");
+    if (claim && m_compositingOwner == 0) {
+        m_compositingOwner = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_compositingOwner, m_root, -1, -1, 1,
+                          1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(m_connection, m_compositingOwner, selection, XCB_CURRENT_TIME);
+    } else if (!claim && m_compositingOwner != 0) {
+        // The owner's window goes, as it does when a compositing manager quits.
+        xcb_destroy_window(m_connection, m_compositingOwner);
+        m_compositingOwner = 0;
+    }
+    sync();
+}
+
 void EndToEndDesktop::moveTo(QPoint point) {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
                         int16_t(point.x()), int16_t(point.y()), 0);

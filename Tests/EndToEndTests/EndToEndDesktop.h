@@ -79,6 +79,11 @@ public:
     // Asks the window manager to activate the window, as a pager or task bar does.
     void activate(uint32_t window);
 
+    // Takes the compositing manager's selection of the screen (_NET_WM_CM_S0) as one would
+    // that starts (true), or gives it up as one that quits (false). Nothing composites: this
+    // only tells the windows that something claims to.
+    void claimCompositing(bool claim);
+
     // Moves the pointer, and clicks the first button, through XTEST.
     void moveTo(QPoint point);
     void click(QPoint point);
@@ -94,6 +99,8 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     uint32_t m_root = 0;
+    // The window that owns the compositing selection while it is claimed.
+    uint32_t m_compositingOwner = 0;
 };
 
 // Dark pixels (grey below 128) in the top `rows` rows of `image`: how many, and how many of

@@ -234,6 +234,29 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
     EXPECT_NEAR(dark.bounds.center().x(), window.center().x(), 2);
 }
 
+// While a compositing manager claims the screen the notch's window is drawn whole (its
+// transparent pixels are then the compositor's to blend, and its edges stay soft); once it
+// quits the window is cut to the notch again, without a restart.
+TEST_F(NotchDesktopTest, TheNotchIsCutOnlyWhileNoCompositingManagerRuns) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const QRect window = desktop().geometry(notch());
+    const auto isWhole = [&] { return desktop().drawnRegion(notch()) == QRegion(window); };
+    const auto isCut = [&] {
+        const QRegion drawn = desktop().drawnRegion(notch());
+        return !drawn.isEmpty() && areaOf(drawn) < window.width() * window.height() / 4;
+    };
+    ASSERT_TRUE(waitUntil(isCut, showBoundMilliseconds)) << "without a compositor, not cut";
+
+    desktop().claimCompositing(true);
+    EXPECT_TRUE(waitUntil(isWhole, showBoundMilliseconds))
+        << "a compositing manager came, and the window stayed cut to "
+        << areaOf(desktop().drawnRegion(notch())) << " pixels";
+
+    desktop().claimCompositing(false);
+    EXPECT_TRUE(waitUntil(isCut, showBoundMilliseconds))
+        << "the compositing manager quit, and the window was not cut again";
+}
+
 // A countdown with seconds moves with the clock: read twice, two seconds apart, the meeting
 // tab's countdown to the demo day's next meeting (half an hour at most away, "m:ss") is two
 // seconds less, in the same place and at the same width.
