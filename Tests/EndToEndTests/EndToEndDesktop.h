@@ -56,7 +56,10 @@ public:
 
     // Paints the desktop's background (the root window) white.
     void lightBackground();
-    // What the screen shows, as the X server has it.
+    // What the screen shows, as the X server has it: the root window read in one piece. (A
+    // tool that reads every window of another depth on its own and pastes them together, as
+    // xwd does on such a screen, draws a 32-bit window's cut-away pixels black: the notch's
+    // whole window then looks like a black slab that the screen does not show.)
     [[nodiscard]] QImage screenshot() const;
 
     // The managed windows (_NET_CLIENT_LIST) of process `pid` (_NET_WM_PID), oldest first.
