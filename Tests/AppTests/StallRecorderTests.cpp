@@ -95,8 +95,14 @@ TEST(StallRecorder, ABlockedEventLoopIsRecordedWithWhatWasRunning) {
     const QString path = folder.filePath(QStringLiteral("stalls.txt"));
     StallRecorder recorder(path);
     QTimer::singleShot(30, [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return !recorder.longestStalls().isEmpty(); }, 10'000));
+    // On a busy machine the loop may also run late on its own before the blocked beat: wait for
+    // the blocked one, which is then the longest.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return !recorder.longestStalls().isEmpty() &&
+                   recorder.longestStalls().first().lateness >= 100;
+        },
+        10'000));
     const Stall& stall = recorder.longestStalls().first();
     EXPECT_GE(stall.lateness, 100);
     EXPECT_FALSE(stall.stacks.empty());

@@ -43,6 +43,8 @@ private:
 
 // Runs the Qt event loop until `predicate` holds or `boundMilliseconds` pass; returns the
 // predicate's final value. For tests that must wait on real I/O (processes, buses, files).
-bool waitUntil(const std::function<bool()>& predicate, int boundMilliseconds = 5000);
+// The default bound is generous: it costs nothing when the condition comes, and four copies of
+// the suite on a small machine can hold a process off the cores for seconds.
+bool waitUntil(const std::function<bool()>& predicate, int boundMilliseconds = 15000);
 
 } // namespace orvel::testsupport
