@@ -20,6 +20,13 @@ int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // Repaints go to the X server over the connection rather than through shared memory: a
+    // shared-memory image costs a completion event and a wait for it on every repaint, so the
+    // notch's countdown, redrawn each second, woke two threads twice a second. The windows are
+    // small and their repaints smaller still.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setDesktopFileName(QString::fromLatin1(

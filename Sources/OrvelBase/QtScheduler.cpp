@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <vector>
@@ -66,73 +68,123 @@ nanoseconds coalescedDeadline(nanoseconds earliest, nanoseconds tolerance) {
     return nanoseconds(cells * grid);
 }
 
-namespace {
-class WakeUp;
-} // namespace
-
-struct QtScheduler::Private {
-    // The armed timers by deadline, so that a task due at the same instant joins its timer.
-    std::map<std::int64_t, QPointer<WakeUp>> wakeUps;
+// The pending tasks by deadline, and one timerfd armed at the earliest of them: however many
+// tasks wait, the event loop watches one descriptor, and only a deadline that comes first touches
+// the timer. Outlives its scheduler while tasks wait: tasks scheduled on a scheduler that is gone
+// still run.
+struct QtScheduler::Private : std::enable_shared_from_this<QtScheduler::Private> {
+    // The tasks due at each deadline (nanoseconds of CLOCK_BOOTTIME), in scheduling order.
+    std::map<std::int64_t, std::vector<std::shared_ptr<detail::TaskState>>> due;
     std::uint64_t wakeUpCount = 0;
-};
+    int fd = -1;
+    bool timerFailed = false;
+    // Owned here; also parented to the application, which deletes it if it ends first.
+    QPointer<QSocketNotifier> notifier;
+    // The deadline the timer is armed at, if any.
+    std::optional<std::int64_t> armedAt;
+    // Set when the scheduler goes while tasks wait; cleared once none does.
+    std::shared_ptr<Private> keepAlive;
 
-namespace {
-
-// One timerfd armed at an absolute CLOCK_BOOTTIME deadline, with the tasks due then. Deletes
-// itself after firing or once its last task is cancelled. It outlives its scheduler if need be:
-// tasks scheduled on a scheduler that is gone still run.
-class WakeUp final : public QObject {
-public:
-    WakeUp(int fd, nanoseconds deadline, std::weak_ptr<QtScheduler::Private> owner)
-        : m_fd(fd)
-        , m_deadline(deadline)
-        , m_owner(std::move(owner))
-        , m_notifier(fd, QSocketNotifier::Read, this) {
-        connect(&m_notifier, &QSocketNotifier::activated, this, &WakeUp::fire);
+    Private() = default;
+    Private(const Private&) = delete;
+    Private& operator=(const Private&) = delete;
+    ~Private() {
+        delete notifier.data();
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
-    ~WakeUp() override { ::close(m_fd); }
 
-    void add(const std::shared_ptr<detail::TaskState>& state) {
-        m_tasks.push_back(state);
-        QPointer<WakeUp> self(this);
+    // Opens the timer on first use; false if the system has none to give.
+    bool ensureTimer() {
+        if (fd >= 0) {
+            return true;
+        }
+        if (timerFailed) {
+            return false;
+        }
+        fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd < 0) {
+            timerFailed = true;
+            return false;
+        }
+        // Parented to the application when on its thread, so that it never outlives the loop.
+        QCoreApplication* const application = QCoreApplication::instance();
+        const bool onApplicationThread =
+            application != nullptr && application->thread() == QThread::currentThread();
+        notifier = new QSocketNotifier(fd, QSocketNotifier::Read,
+                                       onApplicationThread ? application : nullptr);
+        QObject::connect(notifier, &QSocketNotifier::activated, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                self->fire();
+            }
+        });
+        return true;
+    }
+
+    void add(std::int64_t deadline, const std::shared_ptr<detail::TaskState>& state) {
+        due[deadline].push_back(state);
         detail::TaskState* const raw = state.get();
-        state->onCancel = [self, raw] {
-            if (self) {
-                self->remove(raw);
+        state->onCancel = [weak = weak_from_this(), deadline, raw] {
+            if (auto self = weak.lock()) {
+                self->remove(deadline, raw);
             }
         };
-    }
-
-private:
-    void remove(const detail::TaskState* state) {
-        std::erase_if(m_tasks, [state](const auto& task) { return task.get() == state; });
-        if (m_tasks.empty()) {
-            disarm();
+        if (!armedAt || deadline < *armedAt) {
+            arm();
         }
     }
 
-    void disarm() {
-        m_notifier.setEnabled(false);
-        if (auto owner = m_owner.lock()) {
-            const auto found = owner->wakeUps.find(m_deadline.count());
-            if (found != owner->wakeUps.end() && found->second == this) {
-                owner->wakeUps.erase(found);
-            }
+    void remove(std::int64_t deadline, const detail::TaskState* state) {
+        const auto found = due.find(deadline);
+        if (found == due.end()) {
+            return;
         }
-        deleteLater();
+        std::erase_if(found->second, [state](const auto& task) { return task.get() == state; });
+        if (!found->second.empty()) {
+            return;
+        }
+        due.erase(found);
+        // A deadline whose every task was cancelled wakes nobody.
+        if (armedAt == deadline) {
+            arm();
+        }
+        releaseIfDone();
+    }
+
+    // Arms the timer at the earliest deadline, or disarms it when nothing waits.
+    void arm() {
+        itimerspec spec{};
+        if (due.empty()) {
+            armedAt.reset();
+        } else {
+            const std::int64_t deadline = due.begin()->first;
+            armedAt = deadline;
+            spec.it_value.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
+            spec.it_value.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
+        }
+        ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
     }
 
     void fire() {
         std::uint64_t expirations = 0;
-        const auto readResult = ::read(m_fd, &expirations, sizeof expirations);
-        (void)readResult;
-        if (auto owner = m_owner.lock()) {
-            ++owner->wakeUpCount;
+        if (::read(fd, &expirations, sizeof expirations) != sizeof expirations) {
+            // Re-armed after it was seen to expire: nothing is due yet.
+            return;
         }
-        // Out of the map before any task runs, so that work scheduled now gets a timer of its own.
-        disarm();
-        const std::vector<std::shared_ptr<detail::TaskState>> tasks = std::move(m_tasks);
-        m_tasks.clear();
+        const std::shared_ptr<Private> alive = shared_from_this();
+        ++wakeUpCount;
+        // Out of the map before any task runs, so that work scheduled now waits for a wake-up of
+        // its own.
+        const std::int64_t now = bootTimeNow().count();
+        std::vector<std::shared_ptr<detail::TaskState>> tasks;
+        while (!due.empty() && due.begin()->first <= now) {
+            for (auto& task : due.begin()->second) {
+                tasks.push_back(std::move(task));
+            }
+            due.erase(due.begin());
+        }
+        arm();
         for (const auto& task : tasks) {
             task->onCancel = nullptr;
         }
@@ -140,21 +192,25 @@ private:
         for (const auto& task : tasks) {
             runFinished(task);
         }
+        releaseIfDone();
     }
 
-    int m_fd;
-    nanoseconds m_deadline;
-    std::weak_ptr<QtScheduler::Private> m_owner;
-    QSocketNotifier m_notifier;
-    std::vector<std::shared_ptr<detail::TaskState>> m_tasks;
+    void releaseIfDone() {
+        if (due.empty()) {
+            keepAlive.reset();
+        }
+    }
 };
-
-} // namespace
 
 QtScheduler::QtScheduler()
     : d(std::make_shared<Private>()) {}
 
-QtScheduler::~QtScheduler() = default;
+QtScheduler::~QtScheduler() {
+    // Tasks still waiting run when due; the timer goes with the last of them.
+    if (!d->due.empty()) {
+        d->keepAlive = d;
+    }
+}
 
 TimeInterval QtScheduler::monotonicNow() const {
     return static_cast<double>(bootTimeNow().count()) / 1e9;
@@ -183,29 +239,15 @@ TaskHandle QtScheduler::schedule(TimeInterval delay, TimeInterval tolerance,
     const nanoseconds earliest = now + std::max(toNanoseconds(clean), nanoseconds(1));
     const nanoseconds deadline = coalescedDeadline(earliest, toNanoseconds(cleanTolerance));
 
-    const auto found = d->wakeUps.find(deadline.count());
-    if (found != d->wakeUps.end() && found->second) {
-        found->second->add(state);
+    if (d->ensureTimer()) {
+        d->add(deadline.count(), state);
         return TaskHandle(std::move(state));
     }
-
-    const int fd = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0) {
-        // Without timerfd fall back to Qt's monotonic timers (suspended time then does not count).
-        const double milliseconds =
-            std::min(static_cast<double>((deadline - now).count()) / 1e6, 2.0e9);
-        QTimer::singleShot(static_cast<int>(std::ceil(milliseconds)), Qt::PreciseTimer,
-                           QCoreApplication::instance(), [state] { runFinished(state); });
-        return TaskHandle(std::move(state));
-    }
-
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(deadline.count() / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(deadline.count() % 1'000'000'000);
-    ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
-    auto* wakeUp = new WakeUp(fd, deadline, d);
-    d->wakeUps[deadline.count()] = wakeUp;
-    wakeUp->add(state);
+    // Without timerfd fall back to Qt's monotonic timers (suspended time then does not count).
+    const double milliseconds =
+        std::min(static_cast<double>((deadline - now).count()) / 1e6, 2.0e9);
+    QTimer::singleShot(static_cast<int>(std::ceil(milliseconds)), Qt::PreciseTimer,
+                       QCoreApplication::instance(), [state] { runFinished(state); });
     return TaskHandle(std::move(state));
 }
 

@@ -19,7 +19,8 @@ namespace orvel {
 // The application's scheduler: runs on the Qt event loop of the thread that created it. Deadlines
 // are kept on CLOCK_BOOTTIME through timerfd, so time spent suspended counts towards a delay (a
 // meeting countdown must not pause while the lid is closed). Tasks whose tolerance brings them to
-// the same deadline share one timer and run one after the other in scheduling order.
+// the same deadline share one wake-up and run one after the other in scheduling order; one timer
+// per scheduler, armed at the earliest deadline, serves every task.
 class QtScheduler final : public Scheduler {
 public:
     QtScheduler();

@@ -2,6 +2,8 @@
 
 #include "TestSupport/TestSupport.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -164,4 +166,56 @@ TEST(QtScheduler, ATaskMayCancelAnotherOfTheSameWakeUp) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
     EXPECT_TRUE(firstFired);
     EXPECT_FALSE(secondFired);
+}
+
+namespace {
+int openDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+} // namespace
+
+// An idle application keeps dozens of tasks waiting (refreshes, polls, expiries); the event loop
+// must not watch one descriptor per task.
+TEST(QtScheduler, ManyWaitingTasksShareOneTimer) {
+    QtScheduler scheduler;
+    bool first = false;
+    auto warmUp = scheduler.after(0.001, [&] { first = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first; }));
+    const int before = openDescriptors();
+    std::vector<TaskHandle> waiting;
+    for (int index = 0; index < 40; ++index) {
+        waiting.push_back(scheduler.after(100.0 + index * 7.3, [] {}));
+    }
+    EXPECT_LE(openDescriptors() - before, 0);
+}
+
+// A task scheduled after a later one but due before it runs first: the timer is brought forward,
+// and put back for the later one once the earlier has run; cancelling the earliest moves it on.
+TEST(QtScheduler, TheTimerFollowsTheEarliestDeadline) {
+    QtScheduler scheduler;
+    std::vector<char> order;
+    auto late = scheduler.after(0.3, [&] { order.push_back('c'); });
+    auto cancelled = scheduler.after(0.01, [&] { order.push_back('x'); });
+    auto early = scheduler.after(0.05, [&] { order.push_back('a'); });
+    auto middle = scheduler.after(0.15, [&] { order.push_back('b'); });
+    cancelled.cancel();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector{'a', 'b', 'c'}));
+}
+
+// Owners that keep a scheduler of their own (a settings view, say) may go before their tasks are
+// due; those tasks still run, and one cancelled after its scheduler is gone does not.
+TEST(QtScheduler, TasksOutliveTheirScheduler) {
+    bool ran = false;
+    bool cancelledRan = false;
+    TaskHandle kept;
+    TaskHandle cancelled;
+    {
+        QtScheduler scheduler;
+        kept = scheduler.after(0.05, [&] { ran = true; });
+        cancelled = scheduler.after(0.02, [&] { cancelledRan = true; });
+    }
+    cancelled.cancel();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ran; }));
+    EXPECT_FALSE(cancelledRan);
 }

@@ -21,6 +21,7 @@
 #include "OrvelUI/PanelWidgets.h"
 #include "TestSupport/NotchTestHost.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,24 @@ using testsupport::NotchLanguage;
 using testsupport::NotchViewStage;
 
 namespace {
+
+// Counts the events of one type that reach the objects it filters.
+class EventCounter final : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count)
+        : m_type(type)
+        , m_count(count) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == m_type) {
+            ++m_count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
 
 // The desktop a live meeting runs on, as the band's cases describe it: trust, the service's
 // application, a browser that takes the web clients' camera key, and the microphone.
@@ -272,6 +291,53 @@ TEST(NotchCalmBandTest, ACountdownTakesThePlaceOfTheLeftGlyphsOnly) {
     // A module switched off gives its place to the next.
     registry.setEnabled(false, QStringLiteral("timer"));
     EXPECT_EQ(band->leadingGlyphIDs(), (QStringList{"awake", "shelf"}));
+}
+
+// A countdown ticks every second in a face whose digits share one width: the band is laid out
+// again only when the text's room changes (another digit, a new font), never on a plain tick.
+TEST(NotchCalmBandTest, ATickOfTheSameWidthAsksForNoLayout) {
+    QWidget parent;
+    auto* layout = new QHBoxLayout(&parent);
+    auto* label = new NotchLabel(QStringLiteral("12:34"), notchCountdownFont(QFont()), Qt::white,
+                                 true, &parent);
+    layout->addWidget(label);
+    layout->activate();
+    // Only the band's own layout requests are delivered: the queue may hold other tests' events.
+    const auto deliverLayoutRequests = [&] {
+        QCoreApplication::sendPostedEvents(&parent, QEvent::LayoutRequest);
+    };
+    deliverLayoutRequests();
+
+    int layoutRequests = 0;
+    EventCounter counter(QEvent::LayoutRequest, layoutRequests);
+    parent.installEventFilter(&counter);
+    const int width = label->sizeHint().width();
+    struct Step {
+        QString text;
+        bool widthChanges;
+        const char* what;
+    };
+    const Step steps[] = {
+        {QStringLiteral("12:33"), false, "a tick: the same digits' width"},
+        {QStringLiteral("12:33"), false, "the same text again"},
+        {QStringLiteral("9:59"), true, "a digit fewer"},
+        {QStringLiteral("9:58"), false, "the next tick at the new width"},
+    };
+    for (const Step& step : steps) {
+        layoutRequests = 0;
+        label->setText(step.text);
+        deliverLayoutRequests();
+        EXPECT_EQ(layoutRequests > 0, step.widthChanges) << step.what;
+        EXPECT_EQ(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(step.text) + 1)
+            << step.what;
+    }
+    EXPECT_LT(label->sizeHint().width(), width);
+
+    // A larger face measures the text anew.
+    QFont larger = label->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    label->setFont(larger);
+    EXPECT_EQ(label->sizeHint().width(), QFontMetrics(larger).horizontalAdvance("9:58") + 1);
 }
 
 // MARK: - Live band

@@ -2,6 +2,7 @@
 
 #include "OrvelDesign/Shape.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -116,10 +117,23 @@ void NotchLabel::setText(const QString& text) {
     if (text == m_text) {
         return;
     }
+    // A countdown changes its text every second in a face whose digits share one width: the
+    // layout is asked again only when the text's room changes, not on every tick.
+    const int before = m_advance.value_or(-1);
     m_text = text;
+    m_advance = fontMetrics().horizontalAdvance(m_text);
     setAccessibleName(text);
-    updateGeometry();
+    if (*m_advance != before) {
+        updateGeometry();
+    }
     update();
+}
+
+void NotchLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_advance.reset();
+    }
+    QWidget::changeEvent(event);
 }
 
 QString NotchLabel::shownText() const {
@@ -128,7 +142,10 @@ QString NotchLabel::shownText() const {
 
 QSize NotchLabel::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_text) + 1, metrics.height()};
+    if (!m_advance) {
+        m_advance = metrics.horizontalAdvance(m_text);
+    }
+    return {*m_advance + 1, metrics.height()};
 }
 
 QSize NotchLabel::minimumSizeHint() const {

@@ -89,11 +89,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString m_text;
     QColor m_color;
     bool m_fixed;
+    // The text's width in the current font, once measured.
+    mutable std::optional<int> m_advance;
 };
 
 // The clear gap a band leaves over the notch's housing: the housing's width and 8 points where the
