@@ -109,7 +109,8 @@ TEST_P(SettingsRenderTest, EveryTab) {
     provider->authorization = CalendarAuthorization::fullAccess;
     loadCalendars({});
     {
-        SettingsWindow fresh(content, standardDefaults, [] {});
+        SettingsWindow fresh(
+            content, standardDefaults, [] {}, TriggerSystemReaders{});
         fresh.setCurrentIndex(1);
         fresh.show();
         settle();
