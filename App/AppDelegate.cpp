@@ -32,6 +32,7 @@
 #include "Presence/PresenceMonitor.h"
 #include "SettingsUI/AppRelaunch.h"
 #include "SettingsUI/SettingsWindowPresenter.h"
+#include "SettingsUI/TriggerSystemLists.h"
 
 #include <QApplication>
 #include <QDir>
@@ -247,9 +248,10 @@ void AppDelegate::createCoordinator() {
         // instance the way the menu's quit command does.
         std::function<void()> quit = m_environment.quit;
         m_environment.coordinator.subsystems.settingsWindow = [quit](SubsystemContext& context) {
-            return std::make_unique<SettingsWindowPresenter>(context.standardDefaults, [quit] {
-                AppRelaunch::now(AppRelaunch::processLauncher(), quit);
-            });
+            return std::make_unique<SettingsWindowPresenter>(
+                context.standardDefaults,
+                [quit] { AppRelaunch::now(AppRelaunch::processLauncher(), quit); },
+                TriggerSystemReaders::desktop());
         };
     }
     if (!m_environment.coordinator.subsystems.forceDelete) {

@@ -8,7 +8,9 @@
 #include "DirarIvezuzIri/DeletionEngine.h"
 #include "DirarIvezuzIri/SystemDeletionOperations.h"
 #include "DirarIvezuzIri/SystemFileEnvironment.h"
+#include "Platform/FileSystem/DiskImages.h"
 #include "Platform/FileSystem/FileTree.h"
+#include "Platform/FileSystem/ProcessControl.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,8 +86,11 @@ void rmRf(benchmark::State& state) {
 
 void engineForce(benchmark::State& state) {
     timeRemoval(state, [](const QString& tree) {
-        DeletionEngine engine(std::make_shared<SystemFileEnvironment>(),
-                              std::make_shared<SystemDeletionOperations>());
+        DeletionEngine engine(
+            std::make_shared<SystemFileEnvironment>(),
+            std::make_shared<SystemDeletionOperations>(
+                PrivilegedRemover{},
+                SystemDeletionServices{&ProcessControl::system(), &DiskImages::system()}));
         bool finished = false;
         engine.deleteItem(QUrl::fromLocalFile(tree), DeletionMode::force,
                           TerminationPolicy::askThenForce, [&](const DeletionEvent& event) {

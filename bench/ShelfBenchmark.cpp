@@ -6,8 +6,11 @@
 // BM_CanonicalisingEveryPathThere: the same drop resolved path by path on the calling thread, as
 // the shelf did before its lane.
 
+#include "NotchModules/Shelf/LocalShelfDesktop.h"
 #include "NotchModules/Shelf/ShelfModule.h"
 #include "OrvelBase/ManualScheduler.h"
+#include "Platform/Workspace/InProcessFileRevealer.h"
+#include "Platform/Workspace/InProcessWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +47,9 @@ void BM_DropOnTheInterfaceThread(benchmark::State& state) {
     const DropFolder drop;
     ManualScheduler scheduler;
     ShelfModule::Services services;
+    services.workspace = std::make_shared<InProcessWorkspace>();
+    services.revealer = std::make_shared<InProcessFileRevealer>();
+    services.desktop = std::make_shared<LocalShelfDesktop>();
     services.icon = [](const QString&) { return QIcon(); };
     for (auto _ : state) {
         ShelfModule shelf(scheduler, {}, services);

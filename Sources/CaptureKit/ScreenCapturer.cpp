@@ -1,7 +1,6 @@
 #include "CaptureKit/ScreenCapturer.h"
 
 #include "OrvelBase/Logging.h"
-#include "Platform/ScreenCapture/QtScreenCaptureService.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -38,7 +37,9 @@ const CaptureDisplay* displayMeeting(const QList<CaptureDisplay>& displays, cons
 } // namespace
 
 ScreenCapturer::ScreenCapturer(std::shared_ptr<ScreenCaptureService> service)
-    : m_service(service ? std::move(service) : std::make_shared<QtScreenCaptureService>()) {}
+    : m_service(std::move(service)) {
+    Q_ASSERT(m_service);
+}
 
 double ScreenCapturer::scale(DisplayID display) const {
     return m_service->backingScale(display).value_or(unknownDisplayScale);

@@ -15,8 +15,8 @@ namespace orvel {
 // captures do not disturb each other. Interface thread only.
 class ScreenCapturer final {
 public:
-    // The system's screens when `service` is null.
-    explicit ScreenCapturer(std::shared_ptr<ScreenCaptureService> service = nullptr);
+    // Captures from `service` (required).
+    explicit ScreenCapturer(std::shared_ptr<ScreenCaptureService> service);
 
     // The PNG bytes of the target: grab() and encode() in one go.
     [[nodiscard]] std::expected<QByteArray, CaptureFailure> capture(const CaptureTarget& target);

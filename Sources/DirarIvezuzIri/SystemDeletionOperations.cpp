@@ -69,12 +69,7 @@ SystemDeletionOperations::SystemDeletionOperations(PrivilegedRemover privilegedR
                                                    SystemDeletionServices services)
     : m_privilegedRemover(std::move(privilegedRemover))
     , m_services(std::move(services)) {
-    if (!m_services.processes) {
-        m_services.processes = &ProcessControl::system();
-    }
-    if (!m_services.diskImages) {
-        m_services.diskImages = &DiskImages::system();
-    }
+    Q_ASSERT(m_services.processes != nullptr && m_services.diskImages != nullptr);
 }
 
 bool SystemDeletionOperations::unlock(const QUrl& url) {

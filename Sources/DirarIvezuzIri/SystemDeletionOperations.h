@@ -14,10 +14,11 @@ class ProcessControl;
 // works; called on the engine's worker thread.
 using PrivilegedRemover = std::function<bool(const QUrl& url)>;
 
-// What the system operations reach besides the file system.
+// What the system operations reach besides the file system; `processes` and `diskImages` are
+// required and outlive the operations.
 struct SystemDeletionServices {
-    ProcessControl* processes = nullptr; // ProcessControl::system() when null
-    DiskImages* diskImages = nullptr;    // DiskImages::system() when null
+    ProcessControl* processes = nullptr;
+    DiskImages* diskImages = nullptr;
     // Asks a process's application to quit; SIGTERM is sent where there is none to ask.
     QuitRequest quitRequest;
     // Asks the desktop to bring a network volume back (see `networkVolumeReconnect`); called on
@@ -29,8 +30,8 @@ struct SystemDeletionServices {
 // The remedies and removals of the running system.
 class SystemDeletionOperations final : public DeletionOperations {
 public:
-    explicit SystemDeletionOperations(PrivilegedRemover privilegedRemover = {},
-                                      SystemDeletionServices services = {});
+    // Without a privileged remover (empty) privileged removal is refused.
+    SystemDeletionOperations(PrivilegedRemover privilegedRemover, SystemDeletionServices services);
 
     bool unlock(const QUrl& url) override;
     // `force`: SIGKILL, true once sent (or when the process had already ended). Asking first:

@@ -1,7 +1,6 @@
 #include "ForceDeleteUI/ForceDeleteModel.h"
 
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
-#include "DirarIvezuzIri/SystemDeletionOperations.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
@@ -73,8 +72,7 @@ ForceDeleteModel::ForceDeleteModel(Scheduler& scheduler,
     , m_scheduler(scheduler)
     , m_environment(std::move(environment))
     , m_relatedEnvironment(std::move(relatedEnvironment))
-    , m_operations(operations ? std::move(operations)
-                              : std::make_shared<SystemDeletionOperations>(helper.remover()))
+    , m_operations(std::move(operations))
     , m_helper(helper)
     , m_background(scheduler) {
     connect(&m_helper, &PrivilegedHelperClient::statusChanged, this, &ForceDeleteModel::changed);

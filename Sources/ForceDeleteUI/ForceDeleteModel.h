@@ -136,7 +136,8 @@ class ForceDeleteModel final : public QObject {
     Q_OBJECT
 
 public:
-    // `operations` null: the system's, with privileged removal through `helper`.
+    // `operations` is required; privileged removals are abandoned through `helper` when the model
+    // goes.
     ForceDeleteModel(Scheduler& scheduler, std::shared_ptr<const FileEnvironment> environment,
                      std::shared_ptr<const RelatedFileEnvironment> relatedEnvironment,
                      std::shared_ptr<DeletionOperations> operations, PrivilegedHelperClient& helper,

@@ -11,6 +11,8 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
+#include "Platform/FileSystem/DiskImages.h"
+#include "Platform/FileSystem/ProcessControl.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -131,6 +133,8 @@ std::unique_ptr<ForceDeleteWindowController> makeSystemForceDelete(Scheduler& sc
     SystemFileEnvironment::Options options;
     options.runningApplication = desktopApplicationLookup();
     SystemDeletionServices services;
+    services.processes = &ProcessControl::system();
+    services.diskImages = &DiskImages::system();
     services.quitRequest = std::move(quitRequest);
     services.reconnect = networkVolumeReconnect();
     auto model = std::make_unique<ForceDeleteModel>(

@@ -108,7 +108,7 @@ QList<SettingsTab> settingsTabs() {
          [](const SettingsTabContext& context) -> QWidget* {
              return new AwakeSettingsView(
                  *context.content.store,
-                 std::make_shared<ReadingTriggerSystemLists>(TriggerSystemReaders::desktop()));
+                 std::make_shared<ReadingTriggerSystemLists>(context.triggerReaders));
          }},
         {localized(kModule, QStringLiteral("Kısayollar")), QStringLiteral("command"),
          [](const SettingsTabContext& context) -> QWidget* {
@@ -143,7 +143,8 @@ QList<SettingsTab> settingsTabs() {
 }
 
 SettingsWindow::SettingsWindow(const SettingsWindowContent& content, UserDefaults& standardDefaults,
-                               std::function<void()> relaunch, QWidget* parent)
+                               std::function<void()> relaunch,
+                               const TriggerSystemReaders& triggerReaders, QWidget* parent)
     : QTabWidget(parent) {
     setWindowTitle(localized(kModule, QStringLiteral("Ayarlar")));
     // Opens at its smallest size; the user may make it larger so that long pages need less
@@ -152,7 +153,8 @@ SettingsWindow::SettingsWindow(const SettingsWindowContent& content, UserDefault
     resize(minimumWindowSize);
     setDocumentMode(true);
     setTabBar(new SettingsTabBar);
-    const SettingsTabContext context{content, standardDefaults, std::move(relaunch)};
+    const SettingsTabContext context{content, standardDefaults, std::move(relaunch),
+                                     triggerReaders};
     for (const SettingsTab& tab : settingsTabs()) {
         addTab(tab.makePage(context), systemSymbolIcon(tab.symbolName), tab.title);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsUI/TriggerSystemLists.h"
 #include "SubsystemSeams/SettingsWindowSeam.h"
 
 #include <QList>
@@ -20,6 +21,9 @@ struct SettingsTabContext {
     UserDefaults& standardDefaults;
     // Restarts the application.
     std::function<void()> relaunch;
+    // What the keep-awake editors offer to choose from: the displays, networks, devices,
+    // volumes, applications and processes, read when the tab asks.
+    const TriggerSystemReaders& triggerReaders;
 };
 
 // One tab: its localized title, its system symbol and how its page is made.
@@ -41,7 +45,8 @@ public:
     static constexpr QSize minimumWindowSize{760, 500};
 
     SettingsWindow(const SettingsWindowContent& content, UserDefaults& standardDefaults,
-                   std::function<void()> relaunch, QWidget* parent = nullptr);
+                   std::function<void()> relaunch, const TriggerSystemReaders& triggerReaders,
+                   QWidget* parent = nullptr);
 
     // The page of the tab titled `title`; null when there is none.
     [[nodiscard]] QWidget* page(const QString& title) const;

@@ -30,9 +30,11 @@ void bringToFront(QWidget* window) {
 } // namespace
 
 SettingsWindowPresenter::SettingsWindowPresenter(UserDefaults& standardDefaults,
-                                                 std::function<void()> relaunch)
+                                                 std::function<void()> relaunch,
+                                                 TriggerSystemReaders triggerReaders)
     : m_standardDefaults(standardDefaults)
-    , m_relaunch(std::move(relaunch)) {}
+    , m_relaunch(std::move(relaunch))
+    , m_triggerReaders(std::move(triggerReaders)) {}
 
 SettingsWindowPresenter::~SettingsWindowPresenter() {
     // Closing, not only deleting: an unfinished first run counts as abandoned.
@@ -61,7 +63,7 @@ void SettingsWindowPresenter::showSettings(SettingsWindowContent content) {
         return;
     }
     delete m_settings;
-    auto* window = new SettingsWindow(content, m_standardDefaults, m_relaunch);
+    auto* window = new SettingsWindow(content, m_standardDefaults, m_relaunch, m_triggerReaders);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_settings = window;
     centerOnScreen(window);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsUI/TriggerSystemLists.h"
 #include "SubsystemSeams/SettingsWindowSeam.h"
 
 #include <QPointer>
@@ -19,8 +20,10 @@ class UserDefaults;
 class SettingsWindowPresenter final : public SettingsWindowSeam {
 public:
     // `standardDefaults` (where the language override goes) outlives the presenter. `relaunch`
-    // restarts the application (the application passes AppRelaunch::now).
-    SettingsWindowPresenter(UserDefaults& standardDefaults, std::function<void()> relaunch);
+    // restarts the application (the application passes AppRelaunch::now). `triggerReaders` read
+    // what the keep-awake editors offer (the application passes the desktop's).
+    SettingsWindowPresenter(UserDefaults& standardDefaults, std::function<void()> relaunch,
+                            TriggerSystemReaders triggerReaders);
     // Closes both windows.
     ~SettingsWindowPresenter() override;
     SettingsWindowPresenter(const SettingsWindowPresenter&) = delete;
@@ -36,6 +39,7 @@ public:
 private:
     UserDefaults& m_standardDefaults;
     std::function<void()> m_relaunch;
+    TriggerSystemReaders m_triggerReaders;
     QPointer<SettingsWindow> m_settings;
     QPointer<OnboardingView> m_onboarding;
 };

@@ -1,6 +1,7 @@
 #include "AwakeKit/TriggerEnvironmentReader.h"
 
 #include "OrvelBase/ManualScheduler.h"
+#include "TestSupport/HeldJobs.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QSignalSpy>
@@ -25,22 +26,18 @@ protected:
                 askedNeeds.push_back(needs);
                 return script;
             },
-            [this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+            jobs.executor());
     }
     // Runs the waiting probes and delivers their samples.
     void finishProbes() {
-        while (!jobs.empty()) {
-            auto job = std::move(jobs.front());
-            jobs.pop_front();
-            job();
-        }
+        jobs.runAll();
         scheduler.runPosted();
     }
 
     ManualScheduler scheduler;
     TriggerEnvironment script = neutralTriggerEnvironment();
     std::vector<EnvironmentNeeds> askedNeeds;
-    std::deque<std::function<void()>> jobs;
+    testsupport::HeldJobs jobs;
 };
 
 TEST_F(ReaderTest, BeforeTheFirstSampleTheEnvironmentIsNeutral) {
@@ -48,7 +45,7 @@ TEST_F(ReaderTest, BeforeTheFirstSampleTheEnvironmentIsNeutral) {
     EXPECT_EQ(reader->current(), neutralTriggerEnvironment());
     EXPECT_EQ(reader->current().batteryPercent, 100);
     EXPECT_FALSE(reader->hasSample());
-    EXPECT_TRUE(jobs.empty()) << "nothing runs before start()";
+    EXPECT_EQ(jobs.pending(), 0U) << "nothing runs before start()";
 }
 
 TEST_F(ReaderTest, SamplesAtOnceThenOneIntervalAfterEachSampleArrived) {
@@ -56,9 +53,9 @@ TEST_F(ReaderTest, SamplesAtOnceThenOneIntervalAfterEachSampleArrived) {
     QSignalSpy changed(reader.get(), &TriggerEnvironmentReader::currentChanged);
     reader->setNeeds(EnvironmentNeeds{EnvironmentNeeds::wifi});
     reader->start();
-    ASSERT_EQ(jobs.size(), 1U);
+    ASSERT_EQ(jobs.pending(), 1U);
     scheduler.advance(30);
-    EXPECT_EQ(jobs.size(), 1U) << "no second probe while the first runs";
+    EXPECT_EQ(jobs.pending(), 1U) << "no second probe while the first runs";
     finishProbes();
     EXPECT_TRUE(reader->hasSample());
     EXPECT_EQ(changed.count(), 1) << "the first sample notifies, even when it looks neutral";
@@ -66,9 +63,9 @@ TEST_F(ReaderTest, SamplesAtOnceThenOneIntervalAfterEachSampleArrived) {
     EXPECT_EQ(askedNeeds[0], EnvironmentNeeds{EnvironmentNeeds::wifi});
 
     scheduler.advance(4.9);
-    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(jobs.pending(), 0U);
     scheduler.advance(0.1);
-    ASSERT_EQ(jobs.size(), 1U);
+    ASSERT_EQ(jobs.pending(), 1U);
     finishProbes();
     EXPECT_EQ(changed.count(), 1) << "an equal sample notifies nobody";
 
@@ -92,7 +89,7 @@ TEST_F(ReaderTest, StopKeepsTheLastSampleAndARestartSamplesAtOnce) {
     EXPECT_TRUE(reader->hasSample());
 
     reader->start();
-    EXPECT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(jobs.pending(), 1U);
     EXPECT_EQ(reader->current().batteryPercent, 30);
 }
 
@@ -142,12 +139,9 @@ private:
 TEST_F(ReaderTest, ASampleArrivingAfterTheReaderWentIsDropped) {
     PostCountingScheduler counting(scheduler);
     auto gone = std::make_unique<TriggerEnvironmentReader>(
-        counting, [this](EnvironmentNeeds) { return script; },
-        [this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+        counting, [this](EnvironmentNeeds) { return script; }, jobs.executor());
     gone->start();
-    ASSERT_EQ(jobs.size(), 1U);
-    auto lateProbe = std::move(jobs.front());
-    jobs.pop_front();
+    ASSERT_EQ(jobs.pending(), 1U);
     gone.reset();
 
     // A reader that lives on the same scheduler, still waiting for its own first sample.
@@ -155,7 +149,7 @@ TEST_F(ReaderTest, ASampleArrivingAfterTheReaderWentIsDropped) {
     QSignalSpy changed(live.get(), &TriggerEnvironmentReader::currentChanged);
     live->start();
     script.systemIdle = 42;
-    lateProbe();
+    jobs.runOldest(); // the probe of the reader that went
     EXPECT_EQ(counting.posts.load(), 0) << "the late sample is not handed over at all";
     scheduler.runPosted();
     EXPECT_FALSE(live->hasSample());

@@ -13,6 +13,7 @@
 // points: red in its top-left quarter, green top-right, blue bottom-left, yellow bottom-right.
 #include "CaptureKit/CaptureOverlay.h"
 #include "CaptureKit/ScreenCapturer.h"
+#include "Platform/ScreenCapture/QtScreenCaptureService.h"
 #include "Platform/ScreenCapture/ScreenPixels.h"
 
 #include <QApplication>
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     window.setGeometry(100, 80, 200, 120);
     window.show();
 
-    ScreenCapturer capturer;
+    ScreenCapturer capturer(std::make_shared<QtScreenCaptureService>());
     QJsonObject report;
     report[QStringLiteral("width")] = screenGeometry.width();
     report[QStringLiteral("height")] = screenGeometry.height();

@@ -5,7 +5,9 @@
 #include "DirarIvezuzIri/ImmutableFlags.h"
 #include "DirarIvezuzIri/SystemDeletionOperations.h"
 #include "DirarIvezuzIri/SystemFileEnvironment.h"
+#include "Platform/FileSystem/DiskImages.h"
 #include "Platform/FileSystem/InodeFlags.h"
+#include "Platform/FileSystem/ProcessControl.h"
 
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
@@ -45,14 +47,19 @@ bool entryExists(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
+// The running system's processes and disk images: these cases delete real files.
+SystemDeletionServices systemServices() {
+    return {&ProcessControl::system(), &DiskImages::system()};
+}
+
 class OnDisk : public ::testing::Test {
 protected:
     QStringList run(const QString& path, DeletionMode mode = DeletionMode::force,
                     PrivilegedRemover remover = {}) {
-        return describe(
-            testsupport::runEngine(std::make_shared<SystemFileEnvironment>(),
-                                   std::make_shared<SystemDeletionOperations>(std::move(remover)),
-                                   QUrl::fromLocalFile(path), mode));
+        return describe(testsupport::runEngine(
+            std::make_shared<SystemFileEnvironment>(),
+            std::make_shared<SystemDeletionOperations>(std::move(remover), systemServices()),
+            QUrl::fromLocalFile(path), mode));
     }
 
     QTemporaryDir root;
@@ -115,7 +122,8 @@ TEST_F(OnDisk, SecureRemovalOverwritesOnlyDataNoOtherNameShares) {
         ASSERT_TRUE(only.open(QIODevice::ReadOnly));
 
         const auto events = testsupport::runEngine(
-            std::make_shared<SystemFileEnvironment>(), std::make_shared<SystemDeletionOperations>(),
+            std::make_shared<SystemFileEnvironment>(),
+            std::make_shared<SystemDeletionOperations>(PrivilegedRemover{}, systemServices()),
             QUrl::fromLocalFile(testCase.chosen), DeletionMode::secure);
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back(), DeletionEvent::finished(QUrl::fromLocalFile(testCase.chosen),

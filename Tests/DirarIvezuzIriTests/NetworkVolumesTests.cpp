@@ -2,6 +2,8 @@
 #include "DirarIvezuzIri/NetworkVolumes.h"
 #include "DirarIvezuzIri/SystemDeletionOperations.h"
 #include "ForceDeleteFakes.h"
+#include "Platform/FileSystem/InProcessDiskImages.h"
+#include "Platform/FileSystem/InProcessProcessControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,10 +93,13 @@ TEST(NetworkVolumeReconnect, AsksTheDesktopToMountTheAddressAndChecksTheMountPoi
         {"refused", "exit 2", false},
         {"mounted but reported an error", "mkdir \"$MOUNT_POINT\"; exit 1", true},
     };
+    InProcessProcessControl processes;
+    InProcessDiskImages images;
     for (const auto& testCase : cases) {
         StandIn gio(testCase.then);
-        SystemDeletionOperations operations({},
-                                            SystemDeletionServices{.reconnect = gio.reconnect()});
+        SystemDeletionOperations operations(
+            {}, SystemDeletionServices{
+                    .processes = &processes, .diskImages = &images, .reconnect = gio.reconnect()});
         EXPECT_EQ(operations.remount(networkMount(gio.mountPoint, QStringLiteral("//nas/media"),
                                                   QStringLiteral("cifs"))),
                   testCase.expected)
@@ -107,8 +112,11 @@ TEST(NetworkVolumeReconnect, AsksTheDesktopToMountTheAddressAndChecksTheMountPoi
 
 TEST(NetworkVolumeReconnect, AServerThatNeverAnswersIsGivenUpOn) {
     StandIn gio("exec sleep 60");
-    SystemDeletionOperations operations({},
-                                        SystemDeletionServices{.reconnect = gio.reconnect(200)});
+    InProcessProcessControl processes;
+    InProcessDiskImages images;
+    SystemDeletionOperations operations(
+        {}, SystemDeletionServices{
+                .processes = &processes, .diskImages = &images, .reconnect = gio.reconnect(200)});
     // The stand-in would keep the engine for a minute; it is ended at the deadline instead.
     EXPECT_FALSE(operations.remount(
         networkMount(gio.mountPoint, QStringLiteral("nas:/x"), QStringLiteral("nfs"))));
@@ -127,11 +135,15 @@ TEST(NetworkVolumeReconnect, TheEngineReconnectsOnItsWorkerAndThenDeletes) {
         networkMount(gio.mountPoint, QStringLiteral("//nas/media"), QStringLiteral("cifs"));
     QThread* reconnectedOn = nullptr;
     auto reconnect = gio.reconnect();
+    InProcessProcessControl processes;
+    InProcessDiskImages images;
     auto operations = std::make_shared<SystemDeletionOperations>(
-        PrivilegedRemover{}, SystemDeletionServices{.reconnect = [&](const MountInfo& mount) {
-            reconnectedOn = QThread::currentThread();
-            reconnect(mount);
-        }});
+        PrivilegedRemover{}, SystemDeletionServices{.processes = &processes,
+                                                    .diskImages = &images,
+                                                    .reconnect = [&](const MountInfo& mount) {
+                                                        reconnectedOn = QThread::currentThread();
+                                                        reconnect(mount);
+                                                    }});
     const QString item = gio.folder.path() + QStringLiteral("/item");
     QFile(item).open(QIODevice::WriteOnly);
     DeletionEngine engine(std::make_shared<testsupport::SequenceEnvironment>(

@@ -135,7 +135,9 @@ TEST(SystemDeletionOperations, WithoutAHelperPrivilegedRemovalIsRefusedAndLogged
     const QString path = root.path() + QStringLiteral("/f");
     QFile(path).open(QIODevice::WriteOnly);
     testsupport::LogCapture log;
-    SystemDeletionOperations operations;
+    InProcessProcessControl processes;
+    InProcessDiskImages images;
+    SystemDeletionOperations operations({}, {&processes, &images});
     EXPECT_FALSE(operations.removePrivileged(QUrl::fromLocalFile(path)));
     EXPECT_EQ(
         log.messages(),
@@ -144,10 +146,12 @@ TEST(SystemDeletionOperations, WithoutAHelperPrivilegedRemovalIsRefusedAndLogged
     EXPECT_TRUE(QFile::exists(path));
 
     QList<QUrl> handed;
-    SystemDeletionOperations withHelper([&](const QUrl& url) {
-        handed.append(url);
-        return true;
-    });
+    SystemDeletionOperations withHelper(
+        [&](const QUrl& url) {
+            handed.append(url);
+            return true;
+        },
+        {&processes, &images});
     EXPECT_TRUE(withHelper.removePrivileged(QUrl::fromLocalFile(path)));
     EXPECT_EQ(handed, QList<QUrl>{QUrl::fromLocalFile(path)});
 }
@@ -156,13 +160,15 @@ TEST(SystemDeletionOperations, ExistenceIsTheEntryItselfAndRemountChecksTheMount
     QTemporaryDir root;
     const QString dangling = root.path() + QStringLiteral("/dangling");
     ASSERT_TRUE(QFile::link(root.path() + QStringLiteral("/nowhere"), dangling));
-    SystemDeletionOperations operations;
+    InProcessProcessControl processes;
+    InProcessDiskImages images;
+    SystemDeletionOperations operations({}, {&processes, &images});
     EXPECT_TRUE(operations.exists(QUrl::fromLocalFile(dangling)));
     EXPECT_FALSE(operations.exists(QUrl::fromLocalFile(root.path() + QStringLiteral("/nowhere"))));
 
     QList<QUrl> reconnected;
     SystemDeletionOperations remounting(
-        {}, SystemDeletionServices{nullptr, nullptr, {}, [&](const MountInfo& mount) {
+        {}, SystemDeletionServices{&processes, &images, {}, [&](const MountInfo& mount) {
                                        reconnected.append(mount.mountPoint);
                                    }});
     const MountInfo present{QUrl::fromLocalFile(root.path()), false, true, false};

@@ -3,6 +3,8 @@
 #include "DirarIvezuzIri/SystemRelatedFileEnvironment.h"
 #include "ForceDeleteTestSupport.h"
 #include "ForceDeleteUI/ForceDeleteModel.h"
+#include "Platform/FileSystem/DiskImages.h"
+#include "Platform/FileSystem/ProcessControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,9 +43,13 @@ TEST(ForceDeleteEndToEnd, DeletesAFolderAndADocumentWithTheSidecarChosenForIt) {
     ManualScheduler scheduler;
     TestHelper helper;
     RecordedUsage usage;
-    ForceDeleteModel model(scheduler, std::make_shared<SystemFileEnvironment>(),
-                           std::make_shared<SystemRelatedFileEnvironment>(),
-                           std::make_shared<SystemDeletionOperations>(), helper.client);
+    ForceDeleteModel model(
+        scheduler, std::make_shared<SystemFileEnvironment>(),
+        std::make_shared<SystemRelatedFileEnvironment>(),
+        std::make_shared<SystemDeletionOperations>(
+            PrivilegedRemover{},
+            SystemDeletionServices{&ProcessControl::system(), &DiskImages::system()}),
+        helper.client);
     const QUrl folderURL = QUrl::fromLocalFile(folder);
     const QUrl documentURL = QUrl::fromLocalFile(document);
     model.add({folderURL, documentURL});

@@ -2,14 +2,13 @@
 #include "MeetingControl/MeetingController.h"
 #include "MeetingControl/MeetingKeystrokes.h"
 #include "OrvelBase/ManualScheduler.h"
+#include "TestSupport/HeldJobs.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace orvel {
 namespace {
@@ -32,27 +31,6 @@ DetectedLink linkOf(MeetingProvider provider) {
     }
 }
 
-// Background jobs held until the test runs them, on its own thread: a reading is "in flight"
-// from the moment it is started until `runAll`.
-class HeldJobs {
-public:
-    BackgroundExecutor executor() {
-        return [this](std::function<void()> job) { m_jobs.push_back(std::move(job)); };
-    }
-    [[nodiscard]] std::size_t count() const { return m_jobs.size(); }
-    // Runs the held jobs, also those they start.
-    void runAll() {
-        while (!m_jobs.empty()) {
-            std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            job();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_jobs;
-};
-
 class MeetingControllerTest : public ::testing::Test {
 protected:
     MeetingController& controller() {
@@ -65,13 +43,7 @@ protected:
     }
 
     // Lets the readings and queries under way finish and hand their answers back.
-    void settle() {
-        while (background.count() > 0) {
-            background.runAll();
-            scheduler.runPosted();
-        }
-        scheduler.runPosted();
-    }
+    void settle() { background.settle(scheduler); }
 
     // A refresh once the last reading has aged out, with its reading done.
     void refreshAfterTheLifetime() {
@@ -95,7 +67,8 @@ protected:
     std::shared_ptr<InProcessMeetingEffects> desktop = std::make_shared<InProcessMeetingEffects>();
     QList<DetectedLink> links;
     ManualScheduler scheduler;
-    HeldJobs background;
+    // A reading is "in flight" from the moment it is started until the test runs it.
+    testsupport::HeldJobs background;
     std::unique_ptr<MeetingController> m_controller;
 };
 
@@ -176,7 +149,7 @@ TEST_F(MeetingControllerTest, AReadingInFlightIsNotDoubled) {
         controller().refresh();
         EXPECT_TRUE(controller().isReading());
     }
-    EXPECT_EQ(background.count(), 1u);
+    EXPECT_EQ(background.pending(), 1u);
     settle();
     EXPECT_EQ(desktop->outputReads(), 2);
     EXPECT_FALSE(controller().isReading());
@@ -189,10 +162,10 @@ TEST_F(MeetingControllerTest, AReadingInFlightIsNotDoubled) {
     inMeeting(MeetingProvider::zoom);
     controller().refresh();
     controller().refresh();
-    EXPECT_EQ(background.count(), 1u);
+    EXPECT_EQ(background.pending(), 1u);
     background.runAll();
     scheduler.runPosted();
-    EXPECT_EQ(background.count(), 1u) << "the queued reading started when the first arrived";
+    EXPECT_EQ(background.pending(), 1u) << "the queued reading started when the first arrived";
     settle();
     EXPECT_EQ(desktop->outputReads(), 4);
     EXPECT_EQ(controller().state().mute, MuteStrategy::appKeystroke(zoom));
@@ -388,7 +361,7 @@ TEST_F(MeetingControllerTest, TheFrontTabIsReadInTheBackground) {
     std::optional<std::optional<QUrl>> answer;
     controller().readFrontTab(safari, [&answer](std::optional<QUrl> url) { answer = url; });
     EXPECT_EQ(desktop->tabReads(), 0);
-    EXPECT_EQ(background.count(), 2u) << "the first reading and the tab query";
+    EXPECT_EQ(background.pending(), 2u) << "the first reading and the tab query";
     settle();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, meetTab);

@@ -13,6 +13,7 @@
 #include "NotchModules/Awake/AwakeNotchModule.h"
 #include "NotchModules/Bluetooth/BluetoothModule.h"
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
+#include "NotchModules/Shelf/LocalShelfDesktop.h"
 #include "NotchModules/Shelf/ShelfModule.h"
 #include "NotchModules/SystemHUD/SystemHUDModule.h"
 #include "NotchModules/Timer/TimerModule.h"
@@ -30,7 +31,9 @@
 #include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/Weather/InProcessWeatherService.h"
+#include "Platform/Workspace/InProcessFileRevealer.h"
 #include "Platform/Workspace/InProcessRunningApplications.h"
+#include "Platform/Workspace/InProcessWorkspace.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,7 +78,13 @@ public:
         });
         add([&] { return std::make_unique<BluetoothModule>(bluetooth, scheduler); });
         add([&, playing] { return std::make_unique<NowPlayingModule>(playing, scheduler, clock); });
-        add([&] { return std::make_unique<ShelfModule>(scheduler, clock); });
+        add([&] {
+            return std::make_unique<ShelfModule>(
+                scheduler, clock,
+                ShelfModule::Services{.workspace = std::make_shared<InProcessWorkspace>(),
+                                      .revealer = std::make_shared<InProcessFileRevealer>(),
+                                      .desktop = std::make_shared<LocalShelfDesktop>()});
+        });
         add([&, display] { return std::make_unique<SystemHUDModule>(display, scheduler); });
         add([&] {
             return std::make_unique<TimerModule>(scheduler, clock,

@@ -76,7 +76,8 @@ TEST_P(SettingsRenderTest, EveryTab) {
     store.set(&Settings::shortcuts, {{QStringLiteral("toggleNotch"), ShortcutBinding{45, 0x300}},
                                      {QStringLiteral("joinNext"), ShortcutBinding{38, 0x1800}}});
     store.set(&Settings::moduleOverrides, {{QStringLiteral("systemmonitor"), false}});
-    SettingsWindow window(content, standardDefaults, [] {});
+    SettingsWindow window(
+        content, standardDefaults, [] {}, TriggerSystemReaders{});
     const char* names[] = {"general", "calendars", "alerts",    "notch",      "tools",
                            "system",  "awake",     "shortcuts", "automation", "about"};
     ASSERT_EQ(window.count(), 10);
@@ -108,7 +109,8 @@ TEST_P(SettingsRenderTest, EveryTab) {
     provider->authorization = CalendarAuthorization::fullAccess;
     loadCalendars({});
     {
-        SettingsWindow fresh(content, standardDefaults, [] {});
+        SettingsWindow fresh(
+            content, standardDefaults, [] {}, TriggerSystemReaders{});
         fresh.setCurrentIndex(1);
         fresh.show();
         settle();

@@ -48,16 +48,19 @@ protected:
         return content;
     }
 
+    // The keep-awake editors offer empty lists: no desktop is read.
+    TriggerSystemReaders noSystemLists;
     int appearances = 0;
     int finishes = 0;
     int relaunches = 0;
-    SettingsWindowPresenter presenter{standardDefaults, [this] { ++relaunches; }};
+    SettingsWindowPresenter presenter{standardDefaults, [this] { ++relaunches; }, {}};
 };
 
 } // namespace
 
 TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
-    SettingsWindow window(content(), standardDefaults, [] {});
+    SettingsWindow window(
+        content(), standardDefaults, [] {}, noSystemLists);
     QStringList titles;
     for (int index = 0; index < window.count(); ++index) {
         titles.append(window.tabText(index));
@@ -99,7 +102,8 @@ TEST_F(SettingsWindowTest, TheShortcutsTabFollowsTheFailuresWhileOpen) {
             followedBy = context;
             follower = std::move(onChange);
         };
-    auto window = std::make_unique<SettingsWindow>(withShortcuts, standardDefaults, [] {});
+    auto window = std::make_unique<SettingsWindow>(
+        withShortcuts, standardDefaults, [] {}, noSystemLists);
     auto* shortcuts = qobject_cast<ShortcutSettingsView*>(window->widget(7));
     ASSERT_NE(shortcuts, nullptr);
     ASSERT_EQ(followedBy.data(), shortcuts);
@@ -172,7 +176,7 @@ TEST_F(SettingsWindowTest, AFinishedOnboardingClosesItsWindow) {
 
 TEST_F(SettingsWindowTest, AnOnboardingLeftOpenIsAbandonedWhenThePresenterGoes) {
     {
-        SettingsWindowPresenter shortLived(standardDefaults, [] {});
+        SettingsWindowPresenter shortLived(standardDefaults, [] {}, {});
         shortLived.showOnboarding(onboarding());
         ASSERT_NE(shortLived.onboardingWindow(), nullptr);
     }

@@ -36,8 +36,9 @@ struct NowPlayingServices {
     // Runs blocking work on another thread; the process's pool when empty.
     BackgroundExecutor runDetached;
 
-    // The desktop's players through the bridge, and the sound server's default output.
-    [[nodiscard]] static NowPlayingServices system(MediaPlayers& players = MediaPlayers::system());
+    // `players` through the bridge, and the sound server's default output; `players` outlives
+    // the services.
+    [[nodiscard]] static NowPlayingServices system(MediaPlayers& players);
 };
 
 // The notch module "nowplaying": what the media players play. While active it reads the players

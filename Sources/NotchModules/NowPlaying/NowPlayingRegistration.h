@@ -1,11 +1,12 @@
 #pragma once
 
 #include "NotchModules/NotchModuleRegistration.h"
+#include "NotchModules/NowPlaying/NowPlayingModule.h"
 
 namespace orvel {
 
-// The now-playing module on the notch's scheduler and clock, switched off until the user
-// switches it on.
-[[nodiscard]] NotchModuleFactory nowPlayingModuleFactory();
+// The now-playing module over `services` on the notch's scheduler and clock, switched off until
+// the user switches it on.
+[[nodiscard]] NotchModuleFactory nowPlayingModuleFactory(NowPlayingServices services);
 
 } // namespace orvel

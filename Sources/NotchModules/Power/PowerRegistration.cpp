@@ -34,8 +34,7 @@ private:
 
 NotchActivitySourceFactory chargerWatcherFactory(std::shared_ptr<PowerSources> sources) {
     return [sources](NotchModuleContext& context) -> std::unique_ptr<NotchActivitySource> {
-        return std::make_unique<ChargerWatcher>(sources ? sources : PowerSources::system(),
-                                                context.now);
+        return std::make_unique<ChargerWatcher>(sources, context.now);
     };
 }
 

@@ -8,9 +8,8 @@ namespace orvel {
 
 class PowerSources;
 
-// The charger watcher over `sources` (the machine's when null), publishing into the notch's
-// activities.
+// The charger watcher over `sources` (required), publishing into the notch's activities.
 [[nodiscard]] NotchActivitySourceFactory
-chargerWatcherFactory(std::shared_ptr<PowerSources> sources = nullptr);
+chargerWatcherFactory(std::shared_ptr<PowerSources> sources);
 
 } // namespace orvel

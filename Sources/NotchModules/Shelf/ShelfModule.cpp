@@ -8,9 +8,7 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Typography.h"
 #include "Platform/Workspace/FileRevealer.h"
-#include "Platform/Workspace/FreedesktopFileRevealer.h"
 #include "Platform/Workspace/Workspace.h"
-#include "Platform/Workspace/XdgWorkspace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -179,15 +177,7 @@ ShelfModule::ShelfModule(Scheduler& scheduler, std::function<Date()> now, Servic
     , m_services(std::move(services))
     , m_displayName(localized(module, QStringLiteral("Dosya rafı")))
     , m_lane(scheduler, m_services.lane ? m_services.lane : serialBackgroundExecutor()) {
-    if (!m_services.desktop) {
-        m_services.desktop = std::make_shared<LocalShelfDesktop>();
-    }
-    if (!m_services.workspace) {
-        m_services.workspace = XdgWorkspace::shared();
-    }
-    if (!m_services.revealer) {
-        m_services.revealer = std::make_shared<FreedesktopFileRevealer>(m_services.workspace);
-    }
+    Q_ASSERT(m_services.desktop && m_services.workspace && m_services.revealer);
     if (!m_services.icon) {
         m_services.icon = [](const QString& path) {
             static const QFileIconProvider provider;

@@ -61,15 +61,16 @@ public:
         friend bool operator==(const Item&, const Item&) = default;
     };
 
-    // The desktop services the views use to show, open and reveal a file.
+    // The desktop services the views use to show, open and reveal a file. `workspace`,
+    // `revealer` and `desktop` are required.
     struct Services {
-        // Opens a file with its default application; the application's workspace when null.
+        // Opens a file with its default application.
         std::shared_ptr<Workspace> workspace;
-        // Shows a file selected in the file manager; the desktop's when null.
+        // Shows a file selected in the file manager.
         std::shared_ptr<FileRevealer> revealer;
-        // The icon for a file path; the desktop icon theme's when empty.
+        // The icon for a file path; the icon theme's (as Qt finds it) when empty.
         std::function<QIcon(const QString& path)> icon;
-        // Where dropped paths lead; the local file system when null.
+        // Where dropped paths lead.
         std::shared_ptr<ShelfDesktop> desktop;
         // Runs the file-system work of the shelf, one job at a time in order; a serial lane of
         // the process's pool when empty.
@@ -92,8 +93,8 @@ public:
     [[nodiscard]] static QString canonicalID(ShelfDesktop& desktop, const QUrl& url);
 
     // Empty `now` reads the system clock.
-    explicit ShelfModule(Scheduler& scheduler, std::function<Date()> now = {},
-                         Services services = {}, QObject* parent = nullptr);
+    ShelfModule(Scheduler& scheduler, std::function<Date()> now, Services services,
+                QObject* parent = nullptr);
     ~ShelfModule() override;
 
     // MARK: NotchModule

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "NotchModules/NotchModuleRegistration.h"
+#include "NotchModules/Shelf/ShelfModule.h"
 
 namespace orvel {
 
-// The shelf over the desktop's workspace, its file manager and its icon theme: it takes the files
-// dropped on the notch, and its "send to force delete" goes to the application.
-[[nodiscard]] NotchModuleFactory shelfModuleFactory();
+// The shelf over `services` (the desktop's workspace, its file manager and where dropped paths
+// lead): it takes the files dropped on the notch, and its "send to force delete" goes to the
+// application.
+[[nodiscard]] NotchModuleFactory shelfModuleFactory(ShelfModule::Services services);
 
 } // namespace orvel

@@ -5,8 +5,7 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
 #include "Platform/AudioDevices/AudioDevices.h"
-#include "Platform/Backlight/SysfsBacklight.h"
-#include "Platform/HotKeys/X11MediaKeySource.h"
+#include "Platform/HotKeys/MediaKeys.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -58,10 +57,6 @@ private:
 
 QColor secondaryWhite() {
     return QColor(255, 255, 255, 140);
-}
-
-std::shared_ptr<MediaKeySource> systemMediaKeys() {
-    return std::make_shared<X11MediaKeySource>();
 }
 
 // The default output's name and volume reading; none when it cannot be read. Off the interface
@@ -125,10 +120,9 @@ QString SystemHUDModule::caseName(Quantity quantity) {
 
 SystemHUDModule::SystemHUDModule(Environment environment, Scheduler& scheduler, QObject* parent)
     : NotchModule(false, parent)
-    , m_audio(environment.audio != nullptr ? *environment.audio : AudioDevices::system())
-    , m_mediaKeys(environment.mediaKeys ? std::move(environment.mediaKeys) : systemMediaKeys())
-    , m_backlight(environment.backlight ? std::move(environment.backlight)
-                                        : std::make_shared<SysfsBacklight>())
+    , m_audio(*environment.audio)
+    , m_mediaKeys(std::move(environment.mediaKeys))
+    , m_backlight(std::move(environment.backlight))
     , m_scheduler(scheduler)
     , m_displayName(localized(module, QStringLiteral("Sistem göstergesi")))
     , m_volumeReads([this] { startVolumeRead(); })

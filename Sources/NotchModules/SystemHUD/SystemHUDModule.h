@@ -70,7 +70,8 @@ public:
         friend bool operator==(const Reading&, const Reading&) = default;
     };
 
-    // What the module reads the system through. Empty members take the system's.
+    // What the module reads the system through; `audio`, `mediaKeys` and `backlight` are
+    // required, and `audio` outlives the module.
     struct Environment {
         // Listened to; its listener's reader reads the volume.
         AudioDevices* audio = nullptr;

@@ -1,6 +1,5 @@
 #include "NotchModules/SystemHUD/SystemHUDRegistration.h"
 
-#include "NotchModules/SystemHUD/SystemHUDModule.h"
 #include "OrvelBase/Localization.h"
 
 namespace orvel {
@@ -9,10 +8,10 @@ namespace {
 const char* const module = "NotchModules";
 }
 
-NotchModuleFactory systemHUDModuleFactory() {
-    return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+NotchModuleFactory systemHUDModuleFactory(SystemHUDModule::Environment environment) {
+    return [environment](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
         return registration(
-            std::make_unique<SystemHUDModule>(SystemHUDModule::Environment{}, context.scheduler),
+            std::make_unique<SystemHUDModule>(environment, context.scheduler),
             localized(module, QStringLiteral("Parlaklık tuşları için X11 oturumu ister")));
     };
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "NotchModules/NotchModuleRegistration.h"
+#include "NotchModules/SystemHUD/SystemHUDModule.h"
 
 namespace orvel {
 
-// The system display over the sound server's default output, the X11 media keys and the
-// kernel's backlight.
-[[nodiscard]] NotchModuleFactory systemHUDModuleFactory();
+// The system display over `environment`: the sound server's default output, the media keys and
+// the backlight.
+[[nodiscard]] NotchModuleFactory systemHUDModuleFactory(SystemHUDModule::Environment environment);
 
 } // namespace orvel

@@ -15,6 +15,7 @@
 #include "NotchModules/Notifications/NotificationsRegistration.h"
 #include "NotchModules/NowPlaying/NowPlayingRegistration.h"
 #include "NotchModules/Power/PowerRegistration.h"
+#include "NotchModules/Shelf/LocalShelfDesktop.h"
 #include "NotchModules/Shelf/ShelfRegistration.h"
 #include "NotchModules/SystemHUD/SystemHUDRegistration.h"
 #include "NotchModules/Timer/TimerRegistration.h"
@@ -23,13 +24,20 @@
 #include "OrvelBase/Logging.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/AudioDevices/AudioDevices.h"
 #include "Platform/AudioDevices/MicrophoneCapture.h"
+#include "Platform/Backlight/SysfsBacklight.h"
 #include "Platform/CaptureDevices/CameraSettings.h"
+#include "Platform/HotKeys/X11MediaKeySource.h"
+#include "Platform/MediaPlayers/MediaPlayers.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/PowerSources/PowerSources.h"
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/StandIns/SpeechRecognizer.h"
+#include "Platform/Workspace/FreedesktopFileRevealer.h"
 #include "Platform/Workspace/RunningApplications.h"
+#include "Platform/Workspace/XdgWorkspace.h"
 #include "SystemMonitorUI/SystemMonitorModuleRegistration.h"
 
 namespace orvel {
@@ -46,14 +54,20 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     modules.push_back(systemMonitorModuleFactory());
     modules.push_back(timerModuleFactory());
     modules.push_back(focusModuleFactory());
-    modules.push_back(shelfModuleFactory());
-    modules.push_back(nowPlayingModuleFactory());
+    std::shared_ptr<Workspace> workspace = XdgWorkspace::shared();
+    modules.push_back(
+        shelfModuleFactory({.workspace = workspace,
+                            .revealer = std::make_shared<FreedesktopFileRevealer>(workspace),
+                            .desktop = std::make_shared<LocalShelfDesktop>()}));
+    modules.push_back(nowPlayingModuleFactory(NowPlayingServices::system(MediaPlayers::system())));
     if (clipboardStore) {
         modules.push_back(clipboardModuleFactory(std::move(clipboardStore)));
     }
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());
-    modules.push_back(systemHUDModuleFactory());
+    modules.push_back(systemHUDModuleFactory({.audio = &AudioDevices::system(),
+                                              .mediaKeys = std::make_shared<X11MediaKeySource>(),
+                                              .backlight = std::make_shared<SysfsBacklight>()}));
     modules.push_back(captureModuleFactory(std::make_shared<QtPasteboard>(),
                                            std::make_shared<QtScreenCaptureService>(),
                                            ScreenList::system()));
@@ -81,7 +95,7 @@ std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
     if (std::shared_ptr<CameraSettings> camera = CameraSettings::system(); camera->canOpen()) {
         environment.openCameraSettings = [camera] { camera->open(); };
     }
-    environment.activitySources.push_back(chargerWatcherFactory());
+    environment.activitySources.push_back(chargerWatcherFactory(PowerSources::system()));
     environment.activitySources.push_back(downloadsWatcherFactory());
     environment.meetingController = context.meetingController;
     std::shared_ptr<ClipboardStore> clipboardStore;

@@ -132,6 +132,29 @@ bool hasWindowManager(xcb_connection_t* connection, xcb_window_t root, const Ato
     return !values(connection, root, atoms.supportingCheck, XCB_ATOM_WINDOW, 1).isEmpty();
 }
 
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name, bool onlyIfExists) {
+    return atomOf(connection,
+                  xcb_intern_atom(connection, onlyIfExists ? 1 : 0,
+                                  static_cast<uint16_t>(name.size()), name.constData()));
+}
+
+QString textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                     std::uint32_t maximumLength) {
+    if (property == XCB_NONE) {
+        return {};
+    }
+    const ReplyPointer<xcb_get_property_reply_t> reply{
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, property,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, maximumLength),
+                               nullptr)};
+    if (!reply || reply->format != 8) {
+        return {};
+    }
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.reply)),
+                             xcb_get_property_value_length(reply.reply));
+}
+
 std::optional<WindowClass> parseWindowClass(const QByteArray& value) {
     const qsizetype firstEnd = value.indexOf('\0');
     if (firstEnd < 0) {

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <optional>
 
 // Other clients' windows as the window manager describes them (EWMH and ICCCM properties),
@@ -70,6 +71,15 @@ struct WindowClass {
 
     friend bool operator==(const WindowClass&, const WindowClass&) = default;
 };
+
+// The atom named `name`; none when the server did not answer or, with `onlyIfExists`, when no
+// client has made it yet (then no window carries it: reading needs no new atom).
+[[nodiscard]] xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name,
+                                    bool onlyIfExists = false);
+// A window's 8-bit property as UTF-8 text, read up to `maximumLength` 32-bit units; empty
+// without one, or when `property` is none.
+[[nodiscard]] QString textProperty(xcb_connection_t* connection, xcb_window_t window,
+                                   xcb_atom_t property, std::uint32_t maximumLength = 256);
 
 // The two NUL-terminated texts of a WM_CLASS value; none when the value does not hold two.
 [[nodiscard]] std::optional<WindowClass> parseWindowClass(const QByteArray& value);

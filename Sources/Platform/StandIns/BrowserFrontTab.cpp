@@ -8,9 +8,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace orvel::browserfronttab {
 
 namespace {
@@ -19,25 +16,10 @@ namespace {
 constexpr const char* browsers[] = {"firefox", "chromium", "google-chrome", "microsoft-edge",
                                     "brave-browser"};
 
+// A window's text property `name`, read in full.
 QString property(xcb_connection_t* connection, xcb_window_t window, const char* name) {
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = atom != nullptr ? atom->atom : XCB_NONE;
-    std::free(atom);
-    if (found == XCB_NONE) {
-        return {};
-    }
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, found, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-        nullptr);
-    QString text;
-    if (reply != nullptr && reply->format == 8) {
-        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                 xcb_get_property_value_length(reply));
-    }
-    std::free(reply);
-    return text;
+    return x11windows::textProperty(connection, window,
+                                    x11windows::internAtom(connection, name, true), 4096);
 }
 
 } // namespace

@@ -2,15 +2,12 @@
 
 #include "Platform/Accessibility/X11Windows.h"
 #include "Platform/Workspace/ProcRunningApplications.h"
+#include "Platform/Workspace/X11ApplicationWindows.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
-
-#include <cstdlib>
-
-#include <xcb/xcb.h>
 
 namespace orvel::desktopapplications {
 
@@ -196,33 +193,7 @@ std::optional<applicationidentity::Window> activeX11Window(const QByteArray& dis
     if (!active) {
         return std::nullopt;
     }
-    applicationidentity::Window window;
-    window.processID =
-        x11windows::processID(display.connection, *active, *display.atoms).value_or(0);
-    if (const auto windowClass = x11windows::windowClass(display.connection, *active)) {
-        window.instance = windowClass->instance;
-        window.className = windowClass->className;
-    }
-    const QByteArray name("_GTK_APPLICATION_ID");
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        display.connection,
-        xcb_intern_atom(display.connection, 1, uint16_t(name.size()), name.constData()), nullptr);
-    const xcb_atom_t applicationID = atom != nullptr ? atom->atom : XCB_NONE;
-    std::free(atom);
-    if (applicationID != XCB_NONE) {
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(display.connection,
-                                   xcb_get_property(display.connection, 0, *active, applicationID,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                                   nullptr);
-        if (reply != nullptr && reply->format == 8) {
-            window.applicationID =
-                QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                  xcb_get_property_value_length(reply));
-        }
-        std::free(reply);
-    }
-    return window;
+    return x11ApplicationWindows(display, {*active}).value(0);
 }
 
 } // namespace orvel::desktopapplications

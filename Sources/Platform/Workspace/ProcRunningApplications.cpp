@@ -1,6 +1,7 @@
 #include "Platform/Workspace/ProcRunningApplications.h"
 
 #include "Platform/Accessibility/X11Windows.h"
+#include "Platform/Workspace/X11ApplicationWindows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include <sys/syscall.h>
@@ -178,40 +178,12 @@ QList<RunningApplication> ProcRunningApplications::applications(const QString& b
 
 QList<applicationidentity::Window>
 ProcRunningApplications::x11Windows(const QByteArray& displayName) {
-    QList<applicationidentity::Window> windows;
     const x11windows::DisplayConnection display(displayName);
     if (!display.isUsable()) {
-        return windows;
+        return {};
     }
-    const QByteArray name("_GTK_APPLICATION_ID");
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        display.connection,
-        xcb_intern_atom(display.connection, 0, uint16_t(name.size()), name.constData()), nullptr);
-    const xcb_atom_t applicationID = atom != nullptr ? atom->atom : XCB_NONE;
-    std::free(atom);
-    for (const xcb_window_t id :
-         x11windows::clientWindows(display.connection, display.root, *display.atoms)) {
-        applicationidentity::Window window;
-        window.processID =
-            x11windows::processID(display.connection, id, *display.atoms).value_or(0);
-        if (const auto windowClass = x11windows::windowClass(display.connection, id)) {
-            window.instance = windowClass->instance;
-            window.className = windowClass->className;
-        }
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(display.connection,
-                                   xcb_get_property(display.connection, 0, id, applicationID,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                                   nullptr);
-        if (reply != nullptr && reply->format == 8) {
-            window.applicationID =
-                QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                  xcb_get_property_value_length(reply));
-        }
-        std::free(reply);
-        windows.append(window);
-    }
-    return windows;
+    return desktopapplications::x11ApplicationWindows(
+        display, x11windows::clientWindows(display.connection, display.root, *display.atoms));
 }
 
 std::unique_ptr<TerminationWatch> ProcRunningApplications::watchTerminations(

@@ -1,6 +1,7 @@
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "NotchModules/NowPlaying/NowPlayingRegistration.h"
 #include "NotchModulesTests/RegistrationStage.h"
+#include "Platform/MediaPlayers/InProcessMediaPlayers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@ using registrationtest::RegistrationStage;
 
 TEST(NowPlayingRegistration, RegisteredSwitchedOffUntilTheUserSwitchesItOn) {
     RegistrationStage stage;
-    std::optional<NotchModuleRegistration> made = stage.build(nowPlayingModuleFactory());
+    InProcessMediaPlayers players;
+    std::optional<NotchModuleRegistration> made =
+        stage.build(nowPlayingModuleFactory(NowPlayingServices::system(players)));
     ASSERT_TRUE(made);
     auto& module = static_cast<NowPlayingModule&>(*made->module);
     EXPECT_FALSE(module.isEnabled());

@@ -4,6 +4,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/MediaPlayers/InProcessMediaPlayers.h"
+#include "TestSupport/HeldJobs.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -14,7 +15,6 @@
 #include <QUrl>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,40 +76,6 @@ public:
     std::shared_ptr<UsageEvents> events;
 };
 
-// Blocking work held back until the test runs it, so that a test decides when (and in which
-// order) the players answer.
-class HeldWork final {
-public:
-    std::function<void(std::function<void()>)> executor() {
-        return [this](std::function<void()> work) { m_jobs.push_back(std::move(work)); };
-    }
-    [[nodiscard]] std::size_t pending() const { return m_jobs.size(); }
-    // Runs the oldest (or newest) job held.
-    void runOldest() {
-        auto job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        job();
-    }
-    void runNewest() {
-        auto job = std::move(m_jobs.back());
-        m_jobs.pop_back();
-        job();
-    }
-    // Runs every job and what the answers post, until nothing is left.
-    void settle(ManualScheduler& scheduler) {
-        scheduler.runPosted();
-        while (!m_jobs.empty()) {
-            while (!m_jobs.empty()) {
-                runOldest();
-            }
-            scheduler.runPosted();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_jobs;
-};
-
 // A module over in-process players, held work and a manual clock starting at `origin`.
 struct ModuleRig {
     static constexpr double origin = 800'000'000;
@@ -145,7 +111,9 @@ struct ModuleRig {
 
     ManualScheduler scheduler;
     InProcessMediaPlayers players;
-    HeldWork work;
+    // Blocking work held back until the test runs it, so that a test decides when (and in which
+    // order) the players answer.
+    testsupport::HeldJobs work;
     std::mutex deviceMutex;
     std::optional<QString> device = QStringLiteral("Kulaklık");
     std::atomic<int> artworkRequests = 0;

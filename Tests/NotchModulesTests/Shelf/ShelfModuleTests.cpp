@@ -4,6 +4,7 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Shelf/InProcessShelfDesktop.h"
 #include "ShelfTestSupport.h"
+#include "TestSupport/HeldJobs.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QMimeData>
@@ -12,8 +13,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 using namespace orvel;
 using namespace orvel::shelftest;
@@ -30,25 +29,6 @@ QStringList names(const ShelfModule& shelf) {
 }
 
 class ShelfModuleTest : public ::testing::Test, protected ShelfHarness {};
-
-// Lane jobs held until the test runs them, so that drops can be in flight together.
-class HeldLane {
-public:
-    BackgroundExecutor executor() {
-        return [this](std::function<void()> job) { m_jobs.push_back(std::move(job)); };
-    }
-    [[nodiscard]] std::size_t count() const { return m_jobs.size(); }
-    void runAll() {
-        while (!m_jobs.empty()) {
-            std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            job();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_jobs;
-};
 
 // A shelf over files kept in memory, /shelf/<name>.
 class ShelfOnAFakeDesktopTest : public ShelfModuleTest {
@@ -73,7 +53,8 @@ protected:
     }
 
     std::shared_ptr<InProcessShelfDesktop> desktop = std::make_shared<InProcessShelfDesktop>();
-    HeldLane lane;
+    // Lane jobs held until the test runs them, so that drops can be in flight together.
+    testsupport::HeldJobs lane;
 };
 
 } // namespace
@@ -512,7 +493,7 @@ TEST_F(ShelfOnAFakeDesktopTest, DropsUnderWayTogetherLandInOrder) {
     const auto record = [&answers](ShelfModule::Drop drop) { answers.append(drop); };
     shelf->add({urls[0], urls[1]}, record);
     shelf->add({urls[1], urls[2]}, record);
-    EXPECT_EQ(lane.count(), 2u);
+    EXPECT_EQ(lane.pending(), 2u);
     lane.runAll();
     scheduler.runPosted();
     EXPECT_EQ(answers, (QList<ShelfModule::Drop>{{2, 0}, {1, 0}}));

@@ -1,7 +1,10 @@
+#include "NotchModules/Shelf/LocalShelfDesktop.h"
 #include "NotchModules/Shelf/ShelfFocusedView.h"
 #include "NotchModules/Shelf/ShelfModule.h"
 #include "NotchModules/Shelf/ShelfRegistration.h"
 #include "NotchModulesTests/RegistrationStage.h"
+#include "Platform/Workspace/InProcessFileRevealer.h"
+#include "Platform/Workspace/InProcessWorkspace.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
@@ -15,7 +18,10 @@ using registrationtest::RegistrationStage;
 
 TEST(ShelfRegistration, DroppedFilesArriveAndTheSelectionGoesToTheApplicationsForceDelete) {
     RegistrationStage stage;
-    std::optional<NotchModuleRegistration> made = stage.build(shelfModuleFactory());
+    std::optional<NotchModuleRegistration> made =
+        stage.build(shelfModuleFactory({.workspace = std::make_shared<InProcessWorkspace>(),
+                                        .revealer = std::make_shared<InProcessFileRevealer>(),
+                                        .desktop = std::make_shared<LocalShelfDesktop>()}));
     ASSERT_TRUE(made);
     auto& shelf = static_cast<ShelfModule&>(*made->module);
     ASSERT_TRUE(made->hooks.addFiles && made->hooks.connect);

@@ -1,5 +1,7 @@
 #include "ShelfTestSupport.h"
 
+#include "NotchModules/Shelf/LocalShelfDesktop.h"
+
 #include <QPainter>
 
 namespace orvel::shelftest {
@@ -57,6 +59,7 @@ std::unique_ptr<ShelfModule> ShelfHarness::make() {
     ShelfModule::Services services;
     services.workspace = workspace;
     services.revealer = revealer;
+    services.desktop = std::make_shared<LocalShelfDesktop>();
     services.lane = [](std::function<void()> job) { job(); };
     return std::make_unique<ShelfModule>(
         scheduler, [this] { return origin + scheduler.monotonicNow(); }, services);

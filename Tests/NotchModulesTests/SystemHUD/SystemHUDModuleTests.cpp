@@ -5,6 +5,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/Backlight/InProcessBacklight.h"
+#include "TestSupport/HeldJobs.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <thread>
 
@@ -33,35 +33,6 @@ AudioDeviceState output(const QString& name, double volume, bool muted = false) 
     device.channelVolumes = {volume * 0.8, volume};
     return device;
 }
-
-// Reads held back until the test runs them, each on a thread of its own: the test's thread plays
-// the interface thread, and no read may run there.
-class HeldReads final {
-public:
-    BackgroundExecutor executor() {
-        return [this](std::function<void()> job) { m_jobs.push_back(std::move(job)); };
-    }
-    [[nodiscard]] std::size_t pending() const { return m_jobs.size(); }
-    // Runs the oldest read; its answer waits in the scheduler until posted work runs.
-    void runOne() {
-        auto job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        std::thread(std::move(job)).join();
-    }
-    // Runs every read and hands the answers over, until nothing is left.
-    void settle(ManualScheduler& scheduler) {
-        scheduler.runPosted();
-        while (!m_jobs.empty()) {
-            while (!m_jobs.empty()) {
-                runOne();
-            }
-            scheduler.runPosted();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_jobs;
-};
 
 // The module over fakes: a sound server in memory, keys pressed by hand, backlight levels set
 // by the test, and reads that run when the test says.
@@ -96,7 +67,9 @@ protected:
     InProcessAudioDevices audio;
     std::shared_ptr<InProcessMediaKeySource> keys = std::make_shared<InProcessMediaKeySource>();
     std::shared_ptr<InProcessBacklight> backlight = std::make_shared<InProcessBacklight>();
-    HeldReads reads;
+    // Reads held back until the test runs them, each on a thread of its own: the test's thread
+    // plays the interface thread, and no read may run there.
+    testsupport::HeldJobs reads{testsupport::HeldJobs::RunOn::ownThread};
     std::unique_ptr<SystemHUDModule> hud;
 };
 
@@ -395,7 +368,7 @@ TEST_F(SystemHUD, NoticesCostOneReadAtATimeAndOneFollowUp) {
         }
         EXPECT_EQ(reads.pending(), 1u) << each.what;
         if (each.noticesDuringRead > 0) {
-            reads.runOne();
+            reads.runOldest();
             for (int index = 0; index < each.noticesDuringRead; ++index) {
                 notice();
             }
