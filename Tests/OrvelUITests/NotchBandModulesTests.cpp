@@ -83,7 +83,10 @@ public:
                 scheduler, clock,
                 ShelfModule::Services{.workspace = std::make_shared<InProcessWorkspace>(),
                                       .revealer = std::make_shared<InProcessFileRevealer>(),
-                                      .desktop = std::make_shared<LocalShelfDesktop>()});
+                                      .desktop = std::make_shared<LocalShelfDesktop>(),
+                                      // Where the test runs: a drop on the pool could land
+                                      // after the notch was looked at.
+                                      .lane = [](std::function<void()> job) { job(); }});
         });
         add([&, display] { return std::make_unique<SystemHUDModule>(display, scheduler); });
         add([&] {
