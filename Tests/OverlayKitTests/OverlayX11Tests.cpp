@@ -100,8 +100,9 @@ public:
     }
     // Waits until the probe has printed `line`.
     bool waitFor(const char* line) {
+        // A probe under the sanitizers on a busy machine takes many seconds to show a window.
         return testsupport::waitUntil([&] { return lines().contains(QString::fromLatin1(line)); },
-                                      10000);
+                                      30000);
     }
     QStringList lines() {
         m_output += QString::fromUtf8(m_process.readAllStandardOutput());
