@@ -6,21 +6,25 @@
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Settings.h"
-#include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/PasteboardReader.h"
 
 namespace orvel {
 
 NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
-                                          std::shared_ptr<Pasteboard> pasteboard) {
+                                          std::shared_ptr<Pasteboard> pasteboard,
+                                          std::shared_ptr<PasteboardReader> reader,
+                                          BackgroundExecutor readLane) {
     return
-        [store, pasteboard](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-            if (!store) {
+        [store, board = std::move(pasteboard), reader = std::move(reader),
+         readLane = std::move(readLane)](
+            NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+            if (!store || !board || !reader) {
                 return std::nullopt;
             }
-            std::shared_ptr<Pasteboard> board =
-                pasteboard ? pasteboard : std::make_shared<QtPasteboard>();
-            auto* clipboard = new ClipboardModule(*store, *board, context.scheduler, context.now,
-                                                  std::make_shared<X11ClipboardDesktop>());
+            auto* clipboard =
+                new ClipboardModule(*store, *board, reader, context.scheduler, context.now,
+                                    std::make_shared<X11ClipboardDesktop>(), readLane);
             clipboard->setOnClose([&controller = context.controller] { controller.close(); });
             NotchModuleRegistration made =
                 registration(std::unique_ptr<NotchModule>(clipboard),
@@ -33,7 +37,7 @@ NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
             };
             // The module reads and writes both by reference.
             made.keptAlive.push_back(store);
-            made.keptAlive.push_back(std::move(board));
+            made.keptAlive.push_back(board);
             return made;
         };
 }

@@ -17,6 +17,7 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
+#include "Platform/Pasteboard/X11SelectionReader.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "ClipboardUI/X11ClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
@@ -124,7 +125,7 @@ int module() {
         desktop->front = &front;
     }
     orvel::ClipboardModule module(
-        **opened, pasteboard, scheduler,
+        **opened, pasteboard, std::make_shared<orvel::X11SelectionReader>(), scheduler,
         [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, desktop);
     orvel::NotchController controller(scheduler);
     QObject::connect(&module.viewModel(), &orvel::ClipboardViewModel::itemsChanged, &module,

@@ -26,6 +26,7 @@
 #include "Platform/AudioDevices/MicrophoneCapture.h"
 #include "Platform/CaptureDevices/CameraSettings.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Pasteboard/X11SelectionReader.h"
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/StandIns/SpeechRecognizer.h"
@@ -49,7 +50,9 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     modules.push_back(shelfModuleFactory());
     modules.push_back(nowPlayingModuleFactory());
     if (clipboardStore) {
-        modules.push_back(clipboardModuleFactory(std::move(clipboardStore)));
+        modules.push_back(clipboardModuleFactory(std::move(clipboardStore),
+                                                 std::make_shared<QtPasteboard>(),
+                                                 std::make_shared<X11SelectionReader>()));
     }
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());
