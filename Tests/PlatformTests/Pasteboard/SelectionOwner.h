@@ -38,7 +38,9 @@ public:
         std::function<void(int piece)> pieceSent;
     };
 
-    SelectionOwner(const QByteArray& displayName, Formats formats, Options options = {})
+    SelectionOwner(const QByteArray& displayName, Formats formats)
+        : SelectionOwner(displayName, std::move(formats), Options()) {}
+    SelectionOwner(const QByteArray& displayName, Formats formats, Options options)
         : m_formats(std::move(formats))
         , m_options(std::move(options)) {
         m_connection = xcb_connect(displayName.constData(), nullptr);

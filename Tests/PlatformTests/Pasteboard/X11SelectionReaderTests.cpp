@@ -29,7 +29,8 @@ class X11SelectionReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(display.isRunning()); }
 
-    testsupport::VirtualDisplay display;
+    // Kept from resetting between the cases, when their last connection closes.
+    testsupport::VirtualDisplay display{QStringList{QStringLiteral("-noreset")}};
 };
 
 // What an owner offers is named as the clipboard history knows it: the string targets are
