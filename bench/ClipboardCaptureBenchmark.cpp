@@ -53,8 +53,8 @@ struct Setup {
         desktop->setCopySource(FrontApplication{QStringLiteral("org.gnome.TextEditor"),
                                                 QStringLiteral("TextEditor"), 4242});
         module = std::make_unique<ClipboardModule>(
-            *store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard),
-            scheduler, [] { return Date(800'000'000); }, desktop,
+            *store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            [] { return Date(800'000'000); }, desktop,
             [this](std::function<void()> job) { lane.push_back(std::move(job)); });
         module->setEnabled(true);
         module->activate();
@@ -85,8 +85,10 @@ void interfaceThread(benchmark::State& state) {
         state.SkipWithError("nothing was recorded");
     }
 }
-BENCHMARK(interfaceThread)->Name("ClipboardCapture/4MB/InterfaceThread")->Iterations(20)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(interfaceThread)
+    ->Name("ClipboardCapture/4MB/InterfaceThread")
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The announcement alone: what the interface thread spends before the copy is read.
 void announcement(benchmark::State& state) {
@@ -101,8 +103,10 @@ void announcement(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(announcement)->Name("ClipboardCapture/4MB/Announcement")->Iterations(20)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(announcement)
+    ->Name("ClipboardCapture/4MB/Announcement")
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 // The lane's work: reading the copy up to the capture decision.
 void lane(benchmark::State& state) {

@@ -25,6 +25,7 @@ struct PasteboardReading {
                                                std::optional<QString> frontmostAppName);
 
 // The privacy markers (ClipboardPrivacyType) that the copy's formats stand for.
-[[nodiscard]] QSet<QString> privacyMarkers(const PasteboardFormats& pasteboard, const QStringList& types);
+[[nodiscard]] QSet<QString> privacyMarkers(const PasteboardFormats& pasteboard,
+                                           const QStringList& types);
 
 } // namespace orvel

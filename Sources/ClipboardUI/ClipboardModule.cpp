@@ -38,7 +38,6 @@ struct ClipboardModule::CapturedCopy {
     std::optional<QString> inlineText;
 };
 
-
 ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
                                  std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
                                  std::function<Date()> now,

@@ -81,6 +81,7 @@ TEST_F(ClipboardModuleTest, RecordsEveryAnnouncedCopyMadeWhileOnOnce) {
 
     pasteboard.copy(textCopy(QStringLiteral("first")));
     pasteboard.copy(textCopy(QStringLiteral("second")));
+    scheduler.runPosted();
     ASSERT_EQ(previews(module->viewModel().items()),
               (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     const ClipItem recorded = module->viewModel().items().first();
@@ -169,9 +170,9 @@ TEST_F(ClipboardModuleReadTest, ANewerCopyWinsOverAnOlderOneStillBeingRead) {
     runReads();
     pasteboard.copy(textCopy(QStringLiteral("sonra")));
     settle();
-    EXPECT_EQ(previews(module->viewModel().items()),
-              (QStringList{QStringLiteral("sonra"), QStringLiteral("bitti"),
-                           QStringLiteral("yeni")}));
+    EXPECT_EQ(
+        previews(module->viewModel().items()),
+        (QStringList{QStringLiteral("sonra"), QStringLiteral("bitti"), QStringLiteral("yeni")}));
 }
 
 // A read that fails (the owner gone, no answer in time, no display) is tried once more at the
@@ -233,6 +234,7 @@ TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitch
 
     pasteboard.copy(textCopy(QStringLiteral("ilk kopya")));
     module.activate();
+    scheduler.runPosted();
     EXPECT_EQ(previews(module.viewModel().items()), QStringList{QStringLiteral("ilk kopya")});
     scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
     EXPECT_EQ(module.viewModel().items().size(), 1);
@@ -437,8 +439,8 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
         auto desktop = std::make_shared<InProcessClipboardDesktop>();
         desktop->setTrusted(false);
         ClipboardModule module(
-            **store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard),
-            scheduler, [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane());
+            **store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane());
         QObject::connect(&module, &ClipboardModule::storeProblemChanged,
                          [&announcements] { ++announcements; });
         module.activate();

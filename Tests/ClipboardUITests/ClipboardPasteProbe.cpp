@@ -17,12 +17,12 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
-#include "Platform/Pasteboard/X11SelectionReader.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "ClipboardUI/X11ClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/QtScheduler.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Pasteboard/X11SelectionReader.h"
 
 #include <QApplication>
 #include <QClipboard>

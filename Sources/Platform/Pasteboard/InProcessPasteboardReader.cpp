@@ -28,9 +28,7 @@ public:
     }
 
 private:
-    [[nodiscard]] bool isReadable() const {
-        return !m_failure && (!m_isWanted || m_isWanted());
-    }
+    [[nodiscard]] bool isReadable() const { return !m_failure && (!m_isWanted || m_isWanted()); }
 
     const InProcessPasteboard& m_pasteboard;
     std::function<bool()> m_isWanted;

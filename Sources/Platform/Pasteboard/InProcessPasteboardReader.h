@@ -16,8 +16,7 @@ public:
     explicit InProcessPasteboardReader(const InProcessPasteboard& pasteboard)
         : m_pasteboard(pasteboard) {}
 
-    [[nodiscard]] std::unique_ptr<PasteboardCopyRead>
-    read(std::function<bool()> isWanted) override;
+    [[nodiscard]] std::unique_ptr<PasteboardCopyRead> read(std::function<bool()> isWanted) override;
 
     // The failure each following read ends with (none: reads succeed).
     void setFailure(std::optional<PasteboardReadFailure> failure) { m_failure = failure; }

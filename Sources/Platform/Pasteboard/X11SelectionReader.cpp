@@ -108,8 +108,8 @@ private:
         // An unmapped window of our own receives the owner's answers as a property.
         m_window = xcb_generate_id(m_connection);
         const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1,
-                          0, XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK,
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK,
                           &eventMask);
 
         m_clipboard = atom("CLIPBOARD");
@@ -237,8 +237,7 @@ private:
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
             pollfd waiting{descriptor, POLLIN, 0};
-            ::poll(&waiting, 1,
-                   static_cast<int>(std::min(left, wantedCheckInterval).count() + 1));
+            ::poll(&waiting, 1, static_cast<int>(std::min(left, wantedCheckInterval).count() + 1));
         }
     }
 

@@ -22,8 +22,7 @@ public:
     explicit X11SelectionReader(QByteArray displayName = {},
                                 std::chrono::milliseconds answerTimeout = defaultAnswerTimeout);
 
-    [[nodiscard]] std::unique_ptr<PasteboardCopyRead>
-    read(std::function<bool()> isWanted) override;
+    [[nodiscard]] std::unique_ptr<PasteboardCopyRead> read(std::function<bool()> isWanted) override;
 
 private:
     QByteArray m_displayName;

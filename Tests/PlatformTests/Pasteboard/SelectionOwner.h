@@ -49,8 +49,8 @@ public:
         }
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1,
-                          0, XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
         m_clipboard = atom("CLIPBOARD");
         m_targets = atom("TARGETS");
         m_incr = atom("INCR");
@@ -91,10 +91,10 @@ public:
 private:
     xcb_atom_t atom(const QByteArray& name) {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(m_connection,
-                                  xcb_intern_atom(m_connection, 0, std::uint16_t(name.size()),
-                                                  name.constData()),
-                                  nullptr),
+            xcb_intern_atom_reply(
+                m_connection,
+                xcb_intern_atom(m_connection, 0, std::uint16_t(name.size()), name.constData()),
+                nullptr),
             &std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
@@ -150,7 +150,8 @@ private:
     bool sendPiece() {
         Transfer& transfer = *m_transfer;
         const qsizetype left = transfer.data.size() - transfer.offset;
-        const auto length = std::uint32_t(std::min<qsizetype>(left, qsizetype(m_options.pieceSize)));
+        const auto length =
+            std::uint32_t(std::min<qsizetype>(left, qsizetype(m_options.pieceSize)));
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, transfer.requestor,
                             transfer.property, transfer.target, 8, length,
                             transfer.data.constData() + transfer.offset);

@@ -49,10 +49,16 @@ TEST_F(X11SelectionReaderTest, OffersTheOwnersTargetsAndReadsEachAsAsked) {
          {"TARGETS", "text/plain", "text/plain;charset=utf-8"},
          "text/plain",
          QByteArray("çağ")},
-        {"latin-1 only", {{"STRING", "caf\xe9"}}, {"TARGETS", "text/plain"}, "text/plain",
+        {"latin-1 only",
+         {{"STRING", "caf\xe9"}},
+         {"TARGETS", "text/plain"},
+         "text/plain",
          QByteArray("café")},
         {"an image by its type", {{"image/png", png}}, {"TARGETS", "image/png"}, "image/png", png},
-        {"a type not offered", {{"image/png", png}}, {"TARGETS", "image/png"}, "text/plain",
+        {"a type not offered",
+         {{"image/png", png}},
+         {"TARGETS", "image/png"},
+         "text/plain",
          std::nullopt},
     };
     for (const auto& item : cases) {
