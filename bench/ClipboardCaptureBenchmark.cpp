@@ -6,6 +6,7 @@
 #include "ClipboardKit/PastePayload.h"
 #include "ClipboardKit/PasteboardReading.h"
 #include "ClipboardUI/ClipboardModule.h"
+#include "ClipboardUI/ClipboardViewModel.h"
 #include "ClipboardUI/InProcessClipboardDesktop.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
