@@ -1,7 +1,7 @@
 #include "ClipboardKit/PasteboardReading.h"
 
 #include "OrvelCore/Text.h"
-#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/PasteboardFormats.h"
 
 #include <QUrl>
 
@@ -39,7 +39,7 @@ const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
 const QString plainText = QStringLiteral("text/plain");
 const QString mozillaURL = QStringLiteral("text/x-moz-url");
 
-std::optional<QString> readText(const Pasteboard& pasteboard, const QStringList& types) {
+std::optional<QString> readText(const PasteboardFormats& pasteboard, const QStringList& types) {
     for (const QString& type : {utf8Text, plainText}) {
         if (types.contains(type)) {
             if (const auto bytes = pasteboard.data(type)) {
@@ -86,7 +86,7 @@ std::optional<QString> addressInText(const std::optional<QString>& text) {
 
 } // namespace
 
-QSet<QString> privacyMarkers(const Pasteboard& pasteboard, const QStringList& types) {
+QSet<QString> privacyMarkers(const PasteboardFormats& pasteboard, const QStringList& types) {
     QSet<QString> markers;
     for (const MarkerFormat& format : markerFormats()) {
         const QString type = QString::fromLatin1(format.mimeType);
@@ -105,7 +105,7 @@ QSet<QString> privacyMarkers(const Pasteboard& pasteboard, const QStringList& ty
     return markers;
 }
 
-PasteboardReading readPasteboard(const Pasteboard& pasteboard,
+PasteboardReading readPasteboard(const PasteboardFormats& pasteboard,
                                  std::optional<QString> frontmostBundleID,
                                  std::optional<QString> frontmostAppName) {
     PasteboardReading reading;

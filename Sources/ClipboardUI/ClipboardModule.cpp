@@ -15,6 +15,7 @@
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/PasteboardReader.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -27,17 +28,32 @@ constexpr const char* texts = "ClipboardUI";
 
 } // namespace
 
+// What the read lane learnt of one copy: everything up to the capture decision, so that the
+// interface thread is left only the recording.
+struct ClipboardModule::CapturedCopy {
+    QStringList types;
+    std::optional<PasteboardReadFailure> failure;
+    PasteboardReading reading;
+    std::optional<ClipboardCaptureDecision> decision;
+    std::optional<QString> inlineText;
+};
+
 ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
-                                 Scheduler& scheduler, std::function<Date()> now,
-                                 std::shared_ptr<ClipboardDesktop> desktop, QObject* parent)
+                                 std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
+                                 std::function<Date()> now,
+                                 std::shared_ptr<ClipboardDesktop> desktop,
+                                 BackgroundExecutor readLane, QObject* parent)
     : NotchModule(false, parent)
     , m_store(store)
     , m_pasteboard(pasteboard)
+    , m_reader(std::move(reader))
     , m_scheduler(scheduler)
     , m_now(std::move(now))
     , m_desktop(std::move(desktop))
     , m_displayName(localized(texts, QStringLiteral("Pano geçmişi")))
-    , m_lastChangeCount(pasteboard.changeCount()) {
+    , m_lastChangeCount(pasteboard.changeCount())
+    // One read at a time: a read that stops for a newer copy lets the newer one through.
+    , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
     m_viewModel = std::make_unique<ClipboardViewModel>(
         store, pasteboard, [desktop = m_desktop] { return desktop->isTrusted(); },
         [](const Keystroke& keystroke, const QString& target) {
@@ -98,6 +114,10 @@ void ClipboardModule::activate() {
 void ClipboardModule::deactivate() {
     m_pollTask.cancel();
     m_pollTask = TaskHandle();
+    // A read under way stops, and what it read is not recorded.
+    m_reads.supersede();
+    m_wantedChangeCount->store(-1);
+    m_readingChangeCount = -1;
 }
 
 void ClipboardModule::schedulePoll() {
@@ -121,33 +141,71 @@ void ClipboardModule::applySettings(const Settings& settings) {
 
 void ClipboardModule::capture() {
     const qint64 count = m_pasteboard.changeCount();
-    if (count == m_lastChangeCount) {
+    if (count == m_lastChangeCount || count == m_readingChangeCount) {
         return;
     }
-    const QStringList types = m_pasteboard.types();
+    m_readingChangeCount = count;
+    m_wantedChangeCount->store(count);
+    // The source is the application that owns the clipboard, not the window that has the focus:
+    // a copy made from a terminal command or by a password manager in the background comes from
+    // them, whatever the user is looking at.
+    std::optional<FrontApplication> source =
+        m_sourceAtChangeCount == count ? m_sourceAtChange : m_desktop->copySource();
+    m_reads.run(
+        [reader = m_reader, wanted = m_wantedChangeCount, count, source = std::move(source),
+         excluded = m_excludedBundleIDs, paused = m_viewModel->isPaused()] {
+            return readCopy(
+                *reader, [wanted, count] { return wanted->load() == count; }, source, excluded,
+                paused);
+        },
+        [this, count](CapturedCopy copy) { finishCapture(count, std::move(copy)); });
+}
+
+ClipboardModule::CapturedCopy
+ClipboardModule::readCopy(PasteboardReader& reader, std::function<bool()> isWanted,
+                          const std::optional<FrontApplication>& source,
+                          const QSet<QString>& excludedBundleIDs, bool isPaused) {
+    ClipboardModule::CapturedCopy copy;
+    const std::unique_ptr<PasteboardCopyRead> read = reader.read(std::move(isWanted));
+    copy.types = read->types();
+    // Our own paste is in the history already: its list of types is all that is read.
+    const bool readsFurther =
+        !copy.types.isEmpty() && !copy.types.contains(ClipboardOwnCopy::mimeType);
+    if (readsFurther) {
+        // One read gives both the snapshot and the image bytes, so a copy made between two
+        // reads can never attach another image to this clip.
+        copy.reading = readPasteboard(*read, source ? source->bundleID : std::nullopt,
+                                      source ? source->name : std::nullopt);
+    }
+    copy.failure = read->finish();
+    if (readsFurther && !copy.failure) {
+        copy.decision = captureDecision(copy.reading.snapshot, excludedBundleIDs, isPaused);
+        if (copy.decision->isCapture) {
+            copy.inlineText = clipboardInlineText(copy.decision->kind, copy.reading.snapshot);
+        }
+    }
+    return copy;
+}
+
+void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
+    if (m_readingChangeCount == count) {
+        m_readingChangeCount = -1;
+    }
+    if (copy.failure == PasteboardReadFailure::superseded) {
+        // A newer copy took the pasteboard; its own read records it.
+        return;
+    }
     // A busy owner may not answer the first request for the copy's formats in time; the copy is
     // then read once more at the next poll instead of being lost.
-    if (types.isEmpty() && m_unreadChangeCount != count) {
+    if ((copy.failure || copy.types.isEmpty()) && m_unreadChangeCount != count) {
         m_unreadChangeCount = count;
         return;
     }
     m_lastChangeCount = count;
-    if (types.contains(ClipboardOwnCopy::mimeType)) {
-        // Our own paste; the clip is in the history already.
+    if (!copy.decision) {
         return;
     }
-    // The source is the application that owns the clipboard, not the window that has the focus:
-    // a copy made from a terminal command or by a password manager in the background comes from
-    // them, whatever the user is looking at.
-    const std::optional<FrontApplication> source =
-        m_sourceAtChangeCount == count ? m_sourceAtChange : m_desktop->copySource();
-    // One read gives both the snapshot and the image bytes, so a copy made between two reads can
-    // never attach another image to this clip.
-    PasteboardReading reading =
-        readPasteboard(m_pasteboard, source ? source->bundleID : std::nullopt,
-                       source ? source->name : std::nullopt);
-    const ClipboardCaptureDecision decision =
-        captureDecision(reading.snapshot, m_excludedBundleIDs, m_viewModel->isPaused());
+    const ClipboardCaptureDecision& decision = *copy.decision;
     if (!decision.isCapture) {
         if (decision.reason.kind == ClipboardSkipReason::Kind::concealed) {
             qCInfo(lcClipboard).noquote() << QStringLiteral("gizli içerik atlandı");
@@ -158,13 +216,13 @@ void ClipboardModule::capture() {
     clip.id = QUuid::createUuid();
     clip.kind = decision.kind;
     clip.preview = decision.preview;
-    clip.inlineText = clipboardInlineText(decision.kind, reading.snapshot);
-    clip.sourceBundleID = reading.snapshot.frontmostBundleID;
-    clip.sourceAppName = reading.snapshot.frontmostAppName;
+    clip.inlineText = std::move(copy.inlineText);
+    clip.sourceBundleID = copy.reading.snapshot.frontmostBundleID;
+    clip.sourceAppName = copy.reading.snapshot.frontmostAppName;
     clip.copiedAt = m_now();
     std::optional<QByteArray> payload;
     if (decision.kind == ClipKind::image) {
-        payload = std::move(reading.imageData);
+        payload = std::move(copy.reading.imageData);
     }
     const ClipboardInsertion insertion = m_store.record(clip, payload);
     // Said once when saving stops working (the store logs why), and cleared when it works again.

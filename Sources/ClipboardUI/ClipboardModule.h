@@ -4,12 +4,14 @@
 #include "ClipboardUI/ClipboardDesktop.h"
 #include "ClipboardUI/FrontApplication.h"
 #include "NotchKit/NotchModule.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@ namespace orvel {
 class ClipboardStore;
 class ClipboardViewModel;
 class Pasteboard;
+class PasteboardReader;
 struct Settings;
 
 // The clipboard history's notch module: while switched on it reads each copy the pasteboard
@@ -30,6 +33,10 @@ struct Settings;
 // A copy is judged by the application that was in front when the pasteboard announced it, not
 // at the next poll (up to 2.5 s later the user may have moved on); a copy this module made by
 // putting a clip back is never recorded again. Interface thread only.
+//
+// A copy is read through the `reader` on the read lane, never on the interface thread (a large
+// copy comes from its owner in many pieces), and recorded when the read comes back. A newer copy
+// arriving while an older one is read wins: the older read stops and nothing of it is recorded.
 class ClipboardModule : public NotchModule {
     Q_OBJECT
 public:
@@ -37,9 +44,12 @@ public:
     static constexpr TimeInterval pollTolerance = 0.5;
     static constexpr TimeInterval pasteDelay = 0.12;
 
-    ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard, Scheduler& scheduler,
+    // `pasteboard` announces copies and takes the clips put back; `reader` reads each copy on
+    // `readLane` (a serial lane of the process's pool when empty).
+    ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
+                    std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
                     std::function<Date()> now, std::shared_ptr<ClipboardDesktop> desktop,
-                    QObject* parent = nullptr);
+                    BackgroundExecutor readLane = {}, QObject* parent = nullptr);
     ~ClipboardModule() override;
 
     [[nodiscard]] QString id() const override { return QStringLiteral("clipboard"); }
@@ -47,6 +57,8 @@ public:
     void activate() override;
     void deactivate() override;
     [[nodiscard]] bool isPolling() const { return m_pollTask.isPending(); }
+    // Whether a copy is being read (its result not yet back).
+    [[nodiscard]] bool isReading() const { return m_readingChangeCount >= 0; }
 
     [[nodiscard]] QWidget* expandedView(QWidget* parent) override;
     [[nodiscard]] QWidget* focusedView(QWidget* parent) override;
@@ -72,7 +84,8 @@ public:
     // Called after a paste; the host returns the notch to calm.
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
 
-    // One capture step (what each poll runs).
+    // One capture step (what each poll runs): starts reading a copy not yet read; the clip is
+    // recorded when the read comes back.
     void capture();
     // Puts the clip on the pasteboard, closes the notch and, when trusted and a target is known,
     // pastes it into the target after a short delay.
@@ -83,11 +96,21 @@ signals:
     void storeProblemChanged();
 
 private:
+    struct CapturedCopy;
+
+    // Reads a copy on the read lane, up to the capture decision.
+    [[nodiscard]] static CapturedCopy readCopy(PasteboardReader& reader,
+                                               std::function<bool()> isWanted,
+                                               const std::optional<FrontApplication>& source,
+                                               const QSet<QString>& excludedBundleIDs,
+                                               bool isPaused);
     void schedulePoll();
+    void finishCapture(qint64 count, CapturedCopy copy);
     [[nodiscard]] std::optional<FrontApplication> frontApplication();
 
     ClipboardStore& m_store;
     Pasteboard& m_pasteboard;
+    std::shared_ptr<PasteboardReader> m_reader;
     Scheduler& m_scheduler;
     std::function<Date()> m_now;
     std::shared_ptr<ClipboardDesktop> m_desktop;
@@ -95,7 +118,13 @@ private:
     std::unique_ptr<ClipboardViewModel> m_viewModel;
     QSet<QString> m_excludedBundleIDs;
     std::optional<FrontApplication> m_pasteTarget;
+    // The change count of the last copy handled (recorded or passed over).
     qint64 m_lastChangeCount = 0;
+    // The change count of the copy being read; -1 while none is.
+    qint64 m_readingChangeCount = -1;
+    // The copy the reads are for, shared with the read lane: a read for another one stops.
+    std::shared_ptr<std::atomic<qint64>> m_wantedChangeCount =
+        std::make_shared<std::atomic<qint64>>(-1);
     bool m_hasBeenActive = false;
     // Who held the clipboard when the pasteboard last announced a copy, with that copy's count.
     std::optional<FrontApplication> m_sourceAtChange;
@@ -107,6 +136,8 @@ private:
     std::function<void()> m_onClose;
     TaskHandle m_pollTask;
     TaskHandle m_pasteTask;
+    // Last, so that it goes first: no read comes back to a module being destroyed.
+    BackgroundRunner m_reads;
 };
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchModules/NotchModuleRegistration.h"
+#include "OrvelBase/BackgroundRunner.h"
 
 #include <memory>
 
@@ -8,12 +9,15 @@ namespace orvel {
 
 class ClipboardStore;
 class Pasteboard;
+class PasteboardReader;
 
 // The clipboard module over `store` (none without one: the module is left out when the store
-// could not be opened) and `pasteboard` (the desktop's clipboard when null). After a paste the
-// notch closes; every settings pass sets the excluded applications and the history's size limit.
-[[nodiscard]] NotchModuleFactory
-clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
-                       std::shared_ptr<Pasteboard> pasteboard = {});
+// could not be opened), `pasteboard` (announces copies, takes the clips put back) and `reader`
+// (reads each copy on `readLane`, a serial lane of the pool when empty). After a paste the notch
+// closes; every settings pass sets the excluded applications and the history's size limit.
+[[nodiscard]] NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
+                                                        std::shared_ptr<Pasteboard> pasteboard,
+                                                        std::shared_ptr<PasteboardReader> reader,
+                                                        BackgroundExecutor readLane = {});
 
 } // namespace orvel

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <deque>
+
 namespace orvel {
 namespace {
 
@@ -36,8 +38,9 @@ protected:
         desktop->setFrontApplication(app(QStringLiteral("org.gnome.TextEditor")));
         desktop->setCopySource(app(QStringLiteral("org.gnome.TextEditor")));
         module = std::make_unique<ClipboardModule>(
-            *store, pasteboard, scheduler,
-            [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, desktop);
+            *store, pasteboard, reader, scheduler,
+            [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, desktop,
+            cliptest::inlineLane());
     }
 
     // One poll period.
@@ -46,6 +49,8 @@ protected:
     }
 
     ManualScheduler scheduler;
+    std::shared_ptr<InProcessPasteboardReader> reader =
+        std::make_shared<InProcessPasteboardReader>(pasteboard);
     std::shared_ptr<InProcessClipboardDesktop> desktop =
         std::make_shared<InProcessClipboardDesktop>();
     std::unique_ptr<ClipboardModule> module;
@@ -76,6 +81,7 @@ TEST_F(ClipboardModuleTest, RecordsEveryAnnouncedCopyMadeWhileOnOnce) {
 
     pasteboard.copy(textCopy(QStringLiteral("first")));
     pasteboard.copy(textCopy(QStringLiteral("second")));
+    scheduler.runPosted();
     ASSERT_EQ(previews(module->viewModel().items()),
               (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
     const ClipItem recorded = module->viewModel().items().first();
@@ -91,6 +97,125 @@ TEST_F(ClipboardModuleTest, RecordsEveryAnnouncedCopyMadeWhileOnOnce) {
     EXPECT_EQ(module->viewModel().items().size(), 2);
 }
 
+// Reads held on the lane until the test runs them, so that copies can arrive while one is read
+// and nothing is read on the test's (the interface) thread.
+class ClipboardModuleReadTest : public ClipboardModuleTest {
+protected:
+    void SetUp() override {
+        ClipboardModuleTest::SetUp();
+        module = std::make_unique<ClipboardModule>(
+            *store, pasteboard, reader, scheduler,
+            [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, desktop,
+            [this](std::function<void()> job) { held.push_back(std::move(job)); });
+        module->activate();
+    }
+    void runReads() {
+        while (!held.empty()) {
+            std::function<void()> job = std::move(held.front());
+            held.pop_front();
+            job();
+        }
+    }
+    // The reads run, and what they read comes back.
+    void settle() {
+        runReads();
+        scheduler.runPosted();
+    }
+
+    std::deque<std::function<void()>> held;
+};
+
+TEST_F(ClipboardModuleReadTest, ACopyIsReadOnTheLaneAndRecordedWhenTheReadComesBack) {
+    pasteboard.copy(textCopy(QStringLiteral("bir")));
+    EXPECT_TRUE(module->isReading());
+    EXPECT_TRUE(pasteboard.readTypes().isEmpty()) << "nothing is read where the copy was seen";
+    EXPECT_EQ(held.size(), 1u);
+
+    runReads();
+    EXPECT_EQ(pasteboard.readTypes(), QStringList{utf8Text});
+    EXPECT_TRUE(module->viewModel().items().isEmpty()) << "not back yet";
+    scheduler.runPosted();
+    EXPECT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("bir")});
+    EXPECT_FALSE(module->isReading());
+    EXPECT_EQ(module->viewModel().items().first().sourceBundleID,
+              QStringLiteral("org.gnome.TextEditor"));
+
+    // A poll while the copy is read, and after it was recorded, starts no second read.
+    pasteboard.setAnnouncesCopies(false);
+    pasteboard.copy(textCopy(QStringLiteral("iki")));
+    poll();
+    poll();
+    EXPECT_EQ(held.size(), 1u);
+    settle();
+    poll();
+    settle();
+    EXPECT_EQ(reader->readCount(), 2);
+    EXPECT_EQ(previews(module->viewModel().items()),
+              (QStringList{QStringLiteral("iki"), QStringLiteral("bir")}));
+}
+
+// A copy made while an older one is still being read wins: the older read stops and nothing of
+// it is recorded. An older read that had finished is recorded, before the newer copy.
+TEST_F(ClipboardModuleReadTest, ANewerCopyWinsOverAnOlderOneStillBeingRead) {
+    pasteboard.copy(textCopy(QStringLiteral("eski")));
+    pasteboard.copy(textCopy(QStringLiteral("yeni")));
+    settle();
+    EXPECT_EQ(reader->readCount(), 2);
+    EXPECT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("yeni")});
+    poll();
+    settle();
+    EXPECT_EQ(module->viewModel().items().size(), 1) << "the older copy is not read again";
+
+    pasteboard.copy(textCopy(QStringLiteral("bitti")));
+    runReads();
+    pasteboard.copy(textCopy(QStringLiteral("sonra")));
+    settle();
+    EXPECT_EQ(
+        previews(module->viewModel().items()),
+        (QStringList{QStringLiteral("sonra"), QStringLiteral("bitti"), QStringLiteral("yeni")}));
+}
+
+// A read that fails (the owner gone, no answer in time, no display) is tried once more at the
+// next poll, then the copy is passed over; the next copy is read as usual.
+TEST_F(ClipboardModuleReadTest, AFailedReadIsTriedOnceMoreThenPassedOver) {
+    for (const PasteboardReadFailure failure :
+         {PasteboardReadFailure::ownerGone, PasteboardReadFailure::timedOut,
+          PasteboardReadFailure::unavailable}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        const int reads = reader->readCount();
+        const qsizetype items = module->viewModel().items().size();
+        reader->setFailure(failure);
+        pasteboard.copy(textCopy(QStringLiteral("kayıp")));
+        settle();
+        poll();
+        settle();
+        EXPECT_EQ(reader->readCount(), reads + 2);
+        reader->setFailure(std::nullopt);
+        poll();
+        settle();
+        EXPECT_EQ(reader->readCount(), reads + 2) << "passed over";
+        EXPECT_EQ(module->viewModel().items().size(), items);
+
+        pasteboard.copy(textCopy(QStringLiteral("sonraki")));
+        settle();
+        EXPECT_EQ(module->viewModel().items().size(), items + 1);
+    }
+}
+
+// Switched off while a copy is read: the read stops and nothing comes of it.
+TEST_F(ClipboardModuleReadTest, SwitchingOffDropsTheReadUnderWay) {
+    pasteboard.copy(textCopy(QStringLiteral("yarım")));
+    module->deactivate();
+    EXPECT_FALSE(module->isReading());
+    settle();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+    EXPECT_TRUE(pasteboard.readTypes().isEmpty()) << "the read stopped before reading the text";
+    module->activate();
+    poll();
+    settle();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+}
+
 // The application makes the module as it starts and switches it on after its settings pass:
 // what was on the pasteboard before the module was made is the baseline, and a copy made in
 // between is the session's first copy, recorded as the module starts.
@@ -104,10 +229,12 @@ TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitch
     auto desktop = std::make_shared<InProcessClipboardDesktop>();
     desktop->setTrusted(false);
     ClipboardModule module(
-        **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, desktop);
+        **store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+        [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane());
 
     pasteboard.copy(textCopy(QStringLiteral("ilk kopya")));
     module.activate();
+    scheduler.runPosted();
     EXPECT_EQ(previews(module.viewModel().items()), QStringList{QStringLiteral("ilk kopya")});
     scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
     EXPECT_EQ(module.viewModel().items().size(), 1);
@@ -312,12 +439,14 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
         auto desktop = std::make_shared<InProcessClipboardDesktop>();
         desktop->setTrusted(false);
         ClipboardModule module(
-            **store, pasteboard, scheduler, [] { return Date(cliptest::epoch); }, desktop);
+            **store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane());
         QObject::connect(&module, &ClipboardModule::storeProblemChanged,
                          [&announcements] { ++announcements; });
         module.activate();
         pasteboard.copy(cliptest::textCopy(QStringLiteral("kaybolmasın")));
         pasteboard.copy(cliptest::textCopy(QStringLiteral("bu da")));
+        scheduler.runPosted();
         meta = module.toolMeta();
         items = module.viewModel().items().size();
         if (module.storeProblem()) {

@@ -22,6 +22,7 @@
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/QtScheduler.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Pasteboard/X11SelectionReader.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,7 +125,7 @@ int module() {
         desktop->front = &front;
     }
     orvel::ClipboardModule module(
-        **opened, pasteboard, scheduler,
+        **opened, pasteboard, std::make_shared<orvel::X11SelectionReader>(), scheduler,
         [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, desktop);
     orvel::NotchController controller(scheduler);
     QObject::connect(&module.viewModel(), &orvel::ClipboardViewModel::itemsChanged, &module,

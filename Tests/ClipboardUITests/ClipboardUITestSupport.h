@@ -5,8 +5,10 @@
 
 #include "ClipboardKit/ClipModel.h"
 #include "ClipboardKit/ClipboardStore.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
+#include "Platform/Pasteboard/InProcessPasteboardReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +36,12 @@ inline ClipItem clip(const QString& preview, double secondsAfter = 0,
     item.inlineText = preview;
     item.copiedAt = Date(epoch + secondsAfter);
     return item;
+}
+
+// A read lane that reads at once, on the test's thread; what it read comes back when the test's
+// scheduler runs its posted work.
+inline BackgroundExecutor inlineLane() {
+    return [](std::function<void()> job) { job(); };
 }
 
 inline QStringList previews(const QList<ClipItem>& items) {

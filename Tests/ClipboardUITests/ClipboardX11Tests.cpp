@@ -346,9 +346,11 @@ TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
                            QStringLiteral("Görsel")}));
 }
 
-// Copies made in quick succession, each announced before the next is made, are all recorded,
-// once each, long before a poll could have seen them.
-TEST(ClipboardX11, CopiesCloserTogetherThanThePollAreAllRecorded) {
+// Copies made in quick succession, each announced before the next is made, are recorded long
+// before a poll could have seen them: each copy whose read ended before the next one came, once,
+// in the order made, and always the last. A copy replaced while it was read is dropped whole
+// (what was read may mix two copies).
+TEST(ClipboardX11, CopiesCloserTogetherThanThePollAreRecordedNewestLast) {
     testsupport::VirtualDisplay display;
     if (!display.isRunning()) {
         GTEST_SKIP() << "Xvfb is not available";
@@ -365,8 +367,16 @@ TEST(ClipboardX11, CopiesCloserTogetherThanThePollAreAllRecorded) {
         ASSERT_TRUE(owner.waitFor(QStringLiteral("offered %1").arg(i)));
         ASSERT_TRUE(module.waitForCount(QStringLiteral("changed"), i)) << i;
     }
-    EXPECT_TRUE(module.waitFor(QStringLiteral("clips %1").arg(copies), 3000));
-    EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")), expected);
+    EXPECT_TRUE(module.waitFor(QStringLiteral("captured kopya %1").arg(copies), 3000));
+    const QStringList captured = module.linesStartingWith(QStringLiteral("captured "));
+    ASSERT_FALSE(captured.isEmpty());
+    EXPECT_EQ(captured.last(), expected.last());
+    qsizetype next = 0;
+    for (const QString& text : captured) {
+        const qsizetype at = expected.indexOf(text, next);
+        EXPECT_GE(at, next) << "recorded once each, in the order made: " << text.toStdString();
+        next = at + 1;
+    }
 }
 
 // What another application offers over X11: a copy a password manager flags as secret is not

@@ -7,6 +7,7 @@
 #include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
+#include "Platform/Pasteboard/InProcessPasteboardReader.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 
@@ -48,7 +49,9 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
             notch.runsClock = false;
             auto coordinator = std::make_shared<NotchCoordinator>(
                 std::move(notch),
-                std::vector<NotchModuleFactory>{clipboardModuleFactory(store, pasteboard)});
+                std::vector<NotchModuleFactory>{clipboardModuleFactory(
+                    store, pasteboard, std::make_shared<InProcessPasteboardReader>(*pasteboard),
+                    [](std::function<void()> job) { job(); })});
             module = qobject_cast<ClipboardModule*>(
                 coordinator->registry().module(QStringLiteral("clipboard")));
             return std::make_unique<NotchModules>(notchModules(std::move(coordinator)));
@@ -63,11 +66,13 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
     EXPECT_EQ(store->budget().maximumItems, 3);
     for (const char* text : {"bir", "iki", "üç", "dört", "beş"}) {
         pasteboard->copy(textCopy(QString::fromUtf8(text)));
+        h.settle();
     }
     EXPECT_EQ(store->allItems().size(), 3);
 
     // A larger limit keeps more from then on.
     h.write(&Settings::clipboardMaximumItems, std::int64_t(4));
     pasteboard->copy(textCopy(QStringLiteral("altı")));
+    h.settle();
     EXPECT_EQ(store->allItems().size(), 4);
 }

@@ -40,12 +40,26 @@ QString colorName(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
 
+// Colours come from the palette: a style sheet of its own makes every label cost a style
+// sheet's parse and polish, which the pane paid again at each of its builds.
 QLabel* caption(const QString& text, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Ov::UI::caption());
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(colorName(color)));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
     return label;
+}
+
+// A hairline of the pane's faint white.
+QFrame* hairline(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 255, 23));
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
 }
 
 } // namespace
@@ -85,9 +99,8 @@ AwakeFocusedView::AwakeFocusedView(AwakeNotchModule& module, QWidget* parent)
     leading->setLayout(m_leading);
     pane->addWidget(leading, 0, Qt::AlignTop);
 
-    auto* rule = new QFrame(this);
+    QFrame* rule = hairline(this);
     rule->setFixedWidth(1);
-    rule->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 23); border: none;"));
     pane->addWidget(rule);
 
     pane->addWidget(buildTrailingColumn(), 1, Qt::AlignTop);
@@ -113,8 +126,25 @@ void AwakeFocusedView::hideEvent(QHideEvent* event) {
     m_tick.stop();
 }
 
+AwakeFocusedView::LeadingShape AwakeFocusedView::leadingShape() const {
+    const AwakeController& controller = m_module.controller();
+    if (!controller.isActive()) {
+        return {};
+    }
+    return {true, controller.reason(), awakeHeldKinds(controller),
+            controller.remaining(m_module.now()).has_value()};
+}
+
 void AwakeFocusedView::refresh() {
-    clearPaneLayout(m_leading);
+    LeadingShape shape = leadingShape();
+    if (m_figure != nullptr && m_leadingShape == shape) {
+        if (shape.active) {
+            // NotchText redraws only when its text changes.
+            m_figure->setText(awakeFigure(m_module.controller(), m_module.now()));
+        }
+        return;
+    }
+    m_leadingShape = std::move(shape);
     buildLeadingColumn();
     showNewChildren(m_leading->parentWidget());
 }
@@ -128,6 +158,7 @@ void AwakeFocusedView::buildLeadingColumn() {
         auto* title = new NotchText(localized(module, QStringLiteral("Kapalı")), Ov::Display::s(),
                                     Ov::Ink::c400(), 1, 0.55, column);
         title->setObjectName(QStringLiteral("awake.figure"));
+        m_figure = title;
         m_leading->addWidget(title);
         auto* note = new NotchText(
             localized(module, QStringLiteral("Bilgisayar normal uyku ayarlarına göre uyuyor.")),
@@ -139,6 +170,7 @@ void AwakeFocusedView::buildLeadingColumn() {
     auto* figure = new NotchText(awakeFigure(controller, now), Ov::Display::s(), Ov::Paper::c100(),
                                  1, 0.55, column);
     figure->setObjectName(QStringLiteral("awake.figure"));
+    m_figure = figure;
     m_leading->addWidget(figure);
     if (const auto& reason = controller.reason()) {
         auto* mono = new OvMonoLabel(*reason, 9, 0.14, Ov::Ink::c400(), column);
@@ -257,9 +289,8 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     layout->addLayout(whileApp);
     refreshApplicationRow();
 
-    auto* divider = new QFrame(column);
+    QFrame* divider = hairline(column);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 23); border: none;"));
     layout->addWidget(divider);
 
     layout->addWidget(

@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class QCheckBox;
 class QTimeEdit;
 class QToolButton;
@@ -16,6 +19,7 @@ namespace orvel {
 
 class AwakeNotchModule;
 class NotchChip;
+class NotchText;
 
 // The keep-awake module's large pane. Left: the running session (its figure, reason, the
 // assertions held and the "+30 dk" and "Bitir" pills) or the note that the machine sleeps as
@@ -32,7 +36,9 @@ public:
     // The line of one held assertion kind.
     [[nodiscard]] static QString label(PowerAssertionKind kind);
 
-    // Builds the left column anew for the module's clock.
+    // Brings the left column up to the module's clock: the figure changes in place, and the
+    // column is built anew only when what it shows changes (a session starts or ends, its reason,
+    // the kinds held, whether it can be extended).
     void refresh();
 
     [[nodiscard]] Date untilDate() const { return m_untilDate; }
@@ -48,6 +54,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What the left column's widgets stand for; the figure's text is not part of it.
+    struct LeadingShape {
+        bool active = false;
+        std::optional<QString> reason;
+        std::vector<PowerAssertionKind> held;
+        bool extends = false;
+        friend bool operator==(const LeadingShape&, const LeadingShape&) = default;
+    };
+
+    [[nodiscard]] LeadingShape leadingShape() const;
     void buildLeadingColumn();
     [[nodiscard]] QWidget* buildTrailingColumn();
     void refreshApplicationRow();
@@ -55,6 +71,8 @@ private:
 
     AwakeNotchModule& m_module;
     QVBoxLayout* m_leading;
+    std::optional<LeadingShape> m_leadingShape;
+    NotchText* m_figure = nullptr;
     QTimer m_tick;
     Date m_untilDate;
     QString m_selectedApp;

@@ -31,6 +31,7 @@
 #include "Platform/HotKeys/X11MediaKeySource.h"
 #include "Platform/MediaPlayers/MediaPlayers.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Pasteboard/X11SelectionReader.h"
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 #include "Platform/Screens/ScreenList.h"
@@ -61,7 +62,9 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
                             .desktop = std::make_shared<LocalShelfDesktop>()}));
     modules.push_back(nowPlayingModuleFactory(NowPlayingServices::system(MediaPlayers::system())));
     if (clipboardStore) {
-        modules.push_back(clipboardModuleFactory(std::move(clipboardStore)));
+        modules.push_back(clipboardModuleFactory(std::move(clipboardStore),
+                                                 std::make_shared<QtPasteboard>(),
+                                                 std::make_shared<X11SelectionReader>()));
     }
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());

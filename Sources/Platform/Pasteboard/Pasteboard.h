@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Pasteboard/PasteboardContents.h"
+#include "Platform/Pasteboard/PasteboardFormats.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,8 +15,9 @@ namespace orvel {
 
 // The general pasteboard (the desktop's clipboard) as the clipboard history reads it. Lives on
 // the interface thread. Formats are named by MIME type; reading asks only for the formats a
-// caller needs, because each one may be a round trip to the application that owns the copy.
-class Pasteboard : public QObject {
+// caller needs, because each one may be a round trip to the application that owns the copy (and
+// waits on the interface thread: the clipboard history reads through a PasteboardReader instead).
+class Pasteboard : public QObject, public PasteboardFormats {
     Q_OBJECT
 
 public:
@@ -26,9 +28,9 @@ public:
     // count it last saw.
     [[nodiscard]] virtual std::int64_t changeCount() const = 0;
     // The MIME types of the current copy, in the order offered; empty when nothing is there.
-    [[nodiscard]] virtual QStringList types() const = 0;
+    [[nodiscard]] QStringList types() const override = 0;
     // The bytes of one format of the current copy; nullopt when the copy does not offer it.
-    [[nodiscard]] virtual std::optional<QByteArray> data(const QString& mimeType) const = 0;
+    [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override = 0;
     // Replaces the copy with `contents` (every format at once), as a copy made by this process;
     // counts as a change like any other copy.
     virtual void write(const PasteboardContents& contents) = 0;

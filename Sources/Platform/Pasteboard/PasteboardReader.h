@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Platform/Pasteboard/PasteboardFormats.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+
+// Why a read of the pasteboard gave up before it had read what it was asked for.
+enum class PasteboardReadFailure {
+    // A newer copy took the pasteboard while this one was read, or the reader was told the read
+    // was no longer wanted: what was read may mix two copies and is dropped.
+    superseded,
+    // The application that owned the copy went away in the middle of the read.
+    ownerGone,
+    // The owner stopped answering for longer than the reader waits.
+    timedOut,
+    // The display could not be reached.
+    unavailable,
+};
+
+// One read of the copy that was on the pasteboard when the read began. types() and data() may
+// wait for the copy's owner (a large copy arrives in many pieces), so they are called off the
+// interface thread, by one thread at a time. Once the read has failed they answer nothing.
+class PasteboardCopyRead : public PasteboardFormats {
+public:
+    // Ends the read: why it failed, if it did. A newer copy that took the pasteboard at any time
+    // since the read began counts as a failure here, even after the last format arrived whole.
+    [[nodiscard]] virtual std::optional<PasteboardReadFailure> finish() = 0;
+};
+
+// Reads the desktop's clipboard without the interface thread: each read opens its own way to
+// the copy. May be called from any thread, several reads at once.
+class PasteboardReader {
+public:
+    virtual ~PasteboardReader() = default;
+
+    // Begins reading the current copy. `isWanted` is asked while the read waits for the owner;
+    // once it answers false the read stops as superseded.
+    [[nodiscard]] virtual std::unique_ptr<PasteboardCopyRead>
+    read(std::function<bool()> isWanted) = 0;
+};
+
+} // namespace orvel

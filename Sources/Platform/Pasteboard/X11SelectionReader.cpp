@@ -1,0 +1,427 @@
+#include "Platform/Pasteboard/X11SelectionReader.h"
+
+#include "OrvelBase/Logging.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace orvel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class T> struct FreeDeleter {
+    void operator()(T* pointer) const { std::free(pointer); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+// How long one wait sleeps before it looks again whether the read is still wanted.
+constexpr std::chrono::milliseconds wantedCheckInterval{50};
+// The longest piece asked for in one GetProperty, in 32-bit units (4 MiB).
+constexpr std::uint32_t propertyChunkWords = 1U << 20U;
+
+const QString plainTextType = QStringLiteral("text/plain");
+
+const char* failureText(PasteboardReadFailure failure) {
+    switch (failure) {
+    case PasteboardReadFailure::superseded:
+        return "yeni kopya";
+    case PasteboardReadFailure::ownerGone:
+        return "sahip kapandı";
+    case PasteboardReadFailure::timedOut:
+        return "zaman aşımı";
+    case PasteboardReadFailure::unavailable:
+        return "ekrana bağlanılamadı";
+    }
+    return "";
+}
+
+class SelectionRead final : public PasteboardCopyRead {
+public:
+    SelectionRead(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
+                  std::function<bool()> isWanted)
+        : m_answerTimeout(answerTimeout)
+        , m_isWanted(std::move(isWanted)) {
+        open(displayName);
+    }
+    ~SelectionRead() override {
+        if (m_connection != nullptr) {
+            xcb_disconnect(m_connection);
+        }
+    }
+    SelectionRead(const SelectionRead&) = delete;
+    SelectionRead& operator=(const SelectionRead&) = delete;
+
+    [[nodiscard]] QStringList types() const override {
+        // The interface's reads are const; what a read learns is kept on the side.
+        return const_cast<SelectionRead*>(this)->readTypes();
+    }
+    [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override {
+        return const_cast<SelectionRead*>(this)->readData(mimeType);
+    }
+    [[nodiscard]] std::optional<PasteboardReadFailure> finish() override {
+        if (!m_failure && m_connection != nullptr) {
+            // A newer copy taken after the last answer still makes this read stale. The round
+            // trip makes sure every event the server sent before it has arrived.
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection),
+                                                nullptr));
+            drainEvents();
+            if (!m_failure && xcb_connection_has_error(m_connection) != 0) {
+                m_failure = PasteboardReadFailure::unavailable;
+            }
+        }
+        if (!m_failure && m_isWanted && !m_isWanted()) {
+            m_failure = PasteboardReadFailure::superseded;
+        }
+        return m_failure;
+    }
+
+private:
+    void open(const QByteArray& displayName) {
+        int screenNumber = 0;
+        m_connection =
+            xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+        if (xcb_connection_has_error(m_connection) != 0) {
+            fail(PasteboardReadFailure::unavailable);
+            return;
+        }
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
+            xcb_screen_next(&screens);
+        }
+        if (screens.rem == 0) {
+            fail(PasteboardReadFailure::unavailable);
+            return;
+        }
+        const xcb_screen_t* screen = screens.data;
+
+        // An unmapped window of our own receives the owner's answers as a property.
+        m_window = xcb_generate_id(m_connection);
+        const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK,
+                          &eventMask);
+
+        m_clipboard = atom("CLIPBOARD");
+        m_targets = atom("TARGETS");
+        m_incr = atom("INCR");
+        m_utf8String = atom("UTF8_STRING");
+        m_text = atom("TEXT");
+        m_property = atom("ORVEL_SELECTION");
+
+        // XFixes tells of a new owner and of the owner's going away while we read.
+        if (const xcb_query_extension_reply_t* xfixes =
+                xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+            xfixes != nullptr && xfixes->present != 0) {
+            Reply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+                m_connection,
+                xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION,
+                                         XCB_XFIXES_MINOR_VERSION),
+                nullptr));
+            if (version) {
+                m_xfixesFirstEvent = xfixes->first_event;
+                xcb_xfixes_select_selection_input(
+                    m_connection, m_window, m_clipboard,
+                    XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+            }
+        }
+        Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+        m_hasOwner = owner && owner->owner != XCB_NONE;
+        if (xcb_connection_has_error(m_connection) != 0) {
+            fail(PasteboardReadFailure::unavailable);
+        }
+    }
+
+    xcb_atom_t atom(const QByteArray& name) {
+        if (const auto found = m_atoms.constFind(name); found != m_atoms.cend()) {
+            return *found;
+        }
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(name.size()),
+                            name.constData()),
+            nullptr));
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        m_atoms.insert(name, value);
+        return value;
+    }
+
+    void fail(PasteboardReadFailure failure) {
+        if (m_failure) {
+            return;
+        }
+        m_failure = failure;
+        if (failure == PasteboardReadFailure::timedOut) {
+            qCWarning(lcClipboard, "pano okunamadı: kopyanın sahibi %lld ms içinde yanıt vermedi",
+                      static_cast<long long>(m_answerTimeout.count()));
+        } else if (failure != PasteboardReadFailure::superseded) {
+            qCInfo(lcClipboard, "pano okunamadı: %s", failureText(failure));
+        }
+    }
+
+    void handle(const xcb_generic_event_t& event) {
+        const std::uint8_t type = event.response_type & 0x7FU;
+        if (type == XCB_SELECTION_NOTIFY) {
+            const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+            if (notify.requestor == m_window && notify.selection == m_clipboard) {
+                m_answered = true;
+                m_answerProperty = notify.property;
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (notify.window == m_window && notify.atom == m_property &&
+                notify.state == XCB_PROPERTY_NEW_VALUE) {
+                ++m_newValues;
+            }
+        } else if (m_xfixesFirstEvent != 0 &&
+                   type == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto& notify =
+                reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+            if (notify.selection != m_clipboard) {
+                return;
+            }
+            fail(notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+                     ? PasteboardReadFailure::superseded
+                     : PasteboardReadFailure::ownerGone);
+        }
+    }
+
+    void drainEvents() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            handle(*event);
+            std::free(event);
+        }
+    }
+
+    // Handles events until `done` holds; false when the read failed on the way (a newer copy,
+    // the owner gone, no answer within the timeout, no longer wanted).
+    template <class Done> bool waitUntil(Done done) {
+        xcb_flush(m_connection);
+        const Clock::time_point deadline = Clock::now() + m_answerTimeout;
+        const int descriptor = xcb_get_file_descriptor(m_connection);
+        while (true) {
+            drainEvents();
+            if (m_failure) {
+                return false;
+            }
+            // Asked before anything else: an owner that answers at once must not keep a read
+            // nobody wants going to its end.
+            if (m_isWanted && !m_isWanted()) {
+                fail(PasteboardReadFailure::superseded);
+                return false;
+            }
+            if (done()) {
+                return true;
+            }
+            if (xcb_connection_has_error(m_connection) != 0) {
+                fail(PasteboardReadFailure::unavailable);
+                return false;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline) {
+                fail(PasteboardReadFailure::timedOut);
+                return false;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+            pollfd waiting{descriptor, POLLIN, 0};
+            ::poll(&waiting, 1, static_cast<int>(std::min(left, wantedCheckInterval).count() + 1));
+        }
+    }
+
+    struct Property {
+        xcb_atom_t type = XCB_ATOM_NONE;
+        QByteArray bytes;
+    };
+
+    // Reads our property whole (in pieces of at most 4 MiB), then deletes it: for an INCR
+    // transfer the deletion asks the owner for the next piece.
+    std::optional<Property> takeProperty() {
+        Property property;
+        std::uint32_t offsetWords = 0;
+        while (true) {
+            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY,
+                                 offsetWords, propertyChunkWords),
+                nullptr));
+            if (!reply) {
+                fail(PasteboardReadFailure::unavailable);
+                return std::nullopt;
+            }
+            property.type = reply->type;
+            const int length = xcb_get_property_value_length(reply.get());
+            property.bytes.append(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                  length);
+            if (reply->bytes_after == 0 || length == 0) {
+                break;
+            }
+            offsetWords += static_cast<std::uint32_t>(length) / 4U;
+        }
+        xcb_delete_property(m_connection, m_window, m_property);
+        xcb_flush(m_connection);
+        return property;
+    }
+
+    // Asks the owner for the copy as `target`; nullopt when it refuses or the read fails.
+    std::optional<QByteArray> convert(xcb_atom_t target) {
+        if (m_failure || !m_hasOwner || target == XCB_ATOM_NONE) {
+            return std::nullopt;
+        }
+        m_answered = false;
+        m_answerProperty = XCB_ATOM_NONE;
+        xcb_delete_property(m_connection, m_window, m_property);
+        xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property,
+                              XCB_CURRENT_TIME);
+        if (!waitUntil([this] { return m_answered; })) {
+            return std::nullopt;
+        }
+        if (m_answerProperty == XCB_ATOM_NONE) {
+            return std::nullopt; // the owner cannot give this target
+        }
+        // Pieces are announced by new values of the property from here on.
+        m_newValues = 0;
+        std::optional<Property> first = takeProperty();
+        if (!first) {
+            return std::nullopt;
+        }
+        if (first->type != m_incr) {
+            return std::move(first->bytes);
+        }
+        // INCR: the owner writes one piece at a time, each after we deleted the last; an empty
+        // piece ends the transfer.
+        QByteArray whole;
+        while (true) {
+            if (!waitUntil([this] { return m_newValues > 0; })) {
+                return std::nullopt;
+            }
+            --m_newValues;
+            std::optional<Property> piece = takeProperty();
+            if (!piece) {
+                return std::nullopt;
+            }
+            if (piece->bytes.isEmpty()) {
+                return whole;
+            }
+            whole.append(piece->bytes);
+        }
+    }
+
+    QStringList readTypes() {
+        if (m_typesRead) {
+            return m_types;
+        }
+        m_typesRead = true;
+        const std::optional<QByteArray> targets = convert(m_targets);
+        if (!targets) {
+            return {};
+        }
+        const auto* atoms = reinterpret_cast<const xcb_atom_t*>(targets->constData());
+        const qsizetype count = targets->size() / qsizetype(sizeof(xcb_atom_t));
+        QList<xcb_get_atom_name_cookie_t> cookies;
+        cookies.reserve(count);
+        for (qsizetype index = 0; index < count; ++index) {
+            cookies.append(xcb_get_atom_name(m_connection, atoms[index]));
+        }
+        for (qsizetype index = 0; index < count; ++index) {
+            Reply<xcb_get_atom_name_reply_t> reply(
+                xcb_get_atom_name_reply(m_connection, cookies[index], nullptr));
+            if (!reply) {
+                continue;
+            }
+            const QByteArray name(xcb_get_atom_name_name(reply.get()),
+                                  xcb_get_atom_name_name_length(reply.get()));
+            m_atoms.insert(name, atoms[index]);
+            m_offered.insert(atoms[index]);
+            const QString type = mimeType(atoms[index], name);
+            if (!type.isEmpty() && !m_types.contains(type)) {
+                m_types.append(type);
+            }
+        }
+        return m_types;
+    }
+
+    // The MIME type under which Qt's clipboard offers a target, so that what is recorded does
+    // not depend on which of the two read the copy.
+    [[nodiscard]] QString mimeType(xcb_atom_t target, const QByteArray& name) const {
+        if (target == XCB_ATOM_STRING || target == m_utf8String || target == m_text) {
+            return plainTextType;
+        }
+        if (target == XCB_ATOM_PIXMAP) {
+            return QStringLiteral("image/ppm");
+        }
+        return QString::fromLatin1(name);
+    }
+
+    std::optional<QByteArray> readData(const QString& mimeType) {
+        if (!readTypes().contains(mimeType) || m_failure) {
+            return std::nullopt;
+        }
+        if (mimeType == plainTextType) {
+            // Text as UTF-8, from the best of the string targets the owner offers.
+            if (m_offered.contains(m_utf8String)) {
+                return convert(m_utf8String);
+            }
+            if (const xcb_atom_t named = m_atoms.value(plainTextType.toLatin1());
+                named != XCB_ATOM_NONE && m_offered.contains(named)) {
+                return convert(named);
+            }
+            if (m_offered.contains(XCB_ATOM_STRING)) {
+                const std::optional<QByteArray> latin1 = convert(XCB_ATOM_STRING);
+                return latin1 ? std::optional(QString::fromLatin1(*latin1).toUtf8()) : std::nullopt;
+            }
+            return convert(m_text);
+        }
+        const xcb_atom_t target = m_atoms.value(mimeType.toLatin1(), XCB_ATOM_NONE);
+        if (target == XCB_ATOM_NONE || !m_offered.contains(target)) {
+            return std::nullopt;
+        }
+        return convert(target);
+    }
+
+    std::chrono::milliseconds m_answerTimeout;
+    std::function<bool()> m_isWanted;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+    std::uint8_t m_xfixesFirstEvent = 0;
+    xcb_atom_t m_clipboard = XCB_ATOM_NONE;
+    xcb_atom_t m_targets = XCB_ATOM_NONE;
+    xcb_atom_t m_incr = XCB_ATOM_NONE;
+    xcb_atom_t m_utf8String = XCB_ATOM_NONE;
+    xcb_atom_t m_text = XCB_ATOM_NONE;
+    xcb_atom_t m_property = XCB_ATOM_NONE;
+    QHash<QByteArray, xcb_atom_t> m_atoms;
+    QSet<xcb_atom_t> m_offered;
+    bool m_hasOwner = false;
+    bool m_typesRead = false;
+    QStringList m_types;
+    bool m_answered = false;
+    xcb_atom_t m_answerProperty = XCB_ATOM_NONE;
+    int m_newValues = 0;
+    std::optional<PasteboardReadFailure> m_failure;
+};
+
+} // namespace
+
+X11SelectionReader::X11SelectionReader(QByteArray displayName,
+                                       std::chrono::milliseconds answerTimeout)
+    : m_displayName(std::move(displayName))
+    , m_answerTimeout(answerTimeout) {}
+
+std::unique_ptr<PasteboardCopyRead> X11SelectionReader::read(std::function<bool()> isWanted) {
+    return std::make_unique<SelectionRead>(m_displayName, m_answerTimeout, std::move(isWanted));
+}
+
+} // namespace orvel

@@ -1,0 +1,204 @@
+#include "Platform/Pasteboard/X11SelectionReader.h"
+
+#include "PlatformTests/Pasteboard/SelectionOwner.h"
+#include "TestSupport/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace orvel;
+using testsupport::SelectionOwner;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A text of `size` bytes that is not one byte repeated, so that a piece lost, doubled or out of
+// order shows.
+QByteArray text(qsizetype size) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (qsizetype index = 0; bytes.size() < size; ++index) {
+        bytes.append(QByteArray::number(index)).append(' ');
+    }
+    bytes.truncate(size);
+    return bytes;
+}
+
+class X11SelectionReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(display.isRunning()); }
+
+    // Kept from resetting between the cases, when their last connection closes.
+    testsupport::VirtualDisplay display{QStringList{QStringLiteral("-noreset")}};
+};
+
+// What an owner offers is named as the clipboard history knows it: the string targets are
+// "text/plain" (read as UTF-8, from Latin-1 when that is all there is), other targets by name.
+TEST_F(X11SelectionReaderTest, OffersTheOwnersTargetsAndReadsEachAsAsked) {
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + text(1000);
+    const struct {
+        const char* name;
+        SelectionOwner::Formats formats;
+        QStringList types;
+        QString askedType;
+        std::optional<QByteArray> bytes;
+    } cases[] = {
+        {"utf-8 text",
+         {{"UTF8_STRING", "çağ"}, {"STRING", "\xe7"}, {"text/plain;charset=utf-8", "çağ"}},
+         {"TARGETS", "text/plain", "text/plain;charset=utf-8"},
+         "text/plain",
+         QByteArray("çağ")},
+        {"latin-1 only",
+         {{"STRING", "caf\xe9"}},
+         {"TARGETS", "text/plain"},
+         "text/plain",
+         QByteArray("café")},
+        {"an image by its type", {{"image/png", png}}, {"TARGETS", "image/png"}, "image/png", png},
+        {"a type not offered",
+         {{"image/png", png}},
+         {"TARGETS", "image/png"},
+         "text/plain",
+         std::nullopt},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        SelectionOwner owner(display.name(), item.formats);
+        ASSERT_TRUE(owner.take());
+        X11SelectionReader reader(display.name(), 2s);
+        const auto read = reader.read({});
+        EXPECT_EQ(read->types(), item.types);
+        EXPECT_EQ(read->data(item.askedType), item.bytes);
+        EXPECT_EQ(read->finish(), std::nullopt);
+    }
+}
+
+TEST_F(X11SelectionReaderTest, WithoutAnOwnerThereIsNothingAndNoFailure) {
+    X11SelectionReader reader(display.name(), 2s);
+    const auto read = reader.read({});
+    EXPECT_TRUE(read->types().isEmpty());
+    EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
+    EXPECT_EQ(read->finish(), std::nullopt);
+}
+
+TEST(X11SelectionReaderWithoutDisplay, SaysTheDisplayIsUnavailable) {
+    X11SelectionReader reader(":no-such-display", 2s);
+    const auto read = reader.read({});
+    EXPECT_TRUE(read->types().isEmpty());
+    EXPECT_EQ(read->finish(), PasteboardReadFailure::unavailable);
+}
+
+// Large copies arrive whole, in one property read in pieces or in many INCR transfers.
+TEST_F(X11SelectionReaderTest, LargeCopiesArriveWholeInOnePropertyOrInIncrPieces) {
+    const struct {
+        const char* name;
+        qsizetype size;
+        std::size_t pieceSize;
+        bool incremental;
+    } cases[] = {
+        {"5 MiB in one property", 5 * 1024 * 1024 + 3, 8 * 1024 * 1024, false},
+        {"4 MiB in 64 KiB pieces", 4 * 1024 * 1024, 64 * 1024, true},
+        {"2 MiB and an odd tail", 2 * 1024 * 1024 + 17, 256 * 1024, true},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const QByteArray bytes = text(item.size);
+        SelectionOwner::Options options;
+        options.pieceSize = item.pieceSize;
+        SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, options);
+        ASSERT_TRUE(owner.take());
+        X11SelectionReader reader(display.name(), 2s);
+        const auto read = reader.read({});
+        const std::optional<QByteArray> received = read->data(QStringLiteral("text/plain"));
+        ASSERT_TRUE(received.has_value());
+        EXPECT_EQ(received->size(), bytes.size());
+        EXPECT_TRUE(*received == bytes);
+        EXPECT_EQ(read->finish(), std::nullopt);
+        EXPECT_EQ(owner.piecesSent() > 1, item.incremental);
+    }
+}
+
+// A transfer cut short: by the owner going away, by an owner that stops answering, by a newer
+// copy, by the reader no longer wanting it. Nothing of it is given out as the copy.
+TEST_F(X11SelectionReaderTest, ATransferCutShortGivesNothingAndSaysWhy) {
+    const QByteArray bytes = text(2 * 1024 * 1024);
+    SelectionOwner::Options vanishing;
+    vanishing.vanishAfterPieces = 3;
+    SelectionOwner::Options stalling;
+    stalling.stallAfterPieces = 3;
+    {
+        SCOPED_TRACE("owner gone");
+        SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, vanishing);
+        ASSERT_TRUE(owner.take());
+        X11SelectionReader reader(display.name(), 5s);
+        const auto read = reader.read({});
+        EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
+        EXPECT_EQ(read->finish(), PasteboardReadFailure::ownerGone);
+    }
+    {
+        SCOPED_TRACE("owner silent");
+        SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, stalling);
+        ASSERT_TRUE(owner.take());
+        X11SelectionReader reader(display.name(), 300ms);
+        const auto started = std::chrono::steady_clock::now();
+        const auto read = reader.read({});
+        EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
+        EXPECT_EQ(read->finish(), PasteboardReadFailure::timedOut);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 4s) << "the wait is bounded";
+        // Once failed, the read answers nothing more.
+        EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("a newer copy");
+        SelectionOwner newer(display.name(), {{"UTF8_STRING", "yeni"}});
+        SelectionOwner::Options options;
+        options.pieceSent = [&newer](int piece) {
+            if (piece == 2) {
+                newer.take();
+            }
+        };
+        SelectionOwner older(display.name(), {{"UTF8_STRING", bytes}}, options);
+        ASSERT_TRUE(older.take());
+        X11SelectionReader reader(display.name(), 5s);
+        const auto read = reader.read({});
+        EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
+        EXPECT_EQ(read->finish(), PasteboardReadFailure::superseded);
+
+        // The newer copy reads whole.
+        const auto next = reader.read({});
+        EXPECT_EQ(next->data(QStringLiteral("text/plain")), QByteArray("yeni"));
+        EXPECT_EQ(next->finish(), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("no longer wanted");
+        std::atomic<bool> wanted = true;
+        SelectionOwner::Options options;
+        options.pieceSent = [&wanted](int piece) {
+            if (piece == 2) {
+                wanted = false;
+            }
+        };
+        SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, options);
+        ASSERT_TRUE(owner.take());
+        X11SelectionReader reader(display.name(), 5s);
+        const auto read = reader.read([&wanted] { return wanted.load(); });
+        EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
+        EXPECT_EQ(read->finish(), PasteboardReadFailure::superseded);
+        EXPECT_LT(owner.piecesSent(), 32) << "the read stopped without waiting for the rest";
+    }
+}
+
+// A newer copy taken after the last format arrived still makes the read stale: what was read
+// may belong to a copy the user replaced before it was recorded.
+TEST_F(X11SelectionReaderTest, ANewerCopyAfterTheLastAnswerStillSupersedesTheRead) {
+    SelectionOwner older(display.name(), {{"UTF8_STRING", "eski"}});
+    SelectionOwner newer(display.name(), {{"UTF8_STRING", "yeni"}});
+    ASSERT_TRUE(older.take());
+    X11SelectionReader reader(display.name(), 2s);
+    const auto read = reader.read({});
+    EXPECT_EQ(read->data(QStringLiteral("text/plain")), QByteArray("eski"));
+    ASSERT_TRUE(newer.take());
+    EXPECT_EQ(read->finish(), PasteboardReadFailure::superseded);
+}
+
+} // namespace
