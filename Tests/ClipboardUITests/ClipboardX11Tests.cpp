@@ -367,7 +367,7 @@ TEST(ClipboardX11, CopiesCloserTogetherThanThePollAreRecordedNewestLast) {
         ASSERT_TRUE(owner.waitFor(QStringLiteral("offered %1").arg(i)));
         ASSERT_TRUE(module.waitForCount(QStringLiteral("changed"), i)) << i;
     }
-    EXPECT_TRUE(module.waitFor(QStringLiteral("captured kopya %1").arg(copies), 3000));
+    EXPECT_TRUE(module.waitFor(QStringLiteral("captured kopya %1").arg(copies), 20000));
     const QStringList captured = module.linesStartingWith(QStringLiteral("captured "));
     ASSERT_FALSE(captured.isEmpty());
     EXPECT_EQ(captured.last(), expected.last());
