@@ -56,7 +56,11 @@ public:
         m_incr = atom("INCR");
         m_atomType = atom("ATOM");
         for (const auto& format : m_formats) {
-            m_byTarget.insert(atom(format.first), format.second);
+            const xcb_atom_t target = atom(format.first);
+            if (!m_byTarget.contains(target)) {
+                m_order.append(target);
+            }
+            m_byTarget.insert(target, format.second);
         }
         xcb_flush(m_connection);
         m_thread = std::thread([this] { serve(); });
@@ -114,9 +118,8 @@ private:
     void answer(const xcb_selection_request_event_t& request) {
         if (request.target == m_targets) {
             QList<xcb_atom_t> targets{m_targets};
-            for (auto it = m_byTarget.cbegin(); it != m_byTarget.cend(); ++it) {
-                targets.append(it.key());
-            }
+            // In the order given, as an application lists what it prefers first.
+            targets.append(m_order);
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
                                 request.property, m_atomType, 32, std::uint32_t(targets.size()),
                                 targets.constData());
@@ -222,6 +225,7 @@ private:
     xcb_atom_t m_incr = XCB_ATOM_NONE;
     xcb_atom_t m_atomType = XCB_ATOM_NONE;
     QHash<xcb_atom_t, QByteArray> m_byTarget;
+    QList<xcb_atom_t> m_order;
     std::optional<Transfer> m_transfer;
     std::atomic<int> m_pieces{0};
     std::atomic<bool> m_stop{false};
