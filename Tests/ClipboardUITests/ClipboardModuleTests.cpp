@@ -202,6 +202,22 @@ TEST_F(ClipboardModuleReadTest, AFailedReadIsTriedOnceMoreThenPassedOver) {
     }
 }
 
+// A read that finds the copy an earlier change's read already gave records nothing and is not
+// tried again at the next poll.
+TEST_F(ClipboardModuleReadTest, ACopyAlreadyReadIsNeitherRecordedAgainNorReadAgain) {
+    pasteboard.copy(textCopy(QStringLiteral("bir kez")));
+    settle();
+    ASSERT_EQ(module->viewModel().items().size(), 1);
+    reader->setFailure(PasteboardReadFailure::alreadyRead);
+    pasteboard.copy(textCopy(QStringLiteral("bir kez")));
+    settle();
+    const int reads = reader->readCount();
+    poll();
+    settle();
+    EXPECT_EQ(reader->readCount(), reads);
+    EXPECT_EQ(module->viewModel().items().size(), 1);
+}
+
 // Switched off while a copy is read: the read stops and nothing comes of it.
 TEST_F(ClipboardModuleReadTest, SwitchingOffDropsTheReadUnderWay) {
     pasteboard.copy(textCopy(QStringLiteral("yarım")));
