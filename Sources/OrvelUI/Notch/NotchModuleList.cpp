@@ -64,7 +64,8 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
         shelfModuleFactory({.workspace = workspace,
                             .revealer = std::make_shared<FreedesktopFileRevealer>(workspace),
                             .desktop = std::make_shared<LocalShelfDesktop>()}));
-    modules.push_back(nowPlayingModuleFactory(NowPlayingServices::system(MediaPlayers::system())));
+    modules.push_back(nowPlayingModuleFactory(
+        NowPlayingServices::system(MediaPlayers::system(), AudioDevices::system())));
     if (clipboardStore) {
         modules.push_back(clipboardModuleFactory(std::move(clipboardStore),
                                                  std::make_shared<QtPasteboard>(),
