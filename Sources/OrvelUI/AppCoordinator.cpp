@@ -207,7 +207,8 @@ void AppCoordinator::createSubsystems(const SubsystemFactories& factories,
     // The one keep-awake session of the application, shared by every subsystem that starts or
     // shows one.
     m_keepAwakeController = std::make_shared<AwakeController>(
-        m_scheduler, m_now, powerAssertionFactory(), RunningApplications::shared());
+        m_scheduler, m_now, powerAssertionFactory(&PowerAssertionCenter::shared),
+        RunningApplications::shared());
     // The one meeting controller: the notch's live band and meeting tab and the takeover's
     // readiness rows draw its state, whether or not there is a notch. It follows the model's
     // next meeting before any subsystem does, so its state is current when they look.
