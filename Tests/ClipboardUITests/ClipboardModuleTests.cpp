@@ -11,6 +11,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Screens/InProcessScreenList.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
@@ -49,6 +50,8 @@ protected:
     }
 
     ManualScheduler scheduler;
+    InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0)}, 0};
     std::shared_ptr<InProcessPasteboardReader> reader =
         std::make_shared<InProcessPasteboardReader>(pasteboard);
     std::shared_ptr<InProcessClipboardDesktop> desktop =
@@ -482,7 +485,7 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
 
 TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane) {
     cliptest::UsageRecorder usage;
-    NotchController controller(scheduler);
+    NotchController controller(scheduler, screens);
     store->insert(clip(QStringLiteral("later")));
     module->activateTool(controller);
     // The controller reports the focus change after the module's own event.
@@ -532,7 +535,7 @@ TEST_F(ClipboardModuleTest, AHugeCopyShowsItsStartAndPastesWhole) {
 
 TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater) {
     cliptest::UsageRecorder usage;
-    NotchController controller(scheduler);
+    NotchController controller(scheduler, screens);
     int closes = 0;
     module->setOnClose([&] { ++closes; });
     module->activateTool(controller);
@@ -552,7 +555,7 @@ TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {
     int closes = 0;
     module->setOnClose([&] { ++closes; });
     module->paste(clip(QStringLiteral("no target")));
-    NotchController controller(scheduler);
+    NotchController controller(scheduler, screens);
     module->activateTool(controller);
     desktop->setTrusted(false);
     module->paste(clip(QStringLiteral("untrusted")));
