@@ -153,6 +153,9 @@ void storeLane(benchmark::State& state) {
         setup.scheduler.runPosted();
         state.ResumeTiming();
     }
+    if (setup.store->allItems().size() < 1) {
+        state.SkipWithError("nothing was saved");
+    }
 }
 BENCHMARK(storeLane)
     ->Name("ClipboardCapture/4MB/StoreLane")
