@@ -88,6 +88,8 @@ public:
     [[nodiscard]] const QList<ClipItem>& items() const { return m_items; }
     [[nodiscard]] const QList<Pinboard>& pinboards() const { return m_pinboards; }
     [[nodiscard]] const PasteStack& stack() const { return m_stack; }
+    // Over a lane, the store's database belongs to the lane: only what reads no database
+    // (payloadURL) may be used from here.
     [[nodiscard]] ClipboardStore& store() const { return m_store; }
     [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
 
