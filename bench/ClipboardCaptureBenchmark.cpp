@@ -50,14 +50,18 @@ struct Setup {
     std::unique_ptr<ClipboardModule> module;
 
     Setup() {
-        store = std::move(*ClipboardStore::open(folder.path(), true));
+        // On disk, as the application keeps it: what the store's lane takes is the real cost.
+        store = std::move(*ClipboardStore::open(folder.path(), false));
         auto desktop = std::make_shared<InProcessClipboardDesktop>();
         desktop->setCopySource(FrontApplication{QStringLiteral("org.gnome.TextEditor"),
                                                 QStringLiteral("TextEditor"), 4242});
         module = std::make_unique<ClipboardModule>(
             store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
             [] { return Date(800'000'000); }, desktop,
-            [this](std::function<void()> job) { lane.push_back(std::move(job)); });
+            [this](std::function<void()> job) { lane.push_back(std::move(job)); },
+            [this](std::function<void()> job) { storeLane.push_back(std::move(job)); });
+        runStoreLane();
+        scheduler.runPosted();
         module->setEnabled(true);
         module->activate();
     }
