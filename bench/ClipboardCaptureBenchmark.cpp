@@ -1,5 +1,5 @@
-// What a 4 MB copy costs the interface thread when the clipboard module reads it on its lane,
-// against the same capture run whole on one thread.
+// What a 4 MB copy costs the interface thread when the clipboard module reads it on its read lane
+// and saves it on the store's lane, against the same capture run whole on one thread.
 
 #include "ClipboardKit/CaptureDecision.h"
 #include "ClipboardKit/ClipboardStore.h"
@@ -42,35 +42,42 @@ PasteboardContents largeCopy(int variant) {
 
 struct Setup {
     QTemporaryDir folder;
-    std::unique_ptr<ClipboardStore> store;
+    std::shared_ptr<ClipboardStore> store;
     InProcessPasteboard pasteboard;
     ManualScheduler scheduler;
     std::deque<std::function<void()>> lane;
+    std::deque<std::function<void()>> storeLane;
     std::unique_ptr<ClipboardModule> module;
 
     Setup() {
-        store = std::move(*ClipboardStore::open(folder.path(), true));
+        // On disk, as the application keeps it: what the store's lane takes is the real cost.
+        store = std::move(*ClipboardStore::open(folder.path(), false));
         auto desktop = std::make_shared<InProcessClipboardDesktop>();
         desktop->setCopySource(FrontApplication{QStringLiteral("org.gnome.TextEditor"),
                                                 QStringLiteral("TextEditor"), 4242});
         module = std::make_unique<ClipboardModule>(
-            *store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
             [] { return Date(800'000'000); }, desktop,
-            [this](std::function<void()> job) { lane.push_back(std::move(job)); });
+            [this](std::function<void()> job) { lane.push_back(std::move(job)); },
+            [this](std::function<void()> job) { storeLane.push_back(std::move(job)); });
+        runStoreLane();
+        scheduler.runPosted();
         module->setEnabled(true);
         module->activate();
     }
-    void runLane() {
-        while (!lane.empty()) {
-            std::function<void()> job = std::move(lane.front());
-            lane.pop_front();
+    static void run(std::deque<std::function<void()>>& jobs) {
+        while (!jobs.empty()) {
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
             job();
         }
     }
+    void runLane() { run(lane); }
+    void runStoreLane() { run(storeLane); }
 };
 
-// The interface thread's share: the announcement that starts the read, and the recording of
-// what came back (the store's insert and the history's update). The lane's work is not timed.
+// The interface thread's share: the announcement that starts the read, handing what came back to
+// the store's lane, and the history's update once it is saved. The lanes' work is not timed.
 void interfaceThread(benchmark::State& state) {
     Setup setup;
     std::vector<PasteboardContents> copies{largeCopy(1), largeCopy(2)};
@@ -79,6 +86,10 @@ void interfaceThread(benchmark::State& state) {
         setup.pasteboard.copy(copies[std::size_t(index++ % 2)]);
         state.PauseTiming();
         setup.runLane();
+        state.ResumeTiming();
+        setup.scheduler.runPosted();
+        state.PauseTiming();
+        setup.runStoreLane();
         state.ResumeTiming();
         setup.scheduler.runPosted();
     }
@@ -101,6 +112,8 @@ void announcement(benchmark::State& state) {
         state.PauseTiming();
         setup.runLane();
         setup.scheduler.runPosted();
+        setup.runStoreLane();
+        setup.scheduler.runPosted();
         state.ResumeTiming();
     }
 }
@@ -121,10 +134,37 @@ void lane(benchmark::State& state) {
         setup.runLane();
         state.PauseTiming();
         setup.scheduler.runPosted();
+        setup.runStoreLane();
+        setup.scheduler.runPosted();
         state.ResumeTiming();
     }
 }
 BENCHMARK(lane)->Name("ClipboardCapture/4MB/Lane")->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The store's lane: saving the copy and pruning to the budget.
+void storeLane(benchmark::State& state) {
+    Setup setup;
+    std::vector<PasteboardContents> copies{largeCopy(1), largeCopy(2)};
+    int index = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.pasteboard.copy(copies[std::size_t(index++ % 2)]);
+        setup.runLane();
+        setup.scheduler.runPosted();
+        state.ResumeTiming();
+        setup.runStoreLane();
+        state.PauseTiming();
+        setup.scheduler.runPosted();
+        state.ResumeTiming();
+    }
+    if (setup.store->allItems().size() < 1) {
+        state.SkipWithError("nothing was saved");
+    }
+}
+BENCHMARK(storeLane)
+    ->Name("ClipboardCapture/4MB/StoreLane")
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole capture on one thread, as the interface thread used to run it once the owner had
 // sent the copy: reading, the decision, the inline text and the store's insert.

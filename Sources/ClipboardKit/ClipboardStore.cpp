@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
 
 #include <cerrno>
@@ -38,10 +39,6 @@ const QStringList companionSuffixes{QString(), QStringLiteral("-wal"), QStringLi
 const QString clipColumns = QStringLiteral(
     "id, kindRaw, preview, payloadFile, inlineText, sourceBundleID, sourceAppName, copiedAt, "
     "pinboardID, byteCount");
-
-QSqlDatabase connection(const QString& name) {
-    return QSqlDatabase::database(name, false);
-}
 
 bool run(QSqlDatabase& db, const QString& statement) {
     QSqlQuery query(db);
@@ -138,11 +135,25 @@ std::optional<QString> prepareSchema(QSqlDatabase& db, bool inMemory) {
     return std::nullopt;
 }
 
+// An in-memory store is one shared in-memory database, so that the connection of a lane's thread
+// sees what the opening thread's connection holds (and keeps alive).
+QString databaseNameFor(const QString& path, const QString& connectionName, bool inMemory) {
+    return inMemory ? QStringLiteral("file:%1?mode=memory&cache=shared").arg(connectionName) : path;
+}
+
+QSqlDatabase addConnection(const QString& connectionName, const QString& databaseName,
+                           bool inMemory) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(databaseName);
+    db.setConnectOptions(inMemory ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
+                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    return db;
+}
+
 std::optional<QString> openDatabase(const QString& connectionName, const QString& path,
                                     bool inMemory) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(inMemory ? QStringLiteral(":memory:") : path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase db =
+        addConnection(connectionName, databaseNameFor(path, connectionName, inMemory), inMemory);
     if (!db.open()) {
         return db.lastError().text();
     }
@@ -151,12 +162,19 @@ std::optional<QString> openDatabase(const QString& connectionName, const QString
 
 void closeDatabase(const QString& connectionName) {
     {
-        QSqlDatabase db = connection(connectionName);
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isValid()) {
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+// The name of the connection another thread opens for itself: a connection serves only the thread
+// that opened it.
+QString threadConnectionName(const QString& connectionName) {
+    return connectionName +
+           QStringLiteral("@%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16);
 }
 
 QString stampedName(const QString& path) {
@@ -285,23 +303,36 @@ void bindItem(QSqlQuery& query, const ClipItem& item) {
     query.addBindValue(static_cast<qlonglong>(item.byteCount));
 }
 
-// Runs `change` in one transaction and commits it; rolls back and answers false on failure.
-template <typename Change> bool inTransaction(QSqlDatabase db, Change change) {
+// Runs `change` in one transaction and commits it; rolls back and answers false on failure, with
+// why in `error` (what the change put there, or the database's own last error).
+template <typename Change> bool inTransaction(QSqlDatabase db, QString& error, Change change) {
     if (!db.transaction()) {
+        error = db.isOpen() ? db.lastError().text() : QStringLiteral("the store is not open");
         return false;
     }
     if (!change(db) || !db.commit()) {
+        if (error.isEmpty()) {
+            error = db.lastError().text();
+        }
         db.rollback();
         return false;
     }
     return true;
 }
 
-bool deleteById(QSqlDatabase& db, const QUuid& id) {
+bool execute(QSqlQuery& query, QString& error) {
+    if (query.exec()) {
+        return true;
+    }
+    error = query.lastError().text();
+    return false;
+}
+
+bool deleteById(QSqlDatabase& db, const QUuid& id, QString& error) {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM clips WHERE id = ?"));
     query.addBindValue(upperCaseUuidText(id));
-    return query.exec();
+    return execute(query, error);
 }
 
 } // namespace
@@ -315,13 +346,21 @@ bool isStorePayloadName(const QString& name) {
 }
 
 ClipboardStore::ClipboardStore(QString connectionName, QString payloadDirectory,
-                               QString storeFilePath)
+                               QString storeFilePath, bool inMemory)
     : m_connectionName(std::move(connectionName))
     , m_payloadDirectory(std::move(payloadDirectory))
-    , m_storeFilePath(std::move(storeFilePath)) {}
+    , m_storeFilePath(std::move(storeFilePath))
+    , m_databaseName(databaseNameFor(m_storeFilePath, m_connectionName, inMemory))
+    , m_inMemory(inMemory)
+    , m_openingThread(QThread::currentThread()) {}
 
 ClipboardStore::~ClipboardStore() {
-    closeDatabase(m_connectionName);
+    if (QThread::currentThread() == m_openingThread) {
+        closeDatabase(m_connectionName);
+    } else {
+        // The last job of a lane held it last: the connection cannot be used here, only dropped.
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
 }
 
 QString ClipboardStore::defaultDirectory() {
@@ -356,7 +395,7 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
         QStringLiteral("orvel.clipboard.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     std::unique_ptr<ClipboardStore> store(
-        new ClipboardStore(connectionName, payloadDirectory, storeFilePath));
+        new ClipboardStore(connectionName, payloadDirectory, storeFilePath, inMemory));
     std::optional<QString> problem;
     const StoreFileCheck check = inMemory ? StoreFileCheck{} : checkStoreFile(storeFilePath);
     if (check.verdict == StoreFileCheck::Verdict::unreadable) {
@@ -398,9 +437,40 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
     return store;
 }
 
+QSqlDatabase ClipboardStore::connection() const {
+    return QSqlDatabase::database(QThread::currentThread() == m_openingThread
+                                      ? m_connectionName
+                                      : threadConnectionName(m_connectionName),
+                                  false);
+}
+
+ClipboardStore::ThreadConnection::ThreadConnection(const ClipboardStore& store) {
+    if (QThread::currentThread() == store.m_openingThread) {
+        return;
+    }
+    const QString name = threadConnectionName(store.m_connectionName);
+    if (QSqlDatabase::contains(name)) {
+        // An outer one on this thread holds it.
+        return;
+    }
+    m_name = name;
+    QSqlDatabase db = addConnection(m_name, store.m_databaseName, store.m_inMemory);
+    if (!db.open() ||
+        (!store.m_inMemory && !run(db, QStringLiteral("PRAGMA synchronous=NORMAL")))) {
+        qCCritical(lcClipboardStore).noquote()
+            << QStringLiteral("pano geçmişi açılamadı: %1").arg(db.lastError().text());
+    }
+}
+
+ClipboardStore::ThreadConnection::~ThreadConnection() {
+    if (!m_name.isEmpty()) {
+        closeDatabase(m_name);
+    }
+}
+
 QList<ClipItem> ClipboardStore::allItems() const {
     QList<ClipItem> items;
-    QSqlQuery query(connection(m_connectionName));
+    QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT ") + clipColumns +
                     QStringLiteral(" FROM clips ORDER BY copiedAt DESC, rowid DESC"))) {
@@ -414,7 +484,7 @@ QList<ClipItem> ClipboardStore::allItems() const {
 
 QList<Pinboard> ClipboardStore::pinboards() const {
     QList<Pinboard> result;
-    QSqlQuery query(connection(m_connectionName));
+    QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT id, name, colorRGBA, \"order\" FROM pinboards ORDER BY \"order\", rowid"))) {
@@ -465,20 +535,13 @@ ClipboardInsertion ClipboardStore::record(const ClipItem& item,
         }
     }
     QString saveError;
-    const bool saved = inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
+    const bool saved = inTransaction(connection(), saveError, [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         query.prepare(QStringLiteral("INSERT INTO clips (") + clipColumns +
                       QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         bindItem(query, stored);
-        const bool done = query.exec();
-        if (!done) {
-            saveError = query.lastError().text();
-        }
-        return done;
+        return execute(query, saveError);
     });
-    if (!saved && saveError.isEmpty()) {
-        saveError = connection(m_connectionName).lastError().text();
-    }
     noteSave(saved, saveError);
     if (!saved && writtenPath) {
         // Nothing names the file now: keep no orphan.
@@ -487,11 +550,11 @@ ClipboardInsertion ClipboardStore::record(const ClipItem& item,
         stored.byteCount = item.byteCount;
     }
     QList<QUuid> pruned = prune();
-    return {std::move(stored), saved, std::move(pruned)};
+    return {std::move(stored), saved, std::move(pruned), m_saveProblem};
 }
 
 bool ClipboardStore::exists(const QUuid& id) const {
-    QSqlQuery query(connection(m_connectionName));
+    QSqlQuery query(connection());
     query.prepare(QStringLiteral("SELECT 1 FROM clips WHERE id = ?"));
     query.addBindValue(upperCaseUuidText(id));
     return query.exec() && query.next();
@@ -499,7 +562,7 @@ bool ClipboardStore::exists(const QUuid& id) const {
 
 QList<ClipItem> ClipboardStore::budgetEntries() const {
     QList<ClipItem> items;
-    QSqlQuery query(connection(m_connectionName));
+    QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, payloadFile, copiedAt, pinboardID, byteCount FROM "
                                    "clips ORDER BY copiedAt DESC, rowid DESC"))) {
@@ -528,11 +591,14 @@ QList<QUuid> ClipboardStore::prune() {
     if (chosen.isEmpty()) {
         return {};
     }
-    const bool saved = inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
-        return std::ranges::all_of(chosen,
-                                   [&](const ClipItem& item) { return deleteById(db, item.id); });
+    QString error;
+    const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
+        return std::ranges::all_of(
+            chosen, [&](const ClipItem& item) { return deleteById(db, item.id, error); });
     });
     if (!saved) {
+        // The clip just recorded may well be saved: only a failure is news here.
+        noteSave(false, error);
         return {};
     }
     removePayloadFiles(chosen);
@@ -545,29 +611,50 @@ QList<QUuid> ClipboardStore::prune() {
     return ids;
 }
 
-void ClipboardStore::deleteItem(const ClipItem& item) {
-    const bool saved = inTransaction(connection(m_connectionName),
-                                     [&](QSqlDatabase& db) { return deleteById(db, item.id); });
+bool ClipboardStore::deleteItem(const ClipItem& item) {
+    QString error;
+    // The payload the store names for the clip: the value given may predate the clip's saving
+    // (a deletion asked right after the copy, before its payload name came back).
+    ClipItem stored = item;
+    const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT payloadFile FROM clips WHERE id = ?"));
+        query.addBindValue(upperCaseUuidText(item.id));
+        if (!execute(query, error)) {
+            return false;
+        }
+        if (query.next()) {
+            stored.payloadFile = readOptionalText(query.value(0));
+        }
+        query.finish();
+        return deleteById(db, item.id, error);
+    });
+    noteSave(saved, error);
     if (saved) {
-        removePayloadFiles({item});
+        removePayloadFiles({stored});
     }
+    return saved;
 }
 
-void ClipboardStore::setPinboard(const std::optional<QUuid>& pinboardID, const ClipItem& item) {
-    inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
+bool ClipboardStore::setPinboard(const std::optional<QUuid>& pinboardID, const ClipItem& item) {
+    QString error;
+    const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         query.prepare(QStringLiteral("UPDATE clips SET pinboardID = ? WHERE id = ?"));
         query.addBindValue(pinboardID ? QVariant(upperCaseUuidText(*pinboardID))
                                       : QVariant(QMetaType(QMetaType::QString)));
         query.addBindValue(upperCaseUuidText(item.id));
-        return query.exec();
+        return execute(query, error);
     });
+    noteSave(saved, error);
+    return saved;
 }
 
 Pinboard ClipboardStore::createPinboard(const QString& name, const QList<double>& colorRGBA) {
     const Pinboard pinboard{QUuid::createUuid(), name, colorRGBA,
                             static_cast<std::int64_t>(pinboards().size())};
-    inTransaction(connection(m_connectionName), [&](QSqlDatabase& db) {
+    QString error;
+    const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
         QSqlQuery query(db);
         query.prepare(QStringLiteral(
             "INSERT INTO pinboards (id, name, colorRGBA, \"order\") VALUES (?, ?, ?, ?)"));
@@ -575,19 +662,25 @@ Pinboard ClipboardStore::createPinboard(const QString& name, const QList<double>
         query.addBindValue(pinboard.name);
         query.addBindValue(encodeComponents(pinboard.colorRGBA));
         query.addBindValue(static_cast<qlonglong>(pinboard.order));
-        return query.exec();
+        return execute(query, error);
     });
+    noteSave(saved, error);
     return pinboard;
 }
 
-void ClipboardStore::removeAll() {
+bool ClipboardStore::removeAll() {
     const QList<ClipItem> items = allItems();
-    const bool saved = inTransaction(connection(m_connectionName), [](QSqlDatabase& db) {
-        return run(db, QStringLiteral("DELETE FROM clips"));
+    QString error;
+    const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("DELETE FROM clips"));
+        return execute(query, error);
     });
+    noteSave(saved, error);
     if (saved) {
         removePayloadFiles(items);
     }
+    return saved;
 }
 
 // One line for a run of failed saves (a read-only file fails every copy), one when saving works
@@ -625,7 +718,7 @@ void ClipboardStore::removePayloadFiles(const QList<ClipItem>& items) const {
 // store's own form (and QSaveFile's unfinished copies of them) are touched.
 void ClipboardStore::sweepOrphanPayloads() const {
     QSet<QString> named;
-    QSqlQuery query(connection(m_connectionName));
+    QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.exec(
             QStringLiteral("SELECT payloadFile FROM clips WHERE payloadFile IS NOT NULL"))) {

@@ -12,6 +12,9 @@
 #include <memory>
 #include <optional>
 
+class QSqlDatabase;
+class QThread;
+
 namespace orvel {
 
 struct Settings;
@@ -22,17 +25,21 @@ struct ClipboardStoreError {
 };
 
 // What recording one clip did: the clip as stored (when `saved`), and the ids of the clips the
-// budget then removed, so a view can follow without reading the whole history again.
+// budget then removed, so a view can follow without reading the whole history again; with the
+// store's saveProblem() as it stood afterwards.
 struct ClipboardInsertion {
     ClipItem stored;
     bool saved = false;
     QList<QUuid> pruned;
+    std::optional<QString> saveProblem;
 };
 
 // The clipboard history on disk: one SQLite file, "Clipboard.store", with the clips and the
 // pinboards, and the "Clipboard" folder beside it with one payload file per image clip, named
 // by the clip's upper-case id. Every change is one transaction. Everything handed out is a
-// value. Used on the interface thread only.
+// value. Used by one thread at a time: the one that opened it, or a lane's thread while it holds
+// a ThreadConnection (an SQL connection serves only the thread that opened it). A change that
+// cannot be saved is logged and kept in saveProblem(), never dropped in silence.
 //
 // The record change is saved before payload files are removed, and a payload written for a
 // record that could not be saved is removed again, so a clip never outlives its image and no
@@ -72,6 +79,19 @@ public:
     // The payload file's path (whether it exists is not checked); none without a payload.
     [[nodiscard]] std::optional<QString> payloadURL(const ClipItem& item) const;
 
+    // This thread's own connection to the store for as long as it lives, for work on a lane of
+    // the pool; nothing on the thread that opened the store, or when one is already open here.
+    class ThreadConnection final {
+    public:
+        explicit ThreadConnection(const ClipboardStore& store);
+        ~ThreadConnection();
+        ThreadConnection(const ThreadConnection&) = delete;
+        ThreadConnection& operator=(const ThreadConnection&) = delete;
+
+    private:
+        QString m_name;
+    };
+
     // Stores a clip, with its payload written to its own file first, then prunes. Returns the
     // clip as stored.
     ClipItem insert(const ClipItem& item, const std::optional<QByteArray>& payload = std::nullopt);
@@ -81,13 +101,15 @@ public:
     // Deletes the clips that do not fit the budget, with their payload files; returns their ids.
     // Reads only what the budget needs, never the clips' texts.
     QList<QUuid> prune();
-    // Deletes one clip (by id) and its payload file.
-    void deleteItem(const ClipItem& item);
-    // Files the clip (by id) on a pinboard, or unfiles it with none.
-    void setPinboard(const std::optional<QUuid>& pinboardID, const ClipItem& item);
+    // Deletes one clip (by id) and its payload file. False (and logged) when it could not be saved.
+    bool deleteItem(const ClipItem& item);
+    // Files the clip (by id) on a pinboard, or unfiles it with none. False (and logged) when it
+    // could not be saved.
+    bool setPinboard(const std::optional<QUuid>& pinboardID, const ClipItem& item);
     Pinboard createPinboard(const QString& name, const QList<double>& colorRGBA);
-    // Deletes every clip, pinned ones included, with their payload files; pinboards stay.
-    void removeAll();
+    // Deletes every clip, pinned ones included, with their payload files; pinboards stay. False
+    // (and logged) when it could not be saved.
+    bool removeAll();
 
     [[nodiscard]] ClipboardBudget budget() const { return m_budget; }
     void setBudget(const ClipboardBudget& budget) { m_budget = budget; }
@@ -95,8 +117,11 @@ public:
     void applySettings(const Settings& settings);
 
 private:
-    ClipboardStore(QString connectionName, QString payloadDirectory, QString storeFilePath);
+    ClipboardStore(QString connectionName, QString payloadDirectory, QString storeFilePath,
+                   bool inMemory);
 
+    // The connection of the calling thread.
+    [[nodiscard]] QSqlDatabase connection() const;
     std::optional<QString> payloadPath(const std::optional<QString>& payloadFile) const;
     bool exists(const QUuid& id) const;
     // Every clip, in allItems() order, with only its id, payload, date, pinboard and size.
@@ -108,6 +133,10 @@ private:
     QString m_connectionName;
     QString m_payloadDirectory;
     QString m_storeFilePath;
+    // What every connection opens: the file, or the shared in-memory database.
+    QString m_databaseName;
+    bool m_inMemory = false;
+    QThread* m_openingThread = nullptr;
     std::optional<QString> m_setAsidePath;
     std::optional<QString> m_saveProblem;
     ClipboardBudget m_budget = ClipboardBudget::defaultBudget();

@@ -38,27 +38,57 @@ struct ClipboardModule::CapturedCopy {
     std::optional<QString> inlineText;
 };
 
+ClipboardModule::ClipboardModule(std::shared_ptr<ClipboardStore> store, Pasteboard& pasteboard,
+                                 std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
+                                 std::function<Date()> now,
+                                 std::shared_ptr<ClipboardDesktop> desktop,
+                                 BackgroundExecutor readLane, BackgroundExecutor storeLane,
+                                 QObject* parent)
+    : ClipboardModule(std::make_unique<ClipboardViewModel>(std::move(store), scheduler,
+                                                           std::move(storeLane), pasteboard,
+                                                           trustOf(desktop), keystrokes()),
+                      pasteboard, std::move(reader), scheduler, std::move(now), desktop,
+                      std::move(readLane), parent) {}
+
 ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
                                  std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
                                  std::function<Date()> now,
                                  std::shared_ptr<ClipboardDesktop> desktop,
                                  BackgroundExecutor readLane, QObject* parent)
+    : ClipboardModule(
+          std::make_unique<ClipboardViewModel>(store, pasteboard, trustOf(desktop), keystrokes()),
+          pasteboard, std::move(reader), scheduler, std::move(now), desktop, std::move(readLane),
+          parent) {}
+
+ClipboardViewModel::TrustQuery
+ClipboardModule::trustOf(const std::shared_ptr<ClipboardDesktop>& desktop) {
+    return [desktop] { return desktop->isTrusted(); };
+}
+
+ClipboardViewModel::KeystrokeSending ClipboardModule::keystrokes() {
+    return [](const Keystroke& keystroke, const QString& target) {
+        return KeystrokeSender::send(keystroke, target);
+    };
+}
+
+ClipboardModule::ClipboardModule(std::unique_ptr<ClipboardViewModel> viewModel,
+                                 Pasteboard& pasteboard, std::shared_ptr<PasteboardReader> reader,
+                                 Scheduler& scheduler, std::function<Date()> now,
+                                 std::shared_ptr<ClipboardDesktop> desktop,
+                                 BackgroundExecutor readLane, QObject* parent)
     : NotchModule(false, parent)
-    , m_store(store)
     , m_pasteboard(pasteboard)
     , m_reader(std::move(reader))
     , m_scheduler(scheduler)
     , m_now(std::move(now))
     , m_desktop(std::move(desktop))
     , m_displayName(localized(texts, QStringLiteral("Pano geçmişi")))
+    , m_viewModel(std::move(viewModel))
     , m_lastChangeCount(pasteboard.changeCount())
     // One read at a time: a read that stops for a newer copy lets the newer one through.
     , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
-    m_viewModel = std::make_unique<ClipboardViewModel>(
-        store, pasteboard, [desktop = m_desktop] { return desktop->isTrusted(); },
-        [](const Keystroke& keystroke, const QString& target) {
-            return KeystrokeSender::send(keystroke, target);
-        });
+    connect(m_viewModel.get(), &ClipboardViewModel::saveProblemChanged, this,
+            [this] { followSaveProblem(); });
     connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, this,
             [this] { notifyChanged(); });
     // The clipboard's owner is taken as the copy is announced: by the next poll another
@@ -137,6 +167,8 @@ void ClipboardModule::setExcludedBundleIDs(const QSet<QString>& ids) {
 void ClipboardModule::applySettings(const Settings& settings) {
     setExcludedBundleIDs(QSet<QString>(settings.clipboardExcludedBundleIDs.begin(),
                                        settings.clipboardExcludedBundleIDs.end()));
+    // The limit belongs to the store, which prunes to it at the next copy.
+    m_viewModel->setBudget(ClipboardBudget::forMaximumItems(settings.clipboardMaximumItems));
 }
 
 void ClipboardModule::capture() {
@@ -229,9 +261,13 @@ void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
     if (decision.kind == ClipKind::image) {
         payload = std::move(copy.reading.imageData);
     }
-    const ClipboardInsertion insertion = m_store.record(clip, payload);
+    // Saved on the store's lane; the history follows when it is.
+    m_viewModel->record(clip, payload);
+}
+
+void ClipboardModule::followSaveProblem() {
     // Said once when saving stops working (the store logs why), and cleared when it works again.
-    const bool failing = m_store.saveProblem().has_value();
+    const bool failing = m_viewModel->saveProblem().has_value();
     if (failing != m_storeProblem.has_value()) {
         m_storeProblem =
             failing
@@ -240,7 +276,6 @@ void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
         emit storeProblemChanged();
         notifyChanged();
     }
-    m_viewModel->applyInsertion(insertion);
 }
 
 QWidget* ClipboardModule::expandedView(QWidget* parent) {

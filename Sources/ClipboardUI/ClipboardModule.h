@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipModel.h"
 #include "ClipboardUI/ClipboardDesktop.h"
+#include "ClipboardUI/ClipboardViewModel.h"
 #include "ClipboardUI/FrontApplication.h"
 #include "NotchKit/NotchModule.h"
 #include "OrvelBase/BackgroundRunner.h"
@@ -19,7 +20,6 @@
 namespace orvel {
 
 class ClipboardStore;
-class ClipboardViewModel;
 class Pasteboard;
 class PasteboardReader;
 struct Settings;
@@ -45,7 +45,16 @@ public:
     static constexpr TimeInterval pasteDelay = 0.12;
 
     // `pasteboard` announces copies and takes the clips put back; `reader` reads each copy on
-    // `readLane` (a serial lane of the process's pool when empty).
+    // `readLane` (a serial lane of the process's pool when empty). The store's work (recording,
+    // pruning, deleting, pinning, reading the history) runs in order on `storeLane` (a serial
+    // lane of its own on the pool when empty), never on the interface thread.
+    ClipboardModule(std::shared_ptr<ClipboardStore> store, Pasteboard& pasteboard,
+                    std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
+                    std::function<Date()> now, std::shared_ptr<ClipboardDesktop> desktop,
+                    BackgroundExecutor readLane = {}, BackgroundExecutor storeLane = {},
+                    QObject* parent = nullptr);
+    // The same over a store the caller holds, used at once on the interface thread (for tests
+    // and tools).
     ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
                     std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
                     std::function<Date()> now, std::shared_ptr<ClipboardDesktop> desktop,
@@ -79,7 +88,8 @@ public:
     [[nodiscard]] const std::optional<QString>& storeProblem() const { return m_storeProblem; }
     // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
     void setExcludedBundleIDs(const QSet<QString>& ids);
-    // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`).
+    // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`) and the
+    // history's size limit (`clipboardMaximumItems`, from the next copy on).
     void applySettings(const Settings& settings);
     // Called after a paste; the host returns the notch to calm.
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
@@ -98,6 +108,15 @@ signals:
 private:
     struct CapturedCopy;
 
+    ClipboardModule(std::unique_ptr<ClipboardViewModel> viewModel, Pasteboard& pasteboard,
+                    std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
+                    std::function<Date()> now, std::shared_ptr<ClipboardDesktop> desktop,
+                    BackgroundExecutor readLane, QObject* parent);
+    [[nodiscard]] static ClipboardViewModel::TrustQuery
+    trustOf(const std::shared_ptr<ClipboardDesktop>& desktop);
+    [[nodiscard]] static ClipboardViewModel::KeystrokeSending keystrokes();
+    void followSaveProblem();
+
     // Reads a copy on the read lane, up to the capture decision.
     [[nodiscard]] static CapturedCopy readCopy(PasteboardReader& reader,
                                                std::function<bool()> isWanted,
@@ -108,7 +127,6 @@ private:
     void finishCapture(qint64 count, CapturedCopy copy);
     [[nodiscard]] std::optional<FrontApplication> frontApplication();
 
-    ClipboardStore& m_store;
     Pasteboard& m_pasteboard;
     std::shared_ptr<PasteboardReader> m_reader;
     Scheduler& m_scheduler;

@@ -14,27 +14,27 @@ namespace orvel {
 NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
                                           std::shared_ptr<Pasteboard> pasteboard,
                                           std::shared_ptr<PasteboardReader> reader,
-                                          BackgroundExecutor readLane) {
+                                          BackgroundExecutor readLane,
+                                          BackgroundExecutor storeLane) {
     return [store, board = std::move(pasteboard), reader = std::move(reader),
-            readLane = std::move(readLane)](
+            readLane = std::move(readLane), storeLane = std::move(storeLane)](
                NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
         if (!store || !board || !reader) {
             return std::nullopt;
         }
         auto* clipboard =
-            new ClipboardModule(*store, *board, reader, context.scheduler, context.now,
-                                std::make_shared<X11ClipboardDesktop>(), readLane);
+            new ClipboardModule(store, *board, reader, context.scheduler, context.now,
+                                std::make_shared<X11ClipboardDesktop>(), readLane, storeLane);
         clipboard->setOnClose([&controller = context.controller] { controller.close(); });
         NotchModuleRegistration made =
             registration(std::unique_ptr<NotchModule>(clipboard),
                          localized("ClipboardUI", QStringLiteral("Panonu okur")));
-        made.hooks.applySettings = [clipboard, store](const Settings& effective) {
+        // With the excluded applications, the history's size limit (a smaller one prunes at the
+        // next copy).
+        made.hooks.applySettings = [clipboard](const Settings& effective) {
             clipboard->applySettings(effective);
-            // The history's size limit belongs to the store; a smaller one prunes at the next
-            // copy.
-            store->applySettings(effective);
         };
-        // The module reads and writes both by reference.
+        // The module takes the pasteboard by reference.
         made.keptAlive.push_back(store);
         made.keptAlive.push_back(board);
         return made;

@@ -5,6 +5,7 @@
 #include "ClipboardKit/CaptureDecision.h"
 #include "ClipboardKit/ClipboardSearch.h"
 #include "ClipboardKit/ClipboardStore.h"
+#include "ClipboardKit/ClipboardStoreLane.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Pasteboard/Pasteboard.h"
@@ -95,16 +96,34 @@ PasteboardContents clipPasteboardContents(const ClipItem& clip,
 ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard,
                                        TrustQuery isTrusted, KeystrokeSending sendKeystroke,
                                        QObject* parent)
+    : ClipboardViewModel(store, pasteboard, std::move(isTrusted), std::move(sendKeystroke), parent,
+                         nullptr) {}
+
+ClipboardViewModel::ClipboardViewModel(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
+                                       BackgroundExecutor storeLane, Pasteboard& pasteboard,
+                                       TrustQuery isTrusted, KeystrokeSending sendKeystroke,
+                                       QObject* parent)
+    : ClipboardViewModel(
+          *store, pasteboard, std::move(isTrusted), std::move(sendKeystroke), parent,
+          std::make_unique<ClipboardStoreLane>(store, scheduler, std::move(storeLane))) {}
+
+ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard,
+                                       TrustQuery isTrusted, KeystrokeSending sendKeystroke,
+                                       QObject* parent, std::unique_ptr<ClipboardStoreLane> lane)
     : QObject(parent)
     , m_store(store)
     , m_pasteboard(pasteboard)
     , m_isTrusted(isTrusted ? std::move(isTrusted) : [] { return AccessibilityTrust::isTrusted(); })
-    , m_sendKeystroke(sendKeystroke ? std::move(sendKeystroke)
-                                    : [](const Keystroke& keystroke, const QString& target) {
-                                          return KeystrokeSender::send(keystroke, target);
-                                      }) {
+    , m_sendKeystroke(
+          sendKeystroke
+              ? std::move(sendKeystroke)
+              : [](const Keystroke& keystroke,
+                   const QString& target) { return KeystrokeSender::send(keystroke, target); })
+    , m_lane(std::move(lane)) {
     reload();
 }
+
+ClipboardViewModel::~ClipboardViewModel() = default;
 
 void ClipboardViewModel::setQuery(const QString& query) {
     if (m_query != query) {
@@ -201,9 +220,84 @@ QString ClipboardViewModel::stackSummary() const {
 }
 
 void ClipboardViewModel::reload() {
-    setItems(m_store.allItems());
-    setPinboards(m_store.pinboards());
-    keepSelectionInResults();
+    if (!m_lane) {
+        setItems(m_store.allItems());
+        setPinboards(m_store.pinboards());
+        keepSelectionInResults();
+        return;
+    }
+    struct History {
+        QList<ClipItem> items;
+        QList<Pinboard> pinboards;
+    };
+    m_lane->run(
+        [](ClipboardStore& store) {
+            return History{store.allItems(), store.pinboards()};
+        },
+        [this, asked = m_localChanges](History history) {
+            if (asked != m_localChanges) {
+                return;
+            }
+            setItems(std::move(history.items));
+            setPinboards(std::move(history.pinboards));
+            keepSelectionInResults();
+        });
+}
+
+void ClipboardViewModel::record(const ClipItem& clip, const std::optional<QByteArray>& payload) {
+    if (!m_lane) {
+        followInsertion(m_store.record(clip, payload));
+        return;
+    }
+    m_lane->run([clip, payload](ClipboardStore& store) { return store.record(clip, payload); },
+                [this](const ClipboardInsertion& insertion) { followInsertion(insertion); });
+}
+
+void ClipboardViewModel::setBudget(const ClipboardBudget& budget) {
+    if (!m_lane) {
+        m_store.setBudget(budget);
+        return;
+    }
+    m_lane->run([budget](ClipboardStore& store) { store.setBudget(budget); });
+}
+
+void ClipboardViewModel::change(std::function<bool(ClipboardStore&)> write) {
+    if (!m_lane) {
+        const bool saved = write(m_store);
+        followChange(saved, m_store.saveProblem());
+        return;
+    }
+    struct Outcome {
+        bool saved = false;
+        std::optional<QString> problem;
+    };
+    m_lane->run(
+        [write = std::move(write)](ClipboardStore& store) {
+            const bool saved = write(store);
+            return Outcome{saved, store.saveProblem()};
+        },
+        [this](const Outcome& outcome) { followChange(outcome.saved, outcome.problem); });
+}
+
+void ClipboardViewModel::followChange(bool saved, const std::optional<QString>& problem) {
+    setSaveProblem(problem);
+    if (!saved) {
+        // The model went ahead of the store: show what the store kept.
+        ++m_localChanges;
+        reload();
+    }
+}
+
+void ClipboardViewModel::followInsertion(const ClipboardInsertion& insertion) {
+    setSaveProblem(insertion.saveProblem);
+    applyInsertion(insertion);
+}
+
+void ClipboardViewModel::setSaveProblem(const std::optional<QString>& problem) {
+    if (m_saveProblem != problem) {
+        m_saveProblem = problem;
+        emit saveProblemChanged();
+    }
 }
 
 void ClipboardViewModel::applyInsertion(const ClipboardInsertion& insertion) {
@@ -252,8 +346,14 @@ void ClipboardViewModel::moveSelection(qint64 step) {
 }
 
 void ClipboardViewModel::deleteItem(const ClipItem& clip) {
-    m_store.deleteItem(clip);
-    reload();
+    // A copy first: `clip` may be one of the items about to be replaced.
+    const ClipItem deleted = clip;
+    ++m_localChanges;
+    QList<ClipItem> items = m_items;
+    items.removeIf([&](const ClipItem& item) { return item.id == deleted.id; });
+    setItems(std::move(items));
+    keepSelectionInResults();
+    change([deleted](ClipboardStore& store) { return store.deleteItem(deleted); });
 }
 
 void ClipboardViewModel::copyToPasteboard(const ClipItem& clip) {
@@ -275,8 +375,19 @@ void ClipboardViewModel::assign(qint64 index) {
         return;
     }
     Usage::send(UsageEvent::clipboardPinned);
-    m_store.setPinboard(m_pinboards.at(index).id, *selected);
-    reload();
+    const QUuid pinboard = m_pinboards.at(index).id;
+    ++m_localChanges;
+    QList<ClipItem> items = m_items;
+    for (ClipItem& item : items) {
+        if (item.id == selected->id) {
+            item.pinboardID = pinboard;
+        }
+    }
+    setItems(std::move(items));
+    keepSelectionInResults();
+    change([pinboard, clip = *selected](ClipboardStore& store) {
+        return store.setPinboard(pinboard, clip);
+    });
 }
 
 void ClipboardViewModel::pushToStack(const ClipItem& clip) {

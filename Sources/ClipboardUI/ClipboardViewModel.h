@@ -4,6 +4,7 @@
 #include "ClipboardKit/ClipModel.h"
 #include "ClipboardKit/ClipboardSearch.h"
 #include "ClipboardKit/PastePayload.h"
+#include "OrvelBase/BackgroundRunner.h"
 
 #include <QList>
 #include <QObject>
@@ -11,12 +12,16 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvel {
 
 class ClipboardStore;
+class ClipboardStoreLane;
+struct ClipboardBudget;
 struct ClipboardInsertion;
+class Scheduler;
 class Pasteboard;
 struct PasteboardContents;
 
@@ -40,6 +45,14 @@ clipPasteboardContents(const ClipItem& clip, const std::optional<QByteArray>& pa
 // the capture step reads, and the paste stack. Every observed field signals only when its value
 // changes (changes made in place to the stack and the pause switch always signal); `changed()`
 // follows every one of them. Interface thread only.
+//
+// Built over a store lane, every change to the store (a recorded copy with its pruning, a
+// deletion, a pinboard, the budget) runs on the lane in the order asked, and the history is read
+// there too: the interface thread never waits for the store. The model follows each change from
+// what it did (a deletion or a pinboard at once, a recorded copy when it is saved), never by
+// reading the whole history again; a change the store could not save reads the history again so
+// that the views show what is kept. Built over the store alone, the same happens at once on the
+// calling thread (for tests and tools that hold the store themselves).
 class ClipboardViewModel final : public QObject {
     Q_OBJECT
 
@@ -52,6 +65,13 @@ public:
     // Loads the store once.
     ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted = {},
                        KeystrokeSending sendKeystroke = {}, QObject* parent = nullptr);
+    // The store's work runs on `storeLane` (a serial lane of the pool when empty), its answers
+    // come back through `scheduler`. The history is loaded on the lane: empty until it is read.
+    ClipboardViewModel(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
+                       BackgroundExecutor storeLane, Pasteboard& pasteboard,
+                       TrustQuery isTrusted = {}, KeystrokeSending sendKeystroke = {},
+                       QObject* parent = nullptr);
+    ~ClipboardViewModel() override;
 
     [[nodiscard]] const QString& query() const { return m_query; }
     // Any assignment, equal or not, puts the selection back on the first result.
@@ -68,6 +88,8 @@ public:
     [[nodiscard]] const QList<ClipItem>& items() const { return m_items; }
     [[nodiscard]] const QList<Pinboard>& pinboards() const { return m_pinboards; }
     [[nodiscard]] const PasteStack& stack() const { return m_stack; }
+    // Over a lane, the store's database belongs to the lane: only what reads no database
+    // (payloadURL) may be used from here.
     [[nodiscard]] ClipboardStore& store() const { return m_store; }
     [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
 
@@ -80,8 +102,17 @@ public:
     [[nodiscard]] PasteStackCapability capability() const;
     [[nodiscard]] QString stackSummary() const;
 
-    // Reads the store again and keeps the selection within the new results.
+    // Why the last change could not be saved (the store logs it); none while saving works.
+    [[nodiscard]] const std::optional<QString>& saveProblem() const { return m_saveProblem; }
+
+    // Reads the store again and keeps the selection within the new results. Over a lane the
+    // answer is dropped when the model changed meanwhile (it already follows every change).
     void reload();
+    // Records a copy (with its image payload) and prunes to the budget; the model follows when
+    // it is saved.
+    void record(const ClipItem& clip, const std::optional<QByteArray>& payload = std::nullopt);
+    // The history's size limit, applied from the next recorded copy.
+    void setBudget(const ClipboardBudget& budget);
     // Follows one recorded clip without reading the store: the new clip takes its place in the
     // list, the pruned ones leave it, and the selection stays within the results. The list is
     // what reload() would read.
@@ -101,6 +132,7 @@ public:
 
 signals:
     void queryChanged();
+    void saveProblemChanged();
     void selectedPinboardChanged();
     void selectionChanged();
     void pausedChanged();
@@ -110,6 +142,16 @@ signals:
     void changed();
 
 private:
+    ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted,
+                       KeystrokeSending sendKeystroke, QObject* parent,
+                       std::unique_ptr<ClipboardStoreLane> lane);
+
+    // Runs a change of the store (answering whether it was saved) on the lane, or here without
+    // one, then follows its outcome.
+    void change(std::function<bool(ClipboardStore&)> write);
+    void followChange(bool saved, const std::optional<QString>& problem);
+    void followInsertion(const ClipboardInsertion& insertion);
+    void setSaveProblem(const std::optional<QString>& problem);
     void setItems(QList<ClipItem> items);
     void setPinboards(QList<Pinboard> pinboards);
     void stackDidChange();
@@ -129,6 +171,12 @@ private:
     KeystrokeSending m_sendKeystroke;
     mutable ClipboardSearchCache m_search;
     mutable std::optional<QList<ClipItem>> m_results;
+    std::optional<QString> m_saveProblem;
+    // Counts the changes the model made itself ahead of the store; a read of the history asked
+    // before one of them is out of date when it comes back.
+    quint64 m_localChanges = 0;
+    // Last, so that it goes first: no answer of the lane comes back to a model being destroyed.
+    std::unique_ptr<ClipboardStoreLane> m_lane;
 };
 
 } // namespace orvel

@@ -12,6 +12,7 @@
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/HeldJobs.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
@@ -481,6 +482,64 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
     EXPECT_EQ(meta, QStringLiteral("Yeni kopyalar kaydedilemiyor"));
     EXPECT_EQ(problem, meta) << "the pane shows the same line";
     EXPECT_EQ(items, 1) << "the saved history is still shown";
+}
+
+// Over a store it shares, as in the application, the module saves each copy on the store's lane,
+// off the interface thread, and its history follows once the copy is saved; the history's size
+// limit from the settings reaches the store in order with the copies.
+TEST(ClipboardModuleStore, SavesCopiesOnTheStoresLane) {
+    QTemporaryDir folder;
+    auto opened = ClipboardStore::open(folder.path(), false);
+    ASSERT_TRUE(opened.has_value());
+    std::shared_ptr<ClipboardStore> store = std::move(*opened);
+    InProcessPasteboard pasteboard;
+    ManualScheduler scheduler;
+    testsupport::HeldJobs lane(testsupport::HeldJobs::RunOn::ownThread);
+    ClipboardModule module(
+        store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+        [&scheduler] { return Date(cliptest::epoch + scheduler.monotonicNow()); },
+        std::make_shared<InProcessClipboardDesktop>(), cliptest::inlineLane(), lane.executor());
+    Settings settings;
+    settings.clipboardMaximumItems = 2;
+    module.applySettings(settings);
+    module.activate();
+    lane.settle(scheduler);
+    for (const QString& text :
+         {QStringLiteral("bir"), QStringLiteral("iki"), QStringLiteral("üç")}) {
+        pasteboard.copy(textCopy(text));
+        scheduler.advance(1);
+    }
+    EXPECT_TRUE(module.viewModel().items().isEmpty()) << "shown once saved";
+    EXPECT_TRUE(store->allItems().isEmpty()) << "nothing is saved on the interface thread";
+    lane.settle(scheduler);
+    EXPECT_EQ(previews(module.viewModel().items()),
+              (QStringList{QStringLiteral("üç"), QStringLiteral("iki")}));
+    EXPECT_EQ(module.viewModel().items(), store->allItems());
+    EXPECT_EQ(module.toolMeta(), QStringLiteral("2 öğe · aranabilir"));
+}
+
+// A copy read just before the application quits is saved: the module goes at once, its lane's
+// end waits for the record, and the next start lists the copy.
+TEST(ClipboardModuleStore, ACopyMadeJustBeforeQuittingIsThereAtTheNextStart) {
+    QTemporaryDir folder;
+    InProcessPasteboard pasteboard;
+    ManualScheduler scheduler;
+    {
+        auto opened = ClipboardStore::open(folder.path(), false);
+        ASSERT_TRUE(opened.has_value());
+        ClipboardModule module(
+            std::shared_ptr<ClipboardStore>(std::move(*opened)), pasteboard,
+            std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            [] { return Date(cliptest::epoch); }, std::make_shared<InProcessClipboardDesktop>(),
+            cliptest::inlineLane());
+        module.activate();
+        pasteboard.copy(textCopy(QStringLiteral("son söz")));
+        // The read comes back and the record goes to the store's lane; the application quits.
+        scheduler.runPosted();
+    }
+    auto reopened = ClipboardStore::open(folder.path(), false);
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_EQ(previews((*reopened)->allItems()), QStringList{QStringLiteral("son söz")});
 }
 
 TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane) {

@@ -5,8 +5,14 @@
 #include "ClipboardKit/PastePayload.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 
+#include "OrvelBase/ManualScheduler.h"
+#include "TestSupport/HeldJobs.h"
+#include "TestSupport/LogCapture.h"
+
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace orvel {
 namespace {
@@ -374,6 +380,107 @@ TEST_F(ClipboardViewModelTest, PauseToggleAlwaysAnnounces) {
     EXPECT_EQ(paused.count(), 2);
     model->setPaused(false);
     EXPECT_EQ(paused.count(), 2);
+}
+
+// The model over a store on disk whose work runs on a lane the test drives, each job on a thread
+// of its own; the test's thread stands for the interface thread.
+class ClipboardViewModelLaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        auto opened = ClipboardStore::open(folder.path(), false);
+        ASSERT_TRUE(opened.has_value());
+        store = std::move(*opened);
+        store->insert(clip(QStringLiteral("older"), 1));
+        store->insert(clip(QStringLiteral("newer"), 2));
+        board = store->createPinboard(QStringLiteral("İş"), {1, 0, 0, 1});
+        model = std::make_unique<ClipboardViewModel>(
+            store, scheduler, lane.executor(), pasteboard, [] { return true; },
+            [](const Keystroke&, const QString&) { return true; });
+    }
+    void TearDown() override {
+        // Nothing left for the model's end to wait for.
+        lane.settle(scheduler);
+    }
+    // Makes the store file refuse one kind of change from now on, as a full disk would.
+    void refuse(const QString& statement) {
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(folder.filePath(QStringLiteral("Clipboard.store")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE ") + statement +
+                                   QStringLiteral(" ON clips BEGIN SELECT RAISE(ABORT, "
+                                                  "'refused by the test'); END")));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<ClipboardStore> store;
+    Pinboard board;
+    ManualScheduler scheduler;
+    testsupport::HeldJobs lane{testsupport::HeldJobs::RunOn::ownThread};
+    InProcessPasteboard pasteboard;
+    std::unique_ptr<ClipboardViewModel> model;
+};
+
+// The history is read on the lane; a deletion and a pinboard show at once and are saved when the
+// lane gets to them, in the order asked; a record shows once it is saved. Nothing reads the
+// whole history again.
+TEST_F(ClipboardViewModelLaneTest, FollowsEachChangeWithoutWaitingForTheStore) {
+    EXPECT_TRUE(model->items().isEmpty()) << "nothing is read on the interface thread";
+    lane.settle(scheduler);
+    ASSERT_EQ(previews(model->items()),
+              (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
+    ASSERT_EQ(model->pinboards().size(), 1);
+
+    const ClipItem newer = model->items().first();
+    model->deleteItem(newer);
+    model->setSelection(0);
+    model->assign(0);
+    EXPECT_EQ(previews(model->items()), QStringList{QStringLiteral("older")});
+    EXPECT_EQ(model->items().first().pinboardID, board.id);
+    EXPECT_EQ(lane.pending(), 2u) << "both changes wait for the lane";
+    EXPECT_EQ(store->allItems().size(), 2);
+
+    model->record(clip(QStringLiteral("newest"), 3));
+    EXPECT_EQ(model->items().size(), 1) << "a record shows once it is saved";
+    lane.settle(scheduler);
+    EXPECT_EQ(previews(model->items()),
+              (QStringList{QStringLiteral("newest"), QStringLiteral("older")}));
+    EXPECT_EQ(model->items(), store->allItems());
+    EXPECT_FALSE(model->saveProblem().has_value());
+}
+
+// A reading of the history asked before a change of the model comes back out of date: it does
+// not bring back a clip deleted meanwhile.
+TEST_F(ClipboardViewModelLaneTest, AReadAskedBeforeADeletionDoesNotUndoIt) {
+    lane.settle(scheduler);
+    model->reload();
+    model->deleteItem(model->items().first());
+    lane.settle(scheduler);
+    EXPECT_EQ(previews(model->items()), QStringList{QStringLiteral("older")});
+    EXPECT_EQ(model->items(), store->allItems());
+}
+
+// A change the store refuses is not dropped in silence: the model says why (the store logs it)
+// and shows again what the store kept.
+TEST_F(ClipboardViewModelLaneTest, ARefusedDeletionIsReportedAndTheClipShownAgain) {
+    lane.settle(scheduler);
+    refuse(QStringLiteral("DELETE"));
+    testsupport::LogCapture log;
+    QSignalSpy problems(model.get(), &ClipboardViewModel::saveProblemChanged);
+    model->deleteItem(model->items().first());
+    EXPECT_EQ(model->items().size(), 1);
+    lane.settle(scheduler);
+    EXPECT_EQ(previews(model->items()),
+              (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
+    ASSERT_TRUE(model->saveProblem().has_value());
+    EXPECT_TRUE(model->saveProblem()->contains(QStringLiteral("refused by the test")));
+    EXPECT_EQ(problems.count(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("pano geçmişi kaydedilemiyor")), 1);
 }
 
 TEST(ClipboardImageType, RecognisesPngAndTiffBySignature) {

@@ -51,6 +51,7 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
                 std::move(notch),
                 std::vector<NotchModuleFactory>{clipboardModuleFactory(
                     store, pasteboard, std::make_shared<InProcessPasteboardReader>(*pasteboard),
+                    [](std::function<void()> job) { job(); },
                     [](std::function<void()> job) { job(); })});
             module = qobject_cast<ClipboardModule*>(
                 coordinator->registry().module(QStringLiteral("clipboard")));

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ClipboardKit/ClipboardStore.h"
+#include "OrvelBase/BackgroundRunner.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+
+namespace orvel {
+
+// The clipboard store's work off the interface thread. Every job runs on one serial lane, in the
+// order given, over the lane thread's own connection (ClipboardStore::ThreadConnection), and what
+// it answers comes back on the scheduler's thread while the lane lives. A job once given always
+// runs, even when the lane is gone before it: the job holds the store, so a change asked for just
+// before the application quits is still saved (the application object waits for the pool's work
+// before it ends). The interface thread never waits on the lane while the application runs: only
+// the lane's end waits, and for a bounded time.
+class ClipboardStoreLane final {
+public:
+    // How long the lane's end waits for the jobs already given.
+    static constexpr std::chrono::milliseconds shutdownFlush{3000};
+
+    // `lane` runs the jobs one at a time, in order (a serial lane of the pool when empty);
+    // `scheduler` must outlive the lane. `flushAtEnd` bounds the wait at the lane's end.
+    ClipboardStoreLane(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
+                       BackgroundExecutor lane = {},
+                       std::chrono::milliseconds flushAtEnd = shutdownFlush);
+    // Waits up to `flushAtEnd` for the jobs already given, when some are; those it does not see
+    // end still run.
+    ~ClipboardStoreLane();
+    ClipboardStoreLane(const ClipboardStoreLane&) = delete;
+    ClipboardStoreLane& operator=(const ClipboardStoreLane&) = delete;
+
+    // Runs `work(ClipboardStore&)` on the lane, then `done` with its result (nothing for a void
+    // result) on the scheduler's thread, unless the lane is gone by then.
+    template <class Work, class Done> void run(Work work, Done done) {
+        using Result = std::invoke_result_t<Work&, ClipboardStore&>;
+        auto answer = std::make_shared<Done>(std::move(done));
+        m_pending->given();
+        m_lane([store = m_store, ticket = m_answers.ticket(), work = std::move(work), answer,
+                pending = m_pending]() mutable {
+            const Pending::Finish finish{*pending};
+            {
+                const ClipboardStore::ThreadConnection connection(*store);
+                if constexpr (std::is_void_v<Result>) {
+                    work(*store);
+                    ticket.deliver([answer] { (*answer)(); });
+                } else {
+                    auto result = std::make_shared<Result>(work(*store));
+                    ticket.deliver([answer, result] { (*answer)(std::move(*result)); });
+                }
+            }
+            // Before the job counts as finished: whoever waits for it may then let the store go
+            // on its own thread.
+            store.reset();
+        });
+    }
+    // Work with nothing to hand back.
+    template <class Work> void run(Work work) {
+        run(std::move(work), [](auto&&...) {});
+    }
+
+    // Waits on the calling thread until every job given so far has run, or `timeout` has
+    // passed; true when they have. For the end of the run, never while the interface is in use.
+    bool flush(std::chrono::milliseconds timeout);
+
+    // Whether jobs given have not finished yet.
+    [[nodiscard]] bool isBusy() const;
+
+private:
+    // The jobs given and not yet finished, shared with them.
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::size_t count = 0;
+
+        void given() {
+            const std::lock_guard lock(mutex);
+            ++count;
+        }
+        struct Finish {
+            Pending& pending;
+            ~Finish() {
+                {
+                    const std::lock_guard lock(pending.mutex);
+                    --pending.count;
+                }
+                pending.finished.notify_all();
+            }
+        };
+    };
+
+    std::shared_ptr<ClipboardStore> m_store;
+    BackgroundExecutor m_lane;
+    std::chrono::milliseconds m_flushAtEnd;
+    std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();
+    // Last, so that it goes first: no answer comes back to an owner being destroyed.
+    BackgroundRunner m_answers;
+};
+
+} // namespace orvel
