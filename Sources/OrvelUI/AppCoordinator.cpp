@@ -424,9 +424,10 @@ void AppCoordinator::start(std::function<void()> onQuit) {
     m_started = true;
     installStatusItem(std::move(onQuit));
     m_actions->runDebugHooks();
+    // The calendar's first read runs off this thread while the rest starts.
+    startCalendarServices();
     startWatchLoops();
     startSubsystems();
-    startCalendarServices();
 }
 
 void AppCoordinator::installStatusItem(std::function<void()> onQuit) {

@@ -102,10 +102,11 @@ public:
     [[nodiscard]] static Clock defaultClock(const std::optional<QByteArray>& debugClockOffset);
     [[nodiscard]] static Clock defaultClock();
 
-    // Installs the status item, starts the watch loops, the shortcuts, automation and
-    // keep-awake triggers, then (once the calendar permission is settled) the meeting model and
-    // the alert coordinator, and the notch once the model's first refresh is in (or after
-    // `notchStartBound` seconds), so that the first countdown is not kept waiting. Called once.
+    // Installs the status item and asks for the calendar permission, then starts the watch
+    // loops, the shortcuts, automation and keep-awake triggers; once the permission is settled,
+    // the meeting model and the alert coordinator, and the notch once the model's first refresh
+    // is in (or after `notchStartBound` seconds), so that the first countdown is not kept
+    // waiting. Called once.
     void start(std::function<void()> onQuit);
     // Cancels the loops and stops every service in reverse; removes the status items. Writes no
     // settings. Called once, at termination.
