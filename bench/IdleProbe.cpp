@@ -4,9 +4,12 @@
 // used, the wake-ups (context switches of all the application's threads) per second and the
 // resident memory. With --all-modules the application starts with every notch module switched
 // on (and its first-run window already done), as a user who turned them all on would start it.
+// With --launches N it first starts and ends the application N times and reports each launch's
+// time to the first countdown and their median, with the machine's load. The resident memory is
+// broken down into its anonymous and file-backed parts and the mappings that hold the most.
 // Not a test: run it through bench/idle.
 //
-//   OrvelIdleProbe <application> [idle seconds, default 60] [--all-modules]
+//   OrvelIdleProbe <application> [idle seconds, default 60] [--all-modules] [--launches N]
 
 #include "OrvelBase/FileUserDefaults.h"
 #include "OrvelCore/ModuleDescriptor.h"
@@ -23,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -30,8 +34,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <unistd.h>
 
@@ -77,13 +83,19 @@ public:
     explicit Tray(QDBusConnection bus)
         : m_bus(std::move(bus))
         , m_watcher(new Watcher(this)) {
-        m_watcher->onItem = [this](const QString& service) { readLabel(service); };
+        m_watcher->onItem = [this](const QString& service) {
+            if (onRegistered) {
+                onRegistered();
+            }
+            readLabel(service);
+        };
         m_bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), this);
         m_bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
         m_bus.connect(QString(), QString(), QStringLiteral("org.kde.StatusNotifierItem"),
                       QStringLiteral("XAyatanaNewLabel"), this, SLOT(onNewLabel(QString, QString)));
     }
     std::function<void(const QString& label)> onLabel;
+    std::function<void()> onRegistered;
 
 public slots:
     void onNewLabel(const QString& label, const QString&) { report(label); }
@@ -114,6 +126,28 @@ private:
     QDBusConnection m_bus;
     Watcher* m_watcher;
 };
+
+// Runs the event loop for `milliseconds`, or until `done` holds (looked at every 10 ms). The
+// probe sleeps between events: a probe spinning on a core would slow the launch it times.
+void runEvents(int milliseconds, const std::function<bool()>& done = {}) {
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(milliseconds);
+    QTimer check;
+    if (done) {
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done()) {
+                loop.quit();
+            }
+        });
+        check.start(10);
+    }
+    if (!done || !done()) {
+        loop.exec();
+    }
+}
 
 QByteArray readLineFrom(QProcess& process, int boundMilliseconds) {
     QDeadlineTimer deadline(boundMilliseconds);
@@ -207,6 +241,73 @@ private:
     QMap<QString, Switches> m_last;
 };
 
+// The resident memory by what backs it (the heap, the program, each library, each font and
+// cache file), largest first, from /proc/<pid>/smaps.
+QList<std::pair<QString, qint64>> residentByMapping(qint64 pid) {
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    QMap<QString, qint64> kib;
+    if (smaps.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression header(
+            QStringLiteral("^[0-9a-f]+-[0-9a-f]+ \\S+ \\S+ \\S+ \\S+\\s*(.*)$"));
+        QString current;
+        for (const QByteArray& raw : smaps.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            if (const auto match = header.match(line); match.hasMatch()) {
+                current =
+                    match.captured(1).isEmpty() ? QStringLiteral("[anonymous]") : match.captured(1);
+            } else if (line.startsWith(QStringLiteral("Rss:"))) {
+                kib[current] += line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty)
+                                    .section(QLatin1Char(' '), 0, 0)
+                                    .toLongLong();
+            }
+        }
+    }
+    QList<std::pair<QString, qint64>> sorted;
+    for (auto entry = kib.cbegin(); entry != kib.cend(); ++entry) {
+        sorted.append({entry.key(), entry.value()});
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    return sorted;
+}
+
+// A line of /proc/<pid>/status in KiB ("RssAnon", "RssFile").
+qint64 statusKiB(qint64 pid, const QString& field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QRegularExpression line(field + QStringLiteral(":\\s+(\\d+) kB"));
+    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+void printMemory(qint64 pid) {
+    std::printf("  anonymous %.1f MiB, file-backed %.1f MiB\n",
+                double(statusKiB(pid, QStringLiteral("RssAnon"))) / 1024.0,
+                double(statusKiB(pid, QStringLiteral("RssFile"))) / 1024.0);
+    const QList<std::pair<QString, qint64>> mappings = residentByMapping(pid);
+    qint64 libraries = 0;
+    for (const auto& [name, kib] : mappings) {
+        if (name.contains(QStringLiteral(".so"))) {
+            libraries += kib;
+        }
+    }
+    std::printf("  shared libraries and modules: %.1f MiB; the largest mappings:\n",
+                double(libraries) / 1024.0);
+    for (qsizetype index = 0; index < std::min<qsizetype>(25, mappings.size()); ++index) {
+        std::printf("    %7lld KiB  %s\n", static_cast<long long>(mappings[index].second),
+                    qPrintable(mappings[index].first));
+    }
+}
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("?");
+    }
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) {
         return;
@@ -224,9 +325,15 @@ int main(int argc, char* argv[]) {
     QCoreApplication probe(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     const bool allModules = arguments.removeAll(QStringLiteral("--all-modules")) > 0;
+    int launches = 0;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--launches"));
+        at >= 0 && at + 1 < arguments.size()) {
+        launches = arguments[at + 1].toInt();
+        arguments.remove(at, 2);
+    }
     if (arguments.size() < 2) {
-        std::fprintf(stderr,
-                     "usage: OrvelIdleProbe <application> [idle seconds] [--all-modules]\n");
+        std::fprintf(stderr, "usage: OrvelIdleProbe <application> [idle seconds] [--all-modules] "
+                             "[--launches N]\n");
         return 2;
     }
     const int idleSeconds = arguments.size() > 2 ? arguments[2].toInt() : 60;
@@ -290,32 +397,63 @@ int main(int argc, char* argv[]) {
     std::optional<qint64> firstCountdown;
     QString firstLabel;
     static const QRegularExpression digit(QStringLiteral("\\d"));
+    // What the tray saw of the last launch, with the time since the launch.
+    QStringList trayEvents;
+    tray.onRegistered = [&] {
+        trayEvents.append(QStringLiteral("%1 ms: item registered").arg(sinceLaunch.elapsed()));
+    };
     tray.onLabel = [&](const QString& label) {
+        trayEvents.append(QStringLiteral("%1 ms: \"%2\"").arg(sinceLaunch.elapsed()).arg(label));
         if (!firstCountdown && label.contains(digit)) {
             firstCountdown = sinceLaunch.elapsed();
             firstLabel = label;
         }
     };
-    sinceLaunch.start();
-    application.start(arguments[1], {});
-    if (!application.waitForStarted(10'000)) {
+    // Starts the application and waits for its first countdown (at most 30 s).
+    const auto launch = [&]() -> bool {
+        firstCountdown.reset();
+        trayEvents.clear();
+        timespec boot{};
+        ::clock_gettime(CLOCK_BOOTTIME, &boot);
+        // To set against the application's log with QT_MESSAGE_PATTERN="%{time boot} ...".
+        trayEvents.append(QStringLiteral("launched at boot time %1 s")
+                              .arg(double(boot.tv_sec) + double(boot.tv_nsec) / 1e9, 0, 'f', 3));
+        sinceLaunch.start();
+        application.start(arguments[1], {});
+        if (!application.waitForStarted(10'000)) {
+            return false;
+        }
+        runEvents(30'000, [&] {
+            return firstCountdown.has_value() || application.state() != QProcess::Running;
+        });
+        return true;
+    };
+    QList<qint64> launchTimes;
+    const QString loadAtStart = loadAverage();
+    for (int round = 0; round < launches; ++round) {
+        if (!launch()) {
+            break;
+        }
+        if (firstCountdown) {
+            launchTimes.append(*firstCountdown);
+        }
+        stop(application);
+        // The ended instance's last signals are read before the next launch is timed.
+        runEvents(500);
+    }
+    if (!launch()) {
         std::fprintf(stderr, "idle: the application did not start\n");
         stop(daemon);
         stop(display);
         return 1;
     }
     const qint64 pid = application.processId();
+    if (firstCountdown) {
+        launchTimes.append(*firstCountdown);
+    }
 
-    QDeadlineTimer launchBound(30'000);
-    while (!firstCountdown && !launchBound.hasExpired() &&
-           application.state() == QProcess::Running) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
     // Let start-up settle before the idle period begins.
-    QDeadlineTimer settle(3000);
-    while (!settle.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
+    runEvents(3000);
     const std::optional<Sample> before = sample(pid);
     if (!before) {
         std::fprintf(stderr, "idle: the application ended before the measurement\n");
@@ -329,7 +467,7 @@ int main(int argc, char* argv[]) {
     idle.start();
     while (idle.elapsed() < qint64(idleSeconds) * 1000 &&
            application.state() == QProcess::Running) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+        runEvents(1000);
         if (const auto now = sample(pid)) {
             peakKiB = std::max(peakKiB, now->residentKiB);
             ledger.record(*now);
@@ -356,6 +494,22 @@ int main(int argc, char* argv[]) {
         firstCountdown
             ? qPrintable(QStringLiteral("%1 ms (\"%2\")").arg(*firstCountdown).arg(firstLabel))
             : "none within 30 s");
+    if (launchTimes.size() > 1) {
+        QList<qint64> sorted = launchTimes;
+        std::sort(sorted.begin(), sorted.end());
+        QStringList each;
+        for (const qint64 time : launchTimes) {
+            each.append(QString::number(time));
+        }
+        std::printf("\nlaunches: %lld, first countdown after %s ms; median %lld ms (load average "
+                    "%s at the start, %s at the end)",
+                    static_cast<long long>(launchTimes.size()),
+                    qPrintable(each.join(QStringLiteral(", "))),
+                    static_cast<long long>(sorted[sorted.size() / 2]), qPrintable(loadAtStart),
+                    qPrintable(loadAverage()));
+    }
+    std::printf("\nthe tray, last launch: %s",
+                qPrintable(trayEvents.mid(0, 7).join(QStringLiteral("; "))));
     std::printf("\nmodules: %s\n", allModules ? "every notch module on" : "the first run's");
     std::printf("idle period: %.1f s\n", seconds);
     std::printf("cpu: %.3f %% of one core\n",
@@ -366,6 +520,7 @@ int main(int argc, char* argv[]) {
                 double(all.involuntary) / seconds);
     std::printf("resident memory: %.1f MiB at the end, %.1f MiB at most\n",
                 double(after->residentKiB) / 1024.0, double(peakKiB) / 1024.0);
+    printMemory(pid);
     for (auto thread = threads.cbegin(); thread != threads.cend(); ++thread) {
         std::printf("  thread %s: %.2f wake-ups per second (%.2f voluntary)\n",
                     qPrintable(thread.key()), double(thread.value().total()) / seconds,

@@ -34,6 +34,11 @@ install(FILES ${PROJECT_BINARY_DIR}/${ORVEL_APPLICATION_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${ORVEL_ICON_ROOT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
+# The modules the program opens on first use (the desktop calendar service's store, the speech
+# engine), in <libdir>/orvel, where the program finds them from its own folder.
+get_property(ORVEL_MODULES GLOBAL PROPERTY ORVEL_MODULES)
+install(TARGETS ${ORVEL_MODULES} LIBRARY DESTINATION ${ORVEL_MODULE_INSTALL_DIR})
+
 # The privileged helper and its systemd units; the application enables them on demand.
 set(ORVEL_HELPER_INSTALLED_PATH ${CMAKE_INSTALL_FULL_LIBEXECDIR}/orvel/OrvelHelper)
 set(ORVEL_APPLICATION_INSTALLED_PATH ${CMAKE_INSTALL_FULL_BINDIR}/orvel)
@@ -78,7 +83,8 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz packaging/debian/copy
 
 # Everything the install rules above take from the build tree, so that scripts/package can build
 # just these and not the test suites; installing (and CPack) then builds nothing itself.
-add_custom_target(orvel-installable DEPENDS orvel OrvelHelper orvel-icons orvel-compressed-docs)
+add_custom_target(orvel-installable DEPENDS orvel ${ORVEL_MODULES} OrvelHelper orvel-icons
+  orvel-compressed-docs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # What the package check (scripts/package --check) needs to know of this tree: the application id
 # and the icon sizes, as arguments of Tests/InstallTests/check-package.sh after the package.
@@ -116,9 +122,13 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, xdg-utils"
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "evolution-data-server, pocketsphinx-en-us, polkitd, \
 libglib2.0-bin, gvfs-backends, fonts-noto-core, fonts-noto-extra, fonts-noto-mono, fonts-dejavu-core, fonts-noto-cjk")
 # Stripping leaves the compilers' .comment notes in; Debian's own packages drop them too.
+set(ORVEL_STRIPPED_FILES "\"${CMAKE_INSTALL_BINDIR}/orvel\" \"${CMAKE_INSTALL_LIBEXECDIR}/orvel/OrvelHelper\"")
+foreach(module IN LISTS ORVEL_MODULES)
+  string(APPEND ORVEL_STRIPPED_FILES " \"${ORVEL_MODULE_INSTALL_DIR}/${module}.so\"")
+endforeach()
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program \"${CMAKE_INSTALL_BINDIR}/orvel\" \"${CMAKE_INSTALL_LIBEXECDIR}/orvel/OrvelHelper\")
+    foreach(program ${ORVEL_STRIPPED_FILES})
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
     endforeach()

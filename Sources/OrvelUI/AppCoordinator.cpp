@@ -434,9 +434,10 @@ void AppCoordinator::start(std::function<void()> onQuit) {
     m_started = true;
     installStatusItem(std::move(onQuit));
     m_actions->runDebugHooks();
+    // The calendar's first read runs off this thread while the rest starts.
+    startCalendarServices();
     startWatchLoops();
     startSubsystems();
-    startCalendarServices();
 }
 
 void AppCoordinator::installStatusItem(std::function<void()> onQuit) {
@@ -490,9 +491,24 @@ void AppCoordinator::startCalendarServices() {
         if (!self || self->m_stopped) {
             return;
         }
-        self->m_model->start();
+        // The first countdown first: the notch (its panel and modules, a good part of a second
+        // on a busy machine) starts once the first snapshot has reached the tray, or after a
+        // bound when the calendar is slow to answer.
+        self->m_model->start([self] {
+            if (self) {
+                self->m_scheduler.post([self] {
+                    if (self) {
+                        self->startNotch();
+                    }
+                });
+            }
+        });
         self->m_alerts->start();
-        self->m_notch.host->start();
+        self->m_notchBound = self->m_scheduler.after(notchStartBound, [self] {
+            if (self) {
+                self->startNotch();
+            }
+        });
         self->m_servicesStarted = true;
     };
     m_calendarStore->authorizationStatus([self, startServices](CalendarAuthorization status) {
@@ -508,6 +524,15 @@ void AppCoordinator::startCalendarServices() {
         }
         self->requestCalendarAccess([startServices](bool) { startServices(); });
     });
+}
+
+void AppCoordinator::startNotch() {
+    if (m_notchStarted || m_stopped) {
+        return;
+    }
+    m_notchStarted = true;
+    m_notchBound.cancel();
+    m_notch.host->start();
 }
 
 void AppCoordinator::requestCalendarAccess(std::function<void(bool)> completion) {
@@ -551,7 +576,10 @@ void AppCoordinator::stopSubsystems() {
 }
 
 void AppCoordinator::stopCalendarServices() {
-    m_notch.host->stop();
+    m_notchBound.cancel();
+    if (m_notchStarted) {
+        m_notch.host->stop();
+    }
     m_alerts->stop();
     m_model->stop();
 }

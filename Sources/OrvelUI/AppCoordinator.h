@@ -102,9 +102,11 @@ public:
     [[nodiscard]] static Clock defaultClock(const std::optional<QByteArray>& debugClockOffset);
     [[nodiscard]] static Clock defaultClock();
 
-    // Installs the status item, starts the watch loops, the shortcuts, automation and
-    // keep-awake triggers, then (once the calendar permission is settled) the meeting model,
-    // the alert coordinator and the notch, in that order. Called once.
+    // Installs the status item and asks for the calendar permission, then starts the watch
+    // loops, the shortcuts, automation and keep-awake triggers; once the permission is settled,
+    // the meeting model and the alert coordinator, and the notch once the model's first refresh
+    // is in (or after `notchStartBound` seconds), so that the first countdown is not kept
+    // waiting. Called once.
     void start(std::function<void()> onQuit);
     // Cancels the loops and stops every service in reverse; removes the status items. Writes no
     // settings. Called once, at termination.
@@ -113,6 +115,10 @@ public:
     [[nodiscard]] bool isStarted() const { return m_started; }
     // True once the start task has started the calendar-dependent services.
     [[nodiscard]] bool hasStartedServices() const { return m_servicesStarted; }
+    // True once the notch has been started.
+    [[nodiscard]] bool hasStartedNotch() const { return m_notchStarted; }
+    // How long the notch waits at most for the first refresh before it starts anyway.
+    static constexpr TimeInterval notchStartBound = 2;
 
     // MARK: members
     [[nodiscard]] SettingsStore& settings() const { return *m_settings; }
@@ -192,6 +198,7 @@ private:
     void startWatchLoops();
     void startSubsystems();
     void startCalendarServices();
+    void startNotch();
     void requestCalendarAccess(std::function<void(bool)> completion);
     void stopWatchLoops();
     void stopSubsystems();
@@ -245,6 +252,9 @@ private:
 
     bool m_started = false;
     bool m_servicesStarted = false;
+    bool m_notchStarted = false;
+    // Starts the notch when the first refresh is late.
+    TaskHandle m_notchBound;
     bool m_stopped = false;
 };
 

@@ -254,7 +254,7 @@ void MeetingModel::handleSystemEvent(SystemEvent event) {
     }
 }
 
-void MeetingModel::start() {
+void MeetingModel::start(std::function<void()> afterFirstRefresh) {
     if (!m_snapshotFollower) {
         m_snapshotFollower = connect(&m_store, &CalendarStore::snapshotChanged, this,
                                      &MeetingModel::handleNewSnapshot);
@@ -267,9 +267,12 @@ void MeetingModel::start() {
             weak->handleSystemEvent(event);
         }
     });
-    m_store.refresh([weak] {
+    m_store.refresh([weak, afterFirstRefresh = std::move(afterFirstRefresh)] {
         if (weak) {
             weak->recompute();
+        }
+        if (afterFirstRefresh) {
+            afterFirstRefresh();
         }
     });
 }

@@ -94,8 +94,9 @@ public:
 
     // MARK: operations
     // Starts following the store's snapshots, the store's cycle (180 s), the ticker, the
-    // system-event observer, and one refresh followed by a recompute.
-    void start();
+    // system-event observer, and one refresh followed by a recompute, then `afterFirstRefresh`
+    // (when given).
+    void start(std::function<void()> afterFirstRefresh = {});
     // Stops the ticker, the system-event observer and the store's cycle, in that order, and no
     // longer follows the store's snapshots.
     void stop();

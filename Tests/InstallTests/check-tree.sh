@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks an installed tree the way a desktop and the distribution expect it: the program and the
-# privileged helper, a valid desktop entry and AppStream metainfo, the icon in every size of the
+# Checks an installed tree the way a desktop and the distribution expect it: the program, its
+# loadable modules and the privileged helper, a valid desktop entry and AppStream metainfo, the icon in every size of the
 # hicolor theme, the manual page, the copyright and changelog, the helper's systemd units and its
 # polkit action with the defaults that keep remote and inactive sessions out.
 #
@@ -24,6 +24,19 @@ fail() {
 [[ -x $root/bin/orvel ]] || fail "bin/orvel is missing or not executable"
 helper=libexec/orvel/OrvelHelper
 [[ -x $root/$helper ]] || fail "$helper is missing or not executable"
+
+# The modules the program opens on first use, in <libdir>/orvel where it looks for them; the
+# libraries only they need are not linked by the program itself.
+modules=$(find "$root/lib" -path '*/orvel/orvel-*.so' 2>/dev/null || true)
+for module in orvel-desktop-calendar orvel-speech; do
+  grep -q "/orvel/$module\.so$" <<<"$modules" || fail "$module.so is not installed in <libdir>/orvel"
+done
+needed=$(readelf -d "$root/bin/orvel" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+for library in libecal libedataserver libpocketsphinx libsphinxbase; do
+  if grep -q "^$library" <<<"$needed"; then
+    fail "bin/orvel links $library, which only its modules need"
+  fi
+done
 
 entry=$root/share/applications/$id.desktop
 if [[ -f $entry ]]; then

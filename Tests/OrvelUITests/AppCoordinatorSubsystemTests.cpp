@@ -1,6 +1,7 @@
 #include "AppHarness.h"
 #include "UITestSupport.h"
 
+#include "CalendarKit/CalendarStore.h"
 #include "MeetingControl/MeetingController.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelUI/MeetingControllerControls.h"
@@ -292,4 +293,49 @@ TEST(AppCoordinatorSubsystemTest, TheTakeoverHasMeetingControlsWithoutANotch) {
         EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{false, false, true}));
         EXPECT_EQ(h.app->meetingControls().controller()->muteState(), MuteState::muted);
     }
+}
+
+// The first countdown is not kept waiting for the notch: the notch starts once the model's first
+// refresh is in (and the tray shows it), once, and a stop takes it down.
+TEST(AppCoordinatorSubsystemTest, TheNotchStartsAfterTheFirstRefreshHasReachedTheTray) {
+    AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                        ModelHarness::referenceStart + 1800, 1800,
+                                        testsupport::meetLink())});
+    AppCoordinator& app = h.make();
+    QObject::connect(&app.calendarStore(), &CalendarStore::snapshotChanged, &app,
+                     [&h] { h.calls.append(QStringLiteral("snapshot")); });
+    h.calls.clear();
+
+    app.start([] {});
+    EXPECT_FALSE(app.hasStartedNotch()) << "the notch waits for the turn after the refresh";
+    h.settle();
+
+    ASSERT_TRUE(app.hasStartedNotch());
+    const qsizetype snapshot = h.calls.indexOf(QStringLiteral("snapshot"));
+    const qsizetype notchStart = h.calls.indexOf(QStringLiteral("notch.start"));
+    ASSERT_GE(snapshot, 0);
+    EXPECT_GT(notchStart, snapshot) << h.calls.join(QStringLiteral(", ")).toStdString();
+    ASSERT_NE(h.item, nullptr);
+    EXPECT_TRUE(h.item->appearance().label.contains(QStringLiteral("Toplantı")))
+        << h.item->appearance().label.toStdString();
+
+    // The bound passing later starts nothing a second time.
+    h.advance(AppCoordinator::notchStartBound + 1);
+    EXPECT_EQ(h.count(QStringLiteral("notch.start")), 1);
+    app.stop();
+    EXPECT_EQ(h.count(QStringLiteral("notch.stop")), 1);
+}
+
+// Stopped before its first refresh is in, the application never starts the notch, nor stops it.
+TEST(AppCoordinatorSubsystemTest, AStopBeforeTheFirstRefreshLeavesTheNotchUnstarted) {
+    AppHarness h;
+    AppCoordinator& app = h.make();
+    h.calls.clear();
+    app.start([] {});
+    app.stop();
+    h.settle();
+    h.advance(AppCoordinator::notchStartBound + 1);
+    EXPECT_FALSE(app.hasStartedNotch());
+    EXPECT_EQ(h.count(QStringLiteral("notch.start")), 0);
+    EXPECT_EQ(h.count(QStringLiteral("notch.stop")), 0);
 }

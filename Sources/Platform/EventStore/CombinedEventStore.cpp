@@ -1,6 +1,6 @@
 #include "Platform/EventStore/CombinedEventStore.h"
 
-#include "Platform/EventStore/EvolutionEventStore.h"
+#include "Platform/EventStore/DesktopCalendarModule.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
 
 namespace orvel {
@@ -17,7 +17,7 @@ CombinedEventStore::~CombinedEventStore() = default;
 
 std::shared_ptr<CombinedEventStore> CombinedEventStore::desktopAndFolder(Scheduler& scheduler) {
     return std::make_shared<CombinedEventStore>(std::vector<std::shared_ptr<EventStore>>{
-        std::make_shared<EvolutionEventStore>(), std::make_shared<ICalendarEventStore>(scheduler)});
+        DesktopCalendarModule::lazyStore(), std::make_shared<ICalendarEventStore>(scheduler)});
 }
 
 EventStoreAuthorization CombinedEventStore::authorizationStatus() const {

@@ -21,7 +21,8 @@ public:
     CombinedEventStore(const CombinedEventStore&) = delete;
     CombinedEventStore& operator=(const CombinedEventStore&) = delete;
 
-    // The desktop's calendar service first, then the calendars folder (watched on `scheduler`).
+    // The desktop's calendar service first (its module opened on first use), then the
+    // calendars folder (watched on `scheduler`).
     [[nodiscard]] static std::shared_ptr<CombinedEventStore> desktopAndFolder(Scheduler& scheduler);
 
     // Full access when any store grants it; otherwise the last store's state (the folder's,

@@ -9,7 +9,9 @@ namespace orvel {
 // distribution packages American English only, so that is the one language it serves, and none
 // when the model is not installed. Each analysis decodes on a thread of its own; results come
 // back through the interface thread's event loop. A pause in speech settles what was said
-// before it as a final result.
+// before it as a final result. The decoding is in a module of its own (PocketSphinxAnalysis.h),
+// opened at the first analysis: without it, no language is served and an analysis is refused as
+// without the model.
 class PocketSphinxSpeechRecognizer final : public SpeechRecognizer {
 public:
     struct Model {
@@ -26,6 +28,8 @@ public:
     [[nodiscard]] static Model americanEnglish();
 
     explicit PocketSphinxSpeechRecognizer(Model model = americanEnglish());
+    // With the speech module looked for in `moduleFolders` (LoadableModule's by default).
+    PocketSphinxSpeechRecognizer(Model model, QStringList moduleFolders);
 
     void supportedLocales(std::function<void(const QStringList&)> reply) override;
     void installAssets(const QString& locale,
@@ -36,6 +40,7 @@ public:
 
 private:
     Model m_model;
+    QStringList m_moduleFolders;
 };
 
 } // namespace orvel

@@ -1,3 +1,4 @@
+#include "OrvelBase/LoadableModule.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/StandIns/InProcessSpeechRecognizer.h"
 #include "Platform/StandIns/PocketSphinxSpeechRecognizer.h"
@@ -183,6 +184,35 @@ TEST(PocketSphinxSpeechRecognizer, WithoutItsModelItServesNoLanguageAndSaysWhy) 
     const auto analysis = recognizer.analyze(QStringLiteral("en-US"), {});
     ASSERT_FALSE(analysis);
     EXPECT_FALSE(analysis.error().isEmpty());
+}
+
+// The decoder is in the speech module: without it the installed model is of no use, and the
+// recogniser answers as without the model rather than failing once the microphone is open.
+TEST(PocketSphinxSpeechRecognizer, WithoutItsModuleItServesNoLanguageAndRefusesToAnalyse) {
+    if (!PocketSphinxSpeechRecognizer::americanEnglish().isInstalled()) {
+        GTEST_SKIP() << "the American English model is not installed";
+    }
+    PocketSphinxSpeechRecognizer withModule(PocketSphinxSpeechRecognizer::americanEnglish());
+    std::optional<QStringList> served;
+    withModule.supportedLocales([&](const QStringList& supported) { served = supported; });
+    ASSERT_TRUE(served);
+    EXPECT_TRUE(served->contains(QStringLiteral("en-US")))
+        << "the module is looked for in "
+        << LoadableModule::searchFolders().join(QStringLiteral(", ")).toStdString();
+
+    PocketSphinxSpeechRecognizer withoutModule(PocketSphinxSpeechRecognizer::americanEnglish(),
+                                               {QStringLiteral("/nonexistent")});
+    std::optional<QStringList> locales;
+    withoutModule.supportedLocales([&](const QStringList& supported) { locales = supported; });
+    ASSERT_TRUE(locales);
+    EXPECT_TRUE(locales->isEmpty());
+    bool calledBack = false;
+    const auto analysis = withoutModule.analyze(QStringLiteral("en-US"),
+                                                {[&](const SpeechResult&) { calledBack = true; },
+                                                 [&](const QString&) { calledBack = true; }});
+    ASSERT_FALSE(analysis);
+    EXPECT_FALSE(analysis.error().isEmpty());
+    EXPECT_FALSE(calledBack);
 }
 
 TEST(InProcessSpeechRecognizer, RepliesThroughTheSchedulerAndCancelsWithTheAnalysis) {
