@@ -5,9 +5,10 @@
 //
 //   OrvelTakeoverRepaintProbe [--frames <n>]
 //
-// Prints, for the screens the server has: how long `show` took, the longest event-loop turn in
-// the second after it (the first paint of every screen lands there), and the median and worst
-// time of a synchronous full repaint of every screen (paint and flush to the server).
+// Prints, for the screens the server has, over three shows after a first one: how long `show`
+// took, the longest event-loop turn in the second after it (the first paint of every screen
+// lands there), and the time of a synchronous full repaint of every screen (paint and flush to
+// the server).
 
 #include "OrvelBase/ManualScheduler.h"
 #include "OverlayKit/OverlayController.h"
@@ -18,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,56 +67,71 @@ int main(int argc, char* argv[]) {
                                                  MeetingProvider::zoom, LinkSource::notes}};
     const OverlayContent content(busyMeeting(), links, start - 60, std::nullopt);
 
-    // The application's first windows cost what any first window costs; the takeover is never
-    // the first, so one small window goes up and down before it.
-    {
-        QWidget warm;
-        warm.resize(200, 100);
-        warm.show();
-        QDeadlineTimer settle(300);
-        while (!settle.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The application has drawn its fonts and windows long before a takeover falls due: one
+    // show and hide first, so that the measured shows pay only for the takeover.
+    const auto turnFor = [](int milliseconds) {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.elapsed() < milliseconds) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
         }
-    }
-
-    QElapsedTimer timer;
-    timer.start();
+    };
     controller.show(content, OverlayReadiness::unknown(), {});
-    const double showMs = milliseconds(timer);
-
-    // The second after: the panels are mapped, exposed and painted for the first time.
-    double longestTurn = 0;
-    double firstSecond = 0;
-    QElapsedTimer second;
-    second.start();
-    while (second.elapsed() < 1000) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const double spent = milliseconds(turn);
-        firstSecond += spent;
-        longestTurn = std::max(longestTurn, spent);
-    }
-
-    std::vector<double> repaints;
-    for (int frame = 0; frame < frames; ++frame) {
-        QElapsedTimer repaint;
-        repaint.start();
-        for (const OverlayPanel* panel : controller.panels()) {
-            controller.viewOf(panel)->repaint();
-        }
-        repaints.push_back(milliseconds(repaint));
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    std::sort(repaints.begin(), repaints.end());
-    const QSize size = QGuiApplication::primaryScreen()->size();
-    std::printf("screens %lld (%dx%d), QT_XCB_NO_MITSHM %s: show %.1f ms, longest turn in the "
-                "second after %.1f ms (busy %.1f ms), full repaint of every screen median %.1f ms, "
-                "worst %.1f ms\n",
-                static_cast<long long>(controller.panels().size()), size.width(), size.height(),
-                qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") ? "set" : "unset", showMs,
-                longestTurn, firstSecond, repaints.empty() ? 0.0 : repaints[repaints.size() / 2],
-                repaints.empty() ? 0.0 : repaints.back());
+    turnFor(500);
     controller.hide();
+    turnFor(300);
+
+    std::vector<double> shows;
+    std::vector<double> longestTurns;
+    std::vector<double> repaints;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        controller.show(content, OverlayReadiness::unknown(), {});
+        shows.push_back(milliseconds(timer));
+        // The second after: the panels are mapped, exposed and painted for the first time. Each
+        // pass handles what is pending, without waiting; the longest is the stall.
+        double longestTurn = 0;
+        QElapsedTimer second;
+        second.start();
+        while (second.elapsed() < 1000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            longestTurn = std::max(longestTurn, milliseconds(turn));
+            QThread::msleep(1);
+        }
+        longestTurns.push_back(longestTurn);
+        for (int frame = 0; frame < frames; ++frame) {
+            QElapsedTimer repaint;
+            repaint.start();
+            for (const OverlayPanel* panel : controller.panels()) {
+                controller.viewOf(panel)->repaint();
+            }
+            repaints.push_back(milliseconds(repaint));
+            turnFor(5);
+        }
+        controller.hide();
+        turnFor(300);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    const auto worst = [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    };
+    controller.show(content, OverlayReadiness::unknown(), {});
+    const qsizetype panels = controller.panels().size();
+    controller.hide();
+    const QSize size = QGuiApplication::primaryScreen()->size();
+    std::printf("screens %lld (%dx%d), QT_XCB_NO_MITSHM %s: show median %.1f ms (worst %.1f), "
+                "longest event-loop turn in the second after median %.1f ms (worst %.1f), full "
+                "repaint of every screen median %.1f ms (worst %.1f)\n",
+                static_cast<long long>(panels), size.width(), size.height(),
+                qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") ? "set" : "unset", median(shows),
+                worst(shows), median(longestTurns), worst(longestTurns), median(repaints),
+                worst(repaints));
     return 0;
 }
