@@ -4,6 +4,7 @@
 #include "App/AppSoftwareUpdater.h"
 #include "App/DesktopAutomation.h"
 #include "App/Intents/FocusFilterService.h"
+#include "App/SystemForceDelete.h"
 #include "App/UsageAnalyticsClient.h"
 #include "App/UsageReporters.h"
 #include "AwakeKit/AwakeController.h"

@@ -16,6 +16,11 @@
 #include "MeetingControl/MeetingController.h"
 #include "MeetingControl/SystemMeetingEffects.h"
 #include "OrvelBase/ManualScheduler.h"
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/WindowActions.h"
+#include "Platform/AudioDevices/AudioDevices.h"
+#include "Platform/Workspace/RunningApplications.h"
+#include "Platform/Workspace/XdgWorkspace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +47,11 @@ struct Controls {
         }
     }
     ManualScheduler scheduler;
-    MeetingController controller{std::make_shared<SystemMeetingEffects>(), scheduler};
+    MeetingController controller{
+        std::make_shared<SystemMeetingEffects>(SystemMeetingEffects::Desktop{
+            AudioDevices::system(), Accessibility::shared(), RunningApplications::shared(),
+            WindowActions::shared(), XdgWorkspace::shared()}),
+        scheduler};
 };
 
 void BM_RefreshWithinTheReadingsLifetime(benchmark::State& state) {

@@ -5,6 +5,7 @@
 // as they do from one second to the next.
 
 #include "OrvelBase/ManualScheduler.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/StatusItem/InProcessStatusItem.h"
 #include "SystemMetrics/InProcessMetricSource.h"
 #include "SystemMetrics/SystemMetricsStore.h"
@@ -42,8 +43,9 @@ MetricsSnapshot machine(bool busy) {
 class Passes {
 public:
     Passes() {
-        store = std::make_shared<SystemMetricsStore>(InProcessMetricSource::all(readings),
-                                                     scheduler, nullptr);
+        store =
+            std::make_shared<SystemMetricsStore>(InProcessMetricSource::all(readings), scheduler,
+                                                 std::make_shared<InProcessSessionEventCenter>());
         QObject::connect(store.get(), &SystemMetricsStore::snapshotChanged,
                          [this] { ++published; });
         set(true);

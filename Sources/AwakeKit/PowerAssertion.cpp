@@ -47,9 +47,10 @@ AssertionFactory powerAssertionFactory(PowerAssertionCenter& center) {
     };
 }
 
-AssertionFactory powerAssertionFactory() {
-    return [](PowerAssertionKind kind, const QString& name) -> std::unique_ptr<AssertionHolding> {
-        return PowerAssertion::create(kind, name, PowerAssertionCenter::shared());
+AssertionFactory powerAssertionFactory(PowerAssertionCenter& (*center)()) {
+    return [center](PowerAssertionKind kind,
+                    const QString& name) -> std::unique_ptr<AssertionHolding> {
+        return PowerAssertion::create(kind, name, center());
     };
 }
 

@@ -55,8 +55,9 @@ using AssertionFactory =
 
 // The factory that creates PowerAssertions on `center`.
 [[nodiscard]] AssertionFactory powerAssertionFactory(PowerAssertionCenter& center);
-// The factory that creates PowerAssertions on the desktop's centre, reached at the first
-// assertion (so that a controller that never starts a session opens no bus connection).
-[[nodiscard]] AssertionFactory powerAssertionFactory();
+// The factory that creates PowerAssertions on the centre `center` answers, asked at each
+// assertion (the application hands in the desktop's, which opens its bus connection on first use:
+// a controller that never starts a session opens none).
+[[nodiscard]] AssertionFactory powerAssertionFactory(PowerAssertionCenter& (*center)());
 
 } // namespace orvel

@@ -48,7 +48,9 @@ TriggerProbeReaders TriggerProbeReaders::system() {
     readers.wifiNetwork = [source = WifiNetworkSource::system()] {
         return source->currentNetwork();
     };
-    readers.isAudioOutputActive = [] { return SystemVolume::isOutputActive(); };
+    readers.isAudioOutputActive = [] {
+        return SystemVolume::isOutputActive(AudioDevices::system());
+    };
     readers.mountedVolumes = [] {
         QList<triggerprobe::MountedVolume> volumes;
         for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {

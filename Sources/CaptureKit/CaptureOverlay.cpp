@@ -74,9 +74,9 @@ void CaptureOverlayWindow::resizeEvent(QResizeEvent* event) {
     m_view->setGeometry(rect());
 }
 
-CaptureOverlayController::CaptureOverlayController(const ScreenList* screens, QObject* parent)
+CaptureOverlayController::CaptureOverlayController(const ScreenList& screens, QObject* parent)
     : QObject(parent)
-    , m_screens(screens != nullptr ? *screens : ScreenList::system()) {}
+    , m_screens(screens) {}
 
 CaptureOverlayController::~CaptureOverlayController() {
     dismiss();

@@ -53,9 +53,7 @@ class CaptureOverlayController final : public QObject {
 public:
     using Completion = std::function<void(std::optional<QRectF>)>;
 
-    // The system's screens when `screens` is null.
-    explicit CaptureOverlayController(const ScreenList* screens = nullptr,
-                                      QObject* parent = nullptr);
+    explicit CaptureOverlayController(const ScreenList& screens, QObject* parent = nullptr);
     ~CaptureOverlayController() override;
 
     // Shows the overlay; a selection already running is replaced, its callback never called.

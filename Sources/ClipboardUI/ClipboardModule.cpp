@@ -195,6 +195,11 @@ void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
         // A newer copy took the pasteboard; its own read records it.
         return;
     }
+    if (copy.failure == PasteboardReadFailure::alreadyRead) {
+        // An earlier change's read found this copy already there and recorded it.
+        m_lastChangeCount = count;
+        return;
+    }
     // A busy owner may not answer the first request for the copy's formats in time; the copy is
     // then read once more at the next poll instead of being lost.
     if ((copy.failure || copy.types.isEmpty()) && m_unreadChangeCount != count) {

@@ -18,74 +18,20 @@ namespace orvel {
 
 namespace {
 
-struct Connection {
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = XCB_NONE;
-    x11windows::Atoms atoms;
-
-    ~Connection() {
-        if (connection != nullptr) {
-            xcb_disconnect(connection);
-        }
-    }
-};
-
-Connection* sharedConnection() {
-    static std::unique_ptr<Connection> shared;
+// The environment's display, connected on first use and again after the connection broke.
+const x11windows::DisplayConnection* sharedConnection() {
+    static std::unique_ptr<x11windows::DisplayConnection> shared;
     if (shared && xcb_connection_has_error(shared->connection) != 0) {
         shared.reset();
     }
     if (!shared) {
-        int screenNumber = 0;
-        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection) != 0) {
-            xcb_disconnect(connection);
+        auto made = std::make_unique<x11windows::DisplayConnection>(QByteArray());
+        if (!made->isUsable()) {
             return nullptr;
         }
-        auto made = std::make_unique<Connection>();
-        made->connection = connection;
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int index = 0; index < screenNumber && screens.rem > 0; ++index) {
-            xcb_screen_next(&screens);
-        }
-        if (screens.rem == 0) {
-            return nullptr;
-        }
-        made->root = screens.data->root;
-        const auto atoms = x11windows::Atoms::intern(connection);
-        if (!atoms) {
-            return nullptr;
-        }
-        made->atoms = *atoms;
         shared = std::move(made);
     }
     return shared.get();
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()),
-        nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
-QString textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
-    if (property == XCB_NONE) {
-        return {};
-    }
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    QString text;
-    if (reply != nullptr && reply->format == 8) {
-        text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                 xcb_get_property_value_length(reply));
-    }
-    std::free(reply);
-    return text;
 }
 
 xcb_window_t windowProperty(xcb_connection_t* connection, xcb_window_t window,
@@ -195,14 +141,14 @@ void readHints(xcb_connection_t* connection, xcb_window_t window, const x11windo
         hints.windowClass = x11windows::windowClass(connection, window);
     }
     if (hints.applicationID.isEmpty()) {
-        hints.applicationID = textProperty(connection, window, applicationIDAtom);
+        hints.applicationID = x11windows::textProperty(connection, window, applicationIDAtom);
     }
 }
 
 std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb_window_t root,
                                                const x11windows::Atoms& atoms,
                                                const desktopentries::XdgDirectories& directories) {
-    const xcb_atom_t clipboard = internAtom(connection, QByteArrayLiteral("CLIPBOARD"));
+    const xcb_atom_t clipboard = x11windows::internAtom(connection, QByteArrayLiteral("CLIPBOARD"));
     if (clipboard == XCB_NONE) {
         return std::nullopt;
     }
@@ -214,7 +160,7 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
         return std::nullopt;
     }
     const xcb_atom_t applicationIDAtom =
-        internAtom(connection, QByteArrayLiteral("_GTK_APPLICATION_ID"));
+        x11windows::internAtom(connection, QByteArrayLiteral("_GTK_APPLICATION_ID"));
     // Toolkits own the clipboard with a hidden window of their own or a child of the client
     // window (a terminal's text area): the owner, the client leader it names, then the windows
     // it sits in, up to the first that announces its process.
@@ -222,7 +168,8 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
     readHints(connection, owner, atoms, applicationIDAtom, hints);
     if (hints.processID == 0) {
         const xcb_window_t leader = windowProperty(
-            connection, owner, internAtom(connection, QByteArrayLiteral("WM_CLIENT_LEADER")));
+            connection, owner,
+            x11windows::internAtom(connection, QByteArrayLiteral("WM_CLIENT_LEADER")));
         if (leader != XCB_NONE && leader != owner) {
             readHints(connection, leader, atoms, applicationIDAtom, hints);
         }
@@ -311,18 +258,18 @@ QString bundleIDForWindowClass(const QString& instance, const QString& className
 }
 
 std::optional<FrontApplication> x11FrontApplication() {
-    Connection* x = sharedConnection();
+    const x11windows::DisplayConnection* x = sharedConnection();
     if (x == nullptr) {
         return std::nullopt;
     }
     const std::optional<xcb_window_t> window =
-        x11windows::activeWindow(x->connection, x->root, x->atoms);
+        x11windows::activeWindow(x->connection, x->root, *x->atoms);
     if (!window || *window == XCB_NONE) {
         return std::nullopt;
     }
     FrontApplication front;
     front.windowID = *window;
-    front.processID = x11windows::processID(x->connection, *window, x->atoms).value_or(0);
+    front.processID = x11windows::processID(x->connection, *window, *x->atoms).value_or(0);
     if (const auto windowClass = x11windows::windowClass(x->connection, *window)) {
         const auto directories = desktopentries::XdgDirectories::fromEnvironment();
         std::optional<desktopentries::DesktopEntry> entry;
@@ -350,11 +297,11 @@ std::optional<FrontApplication> x11FrontApplication() {
 }
 
 std::optional<FrontApplication> x11ClipboardOwner() {
-    Connection* x = sharedConnection();
+    const x11windows::DisplayConnection* x = sharedConnection();
     if (x == nullptr) {
         return std::nullopt;
     }
-    return clipboardOwner(x->connection, x->root, x->atoms,
+    return clipboardOwner(x->connection, x->root, *x->atoms,
                           desktopentries::XdgDirectories::fromEnvironment());
 }
 

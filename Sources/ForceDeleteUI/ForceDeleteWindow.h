@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DirarIvezuzIri/ProcessApplications.h"
 #include "SubsystemSeams/ForceDeleteSeam.h"
 
 #include <QObject>
@@ -14,7 +13,6 @@ namespace orvel {
 class ForceDeleteModel;
 class ForceDeleteView;
 class PrivilegedHelperClient;
-class Scheduler;
 
 // The top-level window around the view; tells its controller when it closes.
 class ForceDeleteWindow final : public QWidget {
@@ -64,12 +62,5 @@ private:
     // Windows closed but not yet deleted (they delete themselves at the next turn).
     QList<QPointer<ForceDeleteWindow>> m_closedWindows;
 };
-
-// Force delete on the running system: the file environment with the desktop's applications, the
-// system's operations with privileged removal through a new helper client, the related files of
-// the user's folders. `quitRequest` asks a holding application to quit (called on the engine's
-// worker thread).
-[[nodiscard]] std::unique_ptr<ForceDeleteWindowController>
-makeSystemForceDelete(Scheduler& scheduler, QuitRequest quitRequest);
 
 } // namespace orvel

@@ -8,40 +8,34 @@
 #include "Platform/StandIns/BrowserFrontTab.h"
 #include "Platform/Workspace/DesktopEntries.h"
 #include "Platform/Workspace/RunningApplications.h"
-#include "Platform/Workspace/XdgWorkspace.h"
 #include "SystemAudio/SystemAudio.h"
 
 namespace orvel {
 
-namespace {
+SystemMeetingEffects::SystemMeetingEffects(Desktop desktop)
+    : m_sound(desktop.sound)
+    , m_accessibility(desktop.accessibility)
+    , m_applications(desktop.applications)
+    , m_windows(desktop.windows)
+    , m_launcher(std::make_unique<MeetingLauncher>(
+          std::make_shared<SystemAppAvailability>(desktop.workspace), desktop.workspace)) {}
+
+SystemMeetingEffects::~SystemMeetingEffects() = default;
 
 // The running instances of the application an identifier names; none for identifiers that are
 // not valid, so that nothing from settings reaches the process list unchecked.
-QList<RunningApplication> runningInstances(const QString& bundleIdentifier) {
+QList<RunningApplication>
+SystemMeetingEffects::runningInstances(const QString& bundleIdentifier) const {
     const std::optional<QString> desktop =
         applicationidentifier::desktopIdentifier(bundleIdentifier);
     if (!desktop) {
         return {};
     }
-    return RunningApplications::shared().applications(*desktop);
+    return m_applications.applications(*desktop);
 }
-
-std::unique_ptr<MeetingLauncher> systemLauncher() {
-    std::shared_ptr<Workspace> workspace = XdgWorkspace::shared();
-    return std::make_unique<MeetingLauncher>(std::make_shared<SystemAppAvailability>(workspace),
-                                             workspace);
-}
-
-} // namespace
-
-SystemMeetingEffects::SystemMeetingEffects(AudioDevices& sound)
-    : m_sound(sound)
-    , m_launcher(systemLauncher()) {}
-
-SystemMeetingEffects::~SystemMeetingEffects() = default;
 
 bool SystemMeetingEffects::isAccessibilityTrusted() {
-    return AccessibilityTrust::isTrusted();
+    return AccessibilityTrust::isTrusted(m_accessibility);
 }
 
 bool SystemMeetingEffects::isAppRunning(const QString& bundleIdentifier) {
@@ -52,7 +46,7 @@ bool SystemMeetingEffects::sendKeystroke(const Keystroke& keystroke,
                                          const QString& bundleIdentifier) {
     const std::optional<QString> desktop =
         applicationidentifier::desktopIdentifier(bundleIdentifier);
-    return desktop && KeystrokeSender::send(keystroke, *desktop);
+    return desktop && KeystrokeSender::send(keystroke, *desktop, m_accessibility, m_applications);
 }
 
 void SystemMeetingEffects::sendKeystrokeUntilTyped(const Keystroke& keystroke,
@@ -62,8 +56,8 @@ void SystemMeetingEffects::sendKeystrokeUntilTyped(const Keystroke& keystroke,
         applicationidentifier::desktopIdentifier(bundleIdentifier);
     // `done` is told the outcome only when the keystroke went on its way.
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(done));
-    if (!desktop ||
-        !KeystrokeSender::send(keystroke, *desktop, [shared](bool typed) { (*shared)(typed); })) {
+    if (!desktop || !KeystrokeSender::send(keystroke, *desktop, m_accessibility, m_applications,
+                                           [shared](bool typed) { (*shared)(typed); })) {
         (*shared)(false);
     }
 }
@@ -87,7 +81,7 @@ std::optional<double> SystemMeetingEffects::readOutputLevel() {
 
 bool SystemMeetingEffects::activateApp(const QString& bundleIdentifier) {
     const QList<RunningApplication> running = runningInstances(bundleIdentifier);
-    return !running.isEmpty() && WindowActions::shared().activate(running.first().processID);
+    return !running.isEmpty() && m_windows.activate(running.first().processID);
 }
 
 std::optional<QString> SystemMeetingEffects::defaultBrowserBundleIdentifier() {

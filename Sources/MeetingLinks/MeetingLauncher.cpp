@@ -4,7 +4,6 @@
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
 #include "Platform/Workspace/Workspace.h"
-#include "Platform/Workspace/XdgWorkspace.h"
 
 #include <QHash>
 
@@ -66,9 +65,6 @@ std::size_t qHash(const LaunchTarget& target, std::size_t seed) {
     return hashing::optional(seed, target.bundleIdentifier, hashing::text);
 }
 
-SystemAppAvailability::SystemAppAvailability()
-    : SystemAppAvailability(XdgWorkspace::shared()) {}
-
 SystemAppAvailability::SystemAppAvailability(std::shared_ptr<const Workspace> workspace)
     : m_workspace(std::move(workspace)) {}
 
@@ -110,9 +106,6 @@ bool isOpenable(const LaunchTarget& target) {
     return target.kind == LaunchTarget::Kind::nativeApp ? hasNativeMeetingScheme(target.url)
                                                         : isWebLink(target.url);
 }
-
-MeetingLauncher::MeetingLauncher(std::shared_ptr<const AppAvailability> availability)
-    : MeetingLauncher(std::move(availability), XdgWorkspace::shared()) {}
 
 MeetingLauncher::MeetingLauncher(std::shared_ptr<const AppAvailability> availability,
                                  std::shared_ptr<Workspace> workspace)

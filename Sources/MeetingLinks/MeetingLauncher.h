@@ -46,7 +46,6 @@ public:
 // Applications without a URL scheme on this desktop are never installed.
 class SystemAppAvailability final : public AppAvailability {
 public:
-    SystemAppAvailability();
     explicit SystemAppAvailability(std::shared_ptr<const Workspace> workspace);
     [[nodiscard]] bool isInstalled(const QString& bundleIdentifier) const override;
 
@@ -90,7 +89,6 @@ using LaunchCompletion = std::function<void(LaunchResult)>;
 // copies behave alike. Used on the interface thread.
 class MeetingLauncher final {
 public:
-    explicit MeetingLauncher(std::shared_ptr<const AppAvailability> availability);
     MeetingLauncher(std::shared_ptr<const AppAvailability> availability,
                     std::shared_ptr<Workspace> workspace);
 

@@ -18,13 +18,6 @@ namespace {
 
 const char* const module = "MenuBarKit";
 
-std::optional<QRectF> systemMainScreenFrame() {
-    if (const std::optional<ScreenDescription> main = ScreenList::system().mainScreen()) {
-        return main->frame;
-    }
-    return std::nullopt;
-}
-
 // A number as the report writes it: always with a fraction ("12.0", "0.5").
 QString decimal(double value) {
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -46,17 +39,26 @@ QString frameText(const std::optional<QRectF>& frame) {
 
 } // namespace
 
-MenuBarController::MenuBarController(QObject* parent)
-    : MenuBarController(MenuBarStatusArea::shared(), &systemMainScreenFrame, parent) {}
+MenuBarController::MenuBarController(MenuBarStatusArea& area, const ScreenList& screens,
+                                     QObject* parent)
+    : MenuBarController(
+          area,
+          [&screens]() -> std::optional<QRectF> {
+              if (const std::optional<ScreenDescription> main = screens.mainScreen()) {
+                  return main->frame;
+              }
+              return std::nullopt;
+          },
+          parent) {}
 
 MenuBarController::MenuBarController(MenuBarStatusArea& area,
                                      std::function<std::optional<QRectF>()> mainScreenFrame,
                                      QObject* parent)
     : QObject(parent)
     , m_area(&area)
-    , m_mainScreenFrame(mainScreenFrame
-                            ? std::move(mainScreenFrame)
-                            : std::function<std::optional<QRectF>()>(&systemMainScreenFrame)) {}
+    , m_mainScreenFrame(mainScreenFrame ? std::move(mainScreenFrame)
+                                        : std::function<std::optional<QRectF>()>(
+                                              [] { return std::optional<QRectF>(); })) {}
 
 MenuBarController::~MenuBarController() {
     // The item belongs to the status area as much as to us: give it back.

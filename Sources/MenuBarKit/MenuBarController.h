@@ -14,6 +14,7 @@ namespace orvel {
 
 class MenuBarStatusArea;
 class MenuBarStatusItem;
+class ScreenList;
 
 // Owns the separator: a narrow status item of this application that, collapsed, grows as wide
 // as the screen and pushes every menu-bar item to its left out of sight. Installing and removing
@@ -23,9 +24,10 @@ class MenuBarController final : public QObject {
     Q_OBJECT
 
 public:
-    // The desktop's status area; the main screen's frame from the desktop's screens.
-    explicit MenuBarController(QObject* parent = nullptr);
-    // `mainScreenFrame` answers none without screens.
+    // The main screen's frame from `screens`, which outlive the controller.
+    MenuBarController(MenuBarStatusArea& area, const ScreenList& screens,
+                      QObject* parent = nullptr);
+    // `mainScreenFrame` answers none without screens; empty, there are none.
     MenuBarController(MenuBarStatusArea& area,
                       std::function<std::optional<QRectF>()> mainScreenFrame,
                       QObject* parent = nullptr);

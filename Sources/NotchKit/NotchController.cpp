@@ -27,9 +27,6 @@ double clampedDimension(double value, double limit) {
 
 } // namespace
 
-NotchController::NotchController(Scheduler& scheduler, QObject* parent)
-    : NotchController(scheduler, ScreenList::system(), parent) {}
-
 NotchController::NotchController(Scheduler& scheduler, const ScreenList& screens, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)

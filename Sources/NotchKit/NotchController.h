@@ -28,9 +28,7 @@ public:
     // Builds the panel's content for this controller.
     using Content = std::function<QWidget*(NotchController&)>;
 
-    // `scheduler` times event hints; `screens` are the screens to host on (the system's by
-    // default).
-    explicit NotchController(Scheduler& scheduler, QObject* parent = nullptr);
+    // `scheduler` times event hints; `screens` are the screens to host on.
     NotchController(Scheduler& scheduler, const ScreenList& screens, QObject* parent = nullptr);
     ~NotchController() override;
 

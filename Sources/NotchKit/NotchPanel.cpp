@@ -114,7 +114,7 @@ void NotchPanel::updateDrawnRegion(bool resend) {
     // calm notch with nothing to show on a screen without a notch) leaves no pixel at all: the
     // whole window would be an opaque black slab. Only a panel without a notch view is whole.
     std::optional<QRegion> bounding;
-    if (m_notchView != nullptr && !hasCompositingManager(window)) {
+    if (m_notchView != nullptr && !isCompositing(window)) {
         bounding = m_drawn;
     }
     if (!resend && m_sentBounding && *m_sentBounding == bounding) {
@@ -123,6 +123,19 @@ void NotchPanel::updateDrawnRegion(bool resend) {
     if (setWindowBoundingRegion(window, bounding)) {
         m_sentBounding = bounding;
     }
+}
+
+bool NotchPanel::isCompositing(QWindow* window) {
+    if (m_compositing) {
+        return *m_compositing;
+    }
+    // Asking is a round trip to the server, and the outline changes with every frame of an
+    // animation: the answer is kept while the watch can say when it no longer holds.
+    const bool compositing = hasCompositingManager(window);
+    if (m_compositingWatch != nullptr) {
+        m_compositing = compositing;
+    }
+    return compositing;
 }
 
 void NotchPanel::present() {
@@ -174,9 +187,12 @@ void NotchPanel::prepareNativeWindow() {
                                   {{WindowStateHint::above, WindowStateHint::sticky,
                                     WindowStateHint::skipTaskbar, WindowStateHint::skipPager},
                                    true});
+        m_compositing.reset();
         if (m_compositingWatch == nullptr) {
-            m_compositingWatch =
-                watchCompositingManager(window, [this] { updateDrawnRegion(true); });
+            m_compositingWatch = watchCompositingManager(window, [this] {
+                m_compositing.reset();
+                updateDrawnRegion(true);
+            });
         }
     }
     applyInputRegion();

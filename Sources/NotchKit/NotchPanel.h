@@ -64,6 +64,7 @@ private:
     // whole window be drawn while a compositing manager runs). `resend`: sends it even when it
     // did not change.
     void updateDrawnRegion(bool resend = false);
+    bool isCompositing(QWindow* window);
 
     QPointer<QScreen> m_screen;
     QPointer<QWidget> m_content;
@@ -77,6 +78,9 @@ private:
     bool m_awaitingFirstExpose = false;
     // Cuts the window or draws it whole again as soon as a compositing manager comes or goes.
     std::unique_ptr<QObject> m_compositingWatch;
+    // Whether a compositing manager runs, as last asked; forgotten when the watch says one came
+    // or went, and never kept without a watch.
+    std::optional<bool> m_compositing;
     bool m_acceptsKeyboard = false;
 };
 

@@ -6,7 +6,10 @@
 
 namespace orvel {
 
-// Builds every drawing of the symbol table (slow-ish path arithmetic: call once).
-[[nodiscard]] QHash<QString, QPainterPath> ovBuildSymbolDrawings();
+// Draws one symbol (slow-ish path arithmetic: its result is worth keeping).
+using OvSymbolBuilder = QPainterPath (*)();
+
+// How to draw each symbol of the table, by name; nothing is drawn until a builder is called.
+[[nodiscard]] QHash<QString, OvSymbolBuilder> ovSymbolBuilders();
 
 } // namespace orvel

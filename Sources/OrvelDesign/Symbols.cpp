@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace orvel {
 
@@ -31,21 +33,29 @@ double strokeFactor(OvSymbolWeight weight) {
     return 1;
 }
 
-QHash<QString, QPainterPath> buildTable(OvSymbolWeight weight) {
-    const symbolshapes::ScopedStrokeScale scale(strokeFactor(weight));
-    return ovBuildSymbolDrawings();
+const QHash<QString, OvSymbolBuilder>& builders() {
+    static const QHash<QString, OvSymbolBuilder> table = ovSymbolBuilders();
+    return table;
 }
 
-// Each weight's table is built on its first use only: most runs need one or two weights.
-const QHash<QString, QPainterPath>& table(OvSymbolWeight weight = OvSymbolWeight::regular) {
-    struct Lazy {
-        std::once_flag once;
-        QHash<QString, QPainterPath> drawings;
-    };
-    static std::array<Lazy, std::size_t(OvSymbolWeight::semibold) + 1> tables;
-    Lazy& lazy = tables.at(std::size_t(weight));
-    std::call_once(lazy.once, [&] { lazy.drawings = buildTable(weight); });
-    return lazy.drawings;
+// Each drawing is made on its first use, in the weight asked for, and kept: a run draws a few
+// dozen of the table's symbols, so making all of them at once held up the first window.
+const QPainterPath* drawing(const QString& name, OvSymbolWeight weight) {
+    const OvSymbolBuilder build = builders().value(name);
+    if (build == nullptr) {
+        return nullptr;
+    }
+    static std::mutex mutex;
+    static std::array<std::unordered_map<QString, std::unique_ptr<const QPainterPath>>,
+                      std::size_t(OvSymbolWeight::semibold) + 1>
+        made;
+    const std::scoped_lock lock(mutex);
+    std::unique_ptr<const QPainterPath>& kept = made.at(std::size_t(weight))[name];
+    if (kept == nullptr) {
+        const symbolshapes::ScopedStrokeScale scale(strokeFactor(weight));
+        kept = std::make_unique<const QPainterPath>(build());
+    }
+    return kept.get();
 }
 
 bool isFilledName(QStringView name) {
@@ -71,9 +81,7 @@ const QPainterPath& missingSymbol() {
 } // namespace
 
 const QPainterPath* ovSymbolPath(QStringView name, OvSymbolWeight weight) {
-    const auto& drawings = table(isFilledName(name) ? OvSymbolWeight::regular : weight);
-    const auto found = drawings.constFind(name.toString());
-    return found == drawings.cend() ? nullptr : &found.value();
+    return drawing(name.toString(), isFilledName(name) ? OvSymbolWeight::regular : weight);
 }
 
 bool ovHasSymbol(QStringView name) {
@@ -81,7 +89,7 @@ bool ovHasSymbol(QStringView name) {
 }
 
 QStringList ovSymbolNames() {
-    QStringList names = table().keys();
+    QStringList names = builders().keys();
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,6 +1,7 @@
 #include "OrvelUI/AlertCoordinatorOverlay.h"
 
 #include "OverlayKit/OverlayController.h"
+#include "Platform/Screens/ScreenList.h"
 
 namespace orvel {
 
@@ -17,7 +18,8 @@ OverlayReadiness takeoverReadiness(std::optional<bool> microphoneMuted,
 
 OverlayControllerTakeover::OverlayControllerTakeover(Scheduler& scheduler,
                                                      std::function<Date()> now)
-    : m_controller(std::make_unique<OverlayController>(scheduler, std::move(now))) {}
+    : m_controller(
+          std::make_unique<OverlayController>(scheduler, std::move(now), ScreenList::system())) {}
 
 OverlayControllerTakeover::~OverlayControllerTakeover() = default;
 

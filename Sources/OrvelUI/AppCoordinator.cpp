@@ -21,6 +21,11 @@
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
+#include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/WindowActions.h"
+#include "Platform/AudioDevices/AudioDevices.h"
+#include "Platform/PowerSources/PowerSources.h"
+#include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Platform/Workspace/RunningApplications.h"
 #include "Platform/Workspace/XdgWorkspace.h"
 #include "Presence/PresenceMonitor.h"
@@ -202,12 +207,15 @@ void AppCoordinator::createSubsystems(const SubsystemFactories& factories,
     // The one keep-awake session of the application, shared by every subsystem that starts or
     // shows one.
     m_keepAwakeController = std::make_shared<AwakeController>(
-        m_scheduler, m_now, powerAssertionFactory(), RunningApplications::shared());
+        m_scheduler, m_now, powerAssertionFactory(&PowerAssertionCenter::shared),
+        RunningApplications::shared());
     // The one meeting controller: the notch's live band and meeting tab and the takeover's
     // readiness rows draw its state, whether or not there is a notch. It follows the model's
     // next meeting before any subsystem does, so its state is current when they look.
     if (!meetingEffects) {
-        meetingEffects = std::make_shared<SystemMeetingEffects>();
+        meetingEffects = std::make_shared<SystemMeetingEffects>(SystemMeetingEffects::Desktop{
+            AudioDevices::system(), Accessibility::shared(), RunningApplications::shared(),
+            WindowActions::shared(), XdgWorkspace::shared()});
     }
     m_meetingController = std::make_shared<MeetingController>(
         std::move(meetingEffects), m_scheduler, std::move(meetingExecutor));
@@ -217,7 +225,9 @@ void AppCoordinator::createSubsystems(const SubsystemFactories& factories,
     // samples. It samples only while one of them holds a demand. Built only when one of them
     // will be (its battery source starts following the machine's power sources at once).
     if (factories.notch || factories.systemStatusItem) {
-        m_metrics = std::make_shared<SystemMetricsStore>(standardSources(), m_scheduler);
+        m_metrics =
+            std::make_shared<SystemMetricsStore>(standardSources(PowerSources::system()),
+                                                 m_scheduler, LinuxSessionEventCenter::shared());
     }
     SubsystemContext context{*m_settings,          *m_calendarStore,      *m_model,
                              m_alerts->presence(), m_scheduler,           m_now,

@@ -6,6 +6,7 @@
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/CalendarColor.h"
+#include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 
 #include <QPointer>
 
@@ -54,9 +55,9 @@ MeetingModel::MeetingModel(CalendarStore& store, Clock now, MeetingLauncher laun
     , m_now(std::move(now))
     , m_ticker(std::make_unique<CountdownTicker>(
           environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared(), m_now))
-    , m_systemEvents(environment.sessionEvents
-                         ? std::make_unique<SystemEventObserver>(environment.sessionEvents)
-                         : std::make_unique<SystemEventObserver>())
+    , m_systemEvents(std::make_unique<SystemEventObserver>(environment.sessionEvents
+                                                               ? environment.sessionEvents
+                                                               : LinuxSessionEventCenter::shared()))
     , m_launcher(std::move(launcher)) {}
 
 MeetingModel::~MeetingModel() {

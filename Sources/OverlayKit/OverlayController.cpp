@@ -18,10 +18,6 @@ OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()>
     , m_now(std::move(now))
     , m_screens(screens) {}
 
-OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
-                                     QObject* parent)
-    : OverlayController(scheduler, std::move(now), ScreenList::system(), parent) {}
-
 OverlayController::~OverlayController() {
     m_keyMonitor.stop();
     for (OverlayPanel* panel : std::as_const(m_panels)) {

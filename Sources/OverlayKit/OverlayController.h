@@ -27,10 +27,9 @@ public:
     using ActionHandler = std::function<void(const OverlayAction&)>;
 
     // `scheduler` runs each view's arming and countdown, `now` is the clock the countdown
-    // reads; `screens` are the screens to cover (the application's by default).
+    // reads; `screens` are the screens to cover.
     OverlayController(Scheduler& scheduler, std::function<Date()> now, const ScreenList& screens,
                       QObject* parent = nullptr);
-    OverlayController(Scheduler& scheduler, std::function<Date()> now, QObject* parent = nullptr);
     // Takes down what is shown.
     ~OverlayController() override;
 

@@ -14,11 +14,11 @@ namespace orvel {
 namespace SystemMicrophone {
 
 // Absent when there is no default input device or it cannot be read.
-[[nodiscard]] std::optional<bool> isMuted(AudioDevices& devices = AudioDevices::system());
+[[nodiscard]] std::optional<bool> isMuted(AudioDevices& devices);
 // True when the default input device took the new state.
-bool setMuted(bool muted, AudioDevices& devices = AudioDevices::system());
+bool setMuted(bool muted, AudioDevices& devices);
 // True while something records from the default input device.
-[[nodiscard]] bool isInputActive(AudioDevices& devices = AudioDevices::system());
+[[nodiscard]] bool isInputActive(AudioDevices& devices);
 
 } // namespace SystemMicrophone
 
@@ -26,19 +26,18 @@ bool setMuted(bool muted, AudioDevices& devices = AudioDevices::system());
 namespace SystemVolume {
 
 // The output volume from 0 to 1 (the loudest channel; amplification above full reads as 1).
-[[nodiscard]] std::optional<double> current(AudioDevices& devices = AudioDevices::system());
+[[nodiscard]] std::optional<double> current(AudioDevices& devices);
 // Sets the volume, clamped to 0...1, keeping the balance between the channels.
-bool set(double volume, AudioDevices& devices = AudioDevices::system());
+bool set(double volume, AudioDevices& devices);
 // A non-number gives 0; anything else is limited to 0...1.
 [[nodiscard]] double clamped(double volume);
 // Whether the default output can be heard: not muted and louder than silence. Absent when there
 // is no default output device or it cannot be read (no sound server): then nobody knows.
-[[nodiscard]] std::optional<bool> isAudible(AudioDevices& devices = AudioDevices::system());
+[[nodiscard]] std::optional<bool> isAudible(AudioDevices& devices);
 // True while something plays through the default output device.
-[[nodiscard]] bool isOutputActive(AudioDevices& devices = AudioDevices::system());
+[[nodiscard]] bool isOutputActive(AudioDevices& devices);
 // The name of the default output device; absent when there is none or it has no name.
-[[nodiscard]] std::optional<QString>
-outputDeviceName(AudioDevices& devices = AudioDevices::system());
+[[nodiscard]] std::optional<QString> outputDeviceName(AudioDevices& devices);
 
 } // namespace SystemVolume
 

@@ -1,7 +1,6 @@
 #include "SystemEvents/SystemEventObserver.h"
 
 #include "OrvelBase/Logging.h"
-#include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 
 namespace orvel {
 
@@ -23,9 +22,6 @@ constexpr std::array<Observation, 7> kObservations{{
 }};
 
 } // namespace
-
-SystemEventObserver::SystemEventObserver()
-    : SystemEventObserver(LinuxSessionEventCenter::shared()) {}
 
 SystemEventObserver::SystemEventObserver(std::shared_ptr<SessionEventCenter> center)
     : m_center(std::move(center)) {}

@@ -51,8 +51,6 @@ public:
         SessionEventCenter::ObserverToken token = 0;
     };
 
-    // Observes the application's session centre.
-    SystemEventObserver();
     explicit SystemEventObserver(std::shared_ptr<SessionEventCenter> center);
     ~SystemEventObserver();
     SystemEventObserver(const SystemEventObserver&) = delete;

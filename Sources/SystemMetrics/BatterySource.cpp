@@ -34,9 +34,6 @@ BatteryReading batteryReading(const QList<PowerSourceDescription>& descriptions)
     return reading;
 }
 
-BatterySource::BatterySource(bool observesSystem)
-    : BatterySource(observesSystem ? PowerSources::system() : nullptr) {}
-
 BatterySource::BatterySource(std::shared_ptr<PowerSources> powerSources,
                              TimeInterval firstAnswerWait)
     : m_firstAnswerWait(firstAnswerWait)

@@ -34,10 +34,7 @@ public:
     // asynchronously, shortly after start-up).
     static constexpr TimeInterval defaultFirstAnswerWait = 2;
 
-    // With `observesSystem`, observes the machine's power sources (PowerSources::system());
-    // without, the reading stays empty until apply().
-    explicit BatterySource(bool observesSystem);
-    // Observes `powerSources` (none: observes nothing).
+    // Observes `powerSources`; with none, the reading stays empty until apply().
     explicit BatterySource(std::shared_ptr<PowerSources> powerSources,
                            TimeInterval firstAnswerWait = defaultFirstAnswerWait);
     ~BatterySource() override;

@@ -52,9 +52,6 @@ public:
     MetricsSampler(const MetricsSampler&) = delete;
     MetricsSampler& operator=(const MetricsSampler&) = delete;
 
-    // A sampler over standardSources() (SystemMetricsStore.h).
-    [[nodiscard]] static std::unique_ptr<MetricsSampler> standard(Scheduler& replies);
-
     using TickDone = std::function<void(const MetricsSnapshot&)>;
 
     void tick(TimeInterval now, MetricDemand demand, MetricPace pace, TickDone done);

@@ -11,14 +11,10 @@
 
 namespace orvel {
 
-MetricSources standardSources() {
+MetricSources standardSources(const std::shared_ptr<PowerSources>& powerSources) {
     return {std::make_shared<CPUSource>(),     std::make_shared<MemorySource>(),
-            std::make_shared<DiskSource>(),    std::make_shared<BatterySource>(true),
+            std::make_shared<DiskSource>(),    std::make_shared<BatterySource>(powerSources),
             std::make_shared<ProcessSource>(), std::make_shared<NetworkSource>()};
-}
-
-std::unique_ptr<MetricsSampler> MetricsSampler::standard(Scheduler& replies) {
-    return std::make_unique<MetricsSampler>(standardSources(), replies);
 }
 
 SystemMetricsStore::SystemMetricsStore(MetricSources sources, Scheduler& scheduler,
@@ -99,8 +95,7 @@ void SystemMetricsStore::start() {
         return;
     }
     m_hasStarted = true;
-    m_wakeObserver = m_sessionEvents ? std::make_unique<SystemEventObserver>(m_sessionEvents)
-                                     : std::make_unique<SystemEventObserver>();
+    m_wakeObserver = std::make_unique<SystemEventObserver>(m_sessionEvents);
     m_wakeObserver->start([this, alive = m_lifetime.ticket()](SystemEvent event) {
         if (event != SystemEvent::didWake) {
             return;

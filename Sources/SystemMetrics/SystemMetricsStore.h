@@ -16,12 +16,13 @@
 namespace orvel {
 
 class MetricsSamplingLoop;
+class PowerSources;
 class SessionEventCenter;
 class SystemEventObserver;
 
 // The six sources of the running system, new on every call, in this order: processor, memory,
-// disk, battery (observing the machine's power sources), processes, network.
-[[nodiscard]] MetricSources standardSources();
+// disk, battery (observing `powerSources`, the machine's in the application), processes, network.
+[[nodiscard]] MetricSources standardSources(const std::shared_ptr<PowerSources>& powerSources);
 
 // The one place the rest of the application reads the machine's metrics from. Subscribers say
 // what they need with subscribe() and keep the token; while any token is held, one loop asks
@@ -37,10 +38,9 @@ public:
     static constexpr int historyCapacity = 60;
 
     // Over `sources`, on `scheduler` (the loop's waits and the sampler's answers). The wake
-    // observer, once start() installs it, follows `sessionEvents`, or the application's session
-    // events when that is null. Starts nothing.
+    // observer, once start() installs it, follows `sessionEvents` (required). Starts nothing.
     SystemMetricsStore(MetricSources sources, Scheduler& scheduler,
-                       std::shared_ptr<SessionEventCenter> sessionEvents = nullptr,
+                       std::shared_ptr<SessionEventCenter> sessionEvents,
                        QObject* parent = nullptr);
     ~SystemMetricsStore() override;
 

@@ -73,9 +73,6 @@ QRectF windowFrame(WindowZone zone, const QRectF& visibleFrame) {
     return visibleFrame;
 }
 
-WindowMover::WindowMover()
-    : WindowMover(Accessibility::shared(), WindowFrames::shared(), ScreenList::system()) {}
-
 WindowMover::WindowMover(Accessibility& accessibility, WindowFrames& windows,
                          const ScreenList& screens)
     : m_accessibility(&accessibility)
@@ -109,9 +106,13 @@ std::optional<WindowMover::WindowID> WindowMover::target(std::optional<WindowID>
     return activeUserWindow();
 }
 
+bool WindowMover::isTrusted() const {
+    return AccessibilityTrust::isTrusted(*m_accessibility);
+}
+
 void WindowMover::place(WindowZone zone, std::optional<WindowID> remembered,
                         std::function<void(const Placed&)> done) const {
-    if (!AccessibilityTrust::isTrusted(*m_accessibility)) {
+    if (!isTrusted()) {
         done(std::unexpected(WindowPlacementFailure::notTrusted));
         return;
     }

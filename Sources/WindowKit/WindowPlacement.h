@@ -43,14 +43,14 @@ enum class WindowPlacementFailure { notTrusted, noFocusedWindow, rejected };
 // the move out without blocking.
 class WindowMover final {
 public:
-    // The desktop's windows and screens.
-    WindowMover();
     WindowMover(Accessibility& accessibility, WindowFrames& windows, const ScreenList& screens);
 
     using Placed = std::expected<QRect, WindowPlacementFailure>;
     // A window as the desktop's windows name it.
     using WindowID = quint64;
 
+    // Whether this process may move other applications' windows.
+    [[nodiscard]] bool isTrusted() const;
     // The window in front, whoever's it is; none when nothing (or the desktop) is in front.
     [[nodiscard]] std::optional<WindowID> frontWindow() const;
     // Whether the window is one of this process's own.

@@ -95,3 +95,25 @@ TEST(PowerAssertion, ARefusedAssertionDoesNotExist) {
     EXPECT_EQ(powerAssertionFactory(center)(PowerAssertionKind::diskIdle, u"a"_s), nullptr);
     EXPECT_TRUE(center.releases().isEmpty());
 }
+
+namespace {
+
+// The centre behind a plain accessor, as the application hands in the desktop's.
+int centreRequests = 0;
+PowerAssertionCenter& countedCentre() {
+    static InProcessPowerAssertionCenter centre;
+    ++centreRequests;
+    return centre;
+}
+
+} // namespace
+
+TEST(PowerAssertionFactory, ReachesTheCentreOnlyWhenAnAssertionIsMade) {
+    centreRequests = 0;
+    const AssertionFactory factory = powerAssertionFactory(&countedCentre);
+    EXPECT_EQ(centreRequests, 0) << "a controller that never starts a session opens nothing";
+    const auto held = factory(PowerAssertionKind::systemSleep, u"a"_s);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(centreRequests, 1);
+    EXPECT_EQ(static_cast<InProcessPowerAssertionCenter&>(countedCentre()).held().size(), 1);
+}

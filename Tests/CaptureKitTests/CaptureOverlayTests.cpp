@@ -58,7 +58,7 @@ public:
     }
 
     InProcessScreenList screens;
-    CaptureOverlayController overlay{&screens};
+    CaptureOverlayController overlay{screens};
     int calls = 0;
     std::optional<QRectF> result;
 };

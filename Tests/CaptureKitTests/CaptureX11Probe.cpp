@@ -15,6 +15,7 @@
 #include "CaptureKit/ScreenCapturer.h"
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 #include "Platform/ScreenCapture/ScreenPixels.h"
+#include "Platform/Screens/ScreenList.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -64,7 +65,7 @@ void print(const QJsonObject& report) {
 
 int select(ScreenCapturer& capturer, const QDir& folder, QJsonObject report) {
     print(report);
-    CaptureOverlayController overlay;
+    CaptureOverlayController overlay(ScreenList::system());
     overlay.beginSelection([&](std::optional<QRectF> rect) {
         report[QStringLiteral("selected")] = rect.has_value();
         if (!rect) {
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
     window.setGeometry(100, 80, 200, 120);
     window.show();
 
-    ScreenCapturer capturer(std::make_shared<QtScreenCaptureService>());
+    ScreenCapturer capturer(std::make_shared<QtScreenCaptureService>(ScreenList::system()));
     QJsonObject report;
     report[QStringLiteral("width")] = screenGeometry.width();
     report[QStringLiteral("height")] = screenGeometry.height();

@@ -11,6 +11,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Screens/InProcessScreenList.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
@@ -49,6 +50,8 @@ protected:
     }
 
     ManualScheduler scheduler;
+    InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0)}, 0};
     std::shared_ptr<InProcessPasteboardReader> reader =
         std::make_shared<InProcessPasteboardReader>(pasteboard);
     std::shared_ptr<InProcessClipboardDesktop> desktop =
@@ -200,6 +203,22 @@ TEST_F(ClipboardModuleReadTest, AFailedReadIsTriedOnceMoreThenPassedOver) {
         settle();
         EXPECT_EQ(module->viewModel().items().size(), items + 1);
     }
+}
+
+// A read that finds the copy an earlier change's read already gave records nothing and is not
+// tried again at the next poll.
+TEST_F(ClipboardModuleReadTest, ACopyAlreadyReadIsNeitherRecordedAgainNorReadAgain) {
+    pasteboard.copy(textCopy(QStringLiteral("bir kez")));
+    settle();
+    ASSERT_EQ(module->viewModel().items().size(), 1);
+    reader->setFailure(PasteboardReadFailure::alreadyRead);
+    pasteboard.copy(textCopy(QStringLiteral("bir kez")));
+    settle();
+    const int reads = reader->readCount();
+    poll();
+    settle();
+    EXPECT_EQ(reader->readCount(), reads);
+    EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
 // Switched off while a copy is read: the read stops and nothing comes of it.
@@ -466,7 +485,7 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
 
 TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane) {
     cliptest::UsageRecorder usage;
-    NotchController controller(scheduler);
+    NotchController controller(scheduler, screens);
     store->insert(clip(QStringLiteral("later")));
     module->activateTool(controller);
     // The controller reports the focus change after the module's own event.
@@ -516,7 +535,7 @@ TEST_F(ClipboardModuleTest, AHugeCopyShowsItsStartAndPastesWhole) {
 
 TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater) {
     cliptest::UsageRecorder usage;
-    NotchController controller(scheduler);
+    NotchController controller(scheduler, screens);
     int closes = 0;
     module->setOnClose([&] { ++closes; });
     module->activateTool(controller);
@@ -536,7 +555,7 @@ TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {
     int closes = 0;
     module->setOnClose([&] { ++closes; });
     module->paste(clip(QStringLiteral("no target")));
-    NotchController controller(scheduler);
+    NotchController controller(scheduler, screens);
     module->activateTool(controller);
     desktop->setTrusted(false);
     module->paste(clip(QStringLiteral("untrusted")));

@@ -23,6 +23,7 @@
 #include "OrvelBase/QtScheduler.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Pasteboard/X11SelectionReader.h"
+#include "Platform/Screens/ScreenList.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,7 +128,7 @@ int module() {
     orvel::ClipboardModule module(
         **opened, pasteboard, std::make_shared<orvel::X11SelectionReader>(), scheduler,
         [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, desktop);
-    orvel::NotchController controller(scheduler);
+    orvel::NotchController controller(scheduler, orvel::ScreenList::system());
     QObject::connect(&module.viewModel(), &orvel::ClipboardViewModel::itemsChanged, &module,
                      [&module] {
                          if (!module.viewModel().items().isEmpty()) {

@@ -374,7 +374,9 @@ TEST(ClipboardX11, CopiesCloserTogetherThanThePollAreRecordedNewestLast) {
     qsizetype next = 0;
     for (const QString& text : captured) {
         const qsizetype at = expected.indexOf(text, next);
-        EXPECT_GE(at, next) << "recorded once each, in the order made: " << text.toStdString();
+        EXPECT_GE(at, next) << "recorded once each, in the order made: " << text.toStdString()
+                            << "\nthe module said:\n"
+                            << module.linesStartingWith(QString()).join(u'\n').toStdString();
         next = at + 1;
     }
 }

@@ -1,6 +1,6 @@
 #include "MeetingControl/InProcessMeetingEffects.h"
 #include "MeetingControl/MeetingController.h"
-#include "MeetingControl/SystemMeetingEffects.h"
+#include "MeetingControlTests/QuietMeetingDesktop.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 #include "PlatformTests/AudioDevices/PrivatePulseServer.h"
@@ -20,8 +20,9 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
     }
     PulseAudioDevices devices(std::chrono::milliseconds(2000));
     ManualScheduler scheduler;
+    testsupport::QuietMeetingDesktop desktop;
     // Read where the test runs; the readings arrive through the scheduler.
-    MeetingController controller(std::make_shared<SystemMeetingEffects>(devices), scheduler,
+    MeetingController controller(desktop.effects(devices), scheduler,
                                  [](std::function<void()> job) { job(); });
     const auto readAfresh = [&] {
         controller.renewReading();
@@ -67,10 +68,11 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
 TEST(MeetingEffectsContract, AWrittenMuteIsReadBack) {
     testsupport::PrivatePulseServer server;
     PulseAudioDevices devices(std::chrono::milliseconds(2000));
+    testsupport::QuietMeetingDesktop desktop;
     std::vector<std::pair<const char*, std::shared_ptr<MeetingEffects>>> subjects{
         {"in-process", std::make_shared<InProcessMeetingEffects>()}};
     if (server.failure().isEmpty()) {
-        subjects.emplace_back("system", std::make_shared<SystemMeetingEffects>(devices));
+        subjects.emplace_back("system", desktop.effects(devices));
     }
     for (const auto& [name, effects] : subjects) {
         for (const bool muted : {true, false, true}) {

@@ -2,6 +2,7 @@
 #include "MenuBarKit/MenuBarVisibility.h"
 
 #include "OrvelCore/Usage.h"
+#include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/StandIns/MenuBarStatusArea.h"
 #include "TestSupport/LogCapture.h"
 
@@ -158,6 +159,22 @@ TEST_F(MenuBarControllerTest, TheCollapsedLengthFollowsTheMainScreen) {
     EXPECT_EQ(controller.length(), 12) << "a screen narrower than the separator";
     controller.setVisibility(MenuBarVisibility::expanded);
     main = std::nullopt;
+    controller.setVisibility(MenuBarVisibility::collapsed);
+    EXPECT_EQ(controller.length(), MenuBarController::fallbackScreenWidth);
+}
+
+TEST(MenuBarControllerOverScreens, TheCollapsedLengthIsTheListsMainScreenAsItIsNow) {
+    InProcessMenuBarStatusArea area;
+    InProcessScreenList screens(
+        {InProcessScreenList::plainScreen(QStringLiteral("HDMI-1"), QRect(0, 0, 1920, 1080), 0),
+         InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(1920, 0, 1440, 900), 0)},
+        1);
+    MenuBarController controller(area, screens);
+    controller.install();
+    controller.setVisibility(MenuBarVisibility::collapsed);
+    EXPECT_EQ(controller.length(), 1440) << "the main screen, not the first";
+    controller.setVisibility(MenuBarVisibility::expanded);
+    screens.setScreens({}, std::nullopt);
     controller.setVisibility(MenuBarVisibility::collapsed);
     EXPECT_EQ(controller.length(), MenuBarController::fallbackScreenWidth);
 }

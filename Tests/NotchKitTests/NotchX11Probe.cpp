@@ -12,6 +12,7 @@
 #include "NotchKit/NotchPanel.h"
 #include "NotchKit/NotchRootView.h"
 #include "OrvelBase/ManualScheduler.h"
+#include "Platform/Screens/ScreenList.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ManualScheduler scheduler;
-    NotchController controller(scheduler);
+    NotchController controller(scheduler, ScreenList::system());
     NotchRootView* root = nullptr;
     NotchRootView::Content content;
     if (application.arguments().contains(QStringLiteral("content"))) {

@@ -1,6 +1,6 @@
 #include "MeetingControl/InProcessMeetingEffects.h"
 #include "MeetingControl/MeetingController.h"
-#include "MeetingControl/SystemMeetingEffects.h"
+#include "MeetingControlTests/QuietMeetingDesktop.h"
 #include "ModelHarness.h"
 #include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
@@ -161,6 +161,7 @@ TEST(MeetingControllerReadinessTest, TheTakeoversSoundRowUsesTheControllersRule)
     ModelHarness harness(QList<MeetingEvent>{});
     InProcessUserDefaults defaults;
     SettingsStore settings(defaults);
+    testsupport::QuietMeetingDesktop desktop;
     for (const Case& c : cases) {
         InProcessAudioDevices sound;
         sound.setDevice(AudioScope::input,
@@ -168,8 +169,7 @@ TEST(MeetingControllerReadinessTest, TheTakeoversSoundRowUsesTheControllersRule)
         sound.setDevice(AudioScope::output, c.output);
         // Read inline: a reading on the pool could outlive this case's sound server.
         auto controller = std::make_shared<MeetingController>(
-            std::make_shared<SystemMeetingEffects>(sound), harness.scheduler,
-            [](std::function<void()> job) { job(); });
+            desktop.effects(sound), harness.scheduler, [](std::function<void()> job) { job(); });
         MeetingControllerControls controls(controller, *harness.model, settings);
         EXPECT_EQ(finallyShown(controls, false, harness),
                   (OverlayReadiness{false, c.audible, false}))

@@ -54,7 +54,7 @@ constexpr double origin = 800'000'000;
 class BandModules {
 public:
     BandModules() {
-        NowPlayingServices playing = NowPlayingServices::system(players);
+        NowPlayingServices playing = NowPlayingServices::system(players, sound);
         playing.outputDevice = [] { return std::optional<QString>(QStringLiteral("Hoparlör")); };
         playing.runDetached = [](std::function<void()> work) { work(); };
         playing.artworkProbe = [](const NowPlayingTrack&) {
@@ -162,6 +162,7 @@ public:
     std::shared_ptr<InProcessBluetoothCenter> bluetooth =
         std::make_shared<InProcessBluetoothCenter>();
     InProcessMediaPlayers players;
+    InProcessAudioDevices sound;
     InProcessAudioDevices audio;
     std::shared_ptr<InProcessMediaKeySource> keys = std::make_shared<InProcessMediaKeySource>();
     std::shared_ptr<InProcessLocationService> location =

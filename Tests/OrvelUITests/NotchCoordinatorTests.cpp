@@ -7,6 +7,7 @@
 #include "ModelHarness.h"
 #include "NotchKitTests/FakeNotchModule.h"
 #include "NotchViewHarness.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 
 #include "NotchKit/NotchPanel.h"
 #include "NotchModules/Notifications/NotificationsFocusedView.h"
@@ -616,7 +617,8 @@ TEST(NotchCoordinatorTest, DebugSystemDemoFillsTheMetricsStore) {
         SCOPED_TRACE(hasStore);
         NotchFixture fixture;
         auto metrics =
-            std::make_shared<SystemMetricsStore>(MetricSources{}, fixture.harness.scheduler);
+            std::make_shared<SystemMetricsStore>(MetricSources{}, fixture.harness.scheduler,
+                                                 std::make_shared<InProcessSessionEventCenter>());
         NotchCoordinator::Environment environment;
         environment.scheduler = &fixture.harness.scheduler;
         environment.now = [&] { return fixture.harness.now(); };

@@ -12,6 +12,7 @@
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
+#include "Platform/StandIns/MenuBarStatusArea.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,12 @@ TEST(NotchFaces, EachFaceIsTheHookOfTheModuleThatDeclaredIt) {
     InProcessWindowFrames windows;
     windows.setWindow(3, {QRect(10, 10, 300, 200)});
     windows.setFrontWindow(3);
+    UnavailableMenuBarStatusArea statusArea;
     auto coordinator =
         coordinatorWith(scheduler, screens,
                         {windowModuleFactory(WindowMover(accessibility, windows, screens),
                                              [&] { return accessibility.isTrusted(); }),
-                         menuBarModuleFactory(), forceDeleteModuleFactory()});
+                         menuBarModuleFactory(statusArea, screens), forceDeleteModuleFactory()});
     NotchModules faces = notchModules(coordinator);
 
     EXPECT_EQ(faces.registry.get(), static_cast<NotchModuleSwitches*>(&coordinator->modules()));

@@ -10,6 +10,7 @@
 #include "OrvelUI/Notch/NotchModuleList.h"
 #include "Platform/PowerAssertions/InProcessPowerAssertionCenter.h"
 #include "Platform/Screens/InProcessScreenList.h"
+#include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/Workspace/InProcessRunningApplications.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 
@@ -67,8 +68,8 @@ protected:
     InProcessRunningApplications running;
     std::shared_ptr<AwakeController> keepAwake =
         std::make_shared<AwakeController>(scheduler, now, powerAssertionFactory(center), running);
-    std::shared_ptr<SystemMetricsStore> metrics =
-        std::make_shared<SystemMetricsStore>(MetricSources{}, scheduler);
+    std::shared_ptr<SystemMetricsStore> metrics = std::make_shared<SystemMetricsStore>(
+        MetricSources{}, scheduler, std::make_shared<InProcessSessionEventCenter>());
 };
 
 TEST_F(StandardRegistrations, EachDescribesItsOwnModuleUnderAKnownIdInTheSettingsOrder) {

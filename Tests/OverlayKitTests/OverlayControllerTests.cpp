@@ -5,6 +5,7 @@
 #include "OverlayKit/OverlayViewParts.h"
 #include "OverlayTestSupport.h"
 #include "Platform/Screens/InProcessScreenList.h"
+#include "Platform/Screens/QtScreenList.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -43,7 +44,9 @@ protected:
 
     VirtualClock clock;
     ActionLog log;
-    OverlayController controller{clock.scheduler, clock.now()};
+    // The application's own screens: the panels are checked against Qt's.
+    QtScreenList screens;
+    OverlayController controller{clock.scheduler, clock.now(), screens};
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "OverlayKit/OverlayController.h"
 #include "OverlayKit/OverlayPanel.h"
 #include "OverlayKit/OverlayView.h"
+#include "Platform/Screens/ScreenList.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -154,7 +155,8 @@ QByteArray kindName(const OverlayAction& action) {
 // The --keys mode: the overlay stays up for a test that types on the display.
 int runKeys(QApplication& application, xcb_connection_t* connection, const MeetingEvent& event) {
     OverlayController controller(
-        QtScheduler::shared(), [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); });
+        QtScheduler::shared(), [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); },
+        ScreenList::system());
     controller.setArmingDelay(0.3);
     const DetectedLink link{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")),
                             MeetingProvider::googleMeet, LinkSource::location};
@@ -223,7 +225,8 @@ int main(int argc, char** argv) {
         return status;
     }
     OverlayController controller(
-        QtScheduler::shared(), [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); });
+        QtScheduler::shared(), [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); },
+        ScreenList::system());
     controller.setPrimaryScreenOnly(application.arguments().contains(QStringLiteral("--primary")));
     controller.show(OverlayContent(event, {}, event.start - 120, std::nullopt),
                     OverlayReadiness::unknown(), [](const OverlayAction&) {});

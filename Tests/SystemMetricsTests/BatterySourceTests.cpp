@@ -131,7 +131,7 @@ TEST(BatterySource, ASourceThatArrivesLaterIsAChange) {
 }
 
 TEST(BatterySource, WithoutObservingOnlyApplyChangesTheReadingAndCallsTheHandlerOnce) {
-    BatterySource source(false);
+    BatterySource source(nullptr);
     int calls = 0;
     source.setOnChange([&] { ++calls; });
     EXPECT_EQ(source.reading(), BatteryReading{});

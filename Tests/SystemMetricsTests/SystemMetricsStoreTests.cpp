@@ -1,3 +1,4 @@
+#include "Platform/PowerSources/InProcessPowerSources.h"
 #include "SystemMetrics/BatterySource.h"
 #include "SystemMetrics/CPUSource.h"
 #include "SystemMetrics/DiskSource.h"
@@ -284,8 +285,9 @@ TEST_F(StoreTest, TheDemonstrationShowsFixedFiguresThatPassesLeaveAlone) {
 }
 
 TEST(StandardSources, SixFreshSourcesInTheirOrder) {
-    const MetricSources first = standardSources();
-    const MetricSources second = standardSources();
+    const auto power = std::make_shared<InProcessPowerSources>();
+    const MetricSources first = standardSources(power);
+    const MetricSources second = standardSources(power);
     ASSERT_EQ(first.size(), 6u);
     const MetricID order[] = {MetricID::cpu,     MetricID::memory,    MetricID::disk,
                               MetricID::battery, MetricID::processes, MetricID::network};

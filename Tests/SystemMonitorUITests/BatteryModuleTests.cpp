@@ -14,8 +14,7 @@ namespace {
 class BatteryModuleTest : public ::testing::Test {
 protected:
     ManualScheduler clock;
-    std::shared_ptr<BatterySource> source =
-        std::make_shared<BatterySource>(std::shared_ptr<PowerSources>());
+    std::shared_ptr<BatterySource> source = std::make_shared<BatterySource>(nullptr);
     BatteryModule module{source, clock};
 
     // The source changes; the module hears of it on the interface thread.

@@ -5,10 +5,11 @@
 
 namespace orvel {
 
-NotchModuleFactory batteryModuleFactory() {
-    return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-        return registration(std::make_unique<BatteryModule>(std::make_shared<BatterySource>(true),
-                                                            context.scheduler));
+NotchModuleFactory batteryModuleFactory(std::shared_ptr<PowerSources> powerSources) {
+    return [powerSources = std::move(powerSources)](
+               NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+        return registration(std::make_unique<BatteryModule>(
+            std::make_shared<BatterySource>(powerSources), context.scheduler));
     };
 }
 

@@ -2,10 +2,14 @@
 
 #include "NotchModules/NotchModuleRegistration.h"
 
+#include <memory>
+
 namespace orvel {
 
-// The battery module over a battery source of its own that follows the machine's power
-// sources (separate from the metrics store's).
-[[nodiscard]] NotchModuleFactory batteryModuleFactory();
+class PowerSources;
+
+// The battery module over a battery source of its own that follows `powerSources` (the
+// machine's in the application; separate from the metrics store's source).
+[[nodiscard]] NotchModuleFactory batteryModuleFactory(std::shared_ptr<PowerSources> powerSources);
 
 } // namespace orvel

@@ -79,7 +79,7 @@ CaptureModule::CaptureModule(Services services, Scheduler& scheduler, std::funct
     , m_now(std::move(now))
     , m_displayName(localized(module, QStringLiteral("Ekran görüntüsü")))
     , m_capturer(std::move(services.screenCapture))
-    , m_overlay(std::make_unique<CaptureOverlayController>(&services.screens))
+    , m_overlay(std::make_unique<CaptureOverlayController>(services.screens))
     , m_directory(defaultDirectory())
     , m_background(scheduler, std::move(services.background)) {}
 

@@ -24,10 +24,6 @@ const QColor& purple() {
 
 } // namespace
 
-FocusModule::Probe FocusModule::systemProbe() {
-    return probe(DesktopFocus::system());
-}
-
 FocusModule::Probe FocusModule::probe(std::shared_ptr<DesktopFocus> focus) {
     return [focus = std::move(focus)] { return FocusReading::of(focus->read()); };
 }

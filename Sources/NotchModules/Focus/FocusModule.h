@@ -46,10 +46,7 @@ public:
     static constexpr double paneHeight = 280;
     static constexpr TimeInterval eventDuration = 2;
 
-    // The desktop's state (DesktopFocus::system(), so call it on the interface thread); the
-    // probe it gives may run on any thread and may wait on the desktop.
-    [[nodiscard]] static Probe systemProbe();
-    // The state `focus` reads.
+    // The state `focus` reads; the probe may run on any thread and may wait on the desktop.
     [[nodiscard]] static Probe probe(std::shared_ptr<DesktopFocus> focus);
     // Runs work on the process's pool.
     [[nodiscard]] static Runner threadPoolRunner();

@@ -23,9 +23,10 @@ notificationSettingsCommand(const std::function<bool(const QString& program)>& i
     return std::nullopt;
 }
 
-NotchModuleFactory focusModuleFactory() {
-    return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-        auto module = std::make_unique<FocusModule>(FocusModule::systemProbe(), context.scheduler);
+NotchModuleFactory focusModuleFactory(std::shared_ptr<DesktopFocus> focus) {
+    return [focus = std::move(focus)](
+               NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+        auto module = std::make_unique<FocusModule>(FocusModule::probe(focus), context.scheduler);
         const auto command = notificationSettingsCommand([](const QString& program) {
             return !QStandardPaths::findExecutable(program).isEmpty();
         });

@@ -10,9 +10,6 @@ const char* const module = "NotchModules";
 const QString moduleID = QStringLiteral("menubar");
 } // namespace
 
-MenuBarModule::MenuBarModule(QObject* parent)
-    : MenuBarModule(std::make_unique<MenuBarController>(), parent) {}
-
 MenuBarModule::MenuBarModule(std::unique_ptr<MenuBarController> controller, QObject* parent)
     : NotchModule(false, parent)
     , m_displayName(localized(module, QStringLiteral("Menü çubuğu")))

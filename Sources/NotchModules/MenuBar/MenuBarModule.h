@@ -15,9 +15,7 @@ class MenuBarModule : public NotchModule {
     Q_OBJECT
 
 public:
-    // Over the desktop's status area.
-    explicit MenuBarModule(QObject* parent = nullptr);
-    // Over `controller` (tests hand in one over a fake status area).
+    // Over `controller` (the application's over the desktop's status area).
     explicit MenuBarModule(std::unique_ptr<MenuBarController> controller,
                            QObject* parent = nullptr);
     ~MenuBarModule() override;

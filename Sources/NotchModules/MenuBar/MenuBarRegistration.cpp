@@ -9,9 +9,9 @@ namespace {
 const char* const module = "NotchModules";
 }
 
-NotchModuleFactory menuBarModuleFactory() {
-    return [](NotchModuleContext&) -> std::optional<NotchModuleRegistration> {
-        auto* menuBar = new MenuBarModule();
+NotchModuleFactory menuBarModuleFactory(MenuBarStatusArea& area, const ScreenList& screens) {
+    return [&area, &screens](NotchModuleContext&) -> std::optional<NotchModuleRegistration> {
+        auto* menuBar = new MenuBarModule(std::make_unique<MenuBarController>(area, screens));
         NotchModuleRegistration made = registration(
             std::unique_ptr<NotchModule>(menuBar),
             localized(module, QStringLiteral("Sistem tepsisine bir ayırıcı öğe ekler")));

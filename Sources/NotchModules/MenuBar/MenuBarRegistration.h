@@ -4,8 +4,13 @@
 
 namespace orvel {
 
-// The menu-bar module over the desktop's status area, behind the application's separator switch
-// and its debug hook.
-[[nodiscard]] NotchModuleFactory menuBarModuleFactory();
+class MenuBarStatusArea;
+class ScreenList;
+
+// The menu-bar module over `area` and the main screen of `screens` (the desktop's in the
+// application; both outlive the notch), behind the application's separator switch and its debug
+// hook.
+[[nodiscard]] NotchModuleFactory menuBarModuleFactory(MenuBarStatusArea& area,
+                                                      const ScreenList& screens);
 
 } // namespace orvel

@@ -26,7 +26,7 @@ const QString trackEventID = QStringLiteral("nowplaying.track");
 
 } // namespace
 
-NowPlayingServices NowPlayingServices::system(MediaPlayers& players) {
+NowPlayingServices NowPlayingServices::system(MediaPlayers& players, AudioDevices& sound) {
     auto bridge = std::make_shared<NowPlayingBridge>(players);
     NowPlayingServices services;
     services.runningPlayers = [bridge] { return bridge->runningPlayers(); };
@@ -37,7 +37,7 @@ NowPlayingServices NowPlayingServices::system(MediaPlayers& players) {
     services.command = [bridge](const NowPlayingPlayer& player, MediaPlayerCommand command) {
         bridge->send(player, command);
     };
-    services.outputDevice = [] { return SystemVolume::outputDeviceName(); };
+    services.outputDevice = [&sound] { return SystemVolume::outputDeviceName(sound); };
     services.playerChanges = [&players](std::function<void()> onChange) {
         return players.listenForChanges(std::move(onChange));
     };

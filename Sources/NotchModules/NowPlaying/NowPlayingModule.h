@@ -19,6 +19,7 @@ class QNetworkAccessManager;
 
 namespace orvel {
 
+class AudioDevices;
 class NowPlayingArtworkDownload;
 
 // What the module needs of the system. Every function but `playerChanges` and `runDetached` may
@@ -36,9 +37,9 @@ struct NowPlayingServices {
     // Runs blocking work on another thread; the process's pool when empty.
     BackgroundExecutor runDetached;
 
-    // `players` through the bridge, and the sound server's default output; `players` outlives
-    // the services.
-    [[nodiscard]] static NowPlayingServices system(MediaPlayers& players);
+    // `players` through the bridge, and the default output of `sound`; both outlive the
+    // services.
+    [[nodiscard]] static NowPlayingServices system(MediaPlayers& players, AudioDevices& sound);
 };
 
 // The notch module "nowplaying": what the media players play. While active it reads the players

@@ -1,6 +1,5 @@
 #include "NotchModules/Window/WindowModule.h"
 
-#include "AXKit/AccessibilityTrust.h"
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Window/WindowFocusedView.h"
@@ -28,7 +27,7 @@ WindowModule::WindowModule(Scheduler& scheduler, WindowMover mover, std::functio
     , m_scheduler(scheduler)
     , m_mover(mover)
     , m_isTrusted(isTrusted ? std::move(isTrusted)
-                            : std::function<bool()>([] { return AccessibilityTrust::isTrusted(); }))
+                            : std::function<bool()>([mover] { return mover.isTrusted(); }))
     , m_openAccessibilitySettings(std::move(openAccessibilitySettings))
     , m_displayName(localized(module, QStringLiteral("Pencere yerleşimi"))) {}
 

@@ -26,10 +26,9 @@ public:
     static constexpr double untrustedPaneHeight = 240;
     static constexpr TimeInterval eventDuration = 4;
 
-    // `isTrusted` is asked afresh on every use; empty asks the desktop. `openAccessibilitySettings`
-    // is the banner button's; empty does nothing.
-    WindowModule(Scheduler& scheduler, WindowMover mover = WindowMover(),
-                 std::function<bool()> isTrusted = {},
+    // `isTrusted` is asked afresh on every use; empty asks the mover's desktop.
+    // `openAccessibilitySettings` is the banner button's; empty does nothing.
+    WindowModule(Scheduler& scheduler, WindowMover mover, std::function<bool()> isTrusted = {},
                  std::function<void()> openAccessibilitySettings = {}, QObject* parent = nullptr);
     ~WindowModule() override;
 

@@ -8,6 +8,7 @@
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/Screens/ScreenList.h"
+#include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Presence/PresenceMonitor.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 
@@ -33,16 +34,16 @@ NotchCoordinator::NotchCoordinator(Environment environment,
                                                      : QtScheduler::shared())
     , m_now(m_environment.now ? m_environment.now : std::function<Date()>(wallClock))
     , m_calendar(Calendar::current()) {
-    m_controller = m_environment.screens != nullptr
-                       ? std::make_unique<NotchController>(m_scheduler, *m_environment.screens)
-                       : std::make_unique<NotchController>(m_scheduler);
+    m_controller = std::make_unique<NotchController>(m_scheduler, m_environment.screens != nullptr
+                                                                      ? *m_environment.screens
+                                                                      : ScreenList::system());
     m_environment.openSettings = calmingFirst(std::move(m_environment.openSettings));
     m_environment.openCameraSettings = calmingFirst(std::move(m_environment.openCameraSettings));
     m_registry = std::make_unique<NotchModuleRegistry>();
     m_activities = std::make_unique<NotchActivityCenter>(m_scheduler, m_now);
-    m_systemEvents = m_environment.sessionEvents
-                         ? std::make_unique<SystemEventObserver>(m_environment.sessionEvents)
-                         : std::make_unique<SystemEventObserver>();
+    m_systemEvents = std::make_unique<SystemEventObserver>(m_environment.sessionEvents
+                                                               ? m_environment.sessionEvents
+                                                               : LinuxSessionEventCenter::shared());
     std::function<void()> refreshMeeting;
     if (m_environment.meetingController) {
         refreshMeeting = [controller = m_environment.meetingController] { controller->refresh(); };

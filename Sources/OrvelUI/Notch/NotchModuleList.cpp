@@ -24,10 +24,12 @@
 #include "OrvelBase/Logging.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/AudioDevices/AudioDevices.h"
 #include "Platform/AudioDevices/MicrophoneCapture.h"
 #include "Platform/Backlight/SysfsBacklight.h"
 #include "Platform/CaptureDevices/CameraSettings.h"
+#include "Platform/Focus/DesktopFocus.h"
 #include "Platform/HotKeys/X11MediaKeySource.h"
 #include "Platform/MediaPlayers/MediaPlayers.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
@@ -35,6 +37,7 @@
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 #include "Platform/Screens/ScreenList.h"
+#include "Platform/StandIns/MenuBarStatusArea.h"
 #include "Platform/StandIns/SpeechRecognizer.h"
 #include "Platform/Workspace/FreedesktopFileRevealer.h"
 #include "Platform/Workspace/RunningApplications.h"
@@ -49,18 +52,20 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     // "timer", "focus", "shelf", "nowplaying", "clipboard" (only with a clipboard store),
     // "weather", "bluetooth", "systemhud", "capture", "window", "dictation", "menubar",
     // "notifications", "forcedelete". A factory answers null to leave its module out.
+    const ScreenList& screens = ScreenList::system();
     std::vector<NotchModuleFactory> modules;
     modules.push_back(awakeModuleFactory(RunningApplications::shared()));
-    modules.push_back(batteryModuleFactory());
+    modules.push_back(batteryModuleFactory(PowerSources::system()));
     modules.push_back(systemMonitorModuleFactory());
     modules.push_back(timerModuleFactory());
-    modules.push_back(focusModuleFactory());
+    modules.push_back(focusModuleFactory(DesktopFocus::system()));
     std::shared_ptr<Workspace> workspace = XdgWorkspace::shared();
     modules.push_back(
         shelfModuleFactory({.workspace = workspace,
                             .revealer = std::make_shared<FreedesktopFileRevealer>(workspace),
                             .desktop = std::make_shared<LocalShelfDesktop>()}));
-    modules.push_back(nowPlayingModuleFactory(NowPlayingServices::system(MediaPlayers::system())));
+    modules.push_back(nowPlayingModuleFactory(
+        NowPlayingServices::system(MediaPlayers::system(), AudioDevices::system())));
     if (clipboardStore) {
         modules.push_back(clipboardModuleFactory(std::move(clipboardStore),
                                                  std::make_shared<QtPasteboard>(),
@@ -72,15 +77,16 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
                                               .mediaKeys = std::make_shared<X11MediaKeySource>(),
                                               .backlight = std::make_shared<SysfsBacklight>()}));
     modules.push_back(captureModuleFactory(std::make_shared<QtPasteboard>(),
-                                           std::make_shared<QtScreenCaptureService>(),
-                                           ScreenList::system()));
-    modules.push_back(windowModuleFactory());
+                                           std::make_shared<QtScreenCaptureService>(screens),
+                                           screens));
+    modules.push_back(
+        windowModuleFactory(WindowMover(Accessibility::shared(), WindowFrames::shared(), screens)));
     modules.push_back(
         dictationModuleFactory({std::make_shared<LinuxDictationDesktop>(
                                     Accessibility::shared(), RunningApplications::shared()),
                                 std::make_shared<QtPasteboard>(), SpeechRecognizer::system(),
                                 MicrophoneCapture::system()}));
-    modules.push_back(menuBarModuleFactory());
+    modules.push_back(menuBarModuleFactory(MenuBarStatusArea::shared(), screens));
     modules.push_back(notificationsModuleFactory());
     modules.push_back(forceDeleteModuleFactory());
     return modules;

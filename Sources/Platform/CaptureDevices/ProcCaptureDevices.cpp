@@ -86,7 +86,7 @@ bool hasForeignMicrophoneCapture(const std::vector<CaptureStream>& streams, qint
 }
 
 CaptureDevices& CaptureDevices::system() {
-    static ProcCaptureDevices devices;
+    static ProcCaptureDevices devices(AudioDevices::system());
     return devices;
 }
 

@@ -23,8 +23,8 @@ public:
         QString devices = QStringLiteral("/dev");
     };
 
-    // Scans /proc and /dev for this process.
-    explicit ProcCaptureDevices(AudioDevices& audio = AudioDevices::system());
+    // Scans /proc and /dev for this process; `audio` lists the recording streams.
+    explicit ProcCaptureDevices(AudioDevices& audio);
     // `ownProcessID` is the process whose devices and streams do not count.
     ProcCaptureDevices(AudioDevices& audio, ScanRoots roots,
                        qint64 ownProcessID = currentProcessID());

@@ -19,6 +19,9 @@ enum class PasteboardReadFailure {
     timedOut,
     // The display could not be reached.
     unavailable,
+    // The copy is the one the reader's last whole read gave: a read asked for an earlier
+    // announcement of a change found the newer copy already there and delivered it.
+    alreadyRead,
 };
 
 // One read of the copy that was on the pasteboard when the read began. types() and data() may
@@ -32,7 +35,8 @@ public:
 };
 
 // Reads the desktop's clipboard without the interface thread: each read opens its own way to
-// the copy. May be called from any thread, several reads at once.
+// the copy. May be called from any thread, several reads at once; a reader that tells copies
+// apart answers `alreadyRead` for a copy its last whole read already gave.
 class PasteboardReader {
 public:
     virtual ~PasteboardReader() = default;

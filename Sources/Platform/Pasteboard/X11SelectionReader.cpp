@@ -2,6 +2,7 @@
 
 #include "OrvelBase/Logging.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace orvel {
 
@@ -42,6 +44,8 @@ const char* failureText(PasteboardReadFailure failure) {
         return "zaman aşımı";
     case PasteboardReadFailure::unavailable:
         return "ekrana bağlanılamadı";
+    case PasteboardReadFailure::alreadyRead:
+        return "aynı kopya";
     }
     return "";
 }
@@ -49,9 +53,11 @@ const char* failureText(PasteboardReadFailure failure) {
 class SelectionRead final : public PasteboardCopyRead {
 public:
     SelectionRead(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
-                  std::function<bool()> isWanted)
+                  std::function<bool()> isWanted,
+                  std::shared_ptr<X11SelectionReader::LastCopy> lastCopy)
         : m_answerTimeout(answerTimeout)
-        , m_isWanted(std::move(isWanted)) {
+        , m_isWanted(std::move(isWanted))
+        , m_lastCopy(std::move(lastCopy)) {
         open(displayName);
     }
     ~SelectionRead() override {
@@ -67,9 +73,21 @@ public:
         return const_cast<SelectionRead*>(this)->readTypes();
     }
     [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override {
-        return const_cast<SelectionRead*>(this)->readData(mimeType);
+        auto* self = const_cast<SelectionRead*>(this);
+        std::optional<QByteArray> bytes = self->readData(mimeType);
+        self->m_readDigest.addData(mimeType.toUtf8());
+        self->m_readDigest.addData(bytes ? QByteArrayView("=") : QByteArrayView("-"));
+        if (bytes) {
+            self->m_readDigest.addData(*bytes);
+        }
+        return bytes;
     }
     [[nodiscard]] std::optional<PasteboardReadFailure> finish() override {
+        // Taken before the last check for a newer copy, which then covers its one question too.
+        std::optional<QByteArray> identity;
+        if (!m_failure && m_typesRead && !m_types.isEmpty()) {
+            identity = copyIdentity();
+        }
         if (!m_failure && m_connection != nullptr) {
             // A newer copy taken after the last answer still makes this read stale. The round
             // trip makes sure every event the server sent before it has arrived.
@@ -82,6 +100,14 @@ public:
         }
         if (!m_failure && m_isWanted && !m_isWanted()) {
             m_failure = PasteboardReadFailure::superseded;
+        }
+        if (!m_failure && identity) {
+            const std::scoped_lock lock(m_lastCopy->mutex);
+            if (*identity == m_lastCopy->identity) {
+                m_failure = PasteboardReadFailure::alreadyRead;
+            } else {
+                m_lastCopy->identity = *identity;
+            }
         }
         return m_failure;
     }
@@ -139,10 +165,44 @@ private:
         }
         Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
             m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
-        m_hasOwner = owner && owner->owner != XCB_NONE;
+        m_owner = owner ? owner->owner : xcb_window_t(XCB_NONE);
+        m_hasOwner = m_owner != XCB_NONE;
         if (xcb_connection_has_error(m_connection) != 0) {
             fail(PasteboardReadFailure::unavailable);
+            return;
         }
+        if (m_hasOwner) {
+            takeServerTime();
+        }
+    }
+
+    // Our window's id can be one an earlier read's connection used, and its owner may still
+    // answer that read's requests into our window. Asking with a time of our own (the server's,
+    // read from a property change) lets us tell our answers from those: an answer carries the
+    // time of the request it answers.
+    void takeServerTime() {
+        m_awaitingTime = true;
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_property,
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        if (!waitUntil([this] { return !m_awaitingTime; })) {
+            return;
+        }
+        xcb_delete_property(m_connection, m_window, m_property);
+    }
+
+    // What tells this copy from another: its owner, the time it took the selection (when the
+    // owner says) and every format read.
+    [[nodiscard]] QByteArray copyIdentity() {
+        QByteArray identity = QByteArray::number(m_owner) + ' ';
+        const xcb_atom_t timestamp = atom("TIMESTAMP");
+        if (m_offered.contains(timestamp)) {
+            if (const std::optional<QByteArray> taken = convert(timestamp)) {
+                identity += taken->toHex();
+            }
+        }
+        identity += ' ';
+        identity += m_readDigest.result().toHex();
+        return identity;
     }
 
     xcb_atom_t atom(const QByteArray& name) {
@@ -176,7 +236,8 @@ private:
         const std::uint8_t type = event.response_type & 0x7FU;
         if (type == XCB_SELECTION_NOTIFY) {
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-            if (notify.requestor == m_window && notify.selection == m_clipboard) {
+            if (notify.requestor == m_window && notify.selection == m_clipboard &&
+                notify.target == m_askedTarget && notify.time == m_requestTime) {
                 m_answered = true;
                 m_answerProperty = notify.property;
             }
@@ -184,6 +245,11 @@ private:
             const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
             if (notify.window == m_window && notify.atom == m_property &&
                 notify.state == XCB_PROPERTY_NEW_VALUE) {
+                if (m_awaitingTime) {
+                    m_awaitingTime = false;
+                    m_requestTime = notify.time;
+                    return;
+                }
                 ++m_newValues;
             }
         } else if (m_xfixesFirstEvent != 0 &&
@@ -282,9 +348,10 @@ private:
         }
         m_answered = false;
         m_answerProperty = XCB_ATOM_NONE;
+        m_askedTarget = target;
         xcb_delete_property(m_connection, m_window, m_property);
         xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property,
-                              XCB_CURRENT_TIME);
+                              m_requestTime);
         if (!waitUntil([this] { return m_answered; })) {
             return std::nullopt;
         }
@@ -295,6 +362,13 @@ private:
         m_newValues = 0;
         std::optional<Property> first = takeProperty();
         if (!first) {
+            return std::nullopt;
+        }
+        // An answer another requestor's late reply overwrote or deleted: no value at all, a list
+        // of targets where we asked for a format, or anything else where we asked for the list.
+        if (first->type == XCB_ATOM_NONE ||
+            (first->type != m_incr &&
+             (target == m_targets) != (first->type == XCB_ATOM_ATOM || first->type == m_targets))) {
             return std::nullopt;
         }
         if (first->type != m_incr) {
@@ -393,7 +467,13 @@ private:
 
     std::chrono::milliseconds m_answerTimeout;
     std::function<bool()> m_isWanted;
+    std::shared_ptr<X11SelectionReader::LastCopy> m_lastCopy;
+    QCryptographicHash m_readDigest{QCryptographicHash::Sha1};
     xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_owner = XCB_NONE;
+    xcb_timestamp_t m_requestTime = XCB_CURRENT_TIME;
+    bool m_awaitingTime = false;
+    xcb_atom_t m_askedTarget = XCB_ATOM_NONE;
     xcb_window_t m_window = XCB_NONE;
     std::uint8_t m_xfixesFirstEvent = 0;
     xcb_atom_t m_clipboard = XCB_ATOM_NONE;
@@ -421,7 +501,8 @@ X11SelectionReader::X11SelectionReader(QByteArray displayName,
     , m_answerTimeout(answerTimeout) {}
 
 std::unique_ptr<PasteboardCopyRead> X11SelectionReader::read(std::function<bool()> isWanted) {
-    return std::make_unique<SelectionRead>(m_displayName, m_answerTimeout, std::move(isWanted));
+    return std::make_unique<SelectionRead>(m_displayName, m_answerTimeout, std::move(isWanted),
+                                           m_lastCopy);
 }
 
 } // namespace orvel

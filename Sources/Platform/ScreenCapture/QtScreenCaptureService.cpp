@@ -84,8 +84,8 @@ QImage fitted(QImage image, int width, int height) {
 
 } // namespace
 
-QtScreenCaptureService::QtScreenCaptureService(const ScreenList* screens)
-    : m_screens(screens != nullptr ? *screens : ScreenList::system()) {}
+QtScreenCaptureService::QtScreenCaptureService(const ScreenList& screens)
+    : m_screens(screens) {}
 
 DisplayID QtScreenCaptureService::displayIdentifier(const QString& outputName) {
     // FNV-1a over the name's UTF-8 bytes.

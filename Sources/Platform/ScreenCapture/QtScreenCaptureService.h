@@ -15,8 +15,7 @@ class ScreenList;
 // work on any platform that can grab its screens.
 class QtScreenCaptureService final : public ScreenCaptureService {
 public:
-    // The system's screens when `screens` is null.
-    explicit QtScreenCaptureService(const ScreenList* screens = nullptr);
+    explicit QtScreenCaptureService(const ScreenList& screens);
 
     [[nodiscard]] std::expected<ShareableContent, QString> shareableContent() override;
     [[nodiscard]] std::optional<double> backingScale(DisplayID display) const override;

@@ -1,7 +1,6 @@
 #include "Platform/Workspace/FreedesktopFileRevealer.h"
 
 #include "OrvelBase/Logging.h"
-#include "Platform/Workspace/XdgWorkspace.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -66,7 +65,8 @@ FreedesktopFileRevealer::FreedesktopFileRevealer(QDBusConnection bus,
                                                  std::shared_ptr<Workspace> workspace)
     : d(std::make_shared<Private>()) {
     d->bus = std::move(bus);
-    d->workspace = workspace ? std::move(workspace) : XdgWorkspace::shared();
+    Q_ASSERT(workspace);
+    d->workspace = std::move(workspace);
 }
 
 FreedesktopFileRevealer::~FreedesktopFileRevealer() = default;

@@ -17,8 +17,8 @@ class FreedesktopFileRevealer final : public FileRevealer {
 public:
     static constexpr int callTimeoutMilliseconds = 10'000;
 
-    // The session bus and the application's workspace by default.
-    explicit FreedesktopFileRevealer(std::shared_ptr<Workspace> workspace = nullptr);
+    // On the session bus; `workspace` (required) opens the folders.
+    explicit FreedesktopFileRevealer(std::shared_ptr<Workspace> workspace);
     FreedesktopFileRevealer(QDBusConnection bus, std::shared_ptr<Workspace> workspace);
     ~FreedesktopFileRevealer() override;
     FreedesktopFileRevealer(const FreedesktopFileRevealer&) = delete;

@@ -9,6 +9,7 @@
 #include "OrvelDesign/Components/Indicators.h"
 #include "Platform/AudioDevices/InProcessMicrophoneCapture.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
+#include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/StandIns/InProcessSpeechRecognizer.h"
 
 #include <QDir>
@@ -78,7 +79,9 @@ protected:
     }
 
     ManualScheduler scheduler;
-    NotchController controller{scheduler};
+    InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0)}, 0};
+    NotchController controller{scheduler, screens};
     InProcessSpeechRecognizer recognizer{scheduler};
     InProcessMicrophoneCapture microphone;
     InProcessPasteboard pasteboard;

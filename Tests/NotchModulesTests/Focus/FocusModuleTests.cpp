@@ -7,6 +7,7 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "Platform/Focus/InProcessDesktopFocus.h"
+#include "Platform/Screens/InProcessScreenList.h"
 
 #include <QDir>
 #include <QPalette>
@@ -194,7 +195,9 @@ TEST_F(FocusModuleTest, ActivatingTwiceKeepsOneLoopAndDeactivatingDropsTheReadin
 
 TEST_F(FocusModuleTest, TheToolFocusesThePane) {
     ManualScheduler notchScheduler;
-    NotchController controller(notchScheduler);
+    const InProcessScreenList screens{
+        {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0)}, 0};
+    NotchController controller(notchScheduler, screens);
     module.activateTool(controller);
     EXPECT_EQ(controller.focusedModuleID(), u"focus"_s);
 }

@@ -1,6 +1,7 @@
 #include "NotchModules/Focus/FocusModule.h"
 #include "NotchModules/Focus/FocusRegistration.h"
 #include "NotchModulesTests/RegistrationStage.h"
+#include "Platform/Focus/InProcessDesktopFocus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace {
 
 TEST(FocusRegistration, TheFactoryBuildsTheFocusModuleSwitchedOn) {
     RegistrationStage stage;
-    std::optional<NotchModuleRegistration> made = stage.build(focusModuleFactory());
+    std::optional<NotchModuleRegistration> made =
+        stage.build(focusModuleFactory(std::make_shared<InProcessDesktopFocus>()));
     ASSERT_TRUE(made);
     ASSERT_NE(qobject_cast<FocusModule*>(made->module.get()), nullptr);
     EXPECT_TRUE(made->module->isEnabled());

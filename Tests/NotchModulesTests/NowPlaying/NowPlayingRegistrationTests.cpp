@@ -1,6 +1,7 @@
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "NotchModules/NowPlaying/NowPlayingRegistration.h"
 #include "NotchModulesTests/RegistrationStage.h"
+#include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/MediaPlayers/InProcessMediaPlayers.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,9 @@ using registrationtest::RegistrationStage;
 TEST(NowPlayingRegistration, RegisteredSwitchedOffUntilTheUserSwitchesItOn) {
     RegistrationStage stage;
     InProcessMediaPlayers players;
+    InProcessAudioDevices sound;
     std::optional<NotchModuleRegistration> made =
-        stage.build(nowPlayingModuleFactory(NowPlayingServices::system(players)));
+        stage.build(nowPlayingModuleFactory(NowPlayingServices::system(players, sound)));
     ASSERT_TRUE(made);
     auto& module = static_cast<NowPlayingModule&>(*made->module);
     EXPECT_FALSE(module.isEnabled());

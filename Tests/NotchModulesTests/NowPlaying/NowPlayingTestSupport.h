@@ -3,6 +3,7 @@
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Usage.h"
+#include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/MediaPlayers/InProcessMediaPlayers.h"
 #include "TestSupport/HeldJobs.h"
 
@@ -81,7 +82,7 @@ struct ModuleRig {
     static constexpr double origin = 800'000'000;
 
     ModuleRig() {
-        NowPlayingServices services = NowPlayingServices::system(players);
+        NowPlayingServices services = NowPlayingServices::system(players, sound);
         services.outputDevice = [this]() -> std::optional<QString> {
             ++passes; // asked once by every reading pass
             const std::lock_guard lock(deviceMutex);
@@ -111,6 +112,7 @@ struct ModuleRig {
 
     ManualScheduler scheduler;
     InProcessMediaPlayers players;
+    InProcessAudioDevices sound;
     // Blocking work held back until the test runs it, so that a test decides when (and in which
     // order) the players answer.
     testsupport::HeldJobs work;

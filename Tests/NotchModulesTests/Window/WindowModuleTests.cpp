@@ -139,6 +139,18 @@ TEST_F(WindowModuleTest, TrustDecidesTheMetaTheSizeAndThePane) {
     }
 }
 
+TEST(WindowModuleTrust, WithoutACheckOfItsOwnItAsksTheMoversDesktop) {
+    ManualScheduler scheduler;
+    InProcessAccessibility accessibility;
+    InProcessWindowFrames windows;
+    InProcessScreenList screens{{laptop()}, 0};
+    const WindowModule module(scheduler, WindowMover(accessibility, windows, screens));
+    accessibility.setTrusted(false);
+    EXPECT_EQ(module.focusedSize()->height(), WindowModule::untrustedPaneHeight);
+    accessibility.setTrusted(true);
+    EXPECT_EQ(module.focusedSize()->height(), WindowModule::trustedPaneHeight);
+}
+
 TEST_F(WindowModuleTest, ANarrowPaneWrapsTheTiles) {
     WindowFocusedView view(module, [] {});
     render(view, QSizeF(500, 240), u"window-pane-narrow"_s);

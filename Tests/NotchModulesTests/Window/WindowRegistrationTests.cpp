@@ -8,6 +8,7 @@
 #include "OrvelCore/Settings.h"
 #include "Platform/Accessibility/InProcessAccessibility.h"
 #include "Platform/Accessibility/WindowFrames.h"
+#include "Platform/StandIns/MenuBarStatusArea.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,10 @@ TEST(WindowRegistration, TheShortcutsAndSettingsReachTheModule) {
 
 TEST(WindowRegistration, ThePaneClosesToTheCalmNotch) {
     RegistrationStage stage;
-    std::optional<NotchModuleRegistration> made = stage.build(windowModuleFactory());
+    InProcessAccessibility accessibility;
+    InProcessWindowFrames windows;
+    std::optional<NotchModuleRegistration> made =
+        stage.build(windowModuleFactory(WindowMover(accessibility, windows, stage.screens)));
     ASSERT_TRUE(made);
     auto* module = static_cast<WindowModule*>(made->module.get());
     stage.controller.setState(NotchState::expanded);
@@ -64,7 +68,9 @@ TEST(WindowRegistration, ThePaneClosesToTheCalmNotch) {
 
 TEST(MenuBarRegistration, TheHooksDriveTheSeparator) {
     RegistrationStage stage;
-    std::optional<NotchModuleRegistration> made = stage.build(menuBarModuleFactory());
+    UnavailableMenuBarStatusArea area;
+    std::optional<NotchModuleRegistration> made =
+        stage.build(menuBarModuleFactory(area, stage.screens));
     ASSERT_TRUE(made && made->hooks.menuBar);
     const NotchMenuBarHooks& separator = *made->hooks.menuBar;
     auto* module = static_cast<MenuBarModule*>(made->module.get());

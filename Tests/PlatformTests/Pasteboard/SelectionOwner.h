@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -36,6 +37,12 @@ public:
         int stallAfterPieces = -1;
         // Called on the owner's thread after each INCR piece it sent (1, 2, …).
         std::function<void(int piece)> pieceSent;
+        // Above zero: each request for a format is first met by a late answer to a list of
+        // targets asked for long ago (as when the server gave the requestor's window id out
+        // again), and the true answer follows after this long.
+        std::chrono::milliseconds lateAnswerFirst{0};
+        // Offers TIMESTAMP: the time it took the selection, new with each take().
+        bool tellsTime = false;
     };
 
     SelectionOwner(const QByteArray& displayName, Formats formats)
@@ -55,6 +62,10 @@ public:
         m_targets = atom("TARGETS");
         m_incr = atom("INCR");
         m_atomType = atom("ATOM");
+        m_timestamp = atom("TIMESTAMP");
+        if (m_options.tellsTime) {
+            m_order.append(m_timestamp);
+        }
         for (const auto& format : m_formats) {
             const xcb_atom_t target = atom(format.first);
             if (!m_byTarget.contains(target)) {
@@ -83,6 +94,7 @@ public:
         if (m_vanished) {
             return false;
         }
+        ++m_takes;
         xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
         std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
             xcb_get_selection_owner_reply(
@@ -115,14 +127,34 @@ private:
                        reinterpret_cast<const char*>(&answer));
     }
 
+    void writeTargets(const xcb_selection_request_event_t& request) {
+        QList<xcb_atom_t> targets{m_targets};
+        // In the order given, as an application lists what it prefers first.
+        targets.append(m_order);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
+                            request.property, m_atomType, 32, std::uint32_t(targets.size()),
+                            targets.constData());
+    }
+
     void answer(const xcb_selection_request_event_t& request) {
         if (request.target == m_targets) {
-            QList<xcb_atom_t> targets{m_targets};
-            // In the order given, as an application lists what it prefers first.
-            targets.append(m_order);
+            writeTargets(request);
+            notify(request, request.property);
+            return;
+        }
+        if (m_options.lateAnswerFirst > std::chrono::milliseconds::zero()) {
+            writeTargets(request);
+            xcb_selection_request_event_t late = request;
+            late.target = m_targets;
+            late.time = XCB_CURRENT_TIME;
+            notify(late, request.property);
+            xcb_flush(m_connection);
+            std::this_thread::sleep_for(m_options.lateAnswerFirst);
+        }
+        if (m_options.tellsTime && request.target == m_timestamp) {
+            const std::uint32_t taken = m_takes;
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
-                                request.property, m_atomType, 32, std::uint32_t(targets.size()),
-                                targets.constData());
+                                request.property, XCB_ATOM_INTEGER, 32, 1, &taken);
             notify(request, request.property);
             return;
         }
@@ -224,6 +256,8 @@ private:
     xcb_atom_t m_targets = XCB_ATOM_NONE;
     xcb_atom_t m_incr = XCB_ATOM_NONE;
     xcb_atom_t m_atomType = XCB_ATOM_NONE;
+    xcb_atom_t m_timestamp = XCB_ATOM_NONE;
+    std::atomic<std::uint32_t> m_takes{0};
     QHash<xcb_atom_t, QByteArray> m_byTarget;
     QList<xcb_atom_t> m_order;
     std::optional<Transfer> m_transfer;

@@ -201,4 +201,54 @@ TEST_F(X11SelectionReaderTest, ANewerCopyAfterTheLastAnswerStillSupersedesTheRea
     EXPECT_EQ(read->finish(), PasteboardReadFailure::superseded);
 }
 
+// A window id is given out again once the connection that had it closes, and the owner may then
+// answer an earlier read's request into this read's window. Such an answer, for another target
+// and an older time, is not the copy.
+TEST_F(X11SelectionReaderTest, ALateAnswerToAnEarlierRequestIsNotTakenForTheCopy) {
+    SelectionOwner::Options options;
+    options.lateAnswerFirst = 300ms;
+    SelectionOwner owner(display.name(), {{"UTF8_STRING", "kopya"}}, options);
+    ASSERT_TRUE(owner.take());
+    X11SelectionReader reader(display.name(), 2s);
+    const auto read = reader.read({});
+    EXPECT_EQ(read->data(QStringLiteral("text/plain")), QByteArray("kopya"));
+    EXPECT_EQ(read->finish(), std::nullopt);
+}
+
+// A read asked for by an earlier announcement of a change can find the newer copy already there;
+// the read asked for by the newer announcement then finds the copy it gave, and says so instead
+// of giving it twice. A copy taken again, a copy from another owner and a copy whose last read
+// failed are read as new.
+TEST_F(X11SelectionReaderTest, TheCopyTheLastWholeReadGaveIsAlreadyRead) {
+    const auto readText = [](X11SelectionReader& reader) {
+        const auto read = reader.read({});
+        EXPECT_EQ(read->data(QStringLiteral("text/plain")), QByteArray("aynı"));
+        return read->finish();
+    };
+    X11SelectionReader reader(display.name(), 2s);
+    SelectionOwner::Options tellsTime;
+    tellsTime.tellsTime = true;
+    SelectionOwner first(display.name(), {{"UTF8_STRING", "aynı"}}, tellsTime);
+    ASSERT_TRUE(first.take());
+    EXPECT_EQ(readText(reader), std::nullopt);
+    EXPECT_EQ(readText(reader), PasteboardReadFailure::alreadyRead);
+
+    ASSERT_TRUE(first.take());
+    EXPECT_EQ(readText(reader), std::nullopt) << "the same text copied again is a new copy";
+
+    SelectionOwner second(display.name(), {{"UTF8_STRING", "aynı"}});
+    ASSERT_TRUE(second.take());
+    EXPECT_EQ(readText(reader), std::nullopt) << "the same text from another owner";
+
+    // A read stopped as unwanted gave nothing, so the next read of its copy is whole.
+    ASSERT_TRUE(first.take());
+    {
+        const auto read = reader.read([] { return false; });
+        EXPECT_EQ(read->types(), QStringList());
+        EXPECT_EQ(read->finish(), PasteboardReadFailure::superseded);
+    }
+    EXPECT_EQ(readText(reader), std::nullopt);
+    EXPECT_EQ(readText(reader), PasteboardReadFailure::alreadyRead);
+}
+
 } // namespace

@@ -27,7 +27,7 @@ TEST(QtScreenCaptureService, WithoutAGuiApplicationTheScreensCannotBeRead) {
     InProcessScreenList screens(
         {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0, 2)},
         0);
-    QtScreenCaptureService service(&screens);
+    QtScreenCaptureService service(screens);
     EXPECT_FALSE(service.shareableContent());
     // What the list says of its displays holds regardless.
     const DisplayID main = QtScreenCaptureService::displayIdentifier(QStringLiteral("eDP-1"));
