@@ -14,6 +14,7 @@
 #include "OverlayKit/OverlayController.h"
 #include "OverlayKit/OverlayPanel.h"
 #include "OverlayKit/OverlayView.h"
+#include "Platform/Screens/ScreenList.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -62,7 +63,7 @@ int main(int argc, char* argv[]) {
     }
 
     ManualScheduler scheduler;
-    OverlayController controller(scheduler, [] { return start - 60; });
+    OverlayController controller(scheduler, [] { return start - 60; }, ScreenList::system());
     const QList<DetectedLink> links{DetectedLink{QUrl(QStringLiteral("https://acme.zoom.us/j/1")),
                                                  MeetingProvider::zoom, LinkSource::notes}};
     const OverlayContent content(busyMeeting(), links, start - 60, std::nullopt);
