@@ -63,7 +63,8 @@ int main(int argc, char* argv[]) {
     }
 
     ManualScheduler scheduler;
-    OverlayController controller(scheduler, [] { return start - 60; }, ScreenList::system());
+    OverlayController controller(
+        scheduler, [] { return start - 60; }, ScreenList::system());
     const QList<DetectedLink> links{DetectedLink{QUrl(QStringLiteral("https://acme.zoom.us/j/1")),
                                                  MeetingProvider::zoom, LinkSource::notes}};
     const OverlayContent content(busyMeeting(), links, start - 60, std::nullopt);
