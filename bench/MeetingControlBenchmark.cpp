@@ -7,8 +7,11 @@
 // every five seconds): the rules only.
 // BM_RefreshThatStartsAReading: a refresh once the reading has aged: starting the reading and,
 // once it is back, applying it; the reading itself runs on the pool and is not timed.
-// BM_RefreshNow: the takeover's fresh reading on the calling thread, which is what every refresh
-// cost before the readings moved off the interface thread.
+// BM_RenewReading: the takeover's share as it opens: the last reading applied and a fresh one
+// started, then the fresh one applied once it is back; the reading itself runs on the pool.
+// BM_RenewReadingUntilItArrives: how long the takeover's readiness rows wait for the fresh
+// reading (wall time, the reading included), which is what the interface thread spent when the
+// takeover read the desktop itself.
 
 #include "MeetingControl/MeetingController.h"
 #include "MeetingControl/SystemMeetingEffects.h"
@@ -84,13 +87,31 @@ BENCHMARK(BM_RefreshThatStartsAReading)
     ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 
-void BM_RefreshNow(benchmark::State& state) {
+void BM_RenewReading(benchmark::State& state) {
     Controls controls;
     for (auto _ : state) {
-        controls.controller.refreshNow();
+        auto start = std::chrono::steady_clock::now();
+        controls.controller.renewReading();
+        auto spent = std::chrono::steady_clock::now() - start;
+        while (controls.controller.isReading()) {
+            start = std::chrono::steady_clock::now();
+            controls.scheduler.runPosted();
+            spent += std::chrono::steady_clock::now() - start;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(spent).count());
     }
 }
-BENCHMARK(BM_RefreshNow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenewReading)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+void BM_RenewReadingUntilItArrives(benchmark::State& state) {
+    Controls controls;
+    for (auto _ : state) {
+        controls.controller.renewReading();
+        controls.waitForTheReading();
+    }
+}
+BENCHMARK(BM_RenewReadingUntilItArrives)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace orvel

@@ -10,9 +10,11 @@
 // and the CPU the application used. Not a test: run it through bench/stalls.
 //
 //   OrvelStallProbe <application> [--perf <perf.data>] [--dashboard-seconds <n>]
-//                   [--preload <libOrvelStallPreload.so>]
+//                   [--preload <libOrvelStallPreload.so>] [--session full|startup|takeover]
 //
 // --preload records a build that does not carry the recorder (an older one, to compare with).
+// --session startup records only the start and the three seconds after it; --session takeover
+// the start, then the takeover shown (the debug action) for three seconds and dismissed.
 
 #include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelCore/Settings.h"
@@ -180,12 +182,16 @@ int main(int argc, char* argv[]) {
     QString perfOutput;
     int dashboardSeconds = 30;
     QString preload;
+    QString session = QStringLiteral("full");
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         if (arguments[index] == QStringLiteral("--perf") && index + 1 < arguments.size()) {
             perfOutput = QFileInfo(arguments[++index]).absoluteFilePath();
         } else if (arguments[index] == QStringLiteral("--preload") &&
                    index + 1 < arguments.size()) {
             preload = QFileInfo(arguments[++index]).absoluteFilePath();
+        } else if (arguments[index] == QStringLiteral("--session") &&
+                   index + 1 < arguments.size()) {
+            session = arguments[++index];
         } else if (arguments[index] == QStringLiteral("--dashboard-seconds") &&
                    index + 1 < arguments.size()) {
             dashboardSeconds = arguments[++index].toInt();
@@ -272,107 +278,118 @@ int main(int argc, char* argv[]) {
         return runTool(name, toolArguments, desktop).has_value();
     };
 
-    say(QStringLiteral("the notch on each tab"));
-    for (const QString tab :
-         {QStringLiteral("meeting"), QStringLiteral("today"), QStringLiteral("tools")}) {
-        act(QStringLiteral("notch"), {tab});
+    if (session == QStringLiteral("takeover")) {
+        say(QStringLiteral("the takeover shown"));
+        act(QStringLiteral("debugOverlay"));
+        pause(3000);
+        tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        say(QStringLiteral("the takeover dismissed"));
+        pause(1000);
+    } else if (session == QStringLiteral("full")) {
+        say(QStringLiteral("the notch on each tab"));
+        for (const QString& tab :
+             {QStringLiteral("meeting"), QStringLiteral("today"), QStringLiteral("tools")}) {
+            act(QStringLiteral("notch"), {tab});
+            pause(1500);
+        }
+        say(QStringLiteral("each module's pane"));
+        for (const QLatin1StringView id : notchModuleIDs) {
+            act(QStringLiteral("notch"), {QStringLiteral("odak:") + QString(id)});
+            pause(1000);
+        }
+
+        say(QStringLiteral("a 2 MB and a 4 MB text copied"));
+        for (const auto& [megabytes, tag] :
+             {std::pair{2, QByteArray("iki")}, std::pair{4, QByteArray("dört")}}) {
+            const QString path = home + QStringLiteral("/clip-%1MB.txt").arg(megabytes);
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(largeText(qsizetype(megabytes) * 1024 * 1024, tag));
+                file.close();
+            }
+            QProcess copy;
+            copy.setProcessEnvironment(desktop);
+            copy.setStandardOutputFile(QProcess::nullDevice());
+            copy.setStandardErrorFile(QProcess::nullDevice());
+            // xclip keeps serving the copy in a process of its own, which ends with the X server.
+            copy.start(QStringLiteral("xclip"),
+                       {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                        QStringLiteral("-i"), path});
+            copy.waitForFinished(10'000);
+            // Clipboard polling runs every 2 s: two passes.
+            pause(4500);
+        }
+
+        say(QStringLiteral("search keystrokes in the clipboard's pane"));
+        act(QStringLiteral("notch"), {QStringLiteral("odak:clipboard")});
         pause(1500);
-    }
-    say(QStringLiteral("each module's pane"));
-    for (const QLatin1StringView id : notchModuleIDs) {
-        act(QStringLiteral("notch"), {QStringLiteral("odak:") + QString(id)});
+        tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                         QStringLiteral("150"), QStringLiteral("dört 12 lorem")});
+        for (int key = 0; key < 6; ++key) {
+            tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("BackSpace")});
+            pause(150);
+        }
+        tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                         QStringLiteral("150"), QStringLiteral("ığdır")});
+        pause(1500);
+
+        say(QStringLiteral("the system dashboard for %1 s").arg(dashboardSeconds));
+        act(QStringLiteral("notch"), {QStringLiteral("odak:systemmonitor")});
+        pause(dashboardSeconds * 1000);
+
+        if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
+            say(QStringLiteral("volume changes"));
+            act(QStringLiteral("notch"), {QStringLiteral("tools")});
+            for (int step = 0; step < 20; ++step) {
+                tool(QStringLiteral("pactl"),
+                     {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                      step % 2 == 0 ? QStringLiteral("+4%") : QStringLiteral("-3%")});
+                pause(80);
+            }
+            tool(QStringLiteral("pactl"),
+                 {QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"),
+                  QStringLiteral("toggle")});
+            pause(1500);
+        } else {
+            say(QStringLiteral("no sound server (PULSE_SERVER): no volume changes"));
+        }
+
+        say(QStringLiteral("a drop of 200 files on the shelf"));
+        QStringList dropped;
+        QDir().mkpath(home + QStringLiteral("/drop"));
+        for (int index = 0; index < 200; ++index) {
+            const QString path = home + QStringLiteral("/drop/dosya-%1.txt").arg(index);
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write("içerik\n");
+            }
+            dropped.append(path);
+        }
+        act(QStringLiteral("fileShelf"), {dropped});
+        pause(2000);
+
+        say(QStringLiteral("the settings window's tabs"));
+        act(QStringLiteral("openSettings"));
+        pause(2000);
+        const auto window = runTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("Ayarlar|Settings")},
+                                    desktop);
+        const QString windowID =
+            window ? QString::fromUtf8(*window).section(u'\n', 0, 0) : QString();
+        if (!windowID.isEmpty()) {
+            tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowID});
+            for (int tab = 0; tab < 10; ++tab) {
+                tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
+                                                 windowID, QStringLiteral("ctrl+Tab")});
+                pause(700);
+            }
+        } else {
+            say(QStringLiteral("no settings window found"));
+        }
         pause(1000);
     }
-
-    say(QStringLiteral("a 2 MB and a 4 MB text copied"));
-    for (const auto& [megabytes, tag] :
-         {std::pair{2, QByteArray("iki")}, std::pair{4, QByteArray("dört")}}) {
-        const QString path = home + QStringLiteral("/clip-%1MB.txt").arg(megabytes);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(largeText(qsizetype(megabytes) * 1024 * 1024, tag));
-            file.close();
-        }
-        QProcess copy;
-        copy.setProcessEnvironment(desktop);
-        copy.setStandardOutputFile(QProcess::nullDevice());
-        copy.setStandardErrorFile(QProcess::nullDevice());
-        // xclip keeps serving the copy in a process of its own, which ends with the X server.
-        copy.start(QStringLiteral("xclip"),
-                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"),
-                    path});
-        copy.waitForFinished(10'000);
-        // Clipboard polling runs every 2 s: two passes.
-        pause(4500);
-    }
-
-    say(QStringLiteral("search keystrokes in the clipboard's pane"));
-    act(QStringLiteral("notch"), {QStringLiteral("odak:clipboard")});
-    pause(1500);
-    tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                     QStringLiteral("150"), QStringLiteral("dört 12 lorem")});
-    for (int key = 0; key < 6; ++key) {
-        tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("BackSpace")});
-        pause(150);
-    }
-    tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                     QStringLiteral("150"), QStringLiteral("ığdır")});
-    pause(1500);
-
-    say(QStringLiteral("the system dashboard for %1 s").arg(dashboardSeconds));
-    act(QStringLiteral("notch"), {QStringLiteral("odak:systemmonitor")});
-    pause(dashboardSeconds * 1000);
-
-    if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
-        say(QStringLiteral("volume changes"));
-        act(QStringLiteral("notch"), {QStringLiteral("tools")});
-        for (int step = 0; step < 20; ++step) {
-            tool(QStringLiteral("pactl"),
-                 {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
-                  step % 2 == 0 ? QStringLiteral("+4%") : QStringLiteral("-3%")});
-            pause(80);
-        }
-        tool(QStringLiteral("pactl"), {QStringLiteral("set-sink-mute"),
-                                       QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("toggle")});
-        pause(1500);
-    } else {
-        say(QStringLiteral("no sound server (PULSE_SERVER): no volume changes"));
-    }
-
-    say(QStringLiteral("a drop of 200 files on the shelf"));
-    QStringList dropped;
-    QDir().mkpath(home + QStringLiteral("/drop"));
-    for (int index = 0; index < 200; ++index) {
-        const QString path = home + QStringLiteral("/drop/dosya-%1.txt").arg(index);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write("içerik\n");
-        }
-        dropped.append(path);
-    }
-    act(QStringLiteral("fileShelf"), {dropped});
-    pause(2000);
-
-    say(QStringLiteral("the settings window's tabs"));
-    act(QStringLiteral("openSettings"));
-    pause(2000);
-    const auto window = runTool(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), QStringLiteral("Ayarlar|Settings")},
-                                desktop);
-    const QString windowID = window ? QString::fromUtf8(*window).section(u'\n', 0, 0) : QString();
-    if (!windowID.isEmpty()) {
-        tool(QStringLiteral("xdotool"),
-             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowID});
-        for (int tab = 0; tab < 10; ++tab) {
-            tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
-                                             windowID, QStringLiteral("ctrl+Tab")});
-            pause(700);
-        }
-    } else {
-        say(QStringLiteral("no settings window found"));
-    }
-    pause(1000);
 
     const double cpuUsed = cpuSeconds(pid) - cpuAtStart;
     const double sessionSeconds = double(sinceLaunch.elapsed()) / 1000.0 - 3.0;

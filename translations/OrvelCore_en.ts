@@ -663,6 +663,14 @@ https://meet.google.com/orv-elde-bug
         <translation>Sound state unknown</translation>
     </message>
     <message>
+        <source>Mikrofon okunuyor…</source>
+        <translation>Reading microphone…</translation>
+    </message>
+    <message>
+        <source>Ses okunuyor…</source>
+        <translation>Reading sound…</translation>
+    </message>
+    <message>
         <source>Kamera açık</source>
         <translation>Camera on</translation>
     </message>

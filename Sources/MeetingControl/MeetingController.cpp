@@ -24,8 +24,8 @@ MuteState muteStateOf(std::optional<bool> muted) {
 }
 
 // One reading of the desktop for a meeting of `service`; blocks on the process list, the
-// handler lists and the sound server, so it runs away from the interface thread (except for the
-// takeover's). `trusted` was asked on the interface thread.
+// handler lists and the sound server, so it runs away from the interface thread. `trusted` was
+// asked on the interface thread.
 MeetingDesktopReading readDesktop(MeetingEffects& effects, MeetingProvider service, bool trusted) {
     MeetingDesktopReading reading;
     reading.nativeApp = nativeAppBundleIdentifier(service);
@@ -127,6 +127,7 @@ MeetingControlEnvironment MeetingController::apply(const QList<DetectedLink>& li
         }
         state.isOutputAudible =
             !m_reading->outputLevel || *m_reading->outputLevel > silentOutputLevel;
+        state.devicesRead = true;
     }
     publish(std::move(state));
     return environment;
@@ -157,18 +158,16 @@ void MeetingController::refresh() {
     }
 }
 
-void MeetingController::refreshNow() {
-    // This reading is newer than any under way: theirs are dropped, and nothing waits on them.
+void MeetingController::renewReading() {
+    // The new reading is newer than any under way: theirs are dropped, and nothing waits on them.
     m_readings.supersede();
     m_readingInFlight = false;
     m_readingInFlightFor.reset();
     m_readAgain = false;
-    const QList<DetectedLink> links = meetingLinks();
-    const MeetingProvider service = meetingService(links);
-    const TimeInterval startedAt = m_scheduler.monotonicNow();
-    keep(readDesktop(*m_effects, service, m_effects->isAccessibilityTrusted()), startedAt,
-         m_muteWrites);
-    apply(links, readEnvironment(service), true);
+    // The state stays as last published until the new reading arrives: applied again now, a
+    // reading taken before the meeting's application started would drop the mute that
+    // application's shortcut set.
+    startReading(meetingService(meetingLinks()), false);
 }
 
 void MeetingController::startReading(MeetingProvider service, bool fresh) {

@@ -31,6 +31,9 @@ struct MeetingControlState {
     ExitStrategy exit;
     MuteState muteState = MuteState::unknown;
     bool isOutputAudible = true;
+    // Whether the microphone and the output have been read at all: until then both hold their
+    // initial values, which nobody read.
+    bool devicesRead = false;
 
     friend bool operator==(const MeetingControlState&, const MeetingControlState&) = default;
 };
@@ -60,7 +63,9 @@ struct MeetingDesktopReading {
 // The desktop is read on the background executor, one reading at a time, and the reading is
 // kept for `readingLifetime`: the notch refreshes every second while it is expanded, and a
 // refresh within that time costs the interface thread nothing but the rules. A refresh while a
-// reading runs waits for it (and queues at most one more when that one cannot answer it). Only
+// reading runs waits for it (and queues at most one more when that one cannot answer it). No
+// call reads the sound server, the process list or the handler lists on the calling thread
+// except `environment` and an action pressed without a standing reading. Only
 // Accessibility trust, which the display connection answers from memory, is asked on the
 // interface thread. The browser's front tab is read on the background executor too.
 // Interface thread only.
@@ -102,9 +107,11 @@ public:
     // starts and the state follows when it arrives: the strategies, the microphone (unless the
     // meeting's application mutes by its own shortcut) and whether the output can be heard.
     void refresh();
-    // Reads the desktop now, on the calling thread, and applies it: for the takeover, which
-    // shows the devices as they are when it opens. A reading under way is dropped.
-    void refreshNow();
+    // Starts a new reading of the desktop whatever the age of the last one: for the takeover,
+    // which opens without waiting with the state as it stands and then shows the devices as they
+    // were when it opened. A reading under way began before that moment: its answer is dropped.
+    // The state follows the new reading when it arrives (stateChanged).
+    void renewReading();
     // Re-reads the meeting and applies the last reading; reads the desktop only when there is
     // no reading for the meeting's application yet.
     void reassess();

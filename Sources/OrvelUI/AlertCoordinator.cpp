@@ -92,6 +92,12 @@ void AlertCoordinator::setReadiness(std::function<OverlayReadiness()> readiness)
     m_readiness = readiness ? std::move(readiness) : [] { return OverlayReadiness::unknown(); };
 }
 
+void AlertCoordinator::updateReadiness(const OverlayReadiness& readiness) {
+    if (m_overlay->isVisible()) {
+        m_overlay->setReadiness(readiness);
+    }
+}
+
 void AlertCoordinator::setOnNotchNotification(NotchNotification onNotchNotification) {
     m_onNotchNotification = std::move(onNotchNotification);
 }

@@ -88,8 +88,12 @@ public:
     [[nodiscard]] const std::optional<PlannedAlert>& armedTakeover() const { return m_armedAlert; }
     [[nodiscard]] bool isReschedulePending() const { return m_rescheduleDebouncer.isPending(); }
 
-    // Asked once each time a takeover is shown; `OverlayReadiness::unknown()` until set.
+    // Asked once each time a takeover is shown; `OverlayReadiness::unknown()` until set. It
+    // answers at once with what is known; what it reads afresh arrives through
+    // `updateReadiness`.
     void setReadiness(std::function<OverlayReadiness()> readiness);
+    // A newer readiness (a reading of the devices arrived): the takeover shown, if any, shows it.
+    void updateReadiness(const OverlayReadiness& readiness);
     // Receives a meeting whose takeover was held back; without it the meeting is only recorded.
     void setOnNotchNotification(NotchNotification onNotchNotification);
 

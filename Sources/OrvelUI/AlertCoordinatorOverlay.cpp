@@ -28,6 +28,10 @@ void OverlayControllerTakeover::show(const OverlayContent& content,
     m_controller->show(content, readiness, std::move(onAction));
 }
 
+void OverlayControllerTakeover::setReadiness(const OverlayReadiness& readiness) {
+    m_controller->setReadiness(readiness);
+}
+
 void OverlayControllerTakeover::hide() {
     m_controller->hide();
 }

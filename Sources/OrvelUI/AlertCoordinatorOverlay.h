@@ -29,6 +29,8 @@ public:
     // Replaces whatever is shown; every answer of the user goes to `onAction`.
     virtual void show(const OverlayContent& content, const OverlayReadiness& readiness,
                       ActionHandler onAction) = 0;
+    // A newer readiness for what is shown; nothing when nothing is.
+    virtual void setReadiness(const OverlayReadiness& readiness) = 0;
     // Safe in either state, also from inside the action handler.
     virtual void hide() = 0;
     [[nodiscard]] virtual bool isVisible() const = 0;
@@ -46,6 +48,7 @@ public:
 
     void show(const OverlayContent& content, const OverlayReadiness& readiness,
               ActionHandler onAction) override;
+    void setReadiness(const OverlayReadiness& readiness) override;
     void hide() override;
     [[nodiscard]] bool isVisible() const override;
     void setScrimOpacity(double opacity) override;

@@ -296,6 +296,12 @@ void AppCoordinator::wireCallbacks() {
         });
     m_alerts->setReadiness(
         [self] { return self ? self->readiness() : OverlayReadiness::unknown(); });
+    // The takeover opens with the last reading of the devices and follows the fresh one.
+    m_meetingControls->setOnReadinessChanged([alerts](const OverlayReadiness& readiness) {
+        if (alerts) {
+            alerts->updateReadiness(readiness);
+        }
+    });
     m_systemStatusItem->setOnOpenDashboard([self] {
         if (self) {
             self->m_notch.systemMonitor->openSystemMonitorDashboard();

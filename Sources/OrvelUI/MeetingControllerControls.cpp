@@ -26,23 +26,46 @@ MeetingControllerControls::MeetingControllerControls(std::shared_ptr<MeetingCont
     m_settingsWatch = QObject::connect(store, &SettingsStore::changed, target, [target, store] {
         target->setBrowserBundleIdentifier(store->snapshot().browserBundleIdentifier);
     });
+    m_stateWatch = QObject::connect(target, &MeetingController::stateChanged, target, [this] {
+        if (m_onReadinessChanged) {
+            m_onReadinessChanged(currentReadiness());
+        }
+    });
 }
 
 MeetingControllerControls::~MeetingControllerControls() {
     QObject::disconnect(m_settingsWatch);
     QObject::disconnect(m_meetingWatch);
+    QObject::disconnect(m_stateWatch);
 }
 
-OverlayReadiness MeetingControllerControls::readiness(bool cameraInUse) const {
-    // The takeover opens once per meeting and shows the devices as they are at that moment, not
-    // as the last reading of the notch's refresh found them.
-    m_controller->refreshNow();
+OverlayReadiness MeetingControllerControls::readiness(bool cameraInUse) {
+    m_cameraInUse = cameraInUse;
+    // The takeover opens once per meeting and ends up showing the devices as they are at that
+    // moment, not as the last reading of the notch's refresh found them; it shows that one
+    // meanwhile. The state the renewal publishes at once reaches the handler too.
+    m_controller->renewReading();
+    return currentReadiness();
+}
+
+void MeetingControllerControls::setOnReadinessChanged(
+    std::function<void(const OverlayReadiness&)> onReadinessChanged) {
+    m_onReadinessChanged = std::move(onReadinessChanged);
+}
+
+OverlayReadiness MeetingControllerControls::currentReadiness() const {
     const MeetingControlState& state = m_controller->state();
     std::optional<bool> muted;
     if (state.muteState != MuteState::unknown) {
         muted = state.muteState == MuteState::muted;
     }
-    return takeoverReadiness(muted, state.isOutputAudible, cameraInUse);
+    if (!state.devicesRead) {
+        // Nobody has read the output yet; a mute the user set is known all the same.
+        OverlayReadiness readiness = takeoverReadiness(muted, std::nullopt, m_cameraInUse);
+        readiness.isReading = m_controller->isReading();
+        return readiness;
+    }
+    return takeoverReadiness(muted, state.isOutputAudible, m_cameraInUse);
 }
 
 std::optional<QString> MeetingControllerControls::defaultBrowserBundleIdentifier() const {

@@ -29,11 +29,15 @@ public:
     MeetingControllerControls(const MeetingControllerControls&) = delete;
     MeetingControllerControls& operator=(const MeetingControllerControls&) = delete;
 
-    // The takeover's readiness rows, after a fresh reading of the desktop (on the calling
-    // thread: the takeover opens rarely and must not show a stale microphone): the
-    // microphone is ready unless muted (unknown while nobody can tell), the sound while the
-    // output can be heard, the camera while it is in use.
-    [[nodiscard]] OverlayReadiness readiness(bool cameraInUse) const;
+    // The takeover's readiness rows as the takeover opens, without waiting: the microphone is
+    // ready unless muted (unknown while nobody can tell), the sound while the output can be
+    // heard, the camera while it is in use. They show the last reading of the desktop (being
+    // read, before the first) and a fresh reading starts; what it finds, and every later change
+    // of the controller's state, goes to the readiness handler.
+    [[nodiscard]] OverlayReadiness readiness(bool cameraInUse);
+    // Receives the takeover's readiness each time the controller's state changes, with the
+    // camera as the last `readiness` call was given it.
+    void setOnReadinessChanged(std::function<void(const OverlayReadiness&)> onReadinessChanged);
     // The browser meetings open in: the user's, else the desktop's default.
     [[nodiscard]] std::optional<QString> defaultBrowserBundleIdentifier() const;
     // Whether the browser's front tab can be read.
@@ -48,9 +52,14 @@ public:
     }
 
 private:
+    [[nodiscard]] OverlayReadiness currentReadiness() const;
+
     std::shared_ptr<MeetingController> m_controller;
     QMetaObject::Connection m_settingsWatch;
     QMetaObject::Connection m_meetingWatch;
+    QMetaObject::Connection m_stateWatch;
+    std::function<void(const OverlayReadiness&)> m_onReadinessChanged;
+    bool m_cameraInUse = false;
 };
 
 } // namespace orvel

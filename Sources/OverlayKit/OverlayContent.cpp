@@ -81,7 +81,8 @@ std::size_t qHash(const OverlayAction& action, std::size_t seed) {
 std::size_t qHash(const OverlayReadiness& readiness, std::size_t seed) {
     seed = hashing::plain(seed, readiness.microphone.has_value() ? int(*readiness.microphone) : 2);
     seed = hashing::plain(seed, readiness.audio.has_value() ? int(*readiness.audio) : 2);
-    return hashing::plain(seed, readiness.camera);
+    seed = hashing::plain(seed, readiness.camera);
+    return hashing::plain(seed, readiness.isReading);
 }
 
 OverlayContent::OverlayContent(const MeetingEvent& event, const QList<DetectedLink>& links,

@@ -74,6 +74,9 @@ struct OverlayReadiness {
     std::optional<bool> audio;
     // A camera is in use.
     bool camera = false;
+    // Microphone and sound are being read and have not been read before: a row without a value
+    // says that it is being read, not that nobody can tell.
+    bool isReading = false;
 
     // When nothing is known: no claim about microphone and sound, and no camera in use.
     static constexpr OverlayReadiness unknown() { return {std::nullopt, std::nullopt, false}; }

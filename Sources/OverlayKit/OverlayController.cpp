@@ -81,6 +81,14 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
     qCInfo(lcOverlay, "overlay gösterildi: %ld ekran", static_cast<long>(m_panels.size()));
 }
 
+void OverlayController::setReadiness(const OverlayReadiness& readiness) {
+    for (const OverlayPanel* panel : std::as_const(m_panels)) {
+        if (OverlayView* view = viewOf(panel)) {
+            view->setReadiness(readiness);
+        }
+    }
+}
+
 void OverlayController::handleKey(OverlayKey key, const OverlayAction& primaryAction,
                                   const ActionHandler& onAction) const {
     if (!onAction) {

@@ -49,6 +49,8 @@ public:
     // made (no screen), nothing is shown and no key is read.
     void show(const OverlayContent& content, const OverlayReadiness& readiness,
               ActionHandler onAction);
+    // Hands a newer readiness to every view shown; nothing when nothing is shown.
+    void setReadiness(const OverlayReadiness& readiness);
     // Stops reading keys and takes every panel off the screen; its views answer nothing more.
     // Safe in either state, also from inside the action handler.
     void hide();

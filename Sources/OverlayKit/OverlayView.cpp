@@ -138,8 +138,12 @@ void OverlayView::buildTrailingColumn() {
     m_countdown->setText(overlayCountdownText(m_now() - m_content.start));
     m_readyLabel = new OvMonoLabel(text("Hazır"), 12, 0.14, Ov::Ink::c400(), this);
 
-    // `unknownTitle` (localized) is shown when the state could not be asked: the row claims
-    // nothing and offers nothing.
+    buildReadinessRows();
+}
+
+void OverlayView::buildReadinessRows() {
+    // `unknownTitle` (localized) is shown when the state could not be asked, or is still being
+    // read: the row claims nothing and offers nothing.
     const auto row = [this](std::optional<bool> ready, const char* readyTitle,
                             const char* readySymbol, const char* offTitle, const char* offSymbol,
                             const QString& unknownTitle, const char* unknownSymbol,
@@ -154,13 +158,32 @@ void OverlayView::buildTrailingColumn() {
             title, QString::fromUtf8(symbol), ready,
             ready == false ? std::move(action) : std::function<void()>(), this));
     };
+    const bool reading = m_readiness.isReading;
     row(m_readiness.microphone, "Mikrofon açık", "mic.fill", "Mikrofon kapalı", "mic.slash.fill",
-        text("Mikrofon durumu bilinmiyor"), "mic.fill", {});
+        text(reading ? "Mikrofon okunuyor…" : "Mikrofon durumu bilinmiyor"), "mic.fill", {});
     row(m_readiness.audio, "Ses açık", "speaker.wave.2.fill", "Ses kısık", "speaker.slash.fill",
-        text("Ses durumu bilinmiyor"), "speaker.fill", {});
+        text(reading ? "Ses okunuyor…" : "Ses durumu bilinmiyor"), "speaker.fill", {});
     // Whether a camera is in use is always known.
     row(m_readiness.camera, "Kamera açık", "video.fill", "Kamera kapalı", "video.slash.fill", {},
         nullptr, [this] { emitAction(OverlayAction::fixCamera()); });
+}
+
+void OverlayView::setReadiness(const OverlayReadiness& readiness) {
+    if (readiness == m_readiness) {
+        return;
+    }
+    m_readiness = readiness;
+    // A row may be the one whose press is being handled: it goes once the event is done.
+    for (OverlayReadinessRow* row : std::as_const(m_readinessRows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_readinessRows.clear();
+    buildReadinessRows();
+    for (OverlayReadinessRow* row : std::as_const(m_readinessRows)) {
+        row->show();
+    }
+    relayout();
 }
 
 void OverlayView::buildActionBar() {

@@ -46,6 +46,9 @@ public:
 
     [[nodiscard]] const OverlayContent& content() const { return m_content; }
     [[nodiscard]] const OverlayReadiness& readiness() const { return m_readiness; }
+    // Shows a newer readiness (a reading of the devices that arrived after the view was built);
+    // the rest of the view, its arming and its countdown are left as they are.
+    void setReadiness(const OverlayReadiness& readiness);
     [[nodiscard]] double scrimOpacity() const { return m_scrimOpacity; }
     [[nodiscard]] double armingDelay() const { return m_arming.delay(); }
     [[nodiscard]] bool isArmed() const { return m_arming.isArmed(); }
@@ -101,6 +104,7 @@ protected:
 private:
     void buildLeadingColumn();
     void buildTrailingColumn();
+    void buildReadinessRows();
     void buildActionBar();
     void relayout();
     struct LeadingColumnLayout;

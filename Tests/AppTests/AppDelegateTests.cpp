@@ -99,6 +99,7 @@ public:
 class QuietOverlay final : public TakeoverOverlay {
 public:
     void show(const OverlayContent&, const OverlayReadiness&, ActionHandler) override {}
+    void setReadiness(const OverlayReadiness&) override {}
     void hide() override {}
     [[nodiscard]] bool isVisible() const override { return false; }
     void setScrimOpacity(double) override {}

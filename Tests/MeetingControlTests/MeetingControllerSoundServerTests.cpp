@@ -21,38 +21,44 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
     PulseAudioDevices devices(std::chrono::milliseconds(2000));
     ManualScheduler scheduler;
     testsupport::QuietMeetingDesktop desktop;
-    MeetingController controller(desktop.effects(devices), scheduler);
+    // Read where the test runs; the readings arrive through the scheduler.
+    MeetingController controller(desktop.effects(devices), scheduler,
+                                 [](std::function<void()> job) { job(); });
+    const auto readAfresh = [&] {
+        controller.renewReading();
+        scheduler.runPosted();
+    };
     const QList<DetectedLink> meet{{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")),
                                     MeetingProvider::googleMeet, LinkSource::conferenceData}};
     controller.setMeetingLinks([meet] { return meet; });
 
     ASSERT_TRUE(controller.setMuted(true));
     EXPECT_EQ(SystemMicrophone::isMuted(devices), true);
-    controller.refreshNow();
+    readAfresh();
     EXPECT_EQ(controller.muteState(), MuteState::muted);
 
     ASSERT_TRUE(controller.toggleMute());
     EXPECT_EQ(SystemMicrophone::isMuted(devices), false);
-    controller.refreshNow();
+    readAfresh();
     EXPECT_EQ(controller.muteState(), MuteState::unmuted);
 
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("1%")}));
-    controller.refreshNow();
+    readAfresh();
     EXPECT_FALSE(controller.isOutputAudible());
     ASSERT_TRUE(server.pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
                               QStringLiteral("40%")}));
-    controller.refreshNow();
+    readAfresh();
     EXPECT_TRUE(controller.isOutputAudible());
     // A muted output is silent at any volume.
     ASSERT_TRUE(server.pactl(
         {QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("1")}));
-    controller.refreshNow();
+    readAfresh();
     EXPECT_FALSE(controller.isOutputAudible());
 
     // Without a server nobody can tell the microphone's state, and the output counts as audible.
     server.stop();
-    controller.refreshNow();
+    readAfresh();
     EXPECT_EQ(controller.muteState(), MuteState::unknown);
     EXPECT_TRUE(controller.isOutputAudible());
 }

@@ -107,7 +107,8 @@ TEST_F(MeetingControllerTest, OutputAudibleAboveTwoHundredths) {
         {0.02, false}, {0.021, true}, {0.0, false}, {std::nullopt, true}, {1.0, true}};
     for (const auto& [level, audible] : cases) {
         desktop->outputLevel = level;
-        controller().refreshNow();
+        controller().renewReading();
+        settle();
         EXPECT_EQ(controller().isOutputAudible(), audible) << level.value_or(-1);
     }
 }
@@ -171,28 +172,53 @@ TEST_F(MeetingControllerTest, AReadingInFlightIsNotDoubled) {
     EXPECT_EQ(controller().state().mute, MuteStrategy::appKeystroke(zoom));
 }
 
-// The takeover shows the microphone as it is when it opens.
-TEST_F(MeetingControllerTest, RefreshNowReadsFreshAndDropsTheReadingUnderWay) {
+// The takeover opens without waiting and ends up showing the microphone as it is when it opened.
+TEST_F(MeetingControllerTest, RenewReadingReadsAfreshAndDropsTheReadingUnderWay) {
     inMeeting(MeetingProvider::googleMeet);
     controller();
     settle();
     ASSERT_EQ(controller().muteState(), MuteState::unmuted);
     desktop->systemMute = true;
-    controller().refreshNow();
+    controller().renewReading();
+    EXPECT_EQ(desktop->outputReads(), 1) << "nothing is read on the calling thread";
+    EXPECT_EQ(controller().muteState(), MuteState::unmuted) << "the last reading meanwhile";
+    EXPECT_TRUE(controller().isReading());
+    settle();
     EXPECT_EQ(desktop->outputReads(), 2) << "within the lifetime all the same";
     EXPECT_EQ(controller().muteState(), MuteState::muted);
 
+    // A reading under way began before the renewal: its answer is dropped, even when it comes
+    // back last.
     scheduler.advance(MeetingController::readingLifetime);
     controller().refresh();
     ASSERT_TRUE(controller().isReading());
     desktop->systemMute = false;
-    controller().refreshNow();
+    controller().renewReading();
+    ASSERT_EQ(background.pending(), 2u);
+    background.runNewest();
+    scheduler.runPosted();
     EXPECT_FALSE(controller().isReading());
     EXPECT_EQ(controller().muteState(), MuteState::unmuted);
     desktop->systemMute = true;
     settle();
-    EXPECT_EQ(desktop->outputReads(), 3) << "the reading under way never started";
-    EXPECT_EQ(controller().muteState(), MuteState::unmuted);
+    EXPECT_EQ(controller().muteState(), MuteState::unmuted) << "the older reading was dropped";
+    EXPECT_FALSE(controller().isReading());
+}
+
+// Before the first reading the microphone and the output hold values nobody read; the state
+// says so until a reading for the meeting's application has arrived.
+TEST_F(MeetingControllerTest, TheStateSaysWhetherTheDevicesWereRead) {
+    inMeeting(MeetingProvider::googleMeet);
+    QSignalSpy changes(&controller(), &MeetingController::stateChanged);
+    EXPECT_FALSE(controller().state().devicesRead);
+    // A reading that says what the initial values said still tells that the devices were read.
+    desktop->systemMute = std::nullopt;
+    desktop->outputLevel = std::nullopt;
+    changes.clear();
+    settle();
+    EXPECT_TRUE(controller().state().devicesRead);
+    EXPECT_EQ(controller().muteState(), MuteState::unknown);
+    EXPECT_EQ(changes.size(), 1);
 }
 
 // A reading that began before a mute was written reports the microphone as it was; the write

@@ -6,9 +6,15 @@ namespace orvel::testsupport {
 
 void RecordingTakeoverOverlay::show(const OverlayContent& content,
                                     const OverlayReadiness& readiness, ActionHandler onAction) {
-    shown.append({content, readiness});
+    shown.append({content, readiness, readiness});
     m_visible = true;
     m_onAction = std::move(onAction);
+}
+
+void RecordingTakeoverOverlay::setReadiness(const OverlayReadiness& readiness) {
+    if (m_visible && !shown.isEmpty()) {
+        shown.last().readiness = readiness;
+    }
 }
 
 void RecordingTakeoverOverlay::hide() {

@@ -25,11 +25,15 @@ class RecordingTakeoverOverlay final : public TakeoverOverlay {
 public:
     struct Shown {
         OverlayContent content;
+        // What the takeover shows now: the readiness it opened with, then each newer one.
         OverlayReadiness readiness;
+        // The readiness it opened with.
+        OverlayReadiness openedWith;
     };
 
     void show(const OverlayContent& content, const OverlayReadiness& readiness,
               ActionHandler onAction) override;
+    void setReadiness(const OverlayReadiness& readiness) override;
     void hide() override;
     [[nodiscard]] bool isVisible() const override { return m_visible; }
     void setScrimOpacity(double opacity) override { scrimOpacity = opacity; }

@@ -11,6 +11,7 @@
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/LoginItem/LoginService.h"
 #include "Presence/PresenceMonitor.h"
+#include "TestSupport/HeldJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -468,4 +469,29 @@ TEST(AppCoordinatorTest, TheTakeoverReadsTheMeetingControllerAtEachShow) {
     ASSERT_EQ(h.overlay->shown.size(), 2);
     EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{std::nullopt, true, true}));
     EXPECT_EQ(h.overlay->shown[1].readiness, (OverlayReadiness{false, false, true}));
+}
+
+// The takeover never waits for the desktop: it opens with the last reading while the fresh one
+// is held back, and shows the fresh one when it arrives.
+TEST(AppCoordinatorTest, TheTakeoverOpensWithTheLastReadingAndFollowsTheFreshOne) {
+    testsupport::HeldJobs held;
+    AppHarness h({meetingIn(QStringLiteral("m"), 120)});
+    h.customize = [&held](AppCoordinator::Environment& environment) {
+        environment.meetingExecutor = held.executor();
+    };
+    h.start();
+    h.advance(10);
+    held.settle(h.scheduler);
+    h.write(&Settings::suppressesDuringScreenSharing, false);
+
+    h.meetingEffects->systemMute = true;
+    h.meetingEffects->outputLevel = 0.01;
+    h.advance(60);
+    ASSERT_EQ(h.overlay->shown.size(), 1);
+    EXPECT_EQ(h.overlay->shown[0].openedWith, (OverlayReadiness{true, true, false}));
+    EXPECT_EQ(h.overlay->shown[0].readiness, h.overlay->shown[0].openedWith);
+    ASSERT_GT(held.pending(), 0u);
+
+    held.settle(h.scheduler);
+    EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{false, false, false}));
 }

@@ -6,6 +6,7 @@
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelUI/MeetingControllerControls.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
+#include "TestSupport/HeldJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,18 @@ namespace {
 using testsupport::ModelHarness;
 
 const QString zoom = QStringLiteral("us.zoom.xos");
+
+// What a takeover opened now ends up showing: the readiness it opens with, then each one handed
+// on while its fresh reading comes back.
+OverlayReadiness finallyShown(MeetingControllerControls& controls, bool cameraInUse,
+                              ModelHarness& harness) {
+    OverlayReadiness shown;
+    controls.setOnReadinessChanged([&shown](const OverlayReadiness& newer) { shown = newer; });
+    shown = controls.readiness(cameraInUse);
+    harness.settle();
+    controls.setOnReadinessChanged({});
+    return shown;
+}
 
 // The composition root's wiring of the meeting controller: the model's next meeting, the
 // browser setting, the takeover's readiness and the tab diagnostic, over a desktop the test
@@ -55,10 +68,11 @@ TEST_F(MeetingControllerControlsTest, TheControllersMeetingIsTheModelsNextMeetin
 TEST_F(MeetingControllerControlsTest, ReadinessFollowsTheControllerForTheModelsMeeting) {
     MeetingControllerControls controls(controller, *harness.model, settings);
     harness.startModel();
-    EXPECT_EQ(controls.readiness(true), (OverlayReadiness{true, true, true}));
+    EXPECT_EQ(finallyShown(controls, true, harness), (OverlayReadiness{true, true, true}));
     desktop->systemMute = std::nullopt;
     desktop->outputLevel = 0.01;
-    EXPECT_EQ(controls.readiness(false), (OverlayReadiness{std::nullopt, false, false}));
+    EXPECT_EQ(finallyShown(controls, false, harness),
+              (OverlayReadiness{std::nullopt, false, false}));
 
     // In a Zoom meeting muted by Zoom's own shortcut the recorded state stands: the system
     // microphone says nothing about it. (The last reading stands for a while; the Zoom
@@ -67,7 +81,45 @@ TEST_F(MeetingControllerControlsTest, ReadinessFollowsTheControllerForTheModelsM
     harness.advance(MeetingController::readingLifetime);
     desktop->systemMute = false;
     ASSERT_TRUE(controller->setMuted(true));
-    EXPECT_EQ(controls.readiness(false).microphone, false);
+    EXPECT_EQ(finallyShown(controls, false, harness).microphone, false);
+}
+
+// The takeover never waits for the desktop: it opens with the last reading, or with the rows
+// being read before the first, and follows the reading it started when that arrives.
+TEST_F(MeetingControllerControlsTest, TheTakeoverOpensAtOnceAndFollowsItsFreshReading) {
+    testsupport::HeldJobs held;
+    controller = std::make_shared<MeetingController>(desktop, harness.scheduler, held.executor());
+    MeetingControllerControls controls(controller, *harness.model, settings);
+    QList<OverlayReadiness> handed;
+    controls.setOnReadinessChanged(
+        [&handed](const OverlayReadiness& readiness) { handed.append(readiness); });
+    harness.startModel();
+    harness.settle();
+
+    // Before any reading: nothing is claimed about microphone and sound, and they are being read.
+    const OverlayReadiness reading{std::nullopt, std::nullopt, true, true};
+    EXPECT_EQ(controls.readiness(true), reading);
+    ASSERT_GT(held.pending(), 0u);
+    EXPECT_EQ(desktop->outputReads(), 0);
+    held.settle(harness.scheduler);
+    ASSERT_FALSE(handed.isEmpty());
+    EXPECT_EQ(handed.last(), (OverlayReadiness{true, true, true}));
+
+    // With a reading in: it shows that one while the fresh one is held back.
+    desktop->systemMute = true;
+    desktop->outputLevel = 0.01;
+    handed.clear();
+    EXPECT_EQ(controls.readiness(false), (OverlayReadiness{true, true, false}));
+    EXPECT_EQ(held.pending(), 1u);
+    EXPECT_TRUE(handed.isEmpty()) << "nothing changed yet";
+    held.settle(harness.scheduler);
+    EXPECT_EQ(handed, (QList<OverlayReadiness>{{false, false, false}}));
+
+    // Nobody can tell once it has been read: unknown, no longer being read.
+    desktop->systemMute = std::nullopt;
+    EXPECT_EQ(controls.readiness(false), (OverlayReadiness{false, false, false}));
+    held.settle(harness.scheduler);
+    EXPECT_EQ(handed.last(), (OverlayReadiness{std::nullopt, false, false}));
 }
 
 TEST_F(MeetingControllerControlsTest, BrowserFollowsTheSettingElseTheDefault) {
@@ -118,8 +170,10 @@ TEST(MeetingControllerReadinessTest, TheTakeoversSoundRowUsesTheControllersRule)
         // Read inline: a reading on the pool could outlive this case's sound server.
         auto controller = std::make_shared<MeetingController>(
             desktop.effects(sound), harness.scheduler, [](std::function<void()> job) { job(); });
-        const MeetingControllerControls controls(controller, *harness.model, settings);
-        EXPECT_EQ(controls.readiness(false), (OverlayReadiness{false, c.audible, false})) << c.name;
+        MeetingControllerControls controls(controller, *harness.model, settings);
+        EXPECT_EQ(finallyShown(controls, false, harness),
+                  (OverlayReadiness{false, c.audible, false}))
+            << c.name;
     }
 }
 

@@ -848,7 +848,7 @@ TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnow
     fixture.meetingEffects->systemMute = true;
     // The controller keeps its reading a few seconds: the one taken before the microphone was
     // muted gives way to a fresh one.
-    fixture.meetingController->refreshNow();
+    fixture.meetingController->renewReading();
     fixture.setCapture(true);
     fixture.coordinator->start();
     fixture.advance(1);

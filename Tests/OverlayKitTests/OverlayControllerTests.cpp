@@ -272,6 +272,25 @@ TEST_F(OverlayControllerTest, ShowingAgainReplacesTheOverlay) {
     EXPECT_EQ(second.actions, QList<OverlayAction>{OverlayAction::join(meetLink())});
 }
 
+// A newer readiness reaches every screen's view while the overlay shows, and nothing once it is
+// gone (the next show brings its own).
+TEST_F(OverlayControllerTest, ANewerReadinessReachesEveryViewShown) {
+    const OverlayReadiness reading{std::nullopt, std::nullopt, true, true};
+    const OverlayReadiness read{false, true, true};
+    controller.setReadiness(read);
+    controller.show(contentWith({zoomLink()}), reading, log.handler());
+    ASSERT_TRUE(controller.isVisible());
+    controller.setReadiness(read);
+    for (const OverlayPanel* panel : controller.panels()) {
+        EXPECT_EQ(controller.viewOf(panel)->readiness(), read);
+    }
+    QPointer<OverlayView> view = keyView();
+    controller.hide();
+    controller.setReadiness(reading);
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(view->readiness(), read);
+}
+
 TEST_F(OverlayControllerTest, OptionsTakeEffectAtTheNextShow) {
     controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), log.handler());
     controller.setScrimOpacity(0.5);

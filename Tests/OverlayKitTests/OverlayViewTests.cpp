@@ -157,6 +157,15 @@ TEST(OverlayView, ReadinessRowsNameTheirStateAndOnlyAMissingCameraIsAButton) {
          {"Mikrofon durumu bilinmiyor", "Ses durumu bilinmiyor", "Kamera kapalı"},
          {"mic.fill", "speaker.fill", "video.slash.fill"},
          {false, false, true}},
+        // Not read yet: being read, never guessed; a known row keeps its state.
+        {{std::nullopt, std::nullopt, true, true},
+         {"Mikrofon okunuyor…", "Ses okunuyor…", "Kamera açık"},
+         {"mic.fill", "speaker.fill", "video.fill"},
+         {false, false, false}},
+        {{false, std::nullopt, false, true},
+         {"Mikrofon kapalı", "Ses okunuyor…", "Kamera kapalı"},
+         {"mic.slash.fill", "speaker.fill", "video.slash.fill"},
+         {false, false, true}},
     };
     for (const Case& c : cases) {
         ViewHarness harness(contentOf({}), c.readiness);
@@ -174,6 +183,34 @@ TEST(OverlayView, ReadinessRowsNameTheirStateAndOnlyAMissingCameraIsAButton) {
         QTest::mouseClick(rows.at(0), Qt::LeftButton);
         EXPECT_TRUE(harness.log.actions.isEmpty());
     }
+}
+
+// A reading of the devices that arrives while the view shows replaces its rows, laid out in the
+// same place, and leaves the arming alone.
+TEST(OverlayView, ANewerReadinessReplacesTheRowsOnly) {
+    ViewHarness harness(contentOf({}, {zoomLink()}), {std::nullopt, std::nullopt, true, true});
+    const QRect before = harness.view->readinessRows().at(0)->geometry();
+    harness.clock.scheduler.advance(0.65 + 1e-9);
+    const double progress = harness.view->armProgress();
+
+    harness.view->setReadiness({false, true, false});
+    const QList<OverlayReadinessRow*>& rows = harness.view->readinessRows();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList titles;
+    for (const OverlayReadinessRow* row : rows) {
+        titles.append(row->title());
+        EXPECT_TRUE(row->isVisibleTo(harness.view.get())) << row->title().toStdString();
+    }
+    EXPECT_EQ(titles, (QStringList{"Mikrofon kapalı", "Ses açık", "Kamera kapalı"}));
+    EXPECT_EQ(rows.at(0)->geometry().topLeft(), before.topLeft());
+    EXPECT_EQ(harness.view->readiness(), (OverlayReadiness{false, true, false}));
+    EXPECT_DOUBLE_EQ(harness.view->armProgress(), progress);
+    // The camera row that appeared answers like one built with the view.
+    QTest::mouseClick(rows.at(2), Qt::LeftButton);
+    EXPECT_EQ(harness.log.actions, QList<OverlayAction>{OverlayAction::fixCamera()});
+    // Only the new rows are left once the old ones are gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(harness.view->findChildren<OverlayReadinessRow*>().size(), 3);
 }
 
 TEST(OverlayView, CameraRowAnswersFromTheStartOncePerPress) {

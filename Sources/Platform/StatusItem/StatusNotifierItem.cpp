@@ -10,7 +10,9 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QPointer>
+#include <utility>
 
 #include <atomic>
 
@@ -112,15 +114,30 @@ void StatusNotifierItem::install() {
         return;
     }
     m_installed = true;
-    m_connection.connect(QString::fromLatin1(watcherService), QString::fromLatin1(watcherPath),
-                         QString::fromLatin1(watcherInterface),
-                         QStringLiteral("StatusNotifierHostRegistered"), this,
-                         SLOT(onHostRegistered()));
-    m_connection.connect(QString::fromLatin1(watcherService), QString::fromLatin1(watcherPath),
-                         QString::fromLatin1(watcherInterface),
-                         QStringLiteral("StatusNotifierHostUnregistered"), this,
-                         SLOT(onHostUnregistered()));
+    listenToWatcher(true);
     registerWithWatcher();
+}
+
+void StatusNotifierItem::listenToWatcher(bool listen) {
+    // No service named: see the class comment. fromWatcher() checks the sender instead.
+    for (const auto& [signal, slot] :
+         {std::pair{"StatusNotifierHostRegistered", SLOT(onHostRegistered())},
+          std::pair{"StatusNotifierHostUnregistered", SLOT(onHostUnregistered())}}) {
+        if (listen) {
+            m_connection.connect(QString(), QString::fromLatin1(watcherPath),
+                                 QString::fromLatin1(watcherInterface), QString::fromLatin1(signal),
+                                 this, slot);
+        } else {
+            m_connection.disconnect(QString(), QString::fromLatin1(watcherPath),
+                                    QString::fromLatin1(watcherInterface),
+                                    QString::fromLatin1(signal), this, slot);
+        }
+    }
+}
+
+bool StatusNotifierItem::fromWatcher() const {
+    return calledFromDBus() && !m_watcherConnection.isEmpty() &&
+           message().service() == m_watcherConnection;
 }
 
 void StatusNotifierItem::remove() {
@@ -130,14 +147,8 @@ void StatusNotifierItem::remove() {
     m_installed = false;
     m_registered = false;
     m_hostRegistered = false;
-    m_connection.disconnect(QString::fromLatin1(watcherService), QString::fromLatin1(watcherPath),
-                            QString::fromLatin1(watcherInterface),
-                            QStringLiteral("StatusNotifierHostRegistered"), this,
-                            SLOT(onHostRegistered()));
-    m_connection.disconnect(QString::fromLatin1(watcherService), QString::fromLatin1(watcherPath),
-                            QString::fromLatin1(watcherInterface),
-                            QStringLiteral("StatusNotifierHostUnregistered"), this,
-                            SLOT(onHostUnregistered()));
+    m_watcherConnection.clear();
+    listenToWatcher(false);
     // Releasing the name is what tells the watcher that the item is gone.
     m_connection.unregisterService(m_serviceName);
     m_connection.unregisterObject(QString::fromLatin1(itemPath));
@@ -166,6 +177,7 @@ void StatusNotifierItem::registerWithWatcher() {
                 }
                 m_registered = true;
                 m_registrationError.clear();
+                m_watcherConnection = finished->reply().service();
                 readHostState();
                 readHostProgram();
             });
@@ -246,11 +258,15 @@ void StatusNotifierItem::setHostRegistered(bool registered) {
 }
 
 void StatusNotifierItem::onHostRegistered() {
-    setHostRegistered(true);
+    if (fromWatcher()) {
+        setHostRegistered(true);
+    }
 }
 
 void StatusNotifierItem::onHostUnregistered() {
-    setHostRegistered(false);
+    if (fromWatcher()) {
+        setHostRegistered(false);
+    }
 }
 
 void StatusNotifierItem::setAppearance(const StatusItemAppearance& appearance) {

@@ -3,6 +3,7 @@
 #include "Platform/StatusItem/StatusItem.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 
 namespace orvel {
 
@@ -11,8 +12,11 @@ class StatusNotifierItemAdaptor;
 // The item as a StatusNotifierItem (org.kde.StatusNotifierItem, with the Ayatana label
 // properties) exported on a D-Bus connection and registered with the
 // org.kde.StatusNotifierWatcher that the desktop's tray runs. Every call to the watcher is
-// asynchronous, so a slow or missing tray never blocks the interface thread.
-class StatusNotifierItem final : public StatusItem {
+// asynchronous, so a slow or missing tray never blocks the interface thread; so is listening to
+// it: its signals are taken from any sender and kept only from the connection that answered the
+// registration (naming the watcher's service would make the bus be asked for its owner, and
+// wait for the answer, at every install).
+class StatusNotifierItem final : public StatusItem, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -61,6 +65,9 @@ private:
     // Slots for the watcher's signals (QDBusConnection::connect takes slot names).
     Q_SLOT void onHostRegistered();
     Q_SLOT void onHostUnregistered();
+    // Whether the signal being handled comes from the watcher the item is registered with.
+    [[nodiscard]] bool fromWatcher() const;
+    void listenToWatcher(bool listen);
 
     QString m_id;
     QString m_serviceName;
@@ -73,6 +80,8 @@ private:
     bool m_hostDrawsLabel = false;
     QString m_hostProgram;
     QString m_registrationError;
+    // The unique bus name of the watcher that accepted the registration; empty before.
+    QString m_watcherConnection;
 };
 
 } // namespace orvel

@@ -3,7 +3,10 @@
 #include "TestSupport/PrivateBus.h"
 #include "TrayControl.h"
 
+#include <QCoreApplication>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -168,6 +171,38 @@ TEST_F(StatusNotifierItemWithoutHostTest, IsNotPlacedUntilATrayHostShowsIt) {
     EXPECT_FALSE(placement.isPlaced);
     EXPECT_TRUE(placement.description.contains(QStringLiteral("no tray")))
         << placement.description.toStdString();
+
+    tray.call(QStringLiteral("SetHostRegistered"), {true});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return item.placement().isPlaced; }));
+}
+
+// The item listens to the watcher's signals without naming its service; one sent by another
+// connection on the watcher's path and interface is not the tray's and changes nothing.
+TEST_F(StatusNotifierItemWithoutHostTest, OnlyTheWatchersOwnSignalsCount) {
+    StatusNotifierItem item(QStringLiteral("OrvelStatusItem"), bus.connection());
+    item.install();
+    ASSERT_TRUE(tray.waitForItem(item.serviceName()));
+    ASSERT_TRUE(testsupport::waitUntilAnswered(item));
+    ASSERT_FALSE(item.placement().isPlaced);
+
+    const QString name = QStringLiteral("orvel-other-sender");
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(bus.address(), name);
+        ASSERT_TRUE(other.isConnected());
+        other.send(QDBusMessage::createSignal(QString::fromLatin1(StatusNotifierItem::watcherPath),
+                                              QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                              QStringLiteral("StatusNotifierHostRegistered")));
+        // A question from the same sender reaches the item after the signal, and is answered
+        // only once the item has handled what came before it.
+        QDBusMessage question = QDBusMessage::createMethodCall(
+            item.serviceName(), QString::fromLatin1(StatusNotifierItem::itemPath),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        question << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
+        const QDBusPendingCall answered = other.asyncCall(question);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answered.isFinished(); }));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    EXPECT_FALSE(item.placement().isPlaced);
 
     tray.call(QStringLiteral("SetHostRegistered"), {true});
     EXPECT_TRUE(testsupport::waitUntil([&] { return item.placement().isPlaced; }));
