@@ -5,6 +5,7 @@
 #include "App/DesktopAutomation.h"
 #include "App/Intents/FocusFilterService.h"
 #include "App/SystemForceDelete.h"
+#include "App/SystemTriggerReaders.h"
 #include "App/UsageAnalyticsClient.h"
 #include "App/UsageReporters.h"
 #include "AwakeKit/AwakeController.h"
@@ -26,6 +27,7 @@
 #include "OrvelUI/Notch/SystemMonitorModules.h"
 #include "OrvelUI/ShortcutCoordinator.h"
 #include "OrvelUI/StatusItemController.h"
+#include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Accessibility/X11WindowActions.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
 #include "Platform/HotKeys/X11HotKeyCenter.h"
@@ -64,7 +66,7 @@ public:
         : m_controller(std::move(controller))
         , m_triggers(*m_controller,
                      std::make_unique<TriggerEnvironmentReader>(
-                         scheduler, SystemTriggerProbe::probe(SystemTriggerProbe::system())),
+                         scheduler, SystemTriggerProbe::probe(makeSystemTriggerProbe())),
                      std::move(now)) {}
 
     void setTriggers(const QList<AwakeTrigger>& triggers) override {
@@ -238,7 +240,7 @@ void AppDelegate::createCoordinator() {
     }
     if (!m_environment.coordinator.isAccessibilityTrusted) {
         m_environment.coordinator.isAccessibilityTrusted = [] {
-            return AccessibilityTrust::isTrusted();
+            return AccessibilityTrust::isTrusted(Accessibility::shared());
         };
     }
     std::shared_ptr<CalendarProvider> provider = m_environment.makeProvider
@@ -252,7 +254,7 @@ void AppDelegate::createCoordinator() {
             return std::make_unique<SettingsWindowPresenter>(
                 context.standardDefaults,
                 [quit] { AppRelaunch::now(AppRelaunch::processLauncher(), quit); },
-                TriggerSystemReaders::desktop());
+                desktopTriggerSystemReaders());
         };
     }
     if (!m_environment.coordinator.subsystems.forceDelete) {

@@ -4,10 +4,6 @@
 
 namespace orvel::AccessibilityTrust {
 
-bool isTrusted() {
-    return isTrusted(Accessibility::shared());
-}
-
 bool isTrusted(Accessibility& accessibility) {
     return accessibility.isTrusted();
 }

@@ -9,8 +9,7 @@ class Accessibility;
 // show and no settings pane to open.
 namespace AccessibilityTrust {
 
-// Asked afresh on every call; nothing is cached.
-[[nodiscard]] bool isTrusted();
+// Asked of `accessibility` afresh on every call; nothing is cached.
 [[nodiscard]] bool isTrusted(Accessibility& accessibility);
 
 } // namespace AccessibilityTrust

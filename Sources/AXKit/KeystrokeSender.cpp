@@ -47,11 +47,6 @@ bool trusted(Accessibility& accessibility) {
 
 } // namespace
 
-bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Done done) {
-    return send(keystroke, bundleIdentifier, Accessibility::shared(), RunningApplications::shared(),
-                std::move(done));
-}
-
 bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibility& accessibility,
           RunningApplications& applications, Done done) {
     if (!trusted(accessibility)) {
@@ -69,10 +64,6 @@ bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibi
     }
     return deliver(keystroke, KeystrokeTarget::ofProcesses(processIDs), accessibility,
                    std::move(done));
-}
-
-bool sendToWindow(const Keystroke& keystroke, quint64 window, Done done) {
-    return sendToWindow(keystroke, window, Accessibility::shared(), std::move(done));
 }
 
 bool sendToWindow(const Keystroke& keystroke, quint64 window, Accessibility& accessibility,

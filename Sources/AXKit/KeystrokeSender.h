@@ -26,12 +26,10 @@ using Done = std::function<void(bool typed)>;
 // `bundleIdentifier` (`done` then hears whether it arrived); false, with a log line, without
 // trust or a running instance, and false when the application has no window or the key has no
 // X11 counterpart.
-bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Done done = {});
 bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibility& accessibility,
           RunningApplications& applications, Done done = {});
 
 // The same for one window, by its X11 id, whatever program owns it: no desktop entry needed.
-bool sendToWindow(const Keystroke& keystroke, quint64 window, Done done = {});
 bool sendToWindow(const Keystroke& keystroke, quint64 window, Accessibility& accessibility,
                   Done done = {});
 

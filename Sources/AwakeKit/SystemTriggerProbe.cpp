@@ -1,88 +1,11 @@
 #include "AwakeKit/SystemTriggerProbe.h"
 
 #include "AwakeKit/TriggerProbeReadings.h"
-#include "Platform/Bluetooth/BluetoothDevices.h"
-#include "Platform/Network/WifiNetworkSource.h"
 #include "Platform/ScreenLock/ScreenLockSource.h"
-#include "Platform/Screens/X11IdleTime.h"
-#include "Platform/Workspace/DesktopApplications.h"
-#include "Platform/Workspace/DesktopEntries.h"
-#include "Platform/Workspace/ProcRunningApplications.h"
-#include "SystemAudio/SystemAudio.h"
 
-#include <QFile>
 #include <QPointer>
-#include <QStorageInfo>
 
 namespace orvel {
-
-namespace {
-
-const QString procRoot = QStringLiteral("/proc");
-
-// The desktop's installed applications, shared by every reading of them.
-desktopapplications::InstalledApplicationIndex& applicationIndex() {
-    static desktopapplications::InstalledApplicationIndex index;
-    return index;
-}
-
-std::optional<CPUTicks> readMachineTicks() {
-    QFile file(procRoot + QStringLiteral("/stat"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const auto cores = parseProcessorTicks(file.readAll());
-    if (!cores) {
-        return std::nullopt;
-    }
-    return triggerprobe::machineTicks(*cores);
-}
-
-} // namespace
-
-TriggerProbeReaders TriggerProbeReaders::system() {
-    TriggerProbeReaders readers;
-    readers.displays = [] { return readRandROutputs(); };
-    readers.processorTicks = &readMachineTicks;
-    readers.idleSeconds = [] { return readX11IdleSeconds(); };
-    readers.wifiNetwork = [source = WifiNetworkSource::system()] {
-        return source->currentNetwork();
-    };
-    readers.isAudioOutputActive = [] {
-        return SystemVolume::isOutputActive(AudioDevices::system());
-    };
-    readers.mountedVolumes = [] {
-        QList<triggerprobe::MountedVolume> volumes;
-        for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-            if (storage.isValid()) {
-                volumes.append({storage.rootPath(), storage.name(), storage.isReady()});
-            }
-        }
-        return triggerprobe::visibleVolumeNames(volumes);
-    };
-    readers.connectedBluetooth = [devices = BluetoothDevices::system()] {
-        return devices->connectedDeviceNames();
-    };
-    readers.runningApps = [] {
-        const auto directories = desktopentries::XdgDirectories::fromEnvironment();
-        const QStringList ids = desktopapplications::runningApplicationIDs(
-            applicationIndex().installed(directories).applications, procRoot, directories.path,
-            ProcRunningApplications::x11Windows());
-        return QSet<QString>(ids.cbegin(), ids.cend());
-    };
-    readers.frontmostApp = []() -> std::optional<QString> {
-        const auto window = desktopapplications::activeX11Window();
-        if (!window) {
-            return std::nullopt;
-        }
-        const auto directories = desktopentries::XdgDirectories::fromEnvironment();
-        return desktopapplications::applicationOfWindow(
-            applicationIndex().installed(directories).applications, *window, procRoot,
-            directories.path);
-    };
-    readers.runningProcesses = [] { return triggerprobe::processNames(procRoot); };
-    return readers;
-}
 
 SystemTriggerProbe::SystemTriggerProbe(TriggerProbeReaders readers,
                                        std::shared_ptr<PowerSources> power,
@@ -114,11 +37,6 @@ SystemTriggerProbe::SystemTriggerProbe(TriggerProbeReaders readers,
 }
 
 SystemTriggerProbe::~SystemTriggerProbe() = default;
-
-std::shared_ptr<SystemTriggerProbe> SystemTriggerProbe::system() {
-    return std::make_shared<SystemTriggerProbe>(
-        TriggerProbeReaders::system(), PowerSources::system(), &ScreenLockSource::system());
-}
 
 TriggerProbe SystemTriggerProbe::probe(std::shared_ptr<SystemTriggerProbe> probe) {
     return [probe = std::move(probe)](EnvironmentNeeds needs) { return probe->sample(needs); };

@@ -37,11 +37,6 @@ struct TriggerProbeReaders {
     std::function<QSet<QString>()> runningApps;
     std::function<std::optional<QString>()> frontmostApp;
     std::function<QSet<QString>()> runningProcesses;
-
-    // The desktop's: RandR and the screen saver of the X server, /proc, NetworkManager, the
-    // sound server, the mounted file systems, BlueZ, the desktop entries of the XDG folders and
-    // the window manager's active window.
-    [[nodiscard]] static TriggerProbeReaders system();
 };
 
 // The system's probe for the trigger environment reader. The power sources and the screen
@@ -57,9 +52,6 @@ public:
     SystemTriggerProbe(TriggerProbeReaders readers, std::shared_ptr<PowerSources> power,
                        ScreenLockSource* screenLock, QObject* parent = nullptr);
     ~SystemTriggerProbe() override;
-
-    // The desktop's sources.
-    [[nodiscard]] static std::shared_ptr<SystemTriggerProbe> system();
 
     [[nodiscard]] TriggerEnvironment sample(EnvironmentNeeds needs);
 

@@ -1,7 +1,6 @@
 #include "ClipboardUI/ClipboardModule.h"
 
 #include "AXKit/Keystroke.h"
-#include "AXKit/KeystrokeSender.h"
 #include "ClipboardKit/CaptureDecision.h"
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardKit/PastePayload.h"
@@ -46,7 +45,7 @@ ClipboardModule::ClipboardModule(std::shared_ptr<ClipboardStore> store, Pasteboa
                                  QObject* parent)
     : ClipboardModule(std::make_unique<ClipboardViewModel>(std::move(store), scheduler,
                                                            std::move(storeLane), pasteboard,
-                                                           trustOf(desktop), keystrokes()),
+                                                           trustOf(desktop), pastesOf(desktop)),
                       pasteboard, std::move(reader), scheduler, std::move(now), desktop,
                       std::move(readLane), parent) {}
 
@@ -55,19 +54,23 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
                                  std::function<Date()> now,
                                  std::shared_ptr<ClipboardDesktop> desktop,
                                  BackgroundExecutor readLane, QObject* parent)
-    : ClipboardModule(
-          std::make_unique<ClipboardViewModel>(store, pasteboard, trustOf(desktop), keystrokes()),
-          pasteboard, std::move(reader), scheduler, std::move(now), desktop, std::move(readLane),
-          parent) {}
+    : ClipboardModule(std::make_unique<ClipboardViewModel>(store, pasteboard, trustOf(desktop),
+                                                           pastesOf(desktop)),
+                      pasteboard, std::move(reader), scheduler, std::move(now), desktop,
+                      std::move(readLane), parent) {}
 
 ClipboardViewModel::TrustQuery
 ClipboardModule::trustOf(const std::shared_ptr<ClipboardDesktop>& desktop) {
     return [desktop] { return desktop->isTrusted(); };
 }
 
-ClipboardViewModel::KeystrokeSending ClipboardModule::keystrokes() {
-    return [](const Keystroke& keystroke, const QString& target) {
-        return KeystrokeSender::send(keystroke, target);
+ClipboardViewModel::KeystrokeSending
+ClipboardModule::pastesOf(const std::shared_ptr<ClipboardDesktop>& desktop) {
+    // The model types only the paste shortcut, into an application named by its desktop entry.
+    return [desktop](const Keystroke& keystroke, const QString& target) {
+        FrontApplication application;
+        application.bundleID = target;
+        return keystroke == Keystroke::paste && desktop->sendPaste(application);
     };
 }
 

@@ -114,7 +114,8 @@ private:
                     BackgroundExecutor readLane, QObject* parent);
     [[nodiscard]] static ClipboardViewModel::TrustQuery
     trustOf(const std::shared_ptr<ClipboardDesktop>& desktop);
-    [[nodiscard]] static ClipboardViewModel::KeystrokeSending keystrokes();
+    [[nodiscard]] static ClipboardViewModel::KeystrokeSending
+    pastesOf(const std::shared_ptr<ClipboardDesktop>& desktop);
     void followSaveProblem();
 
     // Reads a copy on the read lane, up to the capture decision.

@@ -2,7 +2,6 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
-#include "ClipboardUI/X11ClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Settings.h"
@@ -14,17 +13,18 @@ namespace orvel {
 NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
                                           std::shared_ptr<Pasteboard> pasteboard,
                                           std::shared_ptr<PasteboardReader> reader,
+                                          std::shared_ptr<ClipboardDesktop> desktop,
                                           BackgroundExecutor readLane,
                                           BackgroundExecutor storeLane) {
     return [store, board = std::move(pasteboard), reader = std::move(reader),
-            readLane = std::move(readLane), storeLane = std::move(storeLane)](
+            desktop = std::move(desktop), readLane = std::move(readLane),
+            storeLane = std::move(storeLane)](
                NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-        if (!store || !board || !reader) {
+        if (!store || !board || !reader || !desktop) {
             return std::nullopt;
         }
-        auto* clipboard =
-            new ClipboardModule(store, *board, reader, context.scheduler, context.now,
-                                std::make_shared<X11ClipboardDesktop>(), readLane, storeLane);
+        auto* clipboard = new ClipboardModule(store, *board, reader, context.scheduler, context.now,
+                                              desktop, readLane, storeLane);
         clipboard->setOnClose([&controller = context.controller] { controller.close(); });
         NotchModuleRegistration made =
             registration(std::unique_ptr<NotchModule>(clipboard),

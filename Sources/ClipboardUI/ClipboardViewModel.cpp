@@ -1,7 +1,6 @@
 #include "ClipboardUI/ClipboardViewModel.h"
 
-#include "AXKit/AccessibilityTrust.h"
-#include "AXKit/KeystrokeSender.h"
+#include "AXKit/Keystroke.h"
 #include "ClipboardKit/CaptureDecision.h"
 #include "ClipboardKit/ClipboardSearch.h"
 #include "ClipboardKit/ClipboardStore.h"
@@ -113,12 +112,8 @@ ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteb
     : QObject(parent)
     , m_store(store)
     , m_pasteboard(pasteboard)
-    , m_isTrusted(isTrusted ? std::move(isTrusted) : [] { return AccessibilityTrust::isTrusted(); })
-    , m_sendKeystroke(
-          sendKeystroke
-              ? std::move(sendKeystroke)
-              : [](const Keystroke& keystroke,
-                   const QString& target) { return KeystrokeSender::send(keystroke, target); })
+    , m_isTrusted(std::move(isTrusted))
+    , m_sendKeystroke(std::move(sendKeystroke))
     , m_lane(std::move(lane)) {
     reload();
 }

@@ -61,16 +61,15 @@ public:
     // Types a keystroke into the application with that desktop entry id; true when sent.
     using KeystrokeSending = std::function<bool(const Keystroke&, const QString&)>;
 
-    // The trust query is asked on every use; by default the Accessibility trust of this process.
-    // Loads the store once.
-    ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted = {},
-                       KeystrokeSending sendKeystroke = {}, QObject* parent = nullptr);
+    // `isTrusted` (asked on every use: may synthetic keystrokes be sent) and `sendKeystroke`
+    // are required. Loads the store once.
+    ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted,
+                       KeystrokeSending sendKeystroke, QObject* parent = nullptr);
     // The store's work runs on `storeLane` (a serial lane of the pool when empty), its answers
     // come back through `scheduler`. The history is loaded on the lane: empty until it is read.
     ClipboardViewModel(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
-                       BackgroundExecutor storeLane, Pasteboard& pasteboard,
-                       TrustQuery isTrusted = {}, KeystrokeSending sendKeystroke = {},
-                       QObject* parent = nullptr);
+                       BackgroundExecutor storeLane, Pasteboard& pasteboard, TrustQuery isTrusted,
+                       KeystrokeSending sendKeystroke, QObject* parent = nullptr);
     ~ClipboardViewModel() override;
 
     [[nodiscard]] const QString& query() const { return m_query; }

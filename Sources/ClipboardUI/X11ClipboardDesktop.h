@@ -4,15 +4,25 @@
 
 namespace orvel {
 
+class Accessibility;
+class RunningApplications;
+
 // The X11 desktop on $DISPLAY: the active window's application (x11FrontApplication), the
-// CLIPBOARD selection's owner (x11ClipboardOwner), the accessibility trust, and pasting through
-// XTEST into the remembered window, else the process's window, else the desktop entry's.
+// CLIPBOARD selection's owner (x11ClipboardOwner), the accessibility service's trust, and pasting
+// through XTEST into the remembered window, else the process's window, else the window of a
+// running instance of the desktop entry. `accessibility` and `applications` outlive the desktop.
 class X11ClipboardDesktop final : public ClipboardDesktop {
 public:
+    X11ClipboardDesktop(Accessibility& accessibility, RunningApplications& applications);
+
     [[nodiscard]] std::optional<FrontApplication> frontApplication() override;
     [[nodiscard]] std::optional<FrontApplication> copySource() override;
     [[nodiscard]] bool isTrusted() override;
     bool sendPaste(const FrontApplication& target) override;
+
+private:
+    Accessibility& m_accessibility;
+    RunningApplications& m_applications;
 };
 
 } // namespace orvel

@@ -8,6 +8,9 @@
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelUI/MeetingModel.h"
+#include "Platform/Focus/FocusStatusCenter.h"
+#include "Platform/Focus/FullScreenProbe.h"
+#include "Platform/ScreenLock/ScreenLockSource.h"
 #include "Presence/PresenceMonitor.h"
 
 #include <QLocale>
@@ -23,12 +26,24 @@ Scheduler& schedulerOf(const AlertCoordinator::Environment& environment) {
     return environment.scheduler != nullptr ? *environment.scheduler : QtScheduler::shared();
 }
 
-// The session's presence monitor. Its passes walk every process's descriptors and ask the sound
+// One lane for the presence probe passes of the process, so that passes never overlap and wake
+// one pool thread at a time. It lives on the process's pool, which is finished before static
+// teardown.
+BackgroundExecutor presenceProbeLane() {
+    static const BackgroundExecutor lane = serialBackgroundExecutor();
+    return lane;
+}
+
+// The session's presence monitor over the session's services on `scheduler` (which must outlive
+// any probe pass still running). Its passes walk every process's descriptors and ask the sound
 // server, so it polls only while someone needs the answer: the notch while a meeting band can
 // show, this coordinator before a takeover.
 std::unique_ptr<PresenceMonitor> systemPresence(Scheduler& scheduler) {
     auto monitor = std::make_unique<PresenceMonitor>(
-        CaptureDevices::system(), PresenceMonitor::Environment::system(scheduler));
+        CaptureDevices::system(),
+        PresenceMonitor::Environment{&scheduler, &ScreenLockSource::system(),
+                                     &FocusStatusCenter::system(), &FullScreenProbe::system(),
+                                     presenceProbeLane()});
     monitor->setPollsOnDemand(true);
     return monitor;
 }

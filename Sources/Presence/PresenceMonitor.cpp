@@ -9,20 +9,6 @@
 
 namespace orvel {
 
-namespace {
-// One lane for the probe passes of the process, so that passes never overlap and wake one pool
-// thread at a time. It lives on the process's pool, which is finished before static teardown.
-BackgroundExecutor probeLane() {
-    static const BackgroundExecutor lane = serialBackgroundExecutor();
-    return lane;
-}
-} // namespace
-
-PresenceMonitor::Environment PresenceMonitor::Environment::system(Scheduler& scheduler) {
-    return Environment{&scheduler, &ScreenLockSource::system(), &FocusStatusCenter::system(),
-                       &FullScreenProbe::system(), probeLane()};
-}
-
 PresenceMonitor::PresenceMonitor(CaptureDevices& captureDevices, Environment environment,
                                  QObject* parent)
     : QObject(parent)

@@ -48,10 +48,6 @@ public:
         FocusStatusCenter* focus = nullptr;
         FullScreenProbe* fullScreen = nullptr;
         BackgroundExecutor runDetached;
-
-        // The session's services on `scheduler` (which must outlive any probe pass still
-        // running), and one probe lane for the whole process.
-        static Environment system(Scheduler& scheduler);
     };
 
     // `captureDevices` is asked off the interface thread and must outlive the monitor and any

@@ -1,8 +1,5 @@
 #include "SettingsUI/TriggerSystemLists.h"
 #include "AwakeKit/TriggerProbeReadings.h"
-#include "Platform/Bluetooth/BluetoothDevices.h"
-#include "Platform/Network/WifiNetworkSource.h"
-#include "Platform/Screens/RandRDisplays.h"
 
 #include "OrvelCore/Text.h"
 #include "Platform/Workspace/DesktopEntries.h"
@@ -181,34 +178,6 @@ installedDesktopApplications(const desktopentries::XdgDirectories& directories) 
 
 QList<ApplicationEntry> installedDesktopApplications() {
     return installedDesktopApplications(desktopentries::XdgDirectories::fromEnvironment());
-}
-
-TriggerSystemReaders TriggerSystemReaders::desktop() {
-    TriggerSystemReaders readers;
-    readers.mountedVolumeNames = [] { return orvel::mountedVolumeNames(); };
-    readers.runningApplications = [] { return runningDesktopApplications(); };
-    readers.runningProcessNames = [] {
-        const QSet<QString> names = triggerprobe::processNames(QStringLiteral("/proc"));
-        return QStringList(names.begin(), names.end());
-    };
-    // The same readers the trigger environment is sampled with, so stored names match.
-    readers.displays = [] {
-        QStringList names;
-        for (const RandROutput& output : readRandROutputs().value_or(QList<RandROutput>{})) {
-            if (output.crtc != 0) {
-                names.append(output.name);
-            }
-        }
-        return names;
-    };
-    readers.currentWifiNetwork = [source = WifiNetworkSource::system()] {
-        return source->currentNetwork();
-    };
-    readers.connectedBluetoothNames = [devices = BluetoothDevices::system()] {
-        const QSet<QString> names = devices->connectedDeviceNames();
-        return QStringList(names.begin(), names.end());
-    };
-    return readers;
 }
 
 ReadingTriggerSystemLists::ReadingTriggerSystemLists(TriggerSystemReaders readers, QObject* parent)

@@ -96,9 +96,6 @@ struct TriggerSystemReaders {
     std::function<QStringList()> mountedVolumeNames;
     std::function<QList<ApplicationEntry>()> runningApplications;
     std::function<QStringList()> runningProcessNames;
-
-    // The desktop's readers.
-    [[nodiscard]] static TriggerSystemReaders desktop();
 };
 
 // Runs every reader once and puts the lists in the order the editors show them.

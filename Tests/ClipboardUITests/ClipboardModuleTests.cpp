@@ -624,6 +624,24 @@ TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {
     EXPECT_EQ(pasteboard.contents().data(utf8Text), "untrusted");
 }
 
+// The paste stack types through the module's desktop, into the application named by its desktop
+// entry, and only while the desktop grants trust.
+TEST_F(ClipboardModuleTest, ThePasteStackPastesThroughTheDesktop) {
+    ClipboardViewModel& model = module->viewModel();
+    model.pushToStack(clip(QStringLiteral("first"), 1));
+    model.pushToStack(clip(QStringLiteral("second"), 2));
+
+    EXPECT_TRUE(model.advanceStack(QStringLiteral("org.gnome.TextEditor")));
+    FrontApplication byEntry;
+    byEntry.bundleID = QStringLiteral("org.gnome.TextEditor");
+    EXPECT_EQ(desktop->pastedInto(), QList<FrontApplication>{byEntry});
+
+    desktop->setTrusted(false);
+    EXPECT_TRUE(model.advanceStack(QStringLiteral("org.gnome.TextEditor")));
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "second");
+    EXPECT_EQ(desktop->pastedInto().size(), 1);
+}
+
 TEST_F(ClipboardModuleTest, ExcludedSetAnnouncesOnlyChanges) {
     QSignalSpy changes(module.get(), &ClipboardModule::excludedBundleIDsChanged);
     module->setExcludedBundleIDs({QStringLiteral("a")});

@@ -21,9 +21,11 @@
 #include "ClipboardUI/X11ClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/QtScheduler.h"
+#include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Pasteboard/X11SelectionReader.h"
 #include "Platform/Screens/ScreenList.h"
+#include "Platform/Workspace/RunningApplications.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -109,7 +111,8 @@ public:
     const std::optional<orvel::FrontApplication>* front = nullptr;
 
 private:
-    orvel::X11ClipboardDesktop m_desktop;
+    orvel::X11ClipboardDesktop m_desktop{orvel::Accessibility::shared(),
+                                         orvel::RunningApplications::shared()};
 };
 
 int module() {

@@ -27,11 +27,15 @@ protected:
     void SetUp() override {
         StoreFixture::SetUp();
         model = std::make_unique<ClipboardViewModel>(
-            *store, pasteboard, [this] { return trusted; },
-            [this](const Keystroke& keystroke, const QString& target) {
-                sent.append({keystroke, target});
-                return sendSucceeds;
-            });
+            *store, pasteboard, [this] { return trusted; }, recordingSender());
+    }
+
+    // Records every keystroke in `sent` and answers `sendSucceeds`.
+    ClipboardViewModel::KeystrokeSending recordingSender() {
+        return [this](const Keystroke& keystroke, const QString& target) {
+            sent.append({keystroke, target});
+            return sendSucceeds;
+        };
     }
 
     // Stores the clips (oldest first) and reloads.
@@ -83,7 +87,8 @@ TEST_F(ClipboardViewModelTest, FollowingInsertionsMatchesAFreshLoad) {
         const ClipboardInsertion insertion = store->record(item);
         EXPECT_EQ(insertion.saved, index != 6) << index;
         model->applyInsertion(insertion);
-        ClipboardViewModel fresh(*store, pasteboard, [] { return true; });
+        ClipboardViewModel fresh(
+            *store, pasteboard, [] { return true; }, recordingSender());
         EXPECT_EQ(previews(model->items()), previews(fresh.items())) << index;
         // Undated clips never compare equal as values, so the lists are compared by id.
         const auto ids = [](const QList<ClipItem>& items) {
@@ -102,7 +107,8 @@ TEST_F(ClipboardViewModelTest, FollowingInsertionsMatchesAFreshLoad) {
 
 TEST_F(ClipboardViewModelTest, StartsEmptyUnpausedAndLoadsTheStoreAtConstruction) {
     store->insert(clip(QStringLiteral("kept"), 1));
-    ClipboardViewModel fresh(*store, pasteboard, [] { return true; });
+    ClipboardViewModel fresh(
+        *store, pasteboard, [] { return true; }, recordingSender());
     EXPECT_EQ(previews(fresh.items()), QStringList{QStringLiteral("kept")});
     EXPECT_TRUE(fresh.query().isEmpty());
     EXPECT_FALSE(fresh.selectedPinboard());

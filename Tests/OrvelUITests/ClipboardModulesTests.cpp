@@ -4,6 +4,7 @@
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
 #include "ClipboardUI/ClipboardModuleRegistration.h"
+#include "ClipboardUI/InProcessClipboardDesktop.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
@@ -51,6 +52,7 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
                 std::move(notch),
                 std::vector<NotchModuleFactory>{clipboardModuleFactory(
                     store, pasteboard, std::make_shared<InProcessPasteboardReader>(*pasteboard),
+                    std::make_shared<InProcessClipboardDesktop>(),
                     [](std::function<void()> job) { job(); },
                     [](std::function<void()> job) { job(); })});
             module = qobject_cast<ClipboardModule*>(

@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModuleRegistration.h"
+#include "ClipboardUI/X11ClipboardDesktop.h"
 #include "DictationKit/LinuxDictationDesktop.h"
 #include "NotchModules/Awake/AwakeRegistration.h"
 #include "NotchModules/Battery/BatteryRegistration.h"
@@ -67,9 +68,11 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
     modules.push_back(nowPlayingModuleFactory(
         NowPlayingServices::system(MediaPlayers::system(), AudioDevices::system())));
     if (clipboardStore) {
-        modules.push_back(clipboardModuleFactory(std::move(clipboardStore),
-                                                 std::make_shared<QtPasteboard>(),
-                                                 std::make_shared<X11SelectionReader>()));
+        modules.push_back(
+            clipboardModuleFactory(std::move(clipboardStore), std::make_shared<QtPasteboard>(),
+                                   std::make_shared<X11SelectionReader>(),
+                                   std::make_shared<X11ClipboardDesktop>(
+                                       Accessibility::shared(), RunningApplications::shared())));
     }
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());
