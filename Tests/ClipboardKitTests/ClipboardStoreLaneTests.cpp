@@ -4,12 +4,11 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "TestSupport/HeldJobs.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/RefusingStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -44,17 +43,7 @@ protected:
     // Another connection to the store file, as a second process would have, to make the store's
     // changes fail.
     void refuse(const QString& statement) {
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(base() + QStringLiteral("/Clipboard.store"));
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE ") + statement +
-                                   QStringLiteral(" ON clips BEGIN SELECT RAISE(ABORT, "
-                                                  "'refused by the test'); END")));
-        }
-        QSqlDatabase::removeDatabase(name);
+        testsupport::refuseClipChanges(base() + QStringLiteral("/Clipboard.store"), statement);
     }
 
     QTemporaryDir m_dir;

@@ -8,11 +8,10 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "TestSupport/HeldJobs.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/RefusingStore.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace orvel {
 namespace {
@@ -410,17 +409,8 @@ protected:
     }
     // Makes the store file refuse one kind of change from now on, as a full disk would.
     void refuse(const QString& statement) {
-        const QString name = QUuid::createUuid().toString();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(folder.filePath(QStringLiteral("Clipboard.store")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE ") + statement +
-                                   QStringLiteral(" ON clips BEGIN SELECT RAISE(ABORT, "
-                                                  "'refused by the test'); END")));
-        }
-        QSqlDatabase::removeDatabase(name);
+        testsupport::refuseClipChanges(folder.filePath(QStringLiteral("Clipboard.store")),
+                                       statement);
     }
 
     QTemporaryDir folder;
