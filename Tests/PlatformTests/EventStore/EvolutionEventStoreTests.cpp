@@ -397,8 +397,22 @@ TEST_F(EvolutionEventStoreTest,
 TEST_F(EvolutionEventStoreTest, AStoppedServiceCostsARefreshItsTimeOut) {
     const QString uid = service.addCalendar(QStringLiteral("İş"));
     auto store = makeStore(800ms);
-    const auto ids = identifiers(*store);
-    ASSERT_FALSE(ids.isEmpty());
+    // The service's first start can take longer than the short time-out on a busy machine, and
+    // a listing that runs out comes back empty: list until the calendar is open, so that every
+    // process serving it runs before they are all stopped.
+    QSet<QString> ids;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            ids.clear();
+            bool open = false;
+            for (const auto& calendar : store->calendars()) {
+                ids.insert(calendar.identifier);
+                open = open || (calendar.identifier == QStringLiteral("eds:") + uid &&
+                                calendar.allowsContentModifications);
+            }
+            return open;
+        },
+        20'000));
     const auto processes = service.calendarProcessIDs();
     for (const qint64 process : processes) {
         ::kill(static_cast<pid_t>(process), SIGSTOP);
