@@ -1,7 +1,7 @@
 #include "Platform/Bluetooth/FreedesktopBluetoothCenter.h"
 #include "Platform/Bluetooth/InProcessBluetoothCenter.h"
 
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
@@ -172,7 +172,7 @@ TEST_F(BlueZCenter, AnnouncementsFromAnyoneButBlueZAreIgnored) {
     };
     int changes = 0;
     QObject::connect(&center, &BluetoothCenter::changed, [&] { ++changes; });
-    testsupport::SignalForger forger(bus);
+    testsupport::BusClient forger(bus);
     ASSERT_TRUE(forger.isConnected());
     for (const auto& forgery : forgeries) {
         ASSERT_TRUE(forger.send(forgery.path, forgery.interface, forgery.member, forgery.arguments,

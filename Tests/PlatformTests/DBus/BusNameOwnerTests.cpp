@@ -1,11 +1,10 @@
 #include "Platform/DBus/BusNameOwner.h"
 
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDBusConnectionInterface>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,8 @@
 #include <vector>
 
 using namespace orvel;
+using testsupport::BusClient;
 using testsupport::PrivateBus;
-using testsupport::SignalForger;
 
 namespace {
 
@@ -50,45 +49,15 @@ private:
     const BusNameOwner& m_owner;
 };
 
-// Another client of the bus, which may own the name.
-class Client final {
-public:
-    explicit Client(const PrivateBus& bus)
-        : m_name(QStringLiteral("orvel-client-") + QUuid::createUuid().toString(QUuid::Id128))
-        , m_connection(QDBusConnection::connectToBus(bus.address(), m_name)) {}
-    ~Client() {
-        m_connection = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(m_name);
-    }
-    [[nodiscard]] QString uniqueName() const { return m_connection.baseService(); }
-    bool claim() { return m_connection.registerService(ownedName); }
-    bool release() { return m_connection.unregisterService(ownedName); }
-    // Sends Ping and waits until `receiver` has handled it.
-    bool ping(const QDBusConnection& receiver) {
-        // The forger's machinery waits for the signal to be handled; here it is no forgery.
-        QDBusMessage signal =
-            QDBusMessage::createSignal(signalPath, signalInterface, QStringLiteral("Ping"));
-        if (!m_connection.send(signal)) {
-            return false;
-        }
-        const QDBusPendingCall answered = m_connection.asyncCall(QDBusMessage::createMethodCall(
-            receiver.baseService(), QStringLiteral("/"),
-            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-        if (!testsupport::waitUntil([&] { return answered.isFinished(); })) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        return !answered.isError();
-    }
-
-private:
-    QString m_name;
-    QDBusConnection m_connection;
-};
-
 class BusNameOwnerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bus.isRunning()); }
+
+    // Sends Ping from `client` and waits until the test's connection has handled it.
+    bool ping(BusClient& client) {
+        return client.send(signalPath, signalInterface, QStringLiteral("Ping"), {},
+                           bus.connection());
+    }
 
     PrivateBus bus;
 };
@@ -96,8 +65,8 @@ protected:
 } // namespace
 
 TEST_F(BusNameOwnerTest, LearnsTheOwnerWithoutMakingTheCallerWait) {
-    Client service(bus);
-    ASSERT_TRUE(service.claim());
+    BusClient service(bus);
+    ASSERT_TRUE(service.claim(ownedName));
     std::unique_ptr<BusNameOwner> owner;
     {
         // With the daemon stopped, a constructor that asked the bus and waited would hang here
@@ -120,24 +89,23 @@ TEST_F(BusNameOwnerTest, LearnsTheOwnerWithoutMakingTheCallerWait) {
 }
 
 TEST_F(BusNameOwnerTest, KeepsTheOwnersSignalsAndDropsTheSameSignalFromAnyoneElse) {
-    Client service(bus);
-    ASSERT_TRUE(service.claim());
+    BusClient service(bus);
+    ASSERT_TRUE(service.claim(ownedName));
     BusNameOwner owner(bus.connection(), ownedName);
     Listener listener(bus.connection(), owner);
     ASSERT_TRUE(testsupport::waitUntil([&] { return owner.isKnown(); }));
 
-    SignalForger forger(bus);
-    ASSERT_TRUE(
-        forger.send(signalPath, signalInterface, QStringLiteral("Ping"), {}, bus.connection()));
-    ASSERT_TRUE(service.ping(bus.connection()));
+    BusClient forger(bus);
+    ASSERT_TRUE(ping(forger));
+    ASSERT_TRUE(ping(service));
     EXPECT_EQ(listener.heard, (QStringList{forger.uniqueName(), service.uniqueName()}));
     EXPECT_EQ(listener.accepted, QStringList{service.uniqueName()});
 }
 
 TEST_F(BusNameOwnerTest, FollowsTheNameToItsNextOwner) {
-    Client first(bus);
-    Client second(bus);
-    ASSERT_TRUE(first.claim());
+    BusClient first(bus);
+    BusClient second(bus);
+    ASSERT_TRUE(first.claim(ownedName));
     BusNameOwner owner(bus.connection(), ownedName);
     Listener listener(bus.connection(), owner);
     std::vector<std::pair<QString, QString>> changes;
@@ -148,15 +116,15 @@ TEST_F(BusNameOwnerTest, FollowsTheNameToItsNextOwner) {
     EXPECT_TRUE(changes.empty()) << "the first answer is no change";
 
     // The service restarts: the name goes away, then comes back with another connection.
-    ASSERT_TRUE(first.release());
+    ASSERT_TRUE(first.release(ownedName));
     ASSERT_TRUE(testsupport::waitUntil([&] { return owner.owner().isEmpty(); }));
-    ASSERT_TRUE(second.claim());
+    ASSERT_TRUE(second.claim(ownedName));
     ASSERT_TRUE(testsupport::waitUntil([&] { return owner.owner() == second.uniqueName(); }));
     EXPECT_EQ(changes, (std::vector<std::pair<QString, QString>>{
                            {first.uniqueName(), QString()}, {QString(), second.uniqueName()}}));
 
-    ASSERT_TRUE(first.ping(bus.connection()));
-    ASSERT_TRUE(second.ping(bus.connection()));
+    ASSERT_TRUE(ping(first));
+    ASSERT_TRUE(ping(second));
     EXPECT_EQ(listener.heard.size(), 2);
     EXPECT_EQ(listener.accepted, QStringList{second.uniqueName()});
 }
@@ -167,22 +135,22 @@ TEST_F(BusNameOwnerTest, AnUnownedNameHasNoOwnerAndNoSignalPasses) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return owner.isKnown(); }));
     EXPECT_TRUE(owner.owner().isEmpty());
 
-    Client stranger(bus);
-    ASSERT_TRUE(stranger.ping(bus.connection()));
+    BusClient stranger(bus);
+    ASSERT_TRUE(ping(stranger));
     EXPECT_EQ(listener.heard, QStringList{stranger.uniqueName()});
     EXPECT_TRUE(listener.accepted.isEmpty());
 }
 
 // Anyone may send a NameOwnerChanged that names itself the new owner; only the bus's own counts.
 TEST_F(BusNameOwnerTest, AForgedOwnerChangeChangesNothing) {
-    Client service(bus);
-    ASSERT_TRUE(service.claim());
+    BusClient service(bus);
+    ASSERT_TRUE(service.claim(ownedName));
     BusNameOwner owner(bus.connection(), ownedName);
     ASSERT_TRUE(testsupport::waitUntil([&] { return owner.isKnown(); }));
     int changes = 0;
     QObject::connect(&owner, &BusNameOwner::ownerChanged, [&] { ++changes; });
 
-    SignalForger forger(bus);
+    BusClient forger(bus);
     ASSERT_TRUE(
         forger.send(QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
                     QStringLiteral("NameOwnerChanged"),

@@ -2,7 +2,7 @@
 
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
@@ -41,7 +41,7 @@ TEST(DesktopFocusTest, AChangeAnnouncedByAnyoneButTheServiceIsIgnored) {
     FreedesktopFocusStatusCenter center(bus.connection());
     ASSERT_TRUE(testsupport::waitUntil([&] { return center.isFocused() == false; }));
 
-    testsupport::SignalForger forger(bus);
+    testsupport::BusClient forger(bus);
     ASSERT_TRUE(forger.send(QStringLiteral("/org/freedesktop/Notifications"),
                             QStringLiteral("org.freedesktop.DBus.Properties"),
                             QStringLiteral("PropertiesChanged"),

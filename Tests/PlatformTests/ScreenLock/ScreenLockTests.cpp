@@ -4,7 +4,7 @@
 #include "Platform/ScreenLock/FreedesktopScreenLockSource.h"
 #include "Platform/ScreenLock/InProcessScreenLockSource.h"
 
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
@@ -86,7 +86,7 @@ TEST(DesktopScreenLockTest, SignalsFromAnyoneButTheServicesAreIgnored) {
         auto observation = source.observe([&](bool locked) { changes.push_back(locked); });
 
         const testsupport::PrivateBus& bus = screenSaver != nullptr ? sessionBus : systemBus;
-        testsupport::SignalForger forger(bus);
+        testsupport::BusClient forger(bus);
         ASSERT_TRUE(forger.send(forgery.path, forgery.interface, forgery.member, forgery.arguments,
                                 bus.connection()));
         EXPECT_TRUE(changes.empty());

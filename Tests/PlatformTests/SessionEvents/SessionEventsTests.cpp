@@ -5,7 +5,7 @@
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Platform/SessionEvents/SessionEventCenter.h"
 #include "Platform/SessionEvents/TimeZoneWatcher.h"
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
@@ -291,7 +291,7 @@ TEST_F(LinuxSessionEventCenterTest, SignalsFromAnyoneButLogindAndTimedatedAreIgn
          {QStringLiteral("org.freedesktop.timedate1"),
           QVariantMap{{QStringLiteral("Timezone"), QStringLiteral("Asia/Tokyo")}}, QStringList()}},
     };
-    testsupport::SignalForger forger(bus);
+    testsupport::BusClient forger(bus);
     ASSERT_TRUE(forger.isConnected());
     for (const auto& forgery : forgeries) {
         ASSERT_TRUE(forger.send(forgery.path, forgery.interface, forgery.member, forgery.arguments,

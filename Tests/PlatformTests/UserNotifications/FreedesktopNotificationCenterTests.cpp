@@ -1,7 +1,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "RecordingDelegate.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
@@ -442,7 +442,7 @@ TEST_F(FreedesktopNotificationCenterTest, SignalsFromAnyoneButTheServiceAreIgnor
         {"the user's dismissal", QStringLiteral("NotificationClosed"), 2u},
     };
     const uint id = show(QStringLiteral("orvel.alert.notice.E1"));
-    testsupport::SignalForger forger(bus);
+    testsupport::BusClient forger(bus);
     ASSERT_TRUE(forger.isConnected());
     for (const auto& forgery : forgeries) {
         ASSERT_TRUE(

@@ -1,9 +1,11 @@
 #include "Platform/Weather/GeoClueLocationService.h"
 
 #include "OrvelBase/ManualScheduler.h"
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
+
+#include <QDBusObjectPath>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,7 @@ TEST_F(GeoClue, ALocationFromAnyoneButGeoClueIsIgnored) {
                QStringLiteral("orvel");
     }));
 
-    testsupport::SignalForger forger(bus);
+    testsupport::BusClient forger(bus);
     ASSERT_TRUE(forger.send(QStringLiteral("/org/freedesktop/GeoClue2/Client/1"),
                             QStringLiteral("org.freedesktop.GeoClue2.Client"),
                             QStringLiteral("LocationUpdated"),

@@ -1,4 +1,4 @@
-#include "PlatformTests/DBus/ForgedSignals.h"
+#include "PlatformTests/DBus/BusClient.h"
 
 #include "TestSupport/TestSupport.h"
 
@@ -17,31 +17,35 @@
 
 namespace orvel::testsupport {
 
-SignalForger::SignalForger(const PrivateBus& bus)
-    : m_name(QStringLiteral("orvel-forger-") + QUuid::createUuid().toString(QUuid::Id128))
+BusClient::BusClient(const PrivateBus& bus)
+    : m_name(QStringLiteral("orvel-bus-client-") + QUuid::createUuid().toString(QUuid::Id128))
     , m_connection(QDBusConnection::connectToBus(bus.address(), m_name)) {}
 
-SignalForger::~SignalForger() {
+BusClient::~BusClient() {
     m_connection = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(m_name);
 }
 
-bool SignalForger::send(const QDBusMessage& signal, const QDBusConnection& receiver) {
+bool BusClient::send(const QDBusMessage& signal, const QDBusConnection& receiver) {
     if (!m_connection.send(signal)) {
         return false;
     }
     const QDBusPendingCall ping = m_connection.asyncCall(QDBusMessage::createMethodCall(
         receiver.baseService(), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
         QStringLiteral("Ping")));
-    if (!waitUntil([&] { return ping.isFinished(); }) || ping.isError()) {
+    // Any answer will do, an error about the path included: it is sent only after the receiving
+    // connection has dispatched what came before it.
+    if (!waitUntil([&] { return ping.isFinished(); }) ||
+        (ping.isError() && (ping.error().type() == QDBusError::NoReply ||
+                            ping.error().type() == QDBusError::Disconnected))) {
         return false;
     }
     QCoreApplication::processEvents();
     return true;
 }
 
-bool SignalForger::send(const QString& path, const QString& interface, const QString& member,
-                        const QVariantList& arguments, const QDBusConnection& receiver) {
+bool BusClient::send(const QString& path, const QString& interface, const QString& member,
+                     const QVariantList& arguments, const QDBusConnection& receiver) {
     QDBusMessage signal = QDBusMessage::createSignal(path, interface, member);
     signal.setArguments(arguments);
     return send(signal, receiver);

@@ -12,15 +12,19 @@
 
 namespace orvel::testsupport {
 
-// A client of a private bus that is not the service it imitates: it sends the service's signals
-// (same path, interface, member and arguments) under its own unique name, as any program on the
-// bus can. Receivers that listen without naming the service must drop them.
-class SignalForger final {
+// Another client of a private bus. It sends signals under its own unique name: a service's own
+// when it owns the service's name, forged ones when it imitates a service (same path, interface,
+// member and arguments), as any program on the bus can. Receivers that listen without naming the
+// service must drop the forged ones.
+class BusClient final {
 public:
-    explicit SignalForger(const PrivateBus& bus);
-    ~SignalForger();
-    SignalForger(const SignalForger&) = delete;
-    SignalForger& operator=(const SignalForger&) = delete;
+    explicit BusClient(const PrivateBus& bus);
+    // Owns `name` on the bus while it lives, or until release().
+    bool claim(const QString& name) { return m_connection.registerService(name); }
+    bool release(const QString& name) { return m_connection.unregisterService(name); }
+    ~BusClient();
+    BusClient(const BusClient&) = delete;
+    BusClient& operator=(const BusClient&) = delete;
 
     [[nodiscard]] bool isConnected() const { return m_connection.isConnected(); }
     [[nodiscard]] QString uniqueName() const { return m_connection.baseService(); }
