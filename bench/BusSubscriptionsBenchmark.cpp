@@ -145,7 +145,8 @@ void SessionWatchers(benchmark::State& state) {
     measure(state, [] {
         struct Both {
             LogindWatcher logind{bus().connection(), {}};
-            TimeZoneWatcher timeZone{bus().connection(), QString(), {}};
+            TimeZoneWatcher timeZone{
+                bus().connection(), QStringLiteral("/nonexistent/localtime"), {}};
         };
         return std::make_shared<Both>();
     });

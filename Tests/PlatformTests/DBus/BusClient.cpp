@@ -3,6 +3,7 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusError>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusReply>
