@@ -1,12 +1,13 @@
 #include "Platform/Bluetooth/FreedesktopBluetoothCenter.h"
 
+#include "Platform/DBus/BusNameOwner.h"
+
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QPointer>
 
 namespace orvel {
@@ -74,6 +75,23 @@ FreedesktopBluetoothCenter::FreedesktopBluetoothCenter(QDBusConnection bus, QObj
     , m_bus(std::move(bus)) {
     qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
     qDBusRegisterMetaType<DBusManagedObjects>();
+    if (!m_bus.isConnected()) {
+        return;
+    }
+    // Followed from the start, so that the owner is known by the time observing begins.
+    m_blueZ = new BusNameOwner(m_bus, service, this);
+    connect(m_blueZ, &BusNameOwner::ownerChanged, this,
+            [this](const QString&, const QString& newOwner) {
+                if (!m_isObserving) {
+                    return;
+                }
+                ++m_generation;
+                if (newOwner.isEmpty()) {
+                    replaceObjects({});
+                } else {
+                    refresh({});
+                }
+            });
 }
 
 FreedesktopBluetoothCenter::~FreedesktopBluetoothCenter() {
@@ -95,31 +113,25 @@ bool FreedesktopBluetoothCenter::startObserving() {
     if (!m_bus.isConnected()) {
         return false;
     }
-    const bool subscribed =
-        m_bus.connect(service, QStringLiteral("/"), objectManager,
-                      QStringLiteral("InterfacesAdded"), this,
-                      SLOT(onInterfacesAdded(QDBusMessage))) &&
-        m_bus.connect(service, QStringLiteral("/"), objectManager,
-                      QStringLiteral("InterfacesRemoved"), this,
-                      SLOT(onInterfacesRemoved(QDBusMessage))) &&
-        m_bus.connect(service, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"),
-                      this, SLOT(onPropertiesChanged(QDBusMessage)));
+    bool subscribed = m_bus.connect(QString(), QStringLiteral("/"), objectManager,
+                                    QStringLiteral("InterfacesAdded"), this,
+                                    SLOT(onInterfacesAdded(QDBusMessage))) &&
+                      m_bus.connect(QString(), QStringLiteral("/"), objectManager,
+                                    QStringLiteral("InterfacesRemoved"), this,
+                                    SLOT(onInterfacesRemoved(QDBusMessage)));
+    // Every object's changes of the interfaces read: with no sender in the rule, naming them
+    // keeps the bus from sending every property change on the system bus.
+    for (const QString& interface : {adapterInterface, deviceInterface, batteryInterface}) {
+        subscribed =
+            subscribed && m_bus.connect(QString(), QString(), propertiesInterface,
+                                        QStringLiteral("PropertiesChanged"), QStringList{interface},
+                                        QString(), this, SLOT(onPropertiesChanged(QDBusMessage)));
+    }
     m_isObserving = true; // so that stopObserving() undoes a partial subscription
     if (!subscribed) {
         stopObserving();
         return false;
     }
-    m_serviceWatcher =
-        new QDBusServiceWatcher(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) {
-                ++m_generation;
-                if (newOwner.isEmpty()) {
-                    replaceObjects({});
-                } else {
-                    refresh({});
-                }
-            });
     return true;
 }
 
@@ -128,15 +140,17 @@ void FreedesktopBluetoothCenter::stopObserving() {
         return;
     }
     m_isObserving = false;
-    m_bus.disconnect(service, QStringLiteral("/"), objectManager, QStringLiteral("InterfacesAdded"),
-                     this, SLOT(onInterfacesAdded(QDBusMessage)));
-    m_bus.disconnect(service, QStringLiteral("/"), objectManager,
+    m_bus.disconnect(QString(), QStringLiteral("/"), objectManager,
+                     QStringLiteral("InterfacesAdded"), this,
+                     SLOT(onInterfacesAdded(QDBusMessage)));
+    m_bus.disconnect(QString(), QStringLiteral("/"), objectManager,
                      QStringLiteral("InterfacesRemoved"), this,
                      SLOT(onInterfacesRemoved(QDBusMessage)));
-    m_bus.disconnect(service, QString(), propertiesInterface, QStringLiteral("PropertiesChanged"),
-                     this, SLOT(onPropertiesChanged(QDBusMessage)));
-    delete m_serviceWatcher;
-    m_serviceWatcher = nullptr;
+    for (const QString& interface : {adapterInterface, deviceInterface, batteryInterface}) {
+        m_bus.disconnect(QString(), QString(), propertiesInterface,
+                         QStringLiteral("PropertiesChanged"), QStringList{interface}, QString(),
+                         this, SLOT(onPropertiesChanged(QDBusMessage)));
+    }
 }
 
 void FreedesktopBluetoothCenter::refresh(std::function<void()> done) {
@@ -178,7 +192,7 @@ void FreedesktopBluetoothCenter::replaceObjects(DBusManagedObjects objects) {
 
 void FreedesktopBluetoothCenter::onInterfacesAdded(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2) {
+    if (!m_blueZ->isOwner(message) || arguments.size() < 2) {
         return;
     }
     const auto path = qdbus_cast<QDBusObjectPath>(arguments.at(0));
@@ -192,7 +206,7 @@ void FreedesktopBluetoothCenter::onInterfacesAdded(const QDBusMessage& message) 
 
 void FreedesktopBluetoothCenter::onInterfacesRemoved(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2) {
+    if (!m_blueZ->isOwner(message) || arguments.size() < 2) {
         return;
     }
     const auto path = qdbus_cast<QDBusObjectPath>(arguments.at(0));
@@ -211,7 +225,7 @@ void FreedesktopBluetoothCenter::onInterfacesRemoved(const QDBusMessage& message
 
 void FreedesktopBluetoothCenter::onPropertiesChanged(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2) {
+    if (!m_blueZ->isOwner(message) || arguments.size() < 2) {
         return;
     }
     const QString interface = arguments.at(0).toString();

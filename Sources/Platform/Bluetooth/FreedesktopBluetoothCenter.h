@@ -6,9 +6,10 @@
 #include <QDBusConnection>
 
 class QDBusMessage;
-class QDBusServiceWatcher;
 
 namespace orvel {
+
+class BusNameOwner;
 
 // The adapters (org.bluez.Adapter1) and devices (org.bluez.Device1 with the charge of
 // org.bluez.Battery1) among BlueZ's objects, each list in object order.
@@ -19,7 +20,9 @@ namespace orvel {
 // manager's GetManagedObjects (on refresh, and whenever the service appears), then kept current
 // from InterfacesAdded, InterfacesRemoved and every object's PropertiesChanged while it observes.
 // When BlueZ goes away every adapter and device goes with it. Nothing here blocks: every call
-// to the service is asynchronous.
+// to the service is asynchronous, and its signals are taken from any sender (naming the service
+// would make the bus be asked for its owner, and waited for) and kept only from the connection
+// that owns BlueZ's name.
 class FreedesktopBluetoothCenter final : public BluetoothCenter {
     Q_OBJECT
 public:
@@ -48,7 +51,7 @@ private:
     void replaceObjects(DBusManagedObjects objects);
 
     QDBusConnection m_bus;
-    QDBusServiceWatcher* m_serviceWatcher = nullptr;
+    BusNameOwner* m_blueZ = nullptr;
     DBusManagedObjects m_objects;
     bool m_accessDenied = false;
     bool m_isObserving = false;

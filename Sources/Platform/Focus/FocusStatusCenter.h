@@ -6,7 +6,6 @@
 #include <optional>
 
 class QDBusMessage;
-class QDBusServiceWatcher;
 
 namespace orvel {
 

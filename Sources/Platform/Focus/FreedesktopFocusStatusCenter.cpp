@@ -1,5 +1,6 @@
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
+#include "Platform/DBus/BusNameOwner.h"
 #include "Platform/Focus/GnomeDoNotDisturb.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QPointer>
 #include <QVariantMap>
@@ -26,16 +26,15 @@ FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus,
                                                            QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
-    , m_serviceWatcher(new QDBusServiceWatcher(notificationService, m_bus,
-                                               QDBusServiceWatcher::WatchForOwnerChange, this))
+    , m_serviceOwner(new BusNameOwner(m_bus, notificationService, this))
     , m_gnome(std::move(gnome)) {
     if (m_gnome) {
         connect(m_gnome.get(), &GnomeDoNotDisturb::changed, this,
                 &FreedesktopFocusStatusCenter::publish);
         publish();
     }
-    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) {
+    connect(m_serviceOwner, &BusNameOwner::ownerChanged, this,
+            [this](const QString&, const QString& newOwner) {
                 if (newOwner.isEmpty()) {
                     ++m_refreshGeneration;
                     update(std::nullopt);
@@ -43,7 +42,7 @@ FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus,
                     refresh();
                 }
             });
-    m_bus.connect(notificationService, notificationPath, propertiesInterface,
+    m_bus.connect(QString(), notificationPath, propertiesInterface,
                   QStringLiteral("PropertiesChanged"), this,
                   SLOT(onPropertiesChanged(QDBusMessage)));
     refresh();
@@ -85,7 +84,8 @@ void FreedesktopFocusStatusCenter::refresh() {
 
 void FreedesktopFocusStatusCenter::onPropertiesChanged(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2 || arguments.at(0).toString() != notificationService) {
+    if (!m_serviceOwner->isOwner(message) || arguments.size() < 2 ||
+        arguments.at(0).toString() != notificationService) {
         return;
     }
     const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));

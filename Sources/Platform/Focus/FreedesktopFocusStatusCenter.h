@@ -13,6 +13,8 @@
 
 namespace orvel {
 
+class BusNameOwner;
+
 // Do-not-disturb from the notification service's Inhibited property (services that have one:
 // it is true while notifications are held back) and, when given, GNOME's own switch (its
 // notification service has no such property). Either one on is do-not-disturb; neither telling
@@ -40,6 +42,8 @@ signals:
     void focusChanged();
 
 private slots:
+    // Taken from any sender (naming the service would make the bus be asked for its owner, and
+    // waited for) and kept only from the connection that owns the service's name.
     void onPropertiesChanged(const QDBusMessage& message);
 
 private:
@@ -48,7 +52,7 @@ private:
     void publish();
 
     QDBusConnection m_bus;
-    QDBusServiceWatcher* m_serviceWatcher;
+    BusNameOwner* m_serviceOwner;
     std::unique_ptr<GnomeDoNotDisturb> m_gnome;
     std::optional<bool> m_inhibited;
     // The combined answer for readers on any thread: -1 none, 0 off, 1 on.

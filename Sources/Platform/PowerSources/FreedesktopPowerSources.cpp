@@ -1,12 +1,12 @@
 #include "Platform/PowerSources/FreedesktopPowerSources.h"
 
+#include "Platform/DBus/BusNameOwner.h"
 #include "Platform/PowerSources/PowerSupplyFiles.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QVariantMap>
 
@@ -149,17 +149,19 @@ FreedesktopPowerSources::FreedesktopPowerSources(QDBusConnection systemBus, Sche
     , m_options(std::move(options))
     , m_background(scheduler, serialBackgroundExecutor()) {
     if (m_bus.isConnected()) {
-        m_serviceWatcher = new QDBusServiceWatcher(upowerService, m_bus,
-                                                   QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                [this] { refresh(); });
-        // Every device's changes, the display device's included: an empty path matches all.
-        m_bus.connect(upowerService, QString(), propertiesInterface,
-                      QStringLiteral("PropertiesChanged"), this,
-                      SLOT(onPropertiesChanged(QDBusMessage)));
+        m_upower = new BusNameOwner(m_bus, upowerService, this);
+        connect(m_upower, &BusNameOwner::ownerChanged, this, [this] { refresh(); });
+        // Every device's changes, the display device's included: an empty path matches all. With
+        // no sender in the rule, the bus is asked only for changes of UPower's interfaces, not
+        // for every property change on the system bus.
+        for (const QString& interface : {upowerInterface, deviceInterface}) {
+            m_bus.connect(QString(), QString(), propertiesInterface,
+                          QStringLiteral("PropertiesChanged"), QStringList{interface}, QString(),
+                          this, SLOT(onPropertiesChanged(QDBusMessage)));
+        }
         for (const char* signal : {"DeviceAdded", "DeviceRemoved"}) {
-            m_bus.connect(upowerService, upowerPath, upowerInterface, QString::fromLatin1(signal),
-                          this, SLOT(onDeviceListChanged(QDBusObjectPath)));
+            m_bus.connect(QString(), upowerPath, upowerInterface, QString::fromLatin1(signal), this,
+                          SLOT(onDeviceListChanged(QDBusObjectPath, QDBusMessage)));
         }
     }
     refresh();
@@ -177,12 +179,17 @@ void FreedesktopPowerSources::refresh() {
     readUPower();
 }
 
-void FreedesktopPowerSources::onPropertiesChanged(const QDBusMessage&) {
-    refresh();
+void FreedesktopPowerSources::onPropertiesChanged(const QDBusMessage& message) {
+    if (m_upower->isOwner(message)) {
+        refresh();
+    }
 }
 
-void FreedesktopPowerSources::onDeviceListChanged(const QDBusObjectPath&) {
-    refresh();
+void FreedesktopPowerSources::onDeviceListChanged(const QDBusObjectPath&,
+                                                  const QDBusMessage& message) {
+    if (m_upower->isOwner(message)) {
+        refresh();
+    }
 }
 
 void FreedesktopPowerSources::readUPower() {

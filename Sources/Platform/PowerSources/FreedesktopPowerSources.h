@@ -14,16 +14,19 @@
 
 class QDBusMessage;
 class QDBusObjectPath;
-class QDBusServiceWatcher;
 
 namespace orvel {
+
+class BusNameOwner;
 
 // The power sources as UPower (org.freedesktop.UPower on the system bus) reports them: its
 // display device, which already combines the machine's batteries, as the internal battery (or,
 // with an older daemon, each battery that powers the machine), then each UPS; the external-power
 // state comes from the adapter (upowerIsOnExternalPower). Every change UPower announces (a device's
 // PropertiesChanged, a device added or removed, the daemon coming or going) reads the state
-// again; `changed` follows only when it differs.
+// again; `changed` follows only when it differs. UPower's signals are taken from any sender
+// (naming the service would make the bus be asked for its owner, and waited for) and kept only
+// from the connection that owns UPower's name.
 //
 // Without UPower, the kernel's power-supply class is read instead, on a worker thread, and read
 // again every `fallbackInterval` since the kernel announces nothing that a program can follow
@@ -54,7 +57,7 @@ public:
 
 private slots:
     void onPropertiesChanged(const QDBusMessage& message);
-    void onDeviceListChanged(const QDBusObjectPath& path);
+    void onDeviceListChanged(const QDBusObjectPath& path, const QDBusMessage& message);
 
 private:
     struct Reading;
@@ -66,7 +69,7 @@ private:
     QDBusConnection m_bus;
     Scheduler& m_scheduler;
     Options m_options;
-    QDBusServiceWatcher* m_serviceWatcher = nullptr;
+    BusNameOwner* m_upower = nullptr;
     std::optional<PowerSourcesInfo> m_info;
     bool m_usingUPower = false;
     bool m_answered = false;

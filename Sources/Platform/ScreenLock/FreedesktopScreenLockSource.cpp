@@ -1,11 +1,12 @@
 #include "Platform/ScreenLock/FreedesktopScreenLockSource.h"
 
+#include "Platform/DBus/BusNameOwner.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QVariantMap>
 
@@ -37,15 +38,20 @@ FreedesktopScreenLockSource::FreedesktopScreenLockSource(QDBusConnection session
     : QObject(parent)
     , m_sessionBus(std::move(sessionBus))
     , m_systemBus(std::move(systemBus))
-    , m_screenSaverWatcher(new QDBusServiceWatcher(
-          screenSaverService, m_sessionBus, QDBusServiceWatcher::WatchForUnregistration, this)) {
-    connect(m_screenSaverWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { m_screenSaverAnswers = false; });
-    m_sessionBus.connect(screenSaverService, screenSaverPath, screenSaverService,
-                         QStringLiteral("ActiveChanged"), this, SLOT(onActiveChanged(bool)));
+    , m_screenSaver(new BusNameOwner(m_sessionBus, screenSaverService, this))
+    , m_logind(new BusNameOwner(m_systemBus, loginService, this)) {
+    connect(m_screenSaver, &BusNameOwner::ownerChanged, this,
+            [this](const QString&, const QString& newOwner) {
+                if (newOwner.isEmpty()) {
+                    m_screenSaverAnswers = false;
+                }
+            });
+    m_sessionBus.connect(QString(), screenSaverPath, screenSaverService,
+                         QStringLiteral("ActiveChanged"), this,
+                         SLOT(onActiveChanged(bool, QDBusMessage)));
     withSessionPath([this](std::optional<QString> path) {
         if (path) {
-            m_systemBus.connect(loginService, *path, propertiesInterface,
+            m_systemBus.connect(QString(), *path, propertiesInterface,
                                 QStringLiteral("PropertiesChanged"), this,
                                 SLOT(onSessionPropertiesChanged(QDBusMessage)));
         }
@@ -128,14 +134,17 @@ FreedesktopScreenLockSource::observe(std::function<void(bool locked)> onChange) 
     return m_observers.add(std::move(onChange));
 }
 
-void FreedesktopScreenLockSource::onActiveChanged(bool active) {
+void FreedesktopScreenLockSource::onActiveChanged(bool active, const QDBusMessage& message) {
+    if (!m_screenSaver->isOwner(message)) {
+        return;
+    }
     m_screenSaverAnswers = true;
     m_observers.notify(active);
 }
 
 void FreedesktopScreenLockSource::onSessionPropertiesChanged(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
-    if (m_screenSaverAnswers || arguments.size() < 2 ||
+    if (m_screenSaverAnswers || !m_logind->isOwner(message) || arguments.size() < 2 ||
         arguments.at(0).toString() != sessionInterface) {
         return;
     }

@@ -9,7 +9,6 @@
 #include <optional>
 
 class QDBusMessage;
-class QDBusServiceWatcher;
 
 namespace orvel {
 

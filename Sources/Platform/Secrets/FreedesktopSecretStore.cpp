@@ -95,7 +95,11 @@ StringMap attributesFor(const QString& service, const QString& account) {
 
 } // namespace
 
-void SecretServicePrompt::completed(bool dismissed, const QDBusVariant& result) {
+void SecretServicePrompt::completed(bool dismissed, const QDBusVariant& result,
+                                    const QDBusMessage& message) {
+    if (m_service.isEmpty() || message.service() != m_service) {
+        return;
+    }
     if (auto onCompleted = std::exchange(m_onCompleted, nullptr)) {
         onCompleted(dismissed, result.variant());
     }
@@ -149,7 +153,7 @@ void FreedesktopSecretStore::unlock(const Paths& objects, std::function<void(Res
                  done(unlocked);
                  return;
              }
-             prompt(promptPath, [done](Result<QVariant> result) {
+             prompt(promptPath, reply.service(), [done](Result<QVariant> result) {
                  if (!result) {
                      done(std::unexpected(result.error()));
                      return;
@@ -162,11 +166,12 @@ void FreedesktopSecretStore::unlock(const Paths& objects, std::function<void(Res
          });
 }
 
-void FreedesktopSecretStore::prompt(const QDBusObjectPath& promptPath,
+void FreedesktopSecretStore::prompt(const QDBusObjectPath& promptPath, const QString& service,
                                     std::function<void(Result<QVariant>)> done) {
     // Listening before asking: the service may complete the prompt before it answers the call.
     auto shared = std::make_shared<std::function<void(Result<QVariant>)>>(std::move(done));
     auto* waiter = new SecretServicePrompt(
+        service,
         [shared](bool dismissed, const QVariant& result) {
             if (auto finish = std::exchange(*shared, nullptr)) {
                 if (dismissed) {
@@ -177,8 +182,8 @@ void FreedesktopSecretStore::prompt(const QDBusObjectPath& promptPath,
             }
         },
         this);
-    m_bus.connect(serviceName, promptPath.path(), promptInterface, QStringLiteral("Completed"),
-                  waiter, SLOT(completed(bool, QDBusVariant)));
+    m_bus.connect(QString(), promptPath.path(), promptInterface, QStringLiteral("Completed"),
+                  waiter, SLOT(completed(bool, QDBusVariant, QDBusMessage)));
     // No parent window to attach the prompt to: the service shows it on its own.
     call(promptPath.path(), promptInterface, QStringLiteral("Prompt"), {QString()},
          [shared, waiter](const QDBusMessage& reply) {
@@ -292,7 +297,7 @@ void FreedesktopSecretStore::store(const QString& service, const QString& accoun
                          completion({});
                          return;
                      }
-                     prompt(promptPath, [completion](Result<QVariant> result) {
+                     prompt(promptPath, reply.service(), [completion](Result<QVariant> result) {
                          if (!result) {
                              completion(std::unexpected(result.error()));
                          } else {

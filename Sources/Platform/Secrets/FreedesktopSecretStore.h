@@ -37,7 +37,9 @@ private:
     void search(const QString& service, const QString& account,
                 std::function<void(Result<std::pair<Paths, Paths>>)> done);
     void unlock(const Paths& objects, std::function<void(Result<Paths>)> done);
-    void prompt(const QDBusObjectPath& prompt, std::function<void(Result<QVariant>)> done);
+    // `service` is the unique name of the connection that handed out the prompt.
+    void prompt(const QDBusObjectPath& prompt, const QString& service,
+                std::function<void(Result<QVariant>)> done);
     void openSession(std::function<void(Result<QDBusObjectPath>)> done);
     void closeSession(const QDBusObjectPath& session);
     void readSecret(const QDBusObjectPath& item, ReadCompletion completion);
@@ -46,20 +48,26 @@ private:
     QDBusConnection m_bus;
 };
 
-// Waits for one prompt's Completed signal.
+// Waits for one prompt's Completed signal. It is taken from any sender (naming the service would
+// make the bus be asked for its owner, and waited for) and kept only from `service`, the unique
+// name of the connection that handed out the prompt: another client of the bus could otherwise
+// complete it with a result of its choosing.
 class SecretServicePrompt final : public QObject {
     Q_OBJECT
 
 public:
-    explicit SecretServicePrompt(std::function<void(bool dismissed, QVariant result)> onCompleted,
-                                 QObject* parent)
+    SecretServicePrompt(QString service,
+                        std::function<void(bool dismissed, QVariant result)> onCompleted,
+                        QObject* parent)
         : QObject(parent)
+        , m_service(std::move(service))
         , m_onCompleted(std::move(onCompleted)) {}
 
 public slots:
-    void completed(bool dismissed, const QDBusVariant& result);
+    void completed(bool dismissed, const QDBusVariant& result, const QDBusMessage& message);
 
 private:
+    QString m_service;
     std::function<void(bool, QVariant)> m_onCompleted;
 };
 

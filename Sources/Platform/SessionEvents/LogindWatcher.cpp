@@ -1,6 +1,8 @@
 #include "Platform/SessionEvents/LogindWatcher.h"
 
 #include "OrvelBase/Logging.h"
+#include "Platform/DBus/BusNameOwner.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -27,12 +29,16 @@ LogindWatcher::LogindWatcher(QDBusConnection bus, Callbacks callbacks, QObject* 
         qCInfo(lcSystemEvents, "sistem veri yolu yok: uyku ve oturum olayları izlenmiyor");
         return;
     }
-    m_bus.connect(kService, kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"),
-                  this, SLOT(onPrepareForSleep(bool)));
+    m_logind = new BusNameOwner(m_bus, kService, this);
+    m_bus.connect(QString(), kManagerPath, kManagerInterface, QStringLiteral("PrepareForSleep"),
+                  this, SLOT(onPrepareForSleep(bool, QDBusMessage)));
     resolveSession();
 }
 
-void LogindWatcher::onPrepareForSleep(bool start) {
+void LogindWatcher::onPrepareForSleep(bool start, const QDBusMessage& message) {
+    if (!m_logind->isOwner(message)) {
+        return;
+    }
     const auto& callback = start ? m_callbacks.willSleep : m_callbacks.didWake;
     if (callback) {
         callback();
@@ -83,14 +89,16 @@ void LogindWatcher::lookUpSessionById() {
 
 void LogindWatcher::watchSession(const QString& path) {
     m_sessionPath = path;
-    m_bus.connect(kService, path, kProperties, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_bus.connect(
+        QString(), path, kProperties, QStringLiteral("PropertiesChanged"), this,
+        SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
     readActive();
 }
 
 void LogindWatcher::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                               const QStringList& invalidated) {
-    if (interface != kSessionInterface) {
+                                               const QStringList& invalidated,
+                                               const QDBusMessage& message) {
+    if (!m_logind->isOwner(message) || interface != kSessionInterface) {
         return;
     }
     if (const auto found = changed.constFind(QStringLiteral("Active"));

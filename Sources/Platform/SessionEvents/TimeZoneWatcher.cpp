@@ -1,5 +1,7 @@
 #include "Platform/SessionEvents/TimeZoneWatcher.h"
 
+#include "Platform/DBus/BusNameOwner.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +24,12 @@ TimeZoneWatcher::TimeZoneWatcher(QDBusConnection bus, QString localtimePath,
     , m_onChange(std::move(onChange)) {
     m_zone = zoneOfLocaltime(m_localtimePath);
     if (bus.isConnected()) {
-        bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
-                    SLOT(onTimedatePropertiesChanged(QString, QVariantMap, QStringList)));
+        // timedated runs only while it is asked something, so its owner comes and goes; the
+        // bus announces the new owner before anything the service sends.
+        m_timedate = new BusNameOwner(bus, kService, this);
+        bus.connect(
+            QString(), kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+            SLOT(onTimedatePropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
     }
     if (!m_localtimePath.isEmpty()) {
         m_files = new QFileSystemWatcher(this);
@@ -57,8 +63,9 @@ QString TimeZoneWatcher::zoneOfLocaltime(const QString& path) {
 
 void TimeZoneWatcher::onTimedatePropertiesChanged(const QString& interface,
                                                   const QVariantMap& changed,
-                                                  const QStringList& invalidated) {
-    if (interface != kService) {
+                                                  const QStringList& invalidated,
+                                                  const QDBusMessage& message) {
+    if (m_timedate == nullptr || !m_timedate->isOwner(message) || interface != kService) {
         return;
     }
     if (const auto found = changed.constFind(QStringLiteral("Timezone"));

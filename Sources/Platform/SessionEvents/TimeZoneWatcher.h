@@ -7,14 +7,19 @@
 
 #include <functional>
 
+class QDBusMessage;
 class QFileSystemWatcher;
 
 namespace orvel {
 
+class BusNameOwner;
+
 // Tells when the system time zone changes. Two witnesses report it: timedated's Timezone
 // property on the system bus (when the zone is set through it) and the localtime file itself
 // (when it is replaced by other means). Both name the zone the same way, so one change is
-// reported once whichever of them sees it first.
+// reported once whichever of them sees it first. timedated's signal is taken from any sender
+// (naming the service would make the bus be asked for its owner, and waited for) and kept only
+// from the connection that owns timedated's name.
 class TimeZoneWatcher final : public QObject {
     Q_OBJECT
 public:
@@ -30,13 +35,14 @@ public:
 
 private slots:
     void onTimedatePropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                     const QStringList& invalidated);
+                                     const QStringList& invalidated, const QDBusMessage& message);
 
 private:
     void onLocaltimeTouched();
     void watchLocaltime();
     void consider(const QString& zone);
 
+    BusNameOwner* m_timedate = nullptr;
     QString m_localtimePath;
     std::function<void()> m_onChange;
     QFileSystemWatcher* m_files = nullptr;

@@ -2,11 +2,11 @@
 
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
+#include "Platform/DBus/BusNameOwner.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,19 +88,15 @@ FreedesktopUserNotificationCenter::FreedesktopUserNotificationCenter(QDBusConnec
     : QObject(parent)
     , ScheduledNotificationCenter(scheduler, std::move(now))
     , m_bus(std::move(bus))
-    , m_serviceWatcher(new QDBusServiceWatcher(QString::fromLatin1(serviceName), m_bus,
-                                               QDBusServiceWatcher::WatchForOwnerChange, this))
+    , m_serviceOwner(new BusNameOwner(m_bus, QString::fromLatin1(serviceName), this))
     , m_recordPath(std::move(recordPath)) {
-    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) {
-                onServiceOwnerChanged(newOwner);
-            });
-    const QString service = QString::fromLatin1(serviceName);
+    connect(m_serviceOwner, &BusNameOwner::ownerChanged, this,
+            [this](const QString&, const QString& newOwner) { onServiceOwnerChanged(newOwner); });
     const QString path = QString::fromLatin1(objectPath);
-    m_bus.connect(service, path, interfaceName, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(service, path, interfaceName, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onNotificationClosed(uint, uint)));
+    m_bus.connect(QString(), path, interfaceName, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvokedSignal(uint, QString, QDBusMessage)));
+    m_bus.connect(QString(), path, interfaceName, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosedSignal(uint, uint, QDBusMessage)));
     if (!m_recordPath.isEmpty()) {
         readLeftovers();
     }
@@ -368,6 +364,21 @@ void FreedesktopUserNotificationCenter::removeDeliveredNotifications(
             take(id);
             closeOnService(id, server);
         }
+    }
+}
+
+void FreedesktopUserNotificationCenter::onActionInvokedSignal(uint id, const QString& actionKey,
+                                                              const QDBusMessage& message) {
+    // Another client could otherwise answer our notifications in the user's name.
+    if (m_serviceOwner->isOwner(message)) {
+        onActionInvoked(id, actionKey);
+    }
+}
+
+void FreedesktopUserNotificationCenter::onNotificationClosedSignal(uint id, uint reason,
+                                                                   const QDBusMessage& message) {
+    if (m_serviceOwner->isOwner(message)) {
+        onNotificationClosed(id, reason);
     }
 }
 

@@ -11,9 +11,10 @@
 #include <vector>
 
 class QDBusPendingCallWatcher;
-class QDBusServiceWatcher;
 
 namespace orvel {
+
+class BusNameOwner;
 
 // Notifications through the desktop's notification service (org.freedesktop.Notifications on
 // the session bus). The service shows notifications at once, so requests wait on the scheduler
@@ -61,8 +62,10 @@ protected:
                  NotificationPresentationOptions options) override;
 
 private slots:
-    void onActionInvoked(uint id, const QString& actionKey);
-    void onNotificationClosed(uint id, uint reason);
+    // The service's signals, taken from any sender (naming the service would make the bus be
+    // asked for its owner, and waited for) and kept only from the connection that owns it.
+    void onActionInvokedSignal(uint id, const QString& actionKey, const QDBusMessage& message);
+    void onNotificationClosedSignal(uint id, uint reason, const QDBusMessage& message);
 
 private:
     // A notification on the service's screen: what it shows, which connection showed it (its
@@ -88,6 +91,8 @@ private:
         QString server;
     };
 
+    void onActionInvoked(uint id, const QString& actionKey);
+    void onNotificationClosed(uint id, uint reason);
     void onServiceOwnerChanged(const QString& newOwner);
     void withCapabilities(std::function<void(const QStringList&)> continuation);
     void notify(const DeliveredNotification& notification, NotificationPresentationOptions options,
@@ -105,7 +110,7 @@ private:
     void writeRecord();
 
     QDBusConnection m_bus;
-    QDBusServiceWatcher* m_serviceWatcher;
+    BusNameOwner* m_serviceOwner;
     std::optional<QStringList> m_capabilities; // cleared when the service changes hands
     std::map<uint, Shown> m_shown;
     std::deque<uint> m_shownOrder;

@@ -80,13 +80,14 @@ void GeoClueLocationService::currentLocation(Completion done) {
                  return;
              }
              m_clientPath = reply.value().path();
+             m_clientOwner = pending.reply().service();
              configureAndStart();
          });
 }
 
 void GeoClueLocationService::configureAndStart() {
-    m_bus.connect(service, m_clientPath, clientInterface, QStringLiteral("LocationUpdated"), this,
-                  SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath)));
+    m_bus.connect(QString(), m_clientPath, clientInterface, QStringLiteral("LocationUpdated"), this,
+                  SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath, QDBusMessage)));
     // The properties are set in order before Start; a failed set shows at Start.
     call(m_clientPath, propertiesInterface, QStringLiteral("Set"),
          {clientInterface, QStringLiteral("DesktopId"),
@@ -112,8 +113,10 @@ void GeoClueLocationService::configureAndStart() {
 }
 
 void GeoClueLocationService::onLocationUpdated(const QDBusObjectPath&,
-                                               const QDBusObjectPath& newLocation) {
-    if (!m_waiting) {
+                                               const QDBusObjectPath& newLocation,
+                                               const QDBusMessage& message) {
+    // Another client of the bus could otherwise hand us a location of its choosing.
+    if (!m_waiting || m_clientOwner.isEmpty() || message.service() != m_clientOwner) {
         return;
     }
     call(newLocation.path(), propertiesInterface, QStringLiteral("GetAll"), {locationInterface},
@@ -155,11 +158,12 @@ void GeoClueLocationService::stopClient() {
     if (m_clientPath.isEmpty()) {
         return;
     }
-    m_bus.disconnect(service, m_clientPath, clientInterface, QStringLiteral("LocationUpdated"),
-                     this, SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath)));
+    m_bus.disconnect(QString(), m_clientPath, clientInterface, QStringLiteral("LocationUpdated"),
+                     this, SLOT(onLocationUpdated(QDBusObjectPath, QDBusObjectPath, QDBusMessage)));
     m_bus.asyncCall(QDBusMessage::createMethodCall(service, m_clientPath, clientInterface,
                                                    QStringLiteral("Stop")));
     m_clientPath.clear();
+    m_clientOwner.clear();
 }
 
 } // namespace orvel

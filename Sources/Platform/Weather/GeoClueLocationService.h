@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+class QDBusMessage;
 class QDBusObjectPath;
 class QDBusPendingCall;
 
@@ -14,7 +15,9 @@ namespace orvel {
 // A coarse location from GeoClue2 (org.freedesktop.GeoClue2 on the system bus) at city
 // accuracy. GeoClue asks the desktop's agent whether this application may have the location
 // when the client starts; a refusal answers `locationDenied`, a missing service or no fix within
-// `timeout` answers `locationUnavailable`. The client runs only while a fix is awaited.
+// `timeout` answers `locationUnavailable`. The client runs only while a fix is awaited. Its
+// LocationUpdated is taken from any sender (naming the service would make the bus be asked for
+// its owner, and waited for) and kept only from the connection that made the client.
 class GeoClueLocationService final : public QObject, public LocationService {
     Q_OBJECT
 
@@ -35,7 +38,8 @@ public:
     void cancel() override;
 
 private slots:
-    void onLocationUpdated(const QDBusObjectPath& oldLocation, const QDBusObjectPath& newLocation);
+    void onLocationUpdated(const QDBusObjectPath& oldLocation, const QDBusObjectPath& newLocation,
+                           const QDBusMessage& message);
 
 private:
     template <typename Handler>
@@ -50,6 +54,7 @@ private:
     QString m_desktopID;
     Completion m_waiting;
     QString m_clientPath;
+    QString m_clientOwner; // the unique name of the connection that answered GetClient
     TaskHandle m_timeout;
     // Answers of calls made for an earlier request are recognised and dropped.
     quint64 m_request = 0;

@@ -1,6 +1,7 @@
 #include "Platform/Bluetooth/FreedesktopBluetoothCenter.h"
 #include "Platform/Bluetooth/InProcessBluetoothCenter.h"
 
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
@@ -119,6 +120,75 @@ TEST_F(BlueZCenter, FollowsDevicesBatteriesAndTheServiceGoing) {
     auto& again = start();
     again.control(u"bluez"_s, u"SetDevice"_s, {headset, u"Kulaklık"_s, true});
     ASSERT_TRUE(testsupport::waitUntil([&] { return !center.adapters().isEmpty(); }));
+}
+
+// Any client of the system bus can announce objects and property changes on BlueZ's paths; only
+// BlueZ's own announcements change the devices the centre shows.
+TEST_F(BlueZCenter, AnnouncementsFromAnyoneButBlueZAreIgnored) {
+    auto& services = start();
+    services.control(u"bluez"_s, u"SetDevice"_s, {headset, u"Kulaklık"_s, true});
+    ASSERT_TRUE(center.startObserving());
+    ASSERT_TRUE(refreshed());
+    ASSERT_TRUE(device(headset));
+    const QString headsetPath = device(headset)->path;
+    const QString strangerPath = u"/org/bluez/hci0/dev_00_11_22_33_44_66"_s;
+    const QString objectManager = u"org.freedesktop.DBus.ObjectManager"_s;
+    const auto interfaces = [](const QString& name, const QVariantMap& properties) {
+        return QVariant::fromValue(QMap<QString, QVariantMap>{{name, properties}});
+    };
+    const struct {
+        const char* what;
+        QString path;
+        QString interface;
+        QString member;
+        QVariantList arguments;
+    } forgeries[] = {
+        {"a new device",
+         u"/"_s,
+         objectManager,
+         u"InterfacesAdded"_s,
+         {QVariant::fromValue(object(strangerPath)),
+          interfaces(u"org.bluez.Device1"_s, {{u"Address"_s, keyboard},
+                                              {u"Name"_s, u"Klavye"_s},
+                                              {u"Paired"_s, true},
+                                              {u"Connected"_s, true}})}},
+        {"a battery",
+         u"/"_s,
+         objectManager,
+         u"InterfacesAdded"_s,
+         {QVariant::fromValue(object(headsetPath)),
+          interfaces(u"org.bluez.Battery1"_s,
+                     {{u"Percentage"_s, QVariant::fromValue(static_cast<uchar>(5))}})}},
+        {"a disconnection",
+         headsetPath,
+         u"org.freedesktop.DBus.Properties"_s,
+         u"PropertiesChanged"_s,
+         {u"org.bluez.Device1"_s, QVariantMap{{u"Connected"_s, false}}, QStringList()}},
+        {"a removal",
+         u"/"_s,
+         objectManager,
+         u"InterfacesRemoved"_s,
+         {QVariant::fromValue(object(headsetPath)), QStringList{u"org.bluez.Device1"_s}}},
+    };
+    int changes = 0;
+    QObject::connect(&center, &BluetoothCenter::changed, [&] { ++changes; });
+    testsupport::BusClient forger(bus);
+    ASSERT_TRUE(forger.isConnected());
+    for (const auto& forgery : forgeries) {
+        ASSERT_TRUE(forger.send(forgery.path, forgery.interface, forgery.member, forgery.arguments,
+                                bus.connection()))
+            << forgery.what;
+        EXPECT_EQ(changes, 0) << forgery.what;
+    }
+    EXPECT_FALSE(device(keyboard));
+    ASSERT_TRUE(device(headset));
+    EXPECT_TRUE(device(headset)->isConnected);
+    EXPECT_FALSE(device(headset)->batteryPercentage);
+
+    // BlueZ's own still count.
+    services.control(u"bluez"_s, u"SetDeviceProperties"_s,
+                     {headset, QVariantMap{{u"Connected"_s, false}}});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !device(headset)->isConnected; }));
 }
 
 TEST_F(BlueZCenter, ADeviceOutOfReachFailsToConnect) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
@@ -29,6 +30,28 @@ TEST(DesktopFocusTest, FollowsTheInhibitedPropertyOfTheNotificationService) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !center.isFocused().has_value(); }))
         << "with the service gone nothing answers";
     EXPECT_EQ(changes, 2);
+}
+
+// Any client of the session bus can announce a change of the service's Inhibited property.
+TEST(DesktopFocusTest, AChangeAnnouncedByAnyoneButTheServiceIsIgnored) {
+    testsupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    auto& service = bus.startServices({QStringLiteral("notifications")});
+    ASSERT_TRUE(service.isReady());
+    FreedesktopFocusStatusCenter center(bus.connection());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return center.isFocused() == false; }));
+
+    testsupport::BusClient forger(bus);
+    ASSERT_TRUE(forger.send(QStringLiteral("/org/freedesktop/Notifications"),
+                            QStringLiteral("org.freedesktop.DBus.Properties"),
+                            QStringLiteral("PropertiesChanged"),
+                            {QStringLiteral("org.freedesktop.Notifications"),
+                             QVariantMap{{QStringLiteral("Inhibited"), true}}, QStringList()},
+                            bus.connection()));
+    EXPECT_EQ(center.isFocused(), false);
+
+    service.control(QStringLiteral("notifications"), QStringLiteral("SetInhibited"), {true});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return center.isFocused() == true; }));
 }
 
 TEST(DesktopFocusTest, TheSessionsCentreIsOneAndGoesWithTheApplication) {

@@ -5,6 +5,7 @@
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Platform/SessionEvents/SessionEventCenter.h"
 #include "Platform/SessionEvents/TimeZoneWatcher.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
@@ -256,6 +257,58 @@ TEST_F(LinuxSessionEventCenterTest, TimeZoneFromTimedatedOnceWhicheverWitnessSee
     EXPECT_EQ(received, (std::vector{SessionNotification::systemTimeZoneDidChange,
                                      SessionNotification::systemTimeZoneDidChange,
                                      SessionNotification::willSleep}));
+}
+
+// Any client of the system bus can send logind's and timedated's signals; a forged
+// PrepareForSleep, say, would make the application act as if the machine were going to sleep.
+TEST_F(LinuxSessionEventCenterTest, SignalsFromAnyoneButLogindAndTimedatedAreIgnored) {
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !center->sessionPath().isEmpty(); }));
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const QString manager = QStringLiteral("/org/freedesktop/login1");
+    const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+    const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+    const auto active = [&](bool value) {
+        return QVariantList{sessionInterface, QVariantMap{{QStringLiteral("Active"), value}},
+                            QStringList()};
+    };
+    const struct {
+        const char* what;
+        QString path;
+        QString interface;
+        QString member;
+        QVariantList arguments;
+    } forgeries[] = {
+        {"going to sleep", manager, managerInterface, QStringLiteral("PrepareForSleep"), {true}},
+        {"waking", manager, managerInterface, QStringLiteral("PrepareForSleep"), {false}},
+        {"the session going", center->sessionPath(), properties,
+         QStringLiteral("PropertiesChanged"), active(false)},
+        {"the session coming back", center->sessionPath(), properties,
+         QStringLiteral("PropertiesChanged"), active(true)},
+        {"a new time zone",
+         QStringLiteral("/org/freedesktop/timedate1"),
+         properties,
+         QStringLiteral("PropertiesChanged"),
+         {QStringLiteral("org.freedesktop.timedate1"),
+          QVariantMap{{QStringLiteral("Timezone"), QStringLiteral("Asia/Tokyo")}}, QStringList()}},
+    };
+    testsupport::BusClient forger(bus);
+    ASSERT_TRUE(forger.isConnected());
+    for (const auto& forgery : forgeries) {
+        ASSERT_TRUE(forger.send(forgery.path, forgery.interface, forgery.member, forgery.arguments,
+                                bus.connection()))
+            << forgery.what;
+        EXPECT_TRUE(received.empty()) << forgery.what;
+    }
+
+    // The services' own signals still count.
+    ASSERT_TRUE(logind(QStringLiteral("EmitPrepareForSleep"), {true}));
+    ASSERT_TRUE(logind(QStringLiteral("SetSessionActive"), {false}));
+    ASSERT_TRUE(logind(QStringLiteral("SetSessionActive"), {true}));
+    ASSERT_TRUE(setTimezone(QStringLiteral("Asia/Tokyo")));
+    ASSERT_TRUE(receive(3));
+    EXPECT_EQ(received, (std::vector{SessionNotification::willSleep,
+                                     SessionNotification::sessionDidBecomeActive,
+                                     SessionNotification::systemTimeZoneDidChange}));
 }
 
 TEST_F(LinuxSessionEventCenterTest, MidnightTimerPostsTheDayChange) {

@@ -1,6 +1,7 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 
+#include "PlatformTests/DBus/BusClient.h"
 #include "RecordingDelegate.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
@@ -424,6 +425,37 @@ TEST_F(FreedesktopNotificationCenterTest, AnActionComesBackAsAResponseAndIsNotAl
     EXPECT_EQ(delegate.responses.at(1).notification.request.identifier, QStringLiteral("marker"));
     EXPECT_EQ(delegate.responses.at(1).actionIdentifier,
               UserNotificationCenter::dismissActionIdentifier());
+}
+
+// Any client of the session bus can send the service's signals with our notification's id; only
+// the service's own may answer or dismiss it in the user's name.
+TEST_F(FreedesktopNotificationCenterTest, SignalsFromAnyoneButTheServiceAreIgnored) {
+    const QString path = QString::fromLatin1(FreedesktopUserNotificationCenter::objectPath);
+    const QString interface = QStringLiteral("org.freedesktop.Notifications");
+    const struct {
+        const char* what;
+        QString member;
+        QVariant second;
+    } forgeries[] = {
+        {"an action", QStringLiteral("ActionInvoked"), QStringLiteral("orvel.action.join")},
+        {"a click", QStringLiteral("ActionInvoked"), QStringLiteral("default")},
+        {"the user's dismissal", QStringLiteral("NotificationClosed"), 2u},
+    };
+    const uint id = show(QStringLiteral("orvel.alert.notice.E1"));
+    testsupport::BusClient forger(bus);
+    ASSERT_TRUE(forger.isConnected());
+    for (const auto& forgery : forgeries) {
+        ASSERT_TRUE(
+            forger.send(path, interface, forgery.member, {id, forgery.second}, bus.connection()))
+            << forgery.what;
+        EXPECT_TRUE(delegate.responses.empty()) << forgery.what;
+    }
+
+    // The notification is still ours to answer: the service's own action comes through.
+    serverControl(QStringLiteral("InvokeAction"), {id, QStringLiteral("orvel.action.snooze5")});
+    ASSERT_TRUE(waitForResponses(1));
+    ASSERT_EQ(delegate.responses.size(), 1u);
+    EXPECT_EQ(delegate.responses.at(0).actionIdentifier, QStringLiteral("orvel.action.snooze5"));
 }
 
 TEST_F(FreedesktopNotificationCenterTest, ClickingTheNotificationIsTheDefaultAction) {

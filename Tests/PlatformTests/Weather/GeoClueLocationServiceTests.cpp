@@ -1,8 +1,11 @@
 #include "Platform/Weather/GeoClueLocationService.h"
 
 #include "OrvelBase/ManualScheduler.h"
+#include "PlatformTests/DBus/BusClient.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
+
+#include <QDBusObjectPath>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,38 @@ TEST_F(GeoClue, AFixComesAtCityAccuracyAndTheClientStopsAfterIt) {
         return services.controlValue(QStringLiteral("geoclue"), QStringLiteral("Stops")) == 1;
     }));
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "the time-out is gone with the answer";
+}
+
+// Any client of the system bus can send LocationUpdated on the client's path, naming a location
+// of its choosing; only GeoClue's own fix counts.
+TEST_F(GeoClue, ALocationFromAnyoneButGeoClueIsIgnored) {
+    auto& services = bus.startServices({QStringLiteral("geoclue=silent")});
+    ASSERT_TRUE(services.isReady());
+    GeoClueLocationService service(bus.connection(), scheduler, QStringLiteral("orvel"));
+    std::optional<std::expected<GeoLocation, WeatherError>> result;
+    service.currentLocation([&](auto answer) { result = answer; });
+    // The client is configured only once the service listens for its fixes.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return services.controlValue(QStringLiteral("geoclue"), QStringLiteral("DesktopId")) ==
+               QStringLiteral("orvel");
+    }));
+
+    testsupport::BusClient forger(bus);
+    ASSERT_TRUE(forger.send(QStringLiteral("/org/freedesktop/GeoClue2/Client/1"),
+                            QStringLiteral("org.freedesktop.GeoClue2.Client"),
+                            QStringLiteral("LocationUpdated"),
+                            {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/"))),
+                             QVariant::fromValue(QDBusObjectPath(
+                                 QStringLiteral("/org/freedesktop/GeoClue2/Location/1")))},
+                            bus.connection()));
+    // A read of the location the forgery named would have been answered before this.
+    services.control(QStringLiteral("geoclue"), QStringLiteral("Stops"));
+    EXPECT_FALSE(result.has_value());
+
+    scheduler.advance(GeoClueLocationService::timeout);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(result->error().kind, WeatherError::Kind::locationUnavailable);
 }
 
 TEST_F(GeoClue, ARefusalNoServiceAndNoFixEachSayWhy) {
