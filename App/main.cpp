@@ -2,12 +2,15 @@
 // the delegate that starts and stops everything, and orderly termination on SIGINT and SIGTERM.
 
 #include "App/AppDelegate.h"
+#include "App/FontWarmUp.h"
 #include "App/SingleInstance.h"
 #include "App/StallRecorder.h"
 #include "App/TerminationSignals.h"
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/FileUserDefaults.h"
 #include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "SettingsUI/AppRelaunch.h"
 
@@ -28,6 +31,10 @@ int main(int argc, char* argv[]) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
     QApplication application(argc, argv);
+    // The font database and the fallback fonts are made ready on a worker from here on, while
+    // the start goes on, so that the first text the interface lays out does not build them.
+    orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
+                            orvel::FontWarmUp::interfaceFonts());
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setDesktopFileName(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size())));
