@@ -69,9 +69,14 @@ int main(int argc, char* argv[]) {
                          instance.setActions(nullptr);
                          delegate.applicationWillTerminate();
                      });
-    QTimer::singleShot(0, &delegate, [&delegate, &instance] {
-        delegate.applicationDidFinishLaunching();
-        instance.setActions(delegate.actions());
+    // The start makes the first views (the status item's countdown, the notch), whose first text
+    // would otherwise wait on the font database's lock for the worker to finish: it begins once
+    // the fonts are ready, and the event loop answers meanwhile.
+    QTimer::singleShot(0, &delegate, [&delegate, &instance, &fonts] {
+        fonts.whenReady([&delegate, &instance] {
+            delegate.applicationDidFinishLaunching();
+            instance.setActions(delegate.actions());
+        });
     });
 
     const int status = QApplication::exec();
