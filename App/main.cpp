@@ -31,10 +31,6 @@ int main(int argc, char* argv[]) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
     QApplication application(argc, argv);
-    // The font database and the fallback fonts are made ready on a worker from here on, while
-    // the start goes on, so that the first text the interface lays out does not build them.
-    orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
-                            orvel::FontWarmUp::interfaceFonts());
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setDesktopFileName(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size())));
@@ -55,6 +51,11 @@ int main(int argc, char* argv[]) {
     if (instance.claim() == orvel::SingleInstance::Claim::handedOver) {
         return 0;
     }
+    // The font database and the fallback fonts are made ready on a worker from here on, while
+    // the start goes on, so that the first text the interface lays out does not build them. (Not
+    // before the claim: a second start would wait for the worker as it ends.)
+    orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
+                            orvel::FontWarmUp::interfaceFonts());
 
     orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));
