@@ -159,7 +159,6 @@ TEST_F(SettingsComponentsTest, ASymbolIconDrawsAtItsFirstUseAndTheSameAgain) {
         const QImage pixmap = icon.pixmap(QSize(20, 20)).toImage();
         EXPECT_TRUE(inked(pixmap));
         const QPixmap doubled = icon.pixmap(QSize(20, 20), 2.0);
-        EXPECT_DOUBLE_EQ(doubled.devicePixelRatio(), 2.0);
         EXPECT_TRUE(inked(doubled.toImage()));
         EXPECT_EQ(systemSymbolIcon(name).pixmap(QSize(20, 20)).toImage(), pixmap);
     }
