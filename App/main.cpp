@@ -2,12 +2,15 @@
 // the delegate that starts and stops everything, and orderly termination on SIGINT and SIGTERM.
 
 #include "App/AppDelegate.h"
+#include "App/FontWarmUp.h"
 #include "App/SingleInstance.h"
 #include "App/StallRecorder.h"
 #include "App/TerminationSignals.h"
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/FileUserDefaults.h"
 #include "OrvelBase/Logging.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "SettingsUI/AppRelaunch.h"
 
@@ -48,6 +51,11 @@ int main(int argc, char* argv[]) {
     if (instance.claim() == orvel::SingleInstance::Claim::handedOver) {
         return 0;
     }
+    // The font database and the fallback fonts are made ready on a worker from here on, while
+    // the start goes on, so that the first text the interface lays out does not build them. (Not
+    // before the claim: a second start would wait for the worker as it ends.)
+    orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
+                            orvel::FontWarmUp::interfaceFonts());
 
     orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));
@@ -62,9 +70,14 @@ int main(int argc, char* argv[]) {
                          instance.setActions(nullptr);
                          delegate.applicationWillTerminate();
                      });
-    QTimer::singleShot(0, &delegate, [&delegate, &instance] {
-        delegate.applicationDidFinishLaunching();
-        instance.setActions(delegate.actions());
+    // The start makes the first views (the status item's countdown, the notch), whose first text
+    // would otherwise wait on the font database's lock for the worker to finish: it begins once
+    // the fonts are ready, and the event loop answers meanwhile.
+    QTimer::singleShot(0, &delegate, [&delegate, &instance, &fonts] {
+        fonts.whenReady([&delegate, &instance] {
+            delegate.applicationDidFinishLaunching();
+            instance.setActions(delegate.actions());
+        });
     });
 
     const int status = QApplication::exec();

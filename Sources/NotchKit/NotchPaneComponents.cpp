@@ -50,6 +50,7 @@ NotchText::NotchText(const QString& text, const QFont& font, const QColor& color
 void NotchText::setElideMode(Qt::TextElideMode mode) {
     if (mode != m_elideMode) {
         m_elideMode = mode;
+        forgetLayouts();
         update();
     }
 }
@@ -59,6 +60,7 @@ void NotchText::setText(const QString& text) {
         return;
     }
     m_text = text;
+    forgetLayouts();
     setAccessibleName(text);
     if (m_maximumLines > 1 && width() > 0) {
         setMinimumHeight(heightForWidth(width()));
@@ -77,14 +79,41 @@ double NotchText::drawnScale() const {
     if (m_maximumLines > 1 || m_minimumScaleFactor >= 1) {
         return 1;
     }
-    const double natural = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    const double natural = naturalWidth();
     if (natural <= width() || natural <= 0) {
         return 1;
     }
     return std::max(m_minimumScaleFactor, width() / natural);
 }
 
+double NotchText::naturalWidth() const {
+    if (!m_naturalWidth) {
+        m_naturalWidth = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    }
+    return *m_naturalWidth;
+}
+
+void NotchText::forgetLayouts() {
+    m_naturalWidth.reset();
+    m_laidOut.clear();
+}
+
 QStringList NotchText::linesFor(double width, const QFont& font) const {
+    for (qsizetype index = 0; index < m_laidOut.size(); ++index) {
+        if (m_laidOut[index].width == width && m_laidOut[index].font == font) {
+            m_laidOut.move(index, 0);
+            return m_laidOut.first().lines;
+        }
+    }
+    QStringList lines = layOutLines(width, font);
+    m_laidOut.prepend({width, font, lines});
+    if (m_laidOut.size() > keptLayouts) {
+        m_laidOut.removeLast();
+    }
+    return lines;
+}
+
+QStringList NotchText::layOutLines(double width, const QFont& font) const {
     const QFontMetricsF metrics(font);
     if (m_maximumLines == 1) {
         return {metrics.elidedText(m_text, m_elideMode, width)};
@@ -117,8 +146,7 @@ QStringList NotchText::drawnLines() const {
 }
 
 QSize NotchText::sizeHint() const {
-    const QFontMetricsF metrics(m_font);
-    return ceiled(QSizeF(metrics.horizontalAdvance(m_text), metrics.height()));
+    return ceiled(QSizeF(naturalWidth(), QFontMetricsF(m_font).height()));
 }
 
 QSize NotchText::minimumSizeHint() const {

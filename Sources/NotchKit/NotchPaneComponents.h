@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLayout;
 
@@ -54,7 +55,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Lines laid out for one width in one font (the widget's text and elide mode at the time).
+    struct LaidOutLines {
+        double width = 0;
+        QFont font;
+        QStringList lines;
+    };
+    // Layouts asked for again and again (the layout's height for the width, the paint, the
+    // drawn scale) come from the last few kept; a new text or elide mode forgets them.
+    static constexpr qsizetype keptLayouts = 4;
+
     [[nodiscard]] QStringList linesFor(double width, const QFont& font) const;
+    [[nodiscard]] QStringList layOutLines(double width, const QFont& font) const;
+    // The text's width on one line in its full-size font.
+    [[nodiscard]] double naturalWidth() const;
+    void forgetLayouts();
     [[nodiscard]] QFont scaledFont(double scale) const;
 
     QString m_text;
@@ -63,6 +78,8 @@ private:
     int m_maximumLines;
     double m_minimumScaleFactor;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;
+    mutable std::optional<double> m_naturalWidth;
+    mutable QList<LaidOutLines> m_laidOut; // the most recently used first
 };
 
 // One system symbol at a point size, in one colour, centred in its square.

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -79,7 +80,22 @@ QLabel* settingsLabel(const QString& text, int pixelSize, bool secondary, bool w
     return label;
 }
 
-QIcon systemSymbolIcon(const QString& symbolName) {
+namespace {
+
+// The icon a symbol name stands for, looked up once per process: the desktop theme's icon, or
+// the style's standard icon where the theme has none. Interface thread only.
+const QIcon& resolvedSymbolIcon(const QString& symbolName) {
+    // Emptied while the application object still exists: images outlive it badly.
+    static QHash<QString, QIcon> resolved;
+    static const bool emptiedAtExit = [] {
+        qAddPostRoutine([] { resolved.clear(); });
+        return true;
+    }();
+    (void)emptiedAtExit;
+    if (const auto found = resolved.constFind(symbolName); found != resolved.cend()) {
+        return *found;
+    }
+
     struct Theme {
         const char* iconName;
         QStyle::StandardPixmap fallback;
@@ -117,8 +133,51 @@ QIcon systemSymbolIcon(const QString& symbolName) {
     const auto found = themes.constFind(symbolName);
     const Theme theme =
         found != themes.cend() ? *found : Theme{"image-missing", QStyle::SP_FileIcon};
-    return QIcon::fromTheme(QString::fromLatin1(theme.iconName),
-                            QApplication::style()->standardIcon(theme.fallback));
+    const QString iconName = QString::fromLatin1(theme.iconName);
+    // The standard icon reads its images (and the first one the image plugins) only when the
+    // theme lacks the icon.
+    QIcon icon = QIcon::hasThemeIcon(iconName)
+                     ? QIcon::fromTheme(iconName)
+                     : QApplication::style()->standardIcon(theme.fallback);
+    return *resolved.insert(symbolName, std::move(icon));
+}
+
+// A symbol's icon that looks its image up at its first use, not when it is made: a window
+// makes all its icons at once and shows a few of them.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    explicit SymbolIconEngine(QString symbolName)
+        : m_symbolName(std::move(symbolName)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    // Also what a pixmap at a device pixel ratio comes from: `size` is then in device pixels.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    bool isNull() override { return false; }
+    [[nodiscard]] QString key() const override { return QStringLiteral("orvel.symbol"); }
+    [[nodiscard]] QIconEngine* clone() const override { return new SymbolIconEngine(m_symbolName); }
+
+private:
+    [[nodiscard]] const QIcon& icon() const { return resolvedSymbolIcon(m_symbolName); }
+
+    QString m_symbolName;
+};
+
+} // namespace
+
+QIcon systemSymbolIcon(const QString& symbolName) {
+    return QIcon(new SymbolIconEngine(symbolName));
 }
 
 // MARK: section

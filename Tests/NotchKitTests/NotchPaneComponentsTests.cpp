@@ -6,11 +6,15 @@
 #include "OrvelDesign/Typography.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 using namespace orvel;
 
@@ -140,6 +144,50 @@ TEST(NotchEmptyLine, ALongTextShowsTwoLinesEndingInAnEllipsisAtFullHeight) {
     const double lineHeight = QFontMetricsF(line->textFont()).height();
     EXPECT_GE(line->height(), std::floor(2 * lineHeight)) << "never squeezed vertically";
     EXPECT_NEAR(line->color().alphaF(), 0.35, 0.005);
+}
+
+// The lines and sizes a text keeps between layouts must follow every change of what they were
+// made from: the text, the width, the elide mode and the shrunk font.
+TEST(NotchText, KeptLayoutsFollowTheTextTheWidthTheElisionAndTheFont) {
+    const QString longText = QStringLiteral(
+        "Henüz kaydedilmiş bir öğe yok; panoya kopyaladığınız metinler burada görünür.");
+    const QChar ellipsis(0x2026);
+
+    NotchEmptyLine lines(longText, 3);
+    lines.resize(240, 100);
+    const QStringList wide = lines.drawnLines();
+    ASSERT_GE(wide.size(), 2);
+    lines.resize(120, 100);
+    EXPECT_GT(lines.drawnLines().size(), wide.size()) << "a narrower width wraps again";
+    EXPECT_GT(lines.heightForWidth(120), lines.heightForWidth(240));
+    lines.resize(240, 100);
+    EXPECT_EQ(lines.drawnLines(), wide) << "back at a width laid out before";
+    lines.setText(QStringLiteral("Kısa"));
+    EXPECT_EQ(lines.drawnLines(), QStringList{QStringLiteral("Kısa")});
+    EXPECT_EQ(lines.heightForWidth(240),
+              static_cast<int>(std::ceil(QFontMetricsF(lines.textFont()).height())));
+
+    std::unique_ptr<NotchText> primary(NotchType::primary(longText));
+    const int naturalWidth = primary->sizeHint().width();
+    primary->resize(naturalWidth / 2, primary->sizeHint().height());
+    ASSERT_TRUE(primary->drawnLines().first().endsWith(ellipsis));
+    primary->setElideMode(Qt::ElideLeft);
+    EXPECT_TRUE(primary->drawnLines().first().startsWith(ellipsis)) << "the new elide mode";
+    primary->setText(QStringLiteral("x"));
+    EXPECT_LT(primary->sizeHint().width(), naturalWidth) << "the size follows the text";
+    EXPECT_EQ(primary->drawnLines(), QStringList{QStringLiteral("x")});
+
+    // A headline shrinks its font before it cuts: the lines at each width are those of the font
+    // drawn there, never those kept for another scale.
+    std::unique_ptr<NotchText> headline(NotchType::headline(QStringLiteral("12:34:56 — 12:35")));
+    const int headlineWidth = headline->sizeHint().width();
+    headline->resize(headlineWidth * 8 / 10, headline->sizeHint().height());
+    EXPECT_EQ(headline->drawnLines(), QStringList{QStringLiteral("12:34:56 — 12:35")});
+    headline->resize(headlineWidth * 3 / 10, headline->height());
+    EXPECT_TRUE(headline->drawnLines().first().endsWith(ellipsis));
+    headline->setText(QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(headline->drawnScale(), 1) << "the drawn scale follows the text";
+    EXPECT_EQ(headline->drawnLines(), QStringList{QStringLiteral("1")});
 }
 
 TEST(NotchStatAndDivider, DrawWhiteOnBlack) {

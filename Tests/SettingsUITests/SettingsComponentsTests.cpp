@@ -3,7 +3,11 @@
 #include "SettingsUI/SettingsComponents.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,4 +129,37 @@ TEST_F(SettingsComponentsTest, ATallPageScrollsWithItsScrollBarShown) {
     const auto sections = page.widget()->findChildren<SettingsSection*>();
     ASSERT_EQ(sections.size(), 12);
     EXPECT_EQ(sections.front()->geometry().topLeft(), QPoint(18, 18));
+}
+
+// Symbol icons are looked up at their first use: each must still draw, through a paint, a pixmap
+// and a pixmap at a device pixel ratio, and the same name draws the same image again.
+TEST_F(SettingsComponentsTest, ASymbolIconDrawsAtItsFirstUseAndTheSameAgain) {
+    const auto inked = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (const QString& name : {QStringLiteral("gearshape"), QStringLiteral("xmark.circle.fill"),
+                                QStringLiteral("no.such.symbol")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QIcon icon = systemSymbolIcon(name);
+        ASSERT_FALSE(icon.isNull());
+        QImage painted(20, 20, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            icon.paint(&painter, painted.rect());
+        }
+        EXPECT_TRUE(inked(painted));
+        const QImage pixmap = icon.pixmap(QSize(20, 20)).toImage();
+        EXPECT_TRUE(inked(pixmap));
+        const QPixmap doubled = icon.pixmap(QSize(20, 20), 2.0);
+        EXPECT_TRUE(inked(doubled.toImage()));
+        EXPECT_EQ(systemSymbolIcon(name).pixmap(QSize(20, 20)).toImage(), pixmap);
+    }
 }
