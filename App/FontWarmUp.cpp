@@ -48,7 +48,7 @@ QList<QFont> FontWarmUp::interfaceFonts() {
 }
 
 QString FontWarmUp::sampleText() {
-    return QStringLiteral("Toplantı 09:41 — ÇĞİÖŞÜ çğıöşü AaZz 0123456789 %°•·…→←↑↓✓ ⌘⌥⇧⌃⏎⌫");
+    return QStringLiteral("Toplantı 09:41 — ÇĞİÖŞÜ çğıöşü AaZz 0123456789 %°•·…→←↑↓✓⏎⌫");
 }
 
 void FontWarmUp::whenReady(std::function<void()> then) {

@@ -92,6 +92,13 @@ FreedesktopBluetoothCenter::FreedesktopBluetoothCenter(QDBusConnection bus, QObj
                     refresh({});
                 }
             });
+    // A device announced before the bus named BlueZ's owner was dropped with the signal, as a
+    // forgery would be; reading the objects once the owner is known brings it back.
+    connect(m_blueZ, &BusNameOwner::known, this, [this](const QString& owner) {
+        if (m_isObserving && !owner.isEmpty()) {
+            refresh({});
+        }
+    });
 }
 
 FreedesktopBluetoothCenter::~FreedesktopBluetoothCenter() {
