@@ -19,8 +19,10 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 
@@ -142,10 +144,13 @@ QList<SettingsTab> settingsTabs() {
     };
 }
 
-SettingsWindow::SettingsWindow(const SettingsWindowContent& content, UserDefaults& standardDefaults,
-                               std::function<void()> relaunch,
-                               const TriggerSystemReaders& triggerReaders, QWidget* parent)
-    : QTabWidget(parent) {
+SettingsWindow::SettingsWindow(SettingsWindowContent content, UserDefaults& standardDefaults,
+                               std::function<void()> relaunch, TriggerSystemReaders triggerReaders,
+                               QWidget* parent)
+    : QTabWidget(parent)
+    , m_content(std::move(content))
+    , m_triggerReaders(std::move(triggerReaders))
+    , m_context{m_content, standardDefaults, std::move(relaunch), m_triggerReaders} {
     setWindowTitle(localized(kModule, QStringLiteral("Ayarlar")));
     // Opens at its smallest size; the user may make it larger so that long pages need less
     // scrolling.
@@ -153,17 +158,44 @@ SettingsWindow::SettingsWindow(const SettingsWindowContent& content, UserDefault
     resize(minimumWindowSize);
     setDocumentMode(true);
     setTabBar(new SettingsTabBar);
-    const SettingsTabContext context{content, standardDefaults, std::move(relaunch),
-                                     triggerReaders};
-    for (const SettingsTab& tab : settingsTabs()) {
-        addTab(tab.makePage(context), systemSymbolIcon(tab.symbolName), tab.title);
+    // Each tab holds an empty, margin-free box until its page is made: the tab widget sizes
+    // itself from every tab's page, and laying out all ten pages' texts made opening the window
+    // stall.
+    for (SettingsTab& tab : settingsTabs()) {
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        m_makers.append(std::move(tab.makePage));
+        m_holders.append(holder);
+        m_pages.append(nullptr);
+        addTab(holder, systemSymbolIcon(tab.symbolName), tab.title);
     }
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) { (void)page(index); });
+    (void)page(currentIndex());
 }
 
-QWidget* SettingsWindow::page(const QString& title) const {
+QWidget* SettingsWindow::page(int index) {
+    if (index < 0 || index >= m_pages.size()) {
+        return nullptr;
+    }
+    if (m_pages[index] == nullptr) {
+        const auto make = std::exchange(m_makers[index], nullptr);
+        m_pages[index] = make(m_context);
+        m_holders[index]->layout()->addWidget(m_pages[index]);
+        // A child added to a shown box would be shown only at the next turn of the event loop,
+        // after a frame with an empty page.
+        if (m_holders[index]->isVisible()) {
+            m_pages[index]->show();
+        }
+    }
+    return m_pages[index];
+}
+
+QWidget* SettingsWindow::page(const QString& title) {
     for (int index = 0; index < count(); ++index) {
         if (tabText(index) == title) {
-            return widget(index);
+            return page(index);
         }
     }
     return nullptr;

@@ -38,18 +38,32 @@ struct SettingsTab {
 
 // The settings window: one tab per page, each editing the settings through the one store; it
 // keeps no settings itself. It opens at 760 by 500 and can be made larger, never smaller; a page
-// taller than the window scrolls.
+// taller than the window scrolls. A page is made when its tab is first shown (or asked for with
+// page()), so that opening the window lays out one page, not ten.
 class SettingsWindow final : public QTabWidget {
     Q_OBJECT
 public:
     static constexpr QSize minimumWindowSize{760, 500};
 
-    SettingsWindow(const SettingsWindowContent& content, UserDefaults& standardDefaults,
-                   std::function<void()> relaunch, const TriggerSystemReaders& triggerReaders,
+    SettingsWindow(SettingsWindowContent content, UserDefaults& standardDefaults,
+                   std::function<void()> relaunch, TriggerSystemReaders triggerReaders,
                    QWidget* parent = nullptr);
 
-    // The page of the tab titled `title`; null when there is none.
-    [[nodiscard]] QWidget* page(const QString& title) const;
+    // The page of tab `index`, made now if its tab has not been shown yet; null when there is no
+    // such tab.
+    [[nodiscard]] QWidget* page(int index);
+    // The page of the tab titled `title`, the same way; null when there is none.
+    [[nodiscard]] QWidget* page(const QString& title);
+
+private:
+    // What the pages are made from, kept for the pages made later.
+    SettingsWindowContent m_content;
+    TriggerSystemReaders m_triggerReaders;
+    SettingsTabContext m_context;
+    // Per tab: how its page is made (emptied once it is) and where the page goes.
+    QList<std::function<QWidget*(const SettingsTabContext& context)>> m_makers;
+    QList<QWidget*> m_holders;
+    QList<QWidget*> m_pages;
 };
 
 } // namespace orvel

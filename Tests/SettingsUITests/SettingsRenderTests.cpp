@@ -100,8 +100,8 @@ TEST_P(SettingsRenderTest, EveryTab) {
     provider->authorization = CalendarAuthorization::notDetermined;
     loadCalendars({});
     window.setCurrentIndex(1);
-    window.currentWidget()->hide();
-    window.currentWidget()->show();
+    window.page(1)->hide();
+    window.page(1)->show();
     settle();
     picture(&window, QStringLiteral("tab-calendars-no-access"));
 

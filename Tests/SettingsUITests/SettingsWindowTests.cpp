@@ -67,16 +67,16 @@ TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
     }
     EXPECT_EQ(titles, (QStringList{"Genel", "Takvimler", "Uyarılar", "Notch", "Araçlar", "Sistem",
                                    "Uyanık tut", "Kısayollar", "Otomasyon", "Hakkında"}));
-    EXPECT_NE(qobject_cast<GeneralSettingsView*>(window.widget(0)), nullptr);
-    EXPECT_NE(qobject_cast<CalendarSettingsView*>(window.widget(1)), nullptr);
-    EXPECT_NE(qobject_cast<AlertSettingsView*>(window.widget(2)), nullptr);
-    EXPECT_NE(qobject_cast<NotchSettingsView*>(window.widget(3)), nullptr);
-    EXPECT_NE(qobject_cast<ToolSettingsView*>(window.widget(4)), nullptr);
-    EXPECT_NE(qobject_cast<SystemSettingsView*>(window.widget(5)), nullptr);
-    EXPECT_NE(qobject_cast<AwakeSettingsView*>(window.widget(6)), nullptr);
-    EXPECT_NE(qobject_cast<ShortcutSettingsView*>(window.widget(7)), nullptr);
-    EXPECT_NE(qobject_cast<AutomationSettingsView*>(window.widget(8)), nullptr);
-    EXPECT_NE(qobject_cast<AboutView*>(window.widget(9)), nullptr);
+    EXPECT_NE(qobject_cast<GeneralSettingsView*>(window.page(0)), nullptr);
+    EXPECT_NE(qobject_cast<CalendarSettingsView*>(window.page(1)), nullptr);
+    EXPECT_NE(qobject_cast<AlertSettingsView*>(window.page(2)), nullptr);
+    EXPECT_NE(qobject_cast<NotchSettingsView*>(window.page(3)), nullptr);
+    EXPECT_NE(qobject_cast<ToolSettingsView*>(window.page(4)), nullptr);
+    EXPECT_NE(qobject_cast<SystemSettingsView*>(window.page(5)), nullptr);
+    EXPECT_NE(qobject_cast<AwakeSettingsView*>(window.page(6)), nullptr);
+    EXPECT_NE(qobject_cast<ShortcutSettingsView*>(window.page(7)), nullptr);
+    EXPECT_NE(qobject_cast<AutomationSettingsView*>(window.page(8)), nullptr);
+    EXPECT_NE(qobject_cast<AboutView*>(window.page(9)), nullptr);
     EXPECT_EQ(window.currentIndex(), 0);
     window.show();
     EXPECT_EQ(window.size(), QSize(760, 500));
@@ -87,6 +87,39 @@ TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
     window.resize(1100, 800);
     EXPECT_EQ(window.size(), QSize(1100, 800));
     window.resize(600, 400);
+    EXPECT_EQ(window.size(), QSize(760, 500));
+}
+
+// Opening the window makes the first tab's page only; another page is made when its tab is first
+// shown, and the same page is shown again after.
+TEST_F(SettingsWindowTest, APageIsMadeWhenItsTabIsFirstShown) {
+    SettingsWindowContent withShortcuts = content();
+    int follows = 0;
+    withShortcuts.followShortcutFailures =
+        [&](QObject*, std::function<void(const QHash<QString, QString>&)>) { ++follows; };
+    SettingsWindow window(
+        withShortcuts, standardDefaults, [] {}, noSystemLists);
+    window.show();
+    EXPECT_NE(window.widget(0)->findChild<GeneralSettingsView*>(), nullptr);
+    for (int index = 1; index < window.count(); ++index) {
+        EXPECT_TRUE(window.widget(index)->findChildren<QWidget*>().isEmpty()) << index;
+    }
+    EXPECT_EQ(follows, 0);
+
+    window.setCurrentIndex(7);
+    auto* shortcuts = window.widget(7)->findChild<ShortcutSettingsView*>();
+    ASSERT_NE(shortcuts, nullptr);
+    EXPECT_EQ(window.page(7), shortcuts);
+    EXPECT_TRUE(shortcuts->isVisible());
+    EXPECT_EQ(follows, 1);
+
+    window.setCurrentIndex(0);
+    window.setCurrentIndex(7);
+    EXPECT_EQ(window.widget(7)->findChildren<ShortcutSettingsView*>().size(), 1);
+    EXPECT_EQ(follows, 1);
+    EXPECT_EQ(window.page(QStringLiteral("Kısayollar")), shortcuts);
+    EXPECT_EQ(window.page(42), nullptr);
+    EXPECT_EQ(window.page(QStringLiteral("Yok")), nullptr);
     EXPECT_EQ(window.size(), QSize(760, 500));
 }
 
@@ -104,7 +137,7 @@ TEST_F(SettingsWindowTest, TheShortcutsTabFollowsTheFailuresWhileOpen) {
         };
     auto window = std::make_unique<SettingsWindow>(
         withShortcuts, standardDefaults, [] {}, noSystemLists);
-    auto* shortcuts = qobject_cast<ShortcutSettingsView*>(window->widget(7));
+    auto* shortcuts = qobject_cast<ShortcutSettingsView*>(window->page(7));
     ASSERT_NE(shortcuts, nullptr);
     ASSERT_EQ(followedBy.data(), shortcuts);
     ASSERT_TRUE(follower);
@@ -144,7 +177,7 @@ TEST_F(SettingsWindowTest, OpeningAgainBringsTheOpenWindowForwardAndAClosedOneIs
 
 TEST_F(SettingsWindowTest, TheRestartOfTheGeneralTabIsThePresenters) {
     presenter.showSettings(content());
-    auto* general = qobject_cast<GeneralSettingsView*>(presenter.settingsWindow()->widget(0));
+    auto* general = qobject_cast<GeneralSettingsView*>(presenter.settingsWindow()->page(0));
     general->chooseLanguage(InterfaceLanguage::english);
     ASSERT_NE(general->relaunchAlert(), nullptr);
     for (QAbstractButton* button : general->relaunchAlert()->buttons()) {
