@@ -47,8 +47,13 @@ void BusNameOwner::askOwner() {
             [this](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<QString> reply = *finished;
-                // NameHasNoOwner, and any other failure, leaves the name without an owner.
-                const QString owner = reply.isError() ? QString() : reply.value();
+                // NameHasNoOwner, and any other failure, leaves the name without an owner. A
+                // change handled before this answer is at least as new as it: the answer was
+                // already waiting when the watcher was made, so its delivery was queued behind
+                // the change's.
+                const QString owner = m_changedBeforeAnswer ? m_owner
+                                      : reply.isError()     ? QString()
+                                                            : reply.value();
                 const QString previous = std::exchange(m_owner, owner);
                 const bool wasKnown = std::exchange(m_known, true);
                 if (!wasKnown) {
@@ -68,8 +73,10 @@ void BusNameOwner::onNameOwnerChanged(const QDBusMessage& message) {
     }
     const QString newOwner = arguments.at(2).toString();
     if (!m_known) {
-        // The answer still on its way is newer than this change and will settle the owner.
+        // Only changes made after the subscription reach here, so the last one is the owner now,
+        // whatever the answer still to be handled says.
         m_owner = newOwner;
+        m_changedBeforeAnswer = true;
         return;
     }
     const QString oldOwner = std::exchange(m_owner, newOwner);

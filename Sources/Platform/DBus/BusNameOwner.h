@@ -52,6 +52,8 @@ private:
     QString m_name;
     QString m_owner;
     bool m_known = false;
+    // Whether the bus reported a change of owner before its answer was handled.
+    bool m_changedBeforeAnswer = false;
 };
 
 } // namespace orvel
