@@ -167,7 +167,6 @@ SettingsWindow::SettingsWindow(SettingsWindowContent content, UserDefaults& stan
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         m_makers.append(std::move(tab.makePage));
-        m_holders.append(holder);
         m_pages.append(nullptr);
         addTab(holder, systemSymbolIcon(tab.symbolName), tab.title);
     }
@@ -182,10 +181,10 @@ QWidget* SettingsWindow::page(int index) {
     if (m_pages[index] == nullptr) {
         const auto make = std::exchange(m_makers[index], nullptr);
         m_pages[index] = make(m_context);
-        m_holders[index]->layout()->addWidget(m_pages[index]);
+        widget(index)->layout()->addWidget(m_pages[index]);
         // A child added to a shown box would be shown only at the next turn of the event loop,
         // after a frame with an empty page.
-        if (m_holders[index]->isVisible()) {
+        if (widget(index)->isVisible()) {
             m_pages[index]->show();
         }
     }

@@ -60,9 +60,9 @@ private:
     SettingsWindowContent m_content;
     TriggerSystemReaders m_triggerReaders;
     SettingsTabContext m_context;
-    // Per tab: how its page is made (emptied once it is) and where the page goes.
+    // Per tab: how its page is made (emptied once it is), and the page once made; the tab's own
+    // widget is the box the page goes in.
     QList<std::function<QWidget*(const SettingsTabContext& context)>> m_makers;
-    QList<QWidget*> m_holders;
     QList<QWidget*> m_pages;
 };
 
