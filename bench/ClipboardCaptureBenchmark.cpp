@@ -56,7 +56,8 @@ struct Setup {
         desktop->setCopySource(FrontApplication{QStringLiteral("org.gnome.TextEditor"),
                                                 QStringLiteral("TextEditor"), 4242});
         module = std::make_unique<ClipboardModule>(
-            store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            openedClipboardStore(store), pasteboard,
+            std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
             [] { return Date(800'000'000); }, desktop,
             [this](std::function<void()> job) { lane.push_back(std::move(job)); },
             [this](std::function<void()> job) { storeLane.push_back(std::move(job)); });

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,19 @@
 
 namespace orvel {
 
+// How a lane comes by its store: called once, by the lane's first job, on the lane's thread.
+using ClipboardStoreOpening =
+    std::function<std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>()>;
+// What came of that opening: the store, or why there is none.
+using ClipboardStoreOpened =
+    std::function<void(const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>&)>;
+
+// Opens the store in `directory` as ClipboardStore::open does, when a lane calls it.
+[[nodiscard]] ClipboardStoreOpening
+clipboardStoreOpening(std::optional<QString> directory = std::nullopt, bool inMemory = false);
+// A store opened already (none: the opening fails).
+[[nodiscard]] ClipboardStoreOpening openedClipboardStore(std::shared_ptr<ClipboardStore> store);
+
 // The clipboard store's work off the interface thread. Every job runs on one serial lane, in the
 // order given, over the lane thread's own connection (ClipboardStore::ThreadConnection), and what
 // it answers comes back on the scheduler's thread while the lane lives. A job once given always
@@ -21,6 +35,11 @@ namespace orvel {
 // before the application quits is still saved (the application object waits for the pool's work
 // before it ends). The interface thread never waits on the lane while the application runs: only
 // the lane's end waits, and for a bounded time.
+//
+// A lane given an opening opens the store with its first job, so that the file's checks, its
+// schema and the sweep of stray payloads never hold the interface thread up. A store that cannot
+// be opened is said once (logged, and told to `opened`); the jobs then do nothing and answer
+// nothing.
 class ClipboardStoreLane final {
 public:
     // How long the lane's end waits for the jobs already given.
@@ -30,6 +49,11 @@ public:
     // `scheduler` must outlive the lane. `flushAtEnd` bounds the wait at the lane's end.
     ClipboardStoreLane(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
                        BackgroundExecutor lane = {},
+                       std::chrono::milliseconds flushAtEnd = shutdownFlush);
+    // The same over a store `opening` opens on the lane; `opened` (may be empty) hears on the
+    // scheduler's thread what came of it, before the answer of the job that opened it.
+    ClipboardStoreLane(ClipboardStoreOpening opening, ClipboardStoreOpened opened,
+                       Scheduler& scheduler, BackgroundExecutor lane = {},
                        std::chrono::milliseconds flushAtEnd = shutdownFlush);
     // Waits up to `flushAtEnd` for the jobs already given, when some are; those it does not see
     // end still run.
@@ -43,10 +67,10 @@ public:
         using Result = std::invoke_result_t<Work&, ClipboardStore&>;
         auto answer = std::make_shared<Done>(std::move(done));
         m_pending->given();
-        m_lane([store = m_store, ticket = m_answers.ticket(), work = std::move(work), answer,
+        m_lane([slot = m_slot, ticket = m_answers.ticket(), work = std::move(work), answer,
                 pending = m_pending]() mutable {
             const Pending::Finish finish{*pending};
-            {
+            if (const std::shared_ptr<ClipboardStore> store = slot->take(ticket)) {
                 const ClipboardStore::ThreadConnection connection(*store);
                 if constexpr (std::is_void_v<Result>) {
                     work(*store);
@@ -58,7 +82,7 @@ public:
             }
             // Before the job counts as finished: whoever waits for it may then let the store go
             // on its own thread.
-            store.reset();
+            slot.reset();
         });
     }
     // Work with nothing to hand back.
@@ -74,6 +98,16 @@ public:
     [[nodiscard]] bool isBusy() const;
 
 private:
+    // The store, or how to open it, shared with the jobs; only one job uses it at a time.
+    struct Slot {
+        ClipboardStoreOpening opening;
+        ClipboardStoreOpened opened;
+        std::shared_ptr<ClipboardStore> store;
+
+        // The store, opened first when it is not yet; none when it cannot be.
+        std::shared_ptr<ClipboardStore> take(const BackgroundTicket& ticket);
+    };
+
     // The jobs given and not yet finished, shared with them.
     struct Pending {
         std::mutex mutex;
@@ -96,7 +130,7 @@ private:
         };
     };
 
-    std::shared_ptr<ClipboardStore> m_store;
+    std::shared_ptr<Slot> m_slot;
     BackgroundExecutor m_lane;
     std::chrono::milliseconds m_flushAtEnd;
     std::shared_ptr<Pending> m_pending = std::make_shared<Pending>();

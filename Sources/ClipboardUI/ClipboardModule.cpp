@@ -37,13 +37,13 @@ struct ClipboardModule::CapturedCopy {
     std::optional<QString> inlineText;
 };
 
-ClipboardModule::ClipboardModule(std::shared_ptr<ClipboardStore> store, Pasteboard& pasteboard,
+ClipboardModule::ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pasteboard,
                                  std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
                                  std::function<Date()> now,
                                  std::shared_ptr<ClipboardDesktop> desktop,
                                  BackgroundExecutor readLane, BackgroundExecutor storeLane,
                                  QObject* parent)
-    : ClipboardModule(std::make_unique<ClipboardViewModel>(std::move(store), scheduler,
+    : ClipboardModule(std::make_unique<ClipboardViewModel>(std::move(openStore), scheduler,
                                                            std::move(storeLane), pasteboard,
                                                            trustOf(desktop), pastesOf(desktop)),
                       pasteboard, std::move(reader), scheduler, std::move(now), desktop,
@@ -177,6 +177,11 @@ void ClipboardModule::applySettings(const Settings& settings) {
 void ClipboardModule::capture() {
     const qint64 count = m_pasteboard.changeCount();
     if (count == m_lastChangeCount || count == m_readingChangeCount) {
+        return;
+    }
+    if (m_viewModel->isStoreUnavailable()) {
+        // Nothing read could be kept.
+        m_lastChangeCount = count;
         return;
     }
     m_readingChangeCount = count;

@@ -45,10 +45,11 @@ public:
     static constexpr TimeInterval pasteDelay = 0.12;
 
     // `pasteboard` announces copies and takes the clips put back; `reader` reads each copy on
-    // `readLane` (a serial lane of the process's pool when empty). The store's work (recording,
-    // pruning, deleting, pinning, reading the history) runs in order on `storeLane` (a serial
-    // lane of its own on the pool when empty), never on the interface thread.
-    ClipboardModule(std::shared_ptr<ClipboardStore> store, Pasteboard& pasteboard,
+    // `readLane` (a serial lane of the process's pool when empty). The store's work (opening it
+    // with `openStore`, recording, pruning, deleting, pinning, reading the history) runs in order
+    // on `storeLane` (a serial lane of its own on the pool when empty), never on the interface
+    // thread. While the store cannot be opened, copies are not read and the tile says so.
+    ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pasteboard,
                     std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
                     std::function<Date()> now, std::shared_ptr<ClipboardDesktop> desktop,
                     BackgroundExecutor readLane = {}, BackgroundExecutor storeLane = {},

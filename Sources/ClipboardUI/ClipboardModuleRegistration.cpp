@@ -1,6 +1,5 @@
 #include "ClipboardUI/ClipboardModuleRegistration.h"
 
-#include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModule.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/Localization.h"
@@ -10,21 +9,21 @@
 
 namespace orvel {
 
-NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
+NotchModuleFactory clipboardModuleFactory(ClipboardStoreOpening openStore,
                                           std::shared_ptr<Pasteboard> pasteboard,
                                           std::shared_ptr<PasteboardReader> reader,
                                           std::shared_ptr<ClipboardDesktop> desktop,
                                           BackgroundExecutor readLane,
                                           BackgroundExecutor storeLane) {
-    return [store, board = std::move(pasteboard), reader = std::move(reader),
-            desktop = std::move(desktop), readLane = std::move(readLane),
-            storeLane = std::move(storeLane)](
+    return [openStore = std::move(openStore), board = std::move(pasteboard),
+            reader = std::move(reader), desktop = std::move(desktop),
+            readLane = std::move(readLane), storeLane = std::move(storeLane)](
                NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-        if (!store || !board || !reader || !desktop) {
+        if (!openStore || !board || !reader || !desktop) {
             return std::nullopt;
         }
-        auto* clipboard = new ClipboardModule(store, *board, reader, context.scheduler, context.now,
-                                              desktop, readLane, storeLane);
+        auto* clipboard = new ClipboardModule(openStore, *board, reader, context.scheduler,
+                                              context.now, desktop, readLane, storeLane);
         clipboard->setOnClose([&controller = context.controller] { controller.close(); });
         NotchModuleRegistration made =
             registration(std::unique_ptr<NotchModule>(clipboard),
@@ -35,7 +34,6 @@ NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
             clipboard->applySettings(effective);
         };
         // The module takes the pasteboard by reference.
-        made.keptAlive.push_back(store);
         made.keptAlive.push_back(board);
         return made;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipboardKit/ClipboardStoreLane.h"
 #include "NotchModules/NotchModuleRegistration.h"
 #include "OrvelBase/BackgroundRunner.h"
 
@@ -8,17 +9,16 @@
 namespace orvel {
 
 class ClipboardDesktop;
-class ClipboardStore;
 class Pasteboard;
 class PasteboardReader;
 
-// The clipboard module over `store` (none without one: the module is left out when the store
-// could not be opened), `pasteboard` (announces copies, takes the clips put back), `reader`
-// (reads each copy on `readLane`, a serial lane of the pool when empty) and `desktop` (who is in
-// front, who copied, trust and pasting; none leaves the module out). The store's work runs on
-// `storeLane` (a serial lane of its own when empty). After a paste the notch closes; every
-// settings pass sets the excluded applications and the history's size limit.
-[[nodiscard]] NotchModuleFactory clipboardModuleFactory(std::shared_ptr<ClipboardStore> store,
+// The clipboard module over the store `openStore` opens on `storeLane` (a serial lane of its own
+// when empty; none leaves the module out; one that cannot be opened leaves the module saying so),
+// `pasteboard` (announces copies, takes the clips put back), `reader` (reads each copy on
+// `readLane`, a serial lane of the pool when empty) and `desktop` (who is in front, who copied,
+// trust and pasting; none leaves the module out). After a paste the notch closes; every settings
+// pass sets the excluded applications and the history's size limit.
+[[nodiscard]] NotchModuleFactory clipboardModuleFactory(ClipboardStoreOpening openStore,
                                                         std::shared_ptr<Pasteboard> pasteboard,
                                                         std::shared_ptr<PasteboardReader> reader,
                                                         std::shared_ptr<ClipboardDesktop> desktop,

@@ -95,27 +95,44 @@ PasteboardContents clipPasteboardContents(const ClipItem& clip,
 ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard,
                                        TrustQuery isTrusted, KeystrokeSending sendKeystroke,
                                        QObject* parent)
-    : ClipboardViewModel(store, pasteboard, std::move(isTrusted), std::move(sendKeystroke), parent,
-                         nullptr) {}
+    : ClipboardViewModel(&store, pasteboard, std::move(isTrusted), std::move(sendKeystroke),
+                         parent) {
+    reload();
+}
 
-ClipboardViewModel::ClipboardViewModel(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
+ClipboardViewModel::ClipboardViewModel(ClipboardStoreOpening openStore, Scheduler& scheduler,
                                        BackgroundExecutor storeLane, Pasteboard& pasteboard,
                                        TrustQuery isTrusted, KeystrokeSending sendKeystroke,
                                        QObject* parent)
-    : ClipboardViewModel(
-          *store, pasteboard, std::move(isTrusted), std::move(sendKeystroke), parent,
-          std::make_unique<ClipboardStoreLane>(store, scheduler, std::move(storeLane))) {}
+    : ClipboardViewModel(nullptr, pasteboard, std::move(isTrusted), std::move(sendKeystroke),
+                         parent) {
+    m_lane = std::make_unique<ClipboardStoreLane>(
+        std::move(openStore),
+        [this](const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
+            followOpening(opened);
+        },
+        scheduler, std::move(storeLane));
+    reload();
+}
 
-ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard,
+ClipboardViewModel::ClipboardViewModel(ClipboardStore* store, Pasteboard& pasteboard,
                                        TrustQuery isTrusted, KeystrokeSending sendKeystroke,
-                                       QObject* parent, std::unique_ptr<ClipboardStoreLane> lane)
+                                       QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_pasteboard(pasteboard)
     , m_isTrusted(std::move(isTrusted))
-    , m_sendKeystroke(std::move(sendKeystroke))
-    , m_lane(std::move(lane)) {
-    reload();
+    , m_sendKeystroke(std::move(sendKeystroke)) {}
+
+void ClipboardViewModel::followOpening(
+    const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
+    if (opened) {
+        m_openedStore = *opened;
+        m_store = m_openedStore.get();
+        return;
+    }
+    m_storeUnavailable = true;
+    setSaveProblem(opened.error().message);
 }
 
 ClipboardViewModel::~ClipboardViewModel() = default;
@@ -216,8 +233,8 @@ QString ClipboardViewModel::stackSummary() const {
 
 void ClipboardViewModel::reload() {
     if (!m_lane) {
-        setItems(m_store.allItems());
-        setPinboards(m_store.pinboards());
+        setItems(m_store->allItems());
+        setPinboards(m_store->pinboards());
         keepSelectionInResults();
         return;
     }
@@ -241,7 +258,7 @@ void ClipboardViewModel::reload() {
 
 void ClipboardViewModel::record(const ClipItem& clip, const std::optional<QByteArray>& payload) {
     if (!m_lane) {
-        followInsertion(m_store.record(clip, payload));
+        followInsertion(m_store->record(clip, payload));
         return;
     }
     m_lane->run([clip, payload](ClipboardStore& store) { return store.record(clip, payload); },
@@ -250,7 +267,7 @@ void ClipboardViewModel::record(const ClipItem& clip, const std::optional<QByteA
 
 void ClipboardViewModel::setBudget(const ClipboardBudget& budget) {
     if (!m_lane) {
-        m_store.setBudget(budget);
+        m_store->setBudget(budget);
         return;
     }
     m_lane->run([budget](ClipboardStore& store) { store.setBudget(budget); });
@@ -258,8 +275,8 @@ void ClipboardViewModel::setBudget(const ClipboardBudget& budget) {
 
 void ClipboardViewModel::change(std::function<bool(ClipboardStore&)> write) {
     if (!m_lane) {
-        const bool saved = write(m_store);
-        followChange(saved, m_store.saveProblem());
+        const bool saved = write(*m_store);
+        followChange(saved, m_store->saveProblem());
         return;
     }
     struct Outcome {
@@ -354,7 +371,9 @@ void ClipboardViewModel::deleteItem(const ClipItem& clip) {
 void ClipboardViewModel::copyToPasteboard(const ClipItem& clip) {
     std::optional<QByteArray> bytes;
     if (clip.kind == ClipKind::image) {
-        if (const std::optional<QString> path = m_store.payloadURL(clip)) {
+        const std::optional<QString> path =
+            m_store != nullptr ? m_store->payloadURL(clip) : std::nullopt;
+        if (path) {
             QFile file(*path);
             if (file.open(QIODevice::ReadOnly)) {
                 bytes = file.readAll();

@@ -3,6 +3,7 @@
 #include "AXKit/Keystroke.h"
 #include "ClipboardKit/ClipModel.h"
 #include "ClipboardKit/ClipboardSearch.h"
+#include "ClipboardKit/ClipboardStoreLane.h"
 #include "ClipboardKit/PastePayload.h"
 #include "OrvelBase/BackgroundRunner.h"
 
@@ -11,16 +12,13 @@
 #include <QString>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace orvel {
 
-class ClipboardStore;
-class ClipboardStoreLane;
-struct ClipboardBudget;
-struct ClipboardInsertion;
 class Scheduler;
 class Pasteboard;
 struct PasteboardContents;
@@ -66,8 +64,9 @@ public:
     ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted,
                        KeystrokeSending sendKeystroke, QObject* parent = nullptr);
     // The store's work runs on `storeLane` (a serial lane of the pool when empty), its answers
-    // come back through `scheduler`. The history is loaded on the lane: empty until it is read.
-    ClipboardViewModel(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
+    // come back through `scheduler`. The store is opened there by `openStore`, and the history
+    // loaded: empty until it is read. A store that cannot be opened is a saveProblem() for good.
+    ClipboardViewModel(ClipboardStoreOpening openStore, Scheduler& scheduler,
                        BackgroundExecutor storeLane, Pasteboard& pasteboard, TrustQuery isTrusted,
                        KeystrokeSending sendKeystroke, QObject* parent = nullptr);
     ~ClipboardViewModel() override;
@@ -87,9 +86,8 @@ public:
     [[nodiscard]] const QList<ClipItem>& items() const { return m_items; }
     [[nodiscard]] const QList<Pinboard>& pinboards() const { return m_pinboards; }
     [[nodiscard]] const PasteStack& stack() const { return m_stack; }
-    // Over a lane, the store's database belongs to the lane: only what reads no database
-    // (payloadURL) may be used from here.
-    [[nodiscard]] ClipboardStore& store() const { return m_store; }
+    // Whether the store could not be opened: nothing is kept then.
+    [[nodiscard]] bool isStoreUnavailable() const { return m_storeUnavailable; }
     [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
 
     // The clips of the selected pinboard that match the query, newest first. Computed once per
@@ -141,9 +139,10 @@ signals:
     void changed();
 
 private:
-    ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted,
-                       KeystrokeSending sendKeystroke, QObject* parent,
-                       std::unique_ptr<ClipboardStoreLane> lane);
+    ClipboardViewModel(ClipboardStore* store, Pasteboard& pasteboard, TrustQuery isTrusted,
+                       KeystrokeSending sendKeystroke, QObject* parent);
+    void followOpening(
+        const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened);
 
     // Runs a change of the store (answering whether it was saved) on the lane, or here without
     // one, then follows its outcome.
@@ -164,7 +163,11 @@ private:
     QList<ClipItem> m_items;
     QList<Pinboard> m_pinboards;
     PasteStack m_stack;
-    ClipboardStore& m_store;
+    // Without a lane, the caller's store. Over a lane, the store once the lane has opened it, for
+    // what reads no database (payloadURL): its database belongs to the lane.
+    ClipboardStore* m_store = nullptr;
+    std::shared_ptr<ClipboardStore> m_openedStore;
+    bool m_storeUnavailable = false;
     Pasteboard& m_pasteboard;
     TrustQuery m_isTrusted;
     KeystrokeSending m_sendKeystroke;

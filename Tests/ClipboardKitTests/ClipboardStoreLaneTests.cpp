@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace orvel;
 using orvel::testing::clip;
@@ -219,3 +221,78 @@ TEST_F(ClipboardStoreLaneTest, ARefusedChangeIsLoggedAndKeptAsTheSaveProblem) {
 }
 
 } // namespace
+
+// A lane given an opening opens the store with its first job, on the lane's thread: nothing of
+// the store exists before, the opening is told before that job's answer, and every later job
+// works on the same store (a copy recorded, then read back).
+TEST_F(ClipboardStoreLaneTest, TheFirstJobOpensTheStoreOnTheLane) {
+    Qt::HANDLE openedOn = nullptr;
+    const ClipboardStoreOpening opening = clipboardStoreOpening(base());
+    std::vector<QString> heard;
+    std::shared_ptr<ClipboardStore> told;
+    {
+        ClipboardStoreLane lane(
+            [&openedOn, opening] {
+                openedOn = QThread::currentThreadId();
+                return opening();
+            },
+            [&](const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
+                heard.push_back(QStringLiteral("opened"));
+                told = opened.value_or(nullptr);
+            },
+            scheduler);
+        EXPECT_FALSE(QFileInfo::exists(base())) << "nothing is opened while the lane is made";
+        lane.run([](ClipboardStore& target) { return target.record(clip(QStringLiteral("a"))); },
+                 [&](const ClipboardInsertion& done) {
+                     heard.push_back(done.saved ? QStringLiteral("saved") : QStringLiteral("lost"));
+                 });
+        lane.run([](ClipboardStore& target) { return previews(target.allItems()); },
+                 [&](const QStringList& read) { heard.push_back(read.join(u',')); });
+        ASSERT_TRUE(lane.flush(30s));
+        scheduler.runPosted();
+    }
+    EXPECT_NE(openedOn, nullptr);
+    EXPECT_NE(openedOn, QThread::currentThreadId());
+    EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("opened"), QStringLiteral("saved"),
+                                           QStringLiteral("a")}));
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->storeFilePath(), base() + QStringLiteral("/Clipboard.store"));
+    EXPECT_EQ(previews(openStore()->allItems()), QStringList{QStringLiteral("a")})
+        << "the copy is on disk for the next start";
+}
+
+// A store that cannot be opened is logged and told once; the jobs then neither run nor answer,
+// and the opening is not tried again for each of them.
+TEST_F(ClipboardStoreLaneTest, AStoreThatCannotBeOpenedIsToldOnceAndTheJobsDoNothing) {
+    testsupport::LogCapture log;
+    int openings = 0;
+    std::vector<QString> told;
+    int answers = 0;
+    int ran = 0;
+    {
+        ClipboardStoreLane lane(
+            [&openings]() -> std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError> {
+                ++openings;
+                return std::unexpected(ClipboardStoreError{QStringLiteral("cannot create it")});
+            },
+            [&](const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
+                told.push_back(opened ? QStringLiteral("store") : opened.error().message);
+            },
+            scheduler);
+        for (int index = 0; index < 3; ++index) {
+            lane.run(
+                [&ran](ClipboardStore&) {
+                    ++ran;
+                    return true;
+                },
+                [&answers](bool) { ++answers; });
+        }
+        ASSERT_TRUE(lane.flush(30s));
+        scheduler.runPosted();
+    }
+    EXPECT_EQ(openings, 1);
+    EXPECT_EQ(told, std::vector<QString>{QStringLiteral("cannot create it")});
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(log.count(QStringLiteral("clipboard history unavailable: cannot create it")), 1);
+}

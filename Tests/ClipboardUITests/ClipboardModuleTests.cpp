@@ -13,9 +13,11 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "TestSupport/HeldJobs.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <deque>
@@ -496,7 +498,8 @@ TEST(ClipboardModuleStore, SavesCopiesOnTheStoresLane) {
     ManualScheduler scheduler;
     testsupport::HeldJobs lane(testsupport::HeldJobs::RunOn::ownThread);
     ClipboardModule module(
-        store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+        openedClipboardStore(store), pasteboard,
+        std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
         [&scheduler] { return Date(cliptest::epoch + scheduler.monotonicNow()); },
         std::make_shared<InProcessClipboardDesktop>(), cliptest::inlineLane(), lane.executor());
     Settings settings;
@@ -518,6 +521,53 @@ TEST(ClipboardModuleStore, SavesCopiesOnTheStoresLane) {
     EXPECT_EQ(module.toolMeta(), QStringLiteral("2 öğe · aranabilir"));
 }
 
+// The module is made before its store exists: the store is opened by the lane's first job, off
+// the interface thread, and copies are saved once it is. A store that cannot be opened (its
+// folder cannot be made) is said on the tile, and copies are then not read at all.
+TEST(ClipboardModuleStore, OpensItsStoreOnTheLaneAndSaysWhenItCannot) {
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        const char* name;
+        QString directory;
+        bool opens;
+    };
+    for (const Case& each :
+         {Case{"a fresh folder", folder.filePath(QStringLiteral("Orvel")), true},
+          Case{"below a file", blocker.fileName() + QStringLiteral("/Orvel"), false}}) {
+        SCOPED_TRACE(each.name);
+        InProcessPasteboard pasteboard;
+        ManualScheduler scheduler;
+        testsupport::HeldJobs lane(testsupport::HeldJobs::RunOn::ownThread);
+        testsupport::LogCapture log;
+        ClipboardModule module(
+            clipboardStoreOpening(each.directory), pasteboard,
+            std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            [&scheduler] { return Date(cliptest::epoch + scheduler.monotonicNow()); },
+            std::make_shared<InProcessClipboardDesktop>(), cliptest::inlineLane(), lane.executor());
+        module.activate();
+        EXPECT_FALSE(QFileInfo::exists(each.directory)) << "nothing is opened on this thread";
+        lane.settle(scheduler);
+        pasteboard.copy(textCopy(QStringLiteral("bir")));
+        scheduler.advance(1);
+        lane.settle(scheduler);
+        if (each.opens) {
+            EXPECT_EQ(previews(module.viewModel().items()), QStringList{QStringLiteral("bir")});
+            EXPECT_FALSE(module.storeProblem().has_value());
+            EXPECT_TRUE(QFileInfo::exists(each.directory + QStringLiteral("/Clipboard.store")));
+        } else {
+            EXPECT_TRUE(module.viewModel().isStoreUnavailable());
+            EXPECT_EQ(module.storeProblem(), QStringLiteral("Yeni kopyalar kaydedilemiyor"));
+            EXPECT_EQ(module.toolMeta(), QStringLiteral("Yeni kopyalar kaydedilemiyor"));
+            EXPECT_TRUE(module.viewModel().items().isEmpty());
+            EXPECT_FALSE(module.isReading());
+            EXPECT_EQ(log.count(QStringLiteral("clipboard history unavailable")), 1);
+        }
+    }
+}
+
 // A copy read just before the application quits is saved: the module goes at once, its lane's
 // end waits for the record, and the next start lists the copy.
 TEST(ClipboardModuleStore, ACopyMadeJustBeforeQuittingIsThereAtTheNextStart) {
@@ -528,7 +578,7 @@ TEST(ClipboardModuleStore, ACopyMadeJustBeforeQuittingIsThereAtTheNextStart) {
         auto opened = ClipboardStore::open(folder.path(), false);
         ASSERT_TRUE(opened.has_value());
         ClipboardModule module(
-            std::shared_ptr<ClipboardStore>(std::move(*opened)), pasteboard,
+            openedClipboardStore(std::shared_ptr<ClipboardStore>(std::move(*opened))), pasteboard,
             std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
             [] { return Date(cliptest::epoch); }, std::make_shared<InProcessClipboardDesktop>(),
             cliptest::inlineLane());

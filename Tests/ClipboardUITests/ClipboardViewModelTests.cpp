@@ -400,8 +400,8 @@ protected:
         store->insert(clip(QStringLiteral("newer"), 2));
         board = store->createPinboard(QStringLiteral("İş"), {1, 0, 0, 1});
         model = std::make_unique<ClipboardViewModel>(
-            store, scheduler, lane.executor(), pasteboard, [] { return true; },
-            [](const Keystroke&, const QString&) { return true; });
+            openedClipboardStore(store), scheduler, lane.executor(), pasteboard,
+            [] { return true; }, [](const Keystroke&, const QString&) { return true; });
     }
     void TearDown() override {
         // Nothing left for the model's end to wait for.

@@ -49,12 +49,12 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
             notch.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
             notch.runsClock = false;
             auto coordinator = std::make_shared<NotchCoordinator>(
-                std::move(notch),
-                std::vector<NotchModuleFactory>{clipboardModuleFactory(
-                    store, pasteboard, std::make_shared<InProcessPasteboardReader>(*pasteboard),
-                    std::make_shared<InProcessClipboardDesktop>(),
-                    [](std::function<void()> job) { job(); },
-                    [](std::function<void()> job) { job(); })});
+                std::move(notch), std::vector<NotchModuleFactory>{clipboardModuleFactory(
+                                      openedClipboardStore(store), pasteboard,
+                                      std::make_shared<InProcessPasteboardReader>(*pasteboard),
+                                      std::make_shared<InProcessClipboardDesktop>(),
+                                      [](std::function<void()> job) { job(); },
+                                      [](std::function<void()> job) { job(); })});
             module = qobject_cast<ClipboardModule*>(
                 coordinator->registry().module(QStringLiteral("clipboard")));
             return std::make_unique<NotchModules>(notchModules(std::move(coordinator)));

@@ -42,7 +42,8 @@ protected:
             store = opened ? std::move(*opened) : nullptr;
         }
         std::vector<NotchModuleRegistration> made;
-        for (const NotchModuleFactory& factory : standardNotchModules(store)) {
+        for (const NotchModuleFactory& factory :
+             standardNotchModules(store ? openedClipboardStore(store) : ClipboardStoreOpening{})) {
             if (auto each = factory(context)) {
                 made.push_back(std::move(*each));
             }

@@ -47,10 +47,9 @@
 
 namespace orvel {
 
-std::vector<NotchModuleFactory>
-standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
+std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openClipboardStore) {
     // In this order, each where it belongs once it exists: "awake", "battery", "systemmonitor",
-    // "timer", "focus", "shelf", "nowplaying", "clipboard" (only with a clipboard store),
+    // "timer", "focus", "shelf", "nowplaying", "clipboard" (only with a way to open its store),
     // "weather", "bluetooth", "systemhud", "capture", "window", "dictation", "menubar",
     // "notifications", "forcedelete". A factory answers null to leave its module out.
     const ScreenList& screens = ScreenList::system();
@@ -67,9 +66,9 @@ standardNotchModules(std::shared_ptr<ClipboardStore> clipboardStore) {
                             .desktop = std::make_shared<LocalShelfDesktop>()}));
     modules.push_back(nowPlayingModuleFactory(
         NowPlayingServices::system(MediaPlayers::system(), AudioDevices::system())));
-    if (clipboardStore) {
+    if (openClipboardStore) {
         modules.push_back(
-            clipboardModuleFactory(std::move(clipboardStore), std::make_shared<QtPasteboard>(),
+            clipboardModuleFactory(std::move(openClipboardStore), std::make_shared<QtPasteboard>(),
                                    std::make_shared<X11SelectionReader>(),
                                    std::make_shared<X11ClipboardDesktop>(
                                        Accessibility::shared(), RunningApplications::shared())));
@@ -110,14 +109,8 @@ std::unique_ptr<NotchModules> makeNotch(SubsystemContext& context,
     environment.activitySources.push_back(chargerWatcherFactory(PowerSources::system()));
     environment.activitySources.push_back(downloadsWatcherFactory());
     environment.meetingController = context.meetingController;
-    std::shared_ptr<ClipboardStore> clipboardStore;
-    if (auto opened = ClipboardStore::open()) {
-        clipboardStore = std::move(*opened);
-    } else {
-        qCWarning(lcNotch).noquote() << "clipboard history unavailable:" << opened.error().message;
-    }
     auto coordinator = std::make_shared<NotchCoordinator>(
-        std::move(environment), standardNotchModules(std::move(clipboardStore)));
+        std::move(environment), standardNotchModules(clipboardStoreOpening()));
     return std::make_unique<NotchModules>(notchModules(std::move(coordinator)));
 }
 
