@@ -1021,7 +1021,7 @@ TEST(NotchSurfaceViewTest, ACountdownOfHoursWakesTheClockOnlyWhenItsMinuteTurns)
     EXPECT_GT(surface->now(), expanded) << "expanded, the clock ticks every second";
 }
 
-// While the notch is out of sight (the takeover covers the screens) nothing shows its clock,
+// While the notch is out of sight (the tray's panel is open) nothing shows its clock,
 // which then wakes no more than once a minute; the notch that comes back shows the time at once.
 TEST(NotchSurfaceViewTest, TheClockSleepsWhileTheNotchIsOutOfSight) {
     NotchFixture fixture(1200, {QStringLiteral("awake")}, true);

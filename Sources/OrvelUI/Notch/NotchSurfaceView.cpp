@@ -91,7 +91,7 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
     // A change of what is shown may need the clock by the second again.
     const auto clockMayQuicken = [this] { scheduleTickIfSooner(); };
     connect(&m_parts.controller, &NotchController::presentationChanged, this, clockMayQuicken);
-    // A notch put out of sight (while the takeover covers the screens) shows no clock, which
+    // A notch put out of sight (while the tray's panel is open) shows no clock, which
     // sleeps meanwhile; the notch that comes back is brought up to date at once.
     connect(&m_parts.controller, &NotchController::suppressedChanged, this,
             [this](bool suppressed) {
