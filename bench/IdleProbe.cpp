@@ -7,9 +7,13 @@
 // With --launches N it first starts and ends the application N times and reports each launch's
 // time to the first countdown and their median, with the machine's load. The resident memory is
 // broken down into its anonymous and file-backed parts and the mappings that hold the most.
+// With --wake-sources S it then attaches gdb to the application for S seconds and reports what
+// woke each thread (bench/IdleWakeSources.py): the scheduler's tasks by the function that made
+// them, Qt's timer, socket and cross-thread events, pool jobs and bus messages by their sender.
 // Not a test: run it through bench/idle.
 //
 //   OrvelIdleProbe <application> [idle seconds, default 60] [--all-modules] [--launches N]
+//                  [--wake-sources S]
 
 #include "OrvelBase/FileUserDefaults.h"
 #include "OrvelCore/ModuleDescriptor.h"
@@ -308,6 +312,33 @@ QString loadAverage() {
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
+// Attaches gdb to the application for `seconds` and prints what woke its threads. gdb's
+// breakpoints slow the application, so this comes after the measured period.
+void reportWakeSources(qint64 pid, int seconds) {
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"),
+              {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+               QStringLiteral("-ex"), QStringLiteral("python seconds = %1").arg(seconds),
+               QStringLiteral("-x"), QStringLiteral(ORVEL_IDLE_WAKE_SCRIPT)});
+    if (!gdb.waitForStarted(10'000)) {
+        std::printf("wake sources: gdb did not start\n");
+        return;
+    }
+    runEvents((seconds + 60) * 1000, [&] { return gdb.state() == QProcess::NotRunning; });
+    if (gdb.state() != QProcess::NotRunning) {
+        gdb.kill();
+        gdb.waitForFinished(5000);
+    }
+    for (const QByteArray& line : gdb.readAll().split('\n')) {
+        if (line.contains("/s ") || line.startsWith("wake sources") ||
+            line.startsWith("idle wake sources")) {
+            std::printf("%s\n", line.constData());
+        }
+    }
+    std::fflush(stdout);
+}
+
 void stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning) {
         return;
@@ -331,9 +362,15 @@ int main(int argc, char* argv[]) {
         launches = arguments[at + 1].toInt();
         arguments.remove(at, 2);
     }
+    int wakeSourceSeconds = 0;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--wake-sources"));
+        at >= 0 && at + 1 < arguments.size()) {
+        wakeSourceSeconds = arguments[at + 1].toInt();
+        arguments.remove(at, 2);
+    }
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: OrvelIdleProbe <application> [idle seconds] [--all-modules] "
-                             "[--launches N]\n");
+                             "[--launches N] [--wake-sources S]\n");
         return 2;
     }
     const int idleSeconds = arguments.size() > 2 ? arguments[2].toInt() : 60;
@@ -527,6 +564,10 @@ int main(int argc, char* argv[]) {
                     double(thread.value().voluntary) / seconds);
     }
     std::fflush(stdout);
+
+    if (wakeSourceSeconds > 0) {
+        reportWakeSources(pid, wakeSourceSeconds);
+    }
 
     stop(application);
     std::printf("exit code after SIGTERM: %d\n", application.exitCode());

@@ -256,11 +256,22 @@ QString statusItemAccessibilityLabel(const QString& text) {
     return localizedFormat("OrvelUI", QStringLiteral("Orvel, %@"), {text});
 }
 
+QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& countdown) {
+    if (!m_drawn || m_drawn->first != symbolName || m_drawn->second != countdown) {
+        m_images = statusItemIconImages(symbolName, countdown);
+        m_drawn = std::pair{symbolName, countdown};
+        ++m_drawings;
+    }
+    return m_images;
+}
+
 StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,
-                                          const QString& iconCountdown, bool trayDrawsLabel) {
+                                          const QString& iconCountdown, bool trayDrawsLabel,
+                                          StatusItemIcons* icons) {
     StatusItemAppearance appearance;
-    appearance.icon =
-        statusItemIconImages(presentation.symbolName, trayDrawsLabel ? QString() : iconCountdown);
+    const QString countdown = trayDrawsLabel ? QString() : iconCountdown;
+    appearance.icon = icons != nullptr ? icons->images(presentation.symbolName, countdown)
+                                       : statusItemIconImages(presentation.symbolName, countdown);
     appearance.label = presentation.text;
     appearance.title = statusItemAccessibilityLabel(presentation.text);
     appearance.toolTipTitle = QStringLiteral("Orvel");

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace orvel {
 
 // The pixel sizes the tray icon is drawn at; trays pick the one that fits their panel.
@@ -26,12 +29,28 @@ inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
 [[nodiscard]] QString statusItemIconCountdown(const CountdownState& state,
                                               const StatusBarStyle& style);
 
+// The tray icon's images for the last symbol and countdown drawn. The presentation changes every
+// minute while a meeting is counted, mostly in its text alone; the icon is drawn again (on a pool
+// thread, the caller waiting) only when its symbol or its countdown changes.
+class StatusItemIcons {
+public:
+    [[nodiscard]] QList<QImage> images(const QString& symbolName, const QString& countdown);
+    // How many times the images were drawn.
+    [[nodiscard]] int drawings() const { return m_drawings; }
+
+private:
+    std::optional<std::pair<QString, QString>> m_drawn;
+    QList<QImage> m_images;
+    int m_drawings = 0;
+};
+
 // What the tray item shows for a presentation: the text as its label and tool tip, the
 // accessible name "Orvel, …", and the icon (with the countdown unless the tray is known to draw
-// the label).
+// the label), taken from `icons` when given.
 [[nodiscard]] StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,
                                                         const QString& iconCountdown,
-                                                        bool trayDrawsLabel);
+                                                        bool trayDrawsLabel,
+                                                        StatusItemIcons* icons = nullptr);
 
 // The accessible name of the item for a presentation text.
 [[nodiscard]] QString statusItemAccessibilityLabel(const QString& text);

@@ -80,7 +80,7 @@ void StatusItemController::updateButton() {
     }
     m_statusItem->setAppearance(statusItemAppearance(
         m_model.presentation(), statusItemIconCountdown(m_model.state(), m_model.statusBarStyle()),
-        m_statusItem->drawsLabel()));
+        m_statusItem->drawsLabel(), &m_icons));
 }
 
 void StatusItemController::observePresentation() {

@@ -3,6 +3,7 @@
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Calendar.h"
+#include "OrvelUI/StatusItemAppearance.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -86,6 +87,7 @@ private:
     [[nodiscard]] QRect panelAnchor() const;
 
     std::unique_ptr<StatusItem> m_statusItem;
+    StatusItemIcons m_icons;
     QPointer<MenuPanelPopup> m_popover;
     QMetaObject::Connection m_observation;
     TaskHandle m_offscreenCheck;

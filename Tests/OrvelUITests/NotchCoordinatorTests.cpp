@@ -1020,3 +1020,29 @@ TEST(NotchSurfaceViewTest, ACountdownOfHoursWakesTheClockOnlyWhenItsMinuteTurns)
     fixture.advance(1);
     EXPECT_GT(surface->now(), expanded) << "expanded, the clock ticks every second";
 }
+
+// While the notch is out of sight (the tray's panel is open) nothing shows its clock,
+// which then wakes no more than once a minute; the notch that comes back shows the time at once.
+TEST(NotchSurfaceViewTest, TheClockSleepsWhileTheNotchIsOutOfSight) {
+    NotchFixture fixture(1200, {QStringLiteral("awake")}, true);
+    fixture.coordinator->start();
+    NotchSurfaceView* surface = fixture.coordinator->surface();
+    ASSERT_NE(surface, nullptr);
+    const auto calmText = [&] {
+        auto* calm = qobject_cast<NotchCalmView*>(surface->shownView());
+        return calm != nullptr ? calm->countdownText().value_or(QString()) : QString();
+    };
+    ASSERT_EQ(calmText(), QStringLiteral("20:00"));
+
+    fixture.coordinator->setSuppressed(true);
+    // The tick already due may still come; none follows it by the second.
+    fixture.advance(1);
+    const Date hidden = surface->now();
+    fixture.advance(30);
+    EXPECT_EQ(surface->now(), hidden) << "no tick by the second while out of sight";
+
+    fixture.coordinator->setSuppressed(false);
+    EXPECT_EQ(calmText(), QStringLiteral("19:29")) << "up to date as it comes back";
+    fixture.advance(1);
+    EXPECT_EQ(calmText(), QStringLiteral("19:28")) << "and ticking by the second again";
+}

@@ -105,6 +105,41 @@ TEST(StatusItemAppearance, TextBecomesLabelToolTipAndAccessibleName) {
     EXPECT_EQ(empty.label, QString());
 }
 
+// While a meeting is counted the presentation changes every minute, mostly in its text; drawing
+// the icon wakes a pool thread and holds the interface thread, so it is drawn only when it changes.
+TEST(StatusItemAppearance, TheIconIsDrawnAgainOnlyWhenItsSymbolOrCountdownChanges) {
+    struct Step {
+        const char* text;
+        const char* symbol;
+        const char* countdown;
+        bool trayDrawsLabel;
+        int drawings;
+    };
+    const Step steps[] = {
+        {"Planlama · 5dk", "circle.fill", "5dk", true, 1},
+        {"Planlama · 4dk", "circle.fill", "4dk", true, 1}, // the label carries the countdown
+        {"Planlama · 3dk", "circle.fill", "3dk", true, 1},
+        {"Planlama · 3dk", "circle.fill", "3dk", false, 2}, // now drawn into the icon
+        {"Planlama · 2dk", "circle.fill", "2dk", false, 3},
+        {"Planlama · 2dk", "circle.fill", "2dk", false, 3},
+        {"Planlama", "circle", "2dk", false, 4},
+        {"", "circle", "", true, 5},
+    };
+    StatusItemIcons icons;
+    for (const Step& step : steps) {
+        const StatusBarPresentation presentation{QString::fromUtf8(step.text),
+                                                 QString::fromUtf8(step.symbol), false, false};
+        const QString countdown = QString::fromUtf8(step.countdown);
+        const StatusItemAppearance appearance =
+            statusItemAppearance(presentation, countdown, step.trayDrawsLabel, &icons);
+        EXPECT_EQ(icons.drawings(), step.drawings) << step.text;
+        EXPECT_EQ(appearance.icon,
+                  statusItemAppearance(presentation, countdown, step.trayDrawsLabel).icon)
+            << step.text;
+        EXPECT_EQ(appearance.label, QString::fromUtf8(step.text));
+    }
+}
+
 TEST(StatusItemAppearance, OnlyHostsKnownToDrawTheLabelAreTrustedWithIt) {
     for (const char* program : {"gnome-shell", "ayatana-indicator-application-service",
                                 "indicator-application-service", "unity-panel-service"}) {

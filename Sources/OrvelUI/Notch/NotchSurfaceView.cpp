@@ -91,6 +91,15 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
     // A change of what is shown may need the clock by the second again.
     const auto clockMayQuicken = [this] { scheduleTickIfSooner(); };
     connect(&m_parts.controller, &NotchController::presentationChanged, this, clockMayQuicken);
+    // A notch put out of sight (while the tray's panel is open) shows no clock, which
+    // sleeps meanwhile; the notch that comes back is brought up to date at once.
+    connect(&m_parts.controller, &NotchController::suppressedChanged, this,
+            [this](bool suppressed) {
+                if (!suppressed) {
+                    tick();
+                }
+                scheduleTickIfSooner();
+            });
     connect(&m_parts.registry, &NotchModuleRegistry::modulesChanged, this, refreshNow);
     connect(&m_parts.registry, &NotchModuleRegistry::moduleChanged, this, refreshNow);
     connect(&m_parts.activities, &NotchActivityCenter::activitiesChanged, this, refreshNow);
@@ -552,6 +561,9 @@ TimeInterval NotchSurfaceView::tickInterval() const {
 }
 
 bool NotchSurfaceView::followsClock() const {
+    if (m_parts.controller.isSuppressed()) {
+        return false;
+    }
     switch (m_parts.controller.state()) {
     case NotchState::expanded:
     case NotchState::live:

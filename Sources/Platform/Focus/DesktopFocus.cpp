@@ -15,6 +15,8 @@ const QString notificationPath = QStringLiteral("/org/freedesktop/Notifications"
 // A reading waits this long for the service, so a stuck service costs one slow reading only.
 constexpr int busTimeout = 1000;
 constexpr int programTimeout = 2000;
+// The sender of the answers the bus gives itself, such as "no such service".
+constexpr const char* busService = "org.freedesktop.DBus";
 
 // Asks the notification service without starting one that does not run.
 QDBusMessage ask(const QDBusConnection& bus, const QString& interface, const QString& method,
@@ -90,14 +92,35 @@ DoNotDisturbState SessionDesktopFocus::read() {
                 inhibited = value.toBool();
             }
         }
-        const QDBusMessage information =
-            ask(bus, notificationService, QStringLiteral("GetServerInformation"), {});
-        if (information.type() == QDBusMessage::ReplyMessage &&
-            !information.arguments().isEmpty()) {
-            serverName = information.arguments().constFirst().toString();
-        }
+        serverName = this->serverName(bus, property.service());
     }
     return combineDoNotDisturb(gnome, inhibited, dunstPaused(serverName, m_run));
+}
+
+QString SessionDesktopFocus::serverName(const QDBusConnection& bus, const QString& answeredBy) {
+    // The bus itself answers when no service runs: there is no name to ask for.
+    if (answeredBy == QLatin1String(busService)) {
+        return {};
+    }
+    // A service keeps its name for as long as it owns the bus name, so the name is asked again
+    // only when another connection answers: one question per reading instead of two, every 20 s.
+    if (!answeredBy.isEmpty()) {
+        const std::lock_guard lock(m_serverMutex);
+        if (m_server && m_server->first == answeredBy) {
+            return m_server->second;
+        }
+    }
+    const QDBusMessage information =
+        ask(bus, notificationService, QStringLiteral("GetServerInformation"), {});
+    if (information.type() != QDBusMessage::ReplyMessage || information.arguments().isEmpty()) {
+        return {};
+    }
+    const QString name = information.arguments().constFirst().toString();
+    if (!information.service().isEmpty()) {
+        const std::lock_guard lock(m_serverMutex);
+        m_server = std::pair{information.service(), name};
+    }
+    return name;
 }
 
 ProgramOutput SessionDesktopFocus::processOutput() {

@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace orvel {
 
@@ -61,7 +63,8 @@ using ProgramOutput =
 
 // The session's switches: GNOME's (as the session's Focus centre last saw it), the notification
 // service's Inhibited property and its name asked on the bus `bus` gives (at each reading) without
-// starting a service, and dunst's paused state through `run`.
+// starting a service, and dunst's paused state through `run`. The name is asked once per owner of
+// the service, not at every reading.
 class SessionDesktopFocus final : public DesktopFocus {
 public:
     SessionDesktopFocus(std::function<QDBusConnection()> bus,
@@ -73,9 +76,16 @@ public:
     [[nodiscard]] static ProgramOutput processOutput();
 
 private:
+    // The service's name as it gives it, asked only when `answeredBy` (the connection that
+    // answered the Inhibited question) is not the one that gave the name last.
+    QString serverName(const QDBusConnection& bus, const QString& answeredBy);
+
     std::function<QDBusConnection()> m_bus;
     std::function<std::optional<bool>()> m_gnome;
     ProgramOutput m_run;
+    // The connection that last gave the service's name, and the name.
+    std::mutex m_serverMutex;
+    std::optional<std::pair<QString, QString>> m_server;
 };
 
 } // namespace orvel

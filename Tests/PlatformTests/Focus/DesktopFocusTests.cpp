@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 
+#include <atomic>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ public:
         : m_name(std::move(name)) {}
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.member() == u"GetServerInformation"_s) {
+            ++nameQuestions;
             connection.send(
                 message.createReply(QVariantList{m_name, u"test"_s, u"1.0"_s, u"1.2"_s}));
         } else {
@@ -38,6 +40,7 @@ public:
         return true;
     }
     QString introspect(const QString&) const override { return {}; }
+    std::atomic<int> nameQuestions = 0;
 
 private:
     QString m_name;
@@ -145,6 +148,50 @@ TEST(DoNotDisturb, TheSessionReadingAsksTheServiceOnTheBusItFinds) {
     dunstSide.unregisterObject(u"/org/freedesktop/Notifications"_s);
     dunstSide.unregisterService(u"org.freedesktop.Notifications"_s);
     QDBusConnection::disconnectFromBus(u"desktop-focus-dunst"_s);
+}
+
+// The Focus module reads every 20 s; the service's name cannot change while one connection owns
+// the service, so it is asked once per owner, and again as soon as another one answers.
+TEST(DoNotDisturb, TheServiceNameIsAskedOncePerOwner) {
+    testsupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    int dunstRuns = 0;
+    SessionDesktopFocus focus([&] { return bus.connection(); }, [] { return std::nullopt; },
+                              [&](const QString&, const QStringList&) {
+                                  ++dunstRuns;
+                                  return std::optional<QByteArray>("false\n");
+                              });
+    struct Owner {
+        QString connectionName;
+        QString serverName;
+        DoNotDisturbState expected;
+        int dunstRuns;
+    };
+    const Owner owners[] = {
+        {u"desktop-focus-first"_s, u"dunst"_s, {Source::dunst, false}, 3},
+        {u"desktop-focus-second"_s, u"test-notifications"_s, {}, 0},
+        {u"desktop-focus-third"_s, u"dunst"_s, {Source::dunst, false}, 3},
+    };
+    for (const Owner& owner : owners) {
+        QDBusConnection side = QDBusConnection::connectToBus(bus.address(), owner.connectionName);
+        ASSERT_TRUE(side.isConnected());
+        NamedNotificationService service(owner.serverName);
+        ASSERT_TRUE(side.registerVirtualObject(u"/org/freedesktop/Notifications"_s, &service));
+        ASSERT_TRUE(side.registerService(u"org.freedesktop.Notifications"_s));
+        dunstRuns = 0;
+        for (int reading = 0; reading < 3; ++reading) {
+            EXPECT_EQ(readOffThread(focus), owner.expected) << owner.connectionName.toStdString();
+        }
+        EXPECT_EQ(service.nameQuestions, 1) << owner.connectionName.toStdString();
+        EXPECT_EQ(dunstRuns, owner.dunstRuns) << owner.connectionName.toStdString();
+        side.unregisterObject(u"/org/freedesktop/Notifications"_s);
+        side.unregisterService(u"org.freedesktop.Notifications"_s);
+        QDBusConnection::disconnectFromBus(owner.connectionName);
+        ASSERT_TRUE(bus.waitForName(u"org.freedesktop.Notifications"_s, false));
+    }
+    // With no service the bus answers for it, and no name is asked: nothing counts the questions
+    // here, but the reading still says nothing tells.
+    EXPECT_EQ(readOffThread(focus), DoNotDisturbState{});
 }
 
 TEST(DoNotDisturb, TheStandInAnswersWhatTheTestSets) {
