@@ -843,6 +843,36 @@ TEST(NotchSurfaceViewTest, CountdownsWithSecondsMoveEverySecondInDigitsOfOneWidt
     }
 }
 
+// A countdown with seconds moves when its rounded seconds do, not a second after the last tick:
+// a meeting 1200.3 s away shows "20:00" until 0.8 s later, then "19:59" until 1.8 s.
+TEST(NotchSurfaceViewTest, CountdownsMoveWhenTheirRoundedSecondsDo) {
+    for (const bool expand : {false, true}) {
+        SCOPED_TRACE(expand ? "the meeting tab" : "the calm notch");
+        NotchFixture fixture(1200.3, {QStringLiteral("awake")}, true);
+        fixture.coordinator->start();
+        if (expand) {
+            fixture.controller().setState(NotchState::expanded);
+        }
+        const auto shown = [&] {
+            QWidget* view = fixture.coordinator->surface()->shownView();
+            if (auto* tab = view != nullptr ? view->findChild<MeetingTabView*>() : nullptr) {
+                return tab->countdownText();
+            }
+            auto* calm = qobject_cast<NotchCalmView*>(view);
+            return calm != nullptr ? calm->countdownText().value_or(QString()) : QString();
+        };
+        QStringList seen;
+        for (const TimeInterval step : {0.75, 0.1, 0.9, 0.1}) {
+            seen.append(shown());
+            fixture.advance(step);
+        }
+        seen.append(shown());
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("20:00"), QStringLiteral("20:00"),
+                                     QStringLiteral("19:59"), QStringLiteral("19:59"),
+                                     QStringLiteral("19:58")}));
+    }
+}
+
 TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnows) {
     NotchFixture fixture(-300);
     fixture.meetingEffects->systemMute = true;

@@ -540,20 +540,22 @@ TimeInterval NotchSurfaceView::tickInterval() const {
     if (followsClock()) {
         const NotchState state = m_parts.controller.state();
         // The expanded notch and the live band also follow the meeting's controls each second.
-        if (state == NotchState::expanded || state == NotchState::live) {
-            return 1;
-        }
+        const bool everySecond = state == NotchState::expanded || state == NotchState::live;
         if (const std::optional<TimeInterval> remaining = clockState().remainingSeconds()) {
-            if (*remaining < notchCountdownSecondsBelow + 1) {
-                return 1;
-            }
-            // Hours and minutes: the text moves where the rounded seconds cross a whole minute,
-            // at remaining times of 60k − 0.5 s; woken just past that.
-            TimeInterval toChange = std::fmod(*remaining + 0.5, minute);
+            // The text moves where the rounded seconds cross a whole second (a whole minute for
+            // hours and minutes), at remaining times of k − 0.5 s; woken just past that, from the
+            // time shown rather than from the last tick, so that a tick that runs late does not
+            // make every later one late and a second is never skipped.
+            const TimeInterval step =
+                everySecond || *remaining < notchCountdownSecondsBelow + 1 ? 1 : minute;
+            TimeInterval toChange = std::fmod(*remaining + 0.5, step);
             if (toChange < 0.01) {
-                toChange += minute;
+                toChange += step;
             }
             return toChange + 0.01;
+        }
+        if (everySecond) {
+            return 1;
         }
     }
     // Nothing shown moves with the clock: the view's date is kept to the minute.
