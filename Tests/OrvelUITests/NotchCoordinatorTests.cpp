@@ -186,6 +186,12 @@ public:
     std::unique_ptr<NotchCoordinator> coordinator;
 };
 
+// The countdown the calm notch shows; empty when the notch is not calm.
+QString calmCountdownText(NotchSurfaceView& surface) {
+    auto* calm = qobject_cast<NotchCalmView*>(surface.shownView());
+    return calm != nullptr ? calm->countdownText().value_or(QString()) : QString();
+}
+
 } // namespace
 
 // MARK: start, the switch and stop
@@ -854,12 +860,12 @@ TEST(NotchSurfaceViewTest, CountdownsMoveWhenTheirRoundedSecondsDo) {
             fixture.controller().setState(NotchState::expanded);
         }
         const auto shown = [&] {
-            QWidget* view = fixture.coordinator->surface()->shownView();
+            NotchSurfaceView& surface = *fixture.coordinator->surface();
+            QWidget* view = surface.shownView();
             if (auto* tab = view != nullptr ? view->findChild<MeetingTabView*>() : nullptr) {
                 return tab->countdownText();
             }
-            auto* calm = qobject_cast<NotchCalmView*>(view);
-            return calm != nullptr ? calm->countdownText().value_or(QString()) : QString();
+            return calmCountdownText(surface);
         };
         QStringList seen;
         for (const TimeInterval step : {0.75, 0.1, 0.9, 0.1}) {
@@ -1032,10 +1038,7 @@ TEST(NotchSurfaceViewTest, ACountdownOfHoursWakesTheClockOnlyWhenItsMinuteTurns)
     fixture.coordinator->start();
     NotchSurfaceView* surface = fixture.coordinator->surface();
     ASSERT_NE(surface, nullptr);
-    const auto calmText = [&] {
-        auto* calm = qobject_cast<NotchCalmView*>(surface->shownView());
-        return calm != nullptr ? calm->countdownText().value_or(QString()) : QString();
-    };
+    const auto calmText = [&] { return calmCountdownText(*surface); };
     ASSERT_EQ(calmText(), QStringLiteral("2:00"));
     const Date started = surface->now();
     fixture.advance(5);
@@ -1058,10 +1061,7 @@ TEST(NotchSurfaceViewTest, TheClockSleepsWhileTheNotchIsOutOfSight) {
     fixture.coordinator->start();
     NotchSurfaceView* surface = fixture.coordinator->surface();
     ASSERT_NE(surface, nullptr);
-    const auto calmText = [&] {
-        auto* calm = qobject_cast<NotchCalmView*>(surface->shownView());
-        return calm != nullptr ? calm->countdownText().value_or(QString()) : QString();
-    };
+    const auto calmText = [&] { return calmCountdownText(*surface); };
     ASSERT_EQ(calmText(), QStringLiteral("20:00"));
 
     fixture.coordinator->setSuppressed(true);
