@@ -1,6 +1,5 @@
 #include "OrvelUI/Notch/NotchModuleList.h"
 
-#include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipboardModuleRegistration.h"
 #include "ClipboardUI/X11ClipboardDesktop.h"
 #include "DictationKit/LinuxDictationDesktop.h"
@@ -22,7 +21,6 @@
 #include "NotchModules/Timer/TimerRegistration.h"
 #include "NotchModules/Weather/WeatherRegistration.h"
 #include "NotchModules/Window/WindowRegistration.h"
-#include "OrvelBase/Logging.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Accessibility/WindowFrames.h"
