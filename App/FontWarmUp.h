@@ -20,9 +20,15 @@ class Scheduler;
 // large font collection) and works out the fallback families of each font; Qt keeps both for
 // the whole process behind one lock, so once a worker has done it the interface thread finds it
 // done. Only the font engines (a face per size, cheap) are still made per thread.
+//
+// The worker builds the database at once. The faces (each font's fallbacks, some milliseconds
+// each) are laid out only once something waits for them: while the worker lays them out it
+// holds the lock nearly throughout, and the interface thread, which needs a few faces of its own
+// for the first countdown, would wait for all of them.
 class FontWarmUp final {
 public:
-    // Starts at once on `executor`: lays out `sample` in each of `fonts`.
+    // Starts building the database at once on `executor`; `sample` is laid out in each of
+    // `fonts` on the first `whenReady`.
     FontWarmUp(Scheduler& scheduler, BackgroundExecutor executor, QList<QFont> fonts,
                QString sample = sampleText());
     FontWarmUp(const FontWarmUp&) = delete;
@@ -36,15 +42,26 @@ public:
     // modifiers among them, which the interface faces lack and fallback faces draw.
     [[nodiscard]] static QString sampleText();
 
+    [[nodiscard]] bool isDatabaseReady() const { return m_databaseElapsed.has_value(); }
     [[nodiscard]] bool isReady() const { return m_elapsed.has_value(); }
-    // How long the worker took, once it is done.
+    // How long the worker took, once it is done with the faces.
     [[nodiscard]] std::optional<double> elapsedMilliseconds() const { return m_elapsed; }
-    // Runs `then` on the scheduler's thread once the fonts are ready: at once when they are,
-    // else after the worker is done, in the order asked.
+    // Runs `then` on the scheduler's thread once the font database is built: at once when it
+    // is, else after the worker has built it, in the order asked.
+    void whenDatabaseReady(std::function<void()> then);
+    // The same once the faces are laid out too, which the first call asks the worker for.
     void whenReady(std::function<void()> then);
 
 private:
+    void layOutFaces();
+    static void runAll(std::vector<std::function<void()>>& queue);
+
+    QList<QFont> m_fonts;
+    QString m_sample;
+    bool m_facesStarted = false;
+    std::optional<double> m_databaseElapsed;
     std::optional<double> m_elapsed;
+    std::vector<std::function<void()>> m_waitingForDatabase;
     std::vector<std::function<void()>> m_waiting;
     BackgroundRunner m_runner;
 };

@@ -51,9 +51,9 @@ int main(int argc, char* argv[]) {
     if (instance.claim() == orvel::SingleInstance::Claim::handedOver) {
         return 0;
     }
-    // The font database and the fallback fonts are made ready on a worker from here on, while
-    // the start goes on, so that the first text the interface lays out does not build them. (Not
-    // before the claim: a second start would wait for the worker as it ends.)
+    // The font database is built on a worker from here on, and the faces' fallbacks once the
+    // notch is about to start, so that the first text the interface lays out does not build
+    // them. (Not before the claim: a second start would wait for the worker as it ends.)
     orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
                             orvel::FontWarmUp::interfaceFonts());
 
@@ -63,7 +63,12 @@ int main(int argc, char* argv[]) {
     orvel::Locale::installInterfaceTranslator(application);
     QLocale::setDefault(orvel::Locale::orvelInterface());
 
-    orvel::AppDelegate delegate(defaults);
+    orvel::AppDelegate::Environment environment;
+    // The notch's first layout, many texts in several faces, waits for the faces to be laid out.
+    environment.coordinator.awaitInterfaceFonts = [&fonts](std::function<void()> then) {
+        fonts.whenReady(std::move(then));
+    };
+    orvel::AppDelegate delegate(defaults, std::move(environment));
     instance.setOnActivate([&delegate] { delegate.activate(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate, &instance] {
@@ -71,10 +76,10 @@ int main(int argc, char* argv[]) {
                          delegate.applicationWillTerminate();
                      });
     // The start makes the first views (the status item's countdown, the notch), whose first text
-    // would otherwise wait on the font database's lock for the worker to finish: it begins once
-    // the fonts are ready, and the event loop answers meanwhile.
+    // would otherwise wait on the font database's lock while the worker builds the database: it
+    // begins once the database is built, and the event loop answers meanwhile.
     QTimer::singleShot(0, &delegate, [&delegate, &instance, &fonts] {
-        fonts.whenReady([&delegate, &instance] {
+        fonts.whenDatabaseReady([&delegate, &instance] {
             delegate.applicationDidFinishLaunching();
             instance.setActions(delegate.actions());
         });

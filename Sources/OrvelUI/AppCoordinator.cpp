@@ -161,7 +161,8 @@ AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, Notif
     , m_now(clockOf(environment))
     , m_standardDefaults(environment.standardDefaults != nullptr ? *environment.standardDefaults
                                                                  : defaults)
-    , m_makeStatusItem(std::move(environment.makeStatusItem)) {
+    , m_makeStatusItem(std::move(environment.makeStatusItem))
+    , m_awaitInterfaceFonts(std::move(environment.awaitInterfaceFonts)) {
     createServices(std::move(provider), sink, defaults, environment);
     createSubsystems(environment.subsystems, std::move(environment.meetingEffects),
                      std::move(environment.meetingExecutor));
@@ -533,12 +534,25 @@ void AppCoordinator::startCalendarServices() {
 }
 
 void AppCoordinator::startNotch() {
-    if (m_notchStarted || m_stopped) {
+    if (m_notchStarting || m_stopped) {
         return;
     }
-    m_notchStarted = true;
+    m_notchStarting = true;
     m_notchBound.cancel();
-    m_notch.host->start();
+    QPointer<AppCoordinator> self(this);
+    auto start = [self] {
+        // A stop that came while the fonts were readied wins.
+        if (!self || self->m_stopped || self->m_notchStarted) {
+            return;
+        }
+        self->m_notchStarted = true;
+        self->m_notch.host->start();
+    };
+    if (m_awaitInterfaceFonts) {
+        m_awaitInterfaceFonts(std::move(start));
+    } else {
+        start();
+    }
 }
 
 void AppCoordinator::requestCalendarAccess(std::function<void(bool)> completion) {

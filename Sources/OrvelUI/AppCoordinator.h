@@ -78,6 +78,10 @@ public:
         std::function<std::optional<QByteArray>(const char* name)> environmentVariable;
         // Where the debug lines go (standard error when empty).
         std::function<void(const QByteArray& line)> writeDebugLine;
+        // Calls `then` once the interface's fonts are ready (at once when empty). The notch
+        // starts after it, so that the many texts of its first layout find the fonts and their
+        // fallbacks ready rather than wait for them one by one.
+        std::function<void(std::function<void()> then)> awaitInterfaceFonts;
     };
 
     // Builds and wires every service and applies the settings once; starts nothing. `sink` and
@@ -252,7 +256,10 @@ private:
 
     bool m_started = false;
     bool m_servicesStarted = false;
+    // The notch's start was asked for (it may wait for the fonts); it started.
+    bool m_notchStarting = false;
     bool m_notchStarted = false;
+    std::function<void(std::function<void()> then)> m_awaitInterfaceFonts;
     // Starts the notch when the first refresh is late.
     TaskHandle m_notchBound;
     bool m_stopped = false;

@@ -12,31 +12,74 @@
 
 using namespace orvel;
 
-// What waits for the fonts runs once they are ready, in the order it asked, and only then; what
-// asks afterwards runs at once. The fonts are laid out off the calling thread.
-TEST(FontWarmUp, WhatWaitsForTheFontsRunsInOrderOnceTheWorkerIsDone) {
+namespace {
+
+// Runs the worker's next job on a thread of its own, then hands its result over.
+void runNextJob(std::vector<std::function<void()>>& jobs, std::size_t index,
+                ManualScheduler& scheduler) {
+    ASSERT_GT(jobs.size(), index);
+    std::thread worker(jobs[index]);
+    worker.join();
+    scheduler.runPosted();
+}
+
+} // namespace
+
+// The database is built at once; the faces are laid out only once something waits for them, and
+// after the database. What waits runs once its stage is done, in the order it asked, and only
+// then; what asks afterwards runs at once. The work runs off the calling thread.
+TEST(FontWarmUp, TheDatabaseComesFirstAndTheFacesOnlyWhenSomethingWaitsForThem) {
     ManualScheduler scheduler;
     std::vector<std::function<void()>> jobs;
     FontWarmUp warmUp(
         scheduler, [&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); },
         FontWarmUp::interfaceFonts());
     QStringList ran;
-    warmUp.whenReady([&ran] { ran.append(QStringLiteral("panel")); });
-    warmUp.whenReady([&ran] { ran.append(QStringLiteral("tray")); });
+    warmUp.whenDatabaseReady([&ran] { ran.append(QStringLiteral("launch")); });
     scheduler.runPosted();
-    EXPECT_FALSE(warmUp.isReady());
+    ASSERT_EQ(jobs.size(), 1U) << "only the database is asked for at first";
+    EXPECT_FALSE(warmUp.isDatabaseReady());
     EXPECT_TRUE(ran.isEmpty()) << "nothing runs before the worker is done";
 
-    ASSERT_EQ(jobs.size(), 1U);
-    std::thread worker(jobs.front());
-    worker.join();
-    EXPECT_TRUE(ran.isEmpty()) << "the worker hands over through the scheduler";
-    scheduler.runPosted();
+    runNextJob(jobs, 0, scheduler);
+    EXPECT_TRUE(warmUp.isDatabaseReady());
+    EXPECT_FALSE(warmUp.isReady());
+    EXPECT_EQ(ran, QStringList{QStringLiteral("launch")});
+    EXPECT_EQ(jobs.size(), 1U) << "no face is laid out while nothing waits for one";
+
+    warmUp.whenReady([&ran] { ran.append(QStringLiteral("notch")); });
+    warmUp.whenReady([&ran] { ran.append(QStringLiteral("settings")); });
+    ASSERT_EQ(jobs.size(), 2U) << "the first wait asks for the faces, once";
+    EXPECT_EQ(ran.size(), 1);
+
+    runNextJob(jobs, 1, scheduler);
     EXPECT_TRUE(warmUp.isReady());
     ASSERT_TRUE(warmUp.elapsedMilliseconds().has_value());
     EXPECT_GE(*warmUp.elapsedMilliseconds(), 0);
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("panel"), QStringLiteral("tray")}));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("launch"), QStringLiteral("notch"),
+                                QStringLiteral("settings")}));
 
-    warmUp.whenReady([&ran] { ran.append(QStringLiteral("settings")); });
-    EXPECT_EQ(ran.size(), 3);
+    warmUp.whenReady([&ran] { ran.append(QStringLiteral("panel")); });
+    warmUp.whenDatabaseReady([&ran] { ran.append(QStringLiteral("window")); });
+    EXPECT_EQ(ran.size(), 5);
+    EXPECT_EQ(jobs.size(), 2U);
+}
+
+// What waits for the faces before the database is built waits for both: the faces are asked
+// for once the database is there.
+TEST(FontWarmUp, AWaitForTheFacesBeforeTheDatabaseIsBuiltWaitsForBoth) {
+    ManualScheduler scheduler;
+    std::vector<std::function<void()>> jobs;
+    FontWarmUp warmUp(
+        scheduler, [&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); },
+        {QFont()});
+    bool ran = false;
+    warmUp.whenReady([&ran] { ran = true; });
+    EXPECT_EQ(jobs.size(), 1U);
+
+    runNextJob(jobs, 0, scheduler);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(jobs.size(), 2U);
+    runNextJob(jobs, 1, scheduler);
+    EXPECT_TRUE(ran);
 }

@@ -326,6 +326,42 @@ TEST(AppCoordinatorSubsystemTest, TheNotchStartsAfterTheFirstRefreshHasReachedTh
     EXPECT_EQ(h.count(QStringLiteral("notch.stop")), 1);
 }
 
+// The notch's start waits for the interface's fonts, asked for once the first refresh is in; the
+// first countdown does not. A stop while the fonts are readied leaves the notch unstarted.
+TEST(AppCoordinatorSubsystemTest, TheNotchStartWaitsForTheInterfaceFonts) {
+    for (const bool stopsFirst : {false, true}) {
+        SCOPED_TRACE(stopsFirst ? "stopped while the fonts are readied" : "fonts ready");
+        AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                            ModelHarness::referenceStart + 1800, 1800,
+                                            testsupport::meetLink())});
+        std::vector<std::function<void()>> waiting;
+        h.customize = [&waiting](AppCoordinator::Environment& environment) {
+            environment.awaitInterfaceFonts = [&waiting](std::function<void()> then) {
+                waiting.push_back(std::move(then));
+            };
+        };
+        AppCoordinator& app = h.make();
+        h.calls.clear();
+        app.start([] {});
+        h.settle();
+        ASSERT_NE(h.item, nullptr);
+        EXPECT_TRUE(h.item->appearance().label.contains(QStringLiteral("Toplantı")))
+            << "the first countdown does not wait for the fonts";
+        ASSERT_EQ(waiting.size(), 1U);
+        EXPECT_FALSE(app.hasStartedNotch());
+        h.advance(AppCoordinator::notchStartBound + 1);
+        EXPECT_EQ(waiting.size(), 1U) << "the bound asks for the fonts no second time";
+
+        if (stopsFirst) {
+            app.stop();
+        }
+        waiting.front()();
+        EXPECT_EQ(app.hasStartedNotch(), !stopsFirst);
+        EXPECT_EQ(h.count(QStringLiteral("notch.start")), stopsFirst ? 0 : 1);
+        EXPECT_EQ(h.count(QStringLiteral("notch.stop")), 0);
+    }
+}
+
 // Stopped before its first refresh is in, the application never starts the notch, nor stops it.
 TEST(AppCoordinatorSubsystemTest, AStopBeforeTheFirstRefreshLeavesTheNotchUnstarted) {
     AppHarness h;
