@@ -70,9 +70,9 @@ TEST(FontWarmUp, TheDatabaseComesFirstAndTheFacesOnlyWhenSomethingWaitsForThem) 
 TEST(FontWarmUp, AWaitForTheFacesBeforeTheDatabaseIsBuiltWaitsForBoth) {
     ManualScheduler scheduler;
     std::vector<std::function<void()>> jobs;
-    FontWarmUp warmUp(
-        scheduler, [&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); },
-        {QFont()});
+    FontWarmUp warmUp(scheduler,
+                      [&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); },
+                      {QFont()});
     bool ran = false;
     warmUp.whenReady([&ran] { ran = true; });
     EXPECT_EQ(jobs.size(), 1U);
