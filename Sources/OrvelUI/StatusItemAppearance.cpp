@@ -48,11 +48,16 @@ QPainterPath symbolPath(const QString& symbolName, const QRectF& box) {
     return transform.map(drawing);
 }
 
+// The outlines are taken at one size and scaled to each box, as they are scaled anyway: every
+// icon size then shares one font engine per weight, where a size of its own made an engine (and
+// a font match, a millisecond or more each) per size and weight, on the interface thread.
+constexpr int textOutlinePixelSize = 64;
+
 QPainterPath textPath(const QString& text, const QRectF& box, QFont::Weight weight = QFont::Bold) {
     QFont font;
     font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
     font.setWeight(weight);
-    font.setPixelSize(std::max(4, int(box.height())));
+    font.setPixelSize(textOutlinePixelSize);
     QPainterPath path;
     path.addText(0, 0, font, text);
     QRectF bounds = path.boundingRect();
