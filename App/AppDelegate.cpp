@@ -269,6 +269,7 @@ void AppDelegate::createCoordinator() {
         };
     }
     wireMeetingServices(m_environment.coordinator.subsystems);
+    m_awaitInterfaceFonts = m_environment.coordinator.awaitInterfaceFonts;
     m_coordinator = std::make_unique<AppCoordinator>(std::move(provider), *m_sink, m_defaults,
                                                      std::move(m_environment.coordinator));
     AppCoordinator* coordinator = m_coordinator.get();
@@ -350,9 +351,20 @@ void AppDelegate::askForNotificationsOrOnboard() {
     // Notifications now, or the first-run window, which asks for them itself.
     if (m_coordinator->settings().snapshot().hasCompletedOnboarding) {
         requestNotifications({}, true);
-    } else {
-        showOnboarding();
+        return;
     }
+    // The first-run window lays out many texts in several faces at once: it waits for the
+    // interface's fonts, as the notch does.
+    if (!m_awaitInterfaceFonts) {
+        showOnboarding();
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    m_awaitInterfaceFonts([self] {
+        if (self && !self->m_terminated) {
+            self->showOnboarding();
+        }
+    });
 }
 
 void AppDelegate::installUsageReporting() {

@@ -106,6 +106,8 @@ private:
     std::unique_ptr<FocusFilterService> m_focusFilter;
     // The usage-statistics setting as the analytics reporter reads it (from any thread).
     std::shared_ptr<std::atomic<bool>> m_usageAllowed;
+    // The coordinator's wait for the interface's fonts, which the first-run window shares.
+    std::function<void(std::function<void()> then)> m_awaitInterfaceFonts;
     bool m_isShowingOnboarding = false;
     bool m_launched = false;
     bool m_activationPending = false;

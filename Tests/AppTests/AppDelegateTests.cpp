@@ -156,6 +156,7 @@ protected:
             onboarding = kept.get();
             return kept;
         };
+        coordinator.awaitInterfaceFonts = awaitFonts;
         environment.analytics = &analytics;
         environment.environmentVariable = [this](const char* name) -> std::optional<QByteArray> {
             const auto found = variables.constFind(QByteArray(name));
@@ -211,6 +212,8 @@ protected:
     int echo[2] = {-1, -1};
     int quits = 0;
     KeptOnboarding* onboarding = nullptr;
+    // The wait for the interface's fonts the launch is given (none when empty).
+    std::function<void(std::function<void()> then)> awaitFonts;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -237,6 +240,32 @@ TEST_F(DelegateTest, AFirstLaunchShowsOnboardingInsteadOfAskingForNotifications)
               center.log.indexOf(QStringLiteral("authorization")));
     EXPECT_TRUE(AppDelegate::coordinator()->settings().snapshot().hasCompletedOnboarding);
     EXPECT_FALSE(delegate->isShowingOnboarding());
+}
+
+// The first-run window, many texts in several faces, waits for the interface's fonts, as the
+// notch does; a termination meanwhile leaves it unshown.
+TEST_F(DelegateTest, TheFirstRunWindowWaitsForTheInterfaceFonts) {
+    for (const bool terminates : {false, true}) {
+        SCOPED_TRACE(terminates ? "terminated while the fonts are readied" : "fonts ready");
+        std::vector<std::function<void()>> waiting;
+        awaitFonts = [&waiting](std::function<void()> then) { waiting.push_back(std::move(then)); };
+        launch();
+        ASSERT_NE(onboarding, nullptr);
+        EXPECT_FALSE(onboarding->content.has_value());
+        EXPECT_FALSE(delegate->isShowingOnboarding());
+        ASSERT_FALSE(waiting.empty());
+
+        if (terminates) {
+            delegate->applicationWillTerminate();
+        }
+        for (const std::function<void()>& then : waiting) {
+            then();
+        }
+        EXPECT_EQ(onboarding->content.has_value(), !terminates);
+        EXPECT_EQ(delegate->isShowingOnboarding(), !terminates);
+        delegate.reset();
+        onboarding = nullptr;
+    }
 }
 
 TEST_F(DelegateTest, ALaterLaunchRegistersTheCategoriesBeforeAskingForPermission) {
