@@ -126,11 +126,24 @@ UserNotificationCenter& AppDelegate::notificationCenter() const {
     return m_shiftedCenter ? *m_shiftedCenter : sessionNotificationCenter();
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::applicationDidFinishLaunching(std::function<void()> launched) {
+    Scheduler& scheduler = m_environment.coordinator.scheduler != nullptr
+                               ? *m_environment.coordinator.scheduler
+                               : QtScheduler::shared();
     prepareCalendarsFolder();
     applyInterfaceStyle();
     logInterfaceLanguage();
     createCoordinator();
+    // The rest in a turn of its own, so that the event loop is not held for the whole start.
+    QPointer<AppDelegate> self(this);
+    scheduler.post([self, launched = std::move(launched)] {
+        if (self && !self->m_terminated) {
+            self->finishLaunching(launched);
+        }
+    });
+}
+
+void AppDelegate::finishLaunching(const std::function<void()>& launched) {
     installUsageReporting();
     installSoftwareUpdates();
     offerFocusFilter();
@@ -140,6 +153,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     startCoordinator();
     askForNotificationsOrOnboard();
     m_launched = true;
+    if (launched) {
+        launched();
+    }
     if (m_activationPending) {
         m_activationPending = false;
         activate();

@@ -54,8 +54,10 @@ public:
     // The one coordinator, from the end of start-up on; never cleared while the process runs.
     [[nodiscard]] static AppCoordinator* coordinator();
 
-    // Start-up: the steps below, in this order.
-    void applicationDidFinishLaunching();
+    // Start-up: the steps below, in this order, in two turns of the event loop (the coordinator's
+    // construction, the long part, in the first); `launched` runs at the end of the second.
+    // Termination in between ends the start-up there.
+    void applicationDidFinishLaunching(std::function<void()> launched = {});
     // Stops the coordinator (once).
     void applicationWillTerminate();
     // Another start (or the desktop) asks the running application to show itself: the tray
@@ -77,6 +79,7 @@ private:
     void applyInterfaceStyle();
     void logInterfaceLanguage();
     void createCoordinator();
+    void finishLaunching(const std::function<void()>& launched);
     // Meeting automation with the desktop's effects.
     static void wireMeetingServices(SubsystemFactories& subsystems);
     void installUsageReporting();

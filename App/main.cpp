@@ -80,8 +80,8 @@ int main(int argc, char* argv[]) {
     // begins once the database is built, and the event loop answers meanwhile.
     QTimer::singleShot(0, &delegate, [&delegate, &instance, &fonts] {
         fonts.whenDatabaseReady([&delegate, &instance] {
-            delegate.applicationDidFinishLaunching();
-            instance.setActions(delegate.actions());
+            delegate.applicationDidFinishLaunching(
+                [&delegate, &instance] { instance.setActions(delegate.actions()); });
         });
     });
 

@@ -124,8 +124,10 @@ protected:
         SettingsCodec::write(settings, defaults);
     }
 
-    // `beforeLaunch` runs between the delegate's creation and its start-up.
-    AppDelegate& launch(const std::function<void(AppDelegate&)>& beforeLaunch = {}) {
+    // `beforeLaunch` runs between the delegate's creation and its start-up; the start-up's turns
+    // are run unless `runsTurns` is false.
+    AppDelegate& launch(const std::function<void(AppDelegate&)>& beforeLaunch = {},
+                        bool runsTurns = true) {
         AppDelegate::Environment environment;
         environment.notificationCenter = &center;
         environment.makeProvider = [this] {
@@ -169,8 +171,10 @@ protected:
         if (beforeLaunch) {
             beforeLaunch(*delegate);
         }
-        delegate->applicationDidFinishLaunching();
-        scheduler.runPosted();
+        delegate->applicationDidFinishLaunching([this] { ++launchedCalls; });
+        if (runsTurns) {
+            scheduler.runPosted();
+        }
         return *delegate;
     }
 
@@ -212,6 +216,7 @@ protected:
     int echo[2] = {-1, -1};
     int quits = 0;
     KeptOnboarding* onboarding = nullptr;
+    int launchedCalls = 0;
     // The wait for the interface's fonts the launch is given (none when empty).
     std::function<void(std::function<void()> then)> awaitFonts;
     std::unique_ptr<AppDelegate> delegate;
@@ -240,6 +245,33 @@ TEST_F(DelegateTest, AFirstLaunchShowsOnboardingInsteadOfAskingForNotifications)
               center.log.indexOf(QStringLiteral("authorization")));
     EXPECT_TRUE(AppDelegate::coordinator()->settings().snapshot().hasCompletedOnboarding);
     EXPECT_FALSE(delegate->isShowingOnboarding());
+}
+
+// The start-up lets the event loop run between the coordinator's construction and the rest: the
+// application counts as launched (its actions, the published coordinator, the launch events)
+// only after the second turn. A termination in between ends the start-up there.
+TEST_F(DelegateTest, TheStartUpTakesTwoTurnsAndATerminationBetweenThemEndsIt) {
+    storeSettings([](Settings& s) { s.hasCompletedOnboarding = true; });
+    for (const bool terminates : {false, true}) {
+        SCOPED_TRACE(terminates ? "terminated between the turns" : "both turns");
+        launchedCalls = 0;
+        const qsizetype launchEvents = usage.events().count(QStringLiteral("app_launched"));
+        launch({}, false);
+        EXPECT_EQ(delegate->actions(), nullptr);
+        EXPECT_EQ(launchedCalls, 0);
+        EXPECT_EQ(usage.events().count(QStringLiteral("app_launched")), launchEvents);
+
+        if (terminates) {
+            delegate->applicationWillTerminate();
+        }
+        scheduler.runPosted();
+        EXPECT_EQ(launchedCalls, terminates ? 0 : 1);
+        EXPECT_EQ(delegate->actions() != nullptr, !terminates);
+        EXPECT_EQ(AppDelegate::coordinator() != nullptr, !terminates);
+        EXPECT_EQ(usage.events().count(QStringLiteral("app_launched")),
+                  launchEvents + (terminates ? 0 : 1));
+        delegate.reset();
+    }
 }
 
 // The first-run window, many texts in several faces, waits for the interface's fonts, as the
