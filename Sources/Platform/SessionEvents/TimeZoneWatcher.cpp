@@ -3,11 +3,13 @@
 #include "Platform/DBus/BusNameOwner.h"
 
 #include <QCryptographicHash>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
 #include <ctime>
+#include <utility>
 
 namespace orvel {
 
@@ -15,6 +17,8 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.timedate1");
 const QString kPath = QStringLiteral("/org/freedesktop/timedate1");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+// Signals kept while the owner is unknown; anyone can send them, so their number is bounded.
+constexpr std::size_t kMostWaiting = 32;
 } // namespace
 
 TimeZoneWatcher::TimeZoneWatcher(QDBusConnection bus, QString localtimePath,
@@ -27,6 +31,7 @@ TimeZoneWatcher::TimeZoneWatcher(QDBusConnection bus, QString localtimePath,
         // timedated runs only while it is asked something, so its owner comes and goes; the
         // bus announces the new owner before anything the service sends.
         m_timedate = new BusNameOwner(bus, kService, this);
+        connect(m_timedate, &BusNameOwner::known, this, &TimeZoneWatcher::onTimedateKnown);
         bus.connect(
             QString(), kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
             SLOT(onTimedatePropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
@@ -65,20 +70,49 @@ void TimeZoneWatcher::onTimedatePropertiesChanged(const QString& interface,
                                                   const QVariantMap& changed,
                                                   const QStringList& invalidated,
                                                   const QDBusMessage& message) {
-    if (m_timedate == nullptr || !m_timedate->isOwner(message) || interface != kService) {
+    if (m_timedate == nullptr || interface != kService) {
         return;
     }
+    QString zone;
     if (const auto found = changed.constFind(QStringLiteral("Timezone"));
         found != changed.constEnd()) {
-        consider(found->toString());
+        zone = found->toString();
     } else if (invalidated.contains(QStringLiteral("Timezone"))) {
-        consider(zoneOfLocaltime(m_localtimePath));
+        zone = zoneOfLocaltime(m_localtimePath);
+    } else {
+        return;
+    }
+    // The bus's answer about the owner can be handled after a signal timedated sent later (when
+    // the answer came in before its watcher was made, its delivery takes one more turn of the
+    // event loop). Dropping the signal would lose a change the localtime file may never show.
+    if (!m_timedate->isKnown()) {
+        if (m_waiting.size() < kMostWaiting) {
+            m_waiting.push_back({true, message.service(), zone});
+        }
+        return;
+    }
+    if (m_timedate->isOwner(message)) {
+        consider(zone);
     }
 }
 
 void TimeZoneWatcher::onLocaltimeTouched() {
     watchLocaltime();
-    consider(zoneOfLocaltime(m_localtimePath));
+    const QString zone = zoneOfLocaltime(m_localtimePath);
+    // Read after the signals waiting, so newer than they are: it must not be overtaken by them.
+    if (!m_waiting.empty()) {
+        m_waiting.push_back({false, QString(), zone});
+        return;
+    }
+    consider(zone);
+}
+
+void TimeZoneWatcher::onTimedateKnown() {
+    for (const Sighting& sighting : std::exchange(m_waiting, {})) {
+        if (!sighting.fromSignal || m_timedate->isOwner(sighting.sender)) {
+            consider(sighting.zone);
+        }
+    }
 }
 
 void TimeZoneWatcher::watchLocaltime() {

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <vector>
 
 class QDBusMessage;
 class QFileSystemWatcher;
@@ -19,7 +20,9 @@ class BusNameOwner;
 // (when it is replaced by other means). Both name the zone the same way, so one change is
 // reported once whichever of them sees it first. timedated's signal is taken from any sender
 // (naming the service would make the bus be asked for its owner, and waited for) and kept only
-// from the connection that owns timedated's name.
+// from the connection that owns timedated's name. A signal that comes before the bus has said who
+// that is waits for the answer, and so does every sighting after it, so that the two witnesses
+// are still heard in the order they spoke.
 class TimeZoneWatcher final : public QObject {
     Q_OBJECT
 public:
@@ -41,12 +44,22 @@ private:
     void onLocaltimeTouched();
     void watchLocaltime();
     void consider(const QString& zone);
+    void onTimedateKnown();
+
+    // A zone seen while timedated's owner was not yet known: from timedated's signal, sent by
+    // `sender`, or from the localtime file.
+    struct Sighting {
+        bool fromSignal = false;
+        QString sender;
+        QString zone;
+    };
 
     BusNameOwner* m_timedate = nullptr;
     QString m_localtimePath;
     std::function<void()> m_onChange;
     QFileSystemWatcher* m_files = nullptr;
     QString m_zone;
+    std::vector<Sighting> m_waiting;
 };
 
 } // namespace orvel
