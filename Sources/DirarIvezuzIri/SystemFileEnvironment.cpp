@@ -62,6 +62,15 @@ QStringList SystemFileEnvironment::protectedRootsOf(std::uint32_t user) {
     return protectedRootsForUser(user);
 }
 
+const QStringList& SystemFileEnvironment::protectedRoots() const {
+    if (m_options.protectedRoots) {
+        return *m_options.protectedRoots;
+    }
+    std::call_once(m_protectedRootsLookedUp,
+                   [this] { m_lookedUpProtectedRoots = protectedRootsOf(m_options.user); });
+    return m_lookedUpProtectedRoots;
+}
+
 QStringList SystemFileEnvironment::defaultExemptRoots() {
     return sipExemptRoots;
 }
@@ -150,7 +159,7 @@ Ownership SystemFileEnvironment::ownership(const QUrl& url) const {
 
 bool SystemFileEnvironment::isSIPProtected(const QUrl& url) const {
     const QString path = standardizedPath(url.toLocalFile());
-    if (isPathSIPProtected(path, m_options.protectedRoots, m_options.exemptRoots)) {
+    if (isPathSIPProtected(path, protectedRoots(), m_options.exemptRoots)) {
         return true;
     }
     const QString folder = QFileInfo(folderOf(path)).canonicalFilePath();
@@ -160,7 +169,7 @@ bool SystemFileEnvironment::isSIPProtected(const QUrl& url) const {
     const QString name = path.section(QLatin1Char('/'), -1);
     const QString resolved =
         (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + name;
-    return isPathSIPProtected(resolved, m_options.protectedRoots, m_options.exemptRoots);
+    return isPathSIPProtected(resolved, protectedRoots(), m_options.exemptRoots);
 }
 
 std::int64_t SystemFileEnvironment::childCount(const QUrl& url) const {

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 
 namespace orvel {
 
@@ -36,7 +38,10 @@ public:
         qint64 ownProcessID = currentProcessID();
         std::uint32_t user = currentUser();
         ProcessApplicationLookup runningApplication;
-        QStringList protectedRoots = protectedRootsOf(currentUser());
+        // Unset: the protected roots of `user`, worked out on first use. They include every
+        // other account's home, and walking the user database can take long (network
+        // accounts), so an environment made at start-up does not walk it then.
+        std::optional<QStringList> protectedRoots;
         QStringList exemptRoots = defaultExemptRoots();
     };
 
@@ -63,7 +68,12 @@ public:
     [[nodiscard]] static QStringList defaultExemptRoots();
 
 private:
+    [[nodiscard]] const QStringList& protectedRoots() const;
+
     Options m_options;
+    // The roots looked up for an unset Options::protectedRoots; judged from any thread.
+    mutable std::once_flag m_protectedRootsLookedUp;
+    mutable QStringList m_lookedUpProtectedRoots;
 };
 
 } // namespace orvel

@@ -169,6 +169,28 @@ TEST_F(SystemEnvironmentFixture, ALinkToASystemFolderDoesNotLeadAroundProtection
     EXPECT_TRUE(environment.isSIPProtected(urlOf(QStringLiteral("/"))));
 }
 
+TEST_F(SystemEnvironmentFixture, GivenProtectedRootsStandInForTheUsersOwn) {
+    const QString guarded = root.path() + QStringLiteral("/guarded");
+    SystemFileEnvironment::Options options;
+    options.protectedRoots = QStringList{guarded};
+    options.exemptRoots = {}; // the temporary folder is under /tmp, whose contents are exempt
+    const SystemFileEnvironment given(options);
+    EXPECT_TRUE(given.isSIPProtected(urlOf(guarded + QStringLiteral("/inside"))));
+    EXPECT_TRUE(given.isSIPProtected(urlOf(root.path()))) << "it holds a protected root";
+    EXPECT_FALSE(given.isSIPProtected(urlOf(item)));
+    EXPECT_FALSE(given.isSIPProtected(urlOf(QStringLiteral("/usr/lib/x"))))
+        << "the given roots replace the system's";
+
+    // Unset, the user's own roots are looked up when first needed.
+    EXPECT_FALSE(environment.isSIPProtected(urlOf(guarded + QStringLiteral("/inside"))));
+    for (const QString& protectedRoot : SystemFileEnvironment::protectedRootsOf(::getuid())) {
+        if (!protectedRoot.endsWith(QLatin1Char('*'))) {
+            EXPECT_TRUE(environment.isSIPProtected(urlOf(protectedRoot)))
+                << protectedRoot.toStdString();
+        }
+    }
+}
+
 TEST_F(SystemEnvironmentFixture, HoldersAreOtherProcessesWithTheItemOpenOrAsTheirFolder) {
     const QString held = item + QStringLiteral("/inner/held.txt");
     touch(held);
