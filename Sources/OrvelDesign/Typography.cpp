@@ -98,6 +98,16 @@ ORVEL_FONT(xs, 11, noWeight, monospaced)
 ORVEL_FONT(xxs, 10, noWeight, monospaced)
 ORVEL_FONT(label, 9, noWeight, monospaced)
 } // namespace Mono
+
+QList<QFont> typeScale() {
+    return {Display::xxl(),      Display::xl(),       Display::l(),        Display::m(),
+            Display::s(),        Display::xs(),       Display::xxs(),      UI::title(),
+            UI::heading(),       UI::body(),          UI::strong(),        UI::medium(),
+            UI::regular(),       UI::controlStrong(), UI::controlMedium(), UI::control(),
+            UI::captionStrong(), UI::captionMedium(), UI::caption(),       Mono::l(),
+            Mono::m(),           Mono::s(),           Mono::xs(),          Mono::xxs(),
+            Mono::label()};
+}
 } // namespace Ov
 
 #undef ORVEL_FONT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,8 @@ namespace Mono {
 [[nodiscard]] const QFont& xxs();
 [[nodiscard]] const QFont& label();
 } // namespace Mono
+// Every font above: the display, interface and monospaced scales.
+[[nodiscard]] QList<QFont> typeScale();
 } // namespace Ov
 
 // The languages the interface is translated into, the source language first.

@@ -313,7 +313,7 @@ int inkHeight(OvKeyCap& key) {
 
 TEST(KeyCap, ASymbolKeyStandsAsTallAsTheLettersOfANamedKey) {
     Surfaces surfaces;
-    for (const QString symbol : {QStringLiteral("⏎"), QStringLiteral("⌘"), QStringLiteral("⇧")}) {
+    for (const QString& symbol : {QStringLiteral("⏎"), QStringLiteral("⌘"), QStringLiteral("⇧")}) {
         OvKeyCap key(symbol, &surfaces.light);
         OvKeyCap escape(QStringLiteral("esc"), &surfaces.light);
         const int symbolHeight = inkHeight(key);

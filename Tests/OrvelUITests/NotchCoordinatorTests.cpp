@@ -218,6 +218,19 @@ TEST(NotchCoordinatorTest, StartInstallsThePanelThenRunsEveryLoopAndTheObserver)
     EXPECT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
 }
 
+TEST(NotchCoordinatorTest, ThePointerOnTheNotchReadiesTheExpandedNotchsFonts) {
+    NotchFixture fixture;
+    fixture.coordinator->start();
+    fixture.advance(1);
+    EXPECT_FALSE(fixture.coordinator->fontEngines().hasStarted()) << "not while nobody points";
+
+    fixture.controller().hoverChanged(true);
+    EXPECT_TRUE(fixture.coordinator->fontEngines().hasStarted());
+    EXPECT_FALSE(fixture.coordinator->fontEngines().isDone()) << "one font a turn, none at once";
+    fixture.advance(1);
+    EXPECT_TRUE(fixture.coordinator->fontEngines().isDone());
+}
+
 TEST(NotchCoordinatorTest, ANotchSwitchedOnAfterStartShowsTheBandsItsLoopsKeptUpWith) {
     NotchFixture fixture;
     // Asked for before start: it runs at start.

@@ -5,6 +5,7 @@
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Settings.h"
+#include "OrvelDesign/Typography.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/Screens/ScreenList.h"
@@ -22,6 +23,16 @@ namespace {
 
 Date wallClock() {
     return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
+}
+
+// The fonts the expanded notch's tabs and panes set their texts in: the type scale and the few
+// sizes of the notch's own beside it.
+QList<QFont> expandedNotchFonts() {
+    QList<QFont> fonts = Ov::typeScale();
+    fonts += {ovSystemFont(10), ovSystemFont(10, QFont::Medium), ovSystemFont(9),
+              ovSystemFont(30, QFont::DemiBold),
+              ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced)};
+    return fonts;
 }
 
 } // namespace
@@ -61,6 +72,16 @@ NotchCoordinator::NotchCoordinator(Environment environment,
         return m_isEnabled && m_band->isBandFreeFor(moduleID);
     };
     m_modules->build(modules, context);
+    // The pointer comes to rest on the notch a moment before the click that opens it: time
+    // enough to make the fonts of the expanded notch, which would otherwise all be made in the
+    // opening frame.
+    m_fontEngines = std::make_unique<FontEngineWarmUp>(m_scheduler);
+    QObject::connect(m_controller.get(), &NotchController::hoveringChanged, this,
+                     [this](bool hovering) {
+                         if (hovering) {
+                             m_fontEngines->start(expandedNotchFonts());
+                         }
+                     });
     for (const NotchActivitySourceFactory& factory : m_environment.activitySources) {
         if (std::unique_ptr<NotchActivitySource> source = factory ? factory(context) : nullptr) {
             m_activitySources.push_back(std::move(source));

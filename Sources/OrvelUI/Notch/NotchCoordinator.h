@@ -12,6 +12,7 @@
 #include "NotchModules/NotchModuleRegistration.h"
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/MeetingBand.h"
+#include "OrvelDesign/FontEngineWarmUp.h"
 #include "OrvelUI/Notch/NotchBandCoordinator.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchModuleRoster.h"
@@ -104,6 +105,8 @@ public:
     [[nodiscard]] const NotchModuleRoster& modules() const { return *m_modules; }
     // The ambient band's loops and decisions.
     [[nodiscard]] NotchBandCoordinator& band() { return *m_band; }
+    // Readies the expanded notch's fonts while the pointer first rests on the notch.
+    [[nodiscard]] const FontEngineWarmUp& fontEngines() const { return *m_fontEngines; }
     // The surface view of the installed panel, or null.
     [[nodiscard]] NotchSurfaceView* surface() const {
         return m_surfaceWidget ? m_surface : nullptr;
@@ -161,6 +164,7 @@ private:
     // Debug hooks asked for before start, in order.
     std::vector<std::pair<DebugHook, QVariant>> m_pendingDebugHooks;
     std::unique_ptr<NotchBandCoordinator> m_band;
+    std::unique_ptr<FontEngineWarmUp> m_fontEngines;
     bool m_isEnabled = true;
     bool m_isStarted = false;
     QPointer<MeetingModel> m_model;
