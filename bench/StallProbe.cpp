@@ -2,19 +2,21 @@
 // runs the built application as a user does (a home, session and system buses with stand-in
 // desktop services, an X server with a window manager), every notch module switched on and the
 // application's stall recorder asked for (ORVEL_STALL_PROBE). The session goes through the
-// application's named actions on the session bus and through xdotool, xclip and pactl: the notch
-// on each tab and each module's pane, a 2 MB and a 4 MB text copied, search keystrokes in the
-// clipboard's pane, the system dashboard for 30 s, volume changes (when PULSE_SERVER names a
-// sound server), a drop of 200 files on the shelf, and the settings window's tabs. Then it
-// prints the event loop's lateness (p50, p99, max), the longest stalls with what was running,
-// and the CPU the application used. Not a test: run it through bench/stalls.
+// application's named actions on the session bus and through xdotool, xclip and pactl: the
+// pointer brought to rest on the notch, the notch on each tab and each module's pane, a 2 MB and
+// a 4 MB text copied, search keystrokes in the clipboard's pane, the system dashboard for 30 s,
+// volume changes (when PULSE_SERVER names a sound server), a drop of 200 files on the shelf, and
+// the settings window's tabs. Then it prints the event loop's lateness (p50, p99, max), the
+// longest stalls with what was running, and the CPU the application used. Not a test: run it
+// through bench/stalls.
 //
 //   OrvelStallProbe <application> [--perf <perf.data>] [--dashboard-seconds <n>]
-//                   [--preload <libOrvelStallPreload.so>] [--session full|startup|takeover]
+//                   [--preload <libOrvelStallPreload.so>] [--session full|startup|takeover|notch]
 //
 // --preload records a build that does not carry the recorder (an older one, to compare with).
 // --session startup records only the start and the three seconds after it; --session takeover
-// the start, then the takeover shown (the debug action) for three seconds and dismissed.
+// the start, then the takeover shown (the debug action) for three seconds and dismissed;
+// --session notch the start, then the pointer on the notch and the notch opened once.
 
 #include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelCore/Settings.h"
@@ -278,6 +280,21 @@ int main(int argc, char* argv[]) {
         return runTool(name, toolArguments, desktop).has_value();
     };
 
+    // A user's pointer comes to rest on the notch before the click that opens it.
+    const auto restPointerOnNotch = [&] {
+        const auto geometry =
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, desktop);
+        const int screenWidth =
+            geometry ? QString::fromUtf8(*geometry).section(u' ', 0, 0).toInt() : 0;
+        if (screenWidth > 0) {
+            say(QStringLiteral("the pointer on the notch"));
+            tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(screenWidth / 2),
+                  QStringLiteral("4")});
+            pause(400);
+        }
+    };
+
     if (session == QStringLiteral("takeover")) {
         say(QStringLiteral("the takeover shown"));
         act(QStringLiteral("debugOverlay"));
@@ -285,7 +302,13 @@ int main(int argc, char* argv[]) {
         tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         say(QStringLiteral("the takeover dismissed"));
         pause(1000);
+    } else if (session == QStringLiteral("notch")) {
+        restPointerOnNotch();
+        say(QStringLiteral("the notch opened"));
+        act(QStringLiteral("notch"), {QStringLiteral("meeting")});
+        pause(1500);
     } else if (session == QStringLiteral("full")) {
+        restPointerOnNotch();
         say(QStringLiteral("the notch on each tab"));
         for (const QString& tab :
              {QStringLiteral("meeting"), QStringLiteral("today"), QStringLiteral("tools")}) {
