@@ -35,7 +35,7 @@ install(FILES ${PROJECT_BINARY_DIR}/${ORVEL_APPLICATION_ID}.metainfo.xml
 install(DIRECTORY ${ORVEL_ICON_ROOT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 # The modules the program opens on first use (the desktop calendar service's store, the speech
-# engine), in <libdir>/orvel, where the program finds them from its own folder.
+# engine, the network), in <libdir>/orvel, where the program finds them from its own folder.
 get_property(ORVEL_MODULES GLOBAL PROPERTY ORVEL_MODULES)
 install(TARGETS ${ORVEL_MODULES} LIBRARY DESTINATION ${ORVEL_MODULE_INSTALL_DIR})
 

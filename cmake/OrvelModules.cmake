@@ -9,10 +9,15 @@ set(ORVEL_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/orvel)
 file(RELATIVE_PATH ORVEL_MODULES_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_FULL_LIBDIR}/orvel)
 
-# orvel_module(<target>): a MODULE library of the platform layer made into one of the
-# application's modules: named as its target (no "lib" prefix), nothing exported but the entry
-# points marked for it, its static libraries' symbols kept inside, every symbol resolved.
+# orvel_module(<target> [LAYER <layer>]): a MODULE library, of the platform layer unless another
+# is named (that of the highest library it links), made into one of the application's modules:
+# named as its target (no "lib" prefix), nothing exported but the entry points marked for it, its
+# static libraries' symbols kept inside, every symbol resolved.
 function(orvel_module target)
+  cmake_parse_arguments(ARG "" "LAYER" "" ${ARGN})
+  if(NOT ARG_LAYER)
+    set(ARG_LAYER platform)
+  endif()
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${ORVEL_MODULE_OUTPUT_DIRECTORY}
@@ -23,6 +28,6 @@ function(orvel_module target)
   if(NOT ORVEL_FUZZ)
     target_link_options(${target} PRIVATE LINKER:--no-undefined)
   endif()
-  orvel_layer(${target} platform)
+  orvel_layer(${target} ${ARG_LAYER})
   set_property(GLOBAL APPEND PROPERTY ORVEL_MODULES ${target})
 endfunction()

@@ -51,6 +51,13 @@ QByteArray percentEncoded(const QString& text) {
     return encoded;
 }
 
+HTTPClientConfiguration HTTPClientConfiguration::standard() {
+    HTTPClientConfiguration configuration;
+    configuration.additionalHeaders.insert(QStringLiteral("Accept"),
+                                           QStringLiteral("application/json"));
+    return configuration;
+}
+
 HTTPRequest HTTPRequest::form(const QUrl& url, const QMap<QString, QString>& fields,
                               const QMap<QString, QString>& headers) {
     // QMap iterates in ascending key order, which is the order the form is written in.

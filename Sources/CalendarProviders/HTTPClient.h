@@ -63,6 +63,20 @@ public:
     virtual void cancel() = 0;
 };
 
+// How an HTTP client over the network behaves. A transfer that stays idle for `idleTimeout` or
+// runs longer than `totalTimeout` ends as `unavailable`; `additionalHeaders` go with every request
+// unless it names its own (in any case).
+struct HTTPClientConfiguration {
+    TimeInterval idleTimeout = 20;
+    TimeInterval totalTimeout = 40;
+    // Replies are read into memory whole; a longer body is no reply.
+    qint64 maximumBodySize = 16 * 1024 * 1024;
+    QMap<QString, QString> additionalHeaders;
+
+    // The configuration the cloud sources use: 20 s idle, 40 s in all, JSON accepted.
+    [[nodiscard]] static HTTPClientConfiguration standard();
+};
+
 // The one operation the cloud sources need of the network. A reply with an error status is a
 // value, not an error: the completion receives every HTTP reply, whatever its status, and
 // `CalendarProviderError::unavailable()` only when no HTTP reply was obtained.

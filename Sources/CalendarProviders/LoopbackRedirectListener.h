@@ -20,7 +20,8 @@ namespace orvel {
 // "error_description") that carries the expected state ends the wait with `userCancelled` for
 // "access_denied" and `server` with the description otherwise; without that state it is answered
 // like any other stray request. A connection that has not sent its request line within
-// `readDeadline` is closed, and at most `maximumConnections` are held at once.
+// `readDeadline` is closed, and at most `maximumConnections` are held at once. Built into the
+// network module (OrvelBase/NetworkModule.h); sign-ins reach it through a LazyRedirectListener.
 class LoopbackRedirectListener final : public QObject, public RedirectListener {
     Q_OBJECT
 

@@ -94,10 +94,7 @@ NetworkHTTPClient::NetworkHTTPClient(Scheduler& scheduler, Configuration configu
 NetworkHTTPClient::~NetworkHTTPClient() = default;
 
 std::unique_ptr<NetworkHTTPClient> NetworkHTTPClient::standard(Scheduler& scheduler) {
-    Configuration configuration;
-    configuration.additionalHeaders.insert(QStringLiteral("Accept"),
-                                           QStringLiteral("application/json"));
-    return std::make_unique<NetworkHTTPClient>(scheduler, std::move(configuration));
+    return std::make_unique<NetworkHTTPClient>(scheduler, HTTPClientConfiguration::standard());
 }
 
 std::unique_ptr<HTTPTransfer> NetworkHTTPClient::send(const HTTPRequest& request,

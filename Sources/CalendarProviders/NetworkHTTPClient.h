@@ -10,21 +10,16 @@ namespace orvel {
 
 class Scheduler;
 
-// HTTP over Qt's network access manager. Nothing is kept on disk (no cache, cookies only in
-// memory). A transfer that stays idle for `idleTimeout` or runs longer than `totalTimeout` ends
-// as `unavailable`; every request carries "Accept: application/json" unless it names its own
+// HTTP over Qt's network access manager. Built into the network module (OrvelBase/NetworkModule.h);
+// the application reaches it through a LazyHTTPClient. Nothing is kept on disk (no cache, cookies
+// only in memory). A transfer that stays idle for `idleTimeout` or runs longer than `totalTimeout`
+// ends as `unavailable`; every request carries "Accept: application/json" unless it names its own
 // Accept header (in any case). Redirects are not followed: they come back as replies.
 class NetworkHTTPClient final : public QObject, public HTTPClient {
     Q_OBJECT
 
 public:
-    struct Configuration {
-        TimeInterval idleTimeout = 20;
-        TimeInterval totalTimeout = 40;
-        // Replies are read into memory whole; a longer body is no reply.
-        qint64 maximumBodySize = 16 * 1024 * 1024;
-        QMap<QString, QString> additionalHeaders;
-    };
+    using Configuration = HTTPClientConfiguration;
 
     NetworkHTTPClient(Scheduler& scheduler, Configuration configuration, QObject* parent = nullptr);
     ~NetworkHTTPClient() override;

@@ -1,6 +1,6 @@
 #include "CalendarProviders/OAuthClient.h"
 
-#include "CalendarProviders/LoopbackRedirectListener.h"
+#include "CalendarProviders/LazyRedirectListener.h"
 #include "OrvelBase/Scheduler.h"
 #include "Platform/Workspace/Workspace.h"
 
@@ -67,7 +67,7 @@ OAuthClient::OpenURL OAuthClient::openInSystemBrowser(Workspace& workspace) {
 
 OAuthClient::MakeListener OAuthClient::loopbackListeners(Scheduler& scheduler) {
     return [&scheduler](const QString& path) {
-        return std::make_unique<LoopbackRedirectListener>(path, scheduler);
+        return LazyRedirectListener::fromModule(path, scheduler);
     };
 }
 

@@ -43,7 +43,8 @@ public:
 
     // Opens URLs with the desktop's default browser.
     [[nodiscard]] static OpenURL openInSystemBrowser(Workspace& workspace);
-    // Listeners on the loopback address, answering through `scheduler`.
+    // Listeners on the loopback address, answering through `scheduler`. They live in the network
+    // module, opened when a sign-in first starts one (LazyRedirectListener).
     [[nodiscard]] static MakeListener loopbackListeners(Scheduler& scheduler);
 
     // Whether credentials are held (expiry not examined).

@@ -48,6 +48,7 @@ inline constexpr std::string_view bundleIdentifier = "com.qelvoran.Orvel";
     X(lcMeetingControl, "meetingcontrol")                                                          \
     X(lcMeetingModel, "meetingmodel")                                                              \
     X(lcMenuBar, "menubar")                                                                        \
+    X(lcNetwork, "network")                                                                        \
     X(lcNotch, "notch")                                                                            \
     X(lcNotchCoordinator, "notchcoordinator")                                                      \
     X(lcNotifications, "notifications")                                                            \

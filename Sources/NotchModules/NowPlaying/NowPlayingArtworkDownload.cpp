@@ -138,4 +138,16 @@ void NowPlayingArtworkDownload::finish(std::optional<QByteArray> body) {
     done(std::move(body));
 }
 
+NetworkArtworkDownloader::NetworkArtworkDownloader(Scheduler& scheduler)
+    : m_scheduler(scheduler)
+    , m_network(std::make_unique<QNetworkAccessManager>()) {}
+
+NetworkArtworkDownloader::~NetworkArtworkDownloader() = default;
+
+std::unique_ptr<NowPlayingArtworkTransfer> NetworkArtworkDownloader::download(const QUrl& url,
+                                                                              Done done) {
+    return std::make_unique<NowPlayingArtworkDownload>(*m_network, m_scheduler, url,
+                                                       std::move(done));
+}
+
 } // namespace orvel

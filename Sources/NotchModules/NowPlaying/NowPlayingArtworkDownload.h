@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NotchModules/NowPlaying/NowPlayingArtworkDownloader.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QByteArray>
@@ -20,7 +21,8 @@ namespace orvel {
 // than filling memory. Redirects are followed to http or https addresses, never from https down
 // to http, at most five times. A transfer that stalls, or drags on too long, is given up. The
 // answer comes once, on the interface thread; destroying the download cancels it without one.
-class NowPlayingArtworkDownload final : public QObject {
+// Built into the network module (OrvelBase/NetworkModule.h), with the downloader below.
+class NowPlayingArtworkDownload final : public QObject, public NowPlayingArtworkTransfer {
     Q_OBJECT
 public:
     // Seconds without a byte before a transfer counts as stalled, and the whole transfer's limit.
@@ -28,7 +30,7 @@ public:
     static constexpr TimeInterval overallTimeout = 60;
     static constexpr int maximumRedirects = 5;
 
-    using Done = std::function<void(std::optional<QByteArray> body)>;
+    using Done = NowPlayingArtworkDownloader::Done;
 
     NowPlayingArtworkDownload(QNetworkAccessManager& network, Scheduler& scheduler, const QUrl& url,
                               Done done, QObject* parent = nullptr);
@@ -53,6 +55,20 @@ private:
     QUrl m_current;
     TaskHandle m_stall;
     TaskHandle m_deadline;
+};
+
+// Downloads over a network access of its own, made with it.
+class NetworkArtworkDownloader final : public NowPlayingArtworkDownloader {
+public:
+    explicit NetworkArtworkDownloader(Scheduler& scheduler);
+    ~NetworkArtworkDownloader() override;
+
+    [[nodiscard]] std::unique_ptr<NowPlayingArtworkTransfer> download(const QUrl& url,
+                                                                      Done done) override;
+
+private:
+    Scheduler& m_scheduler;
+    std::unique_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace orvel

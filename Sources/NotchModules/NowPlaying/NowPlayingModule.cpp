@@ -1,7 +1,7 @@
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
 
 #include "NotchKit/NotchController.h"
-#include "NotchModules/NowPlaying/NowPlayingArtworkDownload.h"
+#include "NotchModules/NowPlaying/NowPlayingArtworkDownloader.h"
 #include "NotchModules/NowPlaying/NowPlayingFocusedView.h"
 #include "NotchModules/NowPlaying/NowPlayingViews.h"
 #include "OrvelBase/Localization.h"
@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <variant>
@@ -342,13 +341,12 @@ void NowPlayingModule::fetchArtwork(const Track& track) {
                 setArtwork(QImage(), generation);
                 return;
             }
-            if (m_network == nullptr) {
-                m_ownNetwork = std::make_unique<QNetworkAccessManager>();
-                m_network = m_ownNetwork.get();
+            if (m_downloader == nullptr) {
+                m_downloader = LazyNowPlayingArtworkDownloader::fromModule(m_scheduler);
             }
             QPointer<NowPlayingModule> weak(this);
-            m_download = std::make_unique<NowPlayingArtworkDownload>(
-                *m_network, m_scheduler, *url, [weak, generation](std::optional<QByteArray> body) {
+            m_download =
+                m_downloader->download(*url, [weak, generation](std::optional<QByteArray> body) {
                     if (!weak || generation != weak->m_artworkGeneration || !body) {
                         return;
                     }
@@ -375,8 +373,10 @@ void NowPlayingModule::setArtwork(const QImage& image, std::uint64_t generation)
     notifyChanged();
 }
 
-void NowPlayingModule::setNetworkAccess(QNetworkAccessManager* network) {
-    m_network = network;
+void NowPlayingModule::setArtworkDownloader(
+    std::unique_ptr<NowPlayingArtworkDownloader> downloader) {
+    m_download.reset();
+    m_downloader = std::move(downloader);
 }
 
 // MARK: position and commands

@@ -15,12 +15,11 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace orvel {
 
 class AudioDevices;
-class NowPlayingArtworkDownload;
+class NowPlayingArtworkDownloader;
+class NowPlayingArtworkTransfer;
 
 // What the module needs of the system. Every function but `playerChanges` and `runDetached` may
 // block, and runs only through `runDetached`, never on the interface thread.
@@ -124,8 +123,9 @@ public:
     void togglePlayback();
     void nextTrack();
 
-    // The notch's network access for covers; the module's own when not set.
-    void setNetworkAccess(QNetworkAccessManager* network);
+    // Where covers on the web come from; when not set, the network module's, opened at the
+    // first such cover (LazyNowPlayingArtworkDownloader).
+    void setArtworkDownloader(std::unique_ptr<NowPlayingArtworkDownloader> downloader);
 
 private:
     struct PassResult {
@@ -178,9 +178,9 @@ private:
     int m_pollingHolds = 0;
     TaskHandle m_eventClear;
     std::unique_ptr<MediaPlayerChangeListener> m_changeObserver;
-    std::unique_ptr<NowPlayingArtworkDownload> m_download;
-    QNetworkAccessManager* m_network = nullptr;
-    std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    // The download goes before the downloader that made it.
+    std::unique_ptr<NowPlayingArtworkDownloader> m_downloader;
+    std::unique_ptr<NowPlayingArtworkTransfer> m_download;
     // Reads, probes and decodes off the interface thread; nothing reaches a module that is gone.
     BackgroundRunner m_background;
 };

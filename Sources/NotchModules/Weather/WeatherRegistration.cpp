@@ -3,7 +3,7 @@
 #include "NotchModules/Weather/WeatherModule.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/Weather/GeoClueLocationService.h"
-#include "Platform/Weather/OpenMeteoWeatherService.h"
+#include "Platform/Weather/OpenMeteoForecast.h"
 
 #include <QDBusConnection>
 
@@ -15,7 +15,7 @@ const char* const module = "NotchModules";
 
 NotchModuleFactory weatherModuleFactory() {
     return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-        OpenMeteoWeatherService::Options options;
+        OpenMeteoOptions options;
         const QString address = qEnvironmentVariable("ORVEL_WEATHER_URL");
         if (!address.isEmpty()) {
             options.baseURL = QUrl(address);
@@ -23,7 +23,7 @@ NotchModuleFactory weatherModuleFactory() {
         return registration(
             std::make_unique<WeatherModule>(std::make_shared<GeoClueLocationService>(
                                                 QDBusConnection::systemBus(), context.scheduler),
-                                            std::make_shared<OpenMeteoWeatherService>(options),
+                                            openMeteoWeatherService(options, context.scheduler),
                                             context.scheduler, context.now),
             localized(module, QStringLiteral("Konum servisi ve ağ bağlantısı ister")));
     };

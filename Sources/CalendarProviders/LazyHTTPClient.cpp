@@ -1,0 +1,76 @@
+#include "CalendarProviders/LazyHTTPClient.h"
+
+#include "OrvelBase/NetworkModule.h"
+#include "OrvelBase/Scheduler.h"
+
+namespace orvel {
+
+namespace {
+
+// The module's entry (NetworkModule::httpClientEntry): a new client, owned by the caller.
+using Entry = HTTPClient* (*)(Scheduler&, const HTTPClientConfiguration&);
+
+// A request that could not be sent: its `unavailable` answer waits for its turn on the interface
+// thread, and goes with the handle.
+class UnsentTransfer final : public HTTPTransfer {
+public:
+    UnsentTransfer(Scheduler& scheduler, HTTPClient::Completion completion)
+        : m_answer(scheduler.after(0, [completion = std::move(completion)] {
+            completion(std::unexpected(CalendarProviderError::unavailable()));
+        })) {}
+    void cancel() override { m_answer.cancel(); }
+
+private:
+    TaskHandle m_answer;
+};
+
+} // namespace
+
+LazyHTTPClient::LazyHTTPClient(Scheduler& scheduler, Make make)
+    : m_scheduler(scheduler)
+    , m_make(std::move(make)) {}
+
+LazyHTTPClient::~LazyHTTPClient() = default;
+
+std::unique_ptr<LazyHTTPClient> LazyHTTPClient::fromModule(Scheduler& scheduler,
+                                                           HTTPClientConfiguration configuration,
+                                                           const QStringList& folders) {
+    return std::make_unique<LazyHTTPClient>(
+        scheduler,
+        [&scheduler, configuration = std::move(configuration),
+         folders]() -> std::expected<std::unique_ptr<HTTPClient>, QString> {
+            const std::expected<void*, QString> found =
+                NetworkModule::entry(NetworkModule::httpClientEntry, folders);
+            if (!found) {
+                return std::unexpected(found.error());
+            }
+            return std::unique_ptr<HTTPClient>(
+                reinterpret_cast<Entry>(*found)(scheduler, configuration));
+        });
+}
+
+std::unique_ptr<LazyHTTPClient> LazyHTTPClient::fromModule(Scheduler& scheduler,
+                                                           HTTPClientConfiguration configuration) {
+    return fromModule(scheduler, std::move(configuration), LoadableModule::searchFolders());
+}
+
+std::unique_ptr<LazyHTTPClient> LazyHTTPClient::standard(Scheduler& scheduler) {
+    return fromModule(scheduler, HTTPClientConfiguration::standard());
+}
+
+std::unique_ptr<HTTPTransfer> LazyHTTPClient::send(const HTTPRequest& request,
+                                                   Completion completion) {
+    if (!std::exchange(m_tried, true)) {
+        // Made once: a client that could not be made stays missing, as the module would.
+        const Make make = std::exchange(m_make, nullptr);
+        if (auto made = make ? make() : std::unexpected(QString()); made) {
+            m_client = std::move(*made);
+        }
+    }
+    if (m_client == nullptr) {
+        return std::make_unique<UnsentTransfer>(m_scheduler, std::move(completion));
+    }
+    return m_client->send(request, std::move(completion));
+}
+
+} // namespace orvel

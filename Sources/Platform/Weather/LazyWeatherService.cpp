@@ -1,0 +1,66 @@
+#include "Platform/Weather/LazyWeatherService.h"
+
+#include "OrvelBase/NetworkModule.h"
+#include "OrvelBase/Scheduler.h"
+#include "Platform/Weather/OpenMeteoForecast.h"
+
+namespace orvel {
+
+namespace {
+
+// The module's entry (NetworkModule::weatherServiceEntry): a new Open-Meteo service, owned by
+// the caller.
+using Entry = WeatherService* (*)(const OpenMeteoOptions&);
+
+} // namespace
+
+LazyWeatherService::LazyWeatherService(Scheduler& scheduler, Make make)
+    : m_scheduler(scheduler)
+    , m_make(std::move(make)) {}
+
+LazyWeatherService::~LazyWeatherService() = default;
+
+void LazyWeatherService::currentWeather(const GeoLocation& location, Completion done) {
+    if (!std::exchange(m_tried, true)) {
+        // Made once: a service that could not be made stays missing, as the module would.
+        const Make make = std::exchange(m_make, nullptr);
+        if (auto made = make ? make() : std::unexpected(QString()); made) {
+            m_service = std::move(*made);
+        } else {
+            m_missing = made.error();
+        }
+    }
+    if (m_service) {
+        m_service->currentWeather(location, std::move(done));
+        return;
+    }
+    m_scheduler.post(
+        [alive = std::weak_ptr<bool>(m_alive), missing = m_missing, done = std::move(done)] {
+            if (!alive.expired()) {
+                done(std::unexpected(WeatherError{WeatherError::Kind::network, missing}));
+            }
+        });
+}
+
+std::unique_ptr<WeatherService> openMeteoWeatherService(OpenMeteoOptions options,
+                                                        Scheduler& scheduler,
+                                                        const QStringList& folders) {
+    return std::make_unique<LazyWeatherService>(
+        scheduler,
+        [options = std::move(options),
+         folders]() -> std::expected<std::unique_ptr<WeatherService>, QString> {
+            const std::expected<void*, QString> found =
+                NetworkModule::entry(NetworkModule::weatherServiceEntry, folders);
+            if (!found) {
+                return std::unexpected(found.error());
+            }
+            return std::unique_ptr<WeatherService>(reinterpret_cast<Entry>(*found)(options));
+        });
+}
+
+std::unique_ptr<WeatherService> openMeteoWeatherService(OpenMeteoOptions options,
+                                                        Scheduler& scheduler) {
+    return openMeteoWeatherService(std::move(options), scheduler, LoadableModule::searchFolders());
+}
+
+} // namespace orvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Platform/Weather/WeatherService.h"
+
+#include <expected>
+#include <memory>
+
+namespace orvel {
+
+class Scheduler;
+
+// A weather service made at its first request rather than up front: the forecast client lives in
+// the network module (OrvelBase/NetworkModule.h), which is opened only then. When it cannot be
+// made (the module or a library it needs missing), every request fails as unreachable
+// (`network`), later on the interface thread through `scheduler`. Requests not yet answered when
+// it goes are dropped without an answer, as the made service drops its own. Used on the
+// interface thread only.
+class LazyWeatherService final : public WeatherService {
+public:
+    // The service, or why there is none.
+    using Make = std::function<std::expected<std::unique_ptr<WeatherService>, QString>()>;
+
+    LazyWeatherService(Scheduler& scheduler, Make make);
+    ~LazyWeatherService() override;
+    LazyWeatherService(const LazyWeatherService&) = delete;
+    LazyWeatherService& operator=(const LazyWeatherService&) = delete;
+
+    // Whether the first request has come (and `make` has run).
+    [[nodiscard]] bool isMade() const { return m_tried; }
+
+    void currentWeather(const GeoLocation& location, Completion done) override;
+
+private:
+    Scheduler& m_scheduler;
+    Make m_make;
+    bool m_tried = false;
+    // Null when it could not be made; then why.
+    std::unique_ptr<WeatherService> m_service;
+    QString m_missing;
+    // Outlives the failure answers still queued only while this service lives.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace orvel
