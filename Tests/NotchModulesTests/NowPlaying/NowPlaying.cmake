@@ -8,4 +8,6 @@ target_sources(NotchModulesTests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NowPlayingViewTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NowPlayingRegistrationTests.cpp
 )
-target_link_libraries(NotchModulesTests PRIVATE TestPeers Qt6::Network)
+target_link_libraries(NotchModulesTests PRIVATE NowPlayingArtworkNetwork TestPeers Qt6::Network)
+# The module's covers on the web come through the network module, opened from the build tree.
+add_dependencies(NotchModulesTests orvel-network)

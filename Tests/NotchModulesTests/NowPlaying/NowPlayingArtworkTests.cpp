@@ -1,12 +1,14 @@
 #include "NowPlayingTestSupport.h"
 
 #include "NotchModules/NowPlaying/NowPlayingArtworkDownload.h"
+#include "NotchModules/NowPlaying/NowPlayingArtworkDownloader.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,7 @@ TEST_F(ArtworkDownloadTest, CancellingByDestroyingAnswersNothing) {
     EXPECT_FALSE(answer.has_value());
 }
 
+// Through the network module, opened from the build tree at the first download.
 TEST(NowPlayingArtworkFromTheWeb, TheModuleShowsADownloadedCover) {
     LoopbackServer server;
     const QByteArray cover = pngBytes(Qt::yellow);
@@ -208,6 +211,81 @@ TEST(NowPlayingArtworkFromTheWeb, TheModuleShowsADownloadedCover) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return rig.work.pending() > 0; }));
     rig.settle();
     EXPECT_EQ(rig.module->artwork().pixelColor(2, 2), QColor(Qt::yellow));
+}
+
+// Records the addresses asked for and keeps their answers for the test to give.
+class HeldDownloader final : public NowPlayingArtworkDownloader {
+public:
+    std::unique_ptr<NowPlayingArtworkTransfer> download(const QUrl& url, Done done) override {
+        urls.append(url);
+        answers.push_back(std::move(done));
+        return std::make_unique<NowPlayingArtworkTransfer>();
+    }
+    QList<QUrl> urls;
+    std::vector<Done> answers;
+};
+
+TEST(NowPlayingArtworkFromTheWeb, TheDownloaderIsMadeOnlyForTheFirstCoverOnTheWeb) {
+    ModuleRig rig;
+    int made = 0;
+    HeldDownloader* downloader = nullptr;
+    rig.module->setArtworkDownloader(std::make_unique<LazyNowPlayingArtworkDownloader>(
+        rig.scheduler,
+        [&]() -> std::expected<std::unique_ptr<NowPlayingArtworkDownloader>, QString> {
+            ++made;
+            auto held = std::make_unique<HeldDownloader>();
+            downloader = held.get();
+            return held;
+        }));
+    rig.players.setPlayer(spotify, playingState(u"Gece"_s, u"Ada"_s, rig.cover(Qt::red)));
+    rig.module->activate();
+    rig.settle();
+    EXPECT_EQ(rig.module->artwork().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(made, 0) << "a cover in a file needs no network";
+
+    const QUrl web(u"https://covers.example/s.png"_s);
+    rig.players.setPlayer(spotify, playingState(u"Sabah"_s, u"Ada"_s, web.toString()));
+    rig.settle();
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(downloader, nullptr);
+    EXPECT_EQ(downloader->urls, QList<QUrl>{web});
+    downloader->answers.front()(pngBytes(Qt::green));
+    rig.settle();
+    EXPECT_EQ(rig.module->artwork().pixelColor(1, 1), QColor(Qt::green));
+}
+
+TEST(NowPlayingArtworkFromTheWeb, WithoutTheModuleADownloadAnswersNoneLaterUnlessCancelled) {
+    ManualScheduler scheduler;
+    const QTemporaryDir empty;
+    const auto downloader = LazyNowPlayingArtworkDownloader::fromModule(scheduler, {empty.path()});
+    std::optional<std::optional<QByteArray>> answer;
+    auto transfer = downloader->download(QUrl(u"https://covers.example/a.png"_s),
+                                         [&](std::optional<QByteArray> body) { answer = body; });
+    EXPECT_FALSE(answer) << "answers later than the call";
+    scheduler.advance(0);
+    EXPECT_EQ(answer, std::optional<std::optional<QByteArray>>(std::nullopt));
+
+    answer.reset();
+    transfer = downloader->download(QUrl(u"https://covers.example/b.png"_s),
+                                    [&](std::optional<QByteArray> body) { answer = body; });
+    transfer.reset();
+    scheduler.advance(0);
+    EXPECT_FALSE(answer) << "a cancelled download answers nothing";
+}
+
+TEST(NowPlayingArtworkFromTheWeb, WithoutTheModuleTheTrackShowsWithoutACover) {
+    ModuleRig rig;
+    const QTemporaryDir empty;
+    rig.module->setArtworkDownloader(
+        LazyNowPlayingArtworkDownloader::fromModule(rig.scheduler, {empty.path()}));
+    rig.players.setPlayer(spotify,
+                          playingState(u"Gece"_s, u"Ada"_s, u"https://covers.example/c.png"_s));
+    rig.module->activate();
+    rig.settle();
+    rig.scheduler.advance(0);
+    rig.settle();
+    ASSERT_TRUE(rig.module->track());
+    EXPECT_TRUE(rig.module->artwork().isNull());
 }
 
 TEST(NowPlayingArtworkDecoding, LargeCoversAreKeptSmallAndNonImagesAreNone) {

@@ -1,11 +1,16 @@
 #include "Platform/Weather/OpenMeteoWeatherService.h"
 
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/Weather/InProcessWeatherService.h"
+#include "Platform/Weather/LazyWeatherService.h"
+
 #include "TestSupport/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -199,6 +204,62 @@ TEST_F(OpenMeteoClient, ARequestOfAServiceThatIsGoneNeverAnswers) {
     // The held request's connection is gone; nothing of it reaches the caller.
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered);
+}
+
+// The application's weather service: the network module's, opened at the first request.
+
+TEST(LazyWeather, MakesTheServiceAtTheFirstRequestAndOnlyThen) {
+    ManualScheduler scheduler;
+    int made = 0;
+    InProcessWeatherService* service = nullptr;
+    LazyWeatherService lazy(scheduler,
+                            [&]() -> std::expected<std::unique_ptr<WeatherService>, QString> {
+                                ++made;
+                                auto inProcess = std::make_unique<InProcessWeatherService>();
+                                service = inProcess.get();
+                                return inProcess;
+                            });
+    EXPECT_EQ(made, 0);
+    lazy.currentWeather({1, 2}, [](auto) {});
+    lazy.currentWeather({3, 4}, [](auto) {});
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->requestedLocations(), (QList<GeoLocation>{{1, 2}, {3, 4}}));
+}
+
+TEST(LazyWeather, WithoutTheModuleARequestFailsAsUnreachableLaterWhileTheServiceLives) {
+    ManualScheduler scheduler;
+    const QTemporaryDir empty;
+    auto service = openMeteoWeatherService({}, scheduler, {empty.path()});
+    for (int request = 0; request < 2; ++request) {
+        std::optional<std::expected<CurrentWeather, WeatherError>> result;
+        service->currentWeather({41, 29}, [&](auto answer) { result = answer; });
+        EXPECT_FALSE(result) << "answers later than the call";
+        scheduler.runPosted();
+        ASSERT_TRUE(result);
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().kind, WeatherError::Kind::network);
+    }
+
+    bool answered = false;
+    service->currentWeather({41, 29}, [&](auto) { answered = true; });
+    service.reset();
+    scheduler.runPosted();
+    EXPECT_FALSE(answered) << "a service that is gone answers nothing";
+}
+
+TEST(LazyWeather, ARequestThroughTheModuleReachesTheForecastService) {
+    ManualScheduler scheduler;
+    ForecastServer server;
+    server.answer(41, {200, normalDay});
+    const auto service = openMeteoWeatherService({server.baseURL(), 5000}, scheduler,
+                                                 {QStringLiteral(ORVEL_TEST_MODULE_FOLDER)});
+    std::optional<std::expected<CurrentWeather, WeatherError>> result;
+    service->currentWeather({41, 29}, [&](auto answer) { result = answer; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }, 10'000));
+    ASSERT_TRUE(*result) << result->error().description.toStdString();
+    EXPECT_EQ((*result)->temperature, (Temperature{21.5, Temperature::Unit::celsius}));
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST(WeatherConditions, EveryKnownCodeHasASymbolAndWords) {
