@@ -263,7 +263,8 @@ TEST(NowPlayingArtworkFromTheWeb, WithoutTheModuleADownloadAnswersNoneLaterUnles
                                          [&](std::optional<QByteArray> body) { answer = body; });
     EXPECT_FALSE(answer) << "answers later than the call";
     scheduler.advance(0);
-    EXPECT_EQ(answer, std::optional<std::optional<QByteArray>>(std::nullopt));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, std::nullopt);
 
     answer.reset();
     transfer = downloader->download(QUrl(u"https://covers.example/b.png"_s),
