@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -41,10 +43,10 @@ TEST(ModuleLoadingRunTest,
     }
 }
 
-// The sound server's client and GNOME's settings are not in the program: its start maps them only
-// through their modules, which are opened once it has run a while (the volume band's change
-// listener; GNOME's do-not-disturb switch in a GNOME session).
-TEST(ModuleLoadingRunTest, TheSoundServerAndGnomeSettingsComeOnlyThroughTheirModules) {
+// The sound server's client and GNOME's settings are not linked with the program: the running
+// application finds and opens their modules (the meeting controls' first reading of the devices
+// and the volume band's change listener; GNOME's do-not-disturb switch in a GNOME session).
+TEST(ModuleLoadingRunTest, TheSoundServerAndGnomeSettingsModulesAreOpenedWhileTheApplicationRuns) {
     ApplicationRun::Options options = runOptions();
     options.environment.append({QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")});
     options.environment.append({QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME")});
@@ -63,15 +65,21 @@ TEST(ModuleLoadingRunTest, TheSoundServerAndGnomeSettingsComeOnlyThroughTheirMod
         QFile maps(QStringLiteral("/proc/%1/maps").arg(run.processId()));
         return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
     };
-    const auto bothOpen = [&] {
-        const QByteArray now = mapped();
-        return now.contains("orvel-pulse.so") && now.contains("orvel-gsettings.so");
-    };
-    ASSERT_TRUE(testsupport::waitUntil(bothOpen, 30'000)) << "the modules were opened";
-    const QByteArray modules = mapped();
-    for (const char* library : {"libpulse.so", "libgio-2.0", "libgobject-2.0"}) {
-        EXPECT_TRUE(modules.contains(library)) << library << " came with its module";
+    // The modules and the libraries they bring, loaded once the start is over.
+    const QList<QByteArray> libraries = {"orvel-pulse.so", "libpulse.so", "orvel-gsettings.so",
+                                         "libgio-2.0", "libgobject-2.0"};
+    QByteArray now;
+    const bool loaded = testsupport::waitUntil(
+        [&] {
+            now = mapped();
+            return std::all_of(libraries.begin(), libraries.end(),
+                               [&](const QByteArray& library) { return now.contains(library); });
+        },
+        30'000);
+    for (const QByteArray& library : libraries) {
+        EXPECT_TRUE(now.contains(library)) << library.constData() << " was not loaded";
     }
+    EXPECT_TRUE(loaded);
     EXPECT_TRUE(run.isRunning());
 }
 

@@ -135,7 +135,8 @@ TEST_F(LazySoundServerTest, RecordingsGoToTheModulesMicrophone) {
     const auto recording = server.microphone().record({48000, 2}, callbacks);
     EXPECT_EQ(microphone.recordingsRequested(), 1);
     EXPECT_EQ(microphone.lastFormat(), (MicrophoneFormat{48000, 2}));
-    EXPECT_EQ(started, std::optional<std::optional<QString>>(std::nullopt));
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(*started, std::nullopt) << "the recording runs";
 }
 
 TEST_F(LazySoundServerTest, AListenerConnectsAfterItsDelayAndReportsAChangeOnceConnected) {
