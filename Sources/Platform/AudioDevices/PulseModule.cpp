@@ -8,8 +8,8 @@ namespace orvel {
 
 namespace {
 
-// A change listener is asked for while the application starts (the volume band's); it connects
-// once the start has shown its first views, and the sound server's module is opened then.
+// A change listener is asked for while the application starts (the volume band's), which needs
+// no change to a device in its first moments: it connects once the start is over.
 constexpr TimeInterval listenerDelay = 2;
 
 LazySoundServer& soundServer() {

@@ -12,8 +12,7 @@ namespace orvel {
 
 // The sound server's client (libpulse, with libpulsecommon, libsndfile and its codecs) is built
 // as a loadable module of its own, so that the program does not map and relocate those libraries
-// at every start: the module is opened at the first call that needs the server, which comes after
-// the start has shown its first views.
+// at every start: the module is opened at the first call that needs the server.
 namespace PulseModule {
 
 // What the module makes, once per process and kept for its life.
