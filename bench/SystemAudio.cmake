@@ -6,6 +6,6 @@ if(TARGET TestPeers)
   add_executable(SystemAudioBenchmark SystemAudioBenchmark.cpp
     ${PROJECT_SOURCE_DIR}/Tests/PlatformTests/AudioDevices/PrivatePulseServer.h
     ${PROJECT_SOURCE_DIR}/Tests/PlatformTests/AudioDevices/PrivatePulseServer.cpp)
-  target_link_libraries(SystemAudioBenchmark PRIVATE NotchModules PlatformAudioDevices TestPeers
+  target_link_libraries(SystemAudioBenchmark PRIVATE NotchModules PlatformPulseAudio TestPeers
     GTest::gtest GuiBenchmarkMain benchmark::benchmark orvel_warnings)
 endif()

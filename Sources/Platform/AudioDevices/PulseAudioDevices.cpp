@@ -237,9 +237,4 @@ PulseAudioDevices::listenForChanges(Scheduler& scheduler, std::function<void()> 
     return std::make_unique<pulse::ChangeListener>(scheduler, std::move(onChange));
 }
 
-AudioDevices& AudioDevices::system() {
-    static PulseAudioDevices devices;
-    return devices;
-}
-
 } // namespace orvel

@@ -208,8 +208,10 @@ private:
 
 } // namespace
 
-PulseMicrophoneCapture::PulseMicrophoneCapture(std::chrono::milliseconds startBudget)
-    : m_startBudget(startBudget) {}
+PulseMicrophoneCapture::PulseMicrophoneCapture(std::chrono::milliseconds startBudget,
+                                               BackgroundExecutor longRunning)
+    : m_startBudget(startBudget)
+    , m_longRunning(longRunning ? std::move(longRunning) : longRunningPool()) {}
 
 std::unique_ptr<MicrophoneRecording> PulseMicrophoneCapture::record(const MicrophoneFormat& format,
                                                                     Callbacks callbacks) {
@@ -217,13 +219,8 @@ std::unique_ptr<MicrophoneRecording> PulseMicrophoneCapture::record(const Microp
     state->callbacks = std::move(callbacks);
     // The thread owns a share of the state and ends by itself once asked to stop; the end of the
     // application waits for it.
-    longRunningPool()([state, format, budget = m_startBudget] { run(state, format, budget); });
+    m_longRunning([state, format, budget = m_startBudget] { run(state, format, budget); });
     return std::make_unique<PulseRecording>(state);
-}
-
-MicrophoneCapture& MicrophoneCapture::system() {
-    static PulseMicrophoneCapture capture;
-    return capture;
 }
 
 } // namespace orvel

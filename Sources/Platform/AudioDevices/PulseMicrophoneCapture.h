@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "Platform/AudioDevices/MicrophoneCapture.h"
 
 #include <chrono>
@@ -15,13 +16,16 @@ public:
     // How long connecting and starting the stream may take before the start counts as failed.
     static constexpr std::chrono::milliseconds defaultStartBudget{2000};
 
-    explicit PulseMicrophoneCapture(std::chrono::milliseconds startBudget = defaultStartBudget);
+    // The recordings' threads run on `longRunning` (none: the program's long-running pool).
+    explicit PulseMicrophoneCapture(std::chrono::milliseconds startBudget = defaultStartBudget,
+                                    BackgroundExecutor longRunning = {});
 
     [[nodiscard]] std::unique_ptr<MicrophoneRecording> record(const MicrophoneFormat& format,
                                                               Callbacks callbacks) override;
 
 private:
     std::chrono::milliseconds m_startBudget;
+    BackgroundExecutor m_longRunning;
 };
 
 } // namespace orvel

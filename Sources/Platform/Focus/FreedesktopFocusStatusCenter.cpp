@@ -1,5 +1,6 @@
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
+#include "OrvelBase/LoadableModule.h"
 #include "Platform/DBus/BusNameOwner.h"
 #include "Platform/Focus/GnomeDoNotDisturb.h"
 
@@ -10,6 +11,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QPointer>
+#include <QThread>
 #include <QVariantMap>
 
 namespace orvel {
@@ -21,17 +23,27 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 const QString inhibitedProperty = QStringLiteral("Inhibited");
 } // namespace
 
-FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus,
-                                                           std::unique_ptr<GnomeDoNotDisturb> gnome,
+namespace {
+// How long after the session's centre its GNOME switch is made at the latest.
+constexpr std::chrono::seconds sessionGnomeDelay{2};
+} // namespace
+
+FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus, GnomeSwitch gnome,
+                                                           std::chrono::milliseconds gnomeDelay,
                                                            QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_serviceOwner(new BusNameOwner(m_bus, notificationService, this))
-    , m_gnome(std::move(gnome)) {
-    if (m_gnome) {
-        connect(m_gnome.get(), &GnomeDoNotDisturb::changed, this,
-                &FreedesktopFocusStatusCenter::publish);
-        publish();
+    , m_makeGnome(std::move(gnome)) {
+    if (m_makeGnome) {
+        if (gnomeDelay.count() > 0) {
+            m_gnomeTimer.setSingleShot(true);
+            connect(&m_gnomeTimer, &QTimer::timeout, this,
+                    &FreedesktopFocusStatusCenter::makeGnome);
+            m_gnomeTimer.start(gnomeDelay);
+        } else {
+            makeGnome();
+        }
     }
     connect(m_serviceOwner, &BusNameOwner::ownerChanged, this,
             [this](const QString&, const QString& newOwner) {
@@ -57,6 +69,19 @@ std::function<std::optional<bool>()> FreedesktopFocusStatusCenter::gnomeReader()
         const int value = state->load();
         return value < 0 ? std::nullopt : std::optional<bool>(value == 1);
     };
+}
+
+void FreedesktopFocusStatusCenter::makeGnome() {
+    m_gnomeTimer.stop();
+    const GnomeSwitch make = std::exchange(m_makeGnome, GnomeSwitch());
+    if (!make) {
+        return;
+    }
+    // The switch calls back on this thread, and goes with the centre.
+    m_gnome = make([this] { publish(); });
+    if (m_gnome) {
+        publish();
+    }
 }
 
 void FreedesktopFocusStatusCenter::refresh() {
@@ -118,8 +143,25 @@ void FreedesktopFocusStatusCenter::publish() {
 }
 
 std::optional<bool> FreedesktopFocusStatusCenter::isFocused() const {
-    const int focused = m_focused.load();
-    return focused < 0 ? std::nullopt : std::optional<bool>(focused == 1);
+    const auto answer = [this]() -> std::optional<bool> {
+        const int focused = m_focused.load();
+        return focused < 0 ? std::nullopt : std::optional<bool>(focused == 1);
+    };
+    if (QThread::currentThread() == thread() && m_makeGnome) {
+        // The reader asking now is answered with GNOME's switch; those following the change
+        // signal hear of it once this reading is over, not in the middle of it.
+        auto* self = const_cast<FreedesktopFocusStatusCenter*>(this);
+        const std::optional<bool> before = answer();
+        {
+            const QSignalBlocker quiet(self);
+            self->makeGnome();
+        }
+        if (answer() != before) {
+            QMetaObject::invokeMethod(self, &FreedesktopFocusStatusCenter::focusChanged,
+                                      Qt::QueuedConnection);
+        }
+    }
+    return answer();
 }
 
 FocusStatusCenter& FocusStatusCenter::system() {
@@ -134,10 +176,15 @@ FreedesktopFocusStatusCenter& FreedesktopFocusStatusCenter::session() {
     if (center.isNull()) {
         // GNOME's switch only in a GNOME session: elsewhere its settings say nothing about the
         // desktop, and reading them would start a settings client for nothing.
-        center = new FreedesktopFocusStatusCenter(
-            QDBusConnection::sessionBus(),
-            isGnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP")) ? GnomeDoNotDisturb::create() : nullptr,
-            QCoreApplication::instance());
+        GnomeSwitch gnome;
+        if (isGnomeDesktop(qgetenv("XDG_CURRENT_DESKTOP"))) {
+            gnome = [](GnomeDoNotDisturb::OnChange onChange) {
+                return GSettingsModule::gnomeDoNotDisturb(std::move(onChange),
+                                                          LoadableModule::searchFolders());
+            };
+        }
+        center = new FreedesktopFocusStatusCenter(QDBusConnection::sessionBus(), std::move(gnome),
+                                                  sessionGnomeDelay, QCoreApplication::instance());
     }
     return *center;
 }

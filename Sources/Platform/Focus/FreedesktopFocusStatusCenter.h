@@ -5,8 +5,10 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,15 +22,26 @@ class BusNameOwner;
 // notification service has no such property). Either one on is do-not-disturb; neither telling
 // is no answer. Follows the property's change signal, the service coming and going and the
 // GNOME setting's changes. The state may be read from any thread.
+//
+// GNOME's switch is made (its module opened, its settings read) `gnomeDelay` after the centre,
+// or at the first isFocused() on the centre's thread if that comes sooner: the centre is made
+// while the application starts, which needs no do-not-disturb state in its first moments.
+// Readings on other threads before then go without GNOME's switch.
 class FreedesktopFocusStatusCenter final : public QObject, public FocusStatusCenter {
     Q_OBJECT
 
 public:
-    explicit FreedesktopFocusStatusCenter(QDBusConnection bus,
-                                          std::unique_ptr<GnomeDoNotDisturb> gnome = nullptr,
+    // GNOME's switch, called on the centre's thread with what to call when it changes; none: no
+    // such switch here.
+    using GnomeSwitch =
+        std::function<std::unique_ptr<GnomeDoNotDisturb>(GnomeDoNotDisturb::OnChange onChange)>;
+
+    explicit FreedesktopFocusStatusCenter(QDBusConnection bus, GnomeSwitch gnome = {},
+                                          std::chrono::milliseconds gnomeDelay = {},
                                           QObject* parent = nullptr);
     ~FreedesktopFocusStatusCenter() override;
 
+    // On the centre's thread, the first call makes GNOME's switch if it is not yet made.
     [[nodiscard]] std::optional<bool> isFocused() const override;
     // GNOME's switch alone as last seen, for readers on any thread (none without GNOME); the
     // reader stays valid after the centre is gone, and then answers none.
@@ -47,12 +60,15 @@ private slots:
     void onPropertiesChanged(const QDBusMessage& message);
 
 private:
+    void makeGnome();
     void refresh();
     void update(std::optional<bool> inhibited);
     void publish();
 
     QDBusConnection m_bus;
     BusNameOwner* m_serviceOwner;
+    GnomeSwitch m_makeGnome; // emptied once called
+    QTimer m_gnomeTimer;
     std::unique_ptr<GnomeDoNotDisturb> m_gnome;
     std::optional<bool> m_inhibited;
     // The combined answer for readers on any thread: -1 none, 0 off, 1 on.

@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
-#include <optional>
-
-struct _GSettings;
-struct _GSettingsBackend;
 
 namespace orvel {
 
@@ -17,29 +14,36 @@ namespace orvel {
 [[nodiscard]] bool isGnomeDesktop(const QByteArray& currentDesktop);
 
 // GNOME's do-not-disturb switch: org.gnome.desktop.notifications' show-banners, read through
-// GSettings and followed through its change signal (which the interface thread's GLib main
-// context delivers). Interface thread only.
-class GnomeDoNotDisturb final : public QObject {
-    Q_OBJECT
+// GSettings (GSettingsDoNotDisturb) and followed through its change signal, which the GLib main
+// context of the thread that made it delivers. That thread only (the interface thread).
+class GnomeDoNotDisturb {
 public:
-    // None where GNOME's notification settings are not installed (another desktop). `backend`
-    // none: the desktop's settings store.
-    [[nodiscard]] static std::unique_ptr<GnomeDoNotDisturb>
-    create(_GSettingsBackend* backend = nullptr, QObject* parent = nullptr);
-    ~GnomeDoNotDisturb() override;
+    // Called on the thread that made the switch whenever the setting changes.
+    using OnChange = std::function<void()>;
 
+    virtual ~GnomeDoNotDisturb() = default;
     // True while banners are held back.
-    [[nodiscard]] bool isOn() const;
-
-signals:
-    void changed();
-
-private:
-    explicit GnomeDoNotDisturb(_GSettings* settings, QObject* parent);
-    static void onChanged(_GSettings* settings, char* key, void* self);
-
-    _GSettings* m_settings;
-    unsigned long m_handler = 0;
+    [[nodiscard]] virtual bool isOn() const = 0;
 };
+
+// GSettings and GIO (libgio, libgobject and theirs) are built as a loadable module of their own,
+// so that the program does not load them at every start: they are needed only in a GNOME
+// session, and only once its do-not-disturb switch is read.
+namespace GSettingsModule {
+
+// The module's name and its entry: `GnomeDoNotDisturb* orvelMakeGnomeDoNotDisturb(OnChange)`,
+// the desktop's switch, owned by the caller; null where GNOME's notification settings are not
+// installed.
+inline constexpr auto name = "orvel-gsettings";
+inline constexpr auto entry = "orvelMakeGnomeDoNotDisturb";
+using Entry = GnomeDoNotDisturb* (*)(GnomeDoNotDisturb::OnChange);
+
+// GNOME's switch from the module in `folders`; none where GNOME's notification settings are not
+// installed, and none with one log line when the module cannot be opened (as on a desktop
+// without the settings: no do-not-disturb from GNOME).
+[[nodiscard]] std::unique_ptr<GnomeDoNotDisturb>
+gnomeDoNotDisturb(GnomeDoNotDisturb::OnChange onChange, const QStringList& folders);
+
+} // namespace GSettingsModule
 
 } // namespace orvel
