@@ -20,15 +20,17 @@ using namespace orvel::testsupport;
 
 namespace {
 
+void everyNotchModuleOn(Settings& settings) {
+    for (const QLatin1StringView id : notchModuleIDs) {
+        settings.moduleOverrides.insert(QString(id), true);
+    }
+}
+
 TEST(ModuleLoadingRunTest,
      AStartWithEveryModuleOnOpensNeitherTheCalendarServiceNorTheSpeechEngine) {
     ApplicationRun::Options options = runOptions();
     options.environment.append({QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")});
-    options.settings = [](Settings& settings) {
-        for (const QLatin1StringView id : notchModuleIDs) {
-            settings.moduleOverrides.insert(QString(id), true);
-        }
-    };
+    options.settings = everyNotchModuleOn;
     ApplicationRun run(options);
     ASSERT_TRUE(run.isReady()) << run.failure().toStdString();
     ASSERT_TRUE(run.start()) << run.failure().toStdString();
@@ -52,11 +54,7 @@ TEST(ModuleLoadingRunTest, TheSoundServerAndGnomeSettingsModulesAreOpenedWhileTh
     options.environment.append({QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME")});
     // GNOME's settings in memory: the desktop's real ones are not read.
     options.environment.append({QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory")});
-    options.settings = [](Settings& settings) {
-        for (const QLatin1StringView id : notchModuleIDs) {
-            settings.moduleOverrides.insert(QString(id), true);
-        }
-    };
+    options.settings = everyNotchModuleOn;
     ApplicationRun run(options);
     ASSERT_TRUE(run.isReady()) << run.failure().toStdString();
     ASSERT_TRUE(run.start()) << run.failure().toStdString();
