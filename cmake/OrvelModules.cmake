@@ -12,7 +12,7 @@ file(RELATIVE_PATH ORVEL_MODULES_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
 # orvel_module(<target> [LAYER <layer>]): a MODULE library, of the platform layer unless another
 # is named (that of the highest library it links), made into one of the application's modules:
 # named as its target (no "lib" prefix), nothing exported but the entry points marked for it, its
-# static libraries' symbols kept inside, every symbol resolved.
+# static libraries' symbols kept inside, every symbol resolved, the C library always named.
 function(orvel_module target)
   cmake_parse_arguments(ARG "" "LAYER" "" ${ARGN})
   if(NOT ARG_LAYER)
@@ -24,6 +24,10 @@ function(orvel_module target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE LINKER:--exclude-libs,ALL)
+  # A module may call nothing of the C library itself (the compiler's --as-needed would then drop
+  # it), yet it is unloaded through the C library's finaliser and must name it like every other
+  # shared object does.
+  target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed,-lc,--pop-state)
   # The fuzzing build's coverage hooks live in the fuzz driver, not in any library.
   if(NOT ORVEL_FUZZ)
     target_link_options(${target} PRIVATE LINKER:--no-undefined)
