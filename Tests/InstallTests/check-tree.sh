@@ -28,11 +28,16 @@ helper=libexec/orvel/OrvelHelper
 # The modules the program opens on first use, in <libdir>/orvel where it looks for them; the
 # libraries only they need are not linked by the program itself.
 modules=$(find "$root/lib" -path '*/orvel/orvel-*.so' 2>/dev/null || true)
-for module in orvel-desktop-calendar orvel-network orvel-speech; do
+for module in orvel-desktop-calendar orvel-gsettings orvel-network orvel-pulse orvel-speech; do
   grep -q "/orvel/$module\.so$" <<<"$modules" || fail "$module.so is not installed in <libdir>/orvel"
 done
+# Each names the C library, which the linker drops from a module that calls nothing of it directly.
+for module in $modules; do
+  readelf -d "$module" 2>/dev/null | grep -q '(NEEDED).*\[libc\.so' ||
+    fail "${module##*/} does not name the C library"
+done
 needed=$(readelf -d "$root/bin/orvel" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-for library in libecal libedataserver libpocketsphinx libsphinxbase libQt6Network; do
+for library in libecal libedataserver libpocketsphinx libsphinxbase libQt6Network libpulse libgio; do
   if grep -q "^$library" <<<"$needed"; then
     fail "bin/orvel links $library, which only its modules need"
   fi
