@@ -11,14 +11,17 @@
 namespace orvel {
 
 FontWarmUp::FontWarmUp(Scheduler& scheduler, BackgroundExecutor executor, QList<QFont> fonts,
-                       QString sample)
+                       QString sample, std::function<void()> beforeDatabase)
     : m_fonts(std::move(fonts))
     , m_sample(std::move(sample))
     , m_runner(scheduler, std::move(executor)) {
     m_runner.run(
-        [] {
+        [beforeDatabase = std::move(beforeDatabase)] {
             QElapsedTimer timer;
             timer.start();
+            if (beforeDatabase) {
+                beforeDatabase();
+            }
             (void)QFontDatabase::families();
             return double(timer.nsecsElapsed()) / 1e6;
         },

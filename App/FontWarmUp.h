@@ -27,10 +27,11 @@ class Scheduler;
 // for the first countdown, would wait for all of them.
 class FontWarmUp final {
 public:
-    // Starts building the database at once on `executor`; `sample` is laid out in each of
+    // Starts building the database at once on `executor`, after `beforeDatabase` when given
+    // (which may still change what the database takes in); `sample` is laid out in each of
     // `fonts` on the first `whenReady`.
     FontWarmUp(Scheduler& scheduler, BackgroundExecutor executor, QList<QFont> fonts,
-               QString sample = sampleText());
+               QString sample = sampleText(), std::function<void()> beforeDatabase = {});
     FontWarmUp(const FontWarmUp&) = delete;
     FontWarmUp& operator=(const FontWarmUp&) = delete;
 

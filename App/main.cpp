@@ -3,6 +3,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/FontWarmUp.h"
+#include "App/InterfaceFaces.h"
 #include "App/SingleInstance.h"
 #include "App/StallRecorder.h"
 #include "App/TerminationSignals.h"
@@ -53,9 +54,11 @@ int main(int argc, char* argv[]) {
     }
     // The font database is built on a worker from here on, and the faces' fallbacks once the
     // notch is about to start, so that the first text the interface lays out does not build
-    // them. (Not before the claim: a second start would wait for the worker as it ends.)
+    // them. (Not before the claim: a second start would wait for the worker as it ends.) It
+    // takes in only the weights and widths the interface draws: the launch waits for it.
     orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
-                            orvel::FontWarmUp::interfaceFonts());
+                            orvel::FontWarmUp::interfaceFonts(), orvel::FontWarmUp::sampleText(),
+                            [] { orvel::InterfaceFaces::narrowToInterfaceWeights(); });
 
     orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -66,18 +67,24 @@ TEST(FontWarmUp, TheDatabaseComesFirstAndTheFacesOnlyWhenSomethingWaitsForThem) 
 }
 
 // What waits for the faces before the database is built waits for both: the faces are asked
-// for once the database is there.
+// for once the database is there. What is to happen before the database (narrowing the faces it
+// takes in) happens in the database's own job, on the worker.
 TEST(FontWarmUp, AWaitForTheFacesBeforeTheDatabaseIsBuiltWaitsForBoth) {
     ManualScheduler scheduler;
     std::vector<std::function<void()>> jobs;
-    FontWarmUp warmUp(scheduler,
-                      [&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); },
-                      {QFont()});
+    std::optional<std::thread::id> preparedOn;
+    FontWarmUp warmUp(
+        scheduler, [&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); },
+        {QFont()}, FontWarmUp::sampleText(),
+        [&preparedOn] { preparedOn = std::this_thread::get_id(); });
     bool ran = false;
     warmUp.whenReady([&ran] { ran = true; });
     EXPECT_EQ(jobs.size(), 1U);
+    EXPECT_FALSE(preparedOn.has_value());
 
     runNextJob(jobs, 0, scheduler);
+    ASSERT_TRUE(preparedOn.has_value());
+    EXPECT_NE(*preparedOn, std::this_thread::get_id());
     EXPECT_FALSE(ran);
     ASSERT_EQ(jobs.size(), 2U);
     runNextJob(jobs, 1, scheduler);
