@@ -15,7 +15,8 @@ using Entry = RedirectListener* (*)(const QString& expectedPath, Scheduler&);
 
 LazyRedirectListener::LazyRedirectListener(Scheduler& scheduler, Make make)
     : m_scheduler(scheduler)
-    , m_make(std::move(make)) {}
+    , m_make(std::move(make))
+    , m_wait(scheduler) {}
 
 LazyRedirectListener::~LazyRedirectListener() = default;
 
@@ -43,7 +44,7 @@ std::unique_ptr<LazyRedirectListener> LazyRedirectListener::fromModule(QString e
 
 void LazyRedirectListener::start(StartCompletion completion) {
     // A listener stopped before it started never opens a port, as the loopback one does not.
-    if (!m_tried && !m_isFinished) {
+    if (!m_tried && !m_wait.isFinished()) {
         m_tried = true;
         const Make make = std::exchange(m_make, nullptr);
         if (auto made = make ? make() : std::unexpected(QString()); made) {
@@ -51,11 +52,11 @@ void LazyRedirectListener::start(StartCompletion completion) {
             if (m_expectedState) {
                 m_listener->expectState(*m_expectedState);
             }
-            if (m_callbackCompletion) {
-                m_listener->waitForCallback(std::exchange(m_callbackCompletion, nullptr));
+            if (CallbackCompletion waiting = m_wait.takeWaiting()) {
+                m_listener->waitForCallback(std::move(waiting));
             }
         } else {
-            finish(std::unexpected(OAuthError::loopbackUnavailable()));
+            m_wait.finish(std::unexpected(OAuthError::loopbackUnavailable()));
         }
     }
     if (m_listener) {
@@ -72,13 +73,7 @@ void LazyRedirectListener::waitForCallback(CallbackCompletion completion) {
         m_listener->waitForCallback(std::move(completion));
         return;
     }
-    if (m_bufferedResult) {
-        Result result = std::move(*m_bufferedResult);
-        m_bufferedResult.reset();
-        m_scheduler.post([completion = std::move(completion), result] { completion(result); });
-        return;
-    }
-    m_callbackCompletion = std::move(completion);
+    m_wait.wait(std::move(completion));
 }
 
 void LazyRedirectListener::stop() {
@@ -86,7 +81,7 @@ void LazyRedirectListener::stop() {
         m_listener->stop();
         return;
     }
-    finish(std::unexpected(OAuthError::userCancelled()));
+    m_wait.finish(std::unexpected(OAuthError::userCancelled()));
 }
 
 void LazyRedirectListener::expectState(const QString& state) {
@@ -95,20 +90,6 @@ void LazyRedirectListener::expectState(const QString& state) {
         return;
     }
     m_expectedState = state;
-}
-
-void LazyRedirectListener::finish(Result result) {
-    if (m_isFinished) {
-        return;
-    }
-    m_isFinished = true;
-    if (auto completion = std::exchange(m_callbackCompletion, nullptr)) {
-        m_scheduler.post([completion = std::move(completion), result = std::move(result)] {
-            completion(result);
-        });
-        return;
-    }
-    m_bufferedResult = std::move(result);
 }
 
 } // namespace orvel

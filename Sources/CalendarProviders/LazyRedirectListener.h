@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalendarProviders/RedirectListener.h"
+#include "CalendarProviders/RedirectWait.h"
 
 #include <QStringList>
 
@@ -44,21 +45,13 @@ public:
     void expectState(const QString& state) override;
 
 private:
-    using Result = std::expected<Parameters, OAuthError>;
-
-    // Ends the wait before any listener was made: the waiting caller gets `result` later, or the
-    // next one does.
-    void finish(Result result);
-
     Scheduler& m_scheduler;
     Make m_make;
     bool m_tried = false;
     std::unique_ptr<RedirectListener> m_listener;
-    // What is kept for the listener until it is made, and the ending when none will be.
+    // What is kept for the listener until it is made, and the wait's ending when none will be.
     std::optional<QString> m_expectedState;
-    CallbackCompletion m_callbackCompletion;
-    std::optional<Result> m_bufferedResult;
-    bool m_isFinished = false;
+    RedirectWait m_wait;
 };
 
 } // namespace orvel

@@ -40,7 +40,8 @@ LoopbackRedirectListener::LoopbackRedirectListener(QString expectedPath, Schedul
                                                    QObject* parent)
     : QObject(parent)
     , m_expectedPath(std::move(expectedPath))
-    , m_scheduler(scheduler) {}
+    , m_scheduler(scheduler)
+    , m_wait(scheduler) {}
 
 LoopbackRedirectListener::~LoopbackRedirectListener() = default;
 
@@ -92,19 +93,19 @@ bool LoopbackRedirectListener::isListening() const {
 }
 
 void LoopbackRedirectListener::start(StartCompletion completion) {
-    if (!m_boundPort && !m_isFinished) {
+    if (!m_boundPort && !m_wait.isFinished()) {
         m_server = new QTcpServer(this);
         connect(m_server, &QTcpServer::newConnection, this, &LoopbackRedirectListener::accept);
         connect(m_server, &QTcpServer::acceptError, this, [this] {
             close();
-            finish(std::unexpected(OAuthError::loopbackUnavailable()));
+            m_wait.finish(std::unexpected(OAuthError::loopbackUnavailable()));
         });
         if (m_server->listen(QHostAddress::LocalHost, 0)) {
             m_boundPort = m_server->serverPort();
             qCDebug(lcOAuth) << "loopback dinleyici hazır";
         } else {
             close();
-            finish(std::unexpected(OAuthError::loopbackUnavailable()));
+            m_wait.finish(std::unexpected(OAuthError::loopbackUnavailable()));
         }
     }
     std::expected<std::uint16_t, OAuthError> result =
@@ -114,18 +115,12 @@ void LoopbackRedirectListener::start(StartCompletion completion) {
 }
 
 void LoopbackRedirectListener::waitForCallback(CallbackCompletion completion) {
-    if (m_bufferedResult) {
-        Result result = std::move(*m_bufferedResult);
-        m_bufferedResult.reset();
-        m_scheduler.post([completion = std::move(completion), result] { completion(result); });
-        return;
-    }
-    m_callbackCompletion = std::move(completion);
+    m_wait.wait(std::move(completion));
 }
 
 void LoopbackRedirectListener::stop() {
     close();
-    finish(std::unexpected(OAuthError::userCancelled()));
+    m_wait.finish(std::unexpected(OAuthError::userCancelled()));
 }
 
 void LoopbackRedirectListener::expectState(const QString& state) {
@@ -211,11 +206,11 @@ void LoopbackRedirectListener::consume(QTcpSocket* connection) {
         const QString error = parameters->value(u"error"_s);
         const QString detail = parameters->value(u"error_description"_s, error);
         respond(connection, "200 OK", failurePage(detail));
-        finish(std::unexpected(error == u"access_denied"_s ? OAuthError::userCancelled()
-                                                           : OAuthError::server(detail)));
+        m_wait.finish(std::unexpected(error == u"access_denied"_s ? OAuthError::userCancelled()
+                                                                  : OAuthError::server(detail)));
     } else {
         respond(connection, "200 OK", successPage());
-        finish(*parameters);
+        m_wait.finish(*parameters);
     }
     close();
 }
@@ -231,20 +226,6 @@ void LoopbackRedirectListener::respond(QTcpSocket* connection, const char* statu
     connection->write(reply);
     // Closes once everything written has gone out.
     connection->disconnectFromHost();
-}
-
-void LoopbackRedirectListener::finish(Result result) {
-    if (m_isFinished) {
-        return;
-    }
-    m_isFinished = true;
-    if (auto completion = std::exchange(m_callbackCompletion, nullptr)) {
-        m_scheduler.post([completion = std::move(completion), result = std::move(result)] {
-            completion(result);
-        });
-        return;
-    }
-    m_bufferedResult = std::move(result);
 }
 
 } // namespace orvel

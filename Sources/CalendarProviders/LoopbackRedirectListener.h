@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalendarProviders/RedirectListener.h"
+#include "CalendarProviders/RedirectWait.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QObject>
@@ -47,13 +48,10 @@ public:
     [[nodiscard]] static QByteArray notFoundPage();
 
 private:
-    using Result = std::expected<Parameters, OAuthError>;
-
     void accept();
     [[nodiscard]] int openConnections() const;
     void consume(QTcpSocket* connection);
     void respond(QTcpSocket* connection, const char* status, const QByteArray& page);
-    void finish(Result result);
     void close();
 
     QString m_expectedPath;
@@ -61,9 +59,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::optional<QString> m_expectedState;
     std::optional<std::uint16_t> m_boundPort;
-    CallbackCompletion m_callbackCompletion;
-    std::optional<Result> m_bufferedResult;
-    bool m_isFinished = false;
+    RedirectWait m_wait;
 };
 
 } // namespace orvel
