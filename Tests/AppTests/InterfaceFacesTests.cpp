@@ -17,10 +17,14 @@ using namespace orvel;
 
 namespace {
 
+// A variable face has a range of weights or widths, not one value: neither is known for it, and
+// no rule names it.
+constexpr int unknown = -1;
+
 struct Face {
     QString family;
-    int weight = 0;
-    int width = 0;
+    int weight = unknown;
+    int width = unknown;
 };
 
 // Every face a font configuration offers (the current one for nullptr): its first family name,
@@ -70,9 +74,10 @@ TEST(InterfaceFaces, OnlyTheWeightsAndWidthTheInterfaceDrawsRemainAndNoFamilyIsL
     QSet<QString> keptFamilies;
     for (const Face& face : after) {
         keptFamilies.insert(face.family);
-        const bool hidden = face.width != FC_WIDTH_NORMAL || face.weight == FC_WEIGHT_THIN ||
-                            face.weight == FC_WEIGHT_EXTRALIGHT || face.weight == FC_WEIGHT_LIGHT ||
-                            face.weight == FC_WEIGHT_EXTRABOLD || face.weight == FC_WEIGHT_BLACK;
+        const bool hidden = (face.width != unknown && face.width != FC_WIDTH_NORMAL) ||
+                            face.weight == FC_WEIGHT_THIN || face.weight == FC_WEIGHT_EXTRALIGHT ||
+                            face.weight == FC_WEIGHT_LIGHT || face.weight == FC_WEIGHT_EXTRABOLD ||
+                            face.weight == FC_WEIGHT_BLACK;
         EXPECT_FALSE(hidden) << face.family.toStdString() << " weight " << face.weight << " width "
                              << face.width;
     }
