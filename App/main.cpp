@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <future>
+
 int main(int argc, char* argv[]) {
     // The notch panel, the hot keys and window placement need X11 (XWayland under Wayland).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
@@ -31,6 +33,19 @@ int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
+    // A restart (after a language change) waits for the instance that started it to end, so that
+    // it is not taken for a second start. It changes the environment: it comes before the
+    // narrowing below.
+    orvel::AppRelaunch::awaitPredecessor();
+
+    // Narrowing the faces reads fontconfig's configuration and caches (about 10 ms), which needs
+    // no application object: it runs beside the application object's construction, once the
+    // environment is set (changing it is not safe while another thread reads it). A second
+    // start, which ends at the claim below, waits for it as it ends.
+    const std::shared_future<void> narrowedFaces =
+        std::async(std::launch::async, [] {
+            orvel::InterfaceFaces::narrowToInterfaceWeights();
+        }).share();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setDesktopFileName(QString::fromLatin1(
@@ -43,10 +58,6 @@ int main(int argc, char* argv[]) {
     // From here on SIGTERM and SIGINT end the application in order (once its event loop runs).
     orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });
 
-    // A restart (after a language change) waits for the instance that started it to end, so that
-    // it is not taken for a second start.
-    orvel::AppRelaunch::awaitPredecessor();
-
     // A second start shows the running copy's panel and ends, before it reads or shows anything.
     orvel::SingleInstance instance(QDBusConnection::sessionBus());
     if (instance.claim() == orvel::SingleInstance::Claim::handedOver) {
@@ -55,10 +66,11 @@ int main(int argc, char* argv[]) {
     // The font database is built on a worker from here on, and the faces' fallbacks once the
     // notch is about to start, so that the first text the interface lays out does not build
     // them. (Not before the claim: a second start would wait for the worker as it ends.) It
-    // takes in only the weights and widths the interface draws: the launch waits for it.
+    // takes in only the weights and widths the interface draws, once they are narrowed: the
+    // launch waits for it.
     orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
                             orvel::FontWarmUp::interfaceFonts(), orvel::FontWarmUp::sampleText(),
-                            [] { orvel::InterfaceFaces::narrowToInterfaceWeights(); });
+                            [narrowedFaces] { narrowedFaces.wait(); });
 
     orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));
