@@ -78,9 +78,19 @@ QSizeF NotchController::canvas() const {
                 canvasMarginHeight};
 }
 
+QSizeF NotchController::panelSize() const {
+    const QSizeF full = canvas();
+    if (!m_panelRestsCalm) {
+        return full;
+    }
+    // The same width and left edge: the notch's outline and input region keep their place in
+    // the window, and only its bottom edge moves.
+    return {full.width(), std::min(full.height(), currentSize().height() + canvasMarginHeight)};
+}
+
 QRectF NotchController::panelFrame() const {
-    // The canvas hangs from the screen's top edge, centred on the housing.
-    const QSizeF size = canvas();
+    // The panel hangs from the screen's top edge, centred on the housing.
+    const QSizeF size = panelSize();
     const QRectF& screen = m_geometry->screenFrame;
     return {m_geometry->notchCenterX - size.width() * 0.5,
             screen.y() + screen.height() - size.height(), size.width(), size.height()};
@@ -118,6 +128,7 @@ void NotchController::install(const Content& content) {
         qCInfo(lcNotch, "notch yok ve notch'suz ekranlarda gösterim kapalı");
         return;
     }
+    m_panelRestsCalm = m_presentation.state == NotchState::calm;
     auto* panel = new NotchPanel(m_screens.space().toPlatform(panelFrame()), screen->screen.data());
     panel->setContentView(content ? content(*this) : nullptr);
     m_panel = panel;
@@ -278,12 +289,26 @@ void NotchController::hoverChanged(bool hovering) {
     }
 }
 
+void NotchController::surfaceSettled() {
+    if (m_presentation.state != NotchState::calm || m_panelRestsCalm) {
+        return;
+    }
+    m_panelRestsCalm = true;
+    updatePanelFrame();
+    updateInteractionShape();
+}
+
 void NotchController::storePresentation(const NotchPresentation& presentation) {
     if (presentation == m_presentation) {
         return;
     }
     const bool wasFocused = m_presentation.isFocused();
     m_presentation = presentation;
+    // The panel grows before the notch view starts moving towards the new presentation.
+    if (presentation.state != NotchState::calm && m_panelRestsCalm) {
+        m_panelRestsCalm = false;
+        updatePanelFrame();
+    }
     // A module's pane takes the keyboard only while the notch is focused on it.
     if (presentation.isFocused() != wasFocused && m_panel != nullptr) {
         m_panel->setAcceptsKeyboard(presentation.isFocused());

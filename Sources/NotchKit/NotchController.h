@@ -59,9 +59,13 @@ public:
     [[nodiscard]] bool showsHoverHandle() const;
     // The notch surface's size: (0, 0) before the first measurement.
     [[nodiscard]] QSizeF currentSize() const;
-    // The panel's size: the expanded size grown by the band row (or a larger focused size) with
-    // 80 × 40 of margin.
+    // The panel's largest size: the expanded size grown by the band row (or a larger focused
+    // size) with 80 × 40 of margin.
     [[nodiscard]] QSizeF canvas() const;
+    // The panel's size at this moment: the canvas, or while the notch rests calm, the canvas's
+    // width over the calm notch's height and margin (room for the hover handle), so that the
+    // idle panel holds no window-sized image of a canvas it does not draw on.
+    [[nodiscard]] QSizeF panelSize() const;
     // The height the expanded notch's band row asks for (the band modules' views between the
     // chrome row and the tab), and the part of it the notch takes on this screen: the expanded
     // notch grows by it on every tab, never past the screen's bottom edge.
@@ -98,6 +102,9 @@ public:
     void present(const NotchEvent& event);
     void dismissEvent();
     void hoverChanged(bool hovering);
+    // Told by the notch view once its surface has come to rest: a calm notch lets the panel
+    // shrink to it. The panel grows back before any other presentation is shown.
+    void surfaceSettled();
 
 signals:
     void presentationChanged();
@@ -133,6 +140,8 @@ private:
     QSizeF m_expandedSize{1060, 320};
     int m_bandRowHeight = 0;
     QPointer<NotchPanel> m_panel;
+    // Whether the panel is sized to the calm notch (see panelSize).
+    bool m_panelRestsCalm = false;
     TaskHandle m_eventCloseTask;
 };
 

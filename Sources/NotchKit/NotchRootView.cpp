@@ -193,6 +193,7 @@ void NotchRootView::handleVisibilityChanged() {
 
 void NotchRootView::step() {
     const TimeInterval now = m_scheduler.monotonicNow();
+    const bool surfaceWasMoving = m_surfaceMoving;
     if (m_surfaceMoving) {
         const double elapsed = now - m_surfaceStart;
         const double progress = OvMotion::surface().progressAt(elapsed);
@@ -237,6 +238,9 @@ void NotchRootView::step() {
         m_tick = m_scheduler.after(std::max(remaining, 0.0), [this] { step(); });
     } else {
         m_tick.cancel();
+    }
+    if (surfaceWasMoving && !m_surfaceMoving) {
+        m_controller.surfaceSettled();
     }
 }
 

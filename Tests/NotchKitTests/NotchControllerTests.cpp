@@ -191,7 +191,8 @@ TEST_F(NotchControllerTest, InstallHangsThePanelFromTheTopCentreOfTheHost) {
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.isPanelOnScreen());
     EXPECT_EQ(controller.expandedSize(), QSizeF(1060, 320));
-    EXPECT_EQ(controller.panel()->geometry(), QRect(150, 0, 1140, 360));
+    // Calm, the panel is only as tall as the calm notch and its margin.
+    EXPECT_EQ(controller.panel()->geometry(), QRect(150, 0, 1140, 30 + 40));
     EXPECT_EQ(controller.currentSize(), QSizeF(190, 30));
     EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -253,6 +254,59 @@ TEST_F(NotchControllerTest, TheDrawnRegionFollowsTheNotchViewInsideTheContent) {
     EXPECT_TRUE(controller.panel()->drawnRegion().isEmpty());
 }
 
+// The panel's image is as large as its window: resting calm, the window is cut down to the calm
+// notch. It grows before a larger presentation is drawn, and shrinks only once the notch view's
+// surface has come back to rest, so no frame of an animation falls outside it.
+TEST_F(NotchControllerTest, ThePanelRestsAtTheCalmNotchAndGrowsBeforeAnyOtherPresentation) {
+    controller.install([this](NotchController& owner) {
+        auto* surface = new QWidget;
+        new NotchRootView(owner, scheduler, nullptr, surface);
+        return surface;
+    });
+    NotchPanel* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    auto* root = panel->findChild<NotchRootView*>();
+    ASSERT_NE(root, nullptr);
+    const QRect calm(150, 0, 1140, 30 + 40);
+    const QRect full(150, 0, 1140, 360);
+    EXPECT_EQ(panel->geometry(), calm);
+
+    // Whoever follows the presentation finds the panel grown already.
+    QList<QRect> seenByObservers;
+    QObject::connect(&controller, &NotchController::presentationChanged, panel,
+                     [&] { seenByObservers.append(panel->geometry()); });
+    for (const NotchState state : {NotchState::expanded, NotchState::hint}) {
+        SCOPED_TRACE(int(state));
+        seenByObservers.clear();
+        controller.setState(state);
+        EXPECT_EQ(seenByObservers, QList<QRect>{full});
+        scheduler.advance(0.3);
+        EXPECT_EQ(panel->geometry(), full) << "the surface rests, but not calm";
+
+        controller.setState(NotchState::calm);
+        scheduler.advance(0.1);
+        EXPECT_EQ(panel->geometry(), full) << "still shrinking";
+        EXPECT_TRUE(root->isAnimating());
+        scheduler.advance(0.3);
+        EXPECT_FALSE(root->isAnimating());
+        EXPECT_EQ(panel->geometry(), calm);
+        // The pointer is still taken around the calm notch alone.
+        EXPECT_EQ(panel->interactionPath().boundingRect(), QRectF(570 - 95 - 8, 0, 190 + 16, 30));
+    }
+
+    // Calm content widens the notch within the same panel.
+    controller.setCalmContent(true);
+    scheduler.advance(0.3);
+    EXPECT_EQ(panel->geometry(), calm);
+    EXPECT_GT(root->drawnSize().width(), 190);
+
+    // A new panel made while expanded starts at its full size.
+    controller.setState(NotchState::expanded);
+    controller.screensChanged(plainContent);
+    ASSERT_NE(controller.panel(), nullptr);
+    EXPECT_EQ(controller.panel()->geometry(), full);
+}
+
 TEST_F(NotchControllerTest, ASuppressedInstallWaitsHidden) {
     controller.setSuppressed(true);
     controller.install(plainContent);
@@ -290,7 +344,7 @@ TEST_F(NotchControllerTest, ANotchedHostIsMeasuredAndCentredOnItsHousing) {
     controller.install(plainContent);
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.geometry()->hasNotch);
-    EXPECT_EQ(controller.panel()->geometry(), QRect(1920 + 178, 0, 1140, 360));
+    EXPECT_EQ(controller.panel()->geometry(), QRect(1920 + 178, 0, 1140, 37 + 40));
     EXPECT_EQ(controller.currentSize(), QSizeF(185, 37));
 }
 
@@ -300,9 +354,9 @@ TEST_F(NotchControllerTest, AFocusedSizeStaysWithinTheCanvas) {
     screens.setScreens({screenReport(QStringLiteral("DSI-1"), QRect(0, 0, 800, 600), 24)}, 0);
     controller.install(plainContent);
     ASSERT_NE(controller.panel(), nullptr);
+    controller.focus(QStringLiteral("clipboard"), QSizeF(1060, 500));
     const QRect panel = controller.panel()->geometry();
     EXPECT_EQ(panel, QRect(0, 0, 800, 360));
-    controller.focus(QStringLiteral("clipboard"), QSizeF(1060, 500));
     EXPECT_EQ(controller.focusedSize(), QSizeF(720, 320));
     EXPECT_LE(controller.currentSize().width(), panel.width() - 80);
     EXPECT_LE(controller.currentSize().height(), panel.height() - 40);
