@@ -19,9 +19,15 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <future>
 
 int main(int argc, char* argv[]) {
+    // Two heaps for all threads, in place of one more for each worker that allocates, each
+    // holding free memory of its own (about 0.6 MiB in all). A thread holds a heap's lock only
+    // for the moment of an allocation; one that finds a heap busy takes the other.
+    mallopt(M_ARENA_MAX, 2);
     // The notch panel, the hot keys and window placement need X11 (XWayland under Wayland).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -67,8 +73,9 @@ int main(int argc, char* argv[]) {
     // notch is about to start, so that the first text the interface lays out does not build
     // them. (Not before the claim: a second start would wait for the worker as it ends.) It
     // takes in only the weights and widths the interface draws, once they are narrowed: the
-    // launch waits for it.
-    orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::longRunningPool(),
+    // launch waits for it. Its threads end with it: Qt keeps the faces a thread lays out in a
+    // cache of that thread's own, which would otherwise stay with a pooled thread.
+    orvel::FontWarmUp fonts(orvel::QtScheduler::shared(), orvel::expiringThreads(),
                             orvel::FontWarmUp::interfaceFonts(), orvel::FontWarmUp::sampleText(),
                             [narrowedFaces] { narrowedFaces.wait(); });
 
@@ -95,8 +102,14 @@ int main(int argc, char* argv[]) {
     // begins once the database is built, and the event loop answers meanwhile.
     QTimer::singleShot(0, &delegate, [&delegate, &instance, &fonts] {
         fonts.whenDatabaseReady([&delegate, &instance] {
-            delegate.applicationDidFinishLaunching(
-                [&delegate, &instance] { instance.setActions(delegate.actions()); });
+            delegate.applicationDidFinishLaunching([&delegate, &instance] {
+                instance.setActions(delegate.actions());
+                // The launch's passing allocations (the font database's build, the first
+                // layouts, the first readings on the workers) leave free memory inside the
+                // heaps, which free() keeps: it goes back to the system once the launch has
+                // settled.
+                QTimer::singleShot(std::chrono::seconds(10), [] { malloc_trim(0); });
+            });
         });
     });
 

@@ -42,6 +42,21 @@ BackgroundExecutor longRunningPool() {
     return [](std::function<void()> job) { longRunningThreads().start(std::move(job)); };
 }
 
+BackgroundExecutor expiringThreads() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("orvel.expiring"));
+        // A thread ends when it finds no job waiting.
+        pool.setExpiryTimeout(0);
+        if (QCoreApplication::instance() != nullptr) {
+            qAddPostRoutine([] { pool.waitForDone(); });
+        }
+        return true;
+    }();
+    (void)configured;
+    return [](std::function<void()> job) { pool.start(std::move(job)); };
+}
+
 namespace {
 
 struct SerialLane {

@@ -27,6 +27,12 @@ using BackgroundExecutor = std::function<void(std::function<void()>)>;
 // so the work must end by itself once its owner has asked it to stop.
 [[nodiscard]] BackgroundExecutor longRunningPool();
 
+// For jobs that fill what Qt keeps for each thread (its font engines and glyph caches, built
+// anew on every thread that lays out text): each job's thread ends as soon as no job waits, and
+// takes that storage with it, rather than holding it for as long as a pooled thread lives. The
+// application object waits for these threads too.
+[[nodiscard]] BackgroundExecutor expiringThreads();
+
 // Runs the jobs it is given one at a time, in the order given, on `base` (the pool when empty).
 // The queue is kept alive by the job that drains it, so whoever holds the executor may go away
 // while jobs remain: they still run, in order.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QThreadPool>
+#include <QThreadStorage>
 
 #include <atomic>
 #include <chrono>
@@ -287,4 +288,37 @@ TEST(LongRunningPool, EveryJobRunsAtOnceBeyondTheShortJobsPoolsSize) {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(40), [&] { return finished == jobs; }));
     EXPECT_EQ(metTheOthers, jobs);
+}
+
+namespace {
+
+// Stands for what Qt keeps for each thread (its font engines): released when the thread ends.
+struct ThreadLocalCache {
+    std::atomic<int>* released;
+    ~ThreadLocalCache() { released->fetch_add(1); }
+};
+
+} // namespace
+
+// What a job leaves in its thread's own storage is released once the jobs are done, not whenever
+// a pooled thread would expire; jobs given together all run.
+TEST(ExpiringThreads, WhatAJobLeavesInItsThreadsStorageGoesWhenTheJobsAreDone) {
+    static QThreadStorage<ThreadLocalCache*> storage;
+    std::atomic<int> made = 0;
+    std::atomic<int> released = 0;
+    std::atomic<int> ran = 0;
+    constexpr int jobs = 3;
+    for (int job = 0; job < jobs; ++job) {
+        expiringThreads()([&] {
+            if (!storage.hasLocalData()) {
+                storage.setLocalData(new ThreadLocalCache{&released});
+                made.fetch_add(1);
+            }
+            ran.fetch_add(1);
+        });
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ran.load() == jobs; }));
+    // However the jobs shared the threads, every thread they ran on has ended.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return released.load() == made.load(); }))
+        << released.load() << " of " << made.load();
 }
