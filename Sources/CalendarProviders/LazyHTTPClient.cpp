@@ -28,7 +28,7 @@ private:
 
 LazyHTTPClient::LazyHTTPClient(Scheduler& scheduler, Make make)
     : m_scheduler(scheduler)
-    , m_make(std::move(make)) {}
+    , m_client(std::move(make)) {}
 
 LazyHTTPClient::~LazyHTTPClient() = default;
 
@@ -60,17 +60,11 @@ std::unique_ptr<LazyHTTPClient> LazyHTTPClient::standard(Scheduler& scheduler) {
 
 std::unique_ptr<HTTPTransfer> LazyHTTPClient::send(const HTTPRequest& request,
                                                    Completion completion) {
-    if (!std::exchange(m_tried, true)) {
-        // Made once: a client that could not be made stays missing, as the module would.
-        const Make make = std::exchange(m_make, nullptr);
-        if (auto made = make ? make() : std::unexpected(QString()); made) {
-            m_client = std::move(*made);
-        }
-    }
-    if (m_client == nullptr) {
+    HTTPClient* client = m_client.get();
+    if (client == nullptr) {
         return std::make_unique<UnsentTransfer>(m_scheduler, std::move(completion));
     }
-    return m_client->send(request, std::move(completion));
+    return client->send(request, std::move(completion));
 }
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalendarProviders/HTTPClient.h"
+#include "OrvelBase/LoadableModule.h"
 
 #include <QStringList>
 
@@ -20,7 +21,7 @@ class Scheduler;
 class LazyHTTPClient final : public HTTPClient {
 public:
     // The client, or why there is none.
-    using Make = std::function<std::expected<std::unique_ptr<HTTPClient>, QString>()>;
+    using Make = MadeOnFirstUse<HTTPClient>::Make;
 
     LazyHTTPClient(Scheduler& scheduler, Make make);
     ~LazyHTTPClient() override;
@@ -37,17 +38,14 @@ public:
     [[nodiscard]] static std::unique_ptr<LazyHTTPClient> standard(Scheduler& scheduler);
 
     // Whether the first request has come (and `make` has run).
-    [[nodiscard]] bool isMade() const { return m_tried; }
+    [[nodiscard]] bool isMade() const { return m_client.hasRun(); }
 
     [[nodiscard]] std::unique_ptr<HTTPTransfer> send(const HTTPRequest& request,
                                                      Completion completion) override;
 
 private:
     Scheduler& m_scheduler;
-    Make m_make;
-    bool m_tried = false;
-    // Null when it could not be made.
-    std::unique_ptr<HTTPClient> m_client;
+    MadeOnFirstUse<HTTPClient> m_client;
 };
 
 } // namespace orvel

@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <expected>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace orvel {
 
@@ -33,6 +36,40 @@ public:
     // library it needs is not installed) or lacks the entry.
     [[nodiscard]] static std::expected<void*, QString>
     entry(const QString& name, const char* symbol, const QStringList& folders = searchFolders());
+};
+
+// What a stand-in makes from a module at its first use rather than up front: `make` runs once, at
+// the first `get`. A thing that could not be made stays missing for good, as the module would
+// (it is not opened again), and `missing` says why.
+template <typename T> class MadeOnFirstUse final {
+public:
+    // The thing, or why there is none.
+    using Make = std::function<std::expected<std::unique_ptr<T>, QString>()>;
+
+    explicit MadeOnFirstUse(Make make)
+        : m_make(std::move(make)) {}
+
+    // Whether the first use has come (and `make` has run).
+    [[nodiscard]] bool hasRun() const { return m_hasRun; }
+    // The thing, made now at the first call; null when it could not be made.
+    [[nodiscard]] T* get() {
+        if (!std::exchange(m_hasRun, true)) {
+            const Make make = std::exchange(m_make, nullptr);
+            if (auto made = make ? make() : std::unexpected(QString()); made) {
+                m_made = std::move(*made);
+            } else {
+                m_missing = made.error();
+            }
+        }
+        return m_made.get();
+    }
+    [[nodiscard]] const QString& missing() const { return m_missing; }
+
+private:
+    Make m_make;
+    bool m_hasRun = false;
+    std::unique_ptr<T> m_made;
+    QString m_missing;
 };
 
 } // namespace orvel

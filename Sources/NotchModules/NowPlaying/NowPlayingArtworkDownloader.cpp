@@ -26,7 +26,7 @@ private:
 
 LazyNowPlayingArtworkDownloader::LazyNowPlayingArtworkDownloader(Scheduler& scheduler, Make make)
     : m_scheduler(scheduler)
-    , m_make(std::move(make)) {}
+    , m_downloader(std::move(make)) {}
 
 LazyNowPlayingArtworkDownloader::~LazyNowPlayingArtworkDownloader() = default;
 
@@ -53,17 +53,11 @@ LazyNowPlayingArtworkDownloader::fromModule(Scheduler& scheduler) {
 
 std::unique_ptr<NowPlayingArtworkTransfer>
 LazyNowPlayingArtworkDownloader::download(const QUrl& url, Done done) {
-    if (!std::exchange(m_tried, true)) {
-        // Made once: a downloader that could not be made stays missing, as the module would.
-        const Make make = std::exchange(m_make, nullptr);
-        if (auto made = make ? make() : std::unexpected(QString()); made) {
-            m_downloader = std::move(*made);
-        }
-    }
-    if (m_downloader == nullptr) {
+    NowPlayingArtworkDownloader* downloader = m_downloader.get();
+    if (downloader == nullptr) {
         return std::make_unique<UnstartedTransfer>(m_scheduler, std::move(done));
     }
-    return m_downloader->download(url, std::move(done));
+    return downloader->download(url, std::move(done));
 }
 
 } // namespace orvel

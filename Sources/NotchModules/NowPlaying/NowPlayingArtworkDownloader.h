@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/LoadableModule.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QUrl>
@@ -38,8 +40,7 @@ public:
 class LazyNowPlayingArtworkDownloader final : public NowPlayingArtworkDownloader {
 public:
     // The downloader, or why there is none.
-    using Make =
-        std::function<std::expected<std::unique_ptr<NowPlayingArtworkDownloader>, QString>()>;
+    using Make = MadeOnFirstUse<NowPlayingArtworkDownloader>::Make;
 
     LazyNowPlayingArtworkDownloader(Scheduler& scheduler, Make make);
     ~LazyNowPlayingArtworkDownloader() override;
@@ -53,17 +54,14 @@ public:
     fromModule(Scheduler& scheduler);
 
     // Whether the first download has come (and `make` has run).
-    [[nodiscard]] bool isMade() const { return m_tried; }
+    [[nodiscard]] bool isMade() const { return m_downloader.hasRun(); }
 
     [[nodiscard]] std::unique_ptr<NowPlayingArtworkTransfer> download(const QUrl& url,
                                                                       Done done) override;
 
 private:
     Scheduler& m_scheduler;
-    Make m_make;
-    bool m_tried = false;
-    // Null when it could not be made.
-    std::unique_ptr<NowPlayingArtworkDownloader> m_downloader;
+    MadeOnFirstUse<NowPlayingArtworkDownloader> m_downloader;
 };
 
 } // namespace orvel

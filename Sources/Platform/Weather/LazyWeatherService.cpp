@@ -16,30 +16,21 @@ using Entry = WeatherService* (*)(const OpenMeteoOptions&);
 
 LazyWeatherService::LazyWeatherService(Scheduler& scheduler, Make make)
     : m_scheduler(scheduler)
-    , m_make(std::move(make)) {}
+    , m_service(std::move(make)) {}
 
 LazyWeatherService::~LazyWeatherService() = default;
 
 void LazyWeatherService::currentWeather(const GeoLocation& location, Completion done) {
-    if (!std::exchange(m_tried, true)) {
-        // Made once: a service that could not be made stays missing, as the module would.
-        const Make make = std::exchange(m_make, nullptr);
-        if (auto made = make ? make() : std::unexpected(QString()); made) {
-            m_service = std::move(*made);
-        } else {
-            m_missing = made.error();
-        }
-    }
-    if (m_service) {
-        m_service->currentWeather(location, std::move(done));
+    if (WeatherService* service = m_service.get()) {
+        service->currentWeather(location, std::move(done));
         return;
     }
-    m_scheduler.post(
-        [alive = std::weak_ptr<bool>(m_alive), missing = m_missing, done = std::move(done)] {
-            if (!alive.expired()) {
-                done(std::unexpected(WeatherError{WeatherError::Kind::network, missing}));
-            }
-        });
+    m_scheduler.post([alive = std::weak_ptr<bool>(m_alive), missing = m_service.missing(),
+                      done = std::move(done)] {
+        if (!alive.expired()) {
+            done(std::unexpected(WeatherError{WeatherError::Kind::network, missing}));
+        }
+    });
 }
 
 std::unique_ptr<WeatherService> openMeteoWeatherService(OpenMeteoOptions options,

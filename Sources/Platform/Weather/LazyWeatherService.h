@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/LoadableModule.h"
 #include "Platform/Weather/WeatherService.h"
 
 #include <expected>
@@ -18,7 +19,7 @@ class Scheduler;
 class LazyWeatherService final : public WeatherService {
 public:
     // The service, or why there is none.
-    using Make = std::function<std::expected<std::unique_ptr<WeatherService>, QString>()>;
+    using Make = MadeOnFirstUse<WeatherService>::Make;
 
     LazyWeatherService(Scheduler& scheduler, Make make);
     ~LazyWeatherService() override;
@@ -26,17 +27,13 @@ public:
     LazyWeatherService& operator=(const LazyWeatherService&) = delete;
 
     // Whether the first request has come (and `make` has run).
-    [[nodiscard]] bool isMade() const { return m_tried; }
+    [[nodiscard]] bool isMade() const { return m_service.hasRun(); }
 
     void currentWeather(const GeoLocation& location, Completion done) override;
 
 private:
     Scheduler& m_scheduler;
-    Make m_make;
-    bool m_tried = false;
-    // Null when it could not be made; then why.
-    std::unique_ptr<WeatherService> m_service;
-    QString m_missing;
+    MadeOnFirstUse<WeatherService> m_service;
     // Outlives the failure answers still queued only while this service lives.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
