@@ -24,8 +24,11 @@ inline std::size_t real(std::size_t seed, double value) {
     return combine(seed, ::qHash(hashableReal(value)));
 }
 
+// The value's own qHash is found where the template is used (argument-dependent lookup), so that
+// a type whose header comes after this one (QUuid) still hashes.
 template <typename T> std::size_t plain(std::size_t seed, const T& value) {
-    return combine(seed, ::qHash(value));
+    using ::qHash;
+    return combine(seed, qHash(value));
 }
 
 // An optional feeds a presence marker first.

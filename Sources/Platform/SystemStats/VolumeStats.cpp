@@ -99,10 +99,10 @@ std::optional<VolumeCapacity> readVolumeCapacity(const QString& path) {
     return capacity;
 }
 
-QList<MountEntry> parseMountInfo(QByteArrayView mountinfo) {
+QList<VolumeMountEntry> parseMountInfo(QByteArrayView mountinfo) {
     // "36 35 98:0 /root /mnt rw,noatime master:1 - ext4 /dev/sda2 rw": any number of optional
     // fields stand before the lone "-".
-    QList<MountEntry> mounts;
+    QList<VolumeMountEntry> mounts;
     LineReader lines(mountinfo);
     while (auto line = lines.next()) {
         FieldReader fields(*line);
@@ -152,7 +152,7 @@ std::optional<QString> readVolumeLabel(DeviceNumber device, const SystemStatsRoo
         return std::nullopt;
     }
     const QString devicePrefix = QStringLiteral("/dev/");
-    for (const MountEntry& mount : parseMountInfo(contents)) {
+    for (const VolumeMountEntry& mount : parseMountInfo(contents)) {
         if (mount.device != device) {
             continue;
         }

@@ -41,18 +41,18 @@ struct VolumeCapacity {
 [[nodiscard]] std::optional<VolumeCapacity> readVolumeCapacity(const QString& path);
 
 // One line of /proc/<pid>/mountinfo.
-struct MountEntry {
+struct VolumeMountEntry {
     DeviceNumber device;
     QString mountPoint;
     QString fileSystemType;
     QString source;
 
-    friend bool operator==(const MountEntry&, const MountEntry&) = default;
+    friend bool operator==(const VolumeMountEntry&, const VolumeMountEntry&) = default;
 };
 
 // The mounts, in the kernel's order; malformed lines are skipped. Octal escapes ("\040" for a
 // space) are decoded.
-[[nodiscard]] QList<MountEntry> parseMountInfo(QByteArrayView mountinfo);
+[[nodiscard]] QList<VolumeMountEntry> parseMountInfo(QByteArrayView mountinfo);
 
 // Decodes the "\xHH" escapes that udev writes into the names of /dev/disk/by-label links
 // ("Ev\x20Diski" is "Ev Diski"), then reads the bytes as UTF-8.

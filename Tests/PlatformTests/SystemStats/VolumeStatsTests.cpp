@@ -29,10 +29,10 @@ constexpr char mountinfo[] =
 } // namespace
 
 TEST(MountInfo, EntriesWithOptionalFieldsEscapesAndBrokenLines) {
-    const QList<MountEntry> mounts = parseMountInfo(mountinfo);
+    const QList<VolumeMountEntry> mounts = parseMountInfo(mountinfo);
     ASSERT_EQ(mounts.size(), 5);
-    EXPECT_EQ(mounts[1], (MountEntry{{259, 2}, "/", "ext4", "/dev/nvme0n1p2"}));
-    EXPECT_EQ(mounts[2], (MountEntry{{0, 33}, "/home", "btrfs", "/dev/mapper/luks-home"}))
+    EXPECT_EQ(mounts[1], (VolumeMountEntry{{259, 2}, "/", "ext4", "/dev/nvme0n1p2"}));
+    EXPECT_EQ(mounts[2], (VolumeMountEntry{{0, 33}, "/home", "btrfs", "/dev/mapper/luks-home"}))
         << "two optional fields before the separator";
     EXPECT_EQ(mounts[3].mountPoint, QStringLiteral("/media/Ev Diski"));
     EXPECT_EQ(mounts[4].source, QStringLiteral("tmpfs"));
