@@ -37,6 +37,15 @@ install(DIRECTORY ${ORVEL_ICON_ROOT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
 # The modules the program opens on first use (the desktop calendar service's store, the speech
 # engine, the network), in <libdir>/orvel, where the program finds them from its own folder.
 get_property(ORVEL_MODULES GLOBAL PROPERTY ORVEL_MODULES)
+
+# The installed programs are linked by the distribution's default linker, as the package has
+# always been built: the application packs its relative relocations (-z pack-relative-relocs),
+# which Debian 12's LLD does not know and would drop with a warning.
+if(ORVEL_LLD)
+  foreach(target IN ITEMS orvel OrvelHelper ${ORVEL_MODULES})
+    target_link_options(${target} PRIVATE -fuse-ld=bfd)
+  endforeach()
+endif()
 install(TARGETS ${ORVEL_MODULES} LIBRARY DESTINATION ${ORVEL_MODULE_INSTALL_DIR})
 
 # The privileged helper and its systemd units; the application enables them on demand.
