@@ -1,42 +1,114 @@
 #include "DirarIvezuzIri/ImmutableFlags.h"
 
-#include "Platform/FileSystem/FileTree.h"
 #include "Platform/FileSystem/InodeFlags.h"
 
 #include <QFile>
 
+#include <cstdint>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel {
 
 namespace {
 
-bool clearFlags(const QString& path) {
-    return clearImmutableAttributes(path);
+constexpr int innerFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+struct OpenedDirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+// The mount an opened entry lies on (its mount id, or its device where the kernel has none).
+std::optional<std::uint64_t> mountOfOpened(int descriptor) {
+    struct statx status {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0) {
+        return std::nullopt;
+    }
+    if ((status.stx_mask & STATX_MNT_ID) != 0) {
+        return status.stx_mnt_id;
+    }
+    return (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
+}
+
+bool isDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Clears the flags of everything inside the folder open at `descriptor` (which it closes), on
+// the mount `mount` only.
+bool clearInside(int descriptor, std::uint64_t mount) {
+    const std::unique_ptr<DIR, OpenedDirectoryCloser> directory(::fdopendir(descriptor));
+    if (!directory) {
+        ::close(descriptor);
+        return false;
+    }
+    const int folder = ::dirfd(directory.get());
+    bool succeeded = true;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        if (isDotEntry(entry->d_name)) {
+            continue;
+        }
+        const QByteArray name(entry->d_name);
+        if (!clearImmutableAttributesAt(folder, name)) {
+            succeeded = false;
+        }
+        // Entered only as a folder, never through a link: whatever the entry has become since it
+        // was listed, this opens that very entry of this very folder or nothing.
+        const int inner = ::openat(folder, entry->d_name, innerFolderFlags);
+        if (inner < 0) {
+            continue;
+        }
+        if (mountOfOpened(inner) != mount) {
+            ::close(inner); // another volume mounted here: not the item's
+            continue;
+        }
+        succeeded = clearInside(inner, mount) && succeeded;
+    }
+    return succeeded;
 }
 
 } // namespace
 
-bool clearImmutableFlags(const QUrl& url) {
-    const QString path = url.toLocalFile();
-    if (!clearFlags(path)) {
+bool clearImmutableFlagsAt(int folder, const QByteArray& name) {
+    if (!clearImmutableAttributesAt(folder, name)) {
         return false;
     }
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return true;
+    const int item = ::openat(folder, name.constData(), innerFolderFlags);
+    if (item < 0) {
+        return true; // not a folder
     }
-    bool succeeded = true;
-    walkBeneath(path, {}, [&](const TreeEntry& entry) {
-        const auto attributes = readImmutableAttributes(entry.path);
-        if (!attributes) {
-            succeeded = false;
-        } else if (attributes->any() && !clearImmutableAttributes(entry.path)) {
-            succeeded = false;
-        }
-        return WalkStep::proceed;
-    });
-    return succeeded;
+    const auto mount = mountOfOpened(item);
+    if (!mount) {
+        ::close(item);
+        return false;
+    }
+    return clearInside(item, *mount);
+}
+
+bool clearImmutableFlags(const QUrl& url) {
+    QString path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (slash < 0 || name.isEmpty()) {
+        return false;
+    }
+    const QByteArray parentPath =
+        QFile::encodeName(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        return false;
+    }
+    const bool cleared = clearImmutableFlagsAt(parent, QFile::encodeName(name));
+    ::close(parent);
+    return cleared;
 }
 
 } // namespace orvel

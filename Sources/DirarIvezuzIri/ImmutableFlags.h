@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QUrl>
 
 namespace orvel {
 
 // Clears the immutable and append-only attributes of the item and of every entry inside it,
 // keeping every other attribute. Stops at once when the item's own attributes cannot be cleared;
-// inside, an entry that fails does not stop the others. Symbolic links are never followed.
-// True when every step succeeded. Blocks for the file-system calls; safe on any thread.
+// inside, an entry that fails does not stop the others. Symbolic links are never followed, and
+// volumes mounted inside the item are not entered. True when every step succeeded. Blocks for
+// the file-system calls; safe on any thread.
 bool clearImmutableFlags(const QUrl& url);
+
+// The same for the entry `name` of the folder open at `folder`. Every entry is reached from its
+// own opened folder by its one name, never by a path: a folder inside the item that is swapped
+// for a link meanwhile is neither entered nor followed, so nothing outside the item is changed.
+bool clearImmutableFlagsAt(int folder, const QByteArray& name);
 
 } // namespace orvel

@@ -8,7 +8,6 @@
 #include "Platform/PrivilegedIPC/UnixSocket.h"
 
 #include <QFile>
-#include <QUrl>
 
 #include <cerrno>
 #include <climits>
@@ -121,11 +120,12 @@ std::expected<void, QString> removeTargetExactly(const RemovalTarget& target, st
     if (::fstatat(parent.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::unexpected(systemError(QStringLiteral("lstat"), target.path()));
     }
-    // Through the opened folder's own descriptor, whatever happens to its path meanwhile.
-    const QString anchored = QStringLiteral("/proc/self/fd/%1/").arg(parent.get()) + target.name;
-    if (!clearImmutableFlags(QUrl::fromLocalFile(anchored))) {
+    // Through the opened folder's own descriptor, whatever happens to its path meanwhile, and
+    // inside the item each entry through its own opened folder.
+    if (!clearImmutableFlagsAt(parent.get(), name)) {
         qCWarning(lcForceDeleteHelper, "kilit kök yetkisiyle de açılamadı");
     }
+    const QString anchored = QStringLiteral("/proc/self/fd/%1/").arg(parent.get()) + target.name;
     if (const auto removed = removeTree(anchored); !removed) {
         QString description = removed.error().description;
         description.replace(QStringLiteral("/proc/self/fd/%1").arg(parent.get()), target.parent);

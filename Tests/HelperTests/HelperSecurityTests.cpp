@@ -1,4 +1,5 @@
 #include "DirarIvezuzIri/PrivilegedHelper.h"
+#include "Platform/FileSystem/InodeFlags.h"
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/PolkitAuthority.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -555,6 +557,88 @@ TEST_F(HelperBinary, FoldersAndNamesExchangedWithLinksInALoopNeverLeadElsewhere)
         ::close(folder);
     }
     EXPECT_TRUE(QFileInfo(precious + QStringLiteral("/victim/inner")).isFile());
+}
+
+TEST_F(HelperBinary, AFolderInsideTheItemSwappedForALinkLeadsNoFlagClearingOutside) {
+    // Files of root's outside the item, locked as the system's own are, bear the names of locked
+    // files inside a folder of the item. While the helper clears the item's flags and removes it,
+    // that folder trades places with a link to the outside folder, over and over.
+    const QString precious = base + QStringLiteral("/precious");
+    const QString item = users + QStringLiteral("/item");
+    QStringList names;
+    for (int index = 0; index < 40; ++index) {
+        names << QStringLiteral("locked%1").arg(index);
+        touch(precious + QLatin1Char('/') + names.last());
+        if (!addImmutableAttributes(precious + QLatin1Char('/') + names.last(), {true, true})) {
+            GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
+        }
+    }
+    const auto unlockAll = [&] {
+        for (const QString& name : names) {
+            static_cast<void>(clearImmutableAttributes(precious + QLatin1Char('/') + name));
+        }
+    };
+    const struct Unlock {
+        std::function<void()> unlock;
+        ~Unlock() { unlock(); }
+    } unlockAtEnd{unlockAll};
+
+    int removedRounds = 0;
+    for (int round = 0; round < 25; ++round) {
+        ASSERT_TRUE(QDir().mkpath(item + QStringLiteral("/inner")));
+        chown(item, nobody);
+        chown(item + QStringLiteral("/inner"), nobody);
+        for (const QString& name : names) {
+            touch(item + QStringLiteral("/inner/") + name);
+            ASSERT_TRUE(
+                addImmutableAttributes(item + QStringLiteral("/inner/") + name, {true, false}));
+        }
+        ASSERT_TRUE(QFile::link(precious, item + QStringLiteral("/decoy")));
+        const int itemAt = ::open(QFile::encodeName(item).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ASSERT_GE(itemAt, 0);
+        std::atomic<bool> swapping = true;
+        std::thread swapper([&] {
+            while (swapping) {
+                ::renameat2(itemAt, "inner", itemAt, "decoy", RENAME_EXCHANGE);
+            }
+        });
+        const auto issued = token(item, nobody);
+        if (issued) {
+            probe({removeRequest(item, *issued)}, nobody);
+        }
+        swapping = false;
+        swapper.join();
+        removedRounds += exists(item) ? 0 : 1;
+        // What the helper left of the item goes: the link to the outside first, then the flags
+        // of the folder's files under whichever name it now has.
+        for (const char* name : {"inner", "decoy"}) {
+            struct stat status {};
+            if (::fstatat(itemAt, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(status.st_mode)) {
+                ::unlinkat(itemAt, name, 0);
+            }
+        }
+        ::close(itemAt);
+        for (const QString& folder : {QStringLiteral("/inner/"), QStringLiteral("/decoy/")}) {
+            for (const QString& name : names) {
+                static_cast<void>(clearImmutableAttributes(item + folder + name));
+            }
+        }
+        ASSERT_TRUE(!exists(item) || QDir(item).removeRecursively());
+
+        for (const QString& name : names) {
+            EXPECT_EQ(readImmutableAttributes(precious + QLatin1Char('/') + name),
+                      (ImmutableAttributes{true, true}))
+                << "round " << round << ": " << name.toStdString();
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    // The item itself, flags and all, is the helper's to remove.
+    EXPECT_GT(removedRounds, 0);
+    expectServing(nobody);
 }
 
 TEST_F(HelperBinary, ProtectedAndClimbingPathsGetNoToken) {

@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace orvel {
@@ -15,27 +16,27 @@ namespace {
 constexpr int immutableBits = FS_IMMUTABLE_FL | FS_APPEND_FL;
 
 // Opens a regular file or folder for the flag ioctls without following a link, without blocking
-// on a pipe and without taking a terminal.
-int openForFlags(const QByteArray& path) {
+// on a pipe and without taking a terminal; none when the entry is something else or, when
+// `expected` is given, no longer that entry.
+int openForFlags(int folder, const char* name, const struct statx* expected = nullptr) {
     const int descriptor =
-        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         return -1;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+        !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) ||
+        (expected != nullptr &&
+         (status.st_ino != expected->stx_ino || major(status.st_dev) != expected->stx_dev_major ||
+          minor(status.st_dev) != expected->stx_dev_minor))) {
         ::close(descriptor);
         return -1;
     }
     return descriptor;
 }
 
-bool rewriteFlags(const QString& path, int clear, int add) {
-    const int descriptor = openForFlags(QFile::encodeName(path));
-    if (descriptor < 0) {
-        return false;
-    }
+bool rewriteFlags(int descriptor, int clear, int add) {
     int flags = 0;
     bool succeeded = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
     if (succeeded) {
@@ -48,12 +49,10 @@ bool rewriteFlags(const QString& path, int clear, int add) {
     return succeeded;
 }
 
-} // namespace
-
-std::optional<ImmutableAttributes> readImmutableAttributes(const QString& path) {
-    struct statx status {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(),
-                AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0) {
+std::optional<ImmutableAttributes> attributesOf(int folder, const char* name,
+                                                struct statx& status) {
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO,
+                &status) != 0) {
         return std::nullopt;
     }
     const auto known = status.stx_attributes_mask & status.stx_attributes;
@@ -61,21 +60,47 @@ std::optional<ImmutableAttributes> readImmutableAttributes(const QString& path) 
                                (known & STATX_ATTR_APPEND) != 0};
 }
 
-bool clearImmutableAttributes(const QString& path) {
-    const auto attributes = readImmutableAttributes(path);
+bool clearAt(int folder, const char* name) {
+    struct statx status {};
+    const auto attributes = attributesOf(folder, name, status);
     if (!attributes) {
         return false;
     }
     if (!attributes->any()) {
         return true;
     }
-    return rewriteFlags(path, immutableBits, 0);
+    const int descriptor = openForFlags(folder, name, &status);
+    return descriptor >= 0 && rewriteFlags(descriptor, immutableBits, 0);
+}
+
+} // namespace
+
+std::optional<ImmutableAttributes> readImmutableAttributes(const QString& path) {
+    struct statx status {};
+    return attributesOf(AT_FDCWD, QFile::encodeName(path).constData(), status);
+}
+
+bool clearImmutableAttributes(const QString& path) {
+    return clearAt(AT_FDCWD, QFile::encodeName(path).constData());
+}
+
+std::optional<ImmutableAttributes> readImmutableAttributesAt(int folder, const QByteArray& name) {
+    if (name.isEmpty() || name.contains('/')) {
+        return std::nullopt;
+    }
+    struct statx status {};
+    return attributesOf(folder, name.constData(), status);
+}
+
+bool clearImmutableAttributesAt(int folder, const QByteArray& name) {
+    return !name.isEmpty() && !name.contains('/') && clearAt(folder, name.constData());
 }
 
 bool addImmutableAttributes(const QString& path, ImmutableAttributes attributes) {
     const int add =
         (attributes.immutable ? FS_IMMUTABLE_FL : 0) | (attributes.appendOnly ? FS_APPEND_FL : 0);
-    return rewriteFlags(path, 0, add);
+    const int descriptor = openForFlags(AT_FDCWD, QFile::encodeName(path).constData());
+    return descriptor >= 0 && rewriteFlags(descriptor, 0, add);
 }
 
 } // namespace orvel

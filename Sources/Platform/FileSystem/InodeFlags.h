@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,14 @@ struct ImmutableAttributes {
 // opened descriptor): a symbolic link or a device carrying them fails, and what a link points to
 // is never changed. True when the entry ends without either attribute.
 bool clearImmutableAttributes(const QString& path);
+
+// The same for the entry `name` of the folder open at `folder`, which must be one name, not a
+// path: nothing but that folder is resolved, and the entry itself is never followed. A regular
+// file or folder is opened only when it carries either attribute, and written only when it is
+// still the very entry that was examined.
+[[nodiscard]] std::optional<ImmutableAttributes> readImmutableAttributesAt(int folder,
+                                                                           const QByteArray& name);
+bool clearImmutableAttributesAt(int folder, const QByteArray& name);
 
 // Sets the attributes given as true and keeps the rest; for tests and tools running as root.
 bool addImmutableAttributes(const QString& path, ImmutableAttributes attributes);
