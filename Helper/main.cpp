@@ -78,18 +78,19 @@ std::chrono::milliseconds milliseconds(const QStringList& arguments, const QStri
 
 // Asks polkit whether the administrator lets the connecting process remove protected items.
 // The program is checked again first: the process may have become another since it connected.
-bool administratorAgrees(const HelperPeer& peer, const Settings& settings) {
+std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer,
+                                                     const Settings& settings) {
     if (const auto trusted = ipc::runsProgram(peer.pid, settings.client); !trusted) {
         qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi: %s",
                   qPrintable(trusted.error()));
-        return false;
+        return PrivilegedRefusal::requesterChanged;
     }
     const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
         QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::authorizationAction),
         {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout);
     switch (answer.kind) {
     case ipc::AuthorityAnswer::Kind::authorized:
-        return true;
+        return std::nullopt;
     case ipc::AuthorityAnswer::Kind::challenge:
         qCWarning(lcForceDeleteHelper,
                   "yönetici kimlik doğrulaması yapılamadı; yol yetkilendirilmedi (kullanıcı %u)",
@@ -104,7 +105,7 @@ bool administratorAgrees(const HelperPeer& peer, const Settings& settings) {
                   qPrintable(answer.detail));
         break;
     }
-    return false;
+    return PrivilegedRefusal::notAllowed;
 }
 
 void serveConnection(ipc::Descriptor connection, HelperPeer peer, std::uint64_t slot,
@@ -141,7 +142,7 @@ int main(int argc, char* argv[]) {
     // Protected roots as the requesting user sees them: other users' homes stay out of reach.
     static PrivilegedHelperService service(
         [](std::uint32_t user) { return helperProtectedRootsForUser(user); },
-        [](const HelperPeer& peer) { return administratorAgrees(peer, settings); });
+        [](const HelperPeer& peer, const QString&) { return administratorAgrees(peer, settings); });
     static ConnectionTable table(connectionsAtOnce, connectionsPerUser);
     for (;;) {
         ipc::Descriptor connection = ipc::acceptOn(listener);

@@ -1857,6 +1857,34 @@ https://meet.google.com/orv-elde-bug
         <source>Yardımcı servis kaydedilemedi: %@</source>
         <translation>Could not register the helper service: %@</translation>
     </message>
+    <message>
+        <source>Sistemin korunan bir yerinde; yönetici yetkisiyle de silinmez.</source>
+        <translation>It is in a protected place of the system; it is not deleted with administrator rights either.</translation>
+    </message>
+    <message>
+        <source>Başka bir kullanıcıya ait; yönetici yetkisiyle yalnızca senin öğelerin silinir.</source>
+        <translation>It belongs to another user; only your own items are deleted with administrator rights.</translation>
+    </message>
+    <message>
+        <source>İçinde başka bir kullanıcıya ait öğeler var; yönetici yetkisiyle yalnızca senin öğelerin silinir.</source>
+        <translation>It holds items of another user; only your own items are deleted with administrator rights.</translation>
+    </message>
+    <message>
+        <source>Ev klasörün bütünüyle silinmez; içindekileri ayrı ayrı seçebilirsin.</source>
+        <translation>Your home folder is not deleted as a whole; you can choose what is inside it instead.</translation>
+    </message>
+    <message>
+        <source>Sistemin öğesi ve senin klasörlerinden birinde değil; yönetici yetkisiyle silinmez.</source>
+        <translation>It belongs to the system and is not in one of your folders; it is not deleted with administrator rights.</translation>
+    </message>
+    <message>
+        <source>Yönetici izin vermedi.</source>
+        <translation>The administrator did not allow it.</translation>
+    </message>
+    <message>
+        <source>İzni isteyen süreç artık çalışmıyor; yeniden dene.</source>
+        <translation>The process that asked for permission is no longer running; try again.</translation>
+    </message>
 </context>
 <context>
     <name>CalendarProviders</name>

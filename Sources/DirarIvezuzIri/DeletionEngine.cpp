@@ -47,6 +47,9 @@ QString DeletionFailure::message() const {
     if (const auto* fileSystem = std::get_if<FileSystem>(&value)) {
         return fileSystem->text;
     }
+    if (const auto* refused = std::get_if<RefusedByHelper>(&value)) {
+        return orvel::message(refused->refusal);
+    }
     return localized(textModule, QStringLiteral("İptal edildi."));
 }
 
@@ -62,6 +65,9 @@ std::size_t qHash(const DeletionFailure& failure, std::size_t seed) {
         seed = hashing::combine(seed, qHash(notCleared->blocker));
     } else if (const auto* fileSystem = std::get_if<DeletionFailure::FileSystem>(&failure.value)) {
         seed = hashing::plain(seed, fileSystem->text);
+    } else if (const auto* refused =
+                   std::get_if<DeletionFailure::RefusedByHelper>(&failure.value)) {
+        seed = hashing::plain(seed, static_cast<int>(refused->refusal));
     }
     return seed;
 }
@@ -116,9 +122,12 @@ void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationP
             finish(url, mode, report, &*blocker);
             return;
         }
-        const auto remedy = clear(url, *blocker, mode, policy);
+        std::optional<PrivilegedRefusal> refusal;
+        const auto remedy = clear(url, *blocker, mode, policy, refusal);
         if (!remedy) {
-            report(DeletionEvent::failed(url, DeletionFailure::blockerNotCleared(*blocker)));
+            report(DeletionEvent::failed(url, refusal
+                                                  ? DeletionFailure::refusedByHelper(*refusal)
+                                                  : DeletionFailure::blockerNotCleared(*blocker)));
             return;
         }
         report(DeletionEvent::cleared(url, *blocker, *remedy));
@@ -132,7 +141,8 @@ void DeletionEngine::deleteItem(const QUrl& url, DeletionMode mode, TerminationP
 }
 
 std::optional<Remedy> DeletionEngine::clear(const QUrl& url, const DeletionBlocker& blocker,
-                                            DeletionMode mode, TerminationPolicy policy) const {
+                                            DeletionMode mode, TerminationPolicy policy,
+                                            std::optional<PrivilegedRefusal>& refusal) const {
     // The helper removes outright: in the trash and secure modes that would silently turn the
     // run into an irreversible plain delete, so there a blocker that needs it stays standing.
     const bool mayRemovePrivileged = mode == DeletionMode::force;
@@ -142,8 +152,15 @@ std::optional<Remedy> DeletionEngine::clear(const QUrl& url, const DeletionBlock
     // The helper may have removed the item although its answer says otherwise (its reply was
     // lost, or it failed after the work was done): an item that is gone is not a failure.
     const auto removedPrivileged = [&] {
-        return mayRemovePrivileged &&
-               (m_operations->removePrivileged(url) || !m_operations->exists(url));
+        if (!mayRemovePrivileged) {
+            return false;
+        }
+        const PrivilegedRemoval removal = m_operations->removePrivileged(url);
+        if (removal.removed || !m_operations->exists(url)) {
+            return true;
+        }
+        refusal = removal.refusal;
+        return false;
     };
     if (const auto* inUse = blocker.as<DeletionBlocker::InUse>()) {
         for (const HoldingProcess& process : inUse->processes) {

@@ -34,8 +34,14 @@ struct DeletionFailure {
     struct Cancelled {
         friend bool operator==(const Cancelled&, const Cancelled&) = default;
     };
+    // The privileged helper would not remove the item, and said why.
+    struct RefusedByHelper {
+        PrivilegedRefusal refusal = PrivilegedRefusal::notAllowed;
+        friend bool operator==(const RefusedByHelper&, const RefusedByHelper&) = default;
+    };
 
-    std::variant<RefusedSIPProtected, BlockerNotCleared, FileSystem, Cancelled> value;
+    std::variant<RefusedSIPProtected, BlockerNotCleared, FileSystem, Cancelled, RefusedByHelper>
+        value;
 
     static DeletionFailure refusedSIPProtected() { return {RefusedSIPProtected{}}; }
     static DeletionFailure blockerNotCleared(DeletionBlocker blocker) {
@@ -43,6 +49,9 @@ struct DeletionFailure {
     }
     static DeletionFailure fileSystem(QString text) { return {FileSystem{std::move(text)}}; }
     static DeletionFailure cancelled() { return {Cancelled{}}; }
+    static DeletionFailure refusedByHelper(PrivilegedRefusal refusal) {
+        return {RefusedByHelper{refusal}};
+    }
 
     [[nodiscard]] QString message() const;
     friend bool operator==(const DeletionFailure&, const DeletionFailure&) = default;
@@ -150,9 +159,11 @@ public:
     bool waitForIdle(int milliseconds = -1);
 
 private:
-    // How the blocker was cleared; none when it could not be.
+    // How the blocker was cleared; none when it could not be (with the helper's reason in
+    // `refusal` when the helper refused).
     [[nodiscard]] std::optional<Remedy> clear(const QUrl& url, const DeletionBlocker& blocker,
-                                              DeletionMode mode, TerminationPolicy policy) const;
+                                              DeletionMode mode, TerminationPolicy policy,
+                                              std::optional<PrivilegedRefusal>& refusal) const;
     // Removes the item; when that fails and the item is still there, the run fails with the
     // system's error, or with `reasonOnFailure` as the blocker left standing.
     void finish(const QUrl& url, DeletionMode mode, const Emit& report,

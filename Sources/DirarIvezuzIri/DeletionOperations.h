@@ -2,6 +2,7 @@
 
 #include "DirarIvezuzIri/DeletionMode.h"
 #include "DirarIvezuzIri/FileEnvironment.h"
+#include "DirarIvezuzIri/PrivilegedHelper.h"
 #include "DirarIvezuzIri/TerminationPolicy.h"
 #include "Platform/FileSystem/FileTree.h"
 
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 #include <expected>
+#include <optional>
 
 namespace orvel {
 
@@ -19,6 +21,20 @@ struct RemovalNotes {
     QStringList notOverwritten;
 
     friend bool operator==(const RemovalNotes&, const RemovalNotes&) = default;
+};
+
+// What a removal with administrator rights came to.
+struct PrivilegedRemoval {
+    // NOLINTNEXTLINE(google-explicit-constructor): a plain outcome reads as a bool
+    PrivilegedRemoval(bool removed = false, std::optional<PrivilegedRefusal> refusal = std::nullopt)
+        : removed(removed)
+        , refusal(refusal) {}
+
+    bool removed = false;
+    // Why the helper would not remove the item, when it said.
+    std::optional<PrivilegedRefusal> refusal;
+
+    friend bool operator==(const PrivilegedRemoval&, const PrivilegedRemoval&) = default;
 };
 
 // The remedies for blockers and the final removal: everything the deletion engine changes on
@@ -37,7 +53,7 @@ public:
     // Brings a network volume back.
     virtual bool remount(const MountInfo& mount) = 0;
     // Removes the item with administrator rights.
-    virtual bool removePrivileged(const QUrl& url) = 0;
+    virtual PrivilegedRemoval removePrivileged(const QUrl& url) = 0;
     // The entry itself exists (a dangling symbolic link does).
     [[nodiscard]] virtual bool exists(const QUrl& url) = 0;
     // Removes the item in the mode; the system's error when that fails.

@@ -39,9 +39,16 @@ bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+bool allowed(const RemovalFilter& mayChange, int folder, const char* name) {
+    struct stat status {};
+    // An empty name stands for the opened folder itself.
+    const int flags = AT_SYMLINK_NOFOLLOW | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+    return !mayChange || (::fstatat(folder, name, &status, flags) == 0 && mayChange(status));
+}
+
 // Clears the flags of everything inside the folder open at `descriptor` (which it closes), on
 // the mount `mount` only.
-bool clearInside(int descriptor, std::uint64_t mount) {
+bool clearInside(int descriptor, std::uint64_t mount, const RemovalFilter& mayChange) {
     const std::unique_ptr<DIR, OpenedDirectoryCloser> directory(::fdopendir(descriptor));
     if (!directory) {
         ::close(descriptor);
@@ -54,6 +61,10 @@ bool clearInside(int descriptor, std::uint64_t mount) {
             continue;
         }
         const QByteArray name(entry->d_name);
+        if (!allowed(mayChange, folder, entry->d_name)) {
+            succeeded = false;
+            continue;
+        }
         if (!clearImmutableAttributesAt(folder, name)) {
             succeeded = false;
         }
@@ -67,15 +78,21 @@ bool clearInside(int descriptor, std::uint64_t mount) {
             ::close(inner); // another volume mounted here: not the item's
             continue;
         }
-        succeeded = clearInside(inner, mount) && succeeded;
+        if (!allowed(mayChange, inner, "")) {
+            ::close(inner);
+            succeeded = false;
+            continue;
+        }
+        succeeded = clearInside(inner, mount, mayChange) && succeeded;
     }
     return succeeded;
 }
 
 } // namespace
 
-bool clearImmutableFlagsAt(int folder, const QByteArray& name) {
-    if (!clearImmutableAttributesAt(folder, name)) {
+bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilter& mayChange) {
+    if (!allowed(mayChange, folder, name.constData()) ||
+        !clearImmutableAttributesAt(folder, name)) {
         return false;
     }
     const int item = ::openat(folder, name.constData(), innerFolderFlags);
@@ -87,7 +104,7 @@ bool clearImmutableFlagsAt(int folder, const QByteArray& name) {
         ::close(item);
         return false;
     }
-    return clearInside(item, *mount);
+    return clearInside(item, *mount, mayChange);
 }
 
 bool clearImmutableFlags(const QUrl& url) {

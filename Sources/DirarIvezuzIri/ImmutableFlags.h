@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileSystem/FileTree.h"
+
 #include <QByteArray>
 #include <QUrl>
 
@@ -15,6 +17,7 @@ bool clearImmutableFlags(const QUrl& url);
 // The same for the entry `name` of the folder open at `folder`. Every entry is reached from its
 // own opened folder by its one name, never by a path: a folder inside the item that is swapped
 // for a link meanwhile is neither entered nor followed, so nothing outside the item is changed.
-bool clearImmutableFlagsAt(int folder, const QByteArray& name);
+// An entry that `mayChange` refuses is neither changed nor entered (and the answer is false).
+bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilter& mayChange = {});
 
 } // namespace orvel

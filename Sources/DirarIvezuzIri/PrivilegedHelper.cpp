@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace orvel {
 
@@ -24,6 +25,18 @@ const QString tokenKey = QStringLiteral("token");
 const QString versionKey = QStringLiteral("version");
 const QString removedKey = QStringLiteral("removed");
 const QString errorKey = QStringLiteral("error");
+const QString refusalKey = QStringLiteral("refusal");
+
+// The refusals as they travel.
+constexpr std::pair<PrivilegedRefusal, const char*> refusalNames[] = {
+    {PrivilegedRefusal::protectedPlace, "protectedPlace"},
+    {PrivilegedRefusal::otherUsersItem, "otherUsersItem"},
+    {PrivilegedRefusal::holdsOtherUsersEntries, "holdsOtherUsersEntries"},
+    {PrivilegedRefusal::homeFolder, "homeFolder"},
+    {PrivilegedRefusal::outsideOwnFolders, "outsideOwnFolders"},
+    {PrivilegedRefusal::notAllowed, "notAllowed"},
+    {PrivilegedRefusal::requesterChanged, "requesterChanged"},
+};
 
 QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -43,6 +56,37 @@ bool isProtected(const QString& standardized, const QStringList& protectedRoots)
 }
 
 } // namespace
+
+QString message(PrivilegedRefusal refusal) {
+    switch (refusal) {
+    case PrivilegedRefusal::protectedPlace:
+        return localized(textModule,
+                         QStringLiteral("Sistemin korunan bir yerinde; yönetici yetkisiyle de "
+                                        "silinmez."));
+    case PrivilegedRefusal::otherUsersItem:
+        return localized(textModule,
+                         QStringLiteral("Başka bir kullanıcıya ait; yönetici yetkisiyle yalnızca "
+                                        "senin öğelerin silinir."));
+    case PrivilegedRefusal::holdsOtherUsersEntries:
+        return localized(textModule,
+                         QStringLiteral("İçinde başka bir kullanıcıya ait öğeler var; yönetici "
+                                        "yetkisiyle yalnızca senin öğelerin silinir."));
+    case PrivilegedRefusal::homeFolder:
+        return localized(textModule,
+                         QStringLiteral("Ev klasörün bütünüyle silinmez; içindekileri ayrı ayrı "
+                                        "seçebilirsin."));
+    case PrivilegedRefusal::outsideOwnFolders:
+        return localized(textModule,
+                         QStringLiteral("Sistemin öğesi ve senin klasörlerinden birinde değil; "
+                                        "yönetici yetkisiyle silinmez."));
+    case PrivilegedRefusal::notAllowed:
+        return localized(textModule, QStringLiteral("Yönetici izin vermedi."));
+    case PrivilegedRefusal::requesterChanged:
+        return localized(textModule,
+                         QStringLiteral("İzni isteyen süreç artık çalışmıyor; yeniden dene."));
+    }
+    return {};
+}
 
 bool isJudgeablePath(const QString& path) {
     if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0'))) {
@@ -181,6 +225,13 @@ QByteArray HelperReply::encoded() const {
     object.insert(tokenKey, token ? QJsonValue(*token) : QJsonValue());
     object.insert(removedKey, removed);
     object.insert(errorKey, error ? QJsonValue(*error) : QJsonValue());
+    if (refusal) {
+        for (const auto& [value, name] : refusalNames) {
+            if (value == *refusal) {
+                object.insert(refusalKey, QLatin1String(name));
+            }
+        }
+    }
     return compact(object);
 }
 
@@ -197,6 +248,13 @@ std::optional<HelperReply> HelperReply::decoded(const QByteArray& message) {
     reply.removed = object->value(removedKey).toBool();
     if (const QJsonValue error = object->value(errorKey); error.isString()) {
         reply.error = error.toString();
+    }
+    // A refusal this side does not know is no refusal it can explain.
+    const QString refusal = object->value(refusalKey).toString();
+    for (const auto& [value, name] : refusalNames) {
+        if (refusal == QLatin1String(name)) {
+            reply.refusal = value;
+        }
     }
     return reply;
 }

@@ -39,6 +39,29 @@ inline constexpr char authorizationAction[] = "com.qelvoran.Orvel.delete-protect
 
 } // namespace privilegedhelper
 
+// Why the helper gives no token for an item, or does not remove it: sent with the reply, and
+// said in the item's row.
+enum class PrivilegedRefusal {
+    // The system's folders, what lies directly in "/", the mount places of other volumes.
+    protectedPlace,
+    // The item, or a folder on its way, belongs to another user.
+    otherUsersItem,
+    // The item holds entries of another user.
+    holdsOtherUsersEntries,
+    // The requester's home folder itself, or a folder that holds it.
+    homeFolder,
+    // An item of root's that lies in none of the requester's own folders (in a shared folder
+    // such as /tmp, or in another user's home).
+    outsideOwnFolders,
+    // The administrator did not agree, or could not be asked.
+    notAllowed,
+    // The process that asked is no longer the one that connected.
+    requesterChanged,
+};
+
+// The reason, for the interface.
+[[nodiscard]] QString message(PrivilegedRefusal refusal);
+
 // Whether `path` may be judged at all: absolute, free of NUL characters, shorter than PATH_MAX
 // bytes in the file name encoding, and encoded without loss, so that the checks on the text and
 // the system calls on its bytes see the very same path.
@@ -152,6 +175,8 @@ struct HelperReply {
     std::optional<QString> token; // to `authorize`
     bool removed = false;         // to `remove`
     std::optional<QString> error; // to `remove`, when it failed
+    // To `authorize` without a token and to `remove` that failed: why, when the helper refused.
+    std::optional<PrivilegedRefusal> refusal;
 
     [[nodiscard]] QByteArray encoded() const;
     [[nodiscard]] static std::optional<HelperReply> decoded(const QByteArray& message);

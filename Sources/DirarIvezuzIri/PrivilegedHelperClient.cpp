@@ -133,7 +133,7 @@ struct PrivilegedHelperClient::Channel {
         return reply;
     }
 
-    bool remove(const QUrl& url) {
+    PrivilegedRemoval remove(const QUrl& url) {
         if (!ready) {
             qCInfo(lcForceDeleteHelper, "yardımcı hazır değil; ayrıcalıklı silme yapılmadı");
             return false;
@@ -153,7 +153,7 @@ struct PrivilegedHelperClient::Channel {
         }
         if (!authorised->token) {
             qCInfo(lcForceDeleteHelper, "yardımcı yolu yetkilendirmedi");
-            return false;
+            return {false, authorised->refusal};
         }
         // No deadline: the helper may take minutes over a large tree, and giving up while it goes
         // on deleting would report a failure for an item that then vanishes.
@@ -167,7 +167,8 @@ struct PrivilegedHelperClient::Channel {
         }
         // The connection broke while the helper worked, or it reported a failure after part of
         // the work: what counts is whether the item is still there.
-        return isGone(path);
+        const bool gone = isGone(path);
+        return {gone, gone || !removed ? std::nullopt : removed->refusal};
     }
 };
 
@@ -218,14 +219,14 @@ void PrivilegedHelperClient::setStatus(const PrivilegedHelperStatus& status) {
     emit statusChanged(m_status);
 }
 
-bool PrivilegedHelperClient::remove(const QUrl& url) {
+PrivilegedRemoval PrivilegedHelperClient::remove(const QUrl& url) {
     return m_channel->remove(url);
 }
 
 PrivilegedRemover PrivilegedHelperClient::remover() const {
     return [channel = std::weak_ptr<Channel>(m_channel)](const QUrl& url) {
         const auto alive = channel.lock();
-        return alive && alive->remove(url);
+        return alive ? alive->remove(url) : PrivilegedRemoval{};
     };
 }
 

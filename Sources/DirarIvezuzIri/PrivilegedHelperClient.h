@@ -53,14 +53,15 @@ public:
     // outcome. A registration already under way is not started twice.
     void registerHelper();
 
-    // True when the helper reports that it removed the item, or when the item is gone once the
-    // removal request has been sent and its reply did not come (the connection broke while the
-    // helper worked). False without asking when the status is not `ready`; false when the helper
-    // gives no token (a protected path, or the administrator said no) or no token reply within
-    // the deadline, when it fails and the item is still there, or when the connection breaks
-    // before the removal was sent (the connection is then dropped; the next removal makes a new
-    // one).
-    bool remove(const QUrl& url);
+    // Removed when the helper reports that it removed the item, or when the item is gone once
+    // the removal request has been sent and its reply did not come (the connection broke while
+    // the helper worked). Not removed without asking when the status is not `ready`; not removed
+    // when the helper gives no token (a protected path, an item that is not the user's, or the
+    // administrator said no: the helper's reason comes along) or no token reply within the
+    // deadline, when it fails and the item is still there (with the helper's reason when it
+    // refused), or when the connection breaks before the removal was sent (the connection is
+    // then dropped; the next removal makes a new one).
+    PrivilegedRemoval remove(const QUrl& url);
 
     // Stops waiting for the replies of removals under way (they answer as the item then stands;
     // the helper itself carries on) and sends no removal from then on: for when the application

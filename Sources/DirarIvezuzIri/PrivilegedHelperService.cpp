@@ -4,6 +4,7 @@
 #include "DirarIvezuzIri/ProtectedPaths.h"
 #include "OrvelBase/Logging.h"
 #include "Platform/FileSystem/FileTree.h"
+#include "Platform/FileSystem/PathStandardization.h"
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
 
@@ -13,15 +14,24 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvel {
 
 namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Whether `owner` is a user other than `user` and root.
+bool isAnotherUser(uid_t owner, std::uint32_t user) {
+    return owner != user && owner != 0;
+}
 
 // Whether, in the folder open at `folder`, the entry `name` may go for `user` as far as the
 // sticky bit goes: not sticky, or the folder or the entry is the user's. An entry that is not
@@ -43,26 +53,137 @@ bool stickyAllows(int folder, const QByteArray& name, std::uint32_t user) {
 
 enum class Opened { folder, refused, failed };
 
+// A folder opened on the way to an item, and what the folders on that way say about the item.
+struct OpenedWay {
+    Opened state = Opened::failed;
+    ipc::Descriptor folder;
+    std::optional<PrivilegedRefusal> refusal; // when refused
+    bool throughOwnFolder = false;            // a folder on the way is the user's
+};
+
 // Opens an absolute folder path one component at a time, refusing any symbolic link on the way
-// and, for `user`, any entry of a sticky folder that is neither the user's nor in a folder of
-// the user's.
-std::pair<Opened, ipc::Descriptor> openWithoutFollowing(const QString& folder,
-                                                        std::optional<std::uint32_t> user) {
+// and, for `user`, any folder of another user and any entry of a sticky folder that is neither
+// the user's nor in a folder of the user's.
+OpenedWay openWithoutFollowing(const QString& folder, std::uint32_t user) {
+    OpenedWay way;
     ipc::Descriptor current(::open("/", folderFlags));
     for (const QString& component : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (!current) {
             break;
         }
         const QByteArray name = QFile::encodeName(component);
-        if (user && !stickyAllows(current.get(), name, *user)) {
-            return {Opened::refused, ipc::Descriptor()};
+        if (!stickyAllows(current.get(), name, user)) {
+            way.state = Opened::refused;
+            way.refusal = PrivilegedRefusal::outsideOwnFolders;
+            return way;
         }
         current = ipc::Descriptor(::openat(current.get(), name.constData(), folderFlags));
+        struct stat status {};
+        if (current && ::fstat(current.get(), &status) == 0) {
+            if (isAnotherUser(status.st_uid, user)) {
+                way.state = Opened::refused;
+                way.refusal = PrivilegedRefusal::otherUsersItem;
+                return way;
+            }
+            way.throughOwnFolder = way.throughOwnFolder || status.st_uid == user;
+        }
     }
     if (!current) {
-        return {Opened::failed, ipc::Descriptor()};
+        return way;
     }
-    return {Opened::folder, std::move(current)};
+    way.state = Opened::folder;
+    way.folder = std::move(current);
+    return way;
+}
+
+// The user's home folder with every link resolved; empty when the user has none on this system.
+QString homeFolderOf(std::uint32_t user) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < 1024 * 1024) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found == nullptr || found->pw_dir == nullptr) {
+        return {};
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(found->pw_dir, resolved) == nullptr ||
+        QByteArray(resolved) == QByteArrayLiteral("/")) {
+        return {};
+    }
+    return QFile::decodeName(resolved);
+}
+
+// Whether anything inside the folder open at `descriptor` (which it closes), on its own volume,
+// belongs to another user than `user` and root. Links are not followed.
+bool holdsOtherUsersEntries(int descriptor, std::uint32_t user) {
+    struct Closer {
+        void operator()(DIR* directory) const { ::closedir(directory); }
+    };
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    const std::unique_ptr<DIR, Closer> directory(::fdopendir(descriptor));
+    if (!directory) {
+        ::close(descriptor);
+        return false;
+    }
+    const int folder = ::dirfd(directory.get());
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (isAnotherUser(status.st_uid, user)) {
+            return true;
+        }
+        if (!S_ISDIR(status.st_mode) || status.st_dev != opened.st_dev) {
+            continue; // not a folder, or another volume mounted here (the removal leaves it)
+        }
+        const int inner = ::openat(folder, entry->d_name, folderFlags);
+        if (inner >= 0 && holdsOtherUsersEntries(inner, user)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Judges the entry `name` of the opened folder `way` for `user` (see judgeTarget).
+std::optional<PrivilegedRefusal> judgeEntry(const OpenedWay& way, const RemovalTarget& target,
+                                            std::uint32_t user, bool lookInside) {
+    const QByteArray name = QFile::encodeName(target.name);
+    struct stat status {};
+    if (::fstatat(way.folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt; // nothing there: the removal reports that
+    }
+    if (isAnotherUser(status.st_uid, user)) {
+        return PrivilegedRefusal::otherUsersItem;
+    }
+    if (const QString home = homeFolderOf(user);
+        !home.isEmpty() && isSameOrBeneath(home, target.path())) {
+        return PrivilegedRefusal::homeFolder;
+    }
+    if (status.st_uid != user && !way.throughOwnFolder) {
+        return PrivilegedRefusal::outsideOwnFolders;
+    }
+    if (!stickyAllows(way.folder.get(), name, user)) {
+        return PrivilegedRefusal::outsideOwnFolders;
+    }
+    if (lookInside && S_ISDIR(status.st_mode)) {
+        const int item = ::openat(way.folder.get(), name.constData(), folderFlags);
+        if (item >= 0 && holdsOtherUsersEntries(item, user)) {
+            return PrivilegedRefusal::holdsOtherUsersEntries;
+        }
+    }
+    return std::nullopt;
 }
 
 QString systemError(const QString& what, const QString& path) {
@@ -97,39 +218,55 @@ std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested) {
     return RemovalTarget{QFile::decodeName(resolved), components.last()};
 }
 
-bool passesStickyFolders(const RemovalTarget& target, std::uint32_t user) {
-    auto [opened, parent] = openWithoutFollowing(target.parent, user);
-    if (opened == Opened::refused) {
-        return false;
+std::optional<PrivilegedRefusal> judgeTarget(const RemovalTarget& target, std::uint32_t user) {
+    const OpenedWay way = openWithoutFollowing(target.parent, user);
+    if (way.state == Opened::refused) {
+        return way.refusal;
     }
     // A parent that cannot be opened is the removal's failure to report, not a refusal.
-    return opened == Opened::failed ||
-           stickyAllows(parent.get(), QFile::encodeName(target.name), user);
+    return way.state == Opened::folder ? judgeEntry(way, target, user, true) : std::nullopt;
 }
 
-std::expected<void, QString> removeTargetExactly(const RemovalTarget& target, std::uint32_t user) {
-    auto [opened, parent] = openWithoutFollowing(target.parent, user);
-    if (opened == Opened::failed) {
-        return std::unexpected(systemError(QStringLiteral("open"), target.parent));
+std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& target,
+                                                        std::uint32_t user) {
+    const OpenedWay way = openWithoutFollowing(target.parent, user);
+    if (way.state == Opened::failed) {
+        return std::unexpected(
+            RemovalFailure{systemError(QStringLiteral("open"), target.parent), std::nullopt});
     }
+    const auto refusal =
+        way.state == Opened::refused ? way.refusal : judgeEntry(way, target, user, false);
+    if (refusal) {
+        return std::unexpected(
+            RemovalFailure{QString::fromUtf8(privilegedhelper::unauthorizedText), refusal});
+    }
+    const int parent = way.folder.get();
     const QByteArray name = QFile::encodeName(target.name);
-    if (opened == Opened::refused || !stickyAllows(parent.get(), name, user)) {
-        return std::unexpected(QString::fromUtf8(privilegedhelper::unauthorizedText));
-    }
     struct stat status {};
-    if (::fstatat(parent.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::unexpected(systemError(QStringLiteral("lstat"), target.path()));
+    if (::fstatat(parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::unexpected(
+            RemovalFailure{systemError(QStringLiteral("lstat"), target.path()), std::nullopt});
     }
+    // Another user's entry that turned up inside since the item was judged is left as it is.
+    bool leftOtherUsersEntries = false;
+    const RemovalFilter mayGo = [&](const struct stat& entry) {
+        const bool theirs = isAnotherUser(entry.st_uid, user);
+        leftOtherUsersEntries = leftOtherUsersEntries || theirs;
+        return !theirs;
+    };
     // Through the opened folder's own descriptor, whatever happens to its path meanwhile, and
     // inside the item each entry through its own opened folder.
-    if (!clearImmutableFlagsAt(parent.get(), name)) {
+    if (!clearImmutableFlagsAt(parent, name, mayGo)) {
         qCWarning(lcForceDeleteHelper, "kilit kök yetkisiyle de açılamadı");
     }
-    const QString anchored = QStringLiteral("/proc/self/fd/%1/").arg(parent.get()) + target.name;
-    if (const auto removed = removeTree(anchored); !removed) {
+    const QString anchored = QStringLiteral("/proc/self/fd/%1/").arg(parent) + target.name;
+    if (const auto removed = removeTree(anchored, mayGo); !removed) {
         QString description = removed.error().description;
-        description.replace(QStringLiteral("/proc/self/fd/%1").arg(parent.get()), target.parent);
-        return std::unexpected(description);
+        description.replace(QStringLiteral("/proc/self/fd/%1").arg(parent), target.parent);
+        return std::unexpected(RemovalFailure{
+            description, leftOtherUsersEntries
+                             ? std::optional(PrivilegedRefusal::holdsOtherUsersEntries)
+                             : std::nullopt});
     }
     return {};
 }
@@ -150,18 +287,34 @@ HelperReply PrivilegedHelperService::handle(const HelperRequest& request, const 
     return {};
 }
 
+HelperReply PrivilegedHelperService::refused(PrivilegedRefusal refusal) {
+    HelperReply reply;
+    reply.refusal = refusal;
+    return reply;
+}
+
 HelperReply PrivilegedHelperService::authorize(const QString& path, const HelperPeer& peer) {
     const auto target = resolveRemovalTarget(path);
     const QStringList roots = m_protectedRoots(peer.uid);
-    if (!target || isPathSIPProtected(target->path(), roots, sipExemptRoots) ||
-        !passesStickyFolders(*target, peer.uid)) {
+    if (!target) {
         qCWarning(lcForceDeleteHelper, "SIP korumalı yol yetkilendirilmedi");
-        return HelperReply{{}, std::nullopt, false, {}};
+        return {};
+    }
+    if (isPathSIPProtected(target->path(), roots, sipExemptRoots)) {
+        qCWarning(lcForceDeleteHelper, "SIP korumalı yol yetkilendirilmedi");
+        return refused(PrivilegedRefusal::protectedPlace);
+    }
+    if (const auto refusal = judgeTarget(*target, peer.uid)) {
+        qCWarning(lcForceDeleteHelper, "kullanıcının olmayan öğe yetkilendirilmedi (kullanıcı %u)",
+                  peer.uid);
+        return refused(*refusal);
     }
     // Outside the lock: the administrator may take a while to answer, and other connections go
     // on meanwhile. The authority logs why it said no.
-    if (m_authority && !m_authority(peer)) {
-        return HelperReply{{}, std::nullopt, false, {}};
+    if (m_authority) {
+        if (const auto refusal = m_authority(peer, target->path())) {
+            return refused(*refusal);
+        }
     }
     std::optional<QString> token;
     {
@@ -170,6 +323,7 @@ HelperReply PrivilegedHelperService::authorize(const QString& path, const Helper
     }
     if (!token) {
         qCWarning(lcForceDeleteHelper, "SIP korumalı yol yetkilendirilmedi");
+        return refused(PrivilegedRefusal::protectedPlace);
     }
     return HelperReply{{}, token, false, {}};
 }
@@ -194,7 +348,11 @@ HelperReply PrivilegedHelperService::remove(const QString& path, const QString& 
         return HelperReply{{}, {}, false, QString::fromUtf8(privilegedhelper::unauthorizedText)};
     }
     if (const auto removed = removeTargetExactly(*target, user); !removed) {
-        return HelperReply{{}, {}, false, removed.error()};
+        if (removed.error().refusal) {
+            qCWarning(lcForceDeleteHelper, "kullanıcının olmayan öğe silinmedi (kullanıcı %u)",
+                      user);
+        }
+        return HelperReply{{}, {}, false, removed.error().text, removed.error().refusal};
     }
     return HelperReply{{}, {}, true, {}};
 }

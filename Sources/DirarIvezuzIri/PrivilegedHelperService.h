@@ -31,20 +31,29 @@ struct RemovalTarget {
 // or a parent folder that does not exist.
 [[nodiscard]] std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested);
 
-// Whether `user` could remove `target` as far as sticky folders go (/tmp, /var/tmp and any other
-// folder with the sticky bit): in every sticky folder on the way, and in the target's own folder
-// when it is sticky, the entry must belong to the user unless the folder does. The folders are
-// opened one component at a time without following links. The superuser passes; a target that
-// does not exist is not refused here.
-[[nodiscard]] bool passesStickyFolders(const RemovalTarget& target, std::uint32_t user);
+// Why the helper will not remove `target` for `user`, judged by who owns what: none when it may.
+// The helper removes only what is the user's: an item owned by another user than the user and
+// root, or lying in such a user's folder, or holding such a user's entries (at any depth), is
+// refused; so are the user's home folder and any folder that holds it; an item of root's goes
+// only from inside one of the user's own folders; in sticky folders (/tmp, /var/tmp) the entry
+// must be the user's unless the folder is. The folders are opened one component at a time
+// without following links. A target that does not exist is not refused here.
+[[nodiscard]] std::optional<PrivilegedRefusal> judgeTarget(const RemovalTarget& target,
+                                                           std::uint32_t user);
+
+// Why a removal did not happen: the text for the log and, when the helper refused, the reason.
+struct RemovalFailure {
+    QString text;
+    std::optional<PrivilegedRefusal> refusal;
+};
 
 // Removes exactly `target` (and everything inside it) for `user`: the parent folder is opened one
 // component at a time without following links, so a folder swapped for a link since the target
-// was resolved fails instead of leading elsewhere; sticky folders on the way are honoured as
-// passesStickyFolders says; the immutable flags are cleared and the entry is removed relative to
-// that opened folder.
-[[nodiscard]] std::expected<void, QString> removeTargetExactly(const RemovalTarget& target,
-                                                               std::uint32_t user);
+// was resolved fails instead of leading elsewhere; the target is judged again as judgeTarget
+// does; the immutable flags are cleared and the entry is removed relative to that opened folder,
+// and an entry of another user's found inside meanwhile is neither changed nor removed.
+[[nodiscard]] std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& target,
+                                                                      std::uint32_t user);
 
 // Who sent a request: the connecting process as the kernel recorded it at connect time.
 struct HelperPeer {
@@ -68,8 +77,10 @@ struct ConnectionTiming {
 class PrivilegedHelperService {
 public:
     using ProtectedRoots = std::function<QStringList(std::uint32_t user)>;
-    // Whether the administrator lets `peer` have a token; asked for every authorisation.
-    using Authority = std::function<bool(const HelperPeer& peer)>;
+    // None when the administrator lets `peer` have a token for `path`, else why not; asked for
+    // every authorisation.
+    using Authority = std::function<std::optional<PrivilegedRefusal>(const HelperPeer& peer,
+                                                                     const QString& path)>;
 
     // Without an authority every authorisation that passes the path checks is granted: for a
     // caller in the same process, which already is the user it asks for.
@@ -96,6 +107,7 @@ public:
 private:
     HelperReply authorize(const QString& path, const HelperPeer& peer);
     HelperReply remove(const QString& path, const QString& token, std::uint32_t user);
+    static HelperReply refused(PrivilegedRefusal refusal);
 
     ProtectedRoots m_protectedRoots;
     Authority m_authority;

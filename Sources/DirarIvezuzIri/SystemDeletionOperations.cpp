@@ -114,7 +114,7 @@ bool SystemDeletionOperations::remount(const MountInfo& mount) {
     return ::stat(QFile::encodeName(mount.mountPoint.toLocalFile()).constData(), &status) == 0;
 }
 
-bool SystemDeletionOperations::removePrivileged(const QUrl& url) {
+PrivilegedRemoval SystemDeletionOperations::removePrivileged(const QUrl& url) {
     if (!m_privilegedRemover) {
         qCInfo(lcForceDeleteOperations, "ayrıcalıklı yardımcı yok; silme reddedildi");
         return false;

@@ -10,9 +10,9 @@ namespace orvel {
 class DiskImages;
 class ProcessControl;
 
-// Removes an item with administrator rights; true when it succeeded. Blocks while the helper
-// works; called on the engine's worker thread.
-using PrivilegedRemover = std::function<bool(const QUrl& url)>;
+// Removes an item with administrator rights: whether it succeeded and, when the helper refused,
+// why. Blocks while the helper works; called on the engine's worker thread.
+using PrivilegedRemover = std::function<PrivilegedRemoval(const QUrl& url)>;
 
 // What the system operations reach besides the file system; `processes` and `diskImages` are
 // required and outlive the operations.
@@ -41,7 +41,7 @@ public:
     bool detach(const MountInfo& mount) override;
     bool remount(const MountInfo& mount) override;
     // False, with a log line, when no privileged remover was given.
-    bool removePrivileged(const QUrl& url) override;
+    PrivilegedRemoval removePrivileged(const QUrl& url) override;
     [[nodiscard]] bool exists(const QUrl& url) override;
     // trash: the freedesktop trash. force: the item and everything inside it, links removed and
     // never followed. secure: every regular file of the item (inside a folder too) overwritten

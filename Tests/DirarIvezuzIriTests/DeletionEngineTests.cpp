@@ -88,6 +88,16 @@ TEST(DeletionEngine, RunsRoundsAndReportsEveryStep) {
          },
          {"started", "blocked(Kilitli)", "failed(Engel kaldırılamadı: Kilitli)"},
          {"unlock", "removePrivileged", "exists"}},
+        {"needs privilege, the helper refuses an item that is not the user's and says why",
+         {privilege},
+         [](RecordingOperations& o) {
+             o.privilegedSucceeds = false;
+             o.privilegedRefusal = PrivilegedRefusal::otherUsersItem;
+         },
+         {"started", "blocked(Yönetici izni gerekiyor)",
+          "failed(Başka bir kullanıcıya ait; yönetici yetkisiyle yalnızca senin öğelerin "
+          "silinir.)"},
+         {"removePrivileged", "exists"}},
         {"needs privilege, then a locked entry",
          {privilege, locked},
          [](RecordingOperations&) {},

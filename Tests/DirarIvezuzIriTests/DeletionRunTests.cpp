@@ -29,7 +29,7 @@ public:
     bool terminate(const HoldingProcess&, const TerminationStep&) override { return true; }
     bool detach(const MountInfo&) override { return true; }
     bool remount(const MountInfo&) override { return true; }
-    bool removePrivileged(const QUrl&) override { return true; }
+    PrivilegedRemoval removePrivileged(const QUrl&) override { return true; }
     bool exists(const QUrl&) override { return false; }
     std::expected<RemovalNotes, FileError> remove(const QUrl& url, DeletionMode) override {
         if (url == m_gated) {

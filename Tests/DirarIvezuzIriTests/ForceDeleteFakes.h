@@ -132,6 +132,7 @@ class RecordingOperations final : public DeletionOperations {
 public:
     bool unlockSucceeds = true;
     bool privilegedSucceeds = true;
+    std::optional<PrivilegedRefusal> privilegedRefusal;
     bool detachSucceeds = true;
     bool remountSucceeds = true;
     // Process ids whose termination fails.
@@ -153,8 +154,8 @@ public:
     }
     bool detach(const MountInfo&) override { return record("detach", detachSucceeds); }
     bool remount(const MountInfo&) override { return record("remount", remountSucceeds); }
-    bool removePrivileged(const QUrl&) override {
-        return record("removePrivileged", privilegedSucceeds);
+    PrivilegedRemoval removePrivileged(const QUrl&) override {
+        return {record("removePrivileged", privilegedSucceeds), privilegedRefusal};
     }
     bool exists(const QUrl&) override { return record("exists", existsAfterFailure); }
     std::expected<RemovalNotes, FileError> remove(const QUrl&, DeletionMode mode) override {

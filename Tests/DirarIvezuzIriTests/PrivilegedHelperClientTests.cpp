@@ -240,10 +240,10 @@ TEST_F(HelperClientFixture, AnUnchangedStatusIsNotAnnouncedAgain) {
 TEST_F(HelperClientFixture, NothingIsSentUntilTheHelperIsReady) {
     InProcessHelper helper(socket);
     const QString item = file("item");
-    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)));
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)).removed);
     registration->setState(HelperUnitState::missing);
     registerAndWait();
-    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)));
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)).removed);
     EXPECT_EQ(helper.connections, 0);
     EXPECT_TRUE(QFileInfo::exists(item));
 }
@@ -255,11 +255,12 @@ TEST_F(HelperClientFixture, ARemovalAsksForATokenThenRemovesWithIt) {
     const QString item = file("item");
     const QString other = file("other");
     const PrivilegedRemover remover = client->remover();
-    EXPECT_TRUE(remover(QUrl::fromLocalFile(item)));
+    EXPECT_TRUE(remover(QUrl::fromLocalFile(item)).removed);
     EXPECT_FALSE(QFileInfo::exists(item));
-    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(other)));
-    // A protected path gets no token, and so no removal request.
-    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))));
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(other)).removed);
+    // A protected path gets no token, and so no removal request; the helper's reason comes back.
+    EXPECT_EQ(client->remove(QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))),
+              (PrivilegedRemoval{false, PrivilegedRefusal::protectedPlace}));
     EXPECT_EQ(helper.authorizations, 3);
     EXPECT_EQ(helper.removals, 2);
     EXPECT_EQ(helper.connections, 1);
@@ -271,10 +272,10 @@ TEST_F(HelperClientFixture, ASilentHelperFailsTheRemovalAndTheNextOneReconnects)
     registerAndWait();
     const QString item = file("item");
     helper.silent = true;
-    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)));
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(item)).removed);
     EXPECT_TRUE(QFileInfo::exists(item));
     helper.silent = false;
-    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(item)));
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(item)).removed);
     EXPECT_EQ(helper.connections, 2);
 }
 
@@ -282,14 +283,14 @@ TEST_F(HelperClientFixture, AHelperThatHungUpIsReachedAgain) {
     auto helper = std::make_unique<InProcessHelper>(socket);
     registration->setState(HelperUnitState::enabled);
     registerAndWait();
-    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("first"))));
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("first"))).removed);
     helper->hangUp();
-    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("second"))));
+    EXPECT_TRUE(client->remove(QUrl::fromLocalFile(file("second"))).removed);
     EXPECT_EQ(helper->connections, 2);
     // No helper at all: false, not a wait.
     helper.reset();
     QFile::remove(socket);
-    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(file("third"))));
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(file("third"))).removed);
 }
 
 TEST_F(HelperClientFixture, TheRemoverOutlivesTheClientHarmlessly) {
@@ -299,7 +300,7 @@ TEST_F(HelperClientFixture, TheRemoverOutlivesTheClientHarmlessly) {
     const PrivilegedRemover remover = client->remover();
     client.reset();
     const QString item = file("item");
-    EXPECT_FALSE(remover(QUrl::fromLocalFile(item)));
+    EXPECT_FALSE(remover(QUrl::fromLocalFile(item)).removed);
     EXPECT_TRUE(QFileInfo::exists(item));
 }
 
@@ -315,7 +316,7 @@ TEST_F(HelperClientFixture, ARemovalIsAwaitedPastTheTokenDeadline) {
     // The helper works on it for several times the token deadline (300 ms here).
     EXPECT_EQ(removal.wait_for(std::chrono::milliseconds(1200)), std::future_status::timeout);
     helper.releaseRemovals();
-    EXPECT_TRUE(removal.get());
+    EXPECT_TRUE(removal.get().removed);
     EXPECT_FALSE(QFileInfo::exists(item));
 }
 
@@ -335,7 +336,8 @@ TEST_F(HelperClientFixture, AConnectionLostDuringARemovalIsJudgedByTheItem) {
         InProcessHelper helper(socket);
         helper.removalReply = testCase.reply;
         const QString item = file(testCase.name);
-        EXPECT_EQ(client->remove(QUrl::fromLocalFile(item)), testCase.expected) << testCase.name;
+        EXPECT_EQ(client->remove(QUrl::fromLocalFile(item)).removed, testCase.expected)
+            << testCase.name;
         EXPECT_EQ(QFileInfo::exists(item), !testCase.expected) << testCase.name;
     }
 }
@@ -350,12 +352,12 @@ TEST_F(HelperClientFixture, AbandoningStopsTheWaitAndSendsNoFurtherRemoval) {
         std::async(std::launch::async, [&] { return client->remove(QUrl::fromLocalFile(item)); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return helper.removals == 1; }));
     client->abandonRemovals();
-    EXPECT_FALSE(removal.get()) << "still there when the waiting stopped";
+    EXPECT_FALSE(removal.get().removed) << "still there when the waiting stopped";
     helper.releaseRemovals();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(item); }))
         << "the helper carries on";
     const QString next = file("next");
-    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(next)));
+    EXPECT_FALSE(client->remove(QUrl::fromLocalFile(next)).removed);
     EXPECT_TRUE(QFileInfo::exists(next));
     EXPECT_EQ(helper.authorizations, 1);
 }

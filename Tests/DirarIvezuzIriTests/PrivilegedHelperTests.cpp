@@ -165,10 +165,19 @@ TEST(PrivilegedHelperMessages, RequestsAndRepliesSurviveTheWireAndJunkIsRefused)
         {{}, QStringLiteral("TOKEN"), false, {}},
         {{}, {}, true, {}},
         {{}, {}, false, QStringLiteral("Yetkisiz yol")},
+        {{}, {}, false, {}, PrivilegedRefusal::homeFolder},
+        {{},
+         {},
+         false,
+         QStringLiteral("unlinkat /x/y: izin yok"),
+         PrivilegedRefusal::holdsOtherUsersEntries},
     };
     for (const HelperReply& reply : replies) {
         EXPECT_EQ(HelperReply::decoded(reply.encoded()), reply);
     }
+    // A reason this side does not know is none.
+    EXPECT_EQ(HelperReply::decoded(R"({"token":null,"refusal":"tomorrow"})")->refusal,
+              std::nullopt);
     for (const char* junk : {"", "[]", "{", R"({"request":"remove","path":"/x"})",
                              R"({"request":"authorize","path":7})", R"({"request":"format"})"}) {
         EXPECT_EQ(HelperRequest::decoded(QByteArray(junk)), std::nullopt) << junk;
@@ -336,26 +345,31 @@ TEST_F(HelperServiceFixture, ANulCutsNoProtectedPlaceOutOfItsPath) {
 TEST_F(HelperServiceFixture, OnlyTheAuthoritysYesGivesAToken) {
     touch(base + QStringLiteral("/item"));
     bool agrees = false;
-    std::vector<HelperPeer> asked;
-    PrivilegedHelperService asking{[](std::uint32_t) { return protectedRoots(); },
-                                   [&](const HelperPeer& peer) {
-                                       asked.push_back(peer);
-                                       return agrees;
-                                   }};
+    std::vector<std::pair<HelperPeer, QString>> asked;
+    PrivilegedHelperService asking{
+        [](std::uint32_t) { return protectedRoots(); },
+        [&](const HelperPeer& peer, const QString& path) -> std::optional<PrivilegedRefusal> {
+            asked.emplace_back(peer, path);
+            return agrees ? std::nullopt : std::optional(PrivilegedRefusal::notAllowed);
+        }};
     const HelperPeer peer{me, 4321, 99, 7};
-    const HelperRequest request{HelperRequest::Kind::authorize, base + QStringLiteral("/item"), {}};
-    EXPECT_EQ(asking.handle(request, peer).token, std::nullopt);
+    const HelperRequest request{
+        HelperRequest::Kind::authorize, base + QStringLiteral("//item/"), {}};
+    const HelperReply refused = asking.handle(request, peer);
+    EXPECT_EQ(refused.token, std::nullopt);
+    EXPECT_EQ(refused.refusal, PrivilegedRefusal::notAllowed);
     agrees = true;
     EXPECT_TRUE(asking.handle(request, peer).token);
     ASSERT_EQ(asked.size(), 2U);
-    EXPECT_EQ(asked.front().pid, 4321);
-    EXPECT_EQ(asked.front().startTime, 99U);
-    EXPECT_EQ(asked.front().uid, me);
+    EXPECT_EQ(asked.front().first.pid, 4321);
+    EXPECT_EQ(asked.front().first.startTime, 99U);
+    EXPECT_EQ(asked.front().first.uid, me);
+    EXPECT_EQ(asked.front().second, base + QStringLiteral("/item")) << "the path as resolved";
     // A path that is refused anyway is not put to the administrator.
-    EXPECT_EQ(
-        asking.handle({HelperRequest::Kind::authorize, QStringLiteral("/etc/passwd"), {}}, peer)
-            .token,
-        std::nullopt);
+    const HelperReply system =
+        asking.handle({HelperRequest::Kind::authorize, QStringLiteral("/etc/passwd"), {}}, peer);
+    EXPECT_EQ(system.token, std::nullopt);
+    EXPECT_EQ(system.refusal, PrivilegedRefusal::protectedPlace);
     EXPECT_EQ(asked.size(), 2U);
     EXPECT_EQ(asking.pendingTokens(), 1);
 }

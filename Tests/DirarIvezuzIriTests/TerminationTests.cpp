@@ -138,7 +138,7 @@ TEST(SystemDeletionOperations, WithoutAHelperPrivilegedRemovalIsRefusedAndLogged
     InProcessProcessControl processes;
     InProcessDiskImages images;
     SystemDeletionOperations operations({}, {&processes, &images});
-    EXPECT_FALSE(operations.removePrivileged(QUrl::fromLocalFile(path)));
+    EXPECT_FALSE(operations.removePrivileged(QUrl::fromLocalFile(path)).removed);
     EXPECT_EQ(
         log.messages(),
         QStringList{QStringLiteral(
@@ -149,10 +149,10 @@ TEST(SystemDeletionOperations, WithoutAHelperPrivilegedRemovalIsRefusedAndLogged
     SystemDeletionOperations withHelper(
         [&](const QUrl& url) {
             handed.append(url);
-            return true;
+            return PrivilegedRemoval{true};
         },
         {&processes, &images});
-    EXPECT_TRUE(withHelper.removePrivileged(QUrl::fromLocalFile(path)));
+    EXPECT_TRUE(withHelper.removePrivileged(QUrl::fromLocalFile(path)).removed);
     EXPECT_EQ(handed, QList<QUrl>{QUrl::fromLocalFile(path)});
 }
 

@@ -70,7 +70,7 @@ public:
     bool terminate(const HoldingProcess& process, const TerminationStep& step) override;
     bool detach(const MountInfo&) override { return false; }
     bool remount(const MountInfo&) override { return false; }
-    bool removePrivileged(const QUrl&) override { return false; }
+    PrivilegedRemoval removePrivileged(const QUrl&) override { return false; }
     [[nodiscard]] bool exists(const QUrl& url) override;
     std::expected<RemovalNotes, FileError> remove(const QUrl& url, DeletionMode mode) override;
 

@@ -180,17 +180,32 @@ protected:
         }
     }
 
-    void startHelper(const QStringList& options = {}) {
+    // With `passwd`, the helper runs in a mount namespace of its own that sees that file as
+    // /etc/passwd; the helper is then the same process (unshare and the shell exec it).
+    void startHelper(const QStringList& options = {}, const QString& passwd = {}) {
         stopHelper();
         QFile::remove(socket);
         helper.setStandardErrorFile(log, QIODevice::Append);
         testsupport::endWithThisProcess(helper);
-        helper.start(QStringLiteral(ORVEL_HELPER_PATH),
-                     QStringList{QStringLiteral("--socket"), socket, QStringLiteral("--client"),
-                                 application} +
-                         options);
+        const QStringList arguments =
+            QStringList{QStringLiteral(ORVEL_HELPER_PATH), QStringLiteral("--socket"), socket,
+                        QStringLiteral("--client"), application} +
+            options;
+        if (passwd.isEmpty()) {
+            helper.start(arguments.first(), arguments.mid(1));
+        } else {
+            helper.start(
+                QStringLiteral("unshare"),
+                QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                            QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\""),
+                            passwd} +
+                    arguments);
+        }
         ASSERT_TRUE(helper.waitForStarted());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket); }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return QFileInfo::exists(socket) || helper.state() == QProcess::NotRunning; },
+            10000));
     }
 
     void stopHelper() {
@@ -241,6 +256,13 @@ protected:
             return std::nullopt;
         }
         return reply(lines.first()).value(QStringLiteral("token")).toString();
+    }
+
+    // Why the helper gives no token for `path` to `user` ("" when it gives one or says nothing).
+    QString refusal(const QString& path, std::optional<uid_t> user = std::nullopt) {
+        const QStringList lines = probe({authorizeRequest(path)}, user);
+        return lines.size() == 1 ? reply(lines.first()).value(QStringLiteral("refusal")).toString()
+                                 : QStringLiteral("no reply");
     }
 
     void expectRefusedRemoval(const QString& path, const QString& token,
@@ -431,19 +453,169 @@ TEST_F(HelperBinary, OtherUsersEntriesInStickyFoldersAreNotTheirsToRemove) {
             EXPECT_EQ(token(path, nobody), std::nullopt) << path.toStdString();
             EXPECT_TRUE(exists(path));
         }
-        // Someone else's item in the user's own sticky folder is the user's to remove, as the
-        // system would let them.
+        // In the user's own sticky folder, someone else's item stays someone else's; the user's
+        // own goes.
         ASSERT_EQ(::chmod(QFile::encodeName(mine.path()).constData(), 01777), 0);
         touch(mine.path() + QStringLiteral("/theirs"));
         chown(mine.path() + QStringLiteral("/theirs"), someoneElse);
-        for (const QString& path :
-             {mine.path() + QStringLiteral("/theirs"), mine.path() + QStringLiteral("/file")}) {
-            const auto issued = token(path, nobody);
-            ASSERT_TRUE(issued) << path.toStdString();
-            EXPECT_EQ(probe({removeRequest(path, *issued)}, nobody).size(), 1);
-            EXPECT_FALSE(exists(path));
+        EXPECT_EQ(refusal(mine.path() + QStringLiteral("/theirs"), nobody),
+                  QStringLiteral("otherUsersItem"));
+        EXPECT_TRUE(exists(mine.path() + QStringLiteral("/theirs")));
+        const QString own = mine.path() + QStringLiteral("/file");
+        const auto issued = token(own, nobody);
+        ASSERT_TRUE(issued);
+        EXPECT_EQ(probe({removeRequest(own, *issued)}, nobody).size(), 1);
+        EXPECT_FALSE(exists(own));
+    }
+}
+
+TEST_F(HelperBinary, OnlyWhatIsTheRequestersGoesAndARefusalSaysWhy) {
+    // Another user's folder with their file; a folder of the user's holding another user's file;
+    // root's folder and a locked file of root's inside the user's own folder; and what lies in
+    // /home for users the user database may not list (a directory service's) and for root.
+    const QString theirs = users + QStringLiteral("/theirs");
+    touch(theirs + QStringLiteral("/file"));
+    chown(theirs + QStringLiteral("/file"), someoneElse);
+    chown(theirs, someoneElse);
+    const QString mixed = users + QStringLiteral("/mixed");
+    touch(mixed + QStringLiteral("/deep/theirs"));
+    touch(mixed + QStringLiteral("/mine"));
+    chown(mixed, nobody);
+    chown(mixed + QStringLiteral("/deep"), nobody);
+    chown(mixed + QStringLiteral("/mine"), nobody);
+    chown(mixed + QStringLiteral("/deep/theirs"), someoneElse);
+    const QString roots = users + QStringLiteral("/roots");
+    touch(roots + QStringLiteral("/file"));
+    const QString locked = users + QStringLiteral("/locked");
+    touch(locked);
+    const bool flagsKept = addImmutableAttributes(locked, {true, false});
+
+    std::optional<QTemporaryDir> directoryUsers;
+    std::optional<QTemporaryDir> rootsInHome;
+    if (QFileInfo(QStringLiteral("/home")).isDir()) {
+        directoryUsers.emplace(QStringLiteral("/home/orvel-helper-test-XXXXXX"));
+        rootsInHome.emplace(QStringLiteral("/home/orvel-helper-test-XXXXXX"));
+        touch(directoryUsers->path() + QStringLiteral("/notes"));
+        touch(directoryUsers->path() + QStringLiteral("/roots"));
+        chown(directoryUsers->path() + QStringLiteral("/notes"), someoneElse + 1);
+        chown(directoryUsers->path(), someoneElse + 1);
+        ASSERT_EQ(::chmod(QFile::encodeName(directoryUsers->path()).constData(), 0755), 0);
+        touch(rootsInHome->path() + QStringLiteral("/file"));
+    }
+
+    struct Case {
+        QString path;
+        QString refusal; // empty: removed
+    };
+    std::vector<Case> cases = {
+        {theirs, QStringLiteral("otherUsersItem")},
+        {theirs + QStringLiteral("/file"), QStringLiteral("otherUsersItem")},
+        {mixed + QStringLiteral("/deep/theirs"), QStringLiteral("otherUsersItem")},
+        {mixed, QStringLiteral("holdsOtherUsersEntries")},
+        {mixed + QStringLiteral("/deep"), QStringLiteral("holdsOtherUsersEntries")},
+        // In root's own folders in /tmp, nothing is the user's.
+        {files, QStringLiteral("outsideOwnFolders")},
+        {roots, {}},
+        {mixed + QStringLiteral("/mine"), {}},
+    };
+    if (flagsKept) {
+        cases.push_back({locked, {}});
+    }
+    if (directoryUsers) {
+        const QString home = directoryUsers->path();
+        cases.push_back({home, QStringLiteral("otherUsersItem")});
+        cases.push_back({home + QStringLiteral("/notes"), QStringLiteral("otherUsersItem")});
+        cases.push_back({home + QStringLiteral("/roots"), QStringLiteral("otherUsersItem")});
+        cases.push_back({rootsInHome->path(), QStringLiteral("outsideOwnFolders")});
+        cases.push_back(
+            {rootsInHome->path() + QStringLiteral("/file"), QStringLiteral("outsideOwnFolders")});
+    }
+    for (const Case& testCase : cases) {
+        const QStringList lines = probe({authorizeRequest(testCase.path)}, nobody);
+        ASSERT_EQ(lines.size(), 1) << testCase.path.toStdString();
+        const QJsonObject answer = reply(lines.first());
+        EXPECT_EQ(answer.value(QStringLiteral("refusal")).toString(), testCase.refusal)
+            << testCase.path.toStdString();
+        const QJsonValue issued = answer.value(QStringLiteral("token"));
+        EXPECT_EQ(issued.isString(), testCase.refusal.isEmpty()) << testCase.path.toStdString();
+        if (issued.isString()) {
+            const QStringList removal =
+                probe({removeRequest(testCase.path, issued.toString())}, nobody);
+            EXPECT_TRUE(reply(removal.value(0)).value(QStringLiteral("removed")).toBool())
+                << testCase.path.toStdString() << ": " << removal.value(0).toStdString();
+            EXPECT_FALSE(exists(testCase.path)) << testCase.path.toStdString();
+        } else {
+            EXPECT_TRUE(exists(testCase.path)) << testCase.path.toStdString();
         }
     }
+    EXPECT_TRUE(exists(mixed + QStringLiteral("/deep/theirs")));
+    EXPECT_TRUE(exists(theirs + QStringLiteral("/file")));
+    EXPECT_EQ(authority->calls().size(), flagsKept ? 3 : 2) << "asked only about what may go";
+}
+
+TEST_F(HelperBinary, AnotherUsersEntryMovedIntoTheItemAfterAuthorisingStays) {
+    // The user's folder is judged clean; before the removal another user's folder, with their
+    // locked file, turns up inside it.
+    const QString mine = users + QStringLiteral("/mine");
+    touch(mine + QStringLiteral("/own"));
+    chown(mine, nobody);
+    const auto issued = token(mine, nobody);
+    ASSERT_TRUE(issued);
+    const QString theirs = mine + QStringLiteral("/theirs");
+    touch(theirs + QStringLiteral("/file"));
+    chown(theirs + QStringLiteral("/file"), someoneElse);
+    chown(theirs, someoneElse);
+    const bool flagsKept = addImmutableAttributes(theirs + QStringLiteral("/file"), {true, false});
+    const QStringList lines = probe({removeRequest(mine, *issued)}, nobody);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(reply(lines.first()).value(QStringLiteral("removed")).toBool());
+    EXPECT_EQ(reply(lines.first()).value(QStringLiteral("refusal")).toString(),
+              QStringLiteral("holdsOtherUsersEntries"));
+    EXPECT_TRUE(exists(theirs + QStringLiteral("/file")));
+    EXPECT_FALSE(exists(mine + QStringLiteral("/own")));
+    if (flagsKept) {
+        EXPECT_EQ(readImmutableAttributes(theirs + QStringLiteral("/file")),
+                  (ImmutableAttributes{true, false}))
+            << "another user's flags stay as they were";
+        static_cast<void>(clearImmutableAttributes(theirs + QStringLiteral("/file")));
+    }
+}
+
+TEST_F(HelperBinary, TheRequestersHomeFolderGoesOnlyItemByItem) {
+    // An account with a home folder of its own, in a user database that the helper alone reads
+    // (its own mount namespace, with its own /etc/passwd).
+    constexpr uid_t tester = 4343;
+    // In a folder of the account's own in /tmp.
+    QTemporaryDir homes;
+    chown(homes.path(), tester);
+    const QString home = QDir(homes.path()).canonicalPath() + QStringLiteral("/tester");
+    touch(home + QStringLiteral("/roots/file"));
+    touch(home + QStringLiteral("/notes"));
+    chown(home, tester);
+    chown(home + QStringLiteral("/notes"), tester);
+    QFile system(QStringLiteral("/etc/passwd"));
+    ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+    const QString passwd = base + QStringLiteral("/passwd");
+    QFile database(passwd);
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.write(system.readAll() + "orvel-tester:x:4343:4343::" + QFile::encodeName(home) +
+                   ":/bin/sh\n");
+    database.close();
+    startHelper({}, passwd);
+    if (!helperIsAlive()) {
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+
+    EXPECT_EQ(refusal(home, tester), QStringLiteral("homeFolder"));
+    EXPECT_TRUE(exists(home + QStringLiteral("/notes")));
+    // What lies inside it goes, root's folder too.
+    for (const QString& path : {home + QStringLiteral("/roots"), home + QStringLiteral("/notes")}) {
+        const auto issued = token(path, tester);
+        ASSERT_TRUE(issued) << path.toStdString();
+        EXPECT_EQ(probe({removeRequest(path, *issued)}, tester).size(), 1);
+        EXPECT_FALSE(exists(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(exists(home));
 }
 
 TEST_F(HelperBinary, MountPlacesAndWhatLiesInTheRootAreRefused) {

@@ -124,8 +124,9 @@ bool walkFolder(int descriptor, const MountIdentity& mount, const QString& path,
 
 class TreeRemover {
 public:
-    explicit TreeRemover(MountIdentity mount)
-        : m_mount(mount) {}
+    TreeRemover(MountIdentity mount, const RemovalFilter& mayRemove)
+        : m_mount(mount)
+        , m_mayRemove(mayRemove) {}
 
     // Removes everything inside the opened folder `descriptor` (which it closes).
     void removeContents(int descriptor, const QString& path) {
@@ -139,6 +140,17 @@ public:
         while (const dirent* entry = ::readdir(directory.get())) {
             if (isDotOrDotDot(entry->d_name)) {
                 continue;
+            }
+            if (m_mayRemove) {
+                struct stat status {};
+                if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                    note(errno, "fstatat", path, entry->d_name);
+                    continue;
+                }
+                if (!m_mayRemove(status)) {
+                    note(EACCES, "unlinkat", path, entry->d_name);
+                    continue;
+                }
             }
             bool isFolder = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
@@ -184,6 +196,13 @@ private:
             note(EXDEV, "openat", path, name);
             return;
         }
+        // The folder as opened, whatever stood under its name when it was listed.
+        struct stat status {};
+        if (m_mayRemove && (::fstat(inner, &status) != 0 || !m_mayRemove(status))) {
+            ::close(inner);
+            note(EACCES, "openat", path, name);
+            return;
+        }
         removeContents(inner, path + QLatin1Char('/') + QFile::decodeName(name));
         if (::unlinkat(folder, name, AT_REMOVEDIR) != 0) {
             note(errno, "unlinkat", path, name);
@@ -191,6 +210,7 @@ private:
     }
 
     MountIdentity m_mount;
+    const RemovalFilter& m_mayRemove;
     std::optional<FileError> m_first;
 };
 
@@ -246,11 +266,14 @@ bool walkBeneath(const QString& folder, const WalkOptions& options,
     return true;
 }
 
-std::expected<void, FileError> removeTree(const QString& path) {
+std::expected<void, FileError> removeTree(const QString& path, const RemovalFilter& mayRemove) {
     const QByteArray encoded = QFile::encodeName(path);
     struct stat status {};
     if (::lstat(encoded.constData(), &status) != 0) {
         return std::unexpected(lastFileError("lstat", path));
+    }
+    if (mayRemove && !mayRemove(status)) {
+        return std::unexpected(errorOf(EACCES, "unlink", path));
     }
     if (!S_ISDIR(status.st_mode)) {
         if (::unlink(encoded.constData()) != 0) {
@@ -268,7 +291,12 @@ std::expected<void, FileError> removeTree(const QString& path) {
         ::close(descriptor);
         return std::unexpected(error);
     }
-    TreeRemover remover(*mount);
+    struct stat opened {};
+    if (mayRemove && (::fstat(descriptor, &opened) != 0 || !mayRemove(opened))) {
+        ::close(descriptor);
+        return std::unexpected(errorOf(EACCES, "open", path));
+    }
+    TreeRemover remover(*mount, mayRemove);
     remover.removeContents(descriptor, path);
     if (::rmdir(encoded.constData()) != 0) {
         remover.note(errno, "rmdir", path);

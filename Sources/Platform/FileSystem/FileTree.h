@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <functional>
+#include <sys/stat.h>
 
 namespace orvel {
 
@@ -41,13 +42,19 @@ struct WalkOptions {
 bool walkBeneath(const QString& folder, const WalkOptions& options,
                  const std::function<WalkStep(const TreeEntry&)>& visit);
 
+// Whether a removal may take an entry, judged by the entry's own status (a link not followed):
+// asked before each entry is removed and, for a folder, of the opened folder before it is
+// entered.
+using RemovalFilter = std::function<bool(const struct stat& entry)>;
+
 // Removes the entry and, for a folder, everything inside it, without following any symbolic
 // link (a link is removed, never what it points to), without entering a volume mounted inside
 // the tree (that fails with EXDEV: the volume's contents are not the item's) and without leaving
 // the entries' own folders (every step is relative to an opened folder, so a folder replaced by
 // a link meanwhile is not entered). What can be removed is removed; the first failure is
-// answered.
-std::expected<void, FileError> removeTree(const QString& path);
+// answered. An entry that `mayRemove` refuses stays, with everything inside it: that fails with
+// EACCES naming it.
+std::expected<void, FileError> removeTree(const QString& path, const RemovalFilter& mayRemove = {});
 
 // Overwrites a regular file's contents in place: two passes of random bytes (getrandom), then
 // one of zero bytes, each written from the start in blocks of 64 KiB and flushed to the disk
