@@ -7,7 +7,8 @@
 // Who is served: a connection is admitted only from a process that runs the installed program
 // (a first gate that any local user passes by starting that program), and every token is issued
 // only after polkit's authority, asked about that very process, said yes: the administrator is
-// asked, as polkit's policy for the action directs.
+// asked, as polkit's policy for the action directs. The process is held by a pidfd from the
+// moment it is accepted, and must still be there, unchanged, before and after polkit is asked.
 
 #include "ConnectionTable.h"
 
@@ -76,13 +77,28 @@ std::chrono::milliseconds milliseconds(const QStringList& arguments, const QStri
     return ok && value > 0 ? std::chrono::milliseconds(value) : fallback;
 }
 
-// Asks polkit whether the administrator lets the connecting process remove protected items.
-// The program is checked again first: the process may have become another since it connected.
-std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer,
-                                                     const Settings& settings) {
+// Whether the process that connected is still there as it was (not ended, its number not passed
+// to another process) and still runs the program.
+bool isStillTheRequester(const HelperPeer& peer, const Settings& settings) {
+    if (!ipc::isStillTheSame({peer.process, peer.pid, peer.uid, peer.startTime})) {
+        qCWarning(lcForceDeleteHelper,
+                  "bağlanan süreç artık yok; yol yetkilendirilmedi (kullanıcı %u)", peer.uid);
+        return false;
+    }
     if (const auto trusted = ipc::runsProgram(peer.pid, settings.client); !trusted) {
         qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi: %s",
                   qPrintable(trusted.error()));
+        return false;
+    }
+    return true;
+}
+
+// Asks polkit whether the administrator lets the connecting process remove protected items.
+// The process is checked before and after asking: polkit must have been asked about the process
+// that connected, and that process must still be the one the token goes to.
+std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer,
+                                                     const Settings& settings) {
+    if (!isStillTheRequester(peer, settings)) {
         return PrivilegedRefusal::requesterChanged;
     }
     const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
@@ -90,6 +106,9 @@ std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer,
         {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout);
     switch (answer.kind) {
     case ipc::AuthorityAnswer::Kind::authorized:
+        if (!isStillTheRequester(peer, settings)) {
+            return PrivilegedRefusal::requesterChanged;
+        }
         return std::nullopt;
     case ipc::AuthorityAnswer::Kind::challenge:
         qCWarning(lcForceDeleteHelper,
@@ -108,9 +127,11 @@ std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer,
     return PrivilegedRefusal::notAllowed;
 }
 
-void serveConnection(ipc::Descriptor connection, HelperPeer peer, std::uint64_t slot,
-                     ConnectionTable& table, PrivilegedHelperService& service,
+// `process` is the peer's pidfd, held for as long as the connection is served.
+void serveConnection(ipc::Descriptor connection, ipc::Descriptor process, HelperPeer peer,
+                     std::uint64_t slot, ConnectionTable& table, PrivilegedHelperService& service,
                      const Settings& settings) {
+    peer.process = process.get();
     service.serve(connection, peer, settings.timing, [&](bool idle) { table.setIdle(slot, idle); });
     // The slot goes first: the table never shuts down a descriptor number reused meanwhile.
     table.release(slot);
@@ -152,30 +173,29 @@ int main(int argc, char* argv[]) {
             std::this_thread::sleep_for(100ms);
             continue;
         }
-        const auto credentials = ipc::peerCredentials(connection);
-        if (!credentials) {
+        // The very process that connected, held from now on: its number alone could pass to
+        // another process once it ends.
+        ipc::Descriptor process;
+        const auto peerProcess = ipc::peerProcess(connection, process);
+        if (!peerProcess) {
             qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi");
             continue;
         }
-        if (const auto trusted = ipc::runsProgram(credentials->pid, settings.client); !trusted) {
+        if (const auto trusted = ipc::runsProgram(peerProcess->pid, settings.client); !trusted) {
             qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi: %s",
                       qPrintable(trusted.error()));
             continue;
         }
-        const auto startTime = ipc::processStartTime(credentials->pid);
-        if (!startTime) {
-            qCWarning(lcForceDeleteHelper, "doğrulanamayan bağlantı reddedildi");
-            continue;
-        }
-        const auto slot = table.admit(credentials->uid, connection.get());
+        const auto slot = table.admit(peerProcess->uid, connection.get());
         if (!slot) {
             qCWarning(lcForceDeleteHelper, "çok fazla bağlantı; bağlantı reddedildi (kullanıcı %u)",
-                      credentials->uid);
+                      peerProcess->uid);
             continue;
         }
-        const HelperPeer peer{credentials->uid, credentials->pid, *startTime, *slot};
-        std::thread(serveConnection, std::move(connection), peer, *slot, std::ref(table),
-                    std::ref(service), std::cref(settings))
+        const HelperPeer peer{peerProcess->uid, peerProcess->pid, peerProcess->startTime, *slot,
+                              process.get()};
+        std::thread(serveConnection, std::move(connection), std::move(process), peer, *slot,
+                    std::ref(table), std::ref(service), std::cref(settings))
             .detach();
     }
 }

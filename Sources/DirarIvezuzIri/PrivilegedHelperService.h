@@ -61,6 +61,7 @@ struct HelperPeer {
     pid_t pid = 0;                // 0 when unknown (a caller in the same process)
     std::uint64_t startTime = 0;  // the process's start time in clock ticks after boot
     std::uint64_t connection = 0; // which connection, for its share of the tokens
+    int process = -1;             // a pidfd of that very process, held by the connection
 };
 
 // How long a connection may take: to begin its next request, and to send all of a request once

@@ -15,6 +15,11 @@
 //                   "open"
 //   hold:<n>        opens <n> more connections, prints "held", and keeps them (and this one)
 //                   until its standard input ends
+//   send:<json>     a request, without waiting for its reply (nothing is printed)
+//   read            waits for one reply and prints it
+//   detach:<folder> hands the connection to a child process and ends once <folder>/leave
+//                   exists; the child goes on with the steps once <folder>/go exists, prints to
+//                   <folder>/out instead, and creates <folder>/done when it is through
 
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
@@ -25,6 +30,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,6 +61,13 @@ QByteArray header(quint32 length) {
     return bytes;
 }
 
+// Waits until `path` exists (at most a minute).
+void waitFor(const QByteArray& path) {
+    for (int round = 0; round < 6000 && ::access(path.constData(), F_OK) != 0; ++round) {
+        ::usleep(10000);
+    }
+}
+
 // Whether the helper hung up within `milliseconds`.
 bool hungUpWithin(int socket, int milliseconds) {
     pollfd entry{socket, POLLIN, 0};
@@ -78,9 +91,40 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     ipc::setTimeouts(socket, 20000);
+    QByteArray detachedTo;
     for (int index = 2; index < argc; ++index) {
         const QByteArray step(argv[index]);
         bool sent = true;
+        if (step.startsWith("detach:")) {
+            detachedTo = step.mid(7);
+            const pid_t child = ::fork();
+            if (child < 0) {
+                std::printf("no child\n");
+                return 1;
+            }
+            if (child > 0) {
+                waitFor(detachedTo + "/leave");
+                return 0;
+            }
+            waitFor(detachedTo + "/go");
+            if (std::freopen((detachedTo + "/out").constData(), "a", stdout) == nullptr) {
+                return 1;
+            }
+            continue;
+        }
+        if (step.startsWith("send:")) {
+            if (!ipc::writeFrame(socket.get(), step.mid(5))) {
+                std::printf("closed\n");
+                break;
+            }
+            continue;
+        }
+        if (step == "read") {
+            const auto reply = ipc::readFrame(socket.get(), largestReply);
+            std::printf("%s\n", reply ? reply->constData() : "closed");
+            std::fflush(stdout);
+            continue;
+        }
         if (step.startsWith("idle:")) {
             std::printf("%s\n",
                         hungUpWithin(socket.get(), step.mid(5).toInt()) ? "closed" : "open");
@@ -127,6 +171,11 @@ int main(int argc, char* argv[]) {
         if (!reply) {
             break;
         }
+    }
+    if (!detachedTo.isEmpty()) {
+        std::fflush(stdout);
+        const int done = ::open((detachedTo + "/done").constData(), O_WRONLY | O_CREAT, 0644);
+        ::close(done);
     }
     return 0;
 }

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -364,6 +365,98 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
     EXPECT_EQ(call.value(QStringLiteral("flags")).toInt(), 1) << "interaction allowed";
     EXPECT_TRUE(call.value(QStringLiteral("details")).toObject().isEmpty());
     EXPECT_EQ(call.value(QStringLiteral("cancellation")).toString(), QString());
+}
+
+TEST_F(HelperBinary, AProcessThatTookOverTheRequestersNumberGetsNoToken) {
+    // The connecting process hands its connection to a child and ends; a process of another user
+    // running the same program takes over its number. The request is sent after that, or while
+    // the administrator is being asked: either way the question and the token must be the
+    // connecting process's, which is gone.
+    const QString item = users + QStringLiteral("/item");
+    touch(item);
+    chown(item, nobody);
+    const QString version = QString::fromUtf8(HelperRequest{}.encoded());
+    const struct {
+        const char* name;
+        QStringList steps; // "@" stands for the meeting folder
+        bool whileAsking;
+    } cases[] = {
+        {"taken over before the request",
+         {version, QStringLiteral("detach:@"), authorizeRequest(item)},
+         false},
+        {"taken over while the administrator is asked",
+         {QStringLiteral("send:") + authorizeRequest(item), QStringLiteral("detach:@"),
+          QStringLiteral("read")},
+         true},
+    };
+    for (const auto& testCase : cases) {
+        const qsizetype askedBefore = authority->calls().size();
+        QTemporaryDir meeting;
+        ASSERT_EQ(::chmod(QFile::encodeName(meeting.path()).constData(), 0777), 0);
+        const QString at = meeting.path();
+        authority->setAnswer(testCase.whileAsking ? QStringLiteral("hold") : QStringLiteral("yes"));
+        QProcess connecting;
+        QStringList steps = testCase.steps;
+        steps.replaceInStrings(QStringLiteral("@"), at);
+        startProbe(connecting, steps, nobody);
+        ASSERT_TRUE(connecting.waitForStarted());
+        const auto pid = static_cast<pid_t>(connecting.processId());
+        if (testCase.whileAsking) {
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return authority->calls().size() == askedBefore + 1; }, 10000))
+                << testCase.name;
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return connecting.canReadLine() || connecting.waitForReadyRead(100); },
+                10000))
+                << testCase.name;
+        }
+        touch(at + QStringLiteral("/leave"));
+        ASSERT_TRUE(connecting.waitForFinished(10000)) << testCase.name;
+
+        std::unique_ptr<QProcess> impostor;
+        for (int attempt = 0; attempt < 50 && !impostor; ++attempt) {
+            QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+            if (!last.open(QIODevice::WriteOnly) || last.write(QByteArray::number(pid - 1)) < 0) {
+                GTEST_SKIP() << "process numbers cannot be steered here";
+            }
+            last.close();
+            auto candidate = std::make_unique<QProcess>();
+            startProbe(*candidate, {QStringLiteral("hold:0")}, someoneElse);
+            ASSERT_TRUE(candidate->waitForStarted());
+            if (candidate->processId() == pid) {
+                impostor = std::move(candidate);
+            } else {
+                candidate->kill();
+                candidate->waitForFinished();
+            }
+        }
+        if (!impostor) {
+            GTEST_SKIP() << "the connecting process's number went elsewhere";
+        }
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return impostor->readAllStandardOutput().contains("held"); }, 10000));
+        if (testCase.whileAsking) {
+            authority->setAnswer(QStringLiteral("yes"));
+        }
+        touch(at + QStringLiteral("/go"));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return QFileInfo::exists(at + QStringLiteral("/done")); }, 20000))
+            << testCase.name;
+        QFile out(at + QStringLiteral("/out"));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << testCase.name;
+        const QJsonObject answer = reply(QString::fromUtf8(out.readAll().trimmed()));
+        EXPECT_FALSE(answer.value(QStringLiteral("token")).isString()) << testCase.name;
+        EXPECT_EQ(answer.value(QStringLiteral("refusal")).toString(),
+                  QStringLiteral("requesterChanged"))
+            << testCase.name;
+        EXPECT_EQ(authority->calls().size(), askedBefore + (testCase.whileAsking ? 1 : 0))
+            << testCase.name << ": polkit is asked only about the process that connected";
+        impostor->closeWriteChannel();
+        impostor->waitForFinished();
+    }
+    EXPECT_TRUE(exists(item));
+    expectServing(nobody);
 }
 
 TEST_F(HelperBinary, NoTokenWithoutTheAuthoritysYes) {

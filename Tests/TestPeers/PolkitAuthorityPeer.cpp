@@ -2,12 +2,13 @@
 // the system bus: org.freedesktop.PolicyKit1 at /org/freedesktop/PolicyKit1/Authority, answering
 // CheckAuthorization as a test tells it.
 //
-//   OrvelPolkitPeer --bus <address> [--answer yes|no|challenge|silent|error]
+//   OrvelPolkitPeer --bus <address> [--answer yes|no|challenge|silent|hold|error]
 //
 //   yes        authorised
 //   no         not authorised
 //   challenge  authorised only after authentication (the caller must take it as a no)
 //   silent     never answers
+//   hold       answers once told another answer, with that answer
 //   error      answers with org.freedesktop.PolicyKit1.Error.Failed
 //
 // The control object org.orvel.TestControl at /org/orvel/TestControl/polkit, reached at the
@@ -29,6 +30,7 @@
 #include <QVariantMap>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -65,12 +67,35 @@ public:
         if (answer == QLatin1String("silent")) {
             return true; // the caller's own bound must end its wait
         }
+        if (answer == QLatin1String("hold")) {
+            m_held.append({message, connection});
+            return true;
+        }
+        reply(message, connection);
+        return true;
+    }
+
+    void setAnswer(const QString& newAnswer) {
+        answer = newAnswer;
+        if (answer == QLatin1String("hold")) {
+            return;
+        }
+        for (const auto& [message, connection] : std::exchange(m_held, {})) {
+            reply(message, connection);
+        }
+    }
+
+private:
+    void reply(const QDBusMessage& message, const QDBusConnection& connection) const {
+        if (answer == QLatin1String("silent")) {
+            return;
+        }
         if (answer == QLatin1String("error") ||
             message.signature() != QLatin1String("(sa{sv})sa{ss}us")) {
             connection.send(
                 message.createErrorReply(QStringLiteral("org.freedesktop.PolicyKit1.Error.Failed"),
                                          QStringLiteral("refused by the test")));
-            return true;
+            return;
         }
         QDBusArgument result;
         result.beginStructure();
@@ -78,10 +103,10 @@ public:
                << StringMap();
         result.endStructure();
         connection.send(message.createReply(QVariant::fromValue(result)));
-        return true;
     }
 
-private:
+    QList<std::pair<QDBusMessage, QDBusConnection>> m_held;
+
     static QJsonObject describe(const QDBusMessage& message) {
         QJsonObject call{{QStringLiteral("signature"), message.signature()}};
         const QVariantList arguments = message.arguments();
@@ -126,7 +151,7 @@ public:
         : m_authority(authority) {}
 
 public slots:
-    void SetAnswer(const QString& answer) { m_authority.answer = answer; }
+    void SetAnswer(const QString& answer) { m_authority.setAnswer(answer); }
     QString Calls() {
         return QString::fromUtf8(QJsonDocument(m_authority.calls).toJson(QJsonDocument::Compact));
     }
@@ -153,7 +178,7 @@ int main(int argc, char** argv) {
     QDBusConnection bus =
         QDBusConnection::connectToBus(option(QStringLiteral("--bus")), QStringLiteral("polkit"));
     if (!bus.isConnected()) {
-        return fail("usage: --bus <address> [--answer yes|no|challenge|silent|error]");
+        return fail("usage: --bus <address> [--answer yes|no|challenge|silent|hold|error]");
     }
     Authority authority;
     if (const QString answer = option(QStringLiteral("--answer")); !answer.isEmpty()) {
