@@ -18,28 +18,26 @@ namespace {
 constexpr double checkInterval = 0.2;
 constexpr double killSettling = 0.3;
 
-// A regular file whose data another name shares: overwriting it would destroy that name's
-// contents, which lie outside what the user chose.
-bool hasOtherLinks(const struct stat& status) {
-    return S_ISREG(status.st_mode) && status.st_nlink > 1;
-}
-
 std::expected<RemovalNotes, FileError> overwriteTree(const QString& path) {
     RemovalNotes notes;
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
         return std::unexpected(lastFileError("lstat", path));
     }
-    const auto overwrite = [&](const QString& file,
-                               const struct stat& fileStatus) -> std::expected<void, FileError> {
-        if (hasOtherLinks(fileStatus)) {
-            notes.notOverwritten.append(file);
-            return {};
+    // A file whose data another name shares is only unlinked: overwriting it would destroy that
+    // name's contents, which lie outside what the user chose. Judged on the opened file itself.
+    const auto overwrite = [&](const QString& file) -> std::expected<void, FileError> {
+        const auto written = overwriteRegularFile(file, true);
+        if (!written) {
+            return std::unexpected(written.error());
         }
-        return overwriteRegularFile(file);
+        if (*written == Overwriting::sharedData) {
+            notes.notOverwritten.append(file);
+        }
+        return {};
     };
     if (!S_ISDIR(status.st_mode)) {
-        if (auto written = overwrite(path, status); !written) {
+        if (auto written = overwrite(path); !written) {
             return std::unexpected(written.error());
         }
         return notes;
@@ -49,12 +47,7 @@ std::expected<RemovalNotes, FileError> overwriteTree(const QString& path) {
         if (entry.kind != TreeEntry::Kind::regularFile) {
             return WalkStep::proceed;
         }
-        struct stat entryStatus {};
-        if (::lstat(QFile::encodeName(entry.path).constData(), &entryStatus) != 0) {
-            result = std::unexpected(lastFileError("lstat", entry.path));
-            return WalkStep::stop;
-        }
-        result = overwrite(entry.path, entryStatus);
+        result = overwrite(entry.path);
         return result ? WalkStep::proceed : WalkStep::stop;
     });
     if (!result) {

@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <ranges>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace orvel;
@@ -137,6 +139,42 @@ TEST_F(OnDisk, SecureRemovalOverwritesOnlyDataNoOtherNameShares) {
             << testCase.name;
         QDir(item).removeRecursively();
         QDir(outside).removeRecursively();
+    }
+}
+
+// The link count is read from the very file that would be overwritten: a name that trades places
+// with another name of a file outside the item, between the look and the writing, leaves that
+// file's data alone.
+TEST_F(OnDisk, AFileSwappedForAnotherNameOfSharedDataIsNotOverwritten) {
+    const QString shared = outside + QStringLiteral("/shared.txt");
+    writeFile(shared, QByteArray(4096, 's'));
+    SystemDeletionOperations operations(PrivilegedRemover{}, systemServices());
+    for (int round = 0; round < 25; ++round) {
+        for (int index = 0; index < 8; ++index) {
+            writeFile(item + QStringLiteral("/own%1").arg(index), QByteArray(4096, 'o'));
+            ASSERT_EQ(
+                ::link(QFile::encodeName(shared).constData(),
+                       QFile::encodeName(item + QStringLiteral("/link%1").arg(index)).constData()),
+                0);
+        }
+        const int folder = ::open(QFile::encodeName(item).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        std::atomic<bool> swapping = true;
+        std::thread swapper([&] {
+            while (swapping) {
+                for (int index = 0; index < 8; ++index) {
+                    const QByteArray own = "own" + QByteArray::number(index);
+                    const QByteArray link = "link" + QByteArray::number(index);
+                    ::renameat2(folder, own.constData(), folder, link.constData(), RENAME_EXCHANGE);
+                }
+            }
+        });
+        static_cast<void>(operations.remove(QUrl::fromLocalFile(item), DeletionMode::secure));
+        swapping = false;
+        swapper.join();
+        ::close(folder);
+        ASSERT_EQ(readFile(shared), QByteArray(4096, 's')) << "round " << round;
+        QDir(item).removeRecursively();
     }
 }
 

@@ -304,14 +304,15 @@ std::expected<void, FileError> removeTree(const QString& path, const RemovalFilt
     return remover.result();
 }
 
-std::expected<void, FileError> overwriteRegularFile(const QString& path) {
+std::expected<Overwriting, FileError> overwriteRegularFile(const QString& path,
+                                                           bool sparesSharedData) {
     const QByteArray encoded = QFile::encodeName(path);
     struct stat before {};
     if (::lstat(encoded.constData(), &before) != 0) {
         return std::unexpected(lastFileError("lstat", path));
     }
     if (!S_ISREG(before.st_mode)) {
-        return {};
+        return Overwriting::done;
     }
     const int descriptor =
         ::open(encoded.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -329,11 +330,15 @@ std::expected<void, FileError> overwriteRegularFile(const QString& path) {
     // Replaced by something else between the look and the open: write nothing.
     if (!S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
         opened.st_ino != before.st_ino) {
-        return {};
+        return Overwriting::done;
+    }
+    // The file that is written, not the name that was looked at.
+    if (sparesSharedData && opened.st_nlink > 1) {
+        return Overwriting::sharedData;
     }
     const off_t size = opened.st_size;
     if (size <= 0) {
-        return {};
+        return Overwriting::done;
     }
     constexpr size_t blockSize = 65536;
     std::vector<char> block(blockSize);
@@ -355,7 +360,7 @@ std::expected<void, FileError> overwriteRegularFile(const QString& path) {
             return std::unexpected(lastFileError("fsync", path));
         }
     }
-    return {};
+    return Overwriting::done;
 }
 
 } // namespace orvel

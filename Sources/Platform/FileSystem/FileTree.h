@@ -56,11 +56,20 @@ using RemovalFilter = std::function<bool(const struct stat& entry)>;
 // EACCES naming it.
 std::expected<void, FileError> removeTree(const QString& path, const RemovalFilter& mayRemove = {});
 
+// What overwriteRegularFile did.
+enum class Overwriting {
+    done,       // overwritten, or nothing there to overwrite (not a regular file)
+    sharedData, // left alone: another name links to the same data
+};
+
 // Overwrites a regular file's contents in place: two passes of random bytes (getrandom), then
 // one of zero bytes, each written from the start in blocks of 64 KiB and flushed to the disk
 // (fsync) before the next. A symbolic link is never followed (O_NOFOLLOW); an entry that is not
-// a regular file is left alone. The size stays as it was.
-std::expected<void, FileError> overwriteRegularFile(const QString& path);
+// a regular file is left alone. The size stays as it was. With `sparesSharedData`, a file with
+// another hard link is left alone: its link count is read from the opened file that would be
+// written, so a name that turns into another name of shared data meanwhile is spared too.
+std::expected<Overwriting, FileError> overwriteRegularFile(const QString& path,
+                                                           bool sparesSharedData = false);
 
 // The error of the last failed system call `call` on `path`.
 [[nodiscard]] FileError lastFileError(const char* call, const QString& path);
