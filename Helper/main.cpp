@@ -40,6 +40,10 @@ constexpr int firstPassedDescriptor = 3; // SD_LISTEN_FDS_START
 // Connections served at once, in all and of one user. The application keeps one.
 constexpr int connectionsAtOnce = 32;
 constexpr int connectionsPerUser = 4;
+// Connections waiting for the administrator's answer, counted apart, in all and of one user.
+// The application asks one question at a time.
+constexpr int waitingAtOnce = 16;
+constexpr int waitingPerUser = 2;
 
 // How long polkit may take to answer, the administrator's typing included: the answer must
 // reach the application before it stops waiting for the reply.
@@ -96,14 +100,22 @@ bool isStillTheRequester(const HelperPeer& peer, const Settings& settings) {
 // Asks polkit whether the administrator lets the connecting process remove protected items.
 // The process is checked before and after asking: polkit must have been asked about the process
 // that connected, and that process must still be the one the token goes to.
-std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer,
-                                                     const Settings& settings) {
+std::optional<PrivilegedRefusal>
+administratorAgrees(const HelperPeer& peer, const Settings& settings, ConnectionTable& table) {
     if (!isStillTheRequester(peer, settings)) {
         return PrivilegedRefusal::requesterChanged;
+    }
+    if (!table.beginWaiting(peer.connection)) {
+        qCWarning(lcForceDeleteHelper,
+                  "yönetici yanıtını bekleyen çok fazla istek var; yol yetkilendirilmedi "
+                  "(kullanıcı %u)",
+                  peer.uid);
+        return PrivilegedRefusal::busy;
     }
     const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
         QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::authorizationAction),
         {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout);
+    table.endWaiting(peer.connection);
     switch (answer.kind) {
     case ipc::AuthorityAnswer::Kind::authorized:
         if (!isStillTheRequester(peer, settings)) {
@@ -160,11 +172,15 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: no socket to listen on\n", privilegedhelper::label);
         return EXIT_FAILURE;
     }
+    // A connection is not displaced before its first request could have arrived.
+    static ConnectionTable table({connectionsAtOnce, connectionsPerUser, waitingAtOnce,
+                                  waitingPerUser, settings.timing.request});
     // Protected roots as the requesting user sees them: other users' homes stay out of reach.
     static PrivilegedHelperService service(
         [](std::uint32_t user) { return helperProtectedRootsForUser(user); },
-        [](const HelperPeer& peer, const QString&) { return administratorAgrees(peer, settings); });
-    static ConnectionTable table(connectionsAtOnce, connectionsPerUser);
+        [](const HelperPeer& peer, const QString&) {
+            return administratorAgrees(peer, settings, table);
+        });
     for (;;) {
         ipc::Descriptor connection = ipc::acceptOn(listener);
         if (!connection) {

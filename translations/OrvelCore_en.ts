@@ -1885,6 +1885,10 @@ https://meet.google.com/orv-elde-bug
         <source>İzni isteyen süreç artık çalışmıyor; yeniden dene.</source>
         <translation>The process that asked for permission is no longer running; try again.</translation>
     </message>
+    <message>
+        <source>Yöneticinin yanıtını bekleyen çok fazla istek var; biraz sonra yeniden dene.</source>
+        <translation>Too many requests are waiting for the administrator's answer; try again a little later.</translation>
+    </message>
 </context>
 <context>
     <name>CalendarProviders</name>

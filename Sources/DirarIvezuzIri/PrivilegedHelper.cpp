@@ -36,6 +36,7 @@ constexpr std::pair<PrivilegedRefusal, const char*> refusalNames[] = {
     {PrivilegedRefusal::outsideOwnFolders, "outsideOwnFolders"},
     {PrivilegedRefusal::notAllowed, "notAllowed"},
     {PrivilegedRefusal::requesterChanged, "requesterChanged"},
+    {PrivilegedRefusal::busy, "busy"},
 };
 
 QByteArray compact(const QJsonObject& object) {
@@ -84,6 +85,10 @@ QString message(PrivilegedRefusal refusal) {
     case PrivilegedRefusal::requesterChanged:
         return localized(textModule,
                          QStringLiteral("İzni isteyen süreç artık çalışmıyor; yeniden dene."));
+    case PrivilegedRefusal::busy:
+        return localized(textModule,
+                         QStringLiteral("Yöneticinin yanıtını bekleyen çok fazla istek var; "
+                                        "biraz sonra yeniden dene."));
     }
     return {};
 }

@@ -57,6 +57,8 @@ enum class PrivilegedRefusal {
     notAllowed,
     // The process that asked is no longer the one that connected.
     requesterChanged,
+    // Too many questions to the administrator are waiting for an answer already.
+    busy,
 };
 
 // The reason, for the interface.

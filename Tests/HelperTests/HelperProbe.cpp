@@ -15,6 +15,10 @@
 //                   "open"
 //   hold:<n>        opens <n> more connections, prints "held", and keeps them (and this one)
 //                   until its standard input ends
+//   fresh:<n>:<ms>:<json> opens <n> more connections, prints "opened", waits <ms>, then sends
+//                   the request on each connection, this one first, and prints each reply
+//   flood:<n>:<json> opens <n> more connections, sends the request on each, prints "sent", and
+//                   keeps them (and this one) until its standard input ends
 //   send:<json>     a request, without waiting for its reply (nothing is printed)
 //   read            waits for one reply and prints it
 //   detach:<folder> hands the connection to a child process and ends once <folder>/leave
@@ -110,6 +114,42 @@ int main(int argc, char* argv[]) {
             if (std::freopen((detachedTo + "/out").constData(), "a", stdout) == nullptr) {
                 return 1;
             }
+            continue;
+        }
+        if (step.startsWith("fresh:") || step.startsWith("flood:")) {
+            const bool flooding = step.startsWith("flood:");
+            const QList<QByteArray> parts = step.split(':');
+            const int count = parts.value(1).toInt();
+            const QByteArray request =
+                flooding ? step.mid(6 + parts.value(1).size() + 1)
+                         : step.mid(6 + parts.value(1).size() + 1 + parts.value(2).size() + 1);
+            std::vector<ipc::Descriptor> more;
+            for (int opened = 0; opened < count; ++opened) {
+                more.push_back(ipc::connectTo(QString::fromLocal8Bit(argv[1])));
+                ipc::setTimeouts(more.back(), 20000);
+            }
+            if (flooding) {
+                static_cast<void>(ipc::writeFrame(socket.get(), request));
+                for (const ipc::Descriptor& connection : more) {
+                    static_cast<void>(ipc::writeFrame(connection.get(), request));
+                }
+                std::printf("sent\n");
+                std::fflush(stdout);
+                char buffer[64];
+                while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+                }
+                return 0;
+            }
+            std::printf("opened\n");
+            std::fflush(stdout);
+            ::usleep(static_cast<useconds_t>(parts.value(2).toInt()) * 1000);
+            more.insert(more.begin(), ipc::Descriptor(::dup(socket.get())));
+            for (const ipc::Descriptor& connection : more) {
+                const bool written = ipc::writeFrame(connection.get(), request);
+                const auto reply = ipc::readFrame(connection.get(), largestReply);
+                std::printf("%s\n", written && reply ? reply->constData() : "closed");
+            }
+            std::fflush(stdout);
             continue;
         }
         if (step.startsWith("send:")) {

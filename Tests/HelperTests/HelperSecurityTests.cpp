@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -985,6 +986,8 @@ TEST_F(HelperBinary, UnusedTokensAreBoundedOldestFirst) {
 }
 
 TEST_F(HelperBinary, AThousandIdleConnectionsKeepNoRequestWaiting) {
+    // A connection that has sent nothing yet is idle once its first request's deadline passed.
+    startHelper({QStringLiteral("--request-timeout"), QStringLiteral("1000")});
     const qsizetype descriptorsBefore = openDescriptors(helper.processId());
     QProcess holder;
     startProbe(holder, {QStringLiteral("hold:1000")}, nobody);
@@ -999,6 +1002,7 @@ TEST_F(HelperBinary, AThousandIdleConnectionsKeepNoRequestWaiting) {
     EXPECT_TRUE(reply(probe({removeRequest(item, *issued)}).value(0))
                     .value(QStringLiteral("removed"))
                     .toBool());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     expectServing(nobody);
 
     const qint64 threads = statusField(helper.processId(), "Threads");
@@ -1009,6 +1013,69 @@ TEST_F(HelperBinary, AThousandIdleConnectionsKeepNoRequestWaiting) {
     holder.closeWriteChannel();
     holder.waitForFinished();
     expectServing();
+}
+
+TEST_F(HelperBinary, AConnectionIsNotDisplacedBeforeItsFirstRequestCouldArrive) {
+    // A user's four connections, each to send its request a little after connecting; meanwhile
+    // a fifth of the same user arrives. The newcomer is refused, and the four are answered.
+    const QString version = QString::fromUtf8(HelperRequest{}.encoded());
+    QProcess early;
+    startProbe(early, {QStringLiteral("fresh:3:1500:") + version}, nobody);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return early.canReadLine() || early.waitForReadyRead(100); }, 10000));
+    ASSERT_EQ(early.readLine().trimmed(), QByteArray("opened"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(probe({version}, nobody), QStringList{QStringLiteral("closed")});
+    ASSERT_TRUE(early.waitForFinished(20000));
+    const QStringList answers =
+        QString::fromUtf8(early.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(answers.size(), 4);
+    for (const QString& answer : answers) {
+        EXPECT_EQ(reply(answer).value(QStringLiteral("version")).toString(), QStringLiteral("1"))
+            << answer.toStdString();
+    }
+    expectServing(nobody);
+}
+
+TEST_F(HelperBinary, AnswersAwaitedFromTheAdministratorTakeNoPlaceOfOthers) {
+    // Eight accounts each ask four questions at once, and the administrator answers none.
+    authority->setAnswer(QStringLiteral("hold"));
+    constexpr int accounts = 8;
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<std::unique_ptr<QProcess>> askers;
+    for (int index = 0; index < accounts; ++index) {
+        const auto account = static_cast<uid_t>(5001 + index);
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        const QString item = QDir(folders.back()->path()).canonicalPath() + QStringLiteral("/item");
+        touch(item);
+        chown(item, account);
+        chown(folders.back()->path(), account);
+        askers.push_back(std::make_unique<QProcess>());
+        startProbe(*askers.back(), {QStringLiteral("flood:3:") + authorizeRequest(item)}, account);
+    }
+    for (const auto& asker : askers) {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return asker->readAllStandardOutput().contains("sent"); }, 10000));
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return authority->calls().size() >= 16; }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(authority->calls().size(), 16) << "two of each account's questions wait, no more";
+
+    // Another user is served meanwhile, and told at once that no more questions are taken.
+    expectServing(nobody);
+    const QString item = users + QStringLiteral("/item");
+    touch(item);
+    chown(item, nobody);
+    EXPECT_EQ(refusal(item, nobody), QStringLiteral("busy"));
+    EXPECT_LE(statusField(helper.processId(), "Threads"), 64);
+
+    authority->setAnswer(QStringLiteral("no"));
+    for (const auto& asker : askers) {
+        asker->closeWriteChannel();
+        asker->waitForFinished();
+    }
+    authority->setAnswer(QStringLiteral("yes"));
+    EXPECT_TRUE(token(item, nobody));
 }
 
 TEST_F(HelperBinary, ARequestMustArriveWholeWithinItsDeadline) {
