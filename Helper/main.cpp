@@ -22,13 +22,16 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFile>
 #include <QStringList>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <pwd.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace orvel;
 using namespace std::chrono_literals;
@@ -97,11 +100,40 @@ bool isStillTheRequester(const HelperPeer& peer, const Settings& settings) {
     return true;
 }
 
+// A text as the authentication dialog may show it: control and format characters (a line break,
+// a change of writing direction) could make a path read as something else, so each becomes U+FFFD.
+QString shownAs(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar character : text) {
+        const auto category = character.category();
+        shown += category == QChar::Other_Control || category == QChar::Other_Format
+                     ? QChar(QChar::ReplacementCharacter)
+                     : character;
+    }
+    return shown;
+}
+
+// Who asks, for the administrator: the account's name and number.
+QString requesterName(std::uint32_t uid) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr) {
+        return QStringLiteral("%1 (%2)").arg(shownAs(QFile::decodeName(found->pw_name))).arg(uid);
+    }
+    return QString::number(uid);
+}
+
 // Asks polkit whether the administrator lets the connecting process remove protected items.
 // The process is checked before and after asking: polkit must have been asked about the process
 // that connected, and that process must still be the one the token goes to.
-std::optional<PrivilegedRefusal>
-administratorAgrees(const HelperPeer& peer, const Settings& settings, ConnectionTable& table) {
+// The administrator is told what: this one item, for this user (the policy's message names both,
+// and asks again for every item).
+std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer, const QString& path,
+                                                     const Settings& settings,
+                                                     ConnectionTable& table) {
     if (!isStillTheRequester(peer, settings)) {
         return PrivilegedRefusal::requesterChanged;
     }
@@ -114,7 +146,9 @@ administratorAgrees(const HelperPeer& peer, const Settings& settings, Connection
     }
     const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
         QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::authorizationAction),
-        {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout);
+        {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout,
+        {{QStringLiteral("path"), shownAs(path)},
+         {QStringLiteral("requester"), requesterName(peer.uid)}});
     table.endWaiting(peer.connection);
     switch (answer.kind) {
     case ipc::AuthorityAnswer::Kind::authorized:
@@ -178,8 +212,8 @@ int main(int argc, char* argv[]) {
     // Protected roots as the requesting user sees them: other users' homes stay out of reach.
     static PrivilegedHelperService service(
         [](std::uint32_t user) { return helperProtectedRootsForUser(user); },
-        [](const HelperPeer& peer, const QString&) {
-            return administratorAgrees(peer, settings, table);
+        [](const HelperPeer& peer, const QString& path) {
+            return administratorAgrees(peer, path, settings, table);
         });
     for (;;) {
         ipc::Descriptor connection = ipc::acceptOn(listener);

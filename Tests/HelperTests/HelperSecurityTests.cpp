@@ -364,8 +364,24 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
     EXPECT_EQ(typed("startTime"), QStringLiteral("qulonglong %1").arg(*startTime));
     EXPECT_EQ(typed("uid"), QStringLiteral("int %1").arg(nobody));
     EXPECT_EQ(call.value(QStringLiteral("flags")).toInt(), 1) << "interaction allowed";
-    EXPECT_TRUE(call.value(QStringLiteral("details")).toObject().isEmpty());
     EXPECT_EQ(call.value(QStringLiteral("cancellation")).toString(), QString());
+    // The administrator is told which item, for whom; a name that would break the dialog's
+    // lines or turn its writing direction is shown with those characters replaced.
+    EXPECT_EQ(call.value(QStringLiteral("details")).toObject(),
+              (QJsonObject{{QStringLiteral("path"), item},
+                           {QStringLiteral("requester"), QStringLiteral("nobody (65534)")}}));
+    const QString tricky = users + QStringLiteral("/a\nb\u202Ec");
+    touch(tricky);
+    chown(tricky, nobody);
+    EXPECT_TRUE(token(tricky, nobody));
+    EXPECT_EQ(authority->calls()
+                  .last()
+                  .toObject()
+                  .value(QStringLiteral("details"))
+                  .toObject()
+                  .value(QStringLiteral("path"))
+                  .toString(),
+              users + QStringLiteral("/a\uFFFDb\uFFFDc"));
 }
 
 TEST_F(HelperBinary, AProcessThatTookOverTheRequestersNumberGetsNoToken) {

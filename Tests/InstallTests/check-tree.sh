@@ -149,7 +149,8 @@ else
 fi
 
 # The polkit action the helper asks for: valid against polkit's own DTD, with the defaults that
-# refuse remote and inactive sessions and ask the user at the machine for an administrator.
+# refuse remote and inactive sessions and ask the user at the machine for an administrator, for
+# every item anew, with messages that name the item and the user.
 action=com.qelvoran.Orvel.delete-protected-item
 policy=$root/share/polkit-1/actions/$id.policy
 if [[ -f $policy ]]; then
@@ -164,9 +165,10 @@ if [[ -f $policy ]]; then
     "count(//action[@id='$action'])" 1
     "//action[@id='$action']/defaults/allow_any" no
     "//action[@id='$action']/defaults/allow_inactive" no
-    "//action[@id='$action']/defaults/allow_active" auth_admin_keep
+    "//action[@id='$action']/defaults/allow_active" auth_admin
     "count(//action[@id='$action']/message[not(@xml:lang)])" 1
     "count(//action[@id='$action']/message[@xml:lang='tr'])" 1
+    "count(//action[@id='$action']/message[contains(., '\$(path)') and contains(., '\$(requester)')])" 2
     "count(//action[@id='$action']/description[@xml:lang='tr'])" 1
   )
   for ((i = 0; i < ${#expected[@]}; i += 2)); do

@@ -99,7 +99,8 @@ std::optional<std::uint64_t> processStartTime(pid_t pid) {
 }
 
 AuthorityAnswer checkAuthorization(const QDBusConnection& bus, const QString& action,
-                                   const ProcessSubject& subject, std::chrono::milliseconds bound) {
+                                   const ProcessSubject& subject, std::chrono::milliseconds bound,
+                                   const QMap<QString, QString>& details) {
     if (!bus.isConnected()) {
         return {AuthorityAnswer::Kind::failed, QStringLiteral("no system bus")};
     }
@@ -115,8 +116,8 @@ AuthorityAnswer checkAuthorization(const QDBusConnection& bus, const QString& ac
          {QStringLiteral("start-time"),
           QVariant::fromValue(static_cast<quint64>(subject.startTime))},
          {QStringLiteral("uid"), QVariant::fromValue(static_cast<qint32>(subject.uid))}}};
-    call << QVariant::fromValue(polkitSubject) << action
-         << QVariant::fromValue(QMap<QString, QString>()) << allowUserInteraction << QString();
+    call << QVariant::fromValue(polkitSubject) << action << QVariant::fromValue(details)
+         << allowUserInteraction << QString();
     const QDBusMessage reply =
         bus.call(call, QDBus::Block, static_cast<int>(qMin<qint64>(bound.count(), INT_MAX)));
     if (reply.type() != QDBusMessage::ReplyMessage) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QMap>
 #include <QString>
 
 #include <chrono>
@@ -37,10 +38,13 @@ struct AuthorityAnswer {
 };
 
 // Asks the authority on `bus` (org.freedesktop.PolicyKit1 on the system bus) whether `subject`
-// may perform `action`, letting it ask the user to authenticate (AllowUserInteraction). Blocks
-// the calling thread, and only it, until the answer arrives or `bound` passes.
+// may perform `action`, letting it ask the user to authenticate (AllowUserInteraction). The
+// `details` go with the question: the authentication dialog lists them, and the action's message
+// may name them as "$(key)". Blocks the calling thread, and only it, until the answer arrives or
+// `bound` passes.
 [[nodiscard]] AuthorityAnswer checkAuthorization(const QDBusConnection& bus, const QString& action,
                                                  const ProcessSubject& subject,
-                                                 std::chrono::milliseconds bound);
+                                                 std::chrono::milliseconds bound,
+                                                 const QMap<QString, QString>& details = {});
 
 } // namespace orvel::ipc
