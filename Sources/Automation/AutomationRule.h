@@ -86,8 +86,7 @@ struct AutomationRule {
     bool isEnabled = true;
     AutomationCondition condition;
     QList<AutomationAction> actions;
-    // Carried through the stored form; the end of a meeting undoes everything the runner
-    // remembered whatever it says.
+    // Whether the end of the meeting undoes what this rule's actions changed.
     bool revertsAfterMeeting = true;
 
     AutomationRule() = default;

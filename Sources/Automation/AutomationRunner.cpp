@@ -5,28 +5,39 @@
 #include "OrvelBase/Logging.h"
 #include "SystemAudio/SystemAudio.h"
 
+#include <utility>
+
 namespace orvel {
 
 AutomationRunner::AutomationRunner(std::shared_ptr<AutomationEffects> effects)
     : m_effects(std::move(effects)) {}
 
 AutomationRunner::~AutomationRunner() {
-    if (m_sleepAssertion) {
-        m_effects->releaseDisplayAwake(*m_sleepAssertion);
+    for (const std::optional<PowerAssertionID>& assertion :
+         {m_sleepAssertion, m_lastingSleepAssertion}) {
+        if (assertion) {
+            m_effects->releaseDisplayAwake(*assertion);
+        }
     }
 }
 
-void AutomationRunner::run(const QList<AutomationAction>& actions) {
+void AutomationRunner::run(const QList<AutomationAction>& actions, Changes changes) {
     for (const AutomationAction& action : actions) {
         qCInfo(lcAutomation).noquote() << QStringLiteral("otomasyon: %1").arg(action.displayName());
-        perform(action);
+        perform(action, changes);
     }
 }
 
-void AutomationRunner::perform(const AutomationAction& action) {
+void AutomationRunner::perform(const AutomationAction& action, Changes changes) {
     using Kind = AutomationAction::Kind;
     switch (action.kind()) {
     case Kind::setSystemVolume:
+        if (changes == Changes::kept) {
+            // The kept volume is the one the meeting's end leaves: nothing earlier is given back.
+            m_previousVolume.reset();
+            setVolume(action.volume());
+            return;
+        }
         if (!m_previousVolume) {
             m_previousVolume = readVolume();
         }
@@ -63,12 +74,22 @@ void AutomationRunner::perform(const AutomationAction& action) {
         return;
     }
     case Kind::preventSleep:
-        if (!m_sleepAssertion) {
-            m_sleepAssertion = m_effects->holdDisplayAwake(
-                localized("Automation", QStringLiteral("Orvel: toplantı sürüyor")));
+        if (changes == Changes::kept) {
+            // One hold is enough: a hold taken for an undone change now lasts.
+            if (!m_lastingSleepAssertion) {
+                m_lastingSleepAssertion =
+                    m_sleepAssertion ? std::exchange(m_sleepAssertion, {}) : holdDisplayAwake();
+            }
+        } else if (!m_sleepAssertion && !m_lastingSleepAssertion) {
+            m_sleepAssertion = holdDisplayAwake();
         }
         return;
     }
+}
+
+std::optional<PowerAssertionID> AutomationRunner::holdDisplayAwake() {
+    return m_effects->holdDisplayAwake(
+        localized("Automation", QStringLiteral("Orvel: toplantı sürüyor")));
 }
 
 std::optional<double> AutomationRunner::readVolume() {
@@ -92,7 +113,8 @@ void AutomationRunner::setVolume(double volume, int attempts) {
         << QStringLiteral("ses ayarlanamadı: yazılabilir çıkış aygıtı yok");
 }
 
-void AutomationRunner::revert() {
+bool AutomationRunner::revert() {
+    const bool undoes = m_previousVolume || m_sleepAssertion;
     if (m_previousVolume) {
         const double volume = *m_previousVolume;
         m_previousVolume.reset();
@@ -104,6 +126,7 @@ void AutomationRunner::revert() {
         m_effects->releaseDisplayAwake(assertion);
     }
     m_launchedApps.clear();
+    return undoes;
 }
 
 } // namespace orvel

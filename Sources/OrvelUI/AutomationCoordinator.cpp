@@ -73,7 +73,14 @@ void AutomationCoordinator::beginMeeting(const MeetingEvent& event) {
     }
     qCInfo(lcAutomation).noquote()
         << QStringLiteral("otomasyon başlatıldı: %1 eylem").arg(actions.size());
-    m_runner->run(actions);
+    // Rule by rule, so that the runner knows which changes the meeting's end undoes.
+    for (const AutomationRule& rule : m_rules) {
+        if (rule.isEnabled && rule.condition.matches(event, hasLink)) {
+            m_runner->run(rule.actions, rule.revertsAfterMeeting
+                                            ? AutomationRunner::Changes::undoneAtRevert
+                                            : AutomationRunner::Changes::kept);
+        }
+    }
     setActiveEventID(event.id);
 }
 
@@ -81,9 +88,11 @@ void AutomationCoordinator::finishActiveMeeting() {
     if (!m_activeEventID) {
         return;
     }
-    m_runner->revert();
+    const bool undone = m_runner->revert();
     setActiveEventID(std::nullopt);
-    qCInfo(lcAutomation).noquote() << QStringLiteral("otomasyon geri alındı");
+    if (undone) {
+        qCInfo(lcAutomation).noquote() << QStringLiteral("otomasyon geri alındı");
+    }
 }
 
 void AutomationCoordinator::setActiveEventID(std::optional<QString> id) {

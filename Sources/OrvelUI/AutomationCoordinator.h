@@ -16,7 +16,8 @@ class MeetingModel;
 
 // Applies the user's automation rules around meetings: when the meeting the model follows is in
 // progress, the actions of every enabled rule that matches it run; when it stops being the one
-// in progress, the runner undoes what it remembered. Evaluates on every change of the model's
+// in progress, the runner undoes what the rules with "Toplantı bitince geri al" changed, and the
+// other rules' changes stay. Evaluates on every change of the model's
 // countdown state while started. Interface thread only.
 class AutomationCoordinator final : public QObject, public AutomationSeam {
     Q_OBJECT

@@ -132,6 +132,15 @@ TEST(AutomationRunner, DestructionReleasesTheAssertionButLeavesTheVolume) {
     }
     EXPECT_EQ(desktop->releasedAssertions(), desktop->grantedAssertions());
     EXPECT_EQ(desktop->volume(), 0.1);
+
+    // A hold kept past the revert is still given back when the runner ends.
+    {
+        AutomationRunner runner(desktop);
+        runner.run({AutomationAction::preventSleep()}, AutomationRunner::Changes::kept);
+        EXPECT_FALSE(runner.revert());
+        EXPECT_TRUE(runner.holdsDisplayAwake());
+    }
+    EXPECT_EQ(desktop->releasedAssertions(), desktop->grantedAssertions());
 }
 
 // Identifiers reach the desktop only when they are identifiers: settings can be imported, and a

@@ -142,6 +142,78 @@ TEST_F(AutomationCoordinatorTest, ChangedRulesMidMeetingRevertAtTheMeetingsEnd) 
     }
 }
 
+// "Toplantı bitince geri al" decides per rule: the end of the meeting undoes what the rules that
+// ask for it changed and leaves what the others changed. A later volume of a rule that keeps its
+// change is what stays; a rule that reverts after one that keeps goes back to the kept volume.
+TEST_F(AutomationCoordinatorTest, TheEndOfTheMeetingUndoesOnlyTheRulesThatAskForIt) {
+    const auto ruleWith = [](QList<AutomationActionData> actions, bool reverts) {
+        AutomationRuleData data = rule(std::move(actions));
+        data.revertsAfterMeeting = reverts;
+        return data;
+    };
+    struct Case {
+        const char* name;
+        QList<AutomationRuleData> rules;
+        double volumeAfter;
+        bool holdsAfter;
+        bool logsRevert;
+    };
+    const Case cases[] = {
+        {"one rule that keeps", {ruleWith({volume(0.2), preventSleep()}, false)}, 0.2, true, false},
+        {"one rule that reverts",
+         {ruleWith({volume(0.2), preventSleep()}, true)},
+         0.7,
+         false,
+         true},
+        {"reverting volume, kept hold",
+         {ruleWith({volume(0.2)}, true), ruleWith({preventSleep()}, false)},
+         0.7,
+         true,
+         true},
+        {"kept volume, reverting hold",
+         {ruleWith({volume(0.2)}, false), ruleWith({preventSleep()}, true)},
+         0.2,
+         false,
+         true},
+        {"reverting volume overridden by a kept one",
+         {ruleWith({volume(0.2)}, true), ruleWith({volume(0.5)}, false)},
+         0.5,
+         false,
+         false},
+        {"kept volume, then a reverting one",
+         {ruleWith({volume(0.5)}, false), ruleWith({volume(0.2)}, true)},
+         0.5,
+         false,
+         true},
+        {"a hold both keep and revert",
+         {ruleWith({preventSleep()}, true), ruleWith({preventSleep()}, false)},
+         0.7,
+         true,
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::LogCapture log(QStringLiteral("com.qelvoran.Orvel.automation"));
+        Rig fresh;
+        fresh.coordinator->setRules(test.rules);
+        fresh.startAll();
+        fresh.at(120);
+        ASSERT_EQ(fresh.coordinator->activeEventID(), QStringLiteral("a"));
+        // "a" ends and "b", which the same rules match, begins; then "b" ends with nothing after.
+        fresh.at(1900);
+        fresh.coordinator->setRules({});
+        fresh.at(3800);
+        EXPECT_EQ(fresh.coordinator->activeEventID(), std::nullopt);
+        EXPECT_EQ(fresh.desktop.volume(), test.volumeAfter);
+        EXPECT_EQ(fresh.desktop.journal().count(QStringLiteral("hold")) >
+                      fresh.desktop.journal().count(QStringLiteral("release")),
+                  test.holdsAfter)
+            << fresh.desktop.journal().join(u", ").toStdString();
+        EXPECT_EQ(log.messages().contains(QStringLiteral("otomasyon geri alındı")),
+                  test.logsRevert);
+    }
+}
+
 TEST_F(AutomationCoordinatorTest, EqualRulesChangeNothing) {
     const QList<AutomationRuleData> rules{rule({volume(0.2)})};
     coordinator->setRules(rules);
