@@ -15,6 +15,9 @@ namespace {
 
 // What a connection has read so far, kept on the socket itself.
 constexpr char bufferProperty[] = "orvelRequestLine";
+// The order in which connections were accepted, and whether one has been answered.
+constexpr char serialProperty[] = "orvelConnectionSerial";
+constexpr char answeredProperty[] = "orvelAnswered";
 
 // The read deadline of a connection, owned by the connection so that it ends with it.
 class ConnectionDeadline final : public QObject {
@@ -133,15 +136,46 @@ void LoopbackRedirectListener::close() {
     }
 }
 
+QTcpSocket* LoopbackRedirectListener::connectionToDrop(const QTcpSocket* newcomer) const {
+    // The oldest connection that has sent nothing; failing that, the oldest that has sent part of
+    // a request line. One that has been answered is on its way out already.
+    QTcpSocket* silent = nullptr;
+    QTcpSocket* partial = nullptr;
+    const auto older = [](const QTcpSocket* candidate, const QTcpSocket* than) {
+        return than == nullptr || candidate->property(serialProperty).toULongLong() <
+                                      than->property(serialProperty).toULongLong();
+    };
+    for (QTcpSocket* connection : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
+        if (connection == newcomer || connection->state() == QAbstractSocket::UnconnectedState ||
+            connection->property(answeredProperty).toBool()) {
+            continue;
+        }
+        const bool sentNothing = connection->property(bufferProperty).toByteArray().isEmpty() &&
+                                 connection->bytesAvailable() == 0;
+        QTcpSocket*& oldest = sentNothing ? silent : partial;
+        if (older(connection, oldest)) {
+            oldest = connection;
+        }
+    }
+    return silent != nullptr ? silent : partial;
+}
+
 void LoopbackRedirectListener::accept() {
     while (QTcpSocket* connection = m_server->nextPendingConnection()) {
         connection->setParent(this);
-        // Any local process can connect; idle connections must not pile up until the browser
-        // finds no room.
+        connection->setProperty(serialProperty, QVariant::fromValue(++m_accepted));
+        // Any local process can connect and hold a connection open without a word until its read
+        // deadline. Turning newcomers away would let a few such peers, renewed in time, keep the
+        // browser out for good; a newcomer takes the place of the oldest waiting one instead.
         if (openConnections() > maximumConnections) {
-            connection->abort();
-            connection->deleteLater();
-            continue;
+            if (QTcpSocket* dropped = connectionToDrop(connection)) {
+                dropped->abort();
+                dropped->deleteLater();
+            } else {
+                connection->abort();
+                connection->deleteLater();
+                continue;
+            }
         }
         new ConnectionDeadline(connection,
                                m_scheduler.after(readDeadline, [connection = QPointer(connection)] {
@@ -187,22 +221,22 @@ void LoopbackRedirectListener::consume(QTcpSocket* connection) {
     }
     // Nothing after the request line is read: headers and body do not matter.
     connection->setProperty(bufferProperty, QVariant());
+    connection->setProperty(answeredProperty, true);
     disconnect(connection, &QTcpSocket::readyRead, this, nullptr);
 
     const QString line = QString::fromUtf8(buffer.left(lineEnd));
     const auto parameters = parseLoopbackRequestLine(line, m_expectedPath);
-    if (!parameters) {
+    // Only the browser knows the state: a request without it, success or error, is not the
+    // provider's answer to this sign-in, and any local process could otherwise end the sign-in
+    // and have the browser's real redirect refused.
+    const bool carriesTheState = parameters && m_expectedState &&
+                                 parameters->contains(u"state"_s) &&
+                                 parameters->value(u"state"_s) == *m_expectedState;
+    if (!carriesTheState) {
         respond(connection, "404 Not Found", notFoundPage());
         return;
     }
     if (parameters->contains(u"error"_s)) {
-        // Only the browser knows the state: an error without it is not the provider's answer to
-        // this sign-in, and any local process could otherwise end the sign-in.
-        const auto state = parameters->constFind(u"state"_s);
-        if (!m_expectedState || state == parameters->constEnd() || *state != *m_expectedState) {
-            respond(connection, "404 Not Found", notFoundPage());
-            return;
-        }
         const QString error = parameters->value(u"error"_s);
         const QString detail = parameters->value(u"error_description"_s, error);
         respond(connection, "200 OK", failurePage(detail));

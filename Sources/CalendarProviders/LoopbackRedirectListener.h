@@ -16,12 +16,14 @@ namespace orvel {
 
 // A one-shot HTTP listener on 127.0.0.1 at a port the system picks. It reads only the request line
 // of each connection (at most `maximumRequestLineSize` bytes before its CR LF), answers the browser
-// with a short page, records the query of the first GET of `expectedPath` and then closes. Other
-// paths get a 404 page and the listener keeps running. An error in the redirect ("error",
-// "error_description") that carries the expected state ends the wait with `userCancelled` for
-// "access_denied" and `server` with the description otherwise; without that state it is answered
-// like any other stray request. A connection that has not sent its request line within
-// `readDeadline` is closed, and at most `maximumConnections` are held at once. Built into the
+// with a short page, records the query of the first GET of `expectedPath` that carries the
+// expected state and then closes. Everything else (other paths, a request without that state,
+// before `expectState` too) gets a 404 page and the listener keeps running. An error in the
+// redirect ("error", "error_description") ends the wait with `userCancelled` for "access_denied"
+// and `server` with the description otherwise. A connection that has not sent its request line
+// within `readDeadline` is closed, and at most `maximumConnections` are held at once: a newcomer
+// beyond them takes the place of the oldest connection that has sent nothing (else of the oldest
+// with part of a line), so that the browser always gets in. Built into the
 // network module (OrvelBase/NetworkModule.h); sign-ins reach it through a LazyRedirectListener.
 class LoopbackRedirectListener final : public QObject, public RedirectListener {
     Q_OBJECT
@@ -50,6 +52,7 @@ public:
 private:
     void accept();
     [[nodiscard]] int openConnections() const;
+    [[nodiscard]] QTcpSocket* connectionToDrop(const QTcpSocket* newcomer) const;
     void consume(QTcpSocket* connection);
     void respond(QTcpSocket* connection, const char* status, const QByteArray& page);
     void close();
@@ -59,6 +62,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::optional<QString> m_expectedState;
     std::optional<std::uint16_t> m_boundPort;
+    quint64 m_accepted = 0;
     RedirectWait m_wait;
 };
 

@@ -27,7 +27,7 @@ public:
     // Closes the listener; with no result yet, the wait ends with `userCancelled`.
     virtual void stop() = 0;
     // The state the sign-in sent with the authorization request. Any local process can reach the
-    // listener; only a provider error that carries this state ends the wait.
+    // listener; only a redirect that carries this state ends the wait.
     virtual void expectState(const QString& state) = 0;
 };
 

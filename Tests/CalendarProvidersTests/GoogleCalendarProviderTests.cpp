@@ -518,9 +518,9 @@ TEST_F(GoogleProviderAgainstLoopback, SignInOutcomes) {
     };
     const Case cases[] = {
         {{{"error", "access_denied"}}, std::nullopt, false},
-        {{{"code", "c"}, {"state", "forged"}},
+        {{{"error", "server_error"}, {"error_description", "Busy"}},
          std::nullopt,
-         std::unexpected(QString("Google: stateMismatch"))},
+         std::unexpected(QString("Google: server(\"Busy\")"))},
         {{{"code", "c"}},
          LoopbackHTTPServer::Reply{400, R"({"error_description":"Bad code"})", {}, {}},
          std::unexpected(QString("Google: server(\"Bad code\")"))},

@@ -9,6 +9,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -25,6 +27,7 @@ class Listener : public ::testing::Test {
 protected:
     void SetUp() override {
         std::optional<Started> started;
+        listener.expectState("s");
         listener.start([&](auto result) { started = result; });
         scheduler.runPosted();
         ASSERT_TRUE(started.has_value());
@@ -127,11 +130,12 @@ TEST_F(Listener, ProviderErrorsShowTheFailurePage) {
     }
 }
 
-// Any local process can reach the port: an error ends the wait only with the request's state.
-TEST_F(Listener, AnErrorWithoutTheRequestsStateIsNotTheRedirect) {
-    listener.expectState("s");
+// Any local process can reach the port: a request ends the wait only with the sign-in's state.
+TEST_F(Listener, ARequestWithoutTheSignInsStateIsNotTheRedirect) {
     for (const QByteArray& target :
-         {QByteArray("/callback?error=access_denied"),
+         {QByteArray("/callback"), QByteArray("/callback?code=evil"),
+          QByteArray("/callback?code=evil&state=S"), QByteArray("/callback?state=s2&code=evil"),
+          QByteArray("/callback?error=access_denied"),
           QByteArray("/callback?error=access_denied&state=S"),
           QByteArray("/callback?error=invalid_scope&error_description=x&state=")}) {
         EXPECT_EQ(get(target),
@@ -146,50 +150,104 @@ TEST_F(Listener, AnErrorWithoutTheRequestsStateIsNotTheRedirect) {
     std::optional<std::uint16_t> unawarePort;
     unaware.start([&](auto result) { unawarePort = result.value_or(0); });
     scheduler.runPosted();
-    EXPECT_TRUE(exchangeRaw(*unawarePort, {"GET /callback?error=access_denied HTTP/1.1\r\n\r\n"})
-                    .value_or("")
-                    .startsWith("HTTP/1.1 404 Not Found\r\n"))
-        << "with no state to compare, no error is the redirect";
+    for (const QByteArray& target : {QByteArray("/callback?error=access_denied&state=s"),
+                                     QByteArray("/callback?code=c&state=s")}) {
+        EXPECT_TRUE(exchangeRaw(*unawarePort, {"GET " + target + " HTTP/1.1\r\n\r\n"})
+                        .value_or("")
+                        .startsWith("HTTP/1.1 404 Not Found\r\n"))
+            << "with no state to compare, nothing is the redirect: " << target.toStdString();
+    }
     EXPECT_TRUE(unaware.isListening());
 }
 
-// A peer that connects and sends nothing (or never a full line) is closed after the read deadline,
-// and only so many connections are held at once: further ones are closed at once, and the
-// browser gets through again once the idle ones are gone.
-TEST_F(Listener, IdleConnectionsEndAtTheReadDeadlineAndAreCapped) {
-    std::vector<std::unique_ptr<QTcpSocket>> idle;
-    const auto connected = [](QTcpSocket& socket) {
+class IdleConnections : public Listener {
+protected:
+    static bool connected(QTcpSocket& socket) {
         return socket.state() == QAbstractSocket::ConnectedState;
-    };
-    for (int index = 0; index < LoopbackRedirectListener::maximumConnections; ++index) {
+    }
+    static bool closed(QTcpSocket& socket) {
+        return waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    }
+    // Fills the listener with connections that never send a whole request line: those for which
+    // `sendsPart` holds send part of one, the others nothing at all.
+    void fill(const std::function<bool(int)>& sendsPart) {
+        for (int index = 0; index < LoopbackRedirectListener::maximumConnections; ++index) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(waitUntil([&] { return connected(*socket); }));
+            socket->write(sendsPart(index) ? "GET /call" : "");
+            socket->flush();
+            idle.push_back(std::move(socket));
+            ASSERT_TRUE(waitUntil([&] {
+                return scheduler.pendingCount() == static_cast<std::size_t>(index + 1);
+            })) << "each connection has its read deadline";
+        }
+        // Lets the listener read what the last ones sent.
+        waitUntil([] { return false; }, 100);
+    }
+    // Connects one more peer that sends nothing.
+    std::unique_ptr<QTcpSocket> newcomer() {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(waitUntil([&] { return connected(*socket); }));
-        socket->write(index % 2 == 0 ? "GET /call" : "");
-        idle.push_back(std::move(socket));
-        ASSERT_TRUE(waitUntil([&] {
-            return scheduler.pendingCount() == static_cast<std::size_t>(index + 1);
-        })) << "each connection has its read deadline";
+        return socket;
     }
-    QTcpSocket oneTooMany;
-    oneTooMany.connectToHost(QHostAddress::LocalHost, port);
-    EXPECT_TRUE(waitUntil([&] { return oneTooMany.state() == QAbstractSocket::UnconnectedState; }))
-        << "closed at once beyond the cap";
-    EXPECT_EQ(scheduler.pendingCount(),
-              static_cast<std::size_t>(LoopbackRedirectListener::maximumConnections));
 
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+};
+
+// A peer that connects and sends nothing (or never a full line) is closed after the read deadline.
+TEST_F(IdleConnections, EndAtTheReadDeadline) {
+    fill([](int index) { return index % 2 == 0; });
     scheduler.advance(LoopbackRedirectListener::readDeadline - 1);
     for (const auto& socket : idle) {
         EXPECT_TRUE(connected(*socket)) << "not before the deadline";
     }
     scheduler.advance(1);
     for (const auto& socket : idle) {
-        EXPECT_TRUE(
-            waitUntil([&] { return socket->state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(closed(*socket));
     }
     EXPECT_TRUE(listener.isListening());
     EXPECT_TRUE(get("/callback?code=c&state=s").startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+}
+
+// Only so many connections are held at once. Peers that keep every place taken, renewing their
+// connections before the read deadline, must not keep the browser out: a newcomer takes the place
+// of the oldest connection that has sent nothing.
+TEST_F(IdleConnections, ANewcomerTakesThePlaceOfTheOldestSilentOne) {
+    fill([](int index) { return index % 2 == 0; });
+    std::vector<std::unique_ptr<QTcpSocket>> newcomers;
+    for (int silent = 1; silent < LoopbackRedirectListener::maximumConnections; silent += 2) {
+        SCOPED_TRACE(silent);
+        newcomers.push_back(newcomer());
+        ASSERT_TRUE(closed(*idle[silent]));
+        EXPECT_TRUE(waitUntil([&] { return connected(*newcomers.back()); }));
+        for (int later = silent + 2; later < LoopbackRedirectListener::maximumConnections;
+             later += 2) {
+            EXPECT_TRUE(connected(*idle[later])) << later;
+        }
+    }
+    for (int partial = 0; partial < LoopbackRedirectListener::maximumConnections; partial += 2) {
+        EXPECT_TRUE(connected(*idle[partial])) << "sent part of a line: " << partial;
+    }
+    // The silent places are all held by newcomers now; the browser still gets in.
+    EXPECT_TRUE(get("/callback?code=c&state=s").startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+    EXPECT_TRUE(closed(*newcomers.front())) << "the oldest newcomer made room";
+}
+
+// With no silent connection left, the oldest one that has sent part of a line makes room.
+TEST_F(IdleConnections, WithoutASilentOneTheOldestPartialOneMakesRoom) {
+    fill([](int) { return true; });
+    auto first = newcomer();
+    ASSERT_TRUE(closed(*idle[0]));
+    EXPECT_TRUE(waitUntil([&] { return connected(*first); }));
+    for (std::size_t index = 1; index < idle.size(); ++index) {
+        EXPECT_TRUE(connected(*idle[index])) << index;
+    }
+    EXPECT_TRUE(get("/callback?code=c&state=s").startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(wait(), Outcome(Parameters{{"code", "c"}, {"state", "s"}}));
+    EXPECT_TRUE(closed(*first)) << "the browser took the newcomer's place, which sent nothing";
 }
 
 TEST_F(Listener, AssemblesARequestLineSentInPieces) {
@@ -219,7 +277,7 @@ TEST_F(Listener, DropsAConnectionThatSendsTooMuchWithoutALineEnd) {
 
 TEST_F(Listener, ALineEndInTheReadThatCrossesTheLimitStillCounts) {
     // The first read fills the limit exactly; the line end arrives in the next one.
-    const QByteArray prefix = "GET /callback?code=c&pad=";
+    const QByteArray prefix = "GET /callback?state=s&code=c&pad=";
     const QByteArray line =
         prefix + QByteArray(LoopbackRedirectListener::maximumRequestLineSize - prefix.size(), 'x');
     const QByteArray reply = request({line, " HTTP/1.1\r\n\r\n"});

@@ -575,9 +575,9 @@ TEST_F(GraphProviderAgainstLoopback, SignInOutcomes) {
     };
     const Case cases[] = {
         {{{"error", "access_denied"}}, std::nullopt, false},
-        {{{"code", "c"}, {"state", "forged"}},
+        {{{"error", "server_error"}, {"error_description", "Busy"}},
          std::nullopt,
-         std::unexpected(QString("Microsoft: stateMismatch"))},
+         std::unexpected(QString("Microsoft: server(\"Busy\")"))},
         {{{"code", "c"}},
          LoopbackHTTPServer::Reply{400, R"({"error_description":"AADSTS70000"})", {}, {}},
          std::unexpected(QString("Microsoft: server(\"AADSTS70000\")"))},

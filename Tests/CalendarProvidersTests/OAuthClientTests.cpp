@@ -157,7 +157,6 @@ TEST_F(SignInAgainstLoopback, RedirectsThatEndTheSignInBeforeAnyTokenRequest) {
         OAuthError error;
     };
     const Case cases[] = {
-        {{{"code", "c"}, {"state", "forged"}}, OAuthError::stateMismatch()},
         {{{"code", ""}}, OAuthError::userCancelled()},
         {{}, OAuthError::userCancelled()},
         {{{"error", "access_denied"}}, OAuthError::userCancelled()},
@@ -173,24 +172,32 @@ TEST_F(SignInAgainstLoopback, RedirectsThatEndTheSignInBeforeAnyTokenRequest) {
     EXPECT_FALSE(hasCredentials());
 }
 
-// Any local process can reach the loopback port; only the browser knows the request's state.
-TEST_F(SignInAgainstLoopback, AnErrorWithoutTheRequestsStateDoesNotEndTheSignIn) {
+// Any local process can reach the loopback port; only the browser knows the request's state. A
+// request without it, success or error, neither ends the sign-in nor keeps the browser out.
+TEST_F(SignInAgainstLoopback, ARequestWithoutTheRequestsStateDoesNotEndTheSignIn) {
+    const QByteArray targets[] = {
+        "/callback",
+        "/callback?code=evil",
+        "/callback?code=evil&state=guess",
+        "/callback?code=evil&state=",
+        "/callback?error=access_denied",
+        "/callback?error=access_denied&state=guess",
+        "/callback?error=server_error&error_description=x&state=",
+    };
     QList<QByteArray> intruderReplies;
     intruder = [&](const QUrl& url) {
         const QUrl redirect(queryValue(url, "redirect_uri"));
         const auto port = static_cast<quint16>(redirect.port());
-        for (const QByteArray& query :
-             {QByteArray("error=access_denied"), QByteArray("error=access_denied&state=guess"),
-              QByteArray("error=server_error&error_description=x&state=")}) {
+        for (const QByteArray& target : targets) {
             intruderReplies.append(
-                testsupport::exchangeRaw(port, {"GET /callback?" + query + " HTTP/1.1\r\n\r\n"})
+                testsupport::exchangeRaw(port, {"GET " + target + " HTTP/1.1\r\n\r\n"})
                     .value_or("no reply"));
         }
     };
     tokenServer.enqueue({200, R"({"access_token":"A"})", {}});
 
     EXPECT_EQ(authorize(), OAuthClient::Result<StoredCredentials>(StoredCredentials{"A"}));
-    ASSERT_EQ(intruderReplies.size(), 3);
+    ASSERT_EQ(intruderReplies.size(), std::ssize(targets));
     for (const QByteArray& reply : intruderReplies) {
         EXPECT_TRUE(reply.startsWith("HTTP/1.1 404 Not Found\r\n")) << reply.toStdString();
     }
