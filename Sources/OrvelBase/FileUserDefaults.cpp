@@ -27,9 +27,10 @@ QString FileUserDefaults::standardFilePath(const QString& domain) {
 }
 
 FileUserDefaults::FileUserDefaults(QString filePath, qint64 maximumFileSize)
-    : m_filePath(std::move(filePath)) {
+    : m_filePath(std::move(filePath))
+    , m_maximumFileSize(maximumFileSize) {
     removeStaleTemporaryCopies();
-    load(maximumFileSize);
+    load();
     m_writer = std::thread([this] { writerLoop(); });
 }
 
@@ -206,8 +207,8 @@ bool moveWithoutReplacing(const QString& from, const QString& to) {
 
 } // namespace
 
-void FileUserDefaults::load(qint64 maximumFileSize) {
-    const FileRead read = readRegularFile(m_filePath, maximumFileSize);
+void FileUserDefaults::load() {
+    const FileRead read = readRegularFile(m_filePath, m_maximumFileSize);
     if (!read.exists) {
         return;
     }
@@ -271,9 +272,22 @@ bool FileUserDefaults::update(const QVariantMap& values, const QStringList& remo
     std::optional<QStringList> changed;
     {
         std::lock_guard lock(m_mutex);
-        changed = userdefaults::applyChange(m_values, values, removals);
-        if (changed && !changed->isEmpty() && m_writable) {
-            ++m_requestedGeneration;
+        QVariantMap candidate = m_values;
+        changed = userdefaults::applyChange(candidate, values, removals);
+        if (changed && !changed->isEmpty()) {
+            // A file above the bound would be set aside at the next start, with every setting in
+            // it: such a change is refused while the file still holds the last good domain.
+            if (const qsizetype size = propertylist::encodeDomain(candidate).size();
+                size > m_maximumFileSize) {
+                qCWarning(lcUserDefaults).noquote()
+                    << "refused a change of the settings domain" << m_filePath << ": it would be"
+                    << size << "bytes, more than the" << m_maximumFileSize << "a domain may hold";
+                return false;
+            }
+            m_values = std::move(candidate);
+            if (m_writable) {
+                ++m_requestedGeneration;
+            }
         }
     }
     if (!changed) {

@@ -16,7 +16,9 @@ namespace orvel {
 // can block: a file that cannot be read or parsed, and anything else found at the path (a link to
 // a device, a named pipe, a folder), is moved aside under a new name (never overwritten), the
 // error is logged, and the domain starts with the entries that could be read. Temporary copies of
-// the file that a write cut short by a kill left behind are removed at start.
+// the file that a write cut short by a kill left behind are removed at start. A change that would
+// make the file larger than the bound is refused, so the domain never writes a file it would not
+// read back.
 class FileUserDefaults final : public UserDefaults {
     Q_OBJECT
 public:
@@ -28,8 +30,10 @@ public:
         QStringList problems;
     };
 
-    // Far above any real domain; a larger file is treated as damaged.
-    static constexpr qint64 defaultMaximumFileSize = 64 * 1024 * 1024;
+    // Far above any real domain (a few kilobytes), yet small enough that a file swollen by
+    // some fault is neither held in memory for the session nor rewritten at every change: a
+    // larger file is treated as damaged.
+    static constexpr qint64 defaultMaximumFileSize = 4 * 1024 * 1024;
 
     // "<XDG config folder>/Orvel/<domain>.cbor".
     [[nodiscard]] static QString standardFilePath(const QString& domain);
@@ -51,12 +55,13 @@ public:
 
 private:
     void removeStaleTemporaryCopies();
-    void load(qint64 maximumFileSize);
+    void load();
     void setAside();
     void writerLoop();
     bool writeFile(const QVariantMap& values);
 
     const QString m_filePath;
+    const qint64 m_maximumFileSize;
     LoadReport m_report;
 
     mutable std::mutex m_mutex;

@@ -188,6 +188,49 @@ TEST_F(FileDomain, AFileLargerThanTheLimitIsKeptAside) {
     EXPECT_EQ(readRaw(*defaults.loadReport().setAsidePath), bytes);
 }
 
+// A settings domain is a few kilobytes. A file swollen to megabytes by some fault, however sound,
+// would be held in memory for the whole session and rewritten at every change: it is kept aside
+// like a damaged one, with a log line, and the domain starts anew with a small file.
+TEST_F(FileDomain, ASwollenFileIsKeptAsideUnderTheStandardBound) {
+    const QVariantMap swollen{{u"orvel.language"_s, u"en"_s},
+                              {u"orvel.padding"_s, QString(6 * 1024 * 1024, u'x')}};
+    const QByteArray bytes = propertylist::encodeDomain(swollen);
+    writeRaw(bytes);
+    testsupport::LogCapture log;
+    {
+        FileUserDefaults defaults(path);
+        EXPECT_TRUE(defaults.dictionaryRepresentation().isEmpty());
+        ASSERT_TRUE(defaults.loadReport().setAsidePath.has_value());
+        EXPECT_EQ(readRaw(*defaults.loadReport().setAsidePath), bytes);
+        EXPECT_EQ(log.count(u"could not read the settings domain"_s), 1);
+        EXPECT_EQ(log.count(*defaults.loadReport().setAsidePath), 1);
+        defaults.set(u"orvel.language"_s, u"tr"_s);
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    EXPECT_LT(QFileInfo(path).size(), 1024);
+}
+
+// The domain never writes a file it would not read back: a change that would take the file past
+// the bound is refused, and what was saved before stays as it was.
+TEST_F(FileDomain, AChangeThatWouldPassTheBoundIsRefused) {
+    constexpr qint64 bound = 4096;
+    {
+        FileUserDefaults defaults(path, bound);
+        defaults.set(u"kept"_s, u"value"_s);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(defaults.update({{u"big"_s, QByteArray(bound, 'x')}}, {}));
+        EXPECT_EQ(log.count(u"refused a change of the settings domain"_s), 1);
+        EXPECT_EQ(defaults.object(u"big"_s), std::nullopt);
+        EXPECT_TRUE(defaults.update({{u"small"_s, QByteArray(16, 'x')}}, {}));
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    FileUserDefaults reopened(path, bound);
+    EXPECT_TRUE(reopened.loadReport().problems.isEmpty());
+    EXPECT_EQ(reopened.object(u"kept"_s), QVariant(u"value"_s));
+    EXPECT_EQ(reopened.object(u"big"_s), std::nullopt);
+    EXPECT_TRUE(reopened.object(u"small"_s).has_value());
+}
+
 // Only a regular file is read as the domain: a link to a device would be read until memory runs
 // out and a named pipe would hold start-up until something writes to it. Anything else is kept
 // aside like a damaged file, and the domain starts empty and is saved as a regular file again.
