@@ -13,6 +13,7 @@
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelCore/SettingsStore.h"
 #include "SettingsUI/AppRelaunch.h"
 
 #include <QApplication>
@@ -81,6 +82,10 @@ int main(int argc, char* argv[]) {
 
     orvel::FileUserDefaults defaults(orvel::FileUserDefaults::standardFilePath(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size()))));
+    // The language is the settings record's. The override the locale reads is written from it
+    // once the settings are applied, too late for a record written before this start (the
+    // first one, or a settings file put in place by hand): write it before the locale is built.
+    orvel::apply(orvel::SettingsCodec::load(defaults).interfaceLanguage, defaults);
     orvel::Locale::prepareOrvelInterface(defaults);
     orvel::Locale::installInterfaceTranslator(application);
     QLocale::setDefault(orvel::Locale::orvelInterface());

@@ -3,6 +3,8 @@
 
 #include "RunTestSupport.h"
 
+#include "OrvelCore/Settings.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -59,4 +61,43 @@ TEST(WindowsRunTest, TheStartUpVariableOpensTheForceDeleteWindow) {
     EXPECT_TRUE(
         waitUntil([&] { return probe.mappedWindowTitles().contains(forceDeleteTitle); }, 20'000));
     EXPECT_EQ(run.stop(), 0);
+}
+
+// The language in the settings is the interface's from the very first start: a record written
+// before it (the first run, or a settings file put in place by hand) has no language override of
+// its own yet. Told by the settings window's title, on two starts.
+TEST(WindowsRunTest, TheStoredLanguageHoldsFromTheFirstStart) {
+    struct Case {
+        InterfaceLanguage language;
+        // The system's languages, which the stored choice overrides.
+        QString systemLanguage;
+        QString title;
+    };
+    const Case cases[] = {
+        {InterfaceLanguage::english, QStringLiteral("tr_TR.UTF-8"), QStringLiteral("Settings")},
+        {InterfaceLanguage::turkish, QStringLiteral("en_US.UTF-8"), settingsTitle},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.title.toStdString());
+        ApplicationRun::Options options = runOptions();
+        options.environment = {{QStringLiteral("LANG"), each.systemLanguage},
+                               {QStringLiteral("LC_ALL"), each.systemLanguage},
+                               {QStringLiteral("LANGUAGE"), each.systemLanguage.left(2)}};
+        options.settings = [language = each.language](Settings& settings) {
+            settings.interfaceLanguage = language;
+        };
+        ApplicationRun run(options);
+        ASSERT_TRUE(run.isReady());
+        DisplayProbe probe(run.displayName());
+        ASSERT_TRUE(probe.isConnected());
+        for (const char* start : {"first start", "second start"}) {
+            SCOPED_TRACE(start);
+            ASSERT_TRUE(run.start()) << run.failure().toStdString();
+            EXPECT_EQ(errorName(run.activate(QStringLiteral("openSettings"))), QString());
+            EXPECT_TRUE(
+                waitUntil([&] { return probe.mappedWindowTitles().contains(each.title); }, 20'000))
+                << probe.mappedWindowTitles().join(u", ").toStdString();
+            EXPECT_EQ(run.stop(), 0);
+        }
+    }
 }
