@@ -11,6 +11,8 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -183,19 +185,60 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
     if (hints.processID == 0) {
         hints.processID = serverKnownProcess(connection, owner);
     }
-    if (hints.processID <= 0) {
-        return std::nullopt;
-    }
-    // A hidden owner window names nothing; the process's client window does.
+    // A hidden owner window names nothing; the client window of the same program does. Some
+    // toolkits (Tk) announce no process on any window: their client window is known as the same
+    // X client's (window ids share the client's base), else as the same process's.
     if (!hints.windowClass && hints.applicationID.isEmpty()) {
-        for (const xcb_window_t window : x11windows::clientWindows(connection, root, atoms)) {
-            if (x11windows::processID(connection, window, atoms).value_or(0) == hints.processID) {
-                readHints(connection, window, atoms, applicationIDAtom, hints);
-                if (hints.windowClass || !hints.applicationID.isEmpty()) {
-                    break;
+        const std::uint32_t clientBits = ~xcb_get_setup(connection)->resource_id_mask;
+        const auto sameClient = [&](xcb_window_t window) {
+            return (window & clientBits) == (owner & clientBits);
+        };
+        // A window that announces another process is another program's, whoever made it.
+        const auto isOfOwner = [&](xcb_window_t window) {
+            const qint64 announced = x11windows::processID(connection, window, atoms).value_or(0);
+            if (announced != 0 && hints.processID > 0 && announced != hints.processID) {
+                return false;
+            }
+            if (sameClient(window)) {
+                return true;
+            }
+            return hints.processID > 0 &&
+                   (announced == hints.processID ||
+                    (announced == 0 && serverKnownProcess(connection, window) == hints.processID));
+        };
+        QList<xcb_window_t> candidates = x11windows::clientWindows(connection, root, atoms);
+        if (candidates.isEmpty()) {
+            // No window manager lists its clients: the top-level windows are theirs.
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+            if (tree != nullptr) {
+                const xcb_window_t* children = xcb_query_tree_children(tree);
+                for (int index = 0; index < xcb_query_tree_children_length(tree); ++index) {
+                    candidates.append(children[index]);
                 }
             }
+            std::free(tree);
         }
+        std::stable_partition(candidates.begin(), candidates.end(), sameClient);
+        for (const xcb_window_t window : candidates) {
+            if (window == owner || !isOfOwner(window)) {
+                continue;
+            }
+            Hints found;
+            readHints(connection, window, atoms, applicationIDAtom, found);
+            if (found.windowClass || !found.applicationID.isEmpty()) {
+                hints.windowClass = found.windowClass;
+                hints.applicationID = found.applicationID;
+                if (hints.processID == 0) {
+                    hints.processID = found.processID != 0 ? found.processID
+                                                           : serverKnownProcess(connection, window);
+                }
+                break;
+            }
+        }
+    }
+    if (hints.processID <= 0 && !hints.windowClass && hints.applicationID.isEmpty()) {
+        return std::nullopt;
     }
     std::optional<desktopentries::DesktopEntry> entry;
     const auto entryExists = [&](const QString& candidate) {
@@ -213,8 +256,9 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
     source.processID = hints.processID;
     // The application id a window or a sandbox gives is the entry's own id.
     QString sandboxID;
-    if (const auto process =
-            applicationidentity::readProcess(QStringLiteral("/proc"), hints.processID)) {
+    if (const auto process = hints.processID > 0 ? applicationidentity::readProcess(
+                                                       QStringLiteral("/proc"), hints.processID)
+                                                 : std::nullopt) {
         sandboxID = process->sandboxID;
     }
     if (entryExists(hints.applicationID)) {

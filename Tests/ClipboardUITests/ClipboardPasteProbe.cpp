@@ -11,7 +11,8 @@
 //              newest clip into it) and "paste-window <window id>" (the same for a window known
 //              only by its id). With --desktop-front the desktop's active window is the
 //              application in front; each recorded clip is also printed as
-//              "from <source id>|<source name>" ("-" for none).
+//              "from <source id>|<source name>" ("-" for none). With --no-poll the module's poll
+//              never comes round: only the copies the desktop announces are read.
 //   --owner    another application that copies: reads "offer <tag> <type>=<base64> ..." and
 //              puts those formats on the clipboard at once, then prints "offered <tag>".
 
@@ -38,6 +39,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -115,13 +117,40 @@ private:
                                          orvel::RunningApplications::shared()};
 };
 
+// The interface thread's scheduler, except that the module's poll never comes round (it stays
+// pending, so the module still counts as switched on).
+class PollHoldingScheduler final : public orvel::Scheduler {
+public:
+    explicit PollHoldingScheduler(orvel::Scheduler& inner)
+        : m_inner(inner) {}
+    [[nodiscard]] orvel::TimeInterval monotonicNow() const override {
+        return m_inner.monotonicNow();
+    }
+    [[nodiscard]] orvel::TaskHandle schedule(orvel::TimeInterval delay,
+                                             orvel::TimeInterval tolerance,
+                                             std::function<void()> work) override {
+        if (delay == orvel::ClipboardModule::pollInterval) {
+            delay = std::numeric_limits<orvel::TimeInterval>::infinity();
+        }
+        return m_inner.schedule(delay, tolerance, std::move(work));
+    }
+    void post(std::function<void()> work) override { m_inner.post(std::move(work)); }
+
+private:
+    orvel::Scheduler& m_inner;
+};
+
 int module() {
     QTemporaryDir folder;
     auto opened = orvel::ClipboardStore::open(folder.path(), true);
     if (!opened) {
         return 2;
     }
-    orvel::QtScheduler scheduler;
+    orvel::QtScheduler interfaceScheduler;
+    PollHoldingScheduler pollHolding(interfaceScheduler);
+    orvel::Scheduler& scheduler = QApplication::arguments().contains(QStringLiteral("--no-poll"))
+                                      ? static_cast<orvel::Scheduler&>(pollHolding)
+                                      : interfaceScheduler;
     orvel::QtPasteboard pasteboard;
     std::optional<orvel::FrontApplication> front;
     auto desktop = std::make_shared<ProbeDesktop>();

@@ -17,6 +17,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,7 +29,18 @@ namespace {
 // One role of the paste probe on the virtual display; its output is collected line by line.
 class Probe final {
 public:
+    // Another program than the probe, with its arguments.
+    struct Program {
+        QString path;
+        QStringList arguments;
+    };
+
     Probe(const QByteArray& display, const QString& role, const QStringList& options = {},
+          const QList<std::pair<QString, QString>>& settings = {})
+        : Probe(display,
+                Program{QStringLiteral(ORVEL_CLIPBOARD_PASTE_PROBE), QStringList{role} + options},
+                settings) {}
+    Probe(const QByteArray& display, const Program& program,
           const QList<std::pair<QString, QString>>& settings = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : settings) {
@@ -38,7 +50,7 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(ORVEL_CLIPBOARD_PASTE_PROBE), QStringList{role} + options);
+        m_process.start(program.path, program.arguments);
         testsupport::endWithThisProcess(m_process);
     }
     ~Probe() {
@@ -277,6 +289,66 @@ TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
     message.waitForFinished(3000);
 }
 
+// A copy made in a Tk program names that program: Tk owns the clipboard with a hidden window that
+// says nothing of itself, and its managed window announces no process either; the window that
+// names it is found as the same X client's. With a desktop entry for its window class the entry
+// names it, without one the window class does.
+TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty() ||
+        QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import tkinter")}) != 0) {
+        GTEST_SKIP() << "python3 with tkinter is not installed";
+    }
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("data/applications")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("none")));
+    writeFile(folder, QStringLiteral("data/applications/ornek-tk.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Örnek Tk\nExec=/bin/true\n"
+              "StartupWMClass=Ornektk\n");
+    const QList<std::pair<QString, QString>> desktop{
+        {QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data"))},
+        {QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("none"))}};
+
+    struct Case {
+        const char* name;
+        QString className;
+        QString source;
+    };
+    // Tk writes the class with a capital first letter and the rest as given.
+    const std::vector<Case> cases{
+        {"with a desktop entry", QStringLiteral("ornektk"), QStringLiteral("ornek-tk|Örnek Tk")},
+        {"without one", QStringLiteral("yalniz"), QStringLiteral("Yalniz|Yalniz")}};
+    Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--desktop-front")},
+                 desktop);
+    ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    QList<xcb_window_t> windows;
+    QStringList expected;
+    int clips = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        Probe program(display.name(),
+                      Probe::Program{python, {QStringLiteral(ORVEL_TK_FIELD), each.className}});
+        ASSERT_TRUE(program.waitFor(QStringLiteral("window ")));
+        QByteArray className = each.className.toLatin1();
+        className[0] = char(std::toupper(className[0]));
+        const auto window = windowOfClass(display.name(), className);
+        ASSERT_TRUE(window);
+        windows.append(*window);
+        announceClients(display.name(), std::vector<xcb_window_t>(windows.begin(), windows.end()));
+        program.send(QStringLiteral("copy %1 içinden").arg(each.name));
+        ASSERT_TRUE(program.waitFor(QStringLiteral("copied")));
+        ++clips;
+        ASSERT_TRUE(module.waitFor(QStringLiteral("clips %1").arg(clips)));
+        expected.append(each.source);
+        EXPECT_EQ(module.linesStartingWith(QStringLiteral("from ")).join(u'\n').toStdString(),
+                  expected.join(u'\n').toStdString());
+    }
+}
+
 // Text copied in one window is recorded by the module and pasted back into another window with
 // the paste shortcut typed through XTEST.
 TEST(ClipboardX11, CopiesInOneWindowAndPastesIntoAnother) {
@@ -347,36 +419,54 @@ TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
 }
 
 // Copies made in quick succession, each announced before the next is made, are recorded long
-// before a poll could have seen them: each copy whose read ended before the next one came, once,
-// in the order made, and always the last. A copy replaced while it was read is dropped whole
-// (what was read may mix two copies).
+// before a poll could have seen them. With the poll held off, only the announcements are heard:
+// every copy whose read ended before the next one came is recorded, once, in the order made.
+// Then a burst, each copy made as soon as the previous one was announced: a copy replaced while
+// it was read is dropped whole (what was read may mix two copies), and the last one is recorded.
 TEST(ClipboardX11, CopiesCloserTogetherThanThePollAreRecordedNewestLast) {
     testsupport::VirtualDisplay display;
     if (!display.isRunning()) {
         GTEST_SKIP() << "Xvfb is not available";
     }
     Probe owner(display.name(), QStringLiteral("--owner"));
-    Probe module(display.name(), QStringLiteral("--module"));
+    Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--no-poll")});
     ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
-    constexpr int copies = 20;
+    const auto said = [&] { return module.linesStartingWith(QString()).join(u'\n').toStdString(); };
+    constexpr int settled = 20;
     QStringList expected;
-    for (int i = 1; i <= copies; ++i) {
-        const QString text = QStringLiteral("kopya %1").arg(i);
+    int tag = 0;
+    for (; tag < settled; ++tag) {
+        const QString text = QStringLiteral("kopya %1").arg(tag + 1);
         expected.append(text);
-        owner.send(offer(i, {{QStringLiteral("text/plain"), text.toUtf8()}}));
-        ASSERT_TRUE(owner.waitFor(QStringLiteral("offered %1").arg(i)));
-        ASSERT_TRUE(module.waitForCount(QStringLiteral("changed"), i)) << i;
+        owner.send(offer(tag + 1, {{QStringLiteral("text/plain"), text.toUtf8()}}));
+        ASSERT_TRUE(owner.waitFor(QStringLiteral("offered %1").arg(tag + 1)));
+        ASSERT_TRUE(module.waitForCount(QStringLiteral("changed"), tag + 1)) << tag + 1;
+        ASSERT_TRUE(module.waitFor(QStringLiteral("clips %1").arg(tag + 1)))
+            << "copy " << tag + 1 << " was announced but not recorded; the module said:\n"
+            << said();
     }
-    EXPECT_TRUE(module.waitFor(QStringLiteral("captured kopya %1").arg(copies), 20000));
+    EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")), expected) << said();
+
+    constexpr int burst = 10;
+    for (; tag < settled + burst; ++tag) {
+        const QString text = QStringLiteral("kopya %1").arg(tag + 1);
+        expected.append(text);
+        owner.send(offer(tag + 1, {{QStringLiteral("text/plain"), text.toUtf8()}}));
+        ASSERT_TRUE(owner.waitFor(QStringLiteral("offered %1").arg(tag + 1)));
+        ASSERT_TRUE(module.waitForCount(QStringLiteral("changed"), tag + 1)) << tag + 1;
+    }
+    EXPECT_TRUE(module.waitFor(QStringLiteral("captured ") + expected.last(), 20000)) << said();
     const QStringList captured = module.linesStartingWith(QStringLiteral("captured "));
-    ASSERT_FALSE(captured.isEmpty());
+    ASSERT_GT(captured.size(), settled);
+    EXPECT_LE(captured.size(), settled + burst);
+    EXPECT_EQ(captured.mid(0, settled), expected.mid(0, settled));
     EXPECT_EQ(captured.last(), expected.last());
-    qsizetype next = 0;
-    for (const QString& text : captured) {
+    qsizetype next = settled;
+    for (const QString& text : captured.mid(settled)) {
         const qsizetype at = expected.indexOf(text, next);
         EXPECT_GE(at, next) << "recorded once each, in the order made: " << text.toStdString()
                             << "\nthe module said:\n"
-                            << module.linesStartingWith(QString()).join(u'\n').toStdString();
+                            << said();
         next = at + 1;
     }
 }
