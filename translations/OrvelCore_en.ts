@@ -1269,6 +1269,14 @@ https://meet.google.com/orv-elde-bug
         <source>Sıralı yapıştırma tuşlara basabilmek için X11 oturumu ister. Şimdilik sıradaki öğe panoya alınır; yapıştırmayı sen yaparsın.</source>
         <translation>Sequential pasting needs an X11 session to press the paste keys. For now the next item is put on the clipboard; you paste it yourself.</translation>
     </message>
+    <message>
+        <source>disk dolu</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>pano geçmişinin klasörü ya da dosyası salt okunur</source>
+        <translation>the clipboard history's folder or file is read-only</translation>
+    </message>
 </context>
 <context>
     <name>AwakeKit</name>
@@ -2030,6 +2038,10 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Yeni kopyalar kaydedilemiyor</source>
         <translation>New copies cannot be saved</translation>
+    </message>
+    <message>
+        <source>Yeni kopyalar kaydedilemiyor: %@</source>
+        <translation>New copies cannot be saved: %@</translation>
     </message>
     <message>
         <source>yapıştır</source>

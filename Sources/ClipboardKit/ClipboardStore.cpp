@@ -1,5 +1,6 @@
 #include "ClipboardKit/ClipboardStore.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Settings.h"
 
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <cerrno>
@@ -24,12 +26,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace orvel {
 
 namespace {
 
+constexpr const char* texts = "ClipboardKit";
 const QString storeFileName = QStringLiteral("Clipboard.store");
 const QString payloadFolderName = QStringLiteral("Clipboard");
 // The file and the companions SQLite keeps beside it in write-ahead-log mode.
@@ -81,55 +85,91 @@ QList<double> decodeComponents(const QByteArray& bytes) {
     return components;
 }
 
-// The schema, created when missing, and a read of every column the store uses. A file that is
-// not a database, or whose pages are damaged, fails here.
-std::optional<QString> prepareSchema(QSqlDatabase& db, bool inMemory) {
+// Why a store file could not be opened, and whether that is the file's own fault. Only a damaged
+// file (not a database, corrupt pages, a schema or payload names the store did not write) is ever
+// set aside; a full disk, an I/O error or a read-only folder says nothing about the history in it.
+struct OpenProblem {
+    QString message;
+    bool damaged = false;
+};
+
+// SQLite's primary result codes for a file that is not what the store wrote.
+bool isDamage(const QSqlError& error) {
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    constexpr int corrupt = 11;
+    constexpr int notADatabase = 26;
+    return isNumber && (code == corrupt || code == notADatabase);
+}
+
+OpenProblem problemOf(const QSqlError& error) {
+    return {error.text(), isDamage(error)};
+}
+
+// The schema, created when missing (unless `readOnly`), and a read of every column the store
+// uses. A file that is not a database, or whose pages are damaged, fails here.
+std::optional<OpenProblem> prepareSchema(QSqlDatabase& db, bool inMemory, bool readOnly) {
     QSqlQuery check(db);
     if (!inMemory) {
         if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
-            return check.lastError().text();
+            return problemOf(check.lastError());
         }
         if (check.value(0).toString() != QLatin1String("ok")) {
-            return check.value(0).toString();
+            return OpenProblem{check.value(0).toString(), true};
         }
         check.finish();
-        if (!run(db, QStringLiteral("PRAGMA journal_mode=WAL")) ||
-            !run(db, QStringLiteral("PRAGMA synchronous=NORMAL"))) {
-            return db.lastError().text();
+        if (!readOnly) {
+            QSqlQuery pragma(db);
+            if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+                !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+                return problemOf(pragma.lastError());
+            }
         }
     }
-    const bool created =
-        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS clips ("
-                               "id TEXT PRIMARY KEY NOT NULL, kindRaw TEXT NOT NULL, "
-                               "preview TEXT, payloadFile TEXT, inlineText TEXT, "
-                               "sourceBundleID TEXT, sourceAppName TEXT, copiedAt REAL, "
-                               "pinboardID TEXT, byteCount INTEGER NOT NULL)")) &&
-        run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS pinboards ("
-                               "id TEXT PRIMARY KEY NOT NULL, name TEXT, colorRGBA BLOB, "
-                               "\"order\" INTEGER NOT NULL)"));
-    if (!created) {
-        return db.lastError().text();
+    if (!readOnly) {
+        QSqlQuery create(db);
+        const bool created =
+            create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clips ("
+                                       "id TEXT PRIMARY KEY NOT NULL, kindRaw TEXT NOT NULL, "
+                                       "preview TEXT, payloadFile TEXT, inlineText TEXT, "
+                                       "sourceBundleID TEXT, sourceAppName TEXT, copiedAt REAL, "
+                                       "pinboardID TEXT, byteCount INTEGER NOT NULL)")) &&
+            create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS pinboards ("
+                                       "id TEXT PRIMARY KEY NOT NULL, name TEXT, colorRGBA BLOB, "
+                                       "\"order\" INTEGER NOT NULL)"));
+        if (!created) {
+            return problemOf(create.lastError());
+        }
     }
+    // A table or column missing is a file the store did not write.
+    const auto columnProblem = [](const QSqlError& error) {
+        constexpr int genericError = 1;
+        OpenProblem problem = problemOf(error);
+        problem.damaged =
+            problem.damaged || (error.nativeErrorCode().toInt() & 0xff) == genericError;
+        return problem;
+    };
     QSqlQuery columns(db);
     if (!columns.exec(QStringLiteral("SELECT ") + clipColumns +
                       QStringLiteral(" FROM clips LIMIT 0"))) {
-        return columns.lastError().text();
+        return columnProblem(columns.lastError());
     }
     if (!columns.exec(
             QStringLiteral("SELECT id, name, colorRGBA, \"order\" FROM pinboards LIMIT 0"))) {
-        return columns.lastError().text();
+        return columnProblem(columns.lastError());
     }
     // The store writes payload names in one form only; any other is the mark of a file it did
     // not write.
     QSqlQuery names(db);
     if (!names.exec(
             QStringLiteral("SELECT payloadFile FROM clips WHERE payloadFile IS NOT NULL"))) {
-        return names.lastError().text();
+        return problemOf(names.lastError());
     }
     while (names.next()) {
         if (!isStorePayloadName(names.value(0).toString())) {
-            return QStringLiteral("a clip names the payload file \"%1\"")
-                .arg(names.value(0).toString());
+            return OpenProblem{QStringLiteral("a clip names the payload file \"%1\"")
+                                   .arg(names.value(0).toString()),
+                               true};
         }
     }
     return std::nullopt;
@@ -141,23 +181,40 @@ QString databaseNameFor(const QString& path, const QString& connectionName, bool
     return inMemory ? QStringLiteral("file:%1?mode=memory&cache=shared").arg(connectionName) : path;
 }
 
+const QString writableOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+const QString inMemoryOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI");
+
 QSqlDatabase addConnection(const QString& connectionName, const QString& databaseName,
-                           bool inMemory) {
+                           const QString& options) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(databaseName);
-    db.setConnectOptions(inMemory ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
-                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(options);
     return db;
 }
 
-std::optional<QString> openDatabase(const QString& connectionName, const QString& path,
-                                    bool inMemory) {
-    QSqlDatabase db =
-        addConnection(connectionName, databaseNameFor(path, connectionName, inMemory), inMemory);
+std::optional<OpenProblem> openDatabase(const QString& connectionName, const QString& databaseName,
+                                        const QString& options, bool inMemory,
+                                        bool readOnly = false) {
+    QSqlDatabase db = addConnection(connectionName, databaseName, options);
     if (!db.open()) {
-        return db.lastError().text();
+        return problemOf(db.lastError());
     }
-    return prepareSchema(db, inMemory);
+    return prepareSchema(db, inMemory, readOnly);
+}
+
+// The ways to read a store file that cannot be written: read-only first (it still sees what a
+// write-ahead log left), then as a file nothing changes, which needs no companion files at all
+// (a read-only folder, a full disk).
+struct ReadOnlyOpening {
+    QString databaseName;
+    QString options;
+};
+
+QList<ReadOnlyOpening> readOnlyOpenings(const QString& path) {
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    return {{path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")},
+            {uri + QStringLiteral("?immutable=1"),
+             QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")}};
 }
 
 void closeDatabase(const QString& connectionName) {
@@ -351,6 +408,7 @@ ClipboardStore::ClipboardStore(QString connectionName, QString payloadDirectory,
     , m_payloadDirectory(std::move(payloadDirectory))
     , m_storeFilePath(std::move(storeFilePath))
     , m_databaseName(databaseNameFor(m_storeFilePath, m_connectionName, inMemory))
+    , m_connectOptions(inMemory ? inMemoryOptions : writableOptions)
     , m_inMemory(inMemory)
     , m_openingThread(QThread::currentThread()) {}
 
@@ -396,7 +454,7 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
 
     std::unique_ptr<ClipboardStore> store(
         new ClipboardStore(connectionName, payloadDirectory, storeFilePath, inMemory));
-    std::optional<QString> problem;
+    std::optional<OpenProblem> problem;
     const StoreFileCheck check = inMemory ? StoreFileCheck{} : checkStoreFile(storeFilePath);
     if (check.verdict == StoreFileCheck::Verdict::unreadable) {
         // Not damaged, only closed to this user: keep it for when the permission is mended.
@@ -404,17 +462,51 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
             QStringLiteral("cannot read the store %1: %2").arg(storeFilePath, check.reason)});
     }
     if (check.verdict == StoreFileCheck::Verdict::notRegular) {
-        problem = check.reason;
+        problem = OpenProblem{check.reason, true};
     } else {
-        problem = openDatabase(connectionName, storeFilePath, inMemory);
+        problem =
+            openDatabase(connectionName, store->m_databaseName, store->m_connectOptions, inMemory);
     }
-    if (problem && !inMemory && isTaken(storeFilePath)) {
+    if (problem && !problem->damaged && !inMemory && isTaken(storeFilePath)) {
+        // A full disk, an I/O error, a read-only folder: the history is whole. It is shown as it
+        // is, and writing is tried again with the next change.
+        closeDatabase(connectionName);
+        const OpenProblem writing = *problem;
+        for (const ReadOnlyOpening& opening : readOnlyOpenings(storeFilePath)) {
+            problem =
+                openDatabase(connectionName, opening.databaseName, opening.options, false, true);
+            if (!problem) {
+                store->m_databaseName = opening.databaseName;
+                store->m_connectOptions = opening.options;
+                store->m_readOnly = true;
+                store->m_lastWriteAttempt.start();
+                store->m_saveProblem = store->saveProblemReason();
+                if (store->m_saveProblem->isEmpty()) {
+                    store->m_saveProblem = writing.message;
+                }
+                qCWarning(lcClipboardStore).noquote()
+                    << "cannot write the clipboard store" << storeFilePath << "(" << writing.message
+                    << "); showing it read-only, new copies are not saved";
+                break;
+            }
+            closeDatabase(connectionName);
+            if (problem->damaged) {
+                break;
+            }
+        }
+        if (problem && !problem->damaged) {
+            return std::unexpected(ClipboardStoreError{
+                QStringLiteral("cannot open the store %1 (%2), nor read it (%3)")
+                    .arg(storeFilePath, writing.message, problem->message)});
+        }
+    }
+    if (problem && problem->damaged && !inMemory && isTaken(storeFilePath)) {
         closeDatabase(connectionName);
         store->m_setAsidePath = setAside(storeFilePath);
         if (!store->m_setAsidePath) {
             return std::unexpected(ClipboardStoreError{
                 QStringLiteral("the store %1 is unreadable (%2) and cannot be set aside")
-                    .arg(storeFilePath, *problem)});
+                    .arg(storeFilePath, problem->message)});
         }
         // The payloads belong to the file set aside: they go with it under the same suffix.
         const QString suffix = store->m_setAsidePath->mid(storeFilePath.size());
@@ -424,24 +516,38 @@ ClipboardStore::open(const std::optional<QString>& directory, bool inMemory) {
                 QStringLiteral("cannot set the folder %1 aside").arg(payloadDirectory)});
         }
         qCWarning(lcClipboardStore).noquote()
-            << "could not read the clipboard store" << storeFilePath << "(" << *problem
+            << "could not read the clipboard store" << storeFilePath << "(" << problem->message
             << "); kept it as" << *store->m_setAsidePath << "and started a new one";
-        problem = openDatabase(connectionName, storeFilePath, inMemory);
+        store->m_databaseName = storeFilePath;
+        store->m_connectOptions = writableOptions;
+        problem = openDatabase(connectionName, storeFilePath, writableOptions, inMemory);
     }
     if (problem) {
-        return std::unexpected(ClipboardStoreError{*problem});
+        return std::unexpected(ClipboardStoreError{problem->message});
     }
     if (!inMemory) {
+        store->dropClipsWithoutPayload();
         store->sweepOrphanPayloads();
     }
     return store;
 }
 
 QSqlDatabase ClipboardStore::connection() const {
-    return QSqlDatabase::database(QThread::currentThread() == m_openingThread
-                                      ? m_connectionName
-                                      : threadConnectionName(m_connectionName),
-                                  false);
+    QSqlDatabase db = QSqlDatabase::database(QThread::currentThread() == m_openingThread
+                                                 ? m_connectionName
+                                                 : threadConnectionName(m_connectionName),
+                                             false);
+    // The store went from reading only to writing (or back) since this connection was opened.
+    if (db.isValid() &&
+        (db.databaseName() != m_databaseName || db.connectOptions() != m_connectOptions)) {
+        db.close();
+        db.setDatabaseName(m_databaseName);
+        db.setConnectOptions(m_connectOptions);
+        if (db.open() && !m_readOnly && !m_inMemory) {
+            run(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+    }
+    return db;
 }
 
 ClipboardStore::ThreadConnection::ThreadConnection(const ClipboardStore& store) {
@@ -454,12 +560,34 @@ ClipboardStore::ThreadConnection::ThreadConnection(const ClipboardStore& store) 
         return;
     }
     m_name = name;
-    QSqlDatabase db = addConnection(m_name, store.m_databaseName, store.m_inMemory);
-    if (!db.open() ||
-        (!store.m_inMemory && !run(db, QStringLiteral("PRAGMA synchronous=NORMAL")))) {
+    QSqlDatabase db = addConnection(m_name, store.m_databaseName, store.m_connectOptions);
+    if (!db.open() || (!store.m_inMemory && !store.m_readOnly &&
+                       !run(db, QStringLiteral("PRAGMA synchronous=NORMAL")))) {
         qCCritical(lcClipboardStore).noquote()
             << QStringLiteral("pano geçmişi açılamadı: %1").arg(db.lastError().text());
     }
+}
+
+// While the store file can only be read, each change first tries (at most every
+// m_writeRetryInterval) whether it can be written again: the disk may have room by now, the folder
+// may be writable again.
+void ClipboardStore::retryWriting() {
+    if (!m_readOnly || (m_lastWriteAttempt.isValid() &&
+                        m_lastWriteAttempt.elapsed() < m_writeRetryInterval.count())) {
+        return;
+    }
+    m_lastWriteAttempt.start();
+    const QString probe = m_connectionName + QStringLiteral(".writing");
+    const std::optional<OpenProblem> problem =
+        openDatabase(probe, m_storeFilePath, writableOptions, false);
+    closeDatabase(probe);
+    if (problem) {
+        return;
+    }
+    m_readOnly = false;
+    m_databaseName = m_storeFilePath;
+    m_connectOptions = writableOptions;
+    qCInfo(lcClipboardStore).noquote() << "the clipboard store can be written again";
 }
 
 ClipboardStore::ThreadConnection::~ThreadConnection() {
@@ -516,6 +644,7 @@ ClipItem ClipboardStore::insert(const ClipItem& item, const std::optional<QByteA
 
 ClipboardInsertion ClipboardStore::record(const ClipItem& item,
                                           const std::optional<QByteArray>& payload) {
+    retryWriting();
     ClipItem stored = item;
     std::optional<QString> writtenPath;
     // A clip that is already stored keeps its payload file: writing would replace it.
@@ -612,6 +741,7 @@ QList<QUuid> ClipboardStore::prune() {
 }
 
 bool ClipboardStore::deleteItem(const ClipItem& item) {
+    retryWriting();
     QString error;
     // The payload the store names for the clip: the value given may predate the clip's saving
     // (a deletion asked right after the copy, before its payload name came back).
@@ -637,6 +767,7 @@ bool ClipboardStore::deleteItem(const ClipItem& item) {
 }
 
 bool ClipboardStore::setPinboard(const std::optional<QUuid>& pinboardID, const ClipItem& item) {
+    retryWriting();
     QString error;
     const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
         QSqlQuery query(db);
@@ -651,6 +782,7 @@ bool ClipboardStore::setPinboard(const std::optional<QUuid>& pinboardID, const C
 }
 
 Pinboard ClipboardStore::createPinboard(const QString& name, const QList<double>& colorRGBA) {
+    retryWriting();
     const Pinboard pinboard{QUuid::createUuid(), name, colorRGBA,
                             static_cast<std::int64_t>(pinboards().size())};
     QString error;
@@ -669,6 +801,7 @@ Pinboard ClipboardStore::createPinboard(const QString& name, const QList<double>
 }
 
 bool ClipboardStore::removeAll() {
+    retryWriting();
     const QList<ClipItem> items = allItems();
     QString error;
     const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
@@ -685,6 +818,21 @@ bool ClipboardStore::removeAll() {
 
 // One line for a run of failed saves (a read-only file fails every copy), one when saving works
 // again.
+QString ClipboardStore::saveProblemReason() const {
+    struct statvfs volume {};
+    const QString folder = QFileInfo(m_payloadDirectory).absolutePath();
+    if (::statvfs(QFile::encodeName(folder).constData(), &volume) == 0 &&
+        (volume.f_bavail == 0 || volume.f_favail == 0)) {
+        return localized(texts, QStringLiteral("disk dolu"));
+    }
+    if (m_readOnly || !QFileInfo(folder).isWritable() ||
+        (QFileInfo::exists(m_storeFilePath) && !QFileInfo(m_storeFilePath).isWritable())) {
+        return localized(texts,
+                         QStringLiteral("pano geçmişinin klasörü ya da dosyası salt okunur"));
+    }
+    return {};
+}
+
 void ClipboardStore::noteSave(bool saved, const QString& error) {
     if (saved) {
         if (m_saveProblem) {
@@ -698,7 +846,10 @@ void ClipboardStore::noteSave(bool saved, const QString& error) {
         qCCritical(lcClipboardStore).noquote()
             << QStringLiteral("pano geçmişi kaydedilemiyor: %1").arg(error);
     }
-    m_saveProblem = error.isEmpty() ? QStringLiteral("unknown error") : error;
+    const QString reason = saveProblemReason();
+    m_saveProblem = !reason.isEmpty()  ? reason
+                    : !error.isEmpty() ? error
+                                       : QStringLiteral("unknown error");
 }
 
 void ClipboardStore::applySettings(const Settings& settings) {
@@ -710,6 +861,48 @@ void ClipboardStore::removePayloadFiles(const QList<ClipItem>& items) const {
         if (const auto path = payloadPath(item.payloadFile)) {
             QFile::remove(*path);
         }
+    }
+}
+
+// An image clip whose payload file is gone would only show a missing image. Files are written
+// before their clip is saved, so only something outside the store removes one. A folder that
+// cannot be listed says nothing about its files: then nothing is dropped.
+void ClipboardStore::dropClipsWithoutPayload() {
+    const QDir folder(m_payloadDirectory);
+    if (!folder.isReadable()) {
+        return;
+    }
+    const QStringList listed = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QSet<QString> present(listed.begin(), listed.end());
+    QList<QUuid> gone;
+    {
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral(
+                "SELECT id, payloadFile FROM clips WHERE payloadFile IS NOT NULL"))) {
+            return;
+        }
+        while (query.next()) {
+            const QString name = query.value(1).toString();
+            if (isStorePayloadName(name) && !present.contains(name)) {
+                gone.append(QUuid::fromString(query.value(0).toString()));
+            }
+        }
+    }
+    if (gone.isEmpty()) {
+        return;
+    }
+    QString error;
+    const bool saved = inTransaction(connection(), error, [&](QSqlDatabase& db) {
+        return std::ranges::all_of(gone,
+                                   [&](const QUuid& id) { return deleteById(db, id, error); });
+    });
+    if (saved) {
+        qCWarning(lcClipboardStore).noquote()
+            << "dropped" << gone.size() << "clips whose payload file is gone";
+    } else {
+        qCWarning(lcClipboardStore).noquote()
+            << "could not drop" << gone.size() << "clips whose payload file is gone:" << error;
     }
 }
 

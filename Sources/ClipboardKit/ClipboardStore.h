@@ -4,10 +4,12 @@
 #include "ClipboardKit/ClipboardPruning.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -48,11 +50,18 @@ struct ClipboardInsertion {
 // store writes, so a damaged or crafted file cannot make it touch anything outside its folder.
 class ClipboardStore final {
 public:
+    // How often a store that could only be opened for reading tries to write again, at a change.
+    static constexpr std::chrono::milliseconds defaultWriteRetryInterval{30'000};
+
     // Opens (or creates) the store in `directory`, by default defaultDirectory(). A damaged store
-    // file, or anything there that is not a regular file, is set aside as
+    // file (not a database, corrupt pages, a failed quick check, a schema or payload names the
+    // store did not write), or anything there that is not a regular file, is set aside as
     // "Clipboard.store.unreadable-<time>" and a fresh one started; so is whatever stands where the
-    // payload folder belongs. A store file this user may not read is left as it is and the
-    // opening fails, saying so; a read-only one opens (its new clips are not saved: saveProblem).
+    // payload folder belongs. A healthy store is never set aside: one this user may not read is
+    // left as it is and the opening fails, saying so; one that cannot be written (a read-only
+    // file or folder, a full disk, an I/O error) opens for reading, its new clips are not saved
+    // (saveProblem says why) and writing is tried again at later changes. An image clip whose
+    // payload file is gone is dropped.
     // `inMemory` keeps the records in memory only (for tests); payload files still go to disk.
     [[nodiscard]] static std::expected<std::unique_ptr<ClipboardStore>, ClipboardStoreError>
     open(const std::optional<QString>& directory = std::nullopt, bool inMemory = false);
@@ -68,9 +77,12 @@ public:
     [[nodiscard]] QString storeFilePath() const { return m_storeFilePath; }
     // Where an unreadable store file found at opening was moved to.
     [[nodiscard]] std::optional<QString> setAsidePath() const { return m_setAsidePath; }
-    // Why the last clip could not be saved (a read-only store file, a full disk); none once a
-    // save works again. Logged once per run of failures.
+    // Why the last clip could not be saved: a read-only store file or folder, a full disk (in the
+    // user's words), else the database's error; none once a save works again. Logged once per run
+    // of failures. Set from the opening on when the store could be opened only for reading.
     [[nodiscard]] const std::optional<QString>& saveProblem() const { return m_saveProblem; }
+    // Whether the store file could be opened only for reading.
+    [[nodiscard]] bool isReadOnly() const { return m_readOnly; }
 
     // Newest copiedAt first; equal times: the later insertion first.
     [[nodiscard]] QList<ClipItem> allItems() const;
@@ -113,6 +125,9 @@ public:
 
     [[nodiscard]] ClipboardBudget budget() const { return m_budget; }
     void setBudget(const ClipboardBudget& budget) { m_budget = budget; }
+    void setWriteRetryInterval(std::chrono::milliseconds interval) {
+        m_writeRetryInterval = interval;
+    }
     // The number of clips the user chose in the settings becomes the item budget.
     void applySettings(const Settings& settings);
 
@@ -127,15 +142,25 @@ private:
     // Every clip, in allItems() order, with only its id, payload, date, pinboard and size.
     QList<ClipItem> budgetEntries() const;
     void removePayloadFiles(const QList<ClipItem>& items) const;
+    void dropClipsWithoutPayload();
     void sweepOrphanPayloads() const;
     void noteSave(bool saved, const QString& error);
+    // Why saving fails, in the user's words, when the disk says: it is full, or the folder or
+    // file is read-only; empty otherwise (the database's own error then tells).
+    [[nodiscard]] QString saveProblemReason() const;
+    void retryWriting();
 
     QString m_connectionName;
     QString m_payloadDirectory;
     QString m_storeFilePath;
     // What every connection opens: the file, or the shared in-memory database.
     QString m_databaseName;
+    QString m_connectOptions;
     bool m_inMemory = false;
+    // The file could only be opened for reading (a full disk, a read-only folder).
+    bool m_readOnly = false;
+    QElapsedTimer m_lastWriteAttempt;
+    std::chrono::milliseconds m_writeRetryInterval = defaultWriteRetryInterval;
     QThread* m_openingThread = nullptr;
     std::optional<QString> m_setAsidePath;
     std::optional<QString> m_saveProblem;

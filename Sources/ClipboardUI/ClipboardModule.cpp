@@ -92,6 +92,8 @@ ClipboardModule::ClipboardModule(std::unique_ptr<ClipboardViewModel> viewModel,
     , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
     connect(m_viewModel.get(), &ClipboardViewModel::saveProblemChanged, this,
             [this] { followSaveProblem(); });
+    // The model may know already (a store held by the caller, read at once).
+    followSaveProblem();
     connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, this,
             [this] { notifyChanged(); });
     // The clipboard's owner is taken as the copy is announced: by the next poll another
@@ -274,13 +276,18 @@ void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
 }
 
 void ClipboardModule::followSaveProblem() {
-    // Said once when saving stops working (the store logs why), and cleared when it works again.
-    const bool failing = m_viewModel->saveProblem().has_value();
-    if (failing != m_storeProblem.has_value()) {
-        m_storeProblem =
-            failing
-                ? std::optional(localized(texts, QStringLiteral("Yeni kopyalar kaydedilemiyor")))
-                : std::nullopt;
+    // Said when saving stops working, with why (the store logs the details), and cleared when it
+    // works again. Without a store at all there is no reason to give but that.
+    const std::optional<QString>& problem = m_viewModel->saveProblem();
+    std::optional<QString> said;
+    if (problem) {
+        said = m_viewModel->isStoreUnavailable()
+                   ? localized(texts, QStringLiteral("Yeni kopyalar kaydedilemiyor"))
+                   : localizedFormat(texts, QStringLiteral("Yeni kopyalar kaydedilemiyor: %@"),
+                                     {*problem});
+    }
+    if (said != m_storeProblem) {
+        m_storeProblem = said;
         emit storeProblemChanged();
         notifyChanged();
     }

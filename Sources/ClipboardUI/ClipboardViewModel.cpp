@@ -232,7 +232,9 @@ QString ClipboardViewModel::stackSummary() const {
 }
 
 void ClipboardViewModel::reload() {
+    // A store that could only be opened for reading says why from the start, before any copy.
     if (!m_lane) {
+        setSaveProblem(m_store->saveProblem());
         setItems(m_store->allItems());
         setPinboards(m_store->pinboards());
         keepSelectionInResults();
@@ -241,15 +243,17 @@ void ClipboardViewModel::reload() {
     struct History {
         QList<ClipItem> items;
         QList<Pinboard> pinboards;
+        std::optional<QString> saveProblem;
     };
     m_lane->run(
         [](ClipboardStore& store) {
-            return History{store.allItems(), store.pinboards()};
+            return History{store.allItems(), store.pinboards(), store.saveProblem()};
         },
         [this, asked = m_localChanges](History history) {
             if (asked != m_localChanges) {
                 return;
             }
+            setSaveProblem(history.saveProblem);
             setItems(std::move(history.items));
             setPinboards(std::move(history.pinboards));
             keepSelectionInResults();

@@ -11,9 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,31 @@ TEST_F(ClipboardStoreDamageTest, OrphanPayloadsAreSweptAtOpeningAndOtherFilesLef
     EXPECT_EQ(files, expected);
 }
 
+// An image clip whose payload file is gone (removed by hand, lost with a restored folder) would
+// show a missing image: it is dropped at opening, for good, and the other clips stay.
+TEST_F(ClipboardStoreDamageTest, AClipWhosePayloadIsGoneIsDroppedAtOpening) {
+    QList<ClipItem> kept;
+    QString lost;
+    {
+        auto store = openStore();
+        kept.append(store->insert(clip(QStringLiteral("metin"), 3)));
+        const ClipItem gone = store->insert(clip(QStringLiteral("kayıp"), 2), QByteArray("2"));
+        kept.append(store->insert(clip(QStringLiteral("görsel"), 1), QByteArray("1")));
+        lost = *store->payloadURL(gone);
+    }
+    ASSERT_TRUE(QFile::remove(lost));
+    testsupport::LogCapture log;
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->allItems(), kept);
+        EXPECT_EQ(log.count(QStringLiteral("payload file is gone")), 1);
+    }
+    auto store = openStore();
+    EXPECT_EQ(store->allItems(), kept) << "the record was deleted, not hidden";
+    EXPECT_EQ(payloadFiles(), QStringList{*kept.last().payloadFile});
+}
+
 TEST_F(ClipboardStoreDamageTest, AnInsertWithAStoredIdKeepsTheStoredPayload) {
     auto store = openStore();
     const ClipItem stored = store->insert(clip(QStringLiteral("bir"), 1), QByteArray("önce"));
@@ -280,7 +307,7 @@ TEST_F(ClipboardStoreDamageTest, AFileWhereThePayloadFolderBelongsIsSetAside) {
     ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(keptFile.readAll(), "engel");
     EXPECT_EQ(log.count(QStringLiteral("was not a folder")), 1);
-    EXPECT_EQ(store->allItems().size(), 2) << "the clips stay; their images are gone";
+    EXPECT_TRUE(store->allItems().isEmpty()) << "their images are gone, and so are the clips";
     store->insert(clip(QStringLiteral("üç"), 3), QByteArray("3"));
     EXPECT_EQ(payloadFiles().size(), 1);
 }
@@ -351,4 +378,116 @@ TEST_F(ClipboardStoreDamageTest, AReadOnlyStoreSaysOnceThatNewClipsAreNotSaved) 
     store->insert(clip(QStringLiteral("beş"), 5));
     EXPECT_FALSE(store->saveProblem().has_value());
     EXPECT_EQ(store->allItems().size(), 3);
+}
+
+namespace {
+
+// A history of three clips, one of them an image, as the store lists them.
+const QStringList threeClips{QStringLiteral("üç"), QStringLiteral("iki"), QStringLiteral("bir")};
+
+void writeThreeClips(const QString& base) {
+    auto opened = ClipboardStore::open(base, false);
+    ASSERT_TRUE(opened.has_value());
+    (*opened)->insert(clip(QStringLiteral("bir"), 1));
+    (*opened)->insert(clip(QStringLiteral("iki"), 2), QByteArray("görsel"));
+    (*opened)->insert(clip(QStringLiteral("üç"), 3));
+}
+
+} // namespace
+
+// A full disk says nothing about the history on it: the store opens for reading with every clip
+// and its image, says that the disk is full, saves nothing meanwhile, and saves again once there
+// is room. Run in a mount namespace of its own, on a small file system filled to the last block.
+TEST_F(ClipboardStoreDamageTest, AHealthyStoreOnAFullDiskKeepsEveryClip) {
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty()) {
+        GTEST_SKIP() << "unshare is not installed";
+    }
+    writeThreeClips(base());
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    QProcess child;
+    child.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                          QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("mount -t tmpfs -o size=2m tmpfs \"$1\" || exit 90\n"
+                                         "cp -a \"$2\" \"$1/Orvel\" || exit 91\n"
+                                         "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
+                                         "exec \"$3\" --report \"$1/Orvel\" \"$1/fill\""),
+                          QStringLiteral("sh"), mountPoint.path(), base(),
+                          QStringLiteral(ORVEL_CLIPBOARD_WRITER)});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    if (child.exitCode() == 90) {
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    }
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0)
+        << said.toStdString() << child.readAllStandardError().toStdString();
+    QStringList expected{QStringLiteral("aside -"), QStringLiteral("problem disk dolu")};
+    for (const QString& preview : threeClips) {
+        expected.append(QStringLiteral("clip ") + preview);
+        if (preview == QStringLiteral("iki")) {
+            expected.append(QStringLiteral("image iki"));
+        }
+    }
+    expected += {QStringLiteral("saved 0"), QStringLiteral("problem disk dolu"),
+                 QStringLiteral("saved 1"), QStringLiteral("problem -")};
+    EXPECT_EQ(said.split(u'\n', Qt::SkipEmptyParts), expected) << said.toStdString();
+}
+
+// A store in a folder that has become read-only is read as it is: every clip is shown, nothing
+// is set aside, the reason is given, and saving works again once the folder can be written.
+TEST_F(ClipboardStoreDamageTest, AHealthyStoreInAReadOnlyFolderKeepsEveryClip) {
+    writeThreeClips(base());
+    const QFileDevice::Permissions writable = QFile::permissions(base());
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadUser | QFileDevice::ExeUser;
+    ASSERT_TRUE(QFile::setPermissions(base(), readOnly));
+    bool opened = false;
+    bool readOnlyOpening = false;
+    QStringList listed;
+    QStringList images;
+    std::optional<QString> problem;
+    bool savedWhileReadOnly = true;
+    QStringList afterRefusal;
+    bool savedAgain = false;
+    std::optional<QString> problemAfterwards;
+    const bool ran = orvel::testing::runBoundByFilePermissions([&] {
+        auto store = ClipboardStore::open(base(), false);
+        if (!store) {
+            return;
+        }
+        opened = true;
+        readOnlyOpening = (*store)->isReadOnly();
+        listed = orvel::testing::previews((*store)->allItems());
+        for (const ClipItem& item : (*store)->allItems()) {
+            if (const auto path = (*store)->payloadURL(item); path && QFile::exists(*path)) {
+                images.append(item.preview);
+            }
+        }
+        problem = (*store)->saveProblem();
+        (*store)->setWriteRetryInterval({});
+        savedWhileReadOnly = (*store)->record(clip(QStringLiteral("dört"), 4)).saved;
+        afterRefusal = orvel::testing::previews((*store)->allItems());
+        QFile::setPermissions(base(), writable);
+        savedAgain = (*store)->record(clip(QStringLiteral("beş"), 5)).saved;
+        problemAfterwards = (*store)->saveProblem();
+    });
+    QFile::setPermissions(base(), writable);
+    if (!ran) {
+        GTEST_SKIP() << "file permissions cannot be made to bind here";
+    }
+    ASSERT_TRUE(opened) << "the history is there to be shown";
+    EXPECT_TRUE(readOnlyOpening);
+    EXPECT_TRUE(setAsideFiles().isEmpty());
+    EXPECT_EQ(listed, threeClips);
+    EXPECT_EQ(images, QStringList{QStringLiteral("iki")});
+    EXPECT_EQ(problem, QStringLiteral("pano geçmişinin klasörü ya da dosyası salt okunur"));
+    EXPECT_FALSE(savedWhileReadOnly);
+    EXPECT_EQ(afterRefusal, threeClips);
+    EXPECT_TRUE(savedAgain);
+    EXPECT_EQ(problemAfterwards, std::nullopt);
+    auto store = openStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(orvel::testing::previews(store->allItems()),
+              QStringList{QStringLiteral("beş")} + threeClips);
 }

@@ -4,18 +4,73 @@
 //
 // Each round inserts one image clip whose payload size derives from the round's number (the
 // small budget makes most inserts prune), and then prints the number.
+//
+//   OrvelClipboardWriter --report <store folder> <file to remove>
+//
+// Opens the store where the test cannot reach it itself (a full file system in a mount namespace
+// of its own) and says what it found: "aside <path or ->", "problem <why or ->", "clip <preview>"
+// for each clip, "image <preview>" for each clip whose payload file is there. Then records one
+// image clip ("saved 0|1", "problem ..."), removes the file (room on the disk again) and records
+// another ("saved 0|1", "problem ...").
 
 #include "ClipboardKit/ClipboardStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
 
 using namespace orvel;
 
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int report(const QString& folder, const QString& removable) {
+    auto store = ClipboardStore::open(folder, false);
+    if (!store) {
+        say(QStringLiteral("unavailable ") + store.error().message);
+        return 3;
+    }
+    ClipboardStore& opened = **store;
+    const auto sayProblem = [&] {
+        say(QStringLiteral("problem ") + opened.saveProblem().value_or(QStringLiteral("-")));
+    };
+    say(QStringLiteral("aside ") + opened.setAsidePath().value_or(QStringLiteral("-")));
+    sayProblem();
+    for (const ClipItem& item : opened.allItems()) {
+        say(QStringLiteral("clip ") + item.preview);
+        if (const auto path = opened.payloadURL(item); path && QFile::exists(*path)) {
+            say(QStringLiteral("image ") + item.preview);
+        }
+    }
+    const auto record = [&](const QString& preview) {
+        ClipItem item;
+        item.id = QUuid::createUuid();
+        item.kind = ClipKind::image;
+        item.preview = preview;
+        item.copiedAt = Date(1e9);
+        say(QStringLiteral("saved %1").arg(opened.record(item, QByteArray(20'000, 'p')).saved));
+        sayProblem();
+    };
+    record(QStringLiteral("dolu"));
+    QFile::remove(removable);
+    opened.setWriteRetryInterval({});
+    record(QStringLiteral("yer açıldı"));
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--report") {
+        return report(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <store folder> <first number>\n", argv[0]);
         return 2;

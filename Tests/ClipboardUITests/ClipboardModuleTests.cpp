@@ -481,7 +481,9 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
     }
     ASSERT_TRUE(opened);
     EXPECT_EQ(announcements, 1);
-    EXPECT_EQ(meta, QStringLiteral("Yeni kopyalar kaydedilemiyor"));
+    EXPECT_EQ(meta, QStringLiteral("Yeni kopyalar kaydedilemiyor: pano geçmişinin klasörü ya da "
+                                   "dosyası salt okunur"))
+        << "it says why";
     EXPECT_EQ(problem, meta) << "the pane shows the same line";
     EXPECT_EQ(items, 1) << "the saved history is still shown";
 }
