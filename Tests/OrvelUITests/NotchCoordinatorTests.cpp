@@ -560,6 +560,88 @@ TEST(NotchCoordinatorTest, SettingsReachThePanel) {
     EXPECT_FALSE(fixture.controller().showsHoverHandleWhenHovering());
 }
 
+// "Also on screens without a notch" switched off takes the notch off such a screen at once (every
+// screen of this desktop is one) and brings it back when switched on; a screen with a notch keeps
+// it either way.
+TEST(NotchCoordinatorTest, TheSwitchForScreensWithoutANotchTakesItOffAndBack) {
+    for (const bool notched : {false, true}) {
+        NotchFixture fixture;
+        fixture.screens.setScreens({notchviewtest::screenFor(notched)}, 0);
+        fixture.coordinator->start();
+        const auto onScreen = [&] {
+            return fixture.controller().panel() != nullptr &&
+                   fixture.coordinator->surface() != nullptr;
+        };
+        ASSERT_TRUE(onScreen()) << "notched=" << notched;
+        Settings settings;
+        settings.notchShowsOnScreensWithoutNotch = false;
+        fixture.coordinator->applySettings(settings);
+        EXPECT_EQ(onScreen(), notched) << "notched=" << notched << ", switched off";
+        fixture.harness.settle();
+        EXPECT_EQ(onScreen(), notched) << "notched=" << notched << ", after the events";
+        settings.notchShowsOnScreensWithoutNotch = true;
+        fixture.coordinator->applySettings(settings);
+        EXPECT_TRUE(onScreen()) << "notched=" << notched << ", switched on again";
+        // Applying the same settings again keeps the panel that is there.
+        NotchPanel* panel = fixture.controller().panel();
+        fixture.coordinator->applySettings(settings);
+        EXPECT_EQ(fixture.controller().panel(), panel);
+    }
+}
+
+// The join button names the combination bound to joining, as the settings hold it: none while
+// nothing is bound (a made-up hint would send the user to a key that types a letter), the new
+// one as soon as the binding changes, also while the tab is open.
+TEST(NotchCoordinatorTest, TheJoinButtonShowsTheBoundShortcutOrNone) {
+    NotchFixture fixture;
+    fixture.coordinator->start();
+    fixture.controller().setTab(NotchTab::meeting);
+    fixture.controller().setState(NotchState::expanded);
+    // The texts drawn on the join button besides the service's join title.
+    const auto joinHints = [&] {
+        QStringList hints;
+        auto* tab = qobject_cast<MeetingTabView*>(fixture.coordinator->surface()->tabView());
+        if (tab == nullptr || tab->joinButton() == nullptr) {
+            return QStringList{QStringLiteral("<no join button>")};
+        }
+        for (const NotchLabel* label : tab->joinButton()->findChildren<NotchLabel*>()) {
+            if (label->isVisibleTo(tab->joinButton()) && !label->text().isEmpty() &&
+                label->text() != tab->joinTitle()) {
+                hints.append(label->text());
+            }
+        }
+        return hints;
+    };
+    EXPECT_EQ(joinHints(), QStringList()) << "nothing bound at start";
+
+    struct Case {
+        const char* name;
+        std::optional<ShortcutBinding> binding;
+        QStringList hints;
+    };
+    const Case cases[] = {
+        {"control-option-K", ShortcutBinding{40, 0x1800}, {QStringLiteral("Ctrl+Alt+K")}},
+        {"the suggested one", ShortcutBinding{38, 0x300}, {QStringLiteral("Shift+Super+J")}},
+        {"a Turkish key (ş)",
+         ShortcutBinding{0x40000000 | 0x1ba, 0x100},
+         {QStringLiteral("Super+Ş")}},
+        {"cleared", std::nullopt, {}},
+    };
+    for (const Case& test : cases) {
+        Settings settings;
+        if (test.binding) {
+            settings.shortcuts.insert(QStringLiteral("joinNextMeeting"), *test.binding);
+        }
+        // Another action's binding never shows on the join button.
+        settings.shortcuts.insert(QStringLiteral("togglePanel"), ShortcutBinding{9, 0x300});
+        fixture.coordinator->applySettings(settings);
+        EXPECT_EQ(joinHints(), test.hints) << test.name << ", on the open tab";
+        fixture.controller().setState(NotchState::calm);
+        fixture.controller().setState(NotchState::expanded);
+        EXPECT_EQ(joinHints(), test.hints) << test.name << ", after opening again";
+    }
+}
+
 // MARK: debug hooks
 
 TEST(NotchCoordinatorTest, DebugHooksForceABandOrOpenTheNotchAndRefuseTheRest) {

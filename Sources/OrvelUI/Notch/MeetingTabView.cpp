@@ -15,7 +15,7 @@
 #include "OrvelUI/Notch/NotchCountdownText.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/PanelWidgets.h"
-#include "Shortcuts/GlobalShortcut.h"
+#include "SettingsUI/ShortcutRecorder.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -125,6 +125,21 @@ void MeetingTabView::setReadiness(const MeetingReadiness& readiness) {
     rebuildReadiness();
 }
 
+void MeetingTabView::setJoinShortcut(std::optional<ShortcutBinding> binding) {
+    m_joinShortcut = binding;
+    if (m_joinHint == nullptr) {
+        return;
+    }
+    // Named as the settings name it, so that the two never disagree about a key.
+    m_joinHint->setText(binding ? shortcutkeys::displayString(*binding) : QString());
+    m_joinHint->parentWidget()->setVisible(binding.has_value());
+}
+
+QString MeetingTabView::joinShortcutText() const {
+    return m_joinHint != nullptr && !m_joinHint->parentWidget()->isHidden() ? m_joinHint->text()
+                                                                            : QString();
+}
+
 void MeetingTabView::setCountdownSource(std::function<CountdownState()> source) {
     m_countdownSource = std::move(source);
     updateCountdown();
@@ -177,6 +192,7 @@ void MeetingTabView::rebuild() {
     m_subtitle = nullptr;
     m_attendeeLabel = nullptr;
     m_join = nullptr;
+    m_joinHint = nullptr;
     m_joinTitle.clear();
     m_runningLate = nullptr;
     m_readinessRow = nullptr;
@@ -273,12 +289,12 @@ QWidget* MeetingTabView::makeActionRow(const MeetingEvent& event,
             new SymbolGlyph(QStringLiteral("video.fill"), 13, Qt::white, label));
         boxOf(label)->addWidget(
             new NotchLabel(m_joinTitle, Ov::UI::strong(), Qt::white, true, label));
-        const std::optional<GlobalShortcut> joinKeys =
-            suggestedShortcut(ShortcutAction::joinNextMeeting);
-        auto* hint = new NotchLabel(joinKeys ? joinKeys->displayString() : QString(),
-                                    Ov::Mono::xxs(), white(0.7), true, label);
-        boxOf(label)->addSpacing(3);
+        // Inset 3 points from the title; the inset goes with the hint when no keys are named.
+        auto* hint = row(label, 0, QBoxLayout::LeftToRight, QMargins(3, 0, 0, 0));
+        m_joinHint = new NotchLabel(QString(), Ov::Mono::xxs(), white(0.7), true, hint);
+        boxOf(hint)->addWidget(m_joinHint);
         boxOf(label)->addWidget(hint);
+        setJoinShortcut(m_joinShortcut);
         auto* join = new NotchFilledButton(
             label, QMargins(16, 9, 16, 9), 6, ovAccent(this).color(),
             [this, link] {

@@ -3,6 +3,7 @@
 #include "MeetingLinks/LinkDetection.h"
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/MeetingEvent.h"
+#include "OrvelCore/Settings.h"
 
 #include <QList>
 #include <QPointer>
@@ -64,6 +65,9 @@ public:
     // Reads the countdown source again and updates the countdown and its caption.
     void updateCountdown();
     void setReadiness(const MeetingReadiness& readiness);
+    // The combination bound to joining the next meeting, shown on the join button; none: the
+    // button names no keys.
+    void setJoinShortcut(std::optional<ShortcutBinding> binding);
 
     // "bitişine" while the meeting runs, "başlamasına" otherwise.
     [[nodiscard]] static QString headline(const CountdownState& state);
@@ -85,6 +89,8 @@ public:
     [[nodiscard]] std::optional<QString> attendeeLabelText() const;
     [[nodiscard]] QWidget* joinButton() const { return m_join; }
     [[nodiscard]] QString joinTitle() const { return m_joinTitle; }
+    // The keys named on the join button; empty when none are.
+    [[nodiscard]] QString joinShortcutText() const;
     [[nodiscard]] QWidget* runningLateButton() const { return m_runningLate; }
     // Microphone, sound and camera, in that order.
     [[nodiscard]] QList<OvPill*> readinessPills() const;
@@ -115,6 +121,7 @@ private:
     std::function<void()> m_onFixCamera;
     std::function<void()> m_onFixMicrophone;
     std::function<CountdownState()> m_countdownSource;
+    std::optional<ShortcutBinding> m_joinShortcut;
 
     QWidget* m_body = nullptr;
     QWidget* m_emptyState = nullptr;
@@ -124,6 +131,7 @@ private:
     OvMonoLabel* m_attendeeLabel = nullptr;
     QWidget* m_join = nullptr;
     QString m_joinTitle;
+    NotchLabel* m_joinHint = nullptr;
     QWidget* m_runningLate = nullptr;
     QWidget* m_readinessRow = nullptr;
     QWidget* m_avatars = nullptr;

@@ -11,6 +11,7 @@
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Presence/PresenceMonitor.h"
+#include "Shortcuts/ShortcutAction.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QDateTime>
@@ -186,8 +187,22 @@ void NotchCoordinator::noticePosted(const NotchNotification& notification) {
 }
 
 void NotchCoordinator::applySettings(const Settings& effective) {
+    const bool showsWithoutNotch = m_controller->showsOnScreensWithoutNotch();
     m_controller->setShowsOnScreensWithoutNotch(effective.notchShowsOnScreensWithoutNotch);
+    // The switch decides whether a screen without a notch gets the panel, which is placed once:
+    // the panel is placed again (or left out) when it changes.
+    if (showsWithoutNotch != effective.notchShowsOnScreensWithoutNotch && m_isStarted &&
+        m_isEnabled) {
+        install();
+    }
     m_controller->setShowsHoverHandleWhenHovering(effective.notchShowsHoverHandle);
+    const auto join = effective.shortcuts.constFind(
+        QString::fromLatin1(EnumCases<ShortcutAction>::raw(ShortcutAction::joinNextMeeting)));
+    m_joinShortcut = join != effective.shortcuts.constEnd() ? std::optional<ShortcutBinding>(*join)
+                                                            : std::nullopt;
+    if (NotchSurfaceView* shown = surface()) {
+        shown->setJoinShortcut(m_joinShortcut);
+    }
     m_modules->applySettings(effective);
 }
 
@@ -219,6 +234,7 @@ void NotchCoordinator::install() {
             m_now,
             m_environment.runsClock};
         built = new NotchSurfaceView(std::move(parts));
+        built->setJoinShortcut(m_joinShortcut);
         return built;
     });
     m_surface = built;

@@ -12,6 +12,7 @@
 #include "NotchModules/NotchModuleRegistration.h"
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/MeetingBand.h"
+#include "OrvelCore/Settings.h"
 #include "OrvelDesign/FontEngineWarmUp.h"
 #include "OrvelUI/Notch/NotchBandCoordinator.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
@@ -173,6 +174,8 @@ private:
     Calendar m_calendar;
     QPointer<QWidget> m_surfaceWidget;
     NotchSurfaceView* m_surface = nullptr;
+    // The combination bound to joining, from the last settings applied.
+    std::optional<ShortcutBinding> m_joinShortcut;
     QList<NotchNotification> m_notifications;
 };
 

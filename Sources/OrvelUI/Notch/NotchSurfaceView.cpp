@@ -341,6 +341,13 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     return stack;
 }
 
+void NotchSurfaceView::setJoinShortcut(std::optional<ShortcutBinding> binding) {
+    m_joinShortcut = binding;
+    if (auto* tab = qobject_cast<MeetingTabView*>(m_tabView.data())) {
+        tab->setJoinShortcut(binding);
+    }
+}
+
 QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
     NotchController& controller = m_parts.controller;
     if (controller.focusedModuleID()) {
@@ -376,6 +383,7 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
                 }
             },
             parent);
+        tab->setJoinShortcut(m_joinShortcut);
         tab->setCountdownSource([self, model = QPointer(m_parts.model)] {
             if (self) {
                 return self->clockState();

@@ -81,6 +81,8 @@ public:
     [[nodiscard]] QWidget* shownView() const { return m_view.data(); }
     // The expanded notch's tab content (a tab or a module's pane); null unless expanded.
     [[nodiscard]] QWidget* tabView() const { return m_tabView.data(); }
+    // The combination bound to joining the next meeting, named on the meeting tab's join button.
+    void setJoinShortcut(std::optional<ShortcutBinding> binding);
     // The expanded notch's band row (over every tab, not over a module's pane); null otherwise.
     [[nodiscard]] NotchBandRow* bandRow() const;
     // What the notch shows, one "key:value" a line, for people and tests outside the process:
@@ -137,6 +139,7 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_tabView;
+    std::optional<ShortcutBinding> m_joinShortcut;
     QPointer<NotchBandRow> m_bandRow;
     Shown m_shown = Shown::none;
     Key m_key;
