@@ -356,8 +356,10 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
         }
-        // The callback may rebuild this row; keep what is needed first.
+        // The callback may rebuild this row; keep what is needed first. A notice about an
+        // earlier attempt is no longer true beside the new combination.
         const auto onChange = m_onChange;
+        setNotice(QString());
         stopRecording();
         if (onChange) {
             onChange(result.binding);

@@ -266,11 +266,14 @@ TEST_F(ShortcutSettingsTest, ACombinationAnotherActionHasIsRefusedWithItsName) {
               QStringLiteral("Bu kısayol zaten “Sıradaki toplantıya katıl” için kullanılıyor."));
     EXPECT_EQ(store.snapshot().shortcuts.size(), 1);
 
-    // Another combination is taken, and the notice goes.
+    // Another combination is taken, and the notice goes with it: it no longer says anything
+    // true beside the new combination.
     press(field, 'l', x11Super | x11Shift);
     EXPECT_FALSE(notch->isRecording());
     EXPECT_EQ(store.snapshot().shortcuts.value(QStringLiteral("toggleNotch")),
               (ShortcutBinding{37, 0x300}));
+    EXPECT_EQ(notch->notice(), QString()) << "right after the new binding";
+    EXPECT_EQ(testsupport::labelTexts(&view).filter(QStringLiteral("zaten")), QStringList{});
     notch->recordButton()->click();
     EXPECT_TRUE(notch->notice().isEmpty());
     // Recording an action's own combination again is no conflict.
@@ -298,4 +301,8 @@ TEST_F(ShortcutSettingsTest, ModifiersWithoutAKeySayTheDesktopMayHoldIt) {
     EXPECT_EQ(notch->notice(),
               QStringLiteral("Tuş buraya ulaşmadı: bu bileşimi masaüstü kullanıyor olabilir."));
     EXPECT_TRUE(notch->isRecording());
+    // The combination that did arrive is recorded, and the notice is no longer true.
+    press(field, 'm', x11Control | x11Alt);
+    EXPECT_FALSE(notch->isRecording());
+    EXPECT_EQ(notch->notice(), QString());
 }
