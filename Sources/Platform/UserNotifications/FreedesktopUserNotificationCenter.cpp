@@ -385,6 +385,8 @@ void FreedesktopUserNotificationCenter::onNotificationClosedSignal(uint id, uint
 void FreedesktopUserNotificationCenter::onActionInvoked(uint id, const QString& actionKey) {
     // Forgetting the notification here also ignores the NotificationClosed that servers send
     // after an action, which must not read as a dismissal.
+    const auto shown = m_shown.find(id);
+    const QString server = shown != m_shown.end() ? shown->second.server : QString();
     const auto notification = take(id);
     if (!notification) {
         if (m_notifyCallsInFlight > 0) {
@@ -392,6 +394,10 @@ void FreedesktopUserNotificationCenter::onActionInvoked(uint id, const QString& 
         }
         return;
     }
+    // Answered, it has done its work; many servers keep a notification on screen after an
+    // action until it is closed. The record keeps the close for the next run should this one
+    // end first.
+    closeOnService(id, server);
     respond(*notification,
             actionKey == QStringLiteral("default") ? defaultActionIdentifier() : actionKey);
 }

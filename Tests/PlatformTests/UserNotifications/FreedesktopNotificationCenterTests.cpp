@@ -427,6 +427,24 @@ TEST_F(FreedesktopNotificationCenterTest, AnActionComesBackAsAResponseAndIsNotAl
               UserNotificationCenter::dismissActionIdentifier());
 }
 
+// An answered notice has done its work: it leaves the screen whatever the server does after an
+// action (many keep it until it is closed), and a run that ends before the close is answered
+// leaves it to the next run.
+TEST_F(FreedesktopNotificationCenterTest, AnAnsweredNotificationLeavesTheScreen) {
+    const QString answers[] = {QStringLiteral("orvel.action.join"),
+                               QStringLiteral("orvel.action.snooze5"), QStringLiteral("default")};
+    QList<uint> answered;
+    for (const QString& answer : answers) {
+        const uint id = show(QStringLiteral("orvel.alert.notice.") + answer);
+        serverControl(QStringLiteral("InvokeAction"), {id, answer});
+        answered.append(id);
+        EXPECT_EQ(waitForCloseCalls(answered.size()), answered) << answer.toStdString();
+    }
+    ASSERT_TRUE(waitForResponses(3));
+    EXPECT_EQ(delegate.responses.size(), 3u) << "the close that follows is no dismissal";
+    EXPECT_TRUE(delivered().isEmpty());
+}
+
 // Any client of the session bus can send the service's signals with our notification's id; only
 // the service's own may answer or dismiss it in the user's name.
 TEST_F(FreedesktopNotificationCenterTest, SignalsFromAnyoneButTheServiceAreIgnored) {
