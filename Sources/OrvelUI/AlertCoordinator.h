@@ -60,8 +60,8 @@ public:
         std::unique_ptr<TakeoverOverlay> overlay;
         // Camera and microphone from the system probes, the desktop's lock, Focus and windows.
         std::unique_ptr<PresenceMonitor> presence;
-        // The overlay's camera button. The desktop has no settings page with a known address
-        // for camera permissions, so by default the button opens nothing.
+        // Opens the desktop's camera settings from the takeover's camera row; none: the desktop
+        // has none, and the row offers nothing.
         std::function<void()> openCameraSettings;
     };
 

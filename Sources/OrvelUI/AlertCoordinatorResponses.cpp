@@ -56,7 +56,8 @@ void AlertCoordinator::fireTakeover(const PlannedAlert& alert) {
             break;
         }
     }
-    const OverlayContent content(*found, links, now(), next);
+    OverlayContent content(*found, links, now(), next);
+    content.offersCameraSettings = static_cast<bool>(m_openCameraSettings);
     const OverlayReadiness readiness = m_readiness();
     QPointer<AlertCoordinator> self(this);
     const MeetingEvent shown = *found;

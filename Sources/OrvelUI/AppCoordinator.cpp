@@ -24,6 +24,7 @@
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Accessibility/WindowActions.h"
 #include "Platform/AudioDevices/AudioDevices.h"
+#include "Platform/CaptureDevices/CameraSettings.h"
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Platform/Workspace/RunningApplications.h"
@@ -197,6 +198,13 @@ void AppCoordinator::createServices(std::shared_ptr<CalendarProvider> provider,
                                              modelEnvironment);
     if (environment.alerts.scheduler == nullptr) {
         environment.alerts.scheduler = &m_scheduler;
+    }
+    // The takeover's camera row opens the desktop's camera page, as the notch's pill does, only
+    // where there is one.
+    if (!environment.alerts.openCameraSettings) {
+        if (std::shared_ptr<CameraSettings> camera = CameraSettings::system(); camera->canOpen()) {
+            environment.alerts.openCameraSettings = [camera] { camera->open(); };
+        }
     }
     m_alerts =
         std::make_unique<AlertCoordinator>(*m_model, sink, m_now, std::move(environment.alerts));

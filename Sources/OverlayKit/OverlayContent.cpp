@@ -120,7 +120,8 @@ bool operator==(const OverlayContent& lhs, const OverlayContent& rhs) {
            hashing::optionalTextEqual(lhs.agenda, rhs.agenda) &&
            hashing::optionalTextEqual(lhs.upNext, rhs.upNext) &&
            lhs.upNextStart == rhs.upNextStart && lhs.start == rhs.start &&
-           lhs.joinableLinks == rhs.joinableLinks && lhs.primaryAction == rhs.primaryAction;
+           lhs.joinableLinks == rhs.joinableLinks && lhs.primaryAction == rhs.primaryAction &&
+           lhs.offersCameraSettings == rhs.offersCameraSettings;
 }
 
 std::size_t qHash(const OverlayContent& content, std::size_t seed) {
@@ -145,7 +146,8 @@ std::size_t qHash(const OverlayContent& content, std::size_t seed) {
     for (const DetectedLink& link : content.joinableLinks) {
         seed = hashing::combine(seed, qHash(link));
     }
-    return hashing::combine(seed, qHash(content.primaryAction));
+    seed = hashing::combine(seed, qHash(content.primaryAction));
+    return hashing::plain(seed, content.offersCameraSettings);
 }
 
 std::optional<QString> overlayAgendaExcerpt(const std::optional<QString>& notes, int lineLimit) {

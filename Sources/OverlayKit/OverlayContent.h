@@ -106,6 +106,9 @@ struct OverlayContent {
     QList<DetectedLink> joinableLinks;
     // Return and Space answer with it when it is a `join`.
     OverlayAction primaryAction = OverlayAction::dismiss();
+    // The camera row, when no camera is in use, offers to open the desktop's camera settings;
+    // where there are none to open it is a plain row.
+    bool offersCameraSettings = false;
 
     OverlayContent() = default;
     // Fills every field from the meeting, its links (in detection order), the current time and

@@ -163,9 +163,12 @@ void OverlayView::buildReadinessRows() {
         text(reading ? "Mikrofon okunuyor…" : "Mikrofon durumu bilinmiyor"), "mic.fill", {});
     row(m_readiness.audio, "Ses açık", "speaker.wave.2.fill", "Ses kısık", "speaker.slash.fill",
         text(reading ? "Ses okunuyor…" : "Ses durumu bilinmiyor"), "speaker.fill", {});
-    // Whether a camera is in use is always known.
+    // Whether a camera is in use is always known. The row offers only what can be done here.
     row(m_readiness.camera, "Kamera açık", "video.fill", "Kamera kapalı", "video.slash.fill", {},
-        nullptr, [this] { emitAction(OverlayAction::fixCamera()); });
+        nullptr,
+        m_content.offersCameraSettings
+            ? std::function<void()>([this] { emitAction(OverlayAction::fixCamera()); })
+            : std::function<void()>());
 }
 
 void OverlayView::setReadiness(const OverlayReadiness& readiness) {

@@ -310,6 +310,8 @@ TEST(AlertCoordinatorTest, TheCameraButtonOpensTheSettingsHookAndLeavesTheOverla
     h.advanceTo(meetingStart - 60);
     h.usage.clear();
 
+    ASSERT_FALSE(h.overlay->shown.isEmpty());
+    EXPECT_TRUE(h.overlay->shown.last().content.offersCameraSettings);
     h.overlay->answer(OverlayAction::fixCamera());
     h.overlay->answer(OverlayAction::choose());
 
@@ -317,6 +319,15 @@ TEST(AlertCoordinatorTest, TheCameraButtonOpensTheSettingsHookAndLeavesTheOverla
     EXPECT_TRUE(h.overlay->isVisible());
     EXPECT_EQ(h.alerts->visibleEventID(), QStringLiteral("m"));
     EXPECT_TRUE(h.usage.events().isEmpty());
+}
+
+// Where the desktop has no camera settings the takeover's camera row offers nothing.
+TEST(AlertCoordinatorTest, WithoutCameraSettingsTheTakeoverOffersNone) {
+    AlertHarness h({meetingAt(QStringLiteral("m"), meetingStart)}, Settings{}, false);
+    h.start();
+    h.advanceTo(meetingStart - 60);
+    ASSERT_FALSE(h.overlay->shown.isEmpty());
+    EXPECT_FALSE(h.overlay->shown.last().content.offersCameraSettings);
 }
 
 TEST(AlertCoordinatorTest, NotificationActionsSnoozeDismissAndJoin) {

@@ -130,7 +130,7 @@ void UsageEventRecorder::clear() {
     m_reporter->events.clear();
 }
 
-AlertHarness::AlertHarness(QList<MeetingEvent> events, Settings settings)
+AlertHarness::AlertHarness(QList<MeetingEvent> events, Settings settings, bool cameraSettings)
     : model(std::move(events))
     , sink([this] { return model.now(); }) {
     auto recordingOverlay = std::make_unique<RecordingTakeoverOverlay>();
@@ -142,7 +142,9 @@ AlertHarness::AlertHarness(QList<MeetingEvent> events, Settings settings)
     environment.scheduler = &model.scheduler;
     environment.overlay = std::move(recordingOverlay);
     environment.presence = std::make_unique<PresenceMonitor>(captureDevices, presenceEnvironment);
-    environment.openCameraSettings = [this] { ++cameraSettingsOpened; };
+    if (cameraSettings) {
+        environment.openCameraSettings = [this] { ++cameraSettingsOpened; };
+    }
     alerts = std::make_unique<AlertCoordinator>(
         *model.model, sink, [this] { return model.now(); }, std::move(environment));
     QObject::connect(alerts.get(), &AlertCoordinator::rescheduled, [this] { ++reschedules; });

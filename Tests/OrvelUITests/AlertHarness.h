@@ -108,7 +108,9 @@ private:
 // it: the model's event changes ask for a reschedule.
 class AlertHarness {
 public:
-    explicit AlertHarness(QList<MeetingEvent> events, Settings settings = Settings{});
+    // Without `cameraSettings` the desktop has no camera settings to open.
+    explicit AlertHarness(QList<MeetingEvent> events, Settings settings = Settings{},
+                          bool cameraSettings = true);
 
     // Starts the model and the coordinator and lets the first plan arrive.
     void start();

@@ -26,9 +26,11 @@ namespace {
 constexpr double armedAfter = 1.25 + 1e-6;
 
 OverlayContent contentWith(const QList<DetectedLink>& links) {
-    return OverlayContent(meeting(QStringLiteral("Ürün incelemesi"), twelveAttendees(),
-                                  QStringLiteral("Gündem\n- Demo")),
-                          links, meetingStart - 125, std::nullopt);
+    OverlayContent content(meeting(QStringLiteral("Ürün incelemesi"), twelveAttendees(),
+                                   QStringLiteral("Gündem\n- Demo")),
+                           links, meetingStart - 125, std::nullopt);
+    content.offersCameraSettings = true;
+    return content;
 }
 
 // Runs the deletions the controller left to the event loop.

@@ -39,9 +39,11 @@ struct ViewHarness {
 OverlayContent contentOf(QList<MeetingAttendee> attendees, QList<DetectedLink> links = {},
                          std::optional<QString> notes = std::nullopt,
                          std::optional<MeetingEvent> next = std::nullopt) {
-    return OverlayContent(
+    OverlayContent content(
         meeting(QStringLiteral("Haftalık ürün senkronu"), std::move(attendees), std::move(notes)),
         links, meetingStart - 125, next);
+    content.offersCameraSettings = true;
+    return content;
 }
 
 QStringList rowNames(const OverlayView& view) {
@@ -211,6 +213,19 @@ TEST(OverlayView, ANewerReadinessReplacesTheRowsOnly) {
     // Only the new rows are left once the old ones are gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(harness.view->findChildren<OverlayReadinessRow*>().size(), 3);
+}
+
+// Without camera settings to open the row only says that no camera is on: it offers nothing and
+// a press does nothing.
+TEST(OverlayView, WithoutCameraSettingsTheCameraRowIsPlain) {
+    OverlayContent content = contentOf({});
+    content.offersCameraSettings = false;
+    ViewHarness harness(content, OverlayReadiness{true, true, false});
+    OverlayReadinessRow* camera = harness.view->readinessRows().at(2);
+    EXPECT_EQ(camera->title(), QStringLiteral("Kamera kapalı"));
+    EXPECT_FALSE(camera->isButton());
+    QTest::mouseClick(camera, Qt::LeftButton);
+    EXPECT_TRUE(harness.log.actions.isEmpty());
 }
 
 TEST(OverlayView, CameraRowAnswersFromTheStartOncePerPress) {
