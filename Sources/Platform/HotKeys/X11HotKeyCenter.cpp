@@ -63,6 +63,16 @@ struct X11HotKeyCenter::Connection {
         std::free(numLockCodes);
     }
 
+    // Reads the key table again. The server tells a connection that uses XKB (Qt's does) of
+    // another keyboard layout only through XKB events, never by the core mapping notice, so a
+    // table kept from the start would go on naming the keys of the layout then.
+    void refreshSymbols() {
+        if (xcb_key_symbols_t* fresh = xcb_key_symbols_alloc(connection)) {
+            xcb_key_symbols_free(symbols);
+            symbols = fresh;
+        }
+    }
+
     bool prepare() {
         if (xcb_connection_has_error(connection) != 0) {
             return false;
@@ -146,6 +156,8 @@ X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, 
             HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::noDisplay});
     }
     const std::optional<std::uint32_t> keySym = keycodes::keySym(keyCode);
+    // The key that types it in the layout in use now.
+    m_connection->refreshSymbols();
     xcb_keycode_t* codes =
         keySym ? xcb_key_symbols_get_keycode(m_connection->symbols, *keySym) : nullptr;
     const xcb_keycode_t code = codes != nullptr ? codes[0] : XCB_NO_SYMBOL;

@@ -5,6 +5,9 @@
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -160,4 +163,116 @@ TEST(X11HotKeysOnATurkishKeyboard, AKeyStoredByItsKeySymIsGrabbedWhereTheLayoutH
     keyboard.type({keycodes::controlKeySym}, scedilla);
     ASSERT_TRUE(waitUntil([&] { return presses.size() >= 2; }));
     EXPECT_EQ(presses, (std::vector<std::uint32_t>{2, 1}));
+}
+
+namespace {
+
+// The probe program: hot keys on a Qt application's connection, driven through its input.
+class HotKeyProbe final {
+public:
+    explicit HotKeyProbe(const QByteArray& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(ORVEL_HOT_KEY_CENTER_PROBE));
+    }
+    ~HotKeyProbe() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    HotKeyProbe(const HotKeyProbe&) = delete;
+    HotKeyProbe& operator=(const HotKeyProbe&) = delete;
+
+    // Whether a line `line` came, waiting for it.
+    bool waitFor(const QString& line) {
+        return waitUntil(
+            [&] {
+                m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+                return m_output.split(QLatin1Char('\n')).contains(line);
+            },
+            20000);
+    }
+    // The probe's answer to the registration `id`: "registered <id>" or "failed <id> <status>";
+    // empty when none came.
+    QString answer(std::uint32_t id) {
+        QString found;
+        waitUntil(
+            [&] {
+                m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+                for (const QString& line : m_output.split(QLatin1Char('\n'))) {
+                    if (line == QStringLiteral("registered %1").arg(id) ||
+                        line.startsWith(QStringLiteral("failed %1 ").arg(id))) {
+                        found = line;
+                    }
+                }
+                return !found.isEmpty();
+            },
+            20000);
+        return found;
+    }
+    // The probe's answers so far.
+    [[nodiscard]] QString output() const { return m_output; }
+    void send(const QByteArray& command) { m_process.write(command + '\n'); }
+
+private:
+    QProcess m_process;
+    QString m_output;
+};
+
+} // namespace
+
+// The application's hot keys live on Qt's connection, which the server tells of another keyboard
+// layout only through XKB, never by the core mapping notice. Keys of the layout in use are found
+// whether it was the server's from the start or chosen while the application ran, and a press
+// from another client reaches the action.
+TEST(X11HotKeysOnATurkishKeyboard, TheApplicationsConnectionFindsTheKeysOfTheLayoutInUse) {
+    constexpr std::uint32_t scedilla = 0x1ba;
+    constexpr std::uint32_t odiaeresis = 0xf6;
+    constexpr std::uint32_t idotless = 0x2b9;
+    constexpr std::uint32_t controlAlt = keycodes::controlModifier | keycodes::optionModifier;
+    const struct {
+        std::uint32_t keySym;
+        std::uint32_t modifiers;
+        std::initializer_list<std::uint32_t> held;
+    } combinations[] = {
+        {scedilla, controlAlt, {keycodes::controlKeySym, keycodes::altKeySym}},
+        {odiaeresis, controlAlt, {keycodes::controlKeySym, keycodes::altKeySym}},
+        {idotless, keycodes::commandModifier, {keycodes::superKeySym}},
+    };
+    for (const bool chosenLater : {true, false}) {
+        SCOPED_TRACE(chosenLater ? "layout chosen while running" : "layout of the server");
+        const testsupport::TurkishQKeyboardFolder turkishQ;
+        ASSERT_TRUE(turkishQ.isReady());
+        testsupport::VirtualDisplay display(chosenLater ? QStringList()
+                                                        : turkishQ.serverArguments());
+        ASSERT_TRUE(display.isRunning());
+        HotKeyProbe probe(display.name());
+        ASSERT_TRUE(probe.waitFor(QStringLiteral("ready")));
+        if (chosenLater) {
+            // As the session's keyboard settings do once the application runs.
+            ASSERT_EQ(
+                QProcess::execute(QStringLiteral("setxkbmap"),
+                                  {QStringLiteral("-display"), QString::fromLatin1(display.name()),
+                                   QStringLiteral("tr")}),
+                0);
+        }
+        testsupport::XTestKeyboard keyboard{display.name()};
+        std::uint32_t id = 0;
+        for (const auto& combination : combinations) {
+            ++id;
+            ASSERT_NE(keyboard.keyCode(combination.keySym), XCB_NO_SYMBOL) << "the layout has it";
+            probe.send(QByteArray("register ") +
+                       QByteArray::number(keycodes::keySymKeyCodeFlag | combination.keySym) + ' ' +
+                       QByteArray::number(combination.modifiers) + ' ' + QByteArray::number(id));
+            ASSERT_EQ(probe.answer(id), QStringLiteral("registered %1").arg(id));
+            keyboard.type(combination.held, combination.keySym);
+            EXPECT_TRUE(probe.waitFor(QStringLiteral("pressed %1").arg(id)))
+                << probe.output().toStdString();
+        }
+    }
 }
