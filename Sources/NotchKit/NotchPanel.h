@@ -47,6 +47,11 @@ public:
     // Where the panel's pixels are shown when no compositing manager runs (its own
     // coordinates): what the notch view draws at this moment; empty while it draws nothing known.
     [[nodiscard]] const QRegion& drawnRegion() const { return m_drawn; }
+    // Whether the window is cut to the drawn region now (no compositing manager runs): it then
+    // takes the pointer only where the notch is drawn at this moment.
+    [[nodiscard]] bool isCutToDrawnRegion() const {
+        return m_sentBounding.has_value() && m_sentBounding->has_value();
+    }
 
     // Brings the panel to the front without activating the application.
     void present();

@@ -173,6 +173,14 @@ void NotchRootView::presentationChanged() {
 void NotchRootView::startAnimation() {
     m_from = m_drawn;
     m_to = targetFrame();
+    // A window cut to the notch as drawn takes the pointer only there: a notch that grows while
+    // no compositing manager runs takes its new outline at once (the content still fades in),
+    // so that a click where its content will be is not lost to the window beneath.
+    if (const auto* panel = qobject_cast<const NotchPanel*>(window());
+        panel != nullptr && panel->isCutToDrawnRegion() &&
+        (m_to.size.width() > m_drawn.size.width() || m_to.size.height() > m_drawn.size.height())) {
+        m_from = m_to;
+    }
     m_surfaceStart = m_scheduler.monotonicNow();
     m_surfaceMoving = true;
     step();
@@ -247,9 +255,14 @@ void NotchRootView::step() {
 void NotchRootView::layoutChildren() {
     const QRectF notch = notchRect();
     if (m_contentView != nullptr) {
-        m_contentView->setGeometry(notch.toAlignedRect());
+        // The content stands where it will stay and the moving surface uncovers it: a click on
+        // what is shown lands on it, never on whatever passes under the pointer meanwhile.
+        const QRect place =
+            QRectF((width() - m_to.size.width()) / 2, 0, m_to.size.width(), m_to.size.height())
+                .toAlignedRect();
+        m_contentView->setGeometry(place);
         m_contentView->setMask(QRegion(
-            drawnShape().path(QRectF(QPointF(0, 0), notch.size())).toFillPolygon().toPolygon()));
+            drawnShape().path(notch.translated(-place.topLeft())).toFillPolygon().toPolygon()));
     }
     // The handle's bottom edge hangs below the notch's; it rises into place as it fades in.
     const QSize handleSize = m_handle->sizeHint();

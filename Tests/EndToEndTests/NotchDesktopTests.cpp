@@ -234,6 +234,63 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
     EXPECT_NEAR(dark.bounds.center().x(), window.center().x(), 2);
 }
 
+// A user who knows where the Today tab is clicks it as soon as the notch has opened, while it
+// would still be growing: that first click is the notch's, and the tab opens. Without a
+// compositing manager the window is cut to the notch as drawn, and a click beyond the cut would go
+// to the window beneath; with one, the click reaches a notch whose content is still on its way.
+TEST_F(NotchDesktopTest, TheFirstClickRightAfterTheNotchOpensIsTaken) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const QRect window = desktop().geometry(notch());
+    const QPoint calmNotch(window.center().x(), 12);
+    ASSERT_TRUE(expandByClick().has_value()) << "a click on the calm notch did not open it";
+    bool shown = false;
+    const QList<ShownText> texts = waitForTexts(
+        [](const QList<ShownText>& each) {
+            return shownText(each, QStringLiteral("Bugün")).has_value() &&
+                   shownText(each, QStringLiteral("Kapat")).has_value();
+        },
+        &shown);
+    ASSERT_TRUE(shown) << describe(texts);
+    const QPoint today = shownText(texts, QStringLiteral("Bugün"))->frame.center();
+    const QPoint close = shownText(texts, QStringLiteral("Kapat"))->frame.center();
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        const bool compositing = round > 2;
+        if (round == 3) {
+            desktop().claimCompositing(true);
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return desktop().drawnRegion(notch()) == QRegion(desktop().geometry(notch()));
+                },
+                showBoundMilliseconds))
+                << "a compositing manager came, and the window stayed cut";
+        }
+        // Back to the calm notch, with the meeting tab to come back to.
+        ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("meeting")})),
+                  QString());
+        waitForTexts([](const QList<ShownText>& each) {
+            return shownText(each, QStringLiteral("Kapat")).has_value();
+        });
+        desktop().click(close);
+        ASSERT_TRUE(waitForCalm()) << notchState(run());
+        ASSERT_TRUE(compositing ||
+                    waitUntil([&] { return desktop().drawnRegion(notch()).contains(calmNotch); },
+                              showBoundMilliseconds));
+
+        desktop().click(calmNotch);
+        ASSERT_TRUE(
+            waitUntil([&] { return notchState(run()).find("state:expanded") != std::string::npos; },
+                      showBoundMilliseconds))
+            << notchState(run());
+        desktop().click(today);
+        EXPECT_TRUE(
+            waitUntil([&] { return notchState(run()).find("tab:today") != std::string::npos; },
+                      showBoundMilliseconds))
+            << "the click on \"Bugün\" right after the notch opened was lost: "
+            << notchState(run());
+    }
+}
+
 // While a compositing manager claims the screen the notch's window is drawn whole (its
 // transparent pixels are then the compositor's to blend, and its edges stay soft); once it
 // quits the window is cut to the notch again, without a restart.

@@ -556,22 +556,24 @@ TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
     EXPECT_EQ(calm.bounds.top(), 0);
     EXPECT_NEAR(calm.bounds.bottom() + 1, 30, 1);
 
-    // Opened, the window follows the surface as it grows and settles on the expanded notch.
+    // Opened, the window takes the expanded notch's outline at once: cut to what is drawn, it
+    // takes the pointer only there, and a click where the content will be must not go to the
+    // window beneath while the notch would still be growing.
     const std::optional<QRect> calmShape = desktop.boundingExtents(panel);
     ASSERT_TRUE(calmShape.has_value());
     desktop.click(320, 10);
     ASSERT_TRUE(probe.waitForState(QStringLiteral("state 4")));
     // The scheduler stands still between steps: the frame drawn after 0.08 s stays.
     probe.ask("advance 0.08");
-    std::optional<QRect> growing;
+    std::optional<QRect> opening;
     EXPECT_TRUE(testsupport::waitUntil(
         [&] {
-            growing = desktop.boundingExtents(panel);
-            return growing && growing->width() > calmShape->width();
+            opening = desktop.boundingExtents(panel);
+            return opening && std::abs(opening->width() - 560) <= 2 * 8;
         },
-        boundMilliseconds));
-    ASSERT_TRUE(growing.has_value());
-    EXPECT_LT(growing->width(), 560) << "cut to the end of the animation before it got there";
+        boundMilliseconds))
+        << "0.08 s after the click the window is " << (opening ? opening->width() : 0)
+        << " wide, not the expanded notch's 560";
     probe.ask("advance 0.3");
     std::optional<QRect> expanded;
     EXPECT_TRUE(testsupport::waitUntil(
