@@ -2044,6 +2044,10 @@ https://meet.google.com/orv-elde-bug
         <translation>New copies cannot be saved: %@</translation>
     </message>
     <message>
+        <source>Yapıştırılamadı: pencere öne gelmedi; klip panoda, Ctrl+V ile yapıştır</source>
+        <translation>Could not paste: the window did not come forward; the clip is on the clipboard, paste it with Ctrl+V</translation>
+    </message>
+    <message>
         <source>yapıştır</source>
         <translation>paste</translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "ClipboardUI/FrontApplication.h"
 
+#include <functional>
 #include <optional>
 
 namespace orvel {
@@ -20,9 +21,13 @@ public:
     [[nodiscard]] virtual std::optional<FrontApplication> copySource() = 0;
     // Whether synthetic keystrokes may be sent.
     [[nodiscard]] virtual bool isTrusted() = 0;
+    // Told whether the paste shortcut reached the target's window.
+    using PasteDone = std::function<void(bool typed)>;
+
     // Brings the target's window forward and types the paste shortcut into it; false when that
-    // could not be done.
-    virtual bool sendPaste(const FrontApplication& target) = 0;
+    // could not be begun. `done` then hears, once, whether the keys were typed into the target
+    // (false when the window did not come forward in time, or nothing could be begun).
+    virtual bool sendPaste(const FrontApplication& target, PasteDone done = {}) = 0;
 };
 
 } // namespace orvel

@@ -318,6 +318,9 @@ QString ClipboardModule::toolMeta() const {
     if (m_storeProblem) {
         return *m_storeProblem;
     }
+    if (m_pasteProblem) {
+        return *m_pasteProblem;
+    }
     const qsizetype count = m_viewModel->items().size();
     if (count > 0) {
         return localizedFormat(texts, QStringLiteral("%lld öğe · aranabilir"),
@@ -342,8 +345,29 @@ void ClipboardModule::paste(const ClipItem& clip) {
     if (!m_desktop->isTrusted() || !m_pasteTarget) {
         return;
     }
-    m_pasteTask = m_scheduler.after(
-        pasteDelay, [desktop = m_desktop, target = *m_pasteTarget] { desktop->sendPaste(target); });
+    // The task holds the module only weakly: it may be gone by the time the keys are typed.
+    QPointer<ClipboardModule> self(this);
+    m_pasteTask =
+        m_scheduler.after(pasteDelay, [self, desktop = m_desktop, target = *m_pasteTarget] {
+            desktop->sendPaste(target, [self](bool typed) {
+                if (!self) {
+                    return;
+                }
+                self->setPasteProblem(
+                    typed ? std::nullopt
+                          : std::optional(localized(
+                                texts, QStringLiteral("Yapıştırılamadı: pencere öne gelmedi; "
+                                                      "klip panoda, Ctrl+V ile yapıştır"))));
+            });
+        });
+}
+
+void ClipboardModule::setPasteProblem(const std::optional<QString>& problem) {
+    if (problem != m_pasteProblem) {
+        m_pasteProblem = problem;
+        emit pasteProblemChanged();
+        notifyChanged();
+    }
 }
 
 } // namespace orvel

@@ -87,6 +87,10 @@ public:
     // What the user is told while new copies cannot be saved (the store file is read-only, the
     // disk is full); none while saving works. Shown on the tile and in the compact pane.
     [[nodiscard]] const std::optional<QString>& storeProblem() const { return m_storeProblem; }
+    // What the user is told when the last paste could not be typed into the window they came
+    // from (the clip is on the clipboard all the same); none once a paste is typed again. Shown in
+    // the compact pane and on the tile.
+    [[nodiscard]] const std::optional<QString>& pasteProblem() const { return m_pasteProblem; }
     // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
     void setExcludedBundleIDs(const QSet<QString>& ids);
     // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`) and the
@@ -105,6 +109,7 @@ public:
 signals:
     void excludedBundleIDsChanged();
     void storeProblemChanged();
+    void pasteProblemChanged();
 
 private:
     struct CapturedCopy;
@@ -118,6 +123,7 @@ private:
     [[nodiscard]] static ClipboardViewModel::KeystrokeSending
     pastesOf(const std::shared_ptr<ClipboardDesktop>& desktop);
     void followSaveProblem();
+    void setPasteProblem(const std::optional<QString>& problem);
 
     // Reads a copy on the read lane, up to the capture decision.
     [[nodiscard]] static CapturedCopy readCopy(PasteboardReader& reader,
@@ -153,6 +159,7 @@ private:
     qint64 m_unreadChangeCount = -1;
     std::optional<FrontApplication> m_lastOtherFront;
     std::optional<QString> m_storeProblem;
+    std::optional<QString> m_pasteProblem;
     std::function<void()> m_onClose;
     TaskHandle m_pollTask;
     TaskHandle m_pasteTask;

@@ -62,6 +62,7 @@ ClipboardPaneView::ClipboardPaneView(ClipboardModule& module, QWidget* parent)
     connect(&module.viewModel(), &ClipboardViewModel::itemsChanged, this,
             &ClipboardPaneView::rebuild);
     connect(&module, &ClipboardModule::storeProblemChanged, this, &ClipboardPaneView::rebuild);
+    connect(&module, &ClipboardModule::pasteProblemChanged, this, &ClipboardPaneView::rebuild);
     rebuild();
 }
 
@@ -82,8 +83,12 @@ void ClipboardPaneView::rebuild() {
     m_rowTexts.clear();
     ClipboardViewModel& model = m_module->viewModel();
     const QList<ClipItem>& items = model.items();
-    if (const std::optional<QString>& problem = m_module->storeProblem()) {
-        body->addWidget(new NotchText(*problem, Ov::UI::caption(), Ov::Ink::c500(), 1, 1, m_body));
+    for (const std::optional<QString>& problem :
+         {m_module->storeProblem(), m_module->pasteProblem()}) {
+        if (problem) {
+            body->addWidget(
+                new NotchText(*problem, Ov::UI::caption(), Ov::Ink::c500(), 1, 1, m_body));
+        }
     }
     if (items.isEmpty()) {
         auto* empty =

@@ -7,21 +7,26 @@
 namespace orvel {
 
 // A desktop a test sets up: who is in front, who holds the clipboard and whether keystrokes may
-// be sent; every paste is recorded and succeeds. Starts with nobody in front, no clipboard owner
-// and keystrokes allowed.
+// be sent; every paste is recorded and, unless told otherwise, succeeds. Starts with nobody in
+// front, no clipboard owner and keystrokes allowed.
 class InProcessClipboardDesktop final : public ClipboardDesktop {
 public:
     [[nodiscard]] std::optional<FrontApplication> frontApplication() override { return m_front; }
     [[nodiscard]] std::optional<FrontApplication> copySource() override { return m_source; }
     [[nodiscard]] bool isTrusted() override { return m_trusted; }
-    bool sendPaste(const FrontApplication& target) override {
+    bool sendPaste(const FrontApplication& target, PasteDone done = {}) override {
         m_pastedInto.append(target);
-        return true;
+        if (done) {
+            done(m_typesPastes);
+        }
+        return m_typesPastes;
     }
 
     void setFrontApplication(std::optional<FrontApplication> front) { m_front = std::move(front); }
     void setCopySource(std::optional<FrontApplication> source) { m_source = std::move(source); }
     void setTrusted(bool trusted) { m_trusted = trusted; }
+    // Whether a paste reaches its window (true at first); the paste is recorded either way.
+    void setTypesPastes(bool types) { m_typesPastes = types; }
     // The targets pasted into, in order.
     [[nodiscard]] const QList<FrontApplication>& pastedInto() const { return m_pastedInto; }
 
@@ -29,6 +34,7 @@ private:
     std::optional<FrontApplication> m_front;
     std::optional<FrontApplication> m_source;
     bool m_trusted = true;
+    bool m_typesPastes = true;
     QList<FrontApplication> m_pastedInto;
 };
 

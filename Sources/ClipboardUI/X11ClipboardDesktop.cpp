@@ -25,23 +25,27 @@ bool X11ClipboardDesktop::isTrusted() {
     return AccessibilityTrust::isTrusted(m_accessibility);
 }
 
-bool X11ClipboardDesktop::sendPaste(const FrontApplication& target) {
+bool X11ClipboardDesktop::sendPaste(const FrontApplication& target, PasteDone done) {
+    bool begun = false;
     if (target.windowID != 0) {
         // The window the user was in, itself: no desktop entry needed, and never another
         // window of the same program.
-        return KeystrokeSender::sendToWindow(Keystroke::paste, target.windowID, m_accessibility);
-    }
-    if (target.processID > 0) {
+        begun =
+            KeystrokeSender::sendToWindow(Keystroke::paste, target.windowID, m_accessibility, done);
+    } else if (target.processID > 0) {
         // The window that was in front, by its process: no desktop entry needed.
-        if (!m_accessibility.isTrusted()) {
-            return false;
-        }
         const std::optional<std::uint32_t> keySym = keycodes::keySym(Keystroke::paste.keyCode);
-        return keySym &&
-               m_accessibility.sendKeystroke(target.processID, *keySym, keycodes::x11Control);
+        begun = m_accessibility.isTrusted() && keySym &&
+                m_accessibility.sendKeystroke(KeystrokeTarget::ofProcesses({target.processID}),
+                                              *keySym, keycodes::x11Control, done);
+    } else if (target.bundleID) {
+        begun = KeystrokeSender::send(Keystroke::paste, *target.bundleID, m_accessibility,
+                                      m_applications, done);
     }
-    return target.bundleID && KeystrokeSender::send(Keystroke::paste, *target.bundleID,
-                                                    m_accessibility, m_applications);
+    if (!begun && done) {
+        done(false);
+    }
+    return begun;
 }
 
 } // namespace orvel

@@ -18,7 +18,7 @@ public:
     [[nodiscard]] std::optional<FrontApplication> frontApplication() override;
     [[nodiscard]] std::optional<FrontApplication> copySource() override;
     [[nodiscard]] bool isTrusted() override;
-    bool sendPaste(const FrontApplication& target) override;
+    bool sendPaste(const FrontApplication& target, PasteDone done = {}) override;
 
 private:
     Accessibility& m_accessibility;

@@ -8,6 +8,7 @@
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "ClipboardUI/InProcessClipboardDesktop.h"
 #include "NotchKit/NotchController.h"
+#include "NotchKit/NotchPaneComponents.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
@@ -660,6 +661,34 @@ TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater
     scheduler.advance(0.03);
     ASSERT_EQ(desktop->pastedInto().size(), 1);
     EXPECT_EQ(desktop->pastedInto()[0], app(QStringLiteral("org.gnome.TextEditor")));
+}
+
+// A paste whose keys could not be typed (the window did not come forward) is said in the pane and
+// on the tile, with where the clip is; the next paste that is typed clears it.
+TEST_F(ClipboardModuleTest, APasteThatCouldNotBeTypedIsSaidInThePane) {
+    NotchController controller(scheduler, screens);
+    module->activateTool(controller);
+    std::unique_ptr<ClipboardPaneView> pane(
+        qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
+    ASSERT_TRUE(pane);
+    const QString problem =
+        QStringLiteral("Yapıştırılamadı: pencere öne gelmedi; klip panoda, Ctrl+V ile yapıştır");
+
+    desktop->setTypesPastes(false);
+    module->paste(clip(QStringLiteral("yazılamayan")));
+    scheduler.advance(1);
+    EXPECT_EQ(pasteboard.contents().data(utf8Text), "yazılamayan");
+    EXPECT_EQ(module->pasteProblem(), problem);
+    EXPECT_EQ(module->toolMeta(), problem);
+    EXPECT_TRUE(std::ranges::any_of(pane->findChildren<NotchText*>(), [&](const NotchText* text) {
+        return text->text() == problem;
+    })) << "the pane says it";
+
+    desktop->setTypesPastes(true);
+    module->paste(clip(QStringLiteral("yazılan")));
+    scheduler.advance(1);
+    EXPECT_EQ(module->pasteProblem(), std::nullopt);
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Kopyalananların geçmişi"));
 }
 
 TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {

@@ -106,8 +106,8 @@ public:
     }
     std::optional<orvel::FrontApplication> copySource() override { return m_desktop.copySource(); }
     bool isTrusted() override { return m_desktop.isTrusted(); }
-    bool sendPaste(const orvel::FrontApplication& target) override {
-        return m_desktop.sendPaste(target);
+    bool sendPaste(const orvel::FrontApplication& target, PasteDone done = {}) override {
+        return m_desktop.sendPaste(target, std::move(done));
     }
 
     const std::optional<orvel::FrontApplication>* front = nullptr;

@@ -4,17 +4,22 @@
 
 #include "EndToEndDesktop.h"
 
+#include "OrvelCore/Settings.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -541,6 +546,117 @@ TEST_F(NotchDesktopTest, LeftHalfFromTheWindowPaneMovesTheUsersWindowNeverTheNot
         << notchBefore.width() << "×" << notchBefore.height() << " to " << notchAfter.x() << ","
         << notchAfter.y() << " " << notchAfter.width() << "×" << notchAfter.height();
     EXPECT_TRUE(run().isRunning());
+}
+
+void pauseForDebug() {
+    static_cast<void>(waitUntil([] { return false; }, 2000));
+}
+// A user's small Tk program on the run's display, with one text field: what it prints is read
+// line by line ("window <id>", "text <content>").
+class TkField final {
+public:
+    TkField(const QString& python, const QByteArray& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(python, {QStringLiteral(ORVEL_TK_FIELD), QStringLiteral("alan")});
+    }
+    ~TkField() {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    TkField(const TkField&) = delete;
+    TkField& operator=(const TkField&) = delete;
+
+    bool waitFor(const QString& line, int milliseconds) {
+        return waitUntil(
+            [&] {
+                m_process.waitForReadyRead(20);
+                while (m_process.canReadLine()) {
+                    m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
+                }
+                return std::ranges::any_of(m_lines,
+                                           [&](const QString& each) { return each == line; }) ||
+                       (line.endsWith(u' ') &&
+                        std::ranges::any_of(
+                            m_lines, [&](const QString& each) { return each.startsWith(line); }));
+            },
+            milliseconds);
+    }
+    [[nodiscard]] QString said() const { return m_lines.join(u'\n'); }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+// A clip chosen in the clipboard pane goes on the clipboard and is typed into the window the user
+// came from, here with no compositing manager.
+TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUserCameFrom) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (python.isEmpty() || xclip.isEmpty() ||
+        QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import tkinter")}) != 0) {
+        GTEST_SKIP() << "python3 with tkinter, or xclip, is not installed";
+    }
+    {
+        ApplicationRun::Options options = endToEndOptions();
+        options.settings = [day = options.settings](Settings& settings) {
+            day(settings);
+            settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+        };
+        ASSERT_NO_FATAL_FAILURE(start(options));
+        TkField field(python, run().displayName());
+        ASSERT_TRUE(field.waitFor(QStringLiteral("window "), showBoundMilliseconds))
+            << field.said().toStdString();
+        uint32_t fieldWindow = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                fieldWindow = desktop().activeWindow();
+                return fieldWindow != 0 && fieldWindow != notch();
+            },
+            showBoundMilliseconds))
+            << "the Tk window did not become active";
+
+        // Another program copies; the history records it.
+        const QString text = QStringLiteral("yapıştırılan %1")
+                                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        QProcess owner;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run().displayName()));
+        owner.setProcessEnvironment(environment);
+        owner.start(xclip, {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                            QStringLiteral("clipboard")});
+        ASSERT_TRUE(owner.waitForStarted(5000));
+        owner.write(text.toUtf8());
+        owner.closeWriteChannel();
+
+        // The user opens the notch, its tools and the clipboard history, and chooses the clip.
+        ASSERT_TRUE(expandByClick().has_value());
+        ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("tools")})),
+                  QString());
+        bool shown = false;
+        QList<ShownText> texts = waitForTexts(
+            [](const QList<ShownText>& each) {
+                return shownNamed(each, QStringLiteral("tool.clipboard")).has_value();
+            },
+            &shown);
+        ASSERT_TRUE(shown) << "no clipboard tile among the tools:\n" << describe(texts);
+        desktop().click(shownNamed(texts, QStringLiteral("tool.clipboard"))->frame.center());
+        texts = waitForTexts(
+            [&](const QList<ShownText>& each) { return shownText(each, text).has_value(); },
+            &shown);
+        ASSERT_TRUE(shown) << "the copy is not in the clipboard pane:\n" << describe(texts);
+        desktop().click(shownText(texts, text)->frame.center());
+
+        EXPECT_TRUE(field.waitFor(QStringLiteral("text ") + text, showBoundMilliseconds))
+            << "the Tk field did not receive the clip; it said:\n"
+            << field.said().toStdString() << "\nthe notch is " << notchState(run())
+            << " and shows:\n"
+            << describe(shownTexts(run()));
+        owner.kill();
+        owner.waitForFinished(3000);
+    }
 }
 
 } // namespace
