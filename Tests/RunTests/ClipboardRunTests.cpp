@@ -4,10 +4,12 @@
 #include "RunTestSupport.h"
 
 #include "ClipboardKit/ClipboardStore.h"
+#include "OrvelCore/Settings.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -38,7 +40,93 @@ QStringList storedTexts(const QString& storeFile) {
     return texts;
 }
 
+// Puts `text` on the clipboard of `display` as another program would: xclip owns the clipboard
+// and serves it while `owner` runs.
+bool copyWithXclip(QProcess& owner, const QByteArray& display, const QByteArray& text) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    owner.setProcessEnvironment(environment);
+    owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard")});
+    if (!owner.waitForStarted(5000)) {
+        return false;
+    }
+    owner.write(text);
+    owner.closeWriteChannel();
+    return true;
+}
+
+// The same as a user types it: xclip takes the clipboard, leaves a copy of itself to serve it in
+// the background and ends.
+bool copyInTheBackground(const QByteArray& display, const QByteArray& text) {
+    QTemporaryFile input;
+    if (!input.open() || input.write(text) != text.size() || !input.flush()) {
+        return false;
+    }
+    QProcess xclip;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    xclip.setProcessEnvironment(environment);
+    xclip.setStandardInputFile(input.fileName());
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    return xclip.waitForFinished(10'000) && xclip.exitCode() == 0;
+}
+
+void pause(int milliseconds) {
+    static_cast<void>(waitUntil([] { return false; }, milliseconds));
+}
+
 } // namespace
+
+// The user's case: the module was switched on in the settings before the application started,
+// and another program held the clipboard then. What another program copies after the start is a
+// new copy, whatever the moment: the first one right after the start as much as one a few
+// seconds later, and every one after them. Copied as a user does, with xclip left to serve the
+// copy in the background.
+TEST(ClipboardRunTest, WithTheModuleOnAtStartTheFirstCopyIsRecorded) {
+    struct Case {
+        const char* name;
+        int waitAfterStart;
+    };
+    for (const Case& each : {Case{"at once", 0}, Case{"a few seconds later", 3000}}) {
+        SCOPED_TRACE(each.name);
+        ApplicationRun::Options options = runOptions();
+        // A user's desktop: openbox, which the server must not reset away from as it starts.
+        options.windowManager = true;
+        options.displayArguments = {QStringLiteral("-noreset")};
+        options.settings = [](Settings& settings) {
+            settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+        };
+        ApplicationRun run(options);
+        ASSERT_TRUE(run.isReady()) << run.failure().toStdString();
+        DisplayProbe probe(run.displayName());
+        ASSERT_TRUE(probe.isConnected());
+        QProcess before;
+        ASSERT_TRUE(copyWithXclip(before, run.displayName(), "başlamadan önce"));
+        ASSERT_TRUE(waitUntil([&] { return probe.clipboardHasOwner(); }));
+        ASSERT_TRUE(run.start()) << run.failure().toStdString();
+        ASSERT_EQ(run.state(QStringLiteral("notchModule.clipboard")), QVariant(true));
+        const QString storeFile = run.home().dataHome() + QStringLiteral("/Orvel/Clipboard.store");
+        pause(each.waitAfterStart);
+
+        for (int index = 1; index <= 2; ++index) {
+            const QString text = QStringLiteral("https://example.com/bağlantı-%1-%2")
+                                     .arg(index)
+                                     .arg(QUuid::createUuid().toString(QUuid::Id128));
+            ASSERT_TRUE(copyInTheBackground(run.displayName(), text.toUtf8()));
+            EXPECT_TRUE(waitUntil([&] { return storedTexts(storeFile).contains(text); }, 20'000))
+                << "copy " << index << " is not in the history; it holds:\n"
+                << storedTexts(storeFile).join(u'\n').toStdString();
+        }
+        EXPECT_FALSE(storedTexts(storeFile).contains(QStringLiteral("başlamadan önce")));
+        EXPECT_EQ(run.stop(), 0);
+        before.kill();
+        before.waitForFinished(5000);
+    }
+}
 
 TEST(ClipboardRunTest, ACopyIsRecordedOnceTheModuleIsOnAndKeptAcrossARestart) {
     ApplicationRun run(runOptions());
