@@ -29,6 +29,7 @@
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Accessibility/X11WindowActions.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
 #include "Platform/HotKeys/X11HotKeyCenter.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
@@ -133,6 +134,7 @@ void AppDelegate::applicationDidFinishLaunching(std::function<void()> launched) 
     prepareCalendarsFolder();
     applyInterfaceStyle();
     logInterfaceLanguage();
+    logSessionTools();
     createCoordinator();
     // The rest in a turn of its own, so that the event loop is not held for the whole start.
     QPointer<AppDelegate> self(this);
@@ -197,6 +199,20 @@ void AppDelegate::logInterfaceLanguage() {
     qCInfo(lcLifecycle).noquote() << QStringLiteral("arayüz dili: %1 — tercih: %2")
                                          .arg(localizations.value(0, QStringLiteral("?")),
                                               preferred.mid(0, 2).join(QLatin1Char(',')));
+}
+
+void AppDelegate::logSessionTools() {
+    // What the session lets the tools that act on the rest of the desktop reach, in one place.
+    const DesktopSession& session = DesktopSession::current();
+    qCInfo(lcLifecycle).noquote() << QStringLiteral("oturum: %1%2")
+                                         .arg(session.description(),
+                                              session.isWayland() && !session.hasX11Display
+                                                  ? QStringLiteral(", XWayland yok")
+                                                  : QString());
+    for (const SessionTool& tool : sessionTools(session)) {
+        qCInfo(lcLifecycle).noquote()
+            << QStringLiteral("oturum: %1 — %2").arg(tool.name, tool.reach);
+    }
 }
 
 void AppDelegate::createCoordinator() {

@@ -78,6 +78,7 @@ private:
     void prepareCalendarsFolder();
     void applyInterfaceStyle();
     void logInterfaceLanguage();
+    void logSessionTools();
     void createCoordinator();
     void finishLaunching(const std::function<void()>& launched);
     // Meeting automation with the desktop's effects.

@@ -3,9 +3,11 @@
 #include "AwakeKit/TriggerProbeReadings.h"
 #include "Platform/AudioDevices/AudioDevices.h"
 #include "Platform/Bluetooth/BluetoothDevices.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Network/WifiNetworkSource.h"
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/ScreenLock/ScreenLockSource.h"
+#include "Platform/Screens/DesktopIdleTime.h"
 #include "Platform/Screens/RandRDisplays.h"
 #include "Platform/Screens/X11IdleTime.h"
 #include "Platform/SystemStats/ProcessorStats.h"
@@ -47,7 +49,17 @@ TriggerProbeReaders systemTriggerProbeReaders() {
     TriggerProbeReaders readers;
     readers.displays = [] { return readRandROutputs(); };
     readers.processorTicks = &readMachineTicks;
-    readers.idleSeconds = [] { return readX11IdleSeconds(); };
+    // In a Wayland session X11 sees only the input of X11 windows (and XWayland counts no idle
+    // time): the desktop's count comes first there.
+    readers.idleSeconds = []() -> std::optional<double> {
+        if (DesktopSession::current().isWayland()) {
+            if (const std::optional<double> desktop =
+                    readDesktopIdleSeconds(QDBusConnection::sessionBus())) {
+                return desktop;
+            }
+        }
+        return readX11IdleSeconds();
+    };
     readers.wifiNetwork = [source = WifiNetworkSource::system()] {
         return source->currentNetwork();
     };

@@ -14,6 +14,7 @@
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "SettingsUI/AppRelaunch.h"
 
 #include <QApplication>
@@ -29,9 +30,13 @@ int main(int argc, char* argv[]) {
     // holding free memory of its own (about 0.6 MiB in all). A thread holds a heap's lock only
     // for the moment of an allocation; one that finds a heap busy takes the other.
     mallopt(M_ARENA_MAX, 2);
-    // The notch panel, the hot keys and window placement need X11 (XWayland under Wayland).
+    // The notch panel, the hot keys and window placement need X11 (XWayland under Wayland). A
+    // Wayland session without XWayland runs on Wayland itself, with the tools that need X11 off
+    // (the log at start names them).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        const orvel::DesktopSession& session = orvel::DesktopSession::current();
+        qputenv("QT_QPA_PLATFORM",
+                session.isWayland() && !session.hasX11Display ? "wayland" : "xcb");
     }
     // Repaints go to the X server over the connection rather than through shared memory: a
     // shared-memory image costs a completion event and a wait for it on every repaint, so the

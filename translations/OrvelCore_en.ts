@@ -3181,6 +3181,10 @@ https://meet.google.com/orv-elde-bug
         <source>Pencere bu boyutu kabul etmedi.</source>
         <translation>The window did not accept this size.</translation>
     </message>
+    <message>
+        <source>Öndeki pencere bir Wayland penceresi. Bu masaüstü Wayland pencerelerini uygulamalara taşıtmaz; yalnızca X11 pencereleri yerleştirilebilir.</source>
+        <translation>The window in front is a Wayland window. This desktop does not let apps move Wayland windows; only X11 windows can be placed.</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarKit</name>
@@ -3268,6 +3272,10 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Ekran okunamadı</source>
         <translation>The screen could not be read</translation>
+    </message>
+    <message>
+        <source>Wayland oturumunda ekranın pikselleri X11'den okunamıyor</source>
+        <translation>In a Wayland session the screen’s pixels cannot be read through X11</translation>
     </message>
 </context>
 <context>

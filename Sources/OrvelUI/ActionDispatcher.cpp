@@ -223,7 +223,17 @@ std::vector<ActionDispatcher::NamedAction> ActionDispatcher::namedActions() cons
                               self->perform(action);
                               return {};
                           }};
-        if (action == ShortcutAction::toggleNotch) {
+        if (const std::optional<WindowZone> zone = zoneOf(action)) {
+            // A placement that failed at once (nothing to move, or a window the desktop does not
+            // let us move) is the caller's error; the window pane tells the user why.
+            named.activate = [self, zone](const QVariant&) -> std::expected<void, Failure> {
+                Usage::send(UsageEvent::windowTiledByShortcut);
+                if (!self->m_targets.notch.windowPlacement->placeWindow(*zone)) {
+                    return unavailable(QStringLiteral("the window in front was not placed"));
+                }
+                return {};
+            };
+        } else if (action == ShortcutAction::toggleNotch) {
             named.state = [self] {
                 return QVariant(self->m_targets.settings.snapshot().notchEnabled);
             };

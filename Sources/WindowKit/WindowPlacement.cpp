@@ -3,6 +3,7 @@
 #include "AXKit/AccessibilityTrust.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Screens/ScreenList.h"
 
@@ -40,6 +41,10 @@ QString message(WindowPlacementFailure failure) {
                          QStringLiteral("Öndeki uygulamanın taşınabilir bir penceresi yok."));
     case WindowPlacementFailure::rejected:
         return localized(module, QStringLiteral("Pencere bu boyutu kabul etmedi."));
+    case WindowPlacementFailure::waylandWindow:
+        return localized(module, QStringLiteral("Öndeki pencere bir Wayland penceresi. Bu masaüstü "
+                                                "Wayland pencerelerini uygulamalara taşıtmaz; "
+                                                "yalnızca X11 pencereleri yerleştirilebilir."));
     }
     return {};
 }
@@ -74,10 +79,11 @@ QRectF windowFrame(WindowZone zone, const QRectF& visibleFrame) {
 }
 
 WindowMover::WindowMover(Accessibility& accessibility, WindowFrames& windows,
-                         const ScreenList& screens)
+                         const ScreenList& screens, WaylandWindows* wayland)
     : m_accessibility(&accessibility)
     , m_windows(&windows)
-    , m_screens(&screens) {}
+    , m_screens(&screens)
+    , m_wayland(wayland) {}
 
 static_assert(std::is_same_v<WindowMover::WindowID, WindowFrames::WindowID>);
 
@@ -110,6 +116,43 @@ bool WindowMover::isTrusted() const {
     return AccessibilityTrust::isTrusted(*m_accessibility);
 }
 
+bool WindowMover::waylandWindowsStay() const {
+    return m_wayland != nullptr && !m_wayland->canPlace();
+}
+
+void WindowMover::placeWaylandWindow(WindowZone zone,
+                                     std::function<void(const Placed&)> done) const {
+    if (!m_wayland->canPlace()) {
+        done(std::unexpected(WindowPlacementFailure::waylandWindow));
+        return;
+    }
+    // The desktop knows where the window is: it takes the target of the screen that holds it.
+    QList<WaylandWindows::ScreenTarget> targets;
+    const QList<ScreenReport> screens = m_screens->reports();
+    const std::optional<qsizetype> main = m_screens->mainScreenIndex();
+    for (qsizetype index = 0; index < screens.size(); ++index) {
+        const WaylandWindows::ScreenTarget target{
+            screens[index].geometry, windowFrame(zone, screens[index].availableGeometry).toRect()};
+        // The main screen's first: the one taken when the window's midpoint is on none.
+        if (main && *main == index) {
+            targets.prepend(target);
+        } else {
+            targets.append(target);
+        }
+    }
+    if (targets.isEmpty()) {
+        done(std::unexpected(WindowPlacementFailure::noFocusedWindow));
+        return;
+    }
+    m_wayland->placeActiveWindow(targets, [done = std::move(done)](std::optional<QRect> frame) {
+        if (!frame) {
+            done(std::unexpected(WindowPlacementFailure::noFocusedWindow));
+            return;
+        }
+        done(*frame);
+    });
+}
+
 void WindowMover::place(WindowZone zone, std::optional<WindowID> remembered,
                         std::function<void(const Placed&)> done) const {
     if (!isTrusted()) {
@@ -117,6 +160,10 @@ void WindowMover::place(WindowZone zone, std::optional<WindowID> remembered,
         return;
     }
     const std::optional<WindowFrames::WindowID> window = target(remembered);
+    if (!window && m_wayland != nullptr) {
+        placeWaylandWindow(zone, std::move(done));
+        return;
+    }
     if (!window) {
         done(std::unexpected(WindowPlacementFailure::noFocusedWindow));
         return;

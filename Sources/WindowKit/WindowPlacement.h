@@ -17,13 +17,16 @@ namespace orvel {
 
 class Accessibility;
 class ScreenList;
+class WaylandWindows;
 class WindowFrames;
 
 // The share of the visible width and height that a centred window takes.
 inline constexpr double windowCenterRatio = 0.7;
 
 // Why the window in front could not be placed.
-enum class WindowPlacementFailure { notTrusted, noFocusedWindow, rejected };
+// `waylandWindow`: in a Wayland session whose desktop lets no application move its Wayland
+// windows, the window in front is not an X11 one.
+enum class WindowPlacementFailure { notTrusted, noFocusedWindow, rejected, waylandWindow };
 
 // The failure as the user reads it, in the language of the moment.
 [[nodiscard]] QString message(WindowPlacementFailure failure);
@@ -41,9 +44,14 @@ enum class WindowPlacementFailure { notTrusted, noFocusedWindow, rejected };
 // virtual desktop, y growing downwards), frames include the window manager's decorations.
 // Interface thread only; it asks the display synchronously, and hears the window manager carry
 // the move out without blocking.
+//
+// In a Wayland session (`wayland` given) X11 sees only X11 windows: when none of them is in front,
+// the window in front is a Wayland one, and the desktop places it where it lets an application
+// ask (`WaylandWindows::canPlace`); elsewhere the failure is `waylandWindow`.
 class WindowMover final {
 public:
-    WindowMover(Accessibility& accessibility, WindowFrames& windows, const ScreenList& screens);
+    WindowMover(Accessibility& accessibility, WindowFrames& windows, const ScreenList& screens,
+                WaylandWindows* wayland = nullptr);
 
     using Placed = std::expected<QRect, WindowPlacementFailure>;
     // A window as the desktop's windows name it.
@@ -51,6 +59,9 @@ public:
 
     // Whether this process may move other applications' windows.
     [[nodiscard]] bool isTrusted() const;
+    // Whether a Wayland window in front cannot be moved: a Wayland session whose desktop lets no
+    // application place its windows.
+    [[nodiscard]] bool waylandWindowsStay() const;
     // The window in front, whoever's it is; none when nothing (or the desktop) is in front.
     [[nodiscard]] std::optional<WindowID> frontWindow() const;
     // Whether the window is one of this process's own.
@@ -73,10 +84,12 @@ public:
 
 private:
     [[nodiscard]] std::optional<WindowID> target(std::optional<WindowID> remembered) const;
+    void placeWaylandWindow(WindowZone zone, std::function<void(const Placed&)> done) const;
 
     Accessibility* m_accessibility;
     WindowFrames* m_windows;
     const ScreenList* m_screens;
+    WaylandWindows* m_wayland;
 };
 
 } // namespace orvel

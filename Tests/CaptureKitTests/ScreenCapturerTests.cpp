@@ -1,6 +1,7 @@
 #include "CaptureKit/ScreenCapturer.h"
 
 #include "Platform/ScreenCapture/InProcessScreenCaptureService.h"
+#include "Platform/ScreenCapture/ScreenPixels.h"
 #include "TestSupport/LogCapture.h"
 
 #include <QImage>
@@ -153,4 +154,30 @@ TEST_F(ScreenCapturerTest, ServiceFailuresAndEmptyImagesBecomeSystemFailures) {
     result = capturer.capture(CaptureTarget::screen(mainDisplay));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), CaptureFailure::system(QStringLiteral("PNG kodlanamadı")));
+}
+
+TEST(BlankScreenImage, OnlyAPictureWithoutAnyPixelCountsAsUnread) {
+    QImage black(64, 32, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QImage oneLitPixel = black;
+    oneLitPixel.setPixel(63, 31, qRgb(0, 0, 1));
+    QImage darkGrey = black;
+    darkGrey.fill(QColor(0x10, 0x10, 0x10));
+    QImage transparentBlack(8, 8, QImage::Format_ARGB32);
+    transparentBlack.fill(Qt::transparent);
+    struct Case {
+        const char* name;
+        QImage image;
+        bool blank;
+    };
+    const std::vector<Case> cases{
+        {"all black, as XWayland's root in a Wayland session", black, true},
+        {"no image at all", QImage(), true},
+        {"black but for its last pixel", oneLitPixel, false},
+        {"a dark screen", darkGrey, false},
+        {"transparent black", transparentBlack, true},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(isBlankScreenImage(each.image), each.blank) << each.name;
+    }
 }

@@ -38,6 +38,8 @@
 //                                                      SetPosition, SetRefusing, Commands
 //   file-manager[=failing]                             org.freedesktop.FileManager1 (ShowItems
 //                                                      recorded; ShownItems)
+//   idle-monitor                                       org.gnome.Mutter.IdleMonitor (the idle
+//                                                      time SetIdleMilliseconds sets)
 //
 // Once every mode is up and every service name is owned it prints "ready <unique name>" (or
 // "ready" without a bus) on its own line.
@@ -1872,6 +1874,41 @@ private:
     FileManagerObject m_manager;
 };
 
+// MARK: GNOME's idle monitor
+
+// Mutter's idle monitor: the user's idle time in milliseconds, as the test sets it.
+class IdleMonitorObject final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
+
+public:
+    quint64 idleMilliseconds = 0;
+
+public slots:
+    quint64 GetIdletime() { return idleMilliseconds; }
+};
+
+class IdleMonitorMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    IdleMonitorMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        exportObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &m_monitor,
+                     QDBusConnection::ExportAllSlots);
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.gnome.Mutter.IdleMonitor")};
+    }
+
+public slots:
+    void SetIdleMilliseconds(qulonglong milliseconds) { m_monitor.idleMilliseconds = milliseconds; }
+
+private:
+    IdleMonitorObject m_monitor;
+};
+
 // MARK: the process
 
 // Present in every process: things no single mode owns.
@@ -1921,6 +1958,7 @@ const ModeEntry modes[] = {
     {"bluez", make<BlueZMode>()},
     {"mpris-player", make<MprisPlayerMode>()},
     {"file-manager", make<FileManagerMode>()},
+    {"idle-monitor", make<IdleMonitorMode>()},
 };
 
 int fail(const QString& message) {

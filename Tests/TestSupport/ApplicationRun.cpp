@@ -188,6 +188,9 @@ bool ApplicationRun::start(int boundMilliseconds) {
     for (const auto& [name, value] : m_options.environment) {
         environment.insert(name, value);
     }
+    for (const QString& name : m_options.unsetEnvironment) {
+        environment.remove(name);
+    }
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start(m_options.program, {});

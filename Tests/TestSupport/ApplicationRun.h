@@ -49,6 +49,9 @@ public:
         // Set in the application's environment (every ORVEL_DEBUG_* variable of the test's
         // own environment is removed first).
         QList<std::pair<QString, QString>> environment;
+        // Removed from the application's environment after that (e.g. QT_QPA_PLATFORM, for a run
+        // on a compositor's displays that picks its platform as a user's start does).
+        QStringList unsetEnvironment;
         // Changes the settings the application starts with (first run already done).
         std::function<void(Settings&)> settings;
     };
@@ -81,6 +84,10 @@ public:
     [[nodiscard]] QVariant state(const QString& action) const;
     // The action group's list of action names.
     [[nodiscard]] QStringList actions() const;
+
+    // The options the next start takes, e.g. the variables of a session whose compositor runs on
+    // this run's bus and so starts after it.
+    [[nodiscard]] Options& options() { return m_options; }
 
     [[nodiscard]] const TemporaryHome& home() const { return *m_home; }
     [[nodiscard]] const PrivateBus& sessionBus() const { return *m_sessionBus; }

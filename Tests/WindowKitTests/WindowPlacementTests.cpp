@@ -1,6 +1,7 @@
 #include "WindowKit/WindowPlacement.h"
 
 #include "Platform/Accessibility/InProcessAccessibility.h"
+#include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Screens/InProcessScreenList.h"
 
@@ -262,4 +263,46 @@ TEST_F(WindowMoverTest, TheActiveUserWindowIsNeverOurs) {
     EXPECT_TRUE(mover.isOwnWindow(99));
     windows.setFrontWindow(std::nullopt);
     EXPECT_EQ(mover.activeUserWindow(), std::nullopt);
+}
+
+// MARK: a Wayland session
+
+TEST_F(WindowMoverTest, InAWaylandSessionAWindowX11DoesNotSeeIsTheDesktops) {
+    // X11 shows nothing in front: the window in front is a Wayland one.
+    windows.setFrontWindow(std::nullopt);
+    UnplaceableWaylandWindows unplaceable;
+    InProcessWaylandWindows placeable;
+    struct Case {
+        const char* name;
+        WaylandWindows* wayland;
+        std::optional<QRect> waylandWindow;
+        WindowMover::Placed expected;
+    };
+    const std::vector<Case> cases{
+        {"an X11 session: nothing in front", nullptr, std::nullopt,
+         std::unexpected(WindowPlacementFailure::noFocusedWindow)},
+        {"a desktop that lets no application move them", &unplaceable, QRect(10, 10, 300, 200),
+         std::unexpected(WindowPlacementFailure::waylandWindow)},
+        {"the desktop places it in its own screen", &placeable, QRect(2000, 300, 400, 300),
+         QRect(1440, 0, 960, 1040)},
+        {"one off every screen goes to the main screen", &placeable, QRect(-900, -900, 40, 40),
+         QRect(0, 25, 720, 875)},
+        {"the desktop has nothing of another application in front", &placeable, std::nullopt,
+         std::unexpected(WindowPlacementFailure::noFocusedWindow)},
+    };
+    for (const Case& each : cases) {
+        placeable.setActiveWindow(each.waylandWindow);
+        const WindowMover waylandMover(accessibility, windows, screens, each.wayland);
+        EXPECT_EQ(placeNow(waylandMover, WindowZone::left), each.expected) << each.name;
+        EXPECT_EQ(waylandMover.waylandWindowsStay(), each.wayland == &unplaceable) << each.name;
+    }
+    EXPECT_TRUE(windows.requests().isEmpty()) << "X11 was asked to move nothing";
+}
+
+TEST_F(WindowMoverTest, InAWaylandSessionAnX11WindowInFrontIsMovedThroughX11) {
+    windows.setWindow(7, {QRect(100, 100, 400, 300)});
+    windows.setFrontWindow(7);
+    UnplaceableWaylandWindows unplaceable;
+    const WindowMover waylandMover(accessibility, windows, screens, &unplaceable);
+    EXPECT_EQ(placeNow(waylandMover, WindowZone::full).value(), QRect(0, 25, 1440, 875));
 }

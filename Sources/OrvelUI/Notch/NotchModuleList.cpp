@@ -23,6 +23,7 @@
 #include "NotchModules/Window/WindowRegistration.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/AudioDevices/AudioDevices.h"
 #include "Platform/AudioDevices/MicrophoneCapture.h"
@@ -79,8 +80,8 @@ std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openC
     modules.push_back(captureModuleFactory(std::make_shared<QtPasteboard>(),
                                            std::make_shared<QtScreenCaptureService>(screens),
                                            screens));
-    modules.push_back(
-        windowModuleFactory(WindowMover(Accessibility::shared(), WindowFrames::shared(), screens)));
+    modules.push_back(windowModuleFactory(WindowMover(
+        Accessibility::shared(), WindowFrames::shared(), screens, WaylandWindows::shared())));
     modules.push_back(
         dictationModuleFactory({std::make_shared<LinuxDictationDesktop>(
                                     Accessibility::shared(), RunningApplications::shared()),

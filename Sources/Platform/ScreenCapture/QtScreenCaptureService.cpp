@@ -1,6 +1,7 @@
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 
 #include "OrvelBase/Localization.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/ScreenCapture/ScreenPixels.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/Screens/X11WindowHints.h"
@@ -200,6 +201,11 @@ QtScreenCaptureService::captureImage(const CaptureFilter& filter,
     QImage image = grabScreenPixels(screenFor(filter.id));
     if (image.isNull()) {
         return std::unexpected(localized(module, QStringLiteral("Ekran okunamadı")));
+    }
+    // XWayland's root shows none of the Wayland windows: all black, whatever the screen shows.
+    if (DesktopSession::current().isWayland() && isBlankScreenImage(image)) {
+        return std::unexpected(localized(
+            module, QStringLiteral("Wayland oturumunda ekranın pikselleri X11'den okunamıyor")));
     }
     if (configuration.sourceRect) {
         // Pixels outside the display come out transparent.

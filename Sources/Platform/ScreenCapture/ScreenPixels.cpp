@@ -71,4 +71,20 @@ std::optional<bool> x11CompositingManagerRuns() {
     return runs;
 }
 
+bool isBlankScreenImage(const QImage& image) {
+    if (image.isNull()) {
+        return true;
+    }
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if ((line[x] & 0x00ffffffU) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace orvel

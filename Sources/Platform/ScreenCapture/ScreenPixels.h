@@ -12,6 +12,11 @@ namespace orvel {
 // platform cannot read it.
 [[nodiscard]] QImage grabScreenPixels(QScreen* screen);
 
+// Whether the image holds no pixel at all: every one black. XWayland serves its root window so
+// in a Wayland session, whose windows it does not see; such a picture was not read and is never
+// handed on as a screenshot.
+[[nodiscard]] bool isBlankScreenImage(const QImage& image);
+
 // Whether a compositing manager runs on the application's X display (it owns _NET_WM_CM_S<n>),
 // so that translucent windows show what lies beneath them; none when the application does not
 // run on X11.

@@ -1,0 +1,231 @@
+#include "Platform/Accessibility/KWinWaylandWindows.h"
+
+#include "Platform/DesktopSession/DesktopSession.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace orvel {
+
+namespace {
+
+const QString kwinService = QStringLiteral("org.kde.KWin");
+const QString answerInterface = QStringLiteral("com.qelvoran.Orvel.WindowPlacement");
+
+QDBusMessage kwinCall(const QString& path, const QString& interface, const QString& method) {
+    return QDBusMessage::createMethodCall(kwinService, path, interface, method);
+}
+
+} // namespace
+
+// The object KWin's scripts call back: ("placed" request, moved, x, y, width, height).
+class KWinWaylandWindows::Answers final : public QDBusVirtualObject {
+public:
+    explicit Answers(KWinWaylandWindows& owner)
+        : m_owner(&owner) {}
+
+    QString introspect(const QString&) const override {
+        return QStringLiteral("<interface name=\"%1\"><method name=\"placed\">"
+                              "<arg type=\"i\" direction=\"in\"/><arg type=\"b\" direction=\"in\"/>"
+                              "<arg type=\"i\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+                              "<arg type=\"i\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+                              "</method></interface>")
+            .arg(answerInterface);
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != answerInterface ||
+            message.member() != QStringLiteral("placed") || message.arguments().size() < 6) {
+            return false;
+        }
+        const QVariantList arguments = message.arguments();
+        const int request = arguments[0].toInt();
+        std::optional<QRect> frame;
+        if (arguments[1].toBool()) {
+            // Script numbers may come as doubles.
+            frame = QRect(qRound(arguments[2].toDouble()), qRound(arguments[3].toDouble()),
+                          qRound(arguments[4].toDouble()), qRound(arguments[5].toDouble()));
+        }
+        if (message.isReplyRequired()) {
+            connection.send(message.createReply());
+        }
+        // Finished on the event loop: the caller's `done` may drop the owner's state.
+        QTimer::singleShot(0, this,
+                           [owner = m_owner, request, frame] { owner->finish(request, frame); });
+        return true;
+    }
+
+private:
+    KWinWaylandWindows* m_owner;
+};
+
+KWinWaylandWindows::KWinWaylandWindows(QDBusConnection bus, int answerMilliseconds)
+    : m_bus(std::move(bus))
+    , m_answerMilliseconds(answerMilliseconds)
+    , m_answers(std::make_unique<Answers>(*this))
+    , m_path(QStringLiteral("/com/qelvoran/Orvel/WindowPlacement")) {
+    m_bus.registerVirtualObject(m_path, m_answers.get());
+}
+
+KWinWaylandWindows::~KWinWaylandWindows() {
+    m_bus.unregisterObject(m_path);
+    for (const Pending& pending : std::as_const(m_pending)) {
+        QFile::remove(pending.file);
+    }
+}
+
+bool KWinWaylandWindows::canPlace() const {
+    return m_bus.isConnected() && m_bus.interface() != nullptr &&
+           m_bus.interface()->isServiceRegistered(kwinService).value();
+}
+
+QString KWinWaylandWindows::placementScript(const QList<ScreenTarget>& targets,
+                                            const QString& service, const QString& path,
+                                            int request, qint64 ownProcess) {
+    QStringList list;
+    for (const ScreenTarget& each : targets) {
+        list.append(QStringLiteral("{s:[%1,%2,%3,%4],f:[%5,%6,%7,%8]}")
+                        .arg(each.screen.x())
+                        .arg(each.screen.y())
+                        .arg(each.screen.width())
+                        .arg(each.screen.height())
+                        .arg(each.frame.x())
+                        .arg(each.frame.y())
+                        .arg(each.frame.width())
+                        .arg(each.frame.height()));
+    }
+    // The move takes effect once the client has taken its new size: the answer waits for the
+    // frame to reach the target, or for a short while for a window that keeps a size of its own.
+    return QStringLiteral(R"((function () {
+const targets = [%1];
+function answer(moved, g) {
+  callDBus("%2", "%3", "%4", "placed", %5, moved,
+           g ? Math.round(g.x) : 0, g ? Math.round(g.y) : 0,
+           g ? Math.round(g.width) : 0, g ? Math.round(g.height) : 0);
+}
+const w = workspace.activeClient;
+if (!w || w.pid == %6 || !w.normalWindow || w.desktopWindow || w.dock || targets.length == 0) {
+  answer(false, null);
+  return;
+}
+const g = w.frameGeometry;
+const mx = g.x + g.width / 2, my = g.y + g.height / 2;
+let t = targets[0];
+for (const each of targets) {
+  if (mx >= each.s[0] && mx < each.s[0] + each.s[2] && my >= each.s[1] && my < each.s[1] + each.s[3]) {
+    t = each;
+    break;
+  }
+}
+const wanted = {x: t.f[0], y: t.f[1], width: t.f[2], height: t.f[3]};
+let answered = false;
+function settle(force) {
+  const now = w.frameGeometry;
+  const there = Math.round(now.x) == wanted.x && Math.round(now.y) == wanted.y &&
+                Math.round(now.width) == wanted.width && Math.round(now.height) == wanted.height;
+  if (answered || !(there || force)) return;
+  answered = true;
+  answer(true, now);
+}
+w.frameGeometryChanged.connect(function () { settle(false); });
+const timer = new QTimer();
+timer.singleShot = true;
+timer.interval = 500;
+timer.timeout.connect(function () { settle(true); });
+timer.start();
+if (w.setMaximize) w.setMaximize(false, false);
+w.frameGeometry = wanted;
+settle(false);
+})();
+)")
+        .arg(list.join(QLatin1Char(',')), service, path, answerInterface)
+        .arg(request)
+        .arg(ownProcess);
+}
+
+void KWinWaylandWindows::placeActiveWindow(const QList<ScreenTarget>& targets, Placed done) {
+    const int request = m_nextRequest++;
+    const QString plugin =
+        QStringLiteral("orvel-place-%1-%2").arg(QCoreApplication::applicationPid()).arg(request);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString file = QDir(folder).filePath(plugin + QStringLiteral(".js"));
+    {
+        QSaveFile script(file);
+        if (!script.open(QIODevice::WriteOnly) ||
+            script.write(placementScript(targets, m_bus.baseService(), m_path, request,
+                                         QCoreApplication::applicationPid())
+                             .toUtf8()) < 0 ||
+            !script.commit()) {
+            done(std::nullopt);
+            return;
+        }
+    }
+    m_pending.insert(request, Pending{std::move(done), plugin, file});
+
+    QDBusMessage load =
+        kwinCall(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                 QStringLiteral("loadScript"));
+    load << file << plugin;
+    auto* loading = new QDBusPendingCallWatcher(m_bus.asyncCall(load, m_answerMilliseconds));
+    QObject::connect(
+        loading, &QDBusPendingCallWatcher::finished, m_answers.get(), [this, request, loading] {
+            loading->deleteLater();
+            const QDBusMessage reply = loading->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
+                reply.arguments()[0].toInt() < 0) {
+                finish(request, std::nullopt);
+                return;
+            }
+            // Plasma 5's scripts are objects named by their number alone.
+            const QString id = QString::number(reply.arguments()[0].toInt());
+            m_bus.asyncCall(kwinCall(QStringLiteral("/") + id,
+                                     QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
+                            m_answerMilliseconds);
+            m_bus.asyncCall(kwinCall(QStringLiteral("/Scripting/Script") + id,
+                                     QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run")),
+                            m_answerMilliseconds);
+        });
+    QTimer::singleShot(m_answerMilliseconds, m_answers.get(),
+                       [this, request] { finish(request, std::nullopt); });
+}
+
+void KWinWaylandWindows::finish(int request, std::optional<QRect> frame) {
+    const auto found = m_pending.find(request);
+    if (found == m_pending.end()) {
+        return;
+    }
+    Pending pending = std::move(*found);
+    m_pending.erase(found);
+    QDBusMessage unload =
+        kwinCall(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                 QStringLiteral("unloadScript"));
+    unload << pending.plugin;
+    m_bus.asyncCall(unload, m_answerMilliseconds);
+    QFile::remove(pending.file);
+    pending.done(frame);
+}
+
+WaylandWindows* WaylandWindows::shared() {
+    static WaylandWindows* windows = []() -> WaylandWindows* {
+        const DesktopSession& session = DesktopSession::current();
+        if (!session.isWayland()) {
+            return nullptr;
+        }
+        if (session.desktop == DesktopSession::Desktop::kde) {
+            return new KWinWaylandWindows(QDBusConnection::sessionBus());
+        }
+        return new UnplaceableWaylandWindows();
+    }();
+    return windows;
+}
+
+} // namespace orvel

@@ -1,0 +1,99 @@
+#include "Platform/DesktopSession/DesktopSession.h"
+
+#include <QList>
+
+namespace orvel {
+
+DesktopSession
+DesktopSession::fromEnvironment(const std::function<QByteArray(const char*)>& environment) {
+    DesktopSession session;
+    const bool waylandDisplay = !environment("WAYLAND_DISPLAY").isEmpty();
+    const bool waylandType = environment("XDG_SESSION_TYPE").trimmed().toLower() == "wayland";
+    session.kind = waylandDisplay || waylandType ? Kind::wayland : Kind::x11;
+    session.hasX11Display = !environment("DISPLAY").isEmpty();
+    for (const QByteArray& name : environment("XDG_CURRENT_DESKTOP").split(':')) {
+        const QByteArray desktop = name.trimmed().toUpper();
+        if (desktop == "KDE") {
+            session.desktop = Desktop::kde;
+            break;
+        }
+        // GNOME's own and its flavours (ubuntu:GNOME, GNOME-Classic:GNOME) name it.
+        if (desktop == "GNOME" || desktop.startsWith("GNOME-")) {
+            session.desktop = Desktop::gnome;
+            break;
+        }
+    }
+    return session;
+}
+
+const DesktopSession& DesktopSession::current() {
+    static const DesktopSession session =
+        fromEnvironment([](const char* name) { return qgetenv(name); });
+    return session;
+}
+
+QString DesktopSession::description() const {
+    if (!isWayland()) {
+        return QStringLiteral("X11");
+    }
+    switch (desktop) {
+    case Desktop::kde:
+        return QStringLiteral("Wayland (KDE Plasma)");
+    case Desktop::gnome:
+        return QStringLiteral("Wayland (GNOME)");
+    case Desktop::other:
+        break;
+    }
+    return QStringLiteral("Wayland");
+}
+
+QList<SessionTool> sessionTools(const DesktopSession& session) {
+    const QString works = QStringLiteral("çalışır");
+    const QString noX11 = QStringLiteral("kapalı: X11 ekranı yok");
+    if (!session.isWayland()) {
+        return {{QStringLiteral("pencere yerleşimi"), works},
+                {QStringLiteral("ekran görüntüsü"), works},
+                {QStringLiteral("kısayol tuşları"), works},
+                {QStringLiteral("tuş gönderme"), works},
+                {QStringLiteral("uyanık tutma"), works},
+                {QStringLiteral("boşta kalma süresi"), works}};
+    }
+    QList<SessionTool> tools;
+    if (!session.hasX11Display) {
+        tools.append({QStringLiteral("pencere yerleşimi"), noX11});
+    } else if (session.desktop == DesktopSession::Desktop::kde) {
+        tools.append({QStringLiteral("pencere yerleşimi"),
+                      QStringLiteral("X11 pencereleri; Wayland pencereleri KWin üzerinden")});
+    } else {
+        tools.append({QStringLiteral("pencere yerleşimi"),
+                      QStringLiteral("yalnızca X11 pencereleri; bu masaüstü Wayland pencerelerini "
+                                     "uygulamalara taşıtmaz")});
+    }
+    tools.append({QStringLiteral("ekran görüntüsü"),
+                  QStringLiteral("kapalı: X11 Wayland pencerelerinin piksellerini vermez")});
+    tools.append(
+        {QStringLiteral("kısayol tuşları"),
+         session.hasX11Display ? QStringLiteral("yalnızca bir X11 penceresi öndeyken") : noX11});
+    tools.append({QStringLiteral("tuş gönderme"),
+                  session.hasX11Display ? QStringLiteral("yalnızca X11 pencerelerine") : noX11});
+    tools.append({QStringLiteral("uyanık tutma"),
+                  QStringLiteral("masaüstünün ekran koruyucu ve oturum servisleri üzerinden")});
+    switch (session.desktop) {
+    case DesktopSession::Desktop::gnome:
+        tools.append({QStringLiteral("boşta kalma süresi"),
+                      QStringLiteral("GNOME'un boşta kalma sayacından")});
+        break;
+    case DesktopSession::Desktop::kde:
+        tools.append({QStringLiteral("boşta kalma süresi"),
+                      QStringLiteral("okunamıyor: KWin Wayland oturumunda boşta kalma süresini "
+                                     "vermiyor")});
+        break;
+    case DesktopSession::Desktop::other:
+        tools.append({QStringLiteral("boşta kalma süresi"),
+                      QStringLiteral("yalnızca masaüstü ekran koruyucu servisiyle sayıyorsa")});
+        break;
+    }
+    return tools;
+}
+
+} // namespace orvel

@@ -1,0 +1,35 @@
+// Another application's window for the tests in a Wayland session: a plain grey top-level window
+// titled by its first argument, of the size its second and third give, on whatever platform
+// QT_QPA_PLATFORM names (wayland: a Wayland client that X11 cannot see). It prints "shown" once
+// the compositor has shown it, and ends on SIGTERM.
+#include <QApplication>
+#include <QPalette>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    QWidget window;
+    window.setWindowTitle(arguments.value(1, QStringLiteral("Düzenleyici")));
+    window.resize(arguments.value(2, QStringLiteral("640")).toInt(),
+                  arguments.value(3, QStringLiteral("400")).toInt());
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.show();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (window.windowHandle() != nullptr && window.windowHandle()->isExposed()) {
+            std::puts("shown");
+            std::fflush(stdout);
+            poll.stop();
+        }
+    });
+    poll.start(20);
+    return QApplication::exec();
+}

@@ -1,0 +1,195 @@
+// The application in a KDE Plasma Wayland session: KWin headless with its XWayland, the
+// application started as the desktop starts it (no platform chosen), another application's
+// window a Wayland client that X11 cannot see.
+
+#include "OrvelCore/Settings.h"
+#include "TestPeers/KWinSession.h"
+#include "TestSupport/ApplicationRun.h"
+#include "TestSupport/PeerProcess.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace orvel::testsupport {
+namespace {
+
+constexpr QSize screenSize(1600, 900);
+
+QString savePicture(const QImage& image, const QString& name) {
+    const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    return image.save(path) ? path : QString();
+}
+
+// Pixels of the test window's grey (0x80 ± a little) inside `area`, in hundredths of it.
+int greyShare(const QImage& image, const QRect& area) {
+    int grey = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4) {
+        for (int x = area.left(); x <= area.right(); x += 4) {
+            const QRgb pixel = image.pixel(x, y);
+            grey += (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
+                     std::abs(qBlue(pixel) - 0x80) < 8)
+                        ? 1
+                        : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0 : grey * 100 / all;
+}
+
+// Another application's window, a Wayland client of the session's compositor.
+class WaylandWindow final {
+public:
+    WaylandWindow(const KWinSession& session, const QString& title) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : session.environment()) {
+            environment.insert(name, value);
+        }
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        endWithThisProcess(m_process);
+        m_process.start(QStringLiteral(ORVEL_TEST_WINDOW_PATH),
+                        {title, QStringLiteral("700"), QStringLiteral("500")});
+        m_shown = waitUntil(
+                      [&] {
+                          return m_process.state() == QProcess::NotRunning ||
+                                 m_process.readAllStandardOutput().contains("shown");
+                      },
+                      30'000) &&
+                  m_process.state() == QProcess::Running;
+    }
+    ~WaylandWindow() {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGTERM);
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+    WaylandWindow(const WaylandWindow&) = delete;
+    WaylandWindow& operator=(const WaylandWindow&) = delete;
+
+    [[nodiscard]] bool isShown() const { return m_shown; }
+
+private:
+    QProcess m_process;
+    bool m_shown = false;
+};
+
+class KWinSessionRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ApplicationRun::Options options;
+        options.program = QStringLiteral(ORVEL_APP_PATH);
+        options.display = false;
+        options.settings = [](Settings& settings) {
+            settings.interfaceLanguage = InterfaceLanguage::turkish;
+        };
+        m_run = std::make_unique<ApplicationRun>(options);
+        ASSERT_TRUE(m_run->isReady()) << qPrintable(m_run->failure());
+        m_session = std::make_unique<KWinSession>(m_run->sessionBus().address(), screenSize);
+        ASSERT_TRUE(m_session->isRunning()) << qPrintable(m_session->failure());
+        // Started as the desktop starts it: the session's variables, no platform named.
+        ApplicationRun::Options& next = m_run->options();
+        next.environment = m_session->environment();
+        next.environment.append({QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")});
+        next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+    }
+
+    void TearDown() override {
+        // The application goes before its compositor.
+        m_run.reset();
+        m_session.reset();
+    }
+
+    // The session bus the application and KWin share, as a desktop's.
+    std::unique_ptr<ApplicationRun> m_run;
+    std::unique_ptr<KWinSession> m_session;
+};
+
+TEST_F(KWinSessionRun, StartsOnXWaylandAndItsPicturesHaveTheDesktopsPixels) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    QImage screen;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = m_session->screenshot();
+        return !screen.isNull() && greyShare(screen, QRect(QPoint(0, 0), screenSize)) > 5;
+    }));
+    savePicture(screen, QStringLiteral("kwin-desktop"));
+}
+
+TEST_F(KWinSessionRun, TheWindowActionsPlaceAWaylandWindowInFront) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    // KWin opens it in the middle of the screen: neither side's outer edge is grey.
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] {
+        before = m_session->screenshot();
+        return !before.isNull() && greyShare(before, QRect(600, 400, 400, 100)) > 90;
+    }));
+    EXPECT_LT(greyShare(before, QRect(10, 300, 100, 300)), 10);
+
+    const QDBusMessage reply = m_run->activate(QStringLiteral("windowLeftHalf"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    QImage after;
+    // The left half below the title bar is the window's; the right half's outer part is not.
+    const bool placed = waitUntil([&] {
+        after = m_session->screenshot();
+        return !after.isNull() && greyShare(after, QRect(10, 300, 700, 300)) > 90 &&
+               greyShare(after, QRect(900, 300, 600, 300)) < 10;
+    });
+    savePicture(after, QStringLiteral("kwin-window-left-half"));
+    EXPECT_TRUE(placed) << "the Wayland window stayed where it was";
+}
+
+TEST_F(KWinSessionRun, WhereTheDesktopLetsNoApplicationMoveWaylandWindowsTheActionSaysSo) {
+    // The same session, named as a desktop other than Plasma: nothing may ask KWin.
+    for (auto& [name, value] : m_run->options().environment) {
+        if (name == QStringLiteral("XDG_CURRENT_DESKTOP")) {
+            value = QStringLiteral("GNOME");
+        }
+    }
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage screen = m_session->screenshot();
+        return !screen.isNull() && greyShare(screen, QRect(600, 400, 400, 100)) > 90;
+    }));
+    const QDBusMessage reply = m_run->activate(QStringLiteral("windowLeftHalf"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    const QImage after = m_session->screenshot();
+    savePicture(after, QStringLiteral("kwin-as-another-desktop-window-stays"));
+    EXPECT_LT(greyShare(after, QRect(10, 300, 100, 300)), 10) << "the window moved";
+}
+
+TEST_F(KWinSessionRun, WithoutXWaylandItStartsOnWaylandAndAnswersItsActions) {
+    // A session without XWayland: no X display in the application's environment.
+    m_run->options().unsetEnvironment.append(QStringLiteral("DISPLAY"));
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    EXPECT_TRUE(m_run->isRunning());
+    EXPECT_FALSE(m_run->actions().isEmpty());
+    // Nothing X11 could move: the action says so instead of success.
+    const QDBusMessage reply = m_run->activate(QStringLiteral("windowCenter"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(m_run->stop(), 0);
+}
+
+} // namespace
+} // namespace orvel::testsupport
