@@ -8,6 +8,7 @@
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,18 @@ int greyShare(const QImage& image, const QRect& area) {
         }
     }
     return all == 0 ? 0 : grey * 100 / all;
+}
+
+// What the application's shown windows draw, one entry a text (see the visibleTexts action).
+QStringList visibleTexts(const ApplicationRun& run) {
+    const QVariant state = run.state(QStringLiteral("visibleTexts"));
+    QStringList entries;
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        state.value<QDBusArgument>() >> entries;
+    } else {
+        entries = state.toStringList();
+    }
+    return entries;
 }
 
 // Another application's window, a Wayland client of the session's compositor.
@@ -174,6 +187,15 @@ TEST_F(KWinSessionRun, WhereTheDesktopLetsNoApplicationMoveWaylandWindowsTheActi
     }));
     const QDBusMessage reply = m_run->activate(QStringLiteral("windowLeftHalf"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    // The notch's band tells the user why.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QString& entry : visibleTexts(*m_run)) {
+            if (entry.contains(QStringLiteral("bir Wayland penceresi"))) {
+                return true;
+            }
+        }
+        return false;
+    }));
     const QImage after = m_session->screenshot();
     savePicture(after, QStringLiteral("kwin-as-another-desktop-window-stays"));
     EXPECT_LT(greyShare(after, QRect(10, 300, 100, 300)), 10) << "the window moved";
