@@ -104,7 +104,7 @@ WindowFocusedView::WindowFocusedView(WindowModule& module, std::function<void()>
     column->setSpacing(int(spacing));
 
     const bool trusted = module.isTrusted();
-    if (!trusted) {
+    if (!trusted || module.waylandWindowsStay()) {
         m_banner = new BannerPlate(this);
         auto* row = new QHBoxLayout(m_banner);
         row->setContentsMargins(12, 12, 12, 12);
@@ -112,22 +112,26 @@ WindowFocusedView::WindowFocusedView(WindowModule& module, std::function<void()>
         row->addWidget(new NotchSymbol(QStringLiteral("lock"), 12, OvOn::amber(),
                                        OvSymbolWeight::regular, m_banner),
                        0, Qt::AlignVCenter);
-        auto* note = new NotchText(message(WindowPlacementFailure::notTrusted), Ov::UI::control(),
-                                   Ov::Ink::c200(), 6, 1.0, m_banner);
+        auto* note = new NotchText(message(trusted ? WindowPlacementFailure::waylandWindow
+                                                   : WindowPlacementFailure::notTrusted),
+                                   Ov::UI::control(), Ov::Ink::c200(), 6, 1.0, m_banner);
         note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         row->addWidget(note, 1, Qt::AlignVCenter);
-        row->addSpacing(8);
-        QPointer<WindowModule> target(&module);
-        row->addWidget(new OvPill(
-                           localized(stringTable, QStringLiteral("Ayarları aç")), std::nullopt,
-                           OvPill::Tone::neutral,
-                           [target] {
-                               if (target) {
-                                   target->openAccessibilitySettings();
-                               }
-                           },
-                           m_banner),
-                       0, Qt::AlignVCenter);
+        // No setting lets a Wayland window be moved: the note stands alone then.
+        if (!trusted) {
+            row->addSpacing(8);
+            QPointer<WindowModule> target(&module);
+            row->addWidget(new OvPill(
+                               localized(stringTable, QStringLiteral("Ayarları aç")), std::nullopt,
+                               OvPill::Tone::neutral,
+                               [target] {
+                                   if (target) {
+                                       target->openAccessibilitySettings();
+                                   }
+                               },
+                               m_banner),
+                           0, Qt::AlignVCenter);
+        }
         column->addWidget(m_banner);
     }
 

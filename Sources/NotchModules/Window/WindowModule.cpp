@@ -180,7 +180,8 @@ QWidget* WindowModule::focusedView(QWidget* parent) {
 }
 
 std::optional<QSizeF> WindowModule::focusedSize() const {
-    return QSizeF(paneWidth, isTrusted() ? trustedPaneHeight : untrustedPaneHeight);
+    return QSizeF(paneWidth,
+                  isTrusted() && !waylandWindowsStay() ? trustedPaneHeight : untrustedPaneHeight);
 }
 
 std::optional<NotchToolDescriptor> WindowModule::toolDescriptor() const {

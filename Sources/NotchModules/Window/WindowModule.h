@@ -65,6 +65,9 @@ public:
         return m_remembered;
     }
     [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
+    // Whether a Wayland window in front stays where it is (a Wayland session whose desktop lets
+    // no application move its windows): the pane says so before a tile is tried.
+    [[nodiscard]] bool waylandWindowsStay() const { return m_mover.waylandWindowsStay(); }
     [[nodiscard]] const std::optional<WindowPlacementFailure>& lastFailure() const {
         return m_lastFailure;
     }

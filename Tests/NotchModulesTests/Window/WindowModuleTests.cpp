@@ -7,6 +7,7 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "Platform/Accessibility/InProcessAccessibility.h"
+#include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Screens/InProcessScreenList.h"
 
@@ -137,6 +138,32 @@ TEST_F(WindowModuleTest, TrustDecidesTheMetaTheSizeAndThePane) {
             EXPECT_EQ(settingsOpened, 1);
         }
     }
+}
+
+TEST(WindowModuleTrust, WhereWaylandWindowsCannotBeMovedThePaneSaysSoAndKeepsItsTiles) {
+    ManualScheduler scheduler;
+    InProcessAccessibility accessibility;
+    InProcessWindowFrames windows;
+    InProcessScreenList screens{{laptop()}, 0};
+    UnplaceableWaylandWindows wayland;
+    WindowModule module(scheduler, WindowMover(accessibility, windows, screens, &wayland));
+    EXPECT_EQ(module.focusedSize()->height(), WindowModule::untrustedPaneHeight);
+
+    std::unique_ptr<QWidget> pane(module.focusedView(nullptr));
+    auto* view = qobject_cast<WindowFocusedView*>(pane.get());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->banner(), nullptr);
+    QStringList notes;
+    for (const NotchText* text : view->banner()->findChildren<NotchText*>()) {
+        notes.append(text->text());
+    }
+    EXPECT_EQ(notes, QStringList{message(WindowPlacementFailure::waylandWindow)});
+    EXPECT_TRUE(view->banner()->findChildren<OvPill*>().isEmpty()) << "no setting changes it";
+    // X11 windows are still placed.
+    for (OvComponent* tile : view->tiles()) {
+        EXPECT_TRUE(tile->isEnabled());
+    }
+    render(*view, *module.focusedSize(), u"window-pane-wayland"_s);
 }
 
 TEST(WindowModuleTrust, WithoutACheckOfItsOwnItAsksTheMoversDesktop) {
