@@ -3,6 +3,8 @@
 // window a Wayland client that X11 cannot see.
 
 #include "OrvelCore/Settings.h"
+#include "Platform/PowerAssertions/LinuxPowerAssertionCenter.h"
+#include "Platform/Screens/DesktopIdleTime.h"
 #include "TestPeers/KWinSession.h"
 #include "TestSupport/ApplicationRun.h"
 #include "TestSupport/PeerProcess.h"
@@ -211,6 +213,23 @@ TEST_F(KWinSessionRun, WithoutXWaylandItStartsOnWaylandAndAnswersItsActions) {
     const QDBusMessage reply = m_run->activate(QStringLiteral("windowCenter"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(m_run->stop(), 0);
+}
+
+// What keep-awake and the idle trigger find on the desktop: KWin holds the screen saver's
+// inhibitor but does not count the idle time in a Wayland session.
+TEST_F(KWinSessionRun, KWinHoldsTheDisplaysInhibitorAndCountsNoIdleTime) {
+    const QString name = QStringLiteral("orvel-kwin-desktop");
+    QDBusConnection bus = QDBusConnection::connectToBus(m_run->sessionBus().address(), name);
+    {
+        LinuxPowerAssertionCenter center(QDBusConnection(QString()), bus);
+        const std::optional<PowerAssertionID> display = center.create(
+            powerassertiontype::preventUserIdleDisplaySleep, QStringLiteral("Orvel uyanık tutma"));
+        ASSERT_TRUE(display.has_value());
+        EXPECT_TRUE(waitUntil([&] { return center.state(*display) == PowerAssertionState::held; }));
+        center.release(*display);
+    }
+    EXPECT_EQ(readDesktopIdleSeconds(bus), std::nullopt);
+    QDBusConnection::disconnectFromBus(name);
 }
 
 } // namespace
