@@ -548,9 +548,6 @@ TEST_F(NotchDesktopTest, LeftHalfFromTheWindowPaneMovesTheUsersWindowNeverTheNot
     EXPECT_TRUE(run().isRunning());
 }
 
-void pauseForDebug() {
-    static_cast<void>(waitUntil([] { return false; }, 2000));
-}
 // A user's small Tk program on the run's display, with one text field: what it prints is read
 // line by line ("window <id>", "text <content>").
 class TkField final {
