@@ -472,7 +472,7 @@ void AppDelegate::activate() {
     if (StatusItemController* statusItem = m_coordinator->statusItem()) {
         statusItem->openPanel();
     } else {
-        qCInfo(lcLifecycle) << "panel açılamadı: menü çubuğu öğesi kapalı";
+        qCInfo(lcLifecycle) << "panel açılamadı: tepsi öğesi kapalı";
     }
 }
 

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QStorageInfo>
 
+#include <unistd.h>
+
 namespace orvel {
 
 namespace {
@@ -108,10 +110,7 @@ TriggerSystemReaders desktopTriggerSystemReaders() {
     TriggerSystemReaders readers;
     readers.mountedVolumeNames = [] { return mountedVolumeNames(); };
     readers.runningApplications = [] { return runningDesktopApplications(); };
-    readers.runningProcessNames = [] {
-        const QSet<QString> names = triggerprobe::processNames(procRoot);
-        return QStringList(names.begin(), names.end());
-    };
+    readers.runningProcessNames = [] { return userProcessNames(procRoot, ::getuid()); };
     // The same readers the trigger environment is sampled with, so stored names match.
     readers.displays = [] {
         QStringList names;

@@ -943,8 +943,8 @@ https://meet.google.com/orv-elde-bug
         <translation>While sharing the screen or on camera</translation>
     </message>
     <message>
-        <source>Kamera kullanımından anlaşılır; ekran kaydı izni istemez.</source>
-        <translation>Detected from camera use; needs no screen-recording permission.</translation>
+        <source>Kamera kullanımından anlaşılır; ek bir izin istemez.</source>
+        <translation>Detected from camera use; needs no extra permission.</translation>
     </message>
     <message>
         <source>Odaklanma modu açıkken</source>
@@ -2306,8 +2306,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Dictation</translation>
     </message>
     <message>
-        <source>Menü çubuğu</source>
-        <translation>Menu bar</translation>
+        <source>Tepsi ayırıcısı</source>
+        <translation>Tray separator</translation>
     </message>
     <message>
         <source>Bildirimler</source>
@@ -2682,6 +2682,10 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Adı elle yaz…</source>
         <translation>Type the name…</translation>
+    </message>
+    <message>
+        <source>Ara</source>
+        <translation>Search</translation>
     </message>
     <message>
         <source>Harici ekran bağlı</source>
@@ -3197,8 +3201,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Show</translation>
     </message>
     <message>
-        <source>Menü çubuğu ayırıcısı</source>
-        <translation>Menu bar separator</translation>
+        <source>Tepsi ayırıcısı</source>
+        <translation>Tray separator</translation>
     </message>
 </context>
 <context>
@@ -3224,8 +3228,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Enable in Settings to turn on</translation>
     </message>
     <message>
-        <source>Menü çubuğunda yer yok</source>
-        <translation>No room in the menu bar</translation>
+        <source>Tepside yer yok</source>
+        <translation>No room in the tray</translation>
     </message>
     <message>
         <source>%lld öğe gizli</source>
@@ -3302,6 +3306,10 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>%lld uyarı · bu oturumda</source>
         <translation>%lld alerts · this session</translation>
+    </message>
+    <message>
+        <source>1 uyarı · bu oturumda</source>
+        <translation>1 alert · this session</translation>
     </message>
     <message>
         <source>Geçmişi temizle</source>

@@ -75,13 +75,13 @@ void MenuBarController::install() {
                                   QString::fromLatin1(autosaveName));
     QPointer<MenuBarController> self(this);
     m_separator->setButton(QStringLiteral("line.3.vertical"),
-                           localized(module, QStringLiteral("Menü çubuğu ayırıcısı")), [self] {
+                           localized(module, QStringLiteral("Tepsi ayırıcısı")), [self] {
                                if (self) {
                                    self->toggle();
                                }
                            });
     apply();
-    qCInfo(lcMenuBar) << "menü çubuğu ayırıcısı kuruldu";
+    qCInfo(lcMenuBar) << "tepsi ayırıcısı kuruldu";
     emit changed();
 }
 

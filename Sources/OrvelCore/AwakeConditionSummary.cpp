@@ -4,9 +4,11 @@
 
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
+#include "OrvelCore/InterfaceLanguage.h"
 
 #include <QLocale>
 #include <QStringList>
+#include <QTime>
 
 #include <algorithm>
 
@@ -76,10 +78,17 @@ QString weekdayDescription(const std::set<std::int64_t>& weekdays) {
     return symbols.join(u", "_s);
 }
 
+// A time of day as the interface tells time ("18:00", "6:00 PM"); the end of the day is "24:00"
+// on a 24-hour clock and midnight on a 12-hour one.
 QString clockText(std::int64_t minuteOfDay) {
     const std::int64_t clamped = std::clamp<std::int64_t>(minuteOfDay, 0, 1440);
-    return QString::asprintf("%02lld:%02lld", static_cast<long long>(clamped / 60),
-                             static_cast<long long>(clamped % 60));
+    const QLocale locale;
+    const QString format = Locale::hourMinuteFormat(locale);
+    const bool twelveHour = format.contains(u'a', Qt::CaseInsensitive);
+    if (clamped == 1440 && !twelveHour) {
+        return u"24:00"_s;
+    }
+    return locale.toString(QTime(int(clamped / 60) % 24, int(clamped % 60)), format);
 }
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };

@@ -86,6 +86,8 @@ public:
 
     // MARK: collaborators
     [[nodiscard]] CalendarStore& store() const { return m_store; }
+    // The model's clock now.
+    [[nodiscard]] Date now() const { return m_now(); }
     [[nodiscard]] CountdownTicker& ticker() { return *m_ticker; }
     [[nodiscard]] SystemEventObserver& systemEvents() { return *m_systemEvents; }
     [[nodiscard]] const MeetingLauncher& launcher() const { return m_launcher; }

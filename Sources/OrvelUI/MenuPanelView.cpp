@@ -14,6 +14,7 @@
 #include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/CalendarColor.h"
+#include "OrvelUI/CalendarPresence.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MeetingRowView.h"
 #include "OrvelUI/MenuHeroView.h"
@@ -282,8 +283,7 @@ MenuPanelView::CardData MenuPanelView::cardData() const {
     if (snapshot.lastError && snapshot.lastError->kind == CalendarProviderError::Kind::provider) {
         data.calendarProblem = snapshot.lastError->message;
     }
-    data.hasNoCalendars =
-        snapshot.lastSuccessfulRefresh && !snapshot.lastError && snapshot.calendars.isEmpty();
+    data.hasNoCalendars = hasNoCalendarOfTheirOwn(snapshot);
     if (data.event) {
         data.links = m_model.links(*data.event);
         data.color = color(data.event->calendarID);

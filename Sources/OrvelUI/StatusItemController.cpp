@@ -98,7 +98,7 @@ void StatusItemController::warnIfOffscreen() {
         return;
     }
     qCWarning(lcStatusItem,
-              "menü çubuğu öğesi yerleşemedi: %s                 — hiçbir ekranın içinde değil",
+              "tepsi öğesi yerleşemedi: %s                 — hiçbir ekranın içinde değil",
               qUtf8Printable(placement.description));
 }
 

@@ -93,8 +93,7 @@ void AlertSettingsView::addSilenceSection() {
                                           "koruması, odaklanma modu ayarından etkilenmez.")));
     section->addRow(new SettingRow(
         localized(kModule, QStringLiteral("Ekran paylaşırken veya kameradayken")),
-        localized(kModule,
-                  QStringLiteral("Kamera kullanımından anlaşılır; ekran kaydı izni istemez.")),
+        localized(kModule, QStringLiteral("Kamera kullanımından anlaşılır; ek bir izin istemez.")),
         boundToggle(m_store, &Settings::suppressesDuringScreenSharing)));
     section->addRow(new SettingRow(localized(kModule, QStringLiteral("Odaklanma modu açıkken")),
                                    std::nullopt,

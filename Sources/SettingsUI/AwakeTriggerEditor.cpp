@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <variant>
@@ -217,6 +218,42 @@ QCheckBox* AwakeTriggerEditor::optionToggle(bool AwakeOptions::*field) const {
     return nullptr;
 }
 
+namespace {
+
+// A submenu longer than this opens with a field that narrows it.
+constexpr qsizetype kSearchableMenuSize = 12;
+
+// Puts a search field at the top of `menu`: typing hides the entries whose title does not hold
+// the text (letter case aside), and the dividers with them; the entries before the first divider
+// (such as typing a name by hand) stay.
+void addMenuSearchField(QMenu* menu) {
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("menuSearch"));
+    field->setPlaceholderText(localized(kModule, QStringLiteral("Ara")));
+    field->setClearButtonEnabled(true);
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(field);
+    menu->addAction(action);
+    QObject::connect(field, &QLineEdit::textChanged, menu, [menu, action](const QString& text) {
+        const QString wanted = text.trimmed();
+        bool pastFirstDivider = false;
+        for (QAction* entry : menu->actions()) {
+            if (entry == action) {
+                continue;
+            }
+            if (entry->isSeparator()) {
+                pastFirstDivider = true;
+                entry->setVisible(wanted.isEmpty());
+            } else if (pastFirstDivider) {
+                entry->setVisible(entry->text().contains(wanted, Qt::CaseInsensitive));
+            }
+        }
+    });
+    QObject::connect(menu, &QMenu::aboutToShow, field, [field] { field->setFocus(); });
+}
+
+} // namespace
+
 void AwakeTriggerEditor::fillConditionMenu() {
     m_menu->clear();
     const std::function<void(QMenu*, const QList<ConditionMenuItem>&)> fill =
@@ -226,9 +263,16 @@ void AwakeTriggerEditor::fillConditionMenu() {
                 case ConditionMenuItem::Kind::divider:
                     menu->addSeparator();
                     break;
-                case ConditionMenuItem::Kind::submenu:
-                    fill(menu->addMenu(item.title), item.items);
+                case ConditionMenuItem::Kind::submenu: {
+                    QMenu* submenu = menu->addMenu(item.title);
+                    // One scrolling column, however many names the machine has.
+                    submenu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
+                    if (item.items.size() > kSearchableMenuSize) {
+                        addMenuSearchField(submenu);
+                    }
+                    fill(submenu, item.items);
                     break;
+                }
                 case ConditionMenuItem::Kind::button: {
                     const AwakeCondition condition = *item.condition;
                     menu->addAction(item.title, this, [this, condition] { add(condition); });

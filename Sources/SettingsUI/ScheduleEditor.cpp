@@ -5,7 +5,9 @@
 #include "SettingsUI/SettingsComponents.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -16,8 +18,55 @@ namespace orvel {
 
 namespace {
 
+// A time field that takes typing the way people type a time: a click puts the cursor in a part
+// and selects it, so the digits typed replace that part instead of being refused as a longer
+// number; and the first letter of either half of the day ("a", "p" in English) switches to it
+// wherever the cursor is.
+class TypedTimeEdit final : public QTimeEdit {
+public:
+    TypedTimeEdit() { lineEdit()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+            // After the field has placed its cursor for the click.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!lineEdit()->hasSelectedText() && currentSection() != NoSection) {
+                        setSelectedSection(currentSection());
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return QTimeEdit::eventFilter(watched, event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((displayedSections() & AmPmSection) != 0 && currentSection() != AmPmSection &&
+            !event->text().isEmpty()) {
+            const QString typed = event->text().toLower();
+            const bool am = locale().amText().toLower().startsWith(typed);
+            const bool pm = locale().pmText().toLower().startsWith(typed);
+            if (am != pm) {
+                const QTime shown = time();
+                int hour = shown.hour();
+                if (pm && hour < 12) {
+                    hour += 12;
+                } else if (am && hour >= 12) {
+                    hour -= 12;
+                }
+                setTime(QTime(hour, shown.minute()));
+                event->accept();
+                return;
+            }
+        }
+        QTimeEdit::keyPressEvent(event);
+    }
+};
+
 QTimeEdit* timePicker() {
-    auto* picker = new QTimeEdit;
+    auto* picker = new TypedTimeEdit;
     picker->setDisplayFormat(Locale::hourMinuteFormat(QLocale()));
     picker->setWrapping(true);
     // Each keystroke would otherwise report a half-typed time ("2" of "22:35"), and the editor

@@ -99,7 +99,12 @@ QList<SettingsTab> settingsTabs() {
          }},
         {localized(kModule, QStringLiteral("Araçlar")), QStringLiteral("square.grid.2x2"),
          [](const SettingsTabContext& context) -> QWidget* {
-             return new ToolSettingsView(*context.content.store);
+             const QList<ModuleDescriptor>& modules = context.content.modules;
+             const bool hasSeparator =
+                 std::ranges::any_of(modules, [](const ModuleDescriptor& module) {
+                     return module.id == QLatin1StringView("menubar");
+                 });
+             return new ToolSettingsView(*context.content.store, hasSeparator);
          }},
         {localized(kModule, QStringLiteral("Sistem")),
          QStringLiteral("gauge.with.dots.needle.bottom.50percent"),

@@ -26,13 +26,16 @@ QString suggestedExclusionName(const SuggestedExclusion& suggestion) {
     return QString::fromUtf8(suggestion.name);
 }
 
-ToolSettingsView::ToolSettingsView(SettingsStore& store, QWidget* parent)
+ToolSettingsView::ToolSettingsView(SettingsStore& store, bool offersMenuBarSeparator,
+                                   QWidget* parent)
     : SettingsPage(parent)
     , m_store(store) {
     addClipboardSection();
     addWindowSection();
     addDictationSection();
-    addMenuBarSection();
+    if (offersMenuBarSeparator) {
+        addMenuBarSection();
+    }
 }
 
 QCheckBox* ToolSettingsView::exclusionSwitch(const QString& bundleID) const {

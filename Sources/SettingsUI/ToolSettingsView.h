@@ -47,12 +47,15 @@ inline constexpr std::array<std::int64_t, 4> clipboardLimitChoices{200, 500, 100
                                          bool captures);
 
 // The tools tab: the clipboard history's archive limit and the applications it must not read
-// from, placing windows by dragging them to an edge, and the menu bar's separator item.
+// from, placing windows by dragging them to an edge, and the status area's separator item where
+// the desktop can place one.
 class ToolSettingsView final : public SettingsPage {
     Q_OBJECT
 public:
-    // `store` outlives the view.
-    explicit ToolSettingsView(SettingsStore& store, QWidget* parent = nullptr);
+    // `store` outlives the view. The separator's switch is offered only with
+    // `offersMenuBarSeparator`: where the notch has the separator's module.
+    explicit ToolSettingsView(SettingsStore& store, bool offersMenuBarSeparator = false,
+                              QWidget* parent = nullptr);
 
     [[nodiscard]] QComboBox* limitPicker() const { return m_limitPicker; }
     // The dictation language: the interface's (no stored value) or US English ("en-US").

@@ -2,6 +2,8 @@
 #include "AwakeKit/TriggerProbeReadings.h"
 
 #include "OrvelCore/Text.h"
+#include "Platform/SystemStats/ProcessStats.h"
+#include "Platform/Workspace/DesktopApplications.h"
 #include "Platform/Workspace/DesktopEntries.h"
 #include "Platform/Workspace/ProcRunningApplications.h"
 #include "Platform/Workspace/RunningApplications.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStorageInfo>
@@ -139,23 +142,55 @@ bool keptOutOfMenus(const QString& path) {
 
 } // namespace
 
-QList<ApplicationEntry> runningDesktopApplications() {
-    const desktopentries::XdgDirectories directories =
-        desktopentries::XdgDirectories::fromEnvironment();
-    QSet<QString> running;
-    for (const runningprocesses::Process& process :
-         runningprocesses::processes(QStringLiteral("/proc"))) {
-        running.insert(process.executable);
-    }
-    QList<ApplicationEntry> entries;
+QList<ApplicationEntry>
+runningDesktopApplications(const desktopentries::XdgDirectories& directories,
+                           const QString& procRoot,
+                           const QList<applicationidentity::Window>& windows) {
+    QHash<QString, ApplicationEntry> launchable;
     forEachApplicationEntry(directories, [&](const QString& id, const QString&,
                                              const desktopentries::DesktopEntry& entry) {
-        const QString program = runningprocesses::programOfApplication(id, directories);
-        if (!program.isEmpty() && running.contains(program)) {
-            entries.append({entry.name, id, entry.icon});
-        }
+        launchable.insert(id, {entry.name, id, entry.icon});
     });
+    const QStringList ids = desktopapplications::runningApplicationIDs(
+        desktopapplications::installedApplications(directories).applications, procRoot,
+        directories.path, windows);
+    QList<ApplicationEntry> entries;
+    for (const QString& id : ids) {
+        if (const auto found = launchable.constFind(id); found != launchable.cend()) {
+            entries.append(*found);
+        }
+    }
     return entries;
+}
+
+QList<ApplicationEntry> runningDesktopApplications() {
+    return runningDesktopApplications(desktopentries::XdgDirectories::fromEnvironment(),
+                                      QStringLiteral("/proc"),
+                                      ProcRunningApplications::x11Windows());
+}
+
+QStringList userProcessNames(const QString& procRoot, uint owner) {
+    QStringList names;
+    const auto ids = listProcessIDs(procRoot);
+    if (!ids) {
+        return names;
+    }
+    ProcessFiles files(procRoot);
+    for (const std::int32_t pid : *ids) {
+        // The process folder belongs to the process's user; kernel threads have no command line.
+        if (QFileInfo(procRoot + u'/' + QString::number(pid)).ownerId() != owner ||
+            !files.hasCommandLine(pid) || !files.readStat(pid)) {
+            continue;
+        }
+        const auto stat = parseProcessStat(files.contents());
+        if (!stat) {
+            continue;
+        }
+        if (const auto name = files.name(pid, stat->command); name && !name->isEmpty()) {
+            names.append(name->toLower());
+        }
+    }
+    return names;
 }
 
 QList<ApplicationEntry>

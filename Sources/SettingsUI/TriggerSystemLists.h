@@ -21,6 +21,10 @@ namespace orvel::desktopentries {
 struct XdgDirectories;
 } // namespace orvel::desktopentries
 
+namespace orvel::applicationidentity {
+struct Window;
+} // namespace orvel::applicationidentity
+
 namespace orvel {
 
 // A running application as the editors offer it: its display name and the desktop entry id
@@ -105,9 +109,21 @@ struct TriggerSystemReaders {
 // system file system, and with a name (its label, else the last part of its mount point).
 [[nodiscard]] QStringList mountedVolumeNames();
 
-// The applications whose desktop entry starts the program of a running process, one entry per
-// application, named after the entry.
+// The running applications, one entry per application, named after their desktop entries and
+// identified as keep-awake triggers identify them: by a window naming the entry, the process's
+// sandbox or launch scope, or else its whole command line, so a program run by an interpreter
+// is its own entry and not the interpreter's. `windows` are the display's top-level windows.
+[[nodiscard]] QList<ApplicationEntry>
+runningDesktopApplications(const desktopentries::XdgDirectories& directories,
+                           const QString& procRoot,
+                           const QList<applicationidentity::Window>& windows);
+// The same for this desktop: its folders, /proc and the windows on $DISPLAY.
 [[nodiscard]] QList<ApplicationEntry> runningDesktopApplications();
+
+// The names, as process conditions match them, of the programs the user `owner` runs under
+// `procRoot`: kernel threads and other users' processes are left out, since a trigger waits
+// for something the user starts. Not sorted; may repeat.
+[[nodiscard]] QStringList userProcessNames(const QString& procRoot, uint owner);
 
 // The applications installed for the desktop's menus: entries in the data folders' applications
 // folders that may be launched and are not kept out of menus (NoDisplay), one per desktop id

@@ -48,7 +48,7 @@ void NoNotch::present(const NotchNotification& notification) {
 }
 
 void NoMenuBarSeparator::dumpMenuBarDiagnostics() {
-    qCInfo(lcApp) << "menü çubuğu ayırıcısı henüz yok";
+    qCInfo(lcApp) << "tepsi ayırıcısı henüz yok";
 }
 
 void NoAwakeToggle::toggleAwake() {

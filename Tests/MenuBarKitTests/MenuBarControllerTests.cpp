@@ -127,7 +127,7 @@ TEST_F(MenuBarControllerTest, InstallingTwiceMakesOneItemAndRemovingNothingDoesN
     EXPECT_EQ(area.autosaveName(), QStringLiteral("orvel.menubar.separator"));
     ASSERT_NE(area.current(), nullptr);
     EXPECT_EQ(area.current()->systemImage(), QStringLiteral("line.3.vertical"));
-    EXPECT_EQ(area.current()->accessibilityDescription(), QStringLiteral("Menü çubuğu ayırıcısı"));
+    EXPECT_EQ(area.current()->accessibilityDescription(), QStringLiteral("Tepsi ayırıcısı"));
     EXPECT_EQ(controller.length(), 12);
     EXPECT_TRUE(controller.isPlaced());
 

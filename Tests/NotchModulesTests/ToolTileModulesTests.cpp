@@ -74,12 +74,12 @@ TEST_F(ToolTileTest, ForceDeleteOpensItsWindowOnlyOnceTheApplicationSaysHow) {
 
 TEST_F(MenuBarModuleTest, IdentityAndTile) {
     EXPECT_EQ(module.id(), u"menubar"_s);
-    EXPECT_EQ(module.displayName(), u"Menü çubuğu"_s);
+    EXPECT_EQ(module.displayName(), u"Tepsi ayırıcısı"_s);
     EXPECT_FALSE(module.isEnabled());
     EXPECT_TRUE(module.opensOwnWindow());
     EXPECT_EQ(*module.toolDescriptor(),
-              (NotchToolDescriptor{u"Menü çubuğu"_s, u"menubar.rectangle"_s, NotchToolTint::neutral,
-                                   90}));
+              (NotchToolDescriptor{u"Tepsi ayırıcısı"_s, u"menubar.rectangle"_s,
+                                   NotchToolTint::neutral, 90}));
 }
 
 TEST_F(MenuBarModuleTest, TheSwitchInstallsAndRemovesTheSeparator) {
@@ -110,7 +110,7 @@ TEST_F(MenuBarModuleTest, TheSwitchInstallsAndRemovesTheSeparator) {
 TEST_F(MenuBarModuleTest, TheMetaFollowsTheSeparator) {
     EXPECT_EQ(module.toolMeta(), u"Açmak için ayarlardan etkinleştir"_s);
     module.setSwitch(true);
-    EXPECT_EQ(module.toolMeta(), u"Menü çubuğunda yer yok"_s) << "no window, as on Linux";
+    EXPECT_EQ(module.toolMeta(), u"Tepside yer yok"_s) << "no window, as on Linux";
 
     module.setSwitch(false);
     area.setButtonWindow(QRectF(900, 0, 12, 24), mainScreen);

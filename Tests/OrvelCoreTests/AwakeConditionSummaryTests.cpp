@@ -56,6 +56,33 @@ TEST(AwakeConditionSummary, EveryCaseHasItsPhrase) {
     }
 }
 
+TEST(AwakeConditionSummary, ScheduleTimesReadAsTheInterfaceTellsTime) {
+    struct Case {
+        QLocale locale;
+        std::int64_t start;
+        std::int64_t end;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Turkish, QLocale::Turkey), 540, 1080, u"her gün 09:00\u201318:00"_s},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), 0, 1440, u"her gün 00:00\u201324:00"_s},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 540, 1080,
+         u"her gün 9:00 AM\u20136:00 PM"_s},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 0, 1440,
+         u"her gün 12:00 AM\u201312:00 AM"_s},
+    };
+    const QLocale previous;
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        // Newer locale data puts a narrow no-break space before AM and PM.
+        const QString shown =
+            summary(C{C::Schedule{{1, 2, 3, 4, 5, 6, 7}, c.start, c.end, u"UTC"_s}})
+                .replace(QChar(0x202F), u' ');
+        EXPECT_EQ(shown, c.expected) << c.expected.toStdString();
+    }
+    QLocale::setDefault(previous);
+}
+
 TEST(AwakeConditionSummary, IdleTimesChooseTheirUnit) {
     struct Case {
         double seconds;

@@ -1,5 +1,6 @@
 // Orvel runs on Linux desktops: no text it can show may send the user to another operating
-// system's computer, file browser, dock, settings app, services or key glyphs.
+// system's computer, file browser, dock, menu bar, settings app, permissions, services or key
+// glyphs.
 
 #include "InterfaceTextScan.h"
 
@@ -19,7 +20,10 @@ const QString sourceRoot = QStringLiteral(ORVEL_SOURCE_DIR);
 
 const QRegularExpression foreignName(
     QStringLiteral("\\bMac\\b|\\bmacOS\\b|\\bFinder\\b|\\bDock\\b|Sistem Ayarları|System Settings|"
-                   "WeatherKit|Keychain|Anahtar Zinciri|⌘|⌥"));
+                   "WeatherKit|Keychain|Anahtar Zinciri|⌘|⌥|"
+                   // A Linux desktop has a tray, not a menu bar, and asks no application for a
+                   // screen-recording permission.
+                   "[Mm]enü çubu[ğk]|[Mm]enu bar|[Ee]kran kayd[ıi] izn|[Ss]creen[- ]recording"));
 
 // Texts allowed to hold such a name, each with why. Exact file and text, so that a new text in
 // the same file is still checked.
@@ -129,12 +133,20 @@ TEST(PlatformNames, TheCheckSeesTheNamesInEveryFormTheyAppear) {
         {"Keychain Access", true},
         {"⇧⌘J", true},
         {"^⌥H", true},
+        {"Menü çubuğunda yer yok", true},
+        {"menü çubuğu öğesi yerleşemedi", true},
+        {"No room in the menu bar", true},
+        {"Menu bar separator", true},
+        {"Kamera kullanımından anlaşılır; ekran kaydı izni istemez.", true},
+        {"needs no screen recording permission", true},
         // Words that merely hold the letters are not the names.
         {"Machine learning", false},
         {"Docker containers", false},
         {"macro", false},
         {"Shift+Ctrl+J", false},
         {"Dosya yöneticisinde göster", false},
+        {"Sistem tepsisinde göster", false},
+        {"Ekran görüntüsü al", false},
     };
     for (const Case& item : cases) {
         EXPECT_EQ(foreignName.match(QString::fromUtf8(item.text)).hasMatch(), item.foreign)

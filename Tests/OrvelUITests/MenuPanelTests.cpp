@@ -7,6 +7,7 @@
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelUI/CalendarColor.h"
+#include "OrvelUI/CalendarPresence.h"
 #include "OrvelUI/MeetingRowView.h"
 #include "OrvelUI/MenuHeroView.h"
 #include "OrvelUI/MenuPanelView.h"
@@ -292,6 +293,37 @@ TEST(MenuPanelList, ManyLaterMeetingsScrollWithinABoundedHeight) {
     EXPECT_EQ(pinnedTexts, QStringList{QStringLiteral("Yarın")});
 }
 
+TEST(CalendarPresence, OnlyTheDesktopServicesEmptyCalendarsAreNoCalendar) {
+    const CalendarInfo personal{
+        QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true};
+    const CalendarInfo birthdays{
+        QStringLiteral("eds:birthdays"), QStringLiteral("Birthdays"), {}, {}, false};
+    const CalendarInfo work{QStringLiteral("eds:1f3a"), QStringLiteral("Work"), {}, {}, true};
+    const Date read(1000);
+    const MeetingEvent inPersonal =
+        ModelHarness::meeting(QStringLiteral("e1"), QStringLiteral("Dentist"), Date(5000), 1800,
+                              std::nullopt, personal.id);
+    struct Case {
+        const char* name;
+        CalendarSnapshot snapshot;
+        bool none;
+    };
+    const Case cases[] = {
+        {"no calendar", CalendarSnapshot({}, {}, read), true},
+        {"the service's two, empty", CalendarSnapshot({}, {personal, birthdays}, read), true},
+        {"the service's own calendar holding an event",
+         CalendarSnapshot({inPersonal}, {personal, birthdays}, read), false},
+        {"a calendar of the user's", CalendarSnapshot({}, {personal, work}, read), false},
+        {"never read yet", CalendarSnapshot({}, {}, std::nullopt), false},
+        {"the last read failed",
+         CalendarSnapshot({}, {}, read, CalendarProviderError::provider(QStringLiteral("x"))),
+         false},
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(hasNoCalendarOfTheirOwn(item.snapshot), item.none) << item.name;
+    }
+}
+
 // With nothing to show, the empty state tells a user with no calendar where calendars come from,
 // and a calendar that cannot be read keeps its whole error in view instead of a green tick.
 TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
@@ -320,6 +352,23 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
          "Yaklaşan toplantı yok", false, true},
         {"calendars with nothing ahead", ModelHarness::defaultCalendars(), std::nullopt,
          "checkmark.circle", "Yaklaşan toplantı yok", false, false},
+        // A new user's desktop calendar service: only the two calendars it makes by itself.
+        {"only the desktop service's empty calendars",
+         {{QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true},
+          {QStringLiteral("eds:birthdays"), QStringLiteral("Birthdays"), {}, {}, false}},
+         std::nullopt,
+         "calendar.badge.exclamationmark",
+         "Takvim bulunamadı",
+         true,
+         false},
+        {"the service's calendar beside one of the user's",
+         {{QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true},
+          {QStringLiteral("ics:Work.ics"), QStringLiteral("Work"), {}, {}, true}},
+         std::nullopt,
+         "checkmark.circle",
+         "Yaklaşan toplantı yok",
+         false,
+         false},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -327,8 +376,9 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
         harness.startModel();
         MenuPanelView panel(
             *harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {}, [] {});
-        savePicture(panel, QStringLiteral("menu-panel-empty-%1.png")
-                               .arg(QString::fromLatin1(item.name).replace(u' ', u'-')));
+        savePicture(panel,
+                    QStringLiteral("menu-panel-empty-%1.png")
+                        .arg(QString::fromLatin1(item.name).replace(u' ', u'-').remove(u'\'')));
         ASSERT_EQ(panel.card(), nullptr);
         QWidget* empty = panel.emptyState();
         ASSERT_NE(empty, nullptr);

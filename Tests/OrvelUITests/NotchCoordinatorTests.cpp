@@ -6,6 +6,7 @@
 #include "MeetingControl/MeetingController.h"
 #include "ModelHarness.h"
 #include "NotchKitTests/FakeNotchModule.h"
+#include "NotchLanguage.h"
 #include "NotchViewHarness.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 
@@ -804,6 +805,11 @@ TEST(NotchCoordinatorTest, NoticesTheDesktopShowedReachTheModulesThatAskForThem)
     EXPECT_FALSE(fixture.notifications->current()) << "the desktop already showed it";
     EXPECT_EQ(fixture.state(), NotchState::calm);
     EXPECT_EQ(pane.summary(), QStringLiteral("1 uyarı · bu oturumda"));
+    {
+        const testsupport::NotchLanguage english(true);
+        ASSERT_TRUE(english.isReady(true));
+        EXPECT_EQ(pane.summary(), QStringLiteral("1 alert · this session"));
+    }
 
     // Each module that declared the hook hears of each notice once; the others are not asked.
     int declared = 0;

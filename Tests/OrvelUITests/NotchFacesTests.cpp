@@ -47,7 +47,7 @@ TEST(NotchFaces, EachFaceIsTheHookOfTheModuleThatDeclaredIt) {
     InProcessWindowFrames windows;
     windows.setWindow(3, {QRect(10, 10, 300, 200)});
     windows.setFrontWindow(3);
-    UnavailableMenuBarStatusArea statusArea;
+    InProcessMenuBarStatusArea statusArea;
     auto coordinator =
         coordinatorWith(scheduler, screens,
                         {windowModuleFactory(WindowMover(accessibility, windows, screens),

@@ -12,8 +12,11 @@
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/Notch/TodayTabView.h"
+#include "OrvelUI/PanelWidgets.h"
+#include "SettingsUI/CalendarSources.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPointer>
 #include <QTimeZone>
 
@@ -129,6 +132,83 @@ TEST(NotchMeetingTabTest, WithoutANextMeetingShowsTheCalmEmptyState) {
         EXPECT_EQ(tab->joinButton(), nullptr);
         EXPECT_EQ(tab->runningLateButton(), nullptr);
     }
+}
+
+TEST(NotchMeetingTabTest, WithoutACalendarOfTheirOwnSaysWhereCalendarsComeFrom) {
+    // A new user: the desktop calendar service holds only the calendars it makes by itself,
+    // both empty. Nothing ahead is no all-clear then.
+    const QList<CalendarInfo> serviceDefaults{
+        {QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true},
+        {QStringLiteral("eds:birthdays"), QStringLiteral("Birthdays"), {}, {}, false}};
+    for (const bool english : {false, true}) {
+        const NotchLanguage language(english);
+        ASSERT_TRUE(language.isReady(english));
+        ModelHarness harness(QList<MeetingEvent>{}, serviceDefaults);
+        harness.startModel();
+        NotchViewStage stage(1000);
+        auto* tab = stage.place(new MeetingTabView(*harness.model, {}, {}, {}, {}, {}, &stage));
+        stage.save(english ? QStringLiteral("notch-meeting-tab-no-calendar-en")
+                           : QStringLiteral("notch-meeting-tab-no-calendar"),
+                   300);
+        ASSERT_TRUE(tab->showsEmptyState());
+        const auto symbols = tab->findChildren<SymbolGlyph*>();
+        ASSERT_EQ(symbols.size(), 1);
+        EXPECT_EQ(symbols.first()->name(), QStringLiteral("calendar.badge.exclamationmark"));
+        auto* sources = tab->findChild<QLabel*>(QStringLiteral("calendarSources"));
+        ASSERT_NE(sources, nullptr);
+        EXPECT_EQ(sources->text(), calendarSourcesText());
+        EXPECT_TRUE(sources->text().contains(QStringLiteral("/Orvel/Calendars")));
+        EXPECT_TRUE(sources->isVisible());
+        EXPECT_GE(sources->height(), sources->heightForWidth(sources->width())) << "not cut";
+    }
+}
+
+TEST(NotchMeetingTabTest, ALaterMeetingOnAnotherDaySaysWhichDay) {
+    struct Case {
+        bool english;
+        TimeInterval after; // from 09:00 UTC on the first day
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, 1800, "09:30"},
+        {false, 86400, "Yarın 09:00"},
+        {true, 1800, "9:30 AM"},
+        {true, 86400, "Tomorrow 9:00 AM"},
+        {true, 86400 + 4 * 3600, "Tomorrow 1:00 PM"},
+        {true, 3 * 86400, "Friday 9:00 AM"}, // the first day is Tuesday 4 May 2027
+    };
+    for (const Case& item : cases) {
+        const NotchLanguage language(item.english);
+        ASSERT_TRUE(language.isReady(item.english));
+        // Newer locale data puts a narrow no-break space before AM and PM.
+        const QString shown =
+            laterStartText(nine + item.after, nine, utc).replace(QChar(0x202F), u' ');
+        EXPECT_EQ(shown, QString::fromUtf8(item.expected)) << item.expected;
+    }
+}
+
+TEST(NotchMeetingTabTest, TheLaterRowShowsTomorrowsMeetingWithItsDay) {
+    // The tray groups tomorrow's meeting under "Tomorrow"; the notch's LATER row must not show
+    // it as a bare time that reads as today.
+    const NotchLanguage language(true);
+    ASSERT_TRUE(language.isReady(true));
+    ModelHarness harness(QList<MeetingEvent>{
+        ModelHarness::meeting(QStringLiteral("review"), QStringLiteral("Design review"),
+                              nine + 1800, 1800),
+        ModelHarness::meeting(QStringLiteral("standup"), QStringLiteral("Standup"), nine + 86400,
+                              900)});
+    harness.startModel();
+    NotchViewStage stage(1000);
+    auto* tab = stage.place(new MeetingTabView(*harness.model, {}, {}, {}, {}, {}, &stage));
+    stage.save(QStringLiteral("notch-meeting-tab-later-tomorrow-en"), 300);
+    ASSERT_EQ(tab->laterIDs(), QStringList{QStringLiteral("standup")});
+    QStringList texts;
+    for (const NotchLabel* label : tab->findChildren<NotchLabel*>()) {
+        texts.append(label->text());
+    }
+    const QString expected = laterStartText(nine + 86400, harness.now(), Calendar::current());
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("Tomorrow "))) << expected.toStdString();
+    EXPECT_TRUE(texts.contains(expected)) << texts.join(u'|').toStdString();
 }
 
 TEST(NotchMeetingTabTest, ActionsCarryTheFirstLinkAndTheShownMeeting) {
@@ -540,6 +620,8 @@ TEST(NotchTodayTabTest, EnglishInterface) {
     EXPECT_TRUE(tab->summaryText().startsWith(QStringLiteral("Tuesday · 7 mtg · ")))
         << tab->summaryText().toStdString();
     EXPECT_EQ(tab->cardTexts().first(), QStringLiteral("2 meetings clash at 11:30 AM"));
+    // The axis tells time on the same 12-hour clock as the rest of the tab.
+    EXPECT_EQ(tab->hourLabelTexts(), (QStringList{"7 AM", "10 AM", "1 PM", "4 PM", "7 PM"}));
 }
 
 TEST(NotchMeetingTabTest, ANewAccentRedrawsTheJoinButtonInIt) {

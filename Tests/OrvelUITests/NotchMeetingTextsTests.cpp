@@ -202,7 +202,17 @@ TEST(NotchMeetingTextsTest, HourLabelsStepEvenlyFromTheStartHourAndEndOnlyWhereT
         {9, 24, 6, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(agendaHourLabels(axis(c.startHour, c.endHour), utc, c.maximum), c.expected)
+        EXPECT_EQ(agendaHourLabels(axis(c.startHour, c.endHour), utc, c.maximum,
+                                   QLocale(QLocale::Turkish, QLocale::Turkey)),
+                  c.expected)
             << c.startHour << "–" << c.endHour << " max " << c.maximum;
     }
+    // On a 12-hour clock the axis reads as the times above it do.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(agendaHourLabels(axis(8, 20), utc, 6, english),
+              (QStringList{"8 AM", "11 AM", "2 PM", "5 PM", "8 PM"}));
+    EXPECT_EQ(agendaHourLabels(axis(0, 23), utc, 6, english),
+              (QStringList{"12 AM", "5 AM", "10 AM", "3 PM", "8 PM"}));
+    EXPECT_EQ(agendaHourLabels(axis(11, 13), utc, 6, english),
+              (QStringList{"11 AM", "12 PM", "1 PM"}));
 }

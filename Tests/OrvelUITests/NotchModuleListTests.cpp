@@ -80,8 +80,11 @@ TEST_F(StandardRegistrations, EachDescribesItsOwnModuleUnderAKnownIdInTheSetting
     for (const QLatin1StringView id : notchModuleIDs) {
         known << QString(id);
     }
-    EXPECT_EQ(ids(registrations), known);
     EXPECT_EQ(QSet<QString>(known.begin(), known.end()).size(), known.size()) << "ids are unique";
+    // Every one but the menu-bar separator: this desktop's tray places no item among the others,
+    // so there is no separator to switch on.
+    known.removeOne(u"menubar"_s);
+    EXPECT_EQ(ids(registrations), known);
 
     for (const NotchModuleRegistration& each : registrations) {
         const std::string id = each.descriptor.id.toStdString();
@@ -114,7 +117,7 @@ TEST_F(StandardRegistrations, DefaultsAndRequirementsStayAsTheUserKnowsThem) {
     // A desktop service, a session kind or the user's clipboard: said beside the switch.
     EXPECT_EQ(needSomething,
               (QStringList{u"clipboard"_s, u"weather"_s, u"bluetooth"_s, u"systemhud"_s,
-                           u"capture"_s, u"window"_s, u"dictation"_s, u"menubar"_s}));
+                           u"capture"_s, u"window"_s, u"dictation"_s}));
 }
 
 TEST_F(StandardRegistrations, ModulesWithoutWhatTheyNeedAreLeftOut) {
@@ -122,7 +125,8 @@ TEST_F(StandardRegistrations, ModulesWithoutWhatTheyNeedAreLeftOut) {
     EXPECT_FALSE(without.contains(u"clipboard"_s)) << "no store";
     EXPECT_FALSE(without.contains(u"awake"_s)) << "no keep-awake controller";
     EXPECT_FALSE(without.contains(u"systemmonitor"_s)) << "no metrics store";
-    EXPECT_EQ(without.size(), qsizetype(notchModuleIDs.size()) - 3);
+    // And the separator, never there.
+    EXPECT_EQ(without.size(), qsizetype(notchModuleIDs.size()) - 4);
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(StatusItemControllerTest, AnItemThatReachedNoTrayIsLoggedAfterThreeSecond
     harness.advance(0.1);
     ASSERT_EQ(log.entries().size(), 1);
     EXPECT_EQ(log.messages().first(),
-              QStringLiteral("menü çubuğu öğesi yerleşemedi: no tray                 — hiçbir "
+              QStringLiteral("tepsi öğesi yerleşemedi: no tray                 — hiçbir "
                              "ekranın içinde değil"));
     harness.advance(60);
     EXPECT_EQ(log.entries().size(), 1) << "checked once per installation";

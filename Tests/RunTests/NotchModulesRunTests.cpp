@@ -41,7 +41,11 @@ TEST(NotchModulesRunTest, EveryModuleIsRegisteredWithItsSwitchAndASwitchSetByAct
     for (const QLatin1StringView id : notchModuleIDs) {
         known.append(id);
     }
+    // Every one but the menu-bar separator: no Linux tray places an item among the others, so
+    // the application offers no separator to switch on.
+    known.removeOne(QStringLiteral("menubar"));
     EXPECT_EQ(registeredModules(run), known);
+    EXPECT_FALSE(run.state(prefix + QStringLiteral("menubar")).toBool());
     // On at the first run: what the user needs without setting anything up.
     const QSet<QString> onAtFirst{
         QStringLiteral("awake"),   QStringLiteral("battery"),       QStringLiteral("timer"),

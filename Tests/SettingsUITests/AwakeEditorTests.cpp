@@ -3,7 +3,11 @@
 
 #include "SettingsUITestSupport.h"
 
+#include "TestSupport/FakeSystemTree.h"
+
 #include "OrvelCore/InterfaceLanguage.h"
+#include "Platform/Workspace/ApplicationIdentity.h"
+#include "Platform/Workspace/DesktopEntries.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/AwakeSettingsView.h"
 #include "SettingsUI/AwakeTriggerEditor.h"
@@ -15,22 +19,28 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QUuid>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <limits>
+
+#include <unistd.h>
 
 using namespace orvel;
 using testsupport::labelTexts;
@@ -344,6 +354,81 @@ TEST(TriggerSystemListsTest, ReadingSortsAndDropsAnEmptyNetworkName) {
     EXPECT_TRUE(snapshot.mountedVolumeNames.isEmpty());
 }
 
+TEST(TriggerSystemListsTest, ProcessesAreTheUsersWithoutKernelThreads) {
+    testsupport::FakeSystemTree proc;
+    const QByteArray tail = " S 1 1 1 0 -1 0 0 0 0 0 5 6 0 0 20 0 1 0 100 0 7";
+    const auto add = [&](int pid, const QByteArray& name, const QByteArray& commandLine) {
+        const QString folder = QString::number(pid);
+        proc.write(folder + QStringLiteral("/stat"),
+                   QByteArray::number(pid) + " (" + name + ")" + tail);
+        proc.write(folder + QStringLiteral("/cmdline"), commandLine);
+    };
+    // Kernel threads have no command line.
+    add(2, "kthreadd", {});
+    add(9, "kworker/0:1-events", {});
+    add(15, "ksoftirqd/0", {});
+    add(300, "bash", QByteArray("bash\0", 5));
+    add(301, "FFmpeg", QByteArray("ffmpeg\0-i\0a.mkv\0", 17));
+    QStringList names = userProcessNames(proc.path(), ::getuid());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("bash"), QStringLiteral("ffmpeg")}));
+    // Another user's processes are not offered.
+    EXPECT_TRUE(userProcessNames(proc.path(), ::getuid() + 1).isEmpty());
+
+    // On this machine: a program this test starts is there, no kernel thread is.
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const QStringList running = userProcessNames(QStringLiteral("/proc"), ::getuid());
+    sleeper.kill();
+    sleeper.waitForFinished();
+    EXPECT_TRUE(running.contains(QStringLiteral("sleep")));
+    for (const QString& name : running) {
+        EXPECT_FALSE(name.startsWith(QLatin1StringView("kworker")) ||
+                     name.startsWith(QLatin1StringView("ksoftirqd")) ||
+                     name == QLatin1StringView("kthreadd"))
+            << name.toStdString();
+    }
+}
+
+TEST(TriggerSystemListsTest, AProgramRunByAnInterpreterIsItsOwnApplication) {
+    // Python with an entry of its own, as distributions ship it, and a Python program with
+    // another: the running program is the program's entry, not the interpreter's.
+    testsupport::FakeSystemTree data;
+    // The system's interpreter, not a shim in front of it.
+    const QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty()) {
+        GTEST_SKIP() << "no /usr/bin/python3";
+    }
+    const QString script = data.filePath(QStringLiteral("tool.py"));
+    data.write(QStringLiteral("tool.py"), "import time\ntime.sleep(30)\n");
+    data.write(QStringLiteral("applications/python3.11.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Python (v3.11)\nExec=" + python.toUtf8() +
+                   "\n");
+    data.write(QStringLiteral("applications/org.example.Tool.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Tool\nIcon=tool\nExec=" + python.toUtf8() +
+                   " " + script.toUtf8() + "\n");
+    desktopentries::XdgDirectories directories;
+    directories.dataHome = data.path();
+    directories.path = QFileInfo(python).absolutePath();
+    QProcess tool;
+    tool.start(python, {script});
+    ASSERT_TRUE(tool.waitForStarted());
+    const QList<ApplicationEntry> running =
+        runningDesktopApplications(directories, QStringLiteral("/proc"), {});
+    tool.kill();
+    tool.waitForFinished();
+    QStringList names;
+    for (const ApplicationEntry& entry : running) {
+        names.append(entry.name);
+    }
+    EXPECT_EQ(running,
+              (QList<ApplicationEntry>{{QStringLiteral("Tool"), QStringLiteral("org.example.Tool"),
+                                        QStringLiteral("tool")}}))
+        << names.join(u'|').toStdString();
+}
+
 TEST(TriggerSystemListsTest, ReadsOffTheInterfaceThreadAndReportsChanges) {
     std::atomic<int> reads = 0;
     TriggerSystemReaders readers;
@@ -571,6 +656,40 @@ TEST_F(TriggerEditorTest, MenuAddsAtTheEndEvenTwice) {
     EXPECT_EQ(editor->trigger().conditions,
               (QList<AwakeCondition>{C{C::BatteryAtLeast{50}}, C{C::BatteryAtLeast{50}},
                                      C{C::BluetoothDeviceConnected{QStringLiteral("MX Keys")}}}));
+}
+
+TEST_F(TriggerEditorTest, ALongListOfProcessesIsOneSearchableColumn) {
+    TriggerSystemSnapshot many = machineLists();
+    many.runningProcessNames.clear();
+    for (int i = 0; i < 170; ++i) {
+        many.runningProcessNames.append(QStringLiteral("program-%1").arg(i, 3, 10, QChar(u'0')));
+    }
+    many.runningProcessNames.append(QStringLiteral("ffmpeg"));
+    lists->set(many);
+    auto editor = open(newAwakeTrigger());
+    QMenu* processes = editor->conditionMenu()->actions()[14]->menu();
+    ASSERT_NE(processes, nullptr);
+    EXPECT_TRUE(processes->style()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, processes));
+    auto* field = processes->findChild<QLineEdit*>(QStringLiteral("menuSearch"));
+    ASSERT_NE(field, nullptr);
+    const auto shown = [processes] {
+        QStringList titles;
+        for (QAction* action : processes->actions()) {
+            if (action->isVisible() && !action->isSeparator() &&
+                qobject_cast<QWidgetAction*>(action) == nullptr) {
+                titles.append(action->text());
+            }
+        }
+        return titles;
+    };
+    EXPECT_EQ(shown().size(), 172);
+    field->setText(QStringLiteral("FFM"));
+    // Typing a name by hand stays on offer.
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Adı elle yaz…"), QStringLiteral("ffmpeg")}));
+    field->clear();
+    EXPECT_EQ(shown().size(), 172);
+    // A short list needs no field.
+    EXPECT_EQ(editor->conditionMenu()->actions()[17]->menu()->findChild<QLineEdit*>(), nullptr);
 }
 
 TEST_F(TriggerEditorTest, RemovingTheMiddleShiftsTheLines) {
@@ -802,6 +921,47 @@ TEST(ScheduleEditorTest, ATypedTimeIsReportedWholeWhileTheEditorIsShownAgain) {
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(std::get<2>(reports.back()), 22 * 60 + 35);
     EXPECT_EQ(end->time(), QTime(22, 35));
+}
+
+TEST(ScheduleEditorTest, ATimeTypedAfterAClickReplacesThePartClickedAndLettersPickTheHalfOfDay) {
+    struct Case {
+        const char* name;
+        QLocale locale;
+        std::int64_t end; // shown before typing
+        QString typed;
+        std::int64_t reported;
+    };
+    const Case cases[] = {
+        {"24-hour: digits over the hour", QLocale(QLocale::Turkish, QLocale::Turkey), 1080,
+         QStringLiteral("22:35"), 22 * 60 + 35},
+        {"12-hour: digits over the hour", QLocale(QLocale::English, QLocale::UnitedStates), 540,
+         QStringLiteral("11:45"), 11 * 60 + 45},
+        {"12-hour: p for the afternoon", QLocale(QLocale::English, QLocale::UnitedStates), 540,
+         QStringLiteral("p"), 21 * 60},
+        {"12-hour: a for the morning", QLocale(QLocale::English, QLocale::UnitedStates), 1080,
+         QStringLiteral("a"), 6 * 60},
+    };
+    const QLocale previous;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QLocale::setDefault(item.locale);
+        std::vector<std::int64_t> ends;
+        ScheduleEditor editor({2}, 0, item.end,
+                              [&ends](auto, auto, std::int64_t end) { ends.push_back(end); });
+        editor.QWidget::show();
+        QTimeEdit* end = editor.endPicker();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        // A click at the start of the field, as a user clicks into it: no part selected yet.
+        QLineEdit* field = end->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(end, item.typed);
+        QTest::keyClick(end, Qt::Key_Return);
+        ASSERT_FALSE(ends.empty());
+        EXPECT_EQ(ends.back(), item.reported);
+        QLocale::setDefault(previous);
+    }
 }
 
 TEST(ScheduleEditorTest, TheDayButtonsShowWhetherTheyAreOn) {

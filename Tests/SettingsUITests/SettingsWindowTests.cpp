@@ -58,6 +58,20 @@ protected:
 
 } // namespace
 
+TEST_F(SettingsWindowTest, TheToolsTabOffersTheSeparatorOnlyWithItsModule) {
+    for (const bool withModule : {false, true}) {
+        SettingsWindowContent made = content();
+        if (withModule) {
+            made.modules.append({QStringLiteral("menubar"), QStringLiteral("Ayırıcı"), false, {}});
+        }
+        SettingsWindow window(
+            made, standardDefaults, [] {}, noSystemLists);
+        EXPECT_EQ(testsupport::labelTexts(window.page(4))
+                      .contains(QStringLiteral("Ayırıcı öğeyi göster")),
+                  withModule);
+    }
+}
+
 TEST_F(SettingsWindowTest, TheWindowHasItsTabsInOrderAtAFixedSize) {
     SettingsWindow window(
         content(), standardDefaults, [] {}, noSystemLists);

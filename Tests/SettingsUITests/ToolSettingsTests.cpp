@@ -49,7 +49,7 @@ TEST(ClipboardExclusions, SwitchingCaptureOnAndOff) {
 }
 
 TEST_F(ToolSettingsTest, DefaultsShowTheLimitAllApplicationsOnAndBothTogglesOff) {
-    ToolSettingsView view(store);
+    ToolSettingsView view(store, true);
     EXPECT_EQ(view.limitPicker()->currentText(), QStringLiteral("1000"));
     QStringList limits;
     for (int index = 0; index < view.limitPicker()->count(); ++index) {
@@ -80,7 +80,7 @@ TEST_F(ToolSettingsTest, DefaultsShowTheLimitAllApplicationsOnAndBothTogglesOff)
 TEST_F(ToolSettingsTest, TheControlsWriteTheirFieldsAndOnlyRealChanges) {
     // An identifier of an earlier version is not offered but stays stored untouched.
     store.set(&Settings::clipboardExcludedBundleIDs, {other, keychain, bitwarden, bitwarden});
-    ToolSettingsView view(store);
+    ToolSettingsView view(store, true);
     EXPECT_EQ(view.exclusionSwitch(keychain), nullptr);
     EXPECT_FALSE(view.exclusionSwitch(bitwarden)->isChecked());
     EXPECT_TRUE(view.exclusionSwitch(keepass)->isChecked());
@@ -101,6 +101,17 @@ TEST_F(ToolSettingsTest, TheControlsWriteTheirFieldsAndOnlyRealChanges) {
     controlOf<QCheckBox>(&view, QStringLiteral("Ayırıcı öğeyi göster"))->click();
     EXPECT_TRUE(store.snapshot().windowSnapsOnDrag);
     EXPECT_TRUE(store.snapshot().menuBarSeparatorEnabled);
+}
+
+TEST_F(ToolSettingsTest, NoSeparatorSwitchWithoutTheSeparatorsModule) {
+    // Where the tray cannot place a separator the notch has no such module, and the tab neither
+    // offers the switch nor promises what it would do.
+    ToolSettingsView view(store);
+    for (const QString& text : testsupport::labelTexts(&view)) {
+        EXPECT_FALSE(text.contains(QStringLiteral("yırıcı")) ||
+                     text == QStringLiteral("Sistem tepsisi"))
+            << text.toStdString();
+    }
 }
 
 TEST_F(ToolSettingsTest, AStoredLimitThatIsNotOfferedShowsNoChoice) {

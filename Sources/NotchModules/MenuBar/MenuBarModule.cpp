@@ -12,7 +12,7 @@ const QString moduleID = QStringLiteral("menubar");
 
 MenuBarModule::MenuBarModule(std::unique_ptr<MenuBarController> controller, QObject* parent)
     : NotchModule(false, parent)
-    , m_displayName(localized(module, QStringLiteral("Menü çubuğu")))
+    , m_displayName(localized(module, QStringLiteral("Tepsi ayırıcısı")))
     , m_controller(std::move(controller)) {
     // The tile's meta follows the separator.
     connect(m_controller.get(), &MenuBarController::changed, this, &MenuBarModule::notifyChanged);
@@ -57,7 +57,7 @@ QString MenuBarModule::toolMeta() const {
         return localized(module, QStringLiteral("Açmak için ayarlardan etkinleştir"));
     }
     if (!m_controller->isPlaced()) {
-        return localized(module, QStringLiteral("Menü çubuğunda yer yok"));
+        return localized(module, QStringLiteral("Tepside yer yok"));
     }
     if (m_controller->visibility() == MenuBarVisibility::collapsed) {
         return localizedFormat(module, QStringLiteral("%lld öğe gizli"),

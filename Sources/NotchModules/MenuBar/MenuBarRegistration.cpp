@@ -2,6 +2,7 @@
 
 #include "NotchModules/MenuBar/MenuBarModule.h"
 #include "OrvelBase/Localization.h"
+#include "Platform/StandIns/MenuBarStatusArea.h"
 
 namespace orvel {
 
@@ -11,6 +12,10 @@ const char* const module = "NotchModules";
 
 NotchModuleFactory menuBarModuleFactory(MenuBarStatusArea& area, const ScreenList& screens) {
     return [&area, &screens](NotchModuleContext&) -> std::optional<NotchModuleRegistration> {
+        // A separator that no bar places would be a switch that does nothing: no module, no tile.
+        if (!area.arrangesItems()) {
+            return std::nullopt;
+        }
         auto* menuBar = new MenuBarModule(std::make_unique<MenuBarController>(area, screens));
         NotchModuleRegistration made = registration(
             std::unique_ptr<NotchModule>(menuBar),

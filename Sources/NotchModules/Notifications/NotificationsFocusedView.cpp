@@ -123,8 +123,13 @@ NotificationsFocusedView::NotificationsFocusedView(NotificationsModule& module, 
 }
 
 QString NotificationsFocusedView::summary() const {
+    const qsizetype count = m_module.history().size();
+    // One alert has a text of its own: languages that inflect the noun ("1 alert").
+    if (count == 1) {
+        return localized(module, QStringLiteral("1 uyarı · bu oturumda"));
+    }
     return localizedFormat(module, QStringLiteral("%lld uyarı · bu oturumda"),
-                           {static_cast<qint64>(m_module.history().size())});
+                           {static_cast<qint64>(count)});
 }
 
 QString NotificationsFocusedView::timeText(Date createdAt) {

@@ -82,16 +82,26 @@ QString agendaProgressText(const DayAgenda& agenda) {
     return localized(module, QStringLiteral("Gün henüz başlamadı"));
 }
 
-QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar, int maximum) {
+QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar, int maximum,
+                             const QLocale& locale) {
     const std::optional<int> first = calendar.hour(agenda.axisStart);
     const std::optional<int> last = calendar.hour(agenda.axisEnd);
     if (!first || !last || *first >= *last || maximum < 2) {
         return {};
     }
     const int step = std::max(1, int(std::ceil(double(*last - *first) / double(maximum - 1))));
+    // A 12-hour clock marks the half of the day ("AP", "ap", "A" or "a" in the time format).
+    const bool twelveHour =
+        locale.timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
     QStringList labels;
     for (int hour = *first; hour <= *last; hour += step) {
-        labels << QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+        if (twelveHour) {
+            const int clock = hour % 12 == 0 ? 12 : hour % 12;
+            labels << QStringLiteral("%1 %2").arg(clock).arg(hour % 24 < 12 ? locale.amText()
+                                                                            : locale.pmText());
+        } else {
+            labels << QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+        }
     }
     return labels;
 }

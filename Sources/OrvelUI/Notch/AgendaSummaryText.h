@@ -25,12 +25,13 @@ namespace orvel {
 // passed ("Günün %40'ü geçti").
 [[nodiscard]] QString agendaProgressText(const DayAgenda& agenda);
 
-// Two-digit hour labels under the day strip from the axis's start hour to its end hour (in
-// `calendar`), at most `maximum` of them, evenly stepped by whole hours; the end hour is the last
-// label only when the step divides the span. None when the end hour is not after the start hour
-// or `maximum` is below 2.
+// Hour labels under the day strip from the axis's start hour to its end hour (in `calendar`), at
+// most `maximum` of them, evenly stepped by whole hours; the end hour is the last label only when
+// the step divides the span. Two digits where `locale` tells time on a 24-hour clock ("09"), the
+// hour and its half of the day where it uses a 12-hour one ("9 AM"), as its times read. None
+// when the end hour is not after the start hour or `maximum` is below 2.
 [[nodiscard]] QStringList agendaHourLabels(const DayAgenda& agenda, const Calendar& calendar,
-                                           int maximum);
+                                           int maximum, const QLocale& locale = QLocale());
 
 // A compact span: "%llddk" below an hour, else "%lldsa %@dk" with the minutes in two digits.
 [[nodiscard]] QString agendaDuration(TimeInterval seconds);

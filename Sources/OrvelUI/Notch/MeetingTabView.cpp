@@ -1,23 +1,28 @@
 #include "OrvelUI/Notch/MeetingTabView.h"
 
+#include "CalendarKit/CalendarStore.h"
 #include "MeetingControl/MeetingController.h"
 #include "MeetingLinks/MeetingProvider.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/AttendeeSummary.h"
+#include "OrvelCore/DayGrouping.h"
 #include "OrvelDesign/Components/AvatarStack.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
+#include "OrvelUI/CalendarPresence.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MeetingRowView.h"
 #include "OrvelUI/Notch/NotchCountdownText.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/PanelWidgets.h"
+#include "SettingsUI/CalendarSources.h"
 #include "SettingsUI/ShortcutRecorder.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace orvel {
@@ -73,6 +78,12 @@ MeetingTabView::MeetingTabView(MeetingModel& model, MeetingReadiness readiness,
     layout->setSpacing(0);
     connect(&m_model, &MeetingModel::nextMeetingChanged, this, &MeetingTabView::rebuild);
     connect(&m_model, &MeetingModel::upcomingChanged, this, &MeetingTabView::rebuild);
+    // A calendar added or removed changes what the empty state says.
+    connect(&m_model.store(), &CalendarStore::snapshotChanged, this, [this] {
+        if (m_emptyState != nullptr) {
+            rebuild();
+        }
+    });
     connect(&m_model, &MeetingModel::stateChanged, this, &MeetingTabView::updateCountdown);
     rebuild();
 }
@@ -225,12 +236,33 @@ QWidget* MeetingTabView::makeEmptyState() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
-    auto* symbol = new SymbolGlyph(QStringLiteral("checkmark.circle"), 26, Ov::Ink::c500(), empty,
-                                   OvSymbolWeight::light);
+    // No green tick for a user without a calendar of their own: say where calendars come from.
+    const bool noCalendar = hasNoCalendarOfTheirOwn(m_model.store().snapshot());
+    auto* symbol = new SymbolGlyph(noCalendar ? QStringLiteral("calendar.badge.exclamationmark")
+                                              : QStringLiteral("checkmark.circle"),
+                                   26, Ov::Ink::c500(), empty, OvSymbolWeight::light);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* text = new NotchLabel(localized(module, QStringLiteral("Yaklaşan toplantı yok")),
-                                Ov::UI::regular(), Ov::Ink::c400(), true, empty);
+    auto* text =
+        new NotchLabel(noCalendar ? localized(module, QStringLiteral("Takvim bulunamadı"))
+                                  : localized(module, QStringLiteral("Yaklaşan toplantı yok")),
+                       Ov::UI::regular(), Ov::Ink::c400(), true, empty);
     layout->addWidget(text, 0, Qt::AlignHCenter);
+    if (noCalendar) {
+        auto* sources = new QLabel(calendarSourcesText(), empty);
+        sources->setObjectName(QStringLiteral("calendarSources"));
+        sources->setFont(Ov::UI::caption());
+        QPalette secondary = sources->palette();
+        secondary.setColor(QPalette::WindowText, Ov::Ink::c400());
+        sources->setPalette(secondary);
+        sources->setWordWrap(true);
+        sources->setAlignment(Qt::AlignCenter);
+        sources->setTextFormat(Qt::PlainText);
+        // Wrapped at a fixed width and given every line it needs: the tab's column would
+        // otherwise squeeze it to the height of a line or two.
+        sources->setFixedWidth(520);
+        sources->setMinimumHeight(sources->heightForWidth(520));
+        layout->addWidget(sources, 0, Qt::AlignHCenter);
+    }
     layout->addStretch(1);
     m_emptyState = empty;
     return empty;
@@ -411,11 +443,22 @@ QWidget* MeetingTabView::makeTrailingColumn(const MeetingEvent& event) {
     return column;
 }
 
+QString laterStartText(Date start, Date now, const Calendar& calendar) {
+    const QString time = QLocale().toString(
+        start.toQDateTime().toTimeZone(calendar.timeZone()).time(), QLocale::ShortFormat);
+    const std::optional<std::int64_t> days = calendar.daysBetween(now, start);
+    if (!days || *days == 0) {
+        return time;
+    }
+    // Another day's meeting says which day: "Yarın 09:00", not a bare time read as today.
+    return dayLabel(start, now, calendar, QLocale()) + u' ' + time;
+}
+
 QWidget* MeetingTabView::makeUpcomingRow(const MeetingEvent& event) {
     auto* line = row(this, 11, QBoxLayout::LeftToRight, QMargins(9, 7, 9, 7));
     QBoxLayout* layout = boxOf(line);
-    auto* time =
-        new NotchLabel(shortTimeText(event.start), Ov::Mono::xs(), Ov::Ink::c400(), true, line);
+    auto* time = new NotchLabel(laterStartText(event.start, m_model.now(), Calendar::current()),
+                                Ov::Mono::xs(), Ov::Ink::c400(), true, line);
     time->setMinimumWidth(40);
     layout->addWidget(time);
     layout->addWidget(new ColorMark(QSize(3, 18), 2, m_model.calendarColor(event), 1, line));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeetingLinks/LinkDetection.h"
+#include "OrvelCore/Calendar.h"
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/MeetingEvent.h"
 #include "OrvelCore/Settings.h"
@@ -33,6 +34,10 @@ struct MeetingReadiness {
 };
 
 [[nodiscard]] std::size_t qHash(const MeetingReadiness& readiness, std::size_t seed = 0);
+
+// The start of a later meeting in the tab's list: its time in the interface's format, after its
+// day ("Yarın", a weekday, a date) when it is not on the day of `now` in `calendar`.
+[[nodiscard]] QString laterStartText(Date start, Date now, const Calendar& calendar);
 
 // The readiness the meeting controller's state gives: the microphone unless it is known to be
 // muted, the sound while the output can be heard, and whether a camera is in use.

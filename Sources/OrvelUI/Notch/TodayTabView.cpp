@@ -251,7 +251,7 @@ QWidget* TodayTabView::makeHourAxis() {
     auto* layout = new QHBoxLayout(axis);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QStringList labels = agendaHourLabels(m_agenda, m_calendar, 6);
+    const QStringList labels = agendaHourLabels(m_agenda, m_calendar, 6, m_locale);
     m_shownHours = labels;
     for (qsizetype index = 0; index < labels.size(); ++index) {
         auto* label = new NotchLabel(labels[index], Ov::Mono::xxs(), Ov::Ink::c600(), true, axis);

@@ -42,6 +42,9 @@ public:
     // The frames of every application's status-item windows, in the desktop's window order;
     // none when the desktop does not hand them out.
     [[nodiscard]] virtual std::optional<QList<QRectF>> statusItemFrames() const = 0;
+    // Whether an item added here is placed in the bar among the others, so that a separator can
+    // hide what lies beside it.
+    [[nodiscard]] virtual bool arrangesItems() const { return true; }
 
     // This desktop's.
     static MenuBarStatusArea& shared();
@@ -59,6 +62,7 @@ public:
     [[nodiscard]] std::optional<QList<QRectF>> statusItemFrames() const override {
         return std::nullopt;
     }
+    [[nodiscard]] bool arrangesItems() const override { return false; }
 };
 
 // A status area as the test sets it up: whether items get a button, where their window and its

@@ -15,8 +15,8 @@ using Entry = WeatherService* (*)(const OpenMeteoOptions&);
 } // namespace
 
 LazyWeatherService::LazyWeatherService(Scheduler& scheduler, Make make)
-    : m_scheduler(scheduler)
-    , m_service(std::move(make)) {}
+    : m_service(std::move(make))
+    , m_answers(scheduler) {}
 
 LazyWeatherService::~LazyWeatherService() = default;
 
@@ -25,11 +25,9 @@ void LazyWeatherService::currentWeather(const GeoLocation& location, Completion 
         service->currentWeather(location, std::move(done));
         return;
     }
-    m_scheduler.post([alive = std::weak_ptr<bool>(m_alive), missing = m_service.missing(),
-                      done = std::move(done)] {
-        if (!alive.expired()) {
-            done(std::unexpected(WeatherError{WeatherError::Kind::network, missing}));
-        }
+    // Never answered within the call: the caller may not be ready for its answer yet.
+    m_answers.ticket().deliver([missing = m_service.missing(), done = std::move(done)] {
+        done(std::unexpected(WeatherError{WeatherError::Kind::network, missing}));
     });
 }
 

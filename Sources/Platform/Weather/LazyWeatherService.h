@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/LoadableModule.h"
 #include "Platform/Weather/WeatherService.h"
 
@@ -32,10 +33,10 @@ public:
     void currentWeather(const GeoLocation& location, Completion done) override;
 
 private:
-    Scheduler& m_scheduler;
     MadeOnFirstUse<WeatherService> m_service;
-    // Outlives the failure answers still queued only while this service lives.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Hands the failure answers back on the interface thread, and drops those still queued when
+    // this service goes.
+    BackgroundRunner m_answers;
 };
 
 } // namespace orvel

@@ -66,9 +66,18 @@ TEST(WindowRegistration, ThePaneClosesToTheCalmNotch) {
     EXPECT_EQ(stage.controller.state(), NotchState::calm);
 }
 
+TEST(MenuBarRegistration, NoModuleWhereTheTrayCannotPlaceASeparator) {
+    // A Linux tray shows an application's icon but never places it among the others' or hides
+    // them: a separator there would be a switch and a tile that do nothing.
+    RegistrationStage stage;
+    UnavailableMenuBarStatusArea tray;
+    EXPECT_FALSE(stage.build(menuBarModuleFactory(tray, stage.screens)));
+}
+
 TEST(MenuBarRegistration, TheHooksDriveTheSeparator) {
     RegistrationStage stage;
-    UnavailableMenuBarStatusArea area;
+    // A status area that arranges items, without a button window yet.
+    InProcessMenuBarStatusArea area;
     std::optional<NotchModuleRegistration> made =
         stage.build(menuBarModuleFactory(area, stage.screens));
     ASSERT_TRUE(made && made->hooks.menuBar);
@@ -82,9 +91,9 @@ TEST(MenuBarRegistration, TheHooksDriveTheSeparator) {
     EXPECT_TRUE(module->controller().isInstalled());
     separator.collapse();
     EXPECT_EQ(module->controller().visibility(), MenuBarVisibility::collapsed);
-    // This desktop has no status area to place it in, and the tile says so.
+    // Not placed in the bar (yet), and the tile says so.
     EXPECT_FALSE(module->controller().isPlaced());
-    EXPECT_EQ(module->toolMeta(), QStringLiteral("Menü çubuğunda yer yok"));
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Tepside yer yok"));
 
     separator.setSeparatorEnabled(false);
     EXPECT_FALSE(module->controller().isInstalled());

@@ -1,0 +1,30 @@
+#include "OrvelUI/CalendarPresence.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+// The desktop calendar service's own calendars, by the identifiers its store gives them: the
+// local calendar it creates for every user and the one it derives from the address book.
+bool isServiceDefault(const CalendarInfo& calendar) {
+    return calendar.id == QLatin1StringView("eds:system-calendar") ||
+           calendar.id == QLatin1StringView("eds:birthdays");
+}
+
+} // namespace
+
+bool hasNoCalendarOfTheirOwn(const CalendarSnapshot& snapshot) {
+    if (!snapshot.lastSuccessfulRefresh || snapshot.lastError) {
+        return false;
+    }
+    return std::ranges::all_of(snapshot.calendars, [&](const CalendarInfo& calendar) {
+        return isServiceDefault(calendar) &&
+               std::ranges::none_of(snapshot.events, [&](const MeetingEvent& event) {
+                   return event.calendarID == calendar.id;
+               });
+    });
+}
+
+} // namespace orvel
