@@ -277,14 +277,16 @@ bool FileUserDefaults::update(const QVariantMap& values, const QStringList& remo
         if (changed && !changed->isEmpty()) {
             // A file above the bound would be set aside at the next start, with every setting in
             // it: such a change is refused while the file still holds the last good domain.
-            if (const qsizetype size = propertylist::encodeDomain(candidate).size();
-                size > m_maximumFileSize) {
+            QByteArray encoded = propertylist::encodeDomain(candidate);
+            if (encoded.size() > m_maximumFileSize) {
                 qCWarning(lcUserDefaults).noquote()
                     << "refused a change of the settings domain" << m_filePath << ": it would be"
-                    << size << "bytes, more than the" << m_maximumFileSize << "a domain may hold";
+                    << encoded.size() << "bytes, more than the" << m_maximumFileSize
+                    << "a domain may hold";
                 return false;
             }
             m_values = std::move(candidate);
+            m_encodedValues = std::move(encoded);
             if (m_writable) {
                 ++m_requestedGeneration;
             }
@@ -319,7 +321,7 @@ void FileUserDefaults::writerLoop() {
             continue;
         }
         const std::uint64_t generation = m_requestedGeneration;
-        const QVariantMap snapshot = m_values;
+        const QByteArray snapshot = m_encodedValues;
         lock.unlock();
         const bool succeeded = writeFile(snapshot);
         lock.lock();
@@ -329,8 +331,7 @@ void FileUserDefaults::writerLoop() {
     }
 }
 
-bool FileUserDefaults::writeFile(const QVariantMap& values) {
-    const QByteArray bytes = propertylist::encodeDomain(values);
+bool FileUserDefaults::writeFile(const QByteArray& bytes) {
     QString error;
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath())) {

@@ -2,6 +2,8 @@
 
 #include "OrvelBase/UserDefaults.h"
 
+#include <QByteArray>
+
 #include <condition_variable>
 #include <cstdint>
 #include <thread>
@@ -58,7 +60,7 @@ private:
     void load();
     void setAside();
     void writerLoop();
-    bool writeFile(const QVariantMap& values);
+    bool writeFile(const QByteArray& bytes);
 
     const QString m_filePath;
     const qint64 m_maximumFileSize;
@@ -67,6 +69,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_condition;
     QVariantMap m_values;
+    // The accepted domain as the writer writes it: encoded once, when its size is checked.
+    QByteArray m_encodedValues;
     std::uint64_t m_requestedGeneration = 0;
     std::uint64_t m_writtenGeneration = 0;
     bool m_lastWriteSucceeded = true;
