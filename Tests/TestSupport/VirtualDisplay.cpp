@@ -18,11 +18,14 @@ VirtualDisplay::VirtualDisplay(const QStringList& serverArguments) {
     // SIGTERM, so that the server removes its lock file and socket as it goes.
     endWithThisProcess(m_server, SIGTERM);
     // -displayfd picks a free display number and writes it to the given descriptor.
+    // -noreset: otherwise the server resets whenever its last client leaves, and a connection
+    // that arrives during the reset (a test looking at the windows just after the application
+    // ended) is accepted and then never answered, so the test waits on it for ever.
     m_server.start(QStringLiteral("Xvfb"),
                    QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
                                QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")} +
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")} +
                        serverArguments);
     if (!m_server.waitForStarted(startBoundMilliseconds)) {
         return;
