@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -396,14 +397,20 @@ QString savePicture(const QImage& image, const QString& name) {
         return {};
     }
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    // Copies of the suite run side by side write the same names: write aside, then move.
+    // Copies of the suite run side by side write the same names: write aside, then move over
+    // whatever is there in one step (QFile::rename refuses an existing target, and removing it
+    // first races with the other copies).
     const QString partial =
         path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
     if (!image.save(partial)) {
         return {};
     }
-    QFile::remove(path);
-    return QFile::rename(partial, path) ? path : QString();
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        QFile::remove(partial);
+        return {};
+    }
+    return path;
 }
 
 } // namespace orvel::testsupport
