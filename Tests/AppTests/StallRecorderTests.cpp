@@ -94,19 +94,20 @@ TEST(StallRecorder, ABlockedEventLoopIsRecordedWithWhatWasRunning) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("stalls.txt"));
     StallRecorder recorder(path);
-    QTimer::singleShot(30, [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
-    // On a busy machine the loop may also run late on its own before the blocked beat: wait for
-    // the blocked one, which is then the longest.
+    QTimer::singleShot(30, [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+    // On a busy machine the loop may also run late on its own, and the watchdog may then get no
+    // turn to sample: wait for the blocked beat, long enough that the watchdog samples it even
+    // when the machine is loaded, which is then the longest.
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             return !recorder.longestStalls().isEmpty() &&
-                   recorder.longestStalls().first().lateness >= 100;
+                   recorder.longestStalls().first().lateness >= 300;
         },
         10'000));
     const Stall& stall = recorder.longestStalls().first();
-    EXPECT_GE(stall.lateness, 100);
+    EXPECT_GE(stall.lateness, 300);
     EXPECT_FALSE(stall.stacks.empty());
-    EXPECT_GE(recorder.summary().max, 100);
+    EXPECT_GE(recorder.summary().max, 300);
 
     recorder.finish();
     QFile report(path);

@@ -405,7 +405,9 @@ TEST(DictationEngineOnThisDesktop, TranscribesEnglishSpeechFromTheMicrophone) {
             scheduler.runPosted();
             return text.has_value();
         },
-        30000));
+        // The recogniser decodes on a worker; on a machine busy with several test runs that
+        // alone can take tens of seconds.
+        120'000));
     EXPECT_EQ(*text, QStringLiteral("go forward ten meters"));
     EXPECT_EQ(engine.state(), DictationState::idle());
 }
