@@ -8,10 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
-
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -209,40 +206,26 @@ QImage rasterize(const IconDrawing& drawing) {
     return image;
 }
 
-// Qt's raster engine splits a fill of more than a few dozen spans across the global thread pool
-// unless it already runs on one of the pool's threads. For icons this small that only wakes
-// several threads each minute (and starts them anew once their idle timeout has passed), so the
-// fills run as one job on one pool thread, the caller waiting for it (as it would wait for Qt's
-// own split). The paths are built on the caller's thread beforehand, so the job touches no font.
 QList<QImage> rasterizeAll(const std::vector<IconDrawing>& drawings) {
     QList<QImage> images;
-    const auto fillAll = [&] {
-        for (const IconDrawing& drawing : drawings) {
-            images.append(rasterize(drawing));
-        }
-    };
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->contains(QThread::currentThread())) {
-        fillAll();
-        return images;
+    for (const IconDrawing& drawing : drawings) {
+        images.append(rasterize(drawing));
     }
-    QSemaphore done;
-    pool->start([&] {
-        fillAll();
-        done.release();
-    });
-    done.acquire();
     return images;
+}
+
+std::vector<IconDrawing> iconDrawings(const QString& symbolName, const QString& countdown) {
+    std::vector<IconDrawing> drawings;
+    for (int size : statusItemIconSizes) {
+        drawings.push_back(iconDrawing(size, symbolName, countdown));
+    }
+    return drawings;
 }
 
 } // namespace
 
 QList<QImage> statusItemIconImages(const QString& symbolName, const QString& countdown) {
-    std::vector<IconDrawing> drawings;
-    for (int size : statusItemIconSizes) {
-        drawings.push_back(iconDrawing(size, symbolName, countdown));
-    }
-    return rasterizeAll(drawings);
+    return rasterizeAll(iconDrawings(symbolName, countdown));
 }
 
 QString statusItemIconCountdown(const CountdownState& state, const StatusBarStyle& style) {
@@ -261,12 +244,40 @@ QString statusItemAccessibilityLabel(const QString& text) {
     return localizedFormat("OrvelUI", QStringLiteral("Orvel, %@"), {text});
 }
 
+StatusItemIcons::StatusItemIcons(Scheduler& scheduler, std::function<void()> onDrawn,
+                                 BackgroundExecutor executor)
+    : m_onDrawn(std::move(onDrawn))
+    , m_runner(scheduler, std::move(executor)) {}
+
 QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& countdown) {
-    if (!m_drawn || m_drawn->first != symbolName || m_drawn->second != countdown) {
-        m_images = statusItemIconImages(symbolName, countdown);
-        m_drawn = std::pair{symbolName, countdown};
-        ++m_drawings;
+    const std::pair wanted{symbolName, countdown};
+    if (m_drawn == wanted) {
+        // Whatever was still being drawn is no longer wanted.
+        if (std::exchange(m_asked, std::nullopt)) {
+            m_runner.supersede();
+        }
+        return m_images;
     }
+    if (m_asked == wanted) {
+        return m_images;
+    }
+    m_asked = wanted;
+    // Qt's raster engine hands a fill of more than a few dozen spans to the global thread pool
+    // and waits for it, unless it already runs on one of that pool's threads, where the
+    // application's background jobs run too; the fills therefore run on a pool thread, never on
+    // the interface thread. The paths are laid out here beforehand, so the pool thread touches
+    // no font (each thread that lays out text keeps font engines of its own).
+    m_runner.runLatest(
+        [drawings = iconDrawings(symbolName, countdown)] { return rasterizeAll(drawings); },
+        [this, wanted](QList<QImage> images) {
+            m_images = std::move(images);
+            m_drawn = wanted;
+            m_asked.reset();
+            ++m_drawings;
+            if (m_onDrawn) {
+                m_onDrawn();
+            }
+        });
     return m_images;
 }
 

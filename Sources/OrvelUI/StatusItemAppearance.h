@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/MenuBarText.h"
 #include "Platform/StatusItem/StatusItem.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -19,7 +21,8 @@ inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
 // The tray icon: the presentation's symbol, light with a dark rim so that it reads on light and
 // dark panels alike; with `countdown` the symbol moves up and the text goes beneath it (for
 // trays that draw no label). At 24 pixels and less the symbol is drawn in a simplified shape and
-// the countdown in heavy light digits on a dark badge, without a halo.
+// the countdown in heavy light digits on a dark badge, without a halo. Drawn on the calling
+// thread: off the interface thread, as Qt's raster engine may wait for the global thread pool.
 [[nodiscard]] QList<QImage> statusItemIconImages(const QString& symbolName,
                                                  const QString& countdown = {});
 
@@ -30,23 +33,35 @@ inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
                                               const StatusBarStyle& style);
 
 // The tray icon's images for the last symbol and countdown drawn. The presentation changes every
-// minute while a meeting is counted, mostly in its text alone; the icon is drawn again (on a pool
-// thread, the caller waiting) only when its symbol or its countdown changes.
+// minute while a meeting is counted, mostly in its text alone; the icon is drawn again only when
+// its symbol or its countdown changes, off the interface thread: until the new images arrive the
+// previous ones are shown (none before the first), and `onDrawn` runs on the scheduler's thread
+// when they are there. Images still being drawn when the owner goes are dropped.
 class StatusItemIcons {
 public:
+    // `executor` is the background pool when empty.
+    StatusItemIcons(Scheduler& scheduler, std::function<void()> onDrawn,
+                    BackgroundExecutor executor = {});
+
+    // The images last drawn; starts drawing those for `symbolName` and `countdown` unless they
+    // are the ones drawn or being drawn. Never waits for the drawing.
     [[nodiscard]] QList<QImage> images(const QString& symbolName, const QString& countdown);
-    // How many times the images were drawn.
+    // How many times drawn images arrived.
     [[nodiscard]] int drawings() const { return m_drawings; }
 
 private:
+    std::function<void()> m_onDrawn;
     std::optional<std::pair<QString, QString>> m_drawn;
+    // What is being drawn, while it is.
+    std::optional<std::pair<QString, QString>> m_asked;
     QList<QImage> m_images;
     int m_drawings = 0;
+    BackgroundRunner m_runner;
 };
 
 // What the tray item shows for a presentation: the text as its label and tool tip, the
 // accessible name "Orvel, …", and the icon (with the countdown unless the tray is known to draw
-// the label), taken from `icons` when given.
+// the label), taken from `icons` when given and drawn on the calling thread otherwise.
 [[nodiscard]] StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,
                                                         const QString& iconCountdown,
                                                         bool trayDrawsLabel,

@@ -39,7 +39,8 @@ StatusItemController::StatusItemController(MeetingModel& model,
     , m_onQuit(std::move(onQuit))
     , m_environment(std::move(environment))
     , m_scheduler(m_environment.scheduler != nullptr ? *m_environment.scheduler
-                                                     : QtScheduler::shared()) {}
+                                                     : QtScheduler::shared())
+    , m_icons(m_scheduler, [this] { updateButton(); }) {}
 
 StatusItemController::~StatusItemController() {
     remove();

@@ -87,7 +87,6 @@ private:
     [[nodiscard]] QRect panelAnchor() const;
 
     std::unique_ptr<StatusItem> m_statusItem;
-    StatusItemIcons m_icons;
     QPointer<MenuPanelPopup> m_popover;
     QMetaObject::Connection m_observation;
     TaskHandle m_offscreenCheck;
@@ -105,6 +104,8 @@ private:
     // arrives right after it is the same click.
     std::optional<TimeInterval> m_closedByOutsideClickAt;
     bool m_closingOnRequest = false;
+    // Drawn off the interface thread; the item is updated again when new images arrive.
+    StatusItemIcons m_icons;
 };
 
 } // namespace orvel

@@ -1,3 +1,4 @@
+#include "OrvelBase/ManualScheduler.h"
 #include "OrvelUI/StatusItemAppearance.h"
 #include "Platform/StatusItem/StatusNotifierItem.h"
 
@@ -9,6 +10,11 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <future>
+#include <thread>
 
 using namespace orvel;
 
@@ -45,8 +51,8 @@ TEST(StatusItemAppearance, IconsComeInEveryTraySizeAndAreNeverBlank) {
     EXPECT_GT(opaquePixels(counted.last()), 0);
 }
 
-// The icons are filled on a thread of the global pool; asked for from that pool's only thread,
-// they must be drawn in place rather than queued behind the job that waits for them.
+// The application's icons are drawn on a thread of the global pool; drawn on that pool's only
+// thread, the fills must run in place rather than queue behind the job that waits for them.
 TEST(StatusItemAppearance, IconsDrawnFromAPoolThreadMatchAndDoNotWaitForThemselves) {
     const QList<QImage> expected =
         statusItemIconImages(QStringLiteral("circle"), QStringLiteral("12dk"));
@@ -105,8 +111,31 @@ TEST(StatusItemAppearance, TextBecomesLabelToolTipAndAccessibleName) {
     EXPECT_EQ(empty.label, QString());
 }
 
+namespace {
+
+// Holds the jobs it is given until the test runs them.
+struct HeldJobs {
+    std::deque<std::function<void()>> jobs;
+    BackgroundExecutor executor() {
+        return [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    }
+    void runAll() {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+    }
+};
+
+BackgroundExecutor inPlace() {
+    return [](std::function<void()> job) { job(); };
+}
+
+} // namespace
+
 // While a meeting is counted the presentation changes every minute, mostly in its text; drawing
-// the icon wakes a pool thread and holds the interface thread, so it is drawn only when it changes.
+// the icon costs a pool thread's time, so it is drawn only when it changes.
 TEST(StatusItemAppearance, TheIconIsDrawnAgainOnlyWhenItsSymbolOrCountdownChanges) {
     struct Step {
         const char* text;
@@ -125,19 +154,111 @@ TEST(StatusItemAppearance, TheIconIsDrawnAgainOnlyWhenItsSymbolOrCountdownChange
         {"Planlama", "circle", "2dk", false, 4},
         {"", "circle", "", true, 5},
     };
-    StatusItemIcons icons;
+    ManualScheduler scheduler;
+    int announced = 0;
+    StatusItemIcons icons(
+        scheduler, [&] { ++announced; }, inPlace());
     for (const Step& step : steps) {
         const StatusBarPresentation presentation{QString::fromUtf8(step.text),
                                                  QString::fromUtf8(step.symbol), false, false};
         const QString countdown = QString::fromUtf8(step.countdown);
+        (void)statusItemAppearance(presentation, countdown, step.trayDrawsLabel, &icons);
+        scheduler.runPosted();
+        EXPECT_EQ(icons.drawings(), step.drawings) << step.text;
+        EXPECT_EQ(announced, step.drawings) << step.text;
         const StatusItemAppearance appearance =
             statusItemAppearance(presentation, countdown, step.trayDrawsLabel, &icons);
-        EXPECT_EQ(icons.drawings(), step.drawings) << step.text;
         EXPECT_EQ(appearance.icon,
                   statusItemAppearance(presentation, countdown, step.trayDrawsLabel).icon)
             << step.text;
         EXPECT_EQ(appearance.label, QString::fromUtf8(step.text));
     }
+}
+
+// Until new images arrive the previous ones stay; of several asked for meanwhile only the last
+// arrives, and none once the owner has gone.
+TEST(StatusItemAppearance, OnlyTheIconLastAskedForArrivesAndNoneAfterTheOwnerIsGone) {
+    const QString circle = QStringLiteral("circle");
+    const QString fill = QStringLiteral("circle.fill");
+    ManualScheduler scheduler;
+    HeldJobs held;
+    int announced = 0;
+    auto icons = std::make_unique<StatusItemIcons>(
+        scheduler, [&] { ++announced; }, held.executor());
+    EXPECT_TRUE(icons->images(circle, {}).isEmpty()) << "nothing drawn yet";
+    EXPECT_TRUE(icons->images(circle, {}).isEmpty());
+    EXPECT_EQ(held.jobs.size(), 1u) << "asking again for what is being drawn starts nothing";
+    held.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(announced, 1);
+    const QList<QImage> plain = statusItemIconImages(circle);
+    EXPECT_EQ(icons->images(circle, {}), plain);
+
+    // Two changes while the pool is busy: the older drawing is dropped.
+    EXPECT_EQ(icons->images(circle, QStringLiteral("5dk")), plain) << "the old icon meanwhile";
+    EXPECT_EQ(icons->images(fill, QStringLiteral("5dk")), plain);
+    held.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(icons->images(fill, QStringLiteral("5dk")),
+              statusItemIconImages(fill, QStringLiteral("5dk")));
+
+    // Back to the icon already drawn before the other arrived: the other never shows.
+    (void)icons->images(fill, {});
+    const QList<QImage> counted = icons->images(fill, QStringLiteral("5dk"));
+    held.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(icons->images(fill, QStringLiteral("5dk")), counted);
+
+    // The owner goes while its icon is drawn: nothing is announced to it afterwards.
+    (void)icons->images(circle, {});
+    icons.reset();
+    held.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(announced, 2);
+}
+
+// Asking for the icon never waits for the global thread pool, which the application's
+// background jobs share: on a machine with few cores those may hold every thread of it. The
+// icon arrives once a thread is free again.
+TEST(StatusItemAppearance, AskingForTheIconDoesNotWaitForABusyPool) {
+    const QString symbol = QStringLiteral("circle.fill");
+    const QString countdown = QStringLiteral("12dk");
+    const QList<QImage> expected = statusItemIconImages(symbol, countdown);
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore started;
+    QSemaphore gate;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            started.release();
+            gate.acquire();
+        });
+    }
+    ASSERT_TRUE(started.tryAcquire(threads, 30'000));
+
+    ManualScheduler scheduler;
+    int announced = 0;
+    StatusItemIcons icons(scheduler, [&] { ++announced; });
+    // Asked on a thread of its own, so that a call that waits fails the test instead of hanging.
+    std::promise<QList<QImage>> answer;
+    std::future<QList<QImage>> answered = answer.get_future();
+    std::thread asker([&] { answer.set_value(icons.images(symbol, countdown)); });
+    const bool returned = answered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    gate.release(threads);
+    asker.join();
+    ASSERT_TRUE(returned) << "asking for the icon waited for the busy pool";
+    EXPECT_TRUE(answered.get().isEmpty()) << "nothing could be drawn yet";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (announced == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        scheduler.runPosted();
+    }
+    ASSERT_EQ(announced, 1) << "the icon never arrived";
+    EXPECT_EQ(icons.images(symbol, countdown), expected);
 }
 
 TEST(StatusItemAppearance, OnlyHostsKnownToDrawTheLabelAreTrustedWithIt) {

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace orvel;
 using testsupport::ModelHarness;
 
@@ -48,6 +51,27 @@ protected:
         return *controller;
     }
 
+    // Runs posted work until the item shows the icon it should (drawn off the interface thread);
+    // false when that never comes.
+    bool iconArrives() {
+        const QList<QImage> expected =
+            statusItemAppearance(
+                harness.model->presentation(),
+                statusItemIconCountdown(harness.model->state(), harness.model->statusBarStyle()),
+                item->drawsLabel())
+                .icon;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        harness.settle();
+        while (item->appearance().icon != expected) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            harness.settle();
+        }
+        return true;
+    }
+
     testsupport::UsageRecorder usage;
     ModelHarness harness;
     InProcessStatusItem* item = nullptr;
@@ -72,7 +96,8 @@ TEST_F(StatusItemControllerTest, InstallsTheItemAndShowsThePresentation) {
     EXPECT_EQ(appearance.title, QStringLiteral("Orvel, Planlama · 30dk"));
     EXPECT_EQ(appearance.toolTipTitle, QStringLiteral("Orvel"));
     EXPECT_EQ(appearance.toolTipText, QStringLiteral("Planlama · 30dk"));
-    EXPECT_FALSE(appearance.icon.isEmpty());
+    ASSERT_TRUE(iconArrives());
+    EXPECT_FALSE(item->appearance().icon.isEmpty());
 
     // The item follows the presentation: one redraw per change of the text.
     const int before = item->appearanceChanges();
@@ -103,16 +128,20 @@ TEST_F(StatusItemControllerTest, AnEmptyPresentationShowsTheSymbolAlone) {
 TEST_F(StatusItemControllerTest, TraysWithoutALabelGetTheCountdownInTheIcon) {
     auto& controller = makeController(false);
     controller.install();
+    ASSERT_TRUE(iconArrives());
     const QList<QImage> withCountdown = item->appearance().icon;
     item->setShowsLabel(true);
+    ASSERT_TRUE(iconArrives());
     EXPECT_NE(item->appearance().icon, withCountdown) << "the icon is redrawn for the new tray";
 }
 
 TEST_F(StatusItemControllerTest, ATrayThatCarriesButDoesNotDrawTheLabelGetsTheCountdownInTheIcon) {
     auto& controller = makeController(true);
     controller.install();
+    ASSERT_TRUE(iconArrives());
     const QList<QImage> plain = item->appearance().icon;
     item->setDrawsLabel(false); // a StatusNotifierItem host such as KDE Plasma's
+    ASSERT_TRUE(iconArrives());
     const QList<QImage> counted = item->appearance().icon;
     EXPECT_NE(counted, plain) << "the countdown goes into the icon";
     EXPECT_EQ(counted,
@@ -122,6 +151,7 @@ TEST_F(StatusItemControllerTest, ATrayThatCarriesButDoesNotDrawTheLabelGetsTheCo
     EXPECT_EQ(item->appearance().label, harness.model->presentation().text)
         << "the label is still offered";
     item->setDrawsLabel(true);
+    ASSERT_TRUE(iconArrives());
     EXPECT_EQ(item->appearance().icon, plain);
 }
 

@@ -29,15 +29,20 @@ bool TrayIconStatusItem::isTrayAvailable() {
 }
 
 void TrayIconStatusItem::install() {
-    m_tray->show();
+    m_installed = true;
+    // An icon without images would reach the tray as an empty slot: it is shown once it has some.
+    if (!m_tray->icon().isNull()) {
+        m_tray->show();
+    }
 }
 
 void TrayIconStatusItem::remove() {
+    m_installed = false;
     m_tray->hide();
 }
 
 bool TrayIconStatusItem::isInstalled() const {
-    return m_tray->isVisible();
+    return m_installed;
 }
 
 void TrayIconStatusItem::setAppearance(const StatusItemAppearance& appearance) {
@@ -50,6 +55,9 @@ void TrayIconStatusItem::setAppearance(const StatusItemAppearance& appearance) {
             icon.addPixmap(QPixmap::fromImage(image));
         }
         m_tray->setIcon(icon);
+        if (m_installed && !icon.isNull()) {
+            m_tray->show();
+        }
     }
     m_appearance = appearance;
     QString toolTip = appearance.toolTipTitle;

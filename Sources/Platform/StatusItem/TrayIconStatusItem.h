@@ -33,6 +33,7 @@ public:
 private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusItemAppearance m_appearance;
+    bool m_installed = false;
 };
 
 } // namespace orvel
