@@ -228,7 +228,10 @@ void AppDelegate::createCoordinator() {
             AppCoordinator::defaultClock(environmentVariable("ORVEL_DEBUG_CLOCK_OFFSET")),
             FreedesktopUserNotificationCenter::defaultRecordPath());
     }
-    m_sink = std::make_unique<UserNotificationSink>(notificationCenter());
+    m_sink = std::make_unique<UserNotificationSink>(notificationCenter(),
+                                                    m_environment.coordinator.scheduler != nullptr
+                                                        ? *m_environment.coordinator.scheduler
+                                                        : QtScheduler::shared());
     if (!m_environment.coordinator.subsystems.shortcuts) {
         // Global hot keys need the X server Qt talks to; without one the shortcuts are left out.
         m_environment.coordinator.subsystems.shortcuts =

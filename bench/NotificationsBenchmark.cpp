@@ -4,6 +4,7 @@
 
 #include "NotificationsKit/NotificationReconciler.h"
 #include "NotificationsKit/RecordingNotificationSink.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/PulseAudioDevices.h"
 #include "SystemAudio/SystemAudio.h"
 
@@ -49,7 +50,8 @@ BENCHMARK(reconcileFullPlan);
 
 void applyPassOverAFullPlan(benchmark::State& state) {
     RecordingNotificationSink sink(std::nullopt, [] { return Date(500); });
-    NotificationReconciler reconciler(sink, [] { return Date(500); });
+    ManualScheduler scheduler;
+    NotificationReconciler reconciler(sink, scheduler, [] { return Date(500); });
     const auto text = [](const PlannedAlert& alert) { return alert.eventID; };
     double shift = 0;
     for (auto _ : state) {

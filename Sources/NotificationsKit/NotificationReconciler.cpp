@@ -113,9 +113,11 @@ struct NotificationReconciler::Pass {
     int withdrawn = 0;
 };
 
-NotificationReconciler::NotificationReconciler(NotificationSink& sink, std::function<Date()> now)
+NotificationReconciler::NotificationReconciler(NotificationSink& sink, Scheduler& scheduler,
+                                               std::function<Date()> now)
     : m_sink(sink)
-    , m_now(std::move(now)) {}
+    , m_now(std::move(now))
+    , m_lifetime(scheduler) {}
 
 NotificationReconciler::~NotificationReconciler() = default;
 
@@ -165,9 +167,9 @@ void NotificationReconciler::apply(QList<PlannedAlert> plan, TextFor titleFor, T
 }
 
 void NotificationReconciler::start(std::shared_ptr<Pass> pass) {
-    enqueue([this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)] {
+    enqueue([this, pass, lifetime = m_lifetime.ticket()] {
         m_sink.pendingNotifications([this, pass, lifetime](PendingNotifications pending) {
-            if (lifetime.expired()) {
+            if (!lifetime.isCurrent()) {
                 return;
             }
             pass->now = m_now();
@@ -177,7 +179,7 @@ void NotificationReconciler::start(std::shared_ptr<Pass> pass) {
                 return;
             }
             m_sink.cancel(pass->outcome.toRemove, [this, pass, lifetime] {
-                if (!lifetime.expired()) {
+                if (lifetime.isCurrent()) {
                     scheduleNext(pass, 0);
                 }
             });
@@ -196,14 +198,14 @@ void NotificationReconciler::scheduleNext(std::shared_ptr<Pass> pass, qsizetype 
         std::isnan(delay) ? minimumInterval : std::max(delay, minimumInterval);
     const QString title = pass->titleFor(alert);
     const QString body = pass->bodyFor(alert);
-    auto completion = [this, pass, index, lifetime = std::weak_ptr<bool>(m_lifetime)](
+    auto completion = [this, pass, index, lifetime = m_lifetime.ticket()](
                           std::expected<void, UserNotificationError> outcome) {
-        if (lifetime.expired()) {
+        if (!lifetime.isCurrent()) {
             return;
         }
         if (!outcome) {
             pass->completion(std::unexpected(outcome.error()));
-            if (!lifetime.expired()) {
+            if (lifetime.isCurrent()) {
                 finishPass();
             }
             return;
@@ -226,8 +228,8 @@ void NotificationReconciler::withdrawEnded(std::shared_ptr<Pass> pass) {
         return;
     }
     m_sink.deliveredIdentifiers(
-        [this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)](QSet<QString> delivered) {
-            if (lifetime.expired()) {
+        [this, pass, lifetime = m_lifetime.ticket()](QSet<QString> delivered) {
+            if (!lifetime.isCurrent()) {
                 return;
             }
             QStringList ended;
@@ -242,7 +244,7 @@ void NotificationReconciler::withdrawEnded(std::shared_ptr<Pass> pass) {
             }
             pass->withdrawn = static_cast<int>(ended.size());
             m_sink.withdraw(sortedRemovals(std::move(ended)), [this, pass, lifetime] {
-                if (!lifetime.expired()) {
+                if (lifetime.isCurrent()) {
                     verify(pass);
                 }
             });
@@ -250,9 +252,9 @@ void NotificationReconciler::withdrawEnded(std::shared_ptr<Pass> pass) {
 }
 
 void NotificationReconciler::verify(std::shared_ptr<Pass> pass) {
-    m_sink.pendingNotifications([this, pass, lifetime = std::weak_ptr<bool>(m_lifetime)](
-                                    PendingNotifications pending) {
-        if (lifetime.expired()) {
+    m_sink.pendingNotifications([this, pass,
+                                 lifetime = m_lifetime.ticket()](PendingNotifications pending) {
+        if (!lifetime.isCurrent()) {
             return;
         }
         int dropped = 0;
@@ -268,16 +270,16 @@ void NotificationReconciler::verify(std::shared_ptr<Pass> pass) {
                                  static_cast<int>(pass->outcome.toRemove.size()), dropped,
                                  pass->withdrawn, m_sink.hasLostNotificationService()};
         pass->completion(result);
-        if (!lifetime.expired()) {
+        if (lifetime.isCurrent()) {
             finishPass();
         }
     });
 }
 
 void NotificationReconciler::cancelAll(std::function<void()> completion) {
-    enqueue([this, completion = std::move(completion), lifetime = std::weak_ptr<bool>(m_lifetime)] {
+    enqueue([this, completion = std::move(completion), lifetime = m_lifetime.ticket()] {
         m_sink.pendingNotifications([this, completion, lifetime](PendingNotifications pending) {
-            if (lifetime.expired()) {
+            if (!lifetime.isCurrent()) {
                 return;
             }
             QStringList own;
@@ -287,11 +289,11 @@ void NotificationReconciler::cancelAll(std::function<void()> completion) {
                 }
             }
             m_sink.cancel(own, [this, completion, lifetime] {
-                if (lifetime.expired()) {
+                if (!lifetime.isCurrent()) {
                     return;
                 }
                 completion();
-                if (!lifetime.expired()) {
+                if (lifetime.isCurrent()) {
                     finishPass();
                 }
             });
@@ -300,9 +302,9 @@ void NotificationReconciler::cancelAll(std::function<void()> completion) {
 }
 
 void NotificationReconciler::withdrawAll(std::function<void()> completion) {
-    enqueue([this, completion = std::move(completion), lifetime = std::weak_ptr<bool>(m_lifetime)] {
+    enqueue([this, completion = std::move(completion), lifetime = m_lifetime.ticket()] {
         m_sink.deliveredIdentifiers([this, completion, lifetime](QSet<QString> delivered) {
-            if (lifetime.expired()) {
+            if (!lifetime.isCurrent()) {
                 return;
             }
             QStringList own;
@@ -312,13 +314,13 @@ void NotificationReconciler::withdrawAll(std::function<void()> completion) {
                 }
             }
             m_sink.withdraw(sortedRemovals(std::move(own)), [this, completion, lifetime] {
-                if (lifetime.expired()) {
+                if (!lifetime.isCurrent()) {
                     return;
                 }
                 if (completion) {
                     completion();
                 }
-                if (!lifetime.expired()) {
+                if (lifetime.isCurrent()) {
                     finishPass();
                 }
             });

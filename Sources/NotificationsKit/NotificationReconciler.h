@@ -2,6 +2,7 @@
 
 #include "NotificationsKit/AlertActions.h"
 #include "NotificationsKit/NotificationSink.h"
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelCore/AlertPlan.h"
 
 #include <QHash>
@@ -69,7 +70,8 @@ public:
     // How far a pending request's due time may lie from the plan's before it is replaced.
     static constexpr TimeInterval fireDateTolerance = 1.0;
 
-    NotificationReconciler(NotificationSink& sink, std::function<Date()> now);
+    // `scheduler` runs on the thread the sink answers on (the interface thread).
+    NotificationReconciler(NotificationSink& sink, Scheduler& scheduler, std::function<Date()> now);
     ~NotificationReconciler();
     NotificationReconciler(const NotificationReconciler&) = delete;
     NotificationReconciler& operator=(const NotificationReconciler&) = delete;
@@ -105,7 +107,8 @@ private:
     std::function<Date()> m_now;
     bool m_running = false;
     std::deque<std::function<void()>> m_waiting;
-    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+    // Lapses when the reconciler goes: answers of the sink that arrive later touch nothing.
+    BackgroundRunner m_lifetime;
 };
 
 } // namespace orvel

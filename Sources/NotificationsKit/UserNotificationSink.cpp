@@ -7,8 +7,9 @@
 
 namespace orvel {
 
-UserNotificationSink::UserNotificationSink(UserNotificationCenter& center)
-    : m_center(center) {}
+UserNotificationSink::UserNotificationSink(UserNotificationCenter& center, Scheduler& scheduler)
+    : m_center(center)
+    , m_lifetime(scheduler) {}
 
 UserNotificationSink::~UserNotificationSink() = default;
 
@@ -48,20 +49,20 @@ void UserNotificationSink::requestAuthorization(std::function<void(bool)> comple
     options.alert = true;
     options.sound = true;
     options.providesAppNotificationSettings = true;
-    m_center.requestAuthorization(options, [this, lifetime = std::weak_ptr<bool>(m_lifetime),
-                                            completion = std::move(completion)](
-                                               std::expected<bool, UserNotificationError> answer) {
-        if (!answer) {
-            qCCritical(lcNotifications, "bildirim izni alınamadı: %s",
-                       qUtf8Printable(answer.error().message));
-            completion(false);
-            return;
-        }
-        if (!lifetime.expired()) {
-            registerCategories();
-        }
-        completion(*answer);
-    });
+    m_center.requestAuthorization(
+        options, [this, lifetime = m_lifetime.ticket(), completion = std::move(completion)](
+                     std::expected<bool, UserNotificationError> answer) {
+            if (!answer) {
+                qCCritical(lcNotifications, "bildirim izni alınamadı: %s",
+                           qUtf8Printable(answer.error().message));
+                completion(false);
+                return;
+            }
+            if (lifetime.isCurrent()) {
+                registerCategories();
+            }
+            completion(*answer);
+        });
 }
 
 void UserNotificationSink::registerCategories() {
@@ -111,9 +112,9 @@ void UserNotificationSink::add(const QString& identifier, const QString& title, 
     const TimeInterval delay = std::isnan(after) || after < shortestDelay ? shortestDelay : after;
     m_center.add(
         NotificationRequest{identifier, std::move(content), delay},
-        [this, lifetime = std::weak_ptr<bool>(m_lifetime),
+        [this, lifetime = m_lifetime.ticket(),
          completion = std::move(completion)](std::expected<void, UserNotificationError> outcome) {
-            if (!lifetime.expired()) {
+            if (lifetime.isCurrent()) {
                 if (outcome) {
                     m_hasLostNotificationService = false;
                 } else if (outcome.error().code ==

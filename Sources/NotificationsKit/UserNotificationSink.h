@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotificationsKit/NotificationSink.h"
+#include "OrvelBase/BackgroundRunner.h"
 
 #include <memory>
 
@@ -17,7 +18,8 @@ public:
     // The shortest delay handed to the centre: a request that is already due shows this late.
     static constexpr TimeInterval shortestDelay = 0.5;
 
-    explicit UserNotificationSink(UserNotificationCenter& center);
+    // `scheduler` runs on the thread the centre answers on (the interface thread).
+    UserNotificationSink(UserNotificationCenter& center, Scheduler& scheduler);
     ~UserNotificationSink() override;
 
     // True after a schedule failed because the notification service's connection was lost
@@ -56,8 +58,8 @@ private:
 
     UserNotificationCenter& m_center;
     bool m_hasLostNotificationService = false;
-    // Completions from the centre check this before touching the sink.
-    std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
+    // Lapses when the sink goes: completions from the centre check it before touching the sink.
+    BackgroundRunner m_lifetime;
 };
 
 } // namespace orvel

@@ -91,7 +91,7 @@ AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, 
     : QObject(parent)
     , m_model(model)
     , m_scheduler(schedulerOf(environment))
-    , m_reconciler(std::make_unique<NotificationReconciler>(sink, now))
+    , m_reconciler(std::make_unique<NotificationReconciler>(sink, m_scheduler, now))
     , m_overlay(environment.overlay ? std::move(environment.overlay)
                                     : std::make_unique<OverlayControllerTakeover>(m_scheduler, now))
     , m_presence(environment.presence ? std::move(environment.presence)

@@ -1,5 +1,6 @@
 #include "NotificationsKit/NotificationReconciler.h"
 #include "NotificationsKit/RecordingNotificationSink.h"
+#include "OrvelBase/ManualScheduler.h"
 
 #include "ScriptedSink.h"
 
@@ -23,8 +24,9 @@ protected:
         ++clockReads;
         return Date(clock);
     };
+    ManualScheduler scheduler;
     testsupport::ScriptedSink sink{[this] { return Date(clock); }};
-    NotificationReconciler reconciler{sink, now};
+    NotificationReconciler reconciler{sink, scheduler, now};
 
     static QString titleFor(const PlannedAlert& alert) {
         return QStringLiteral("T ") + alert.eventID;
@@ -111,7 +113,7 @@ TEST_F(NotificationReconcilerTest, AMovedMeetingIsAnnouncedAtItsNewTime) {
 
 TEST_F(NotificationReconcilerTest, WithASinkThatKnowsNoDueTimesAPendingAlertIsLeftAlone) {
     RecordingNotificationSink recording;
-    NotificationReconciler plain(recording, now);
+    NotificationReconciler plain(recording, scheduler, now);
     apply(plain, {notice("E", 10'600)});
     EXPECT_EQ(apply(plain, {notice("E", 11'200)}), counts(0, 0, 0));
     EXPECT_EQ(recording.lastInterval(), 600) << "the first delay stays";
@@ -119,7 +121,7 @@ TEST_F(NotificationReconcilerTest, WithASinkThatKnowsNoDueTimesAPendingAlertIsLe
 
 TEST_F(NotificationReconcilerTest, RequestsTheCentreDoesNotKeepAreCounted) {
     RecordingNotificationSink keepsTwo(2);
-    NotificationReconciler limited(keepsTwo, now);
+    NotificationReconciler limited(keepsTwo, scheduler, now);
     EXPECT_EQ(apply(limited, {notice("A", 10'100), notice("B", 10'200), notice("C", 10'300)}),
               counts(3, 0, 1));
     EXPECT_EQ(keepsTwo.lastInterval(), 300);
@@ -188,15 +190,64 @@ TEST_F(NotificationReconcilerTest, CancelAllRemovesOnlyTheApplicationsRequests) 
     EXPECT_EQ(sink.cancels.size(), 2u) << "the call is made also when nothing is left";
 }
 
+// The sink answers some time after each call; the reconciler goes at each point of each kind of
+// pass. What the sink answers later neither reaches the caller nor makes another call.
 TEST_F(NotificationReconcilerTest, AReconcilerDestroyedMidPassAnswersNothing) {
-    sink.holdsCompletions = true;
-    auto shortLived = std::make_unique<NotificationReconciler>(sink, now);
-    bool answered = false;
-    shortLived->apply({notice("A", 10'100)}, titleFor, bodyFor, [&](Result) { answered = true; });
-    shortLived.reset();
-    sink.releaseHeld();
-    EXPECT_FALSE(answered);
-    EXPECT_TRUE(sink.schedules.empty());
+    using Operation = std::function<void(NotificationReconciler&, bool& answered)>;
+    const auto onAnswer = [](bool& answered) {
+        return [&answered](auto&&...) { answered = true; };
+    };
+    const struct {
+        const char* name;
+        Operation start;
+    } operations[] = {
+        {"apply",
+         [&](NotificationReconciler& target, bool& answered) {
+             target.apply({notice("A", 10'100)}, titleFor, bodyFor, onAnswer(answered));
+         }},
+        {"apply with lifetimes",
+         [&](NotificationReconciler& target, bool& answered) {
+             target.apply({notice("A", 10'100)}, titleFor, bodyFor,
+                          {{QStringLiteral("orvel.alert.notice.A"), Date(10'700)}},
+                          onAnswer(answered));
+         }},
+        {"cancelAll", [&](NotificationReconciler& target,
+                          bool& answered) { target.cancelAll(onAnswer(answered)); }},
+        {"withdrawAll", [&](NotificationReconciler& target,
+                            bool& answered) { target.withdrawAll(onAnswer(answered)); }},
+    };
+    for (const auto& operation : operations) {
+        for (int answeredBefore = 0; answeredBefore < 4; ++answeredBefore) {
+            SCOPED_TRACE(testing::Message()
+                         << operation.name << ", gone after " << answeredBefore << " answers");
+            testsupport::ScriptedSink held{[this] { return Date(clock); }};
+            held.pending = {{QStringLiteral("orvel.alert.notice.old"), Date(20'000)}};
+            held.delivered = {QStringLiteral("orvel.alert.notice.ended")};
+            held.holdsCompletions = true;
+            auto shortLived = std::make_unique<NotificationReconciler>(held, scheduler, now);
+            bool answered = false;
+            operation.start(*shortLived, answered);
+            for (int i = 0; i < answeredBefore && !held.held.empty(); ++i) {
+                auto next = std::move(held.held.front());
+                held.held.erase(held.held.begin());
+                next();
+            }
+            if (answered) {
+                continue; // the pass was over before this point
+            }
+            shortLived.reset();
+            const std::size_t calls = held.schedules.size() + held.cancels.size() +
+                                      held.withdrawals.size() +
+                                      static_cast<std::size_t>(held.pendingReads);
+            held.releaseHeld();
+            scheduler.runPosted();
+            EXPECT_FALSE(answered);
+            EXPECT_EQ(held.schedules.size() + held.cancels.size() + held.withdrawals.size() +
+                          static_cast<std::size_t>(held.pendingReads),
+                      calls)
+                << "the sink was called by a reconciler that is gone";
+        }
+    }
 }
 
 // With the notices' lifetimes the pass also keeps the screen current: new requests expire when

@@ -43,9 +43,9 @@ protected:
         ASSERT_TRUE(service->isReady());
         center =
             std::make_unique<FreedesktopUserNotificationCenter>(bus.connection(), scheduler, now);
-        sink = std::make_unique<UserNotificationSink>(*center);
+        sink = std::make_unique<UserNotificationSink>(*center, scheduler);
         sink->registerCategories();
-        reconciler = std::make_unique<NotificationReconciler>(*sink, now);
+        reconciler = std::make_unique<NotificationReconciler>(*sink, scheduler, now);
     }
 
     // Each version of an alert gets its own title, so the service's record tells which fired.

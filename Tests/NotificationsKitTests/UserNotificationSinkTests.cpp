@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace orvel;
 
@@ -16,7 +18,7 @@ protected:
     ManualScheduler scheduler;
     InProcessUserNotificationCenter center{
         scheduler, [this] { return Date(5000 + scheduler.monotonicNow()); }};
-    UserNotificationSink sink{center};
+    UserNotificationSink sink{center, scheduler};
 
     std::expected<void, UserNotificationError> schedule(const QString& identifier,
                                                         TimeInterval after) {
@@ -183,7 +185,7 @@ TEST_F(UserNotificationSinkTest, AFailedRequestIsNoAndRegistersNothing) {
 }
 
 TEST_F(UserNotificationSinkTest, AnswersArrivingAfterTheSinkIsGoneStillReachTheCaller) {
-    auto shortLived = std::make_unique<UserNotificationSink>(center);
+    auto shortLived = std::make_unique<UserNotificationSink>(center, scheduler);
     // The in-memory centre answers at once; destroy the sink inside the completion instead.
     bool answered = false;
     shortLived->schedule(QStringLiteral("a"), {}, {}, 1, {}, {}, [&](auto) {
@@ -191,4 +193,80 @@ TEST_F(UserNotificationSinkTest, AnswersArrivingAfterTheSinkIsGoneStillReachTheC
         answered = true;
     });
     EXPECT_TRUE(answered);
+}
+
+namespace {
+
+// The in-memory centre, except that it holds the answers to permission requests and adds until
+// the test releases them, as a desktop's service answers over the bus some time later.
+class LateAnsweringCenter final : public UserNotificationCenter {
+public:
+    explicit LateAnsweringCenter(UserNotificationCenter& inner)
+        : m_inner(inner) {}
+
+    std::vector<std::function<void()>> held;
+
+    void releaseHeld() {
+        for (auto& answer : std::exchange(held, {})) {
+            answer();
+        }
+    }
+
+    void notificationSettings(std::function<void(NotificationSettings)> completion) override {
+        m_inner.notificationSettings(std::move(completion));
+    }
+    void requestAuthorization(
+        NotificationAuthorizationOptions options,
+        std::function<void(std::expected<bool, UserNotificationError>)> completion) override {
+        m_inner.requestAuthorization(options, [this, completion](auto answer) {
+            held.push_back([completion, answer] { completion(answer); });
+        });
+    }
+    void setNotificationCategories(const QList<NotificationCategory>& categories) override {
+        m_inner.setNotificationCategories(categories);
+    }
+    void add(const NotificationRequest& request,
+             std::function<void(std::expected<void, UserNotificationError>)> completion) override {
+        m_inner.add(request, [this, completion](auto outcome) {
+            held.push_back([completion, outcome] { completion(outcome); });
+        });
+    }
+    void removePendingRequests(const QStringList& identifiers) override {
+        m_inner.removePendingRequests(identifiers);
+    }
+    void
+    pendingRequests(std::function<void(QList<PendingNotificationRequest>)> completion) override {
+        m_inner.pendingRequests(std::move(completion));
+    }
+    void setDelegate(UserNotificationCenterDelegate* delegate) override {
+        m_inner.setDelegate(delegate);
+    }
+
+private:
+    UserNotificationCenter& m_inner;
+};
+
+} // namespace
+
+// The centre's answers come after the sink is gone: they still reach the caller, but nothing of
+// the sink is touched (no categories registered late, no lost-service flag written).
+TEST_F(UserNotificationSinkTest, AnswersAfterTheSinkIsGoneReachTheCallerAndTouchNothingElse) {
+    LateAnsweringCenter late(center);
+    center.setAddFailure(failure(UserNotificationError::Code::serviceConnectionInterrupted));
+    auto shortLived = std::make_unique<UserNotificationSink>(late, scheduler);
+    std::optional<bool> granted;
+    shortLived->requestAuthorization([&](bool answer) { granted = answer; });
+    std::optional<std::expected<void, UserNotificationError>> scheduled;
+    shortLived->schedule(QStringLiteral("a"), {}, {}, 1, {}, {},
+                         [&](auto outcome) { scheduled = outcome; });
+    ASSERT_EQ(late.held.size(), 2u);
+    EXPECT_FALSE(granted.has_value());
+
+    shortLived.reset();
+    late.releaseHeld();
+    scheduler.runPosted();
+    EXPECT_EQ(granted, true);
+    ASSERT_TRUE(scheduled.has_value());
+    EXPECT_FALSE(scheduled->has_value());
+    EXPECT_TRUE(center.categories().isEmpty()) << "categories registered by a sink that is gone";
 }
