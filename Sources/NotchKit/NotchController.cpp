@@ -245,6 +245,15 @@ void NotchController::setCalmContent(bool hasCalmContent) {
     storePresentation(next);
 }
 
+void NotchController::setScene(const NotchScene& scene) {
+    if (scene != m_scene) {
+        m_scene = scene;
+        emit sceneChanged();
+    }
+    // The calm notch is drawn wider while it has content.
+    setCalmContent(scene.hasCalmContent);
+}
+
 void NotchController::setBandRowHeight(int height) {
     height = std::max(height, 0);
     if (height == m_bandRowHeight) {

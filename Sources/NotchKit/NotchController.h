@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModuleValues.h"
+#include "NotchKit/NotchScene.h"
 #include "NotchKit/NotchTypes.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -34,6 +35,8 @@ public:
 
     // MARK: observed fields
     [[nodiscard]] const NotchPresentation& presentation() const { return m_presentation; }
+    // What the bands and the calm notch show, as the band coordinator last decided it.
+    [[nodiscard]] const NotchScene& scene() const { return m_scene; }
     [[nodiscard]] bool isHovering() const { return m_isHovering; }
     [[nodiscard]] const std::optional<QSizeF>& focusedSize() const { return m_focusedSize; }
     [[nodiscard]] const std::optional<NotchGeometry>& geometry() const { return m_geometry; }
@@ -92,6 +95,9 @@ public:
     // A band or calm, unless the notch is expanded (the user opened it).
     void setAmbientState(NotchState state);
     void setCalmContent(bool hasCalmContent);
+    // Carries the scene to the surface, and its calm content to the presentation; the state it
+    // asks for is the band coordinator's to apply.
+    void setScene(const NotchScene& scene);
     // The band row's height (negative counts as 0). The panel grows or shrinks with it; the
     // drawn outline and the interaction shape follow.
     void setBandRowHeight(int height);
@@ -108,6 +114,7 @@ public:
 
 signals:
     void presentationChanged();
+    void sceneChanged();
     void hoveringChanged(bool hovering);
     void focusedSizeChanged();
     void geometryChanged();
@@ -131,6 +138,7 @@ private:
     Scheduler& m_scheduler;
     const ScreenList& m_screens;
     NotchPresentation m_presentation;
+    NotchScene m_scene;
     bool m_isHovering = false;
     std::optional<QSizeF> m_focusedSize;
     std::optional<NotchGeometry> m_geometry;

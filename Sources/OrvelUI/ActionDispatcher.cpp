@@ -11,6 +11,7 @@
 #include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/MenuPanelPopup.h"
+#include "OrvelUI/Notch/DebugSampleMeeting.h"
 #include "OrvelUI/StatusItemController.h"
 #include "SubsystemSeams/ForceDeleteSeam.h"
 #include "SubsystemSeams/NotchSeams.h"
@@ -589,23 +590,7 @@ void ActionDispatcher::showDebugOverlay() {
 }
 
 MeetingEvent ActionDispatcher::debugSampleEvent(Date now) {
-    const QList<MeetingAttendee> attendees{
-        {QStringLiteral("deniz.aksoy@example.com"), QStringLiteral("Deniz Aksoy"),
-         ParticipantStatus::accepted, true, false},
-        {QStringLiteral("ece.yildiz@example.com"), QStringLiteral("Ece Yıldız"),
-         ParticipantStatus::accepted, false, false},
-        {QStringLiteral("mert.kaya@example.com"), QStringLiteral("Mert Kaya"),
-         ParticipantStatus::tentative, false, false},
-        {QStringLiteral("sen@example.com"), QStringLiteral("Sen"), ParticipantStatus::accepted,
-         false, true},
-    };
-    return MeetingEvent(
-        QStringLiteral("orvel.debug"), localized(module, QStringLiteral("Örnek Toplantı")),
-        now + 90, now + 1800, false, QString(), std::nullopt,
-        localized(module, QStringLiteral("Gündem:\n- Sprint durumu\n"
-                                         "https://meet.google.com/orv-elde-bug\n"
-                                         "- Riskler")),
-        std::nullopt, ParticipantStatus::accepted, attendees.first().name, attendees);
+    return debugSampleMeeting(now);
 }
 
 void ActionDispatcher::createQuickMeeting(

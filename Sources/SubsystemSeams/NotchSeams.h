@@ -114,7 +114,8 @@ public:
         shelf,
         // The monitor's fixed demo figures into the shared metrics store (no value).
         systemDemo,
-        // The band ("ipucu", "canli"), a tab by its raw value, or a focused module ("odak:<id>").
+        // A sample meeting in the hint band ("ipucu") or the live band ("canli"), a tab by its raw
+        // value, or a focused module ("odak:<id>").
         notch,
     };
     struct Refusal {

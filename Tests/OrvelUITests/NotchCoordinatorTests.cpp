@@ -645,41 +645,53 @@ TEST(NotchCoordinatorTest, TheJoinButtonShowsTheBoundShortcutOrNone) {
 
 // MARK: debug hooks
 
-TEST(NotchCoordinatorTest, DebugHooksForceABandOrOpenTheNotchAndRefuseTheRest) {
+// The bands' hook shows a sample meeting in place of the model's (here none, or one far off):
+// the state and what the surface draws come from it alike.
+TEST(NotchCoordinatorTest, DebugHooksShowASampleMeetingOrOpenTheNotchAndRefuseTheRest) {
+    using Shown = NotchSurfaceView::Shown;
     struct Case {
         const char* value;
         NotchState state;
         std::optional<NotchTab> tab;
-        bool forcesBand;
+        std::optional<Shown> band;
         bool accepted;
     };
     const Case cases[] = {
-        {"ipucu", NotchState::hint, std::nullopt, true, true},
-        {"canli", NotchState::live, std::nullopt, true, true},
-        {"today", NotchState::expanded, NotchTab::today, false, true},
-        {"tools", NotchState::expanded, NotchTab::tools, false, true},
-        {"expanded", NotchState::calm, std::nullopt, false, false},
-        {"odak:yok", NotchState::calm, std::nullopt, false, false},
+        {"ipucu", NotchState::hint, std::nullopt, Shown::hint, true},
+        {"canli", NotchState::live, std::nullopt, Shown::live, true},
+        {"today", NotchState::expanded, NotchTab::today, std::nullopt, true},
+        {"tools", NotchState::expanded, NotchTab::tools, std::nullopt, true},
+        {"expanded", NotchState::calm, std::nullopt, std::nullopt, false},
+        {"odak:yok", NotchState::calm, std::nullopt, std::nullopt, false},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.value);
-        NotchFixture fixture(1000);
-        const auto asked = fixture.coordinator->runDebugHook(NotchCoordinator::DebugHook::notch,
-                                                             QString::fromLatin1(each.value));
-        EXPECT_EQ(asked.has_value(), each.accepted);
-        if (!asked) {
-            EXPECT_EQ(asked.error().kind, NotchDebugHooks::Refusal::Kind::invalidParameter);
-        }
-        fixture.coordinator->start();
-        EXPECT_EQ(fixture.state(), each.state);
-        if (each.tab) {
-            EXPECT_EQ(fixture.controller().tab(), *each.tab);
-        }
-        EXPECT_EQ(fixture.coordinator->debugBanner().has_value(), each.forcesBand);
-        if (each.forcesBand) {
-            // A forced band is left alone by the meeting loop.
-            fixture.coordinator->band().applyMeetingBanner();
+    for (const std::optional<TimeInterval> startsIn :
+         {std::optional<TimeInterval>(1000), std::optional<TimeInterval>()}) {
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(each.value) + (startsIn ? ", a meeting far off" : ""));
+            NotchFixture fixture(startsIn);
+            const auto asked = fixture.coordinator->runDebugHook(NotchCoordinator::DebugHook::notch,
+                                                                 QString::fromLatin1(each.value));
+            EXPECT_EQ(asked.has_value(), each.accepted);
+            if (!asked) {
+                EXPECT_EQ(asked.error().kind, NotchDebugHooks::Refusal::Kind::invalidParameter);
+            }
+            fixture.coordinator->start();
             EXPECT_EQ(fixture.state(), each.state);
+            if (each.tab) {
+                EXPECT_EQ(fixture.controller().tab(), *each.tab);
+            }
+            const auto& sample = fixture.coordinator->band().sampleMeeting();
+            ASSERT_EQ(sample.has_value(), each.band.has_value());
+            if (!each.band) {
+                continue;
+            }
+            EXPECT_EQ(fixture.coordinator->surface()->shown(), *each.band);
+            EXPECT_EQ(fixture.controller().scene().meeting->id, QStringLiteral("orvel.debug"));
+            // The meeting loop keeps deciding from the sample, whatever the model's meeting does.
+            fixture.coordinator->band().applyMeetingBanner();
+            fixture.advance(60);
+            EXPECT_EQ(fixture.state(), each.state);
+            EXPECT_EQ(fixture.coordinator->surface()->shown(), *each.band);
         }
     }
 }

@@ -11,17 +11,17 @@
 
 namespace orvel {
 
-NotchBandCoordinator::NotchBandCoordinator(
-    NotchController& controller, NotchModuleRegistry& registry, NotchActivityCenter& activities,
-    std::function<Date()> now, std::function<void()> refreshMeeting,
-    const std::optional<MeetingBanner>& forcedBand, QObject* parent)
+NotchBandCoordinator::NotchBandCoordinator(NotchController& controller,
+                                           NotchModuleRegistry& registry,
+                                           NotchActivityCenter& activities,
+                                           std::function<Date()> now,
+                                           std::function<void()> refreshMeeting, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_registry(registry)
     , m_activities(activities)
     , m_now(std::move(now))
-    , m_refreshMeeting(std::move(refreshMeeting))
-    , m_forcedBand(forcedBand) {}
+    , m_refreshMeeting(std::move(refreshMeeting)) {}
 
 NotchBandCoordinator::~NotchBandCoordinator() {
     stop();
@@ -32,6 +32,11 @@ void NotchBandCoordinator::setMeeting(MeetingModel* model, PresenceMonitor* pres
     m_presence = presence;
     m_presenceDemand.reset();
     followPresenceNeed();
+}
+
+void NotchBandCoordinator::setSampleMeeting(std::optional<SampleMeeting> sample) {
+    m_sample = std::move(sample);
+    applyMeetingBanner();
 }
 
 void NotchBandCoordinator::stop() {
@@ -74,60 +79,60 @@ void NotchBandCoordinator::disconnectAll(std::vector<QMetaObject::Connection>& c
     connections.clear();
 }
 
-MeetingBanner NotchBandCoordinator::meetingBand() const {
-    if (m_model == nullptr) {
-        return MeetingBanner::none;
+NotchSceneInputs NotchBandCoordinator::sceneInputs() const {
+    NotchSceneInputs inputs;
+    if (m_sample) {
+        inputs.meeting = m_sample->meeting;
+        inputs.countdown = countdownState(m_sample->meeting, m_now(), 0);
+        inputs.isCaptureActive = m_sample->isCaptureActive;
+    } else if (m_model != nullptr) {
+        inputs.meeting = m_model->nextMeeting();
+        inputs.countdown = m_model->state();
+        inputs.isCaptureActive = m_presence != nullptr && m_presence->isCaptureActive();
     }
-    const bool capture = m_presence != nullptr && m_presence->isCaptureActive();
-    return meetingBanner(m_model->state(), capture, notchHintThreshold);
+    if (const auto winner = m_registry.winningEvent()) {
+        inputs.winningEvent = NotchSceneEvent{winner->module->id(), winner->value};
+    }
+    inputs.activity = m_activities.winner();
+    inputs.hasGlyphs = !m_registry.glyphs(NotchGlyph::Side::leading).isEmpty() ||
+                       !m_registry.glyphs(NotchGlyph::Side::trailing).isEmpty();
+    inputs.state = m_controller.state();
+    return inputs;
 }
 
-bool NotchBandCoordinator::hasCalmContent() const {
-    return orvel::hasCalmContent(
-        m_model != nullptr ? std::optional<CountdownState>(m_model->state()) : std::nullopt,
-        !m_registry.glyphs(NotchGlyph::Side::leading).isEmpty() ||
-            !m_registry.glyphs(NotchGlyph::Side::trailing).isEmpty());
+NotchScene NotchBandCoordinator::scene() const {
+    return notchScene(sceneInputs());
+}
+
+NotchScene NotchBandCoordinator::publishScene() {
+    const NotchScene decided = scene();
+    m_controller.setScene(decided);
+    return decided;
 }
 
 bool NotchBandCoordinator::isBandFreeFor(const QString& moduleID) const {
     if (m_controller.isSuppressed() || m_controller.state() == NotchState::expanded) {
         return false;
     }
-    // The meeting's band goes before every module's event, as the surface draws it.
-    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
-    if (m_model != nullptr && m_model->nextMeeting() && band != MeetingBanner::none) {
-        return false;
-    }
-    const auto winner = m_registry.winningEvent();
-    return !winner || winner->module->id() == moduleID;
-}
-
-void NotchBandCoordinator::applyCalmContent() {
-    m_controller.setCalmContent(hasCalmContent());
+    // The meeting's band goes before every module's event.
+    const NotchScene now = scene();
+    return !now.isMeetingBand() && (!now.event || now.event->moduleID == moduleID);
 }
 
 void NotchBandCoordinator::applyAmbientBand() {
-    // A forced band stands for the meeting's, so that no other band replaces it.
-    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
-    const std::optional<NotchState> wanted =
-        ambientBand({band, m_registry.winningEvent().has_value(), m_activities.winner().has_value(),
-                     m_controller.state()});
-    if (!wanted) {
+    const NotchScene decided = publishScene();
+    if (!decided.state) {
         return;
     }
-    if (*wanted == NotchState::live && !m_forcedBand && m_refreshMeeting) {
+    if (*decided.state == NotchState::live && !m_sample && m_refreshMeeting) {
         // The live band's controls show the microphone and the sound as they are now.
         m_refreshMeeting();
     }
-    m_controller.setAmbientState(*wanted);
+    m_controller.setAmbientState(*decided.state);
 }
 
 void NotchBandCoordinator::applyMeetingBanner() {
     followPresenceNeed();
-    applyCalmContent();
-    if (m_forcedBand) {
-        return;
-    }
     applyAmbientBand();
 }
 
@@ -146,6 +151,7 @@ void NotchBandCoordinator::applyActivityBand() {
 }
 
 void NotchBandCoordinator::applyWinningEvent() {
+    publishScene();
     const auto winner = m_registry.winningEvent();
     const std::optional<NotchEvent> event =
         winner ? std::optional<NotchEvent>(winner->value) : std::nullopt;
@@ -173,8 +179,11 @@ void NotchBandCoordinator::watchForEvents() {
     m_eventWatch.push_back(
         QObject::connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, apply));
     m_wasExpanded = m_controller.state() == NotchState::expanded;
-    m_eventWatch.push_back(QObject::connect(&m_controller, &NotchController::presentationChanged,
-                                            this, [this] { returnToCalm(); }));
+    m_eventWatch.push_back(
+        QObject::connect(&m_controller, &NotchController::presentationChanged, this, [this] {
+            publishScene();
+            returnToCalm();
+        }));
 }
 
 void NotchBandCoordinator::returnToCalm() {
@@ -194,8 +203,7 @@ void NotchBandCoordinator::returnToCalm() {
         return;
     }
     // A timed event that has had its time does not come back, though its module still holds it.
-    const MeetingBanner band = m_forcedBand ? *m_forcedBand : meetingBand();
-    if (band == MeetingBanner::none && lastingEvent) {
+    if (!scene().isMeetingBand() && lastingEvent) {
         m_controller.present(winner->value);
         return;
     }
@@ -208,6 +216,9 @@ void NotchBandCoordinator::watchForMeetingBanner() {
     if (m_model != nullptr) {
         m_bannerWatch.push_back(
             QObject::connect(m_model.data(), &MeetingModel::stateChanged, this, apply));
+        // Another meeting at the same countdown is another band.
+        m_bannerWatch.push_back(QObject::connect(m_model.data(), &MeetingModel::nextMeetingChanged,
+                                                 this, [this] { publishScene(); }));
     }
     if (m_presence != nullptr) {
         m_bannerWatch.push_back(QObject::connect(
@@ -217,7 +228,7 @@ void NotchBandCoordinator::watchForMeetingBanner() {
     }
     // Module glyphs change what the calm notch has to show: recomputed at once, not only at the
     // next change of the meeting or of capture.
-    const auto calm = [this] { applyCalmContent(); };
+    const auto calm = [this] { publishScene(); };
     m_bannerWatch.push_back(
         QObject::connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, calm));
     m_bannerWatch.push_back(

@@ -1,14 +1,14 @@
 #pragma once
 
-// The notch's ambient band kept in step with what it depends on: the winning module event is
-// presented or withdrawn as it changes, and the meeting band, the calm notch's content and the
-// activity band are decided again whenever the meeting's countdown, camera or microphone use,
-// the modules or the activities change.
+// The notch's scene kept in step with what it depends on: the meeting's countdown, camera and
+// microphone use, the modules' events and glyphs, the activities and the notch's own state. Each
+// change decides the scene anew (notchScene), hands it to the controller, and at the moments the
+// loops below name asks the controller for the scene's state; the winning module event is
+// presented or withdrawn as it changes.
 
-#include "NotchKit/NotchModuleValues.h"
+#include "NotchKit/NotchScene.h"
 #include "NotchKit/NotchTypes.h"
-#include "OrvelCore/MeetingBand.h"
-#include "OrvelUI/Notch/NotchAmbientBand.h"
+#include "OrvelCore/MeetingEvent.h"
 #include "Presence/PresenceMonitor.h"
 
 #include <QMetaObject>
@@ -33,17 +33,23 @@ class NotchBandCoordinator final : public QObject {
     Q_OBJECT
 public:
     // `refreshMeeting` re-reads the meeting controls before the live band shows (may be empty).
-    // `forcedBand`, when it holds a band, stands for the meeting's band for the process's life
-    // (the meeting's own band then no longer moves the state); it outlives this object.
     NotchBandCoordinator(NotchController& controller, NotchModuleRegistry& registry,
                          NotchActivityCenter& activities, std::function<Date()> now,
-                         std::function<void()> refreshMeeting,
-                         const std::optional<MeetingBanner>& forcedBand, QObject* parent = nullptr);
+                         std::function<void()> refreshMeeting, QObject* parent = nullptr);
     ~NotchBandCoordinator() override;
 
     // The meeting model and the presence monitor; a missing model counts as no meeting and a
     // missing monitor as no capture.
     void setMeeting(MeetingModel* model, PresenceMonitor* presence);
+
+    // A meeting shown in place of the model's, with or without a camera or microphone in use,
+    // for demonstrations; it stays until replaced.
+    struct SampleMeeting {
+        MeetingEvent meeting;
+        bool isCaptureActive = false;
+    };
+    void setSampleMeeting(std::optional<SampleMeeting> sample);
+    [[nodiscard]] const std::optional<SampleMeeting>& sampleMeeting() const { return m_sample; }
 
     // The three loops, in the order the notch starts them; stop() ends them all.
     void watchForEvents();
@@ -54,9 +60,8 @@ public:
     [[nodiscard]] bool isWatchingMeetingBand() const { return m_watchesMeetingBand; }
     [[nodiscard]] bool isWatchingActivities() const { return !m_activityWatch.empty(); }
 
-    // The meeting band for the model's state and capture; none without a model.
-    [[nodiscard]] MeetingBanner meetingBand() const;
-    [[nodiscard]] bool hasCalmContent() const;
+    // The scene as of now, from the values it depends on.
+    [[nodiscard]] NotchScene scene() const;
     // Whether the band is free for the event of the module with this id right now: no meeting
     // band, no other module's event ahead of it, the notch neither opened nor hidden.
     [[nodiscard]] bool isBandFreeFor(const QString& moduleID) const;
@@ -73,7 +78,9 @@ public:
     void applyWinningEvent();
 
 private:
-    void applyCalmContent();
+    [[nodiscard]] NotchSceneInputs sceneInputs() const;
+    // Decides the scene and hands it to the controller.
+    NotchScene publishScene();
     // Takes or releases the demand on the presence monitor as the band needs it.
     void followPresenceNeed();
     void applyAmbientBand();
@@ -89,7 +96,7 @@ private:
     std::function<void()> m_refreshMeeting;
     QPointer<MeetingModel> m_model;
     QPointer<PresenceMonitor> m_presence;
-    const std::optional<MeetingBanner>& m_forcedBand;
+    std::optional<SampleMeeting> m_sample;
     bool m_watchesMeetingBand = false;
     std::vector<QMetaObject::Connection> m_eventWatch;
     std::vector<QMetaObject::Connection> m_bannerWatch;

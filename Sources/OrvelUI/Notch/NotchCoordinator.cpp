@@ -7,6 +7,7 @@
 #include "OrvelCore/Settings.h"
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/MeetingModel.h"
+#include "OrvelUI/Notch/DebugSampleMeeting.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
@@ -60,8 +61,8 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     if (m_environment.meetingController) {
         refreshMeeting = [controller = m_environment.meetingController] { controller->refresh(); };
     }
-    m_band = std::make_unique<NotchBandCoordinator>(
-        *m_controller, *m_registry, *m_activities, m_now, std::move(refreshMeeting), m_debugBanner);
+    m_band = std::make_unique<NotchBandCoordinator>(*m_controller, *m_registry, *m_activities,
+                                                    m_now, std::move(refreshMeeting));
     m_modules = std::make_unique<NotchModuleRoster>(*m_registry);
     NotchModuleContext context{*m_controller, *m_activities,           m_scheduler,
                                m_now,         m_environment.keepAwake, m_environment.metrics};
@@ -218,8 +219,6 @@ void NotchCoordinator::install() {
             m_model.data(),
             m_presence.data(),
             m_environment.meetingController.get(),
-            *m_activities,
-            m_debugBanner,
             m_calendar,
             QLocale(),
             [self](const MeetingEvent& event) {
@@ -343,12 +342,12 @@ void NotchCoordinator::applyDebugHook(DebugHook hook, const QVariant& value) {
     }
     const QString text = value.toString();
     if (text == QStringLiteral("ipucu") || text == QStringLiteral("canli")) {
+        // The sample meeting in place of the model's: 90 s ahead for the hint band; for the live
+        // band begun half a minute ago, with a camera or microphone in use.
         const bool live = text == QStringLiteral("canli");
-        m_debugBanner = live ? MeetingBanner::live : MeetingBanner::hint;
-        m_controller->setAmbientState(live ? NotchState::live : NotchState::hint);
-        if (m_isEnabled) {
-            install();
-        }
+        const Date now = m_now();
+        m_band->setSampleMeeting(
+            NotchBandCoordinator::SampleMeeting{debugSampleMeeting(live ? now - 120 : now), live});
         qCInfo(lcNotchCoordinator).noquote()
             << QStringLiteral("hata ayıklama: %1 bandı zorlandı").arg(text);
         return;

@@ -11,7 +11,6 @@
 #include "NotchKit/NotchModuleRegistry.h"
 #include "NotchModules/NotchModuleRegistration.h"
 #include "OrvelCore/Calendar.h"
-#include "OrvelCore/MeetingBand.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelDesign/FontEngineWarmUp.h"
 #include "OrvelUI/Notch/NotchBandCoordinator.h"
@@ -116,7 +115,6 @@ public:
     [[nodiscard]] bool isObservingSystemEvents() const {
         return !m_systemEvents->registrations().empty();
     }
-    [[nodiscard]] const std::optional<MeetingBanner>& debugBanner() const { return m_debugBanner; }
 
     // The one way the notch opens a window (ours, or the desktop's settings): the notch goes
     // calm first, so the expanded notch never covers what opens; then `open` runs. The settings
@@ -161,7 +159,6 @@ private:
     std::unique_ptr<NotchModuleRoster> m_modules;
     std::vector<std::unique_ptr<NotchActivitySource>> m_activitySources;
     std::unique_ptr<SystemEventObserver> m_systemEvents;
-    std::optional<MeetingBanner> m_debugBanner;
     // Debug hooks asked for before start, in order.
     std::vector<std::pair<DebugHook, QVariant>> m_pendingDebugHooks;
     std::unique_ptr<NotchBandCoordinator> m_band;

@@ -2,7 +2,6 @@
 
 #include "CalendarKit/CalendarStore.h"
 #include "MeetingControl/MeetingController.h"
-#include "NotchKit/NotchActivity.h"
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchModule.h"
 #include "NotchKit/NotchModuleRegistry.h"
@@ -15,7 +14,6 @@
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchActivityView.h"
-#include "OrvelUI/Notch/NotchAmbientBand.h"
 #include "OrvelUI/Notch/NotchBandRow.h"
 #include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchChromeRow.h"
@@ -71,6 +69,27 @@ QString stateName(NotchState state) {
     return {};
 }
 
+// The countdown to `meeting` at `now`: the kind stands until the next decision (the meeting may
+// start between two); only the seconds left are read from the clock, never below zero.
+CountdownState clockCountdown(const std::optional<MeetingEvent>& meeting, CountdownState state,
+                              Date now) {
+    if (!meeting) {
+        return state;
+    }
+    switch (state.kind) {
+    case CountdownState::Kind::upcoming:
+    case CountdownState::Kind::imminent:
+        state.remaining = std::max<TimeInterval>(0, meeting->start - now);
+        break;
+    case CountdownState::Kind::inProgress:
+        state.remaining = std::max<TimeInterval>(0, meeting->end - now);
+        break;
+    case CountdownState::Kind::idle:
+        break;
+    }
+    return state;
+}
+
 // The Today tab's day: the calendar's events as the store holds them now, seen at `now`.
 DayAgenda todayAgenda(const MeetingModel& model, Date now, const Calendar& calendar) {
     return dayAgenda(model.store().snapshot().events, now, calendar, now, model.filter());
@@ -88,9 +107,11 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
         [this](const NotchPresentation& presentation) { return content(presentation); }, this);
     const auto refreshNow = [this] { refresh(); };
     connect(&m_parts.controller, &NotchController::presentationChanged, this, refreshNow);
+    connect(&m_parts.controller, &NotchController::sceneChanged, this, refreshNow);
     // A change of what is shown may need the clock by the second again.
     const auto clockMayQuicken = [this] { scheduleTickIfSooner(); };
     connect(&m_parts.controller, &NotchController::presentationChanged, this, clockMayQuicken);
+    connect(&m_parts.controller, &NotchController::sceneChanged, this, clockMayQuicken);
     // A notch put out of sight (while the tray's panel is open) shows no clock, which
     // sleeps meanwhile; the notch that comes back is brought up to date at once.
     connect(&m_parts.controller, &NotchController::suppressedChanged, this,
@@ -102,10 +123,9 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
             });
     connect(&m_parts.registry, &NotchModuleRegistry::modulesChanged, this, refreshNow);
     connect(&m_parts.registry, &NotchModuleRegistry::moduleChanged, this, refreshNow);
-    connect(&m_parts.activities, &NotchActivityCenter::activitiesChanged, this, refreshNow);
+    // The expanded notch's tabs show the model's meetings and the camera as they are.
     if (m_parts.model != nullptr) {
         connect(m_parts.model, &MeetingModel::stateChanged, this, refreshNow);
-        connect(m_parts.model, &MeetingModel::stateChanged, this, clockMayQuicken);
         connect(m_parts.model, &MeetingModel::nextMeetingChanged, this, refreshNow);
         connect(m_parts.model, &MeetingModel::upcomingChanged, this, refreshNow);
         connect(&m_parts.model->store(), &CalendarStore::snapshotChanged, this, refreshNow);
@@ -137,42 +157,20 @@ NotchSurfaceView::~NotchSurfaceView() {
     m_tickTask.cancel();
 }
 
-MeetingBanner NotchSurfaceView::banner() const {
-    if (m_parts.debugBanner) {
-        return *m_parts.debugBanner;
-    }
-    if (m_parts.model == nullptr) {
-        return MeetingBanner::none;
-    }
-    const bool capture = m_parts.presence != nullptr && m_parts.presence->isCaptureActive();
-    return meetingBanner(m_parts.model->state(), capture, notchHintThreshold);
+CountdownState NotchSurfaceView::clockState() const {
+    const NotchScene& scene = m_parts.controller.scene();
+    return clockCountdown(scene.meeting, scene.countdown, m_parts.now());
 }
 
-CountdownState NotchSurfaceView::clockState() const {
-    if (m_parts.model == nullptr || !m_parts.model->nextMeeting()) {
-        return m_parts.model == nullptr ? CountdownState::idle() : m_parts.model->state();
+CountdownState NotchSurfaceView::modelClockState() const {
+    if (m_parts.model == nullptr) {
+        return CountdownState::idle();
     }
-    // The model's kind stands until its own tick (the meeting may start between two); only the
-    // seconds left are read from the clock, never below zero.
-    CountdownState state = m_parts.model->state();
-    const MeetingEvent& event = *m_parts.model->nextMeeting();
-    const Date now = m_parts.now();
-    switch (state.kind) {
-    case CountdownState::Kind::upcoming:
-    case CountdownState::Kind::imminent:
-        state.remaining = std::max<TimeInterval>(0, event.start - now);
-        break;
-    case CountdownState::Kind::inProgress:
-        state.remaining = std::max<TimeInterval>(0, event.end - now);
-        break;
-    case CountdownState::Kind::idle:
-        break;
-    }
-    return state;
+    return clockCountdown(m_parts.model->nextMeeting(), m_parts.model->state(), m_parts.now());
 }
 
 std::optional<QString> NotchSurfaceView::calmCountdown() const {
-    if (m_parts.model == nullptr || !isWithinCalmCountdownWindow(m_parts.model->state())) {
+    if (!m_parts.controller.scene().showsCalmCountdown) {
         return std::nullopt;
     }
     return notchCountdownText(clockState());
@@ -188,13 +186,24 @@ void NotchSurfaceView::resizeEvent(QResizeEvent* event) {
 QWidget* NotchSurfaceView::content(const NotchPresentation&) {
     auto* host = makeHost(nullptr);
     m_host = host;
-    m_view = nullptr;
-    m_tabView = nullptr;
-    m_bandRow = nullptr;
+    forgetViews();
     m_key = {};
     m_shown = Shown::none;
     refresh();
     return host;
+}
+
+void NotchSurfaceView::forgetViews() {
+    m_view = nullptr;
+    m_calm = nullptr;
+    m_hint = nullptr;
+    m_live = nullptr;
+    m_activity = nullptr;
+    m_tabView = nullptr;
+    m_meetingTab = nullptr;
+    m_todayTab = nullptr;
+    m_toolsTab = nullptr;
+    m_bandRow = nullptr;
 }
 
 NotchSurfaceView::Key NotchSurfaceView::wanted() const {
@@ -215,17 +224,19 @@ NotchSurfaceView::Key NotchSurfaceView::wanted() const {
     case NotchState::activity:
         break;
     }
-    // The band: the meeting first, then a module's event, then an activity.
-    const MeetingBanner band = banner();
-    if (m_parts.model != nullptr && m_parts.model->nextMeeting() && band != MeetingBanner::none) {
-        return {band == MeetingBanner::live ? Shown::live : Shown::hint,
-                m_parts.model->nextMeeting()->id};
-    }
-    if (const auto winner = m_parts.registry.winningEvent()) {
-        return {Shown::event, winner->module->id() + QLatin1Char('/') + winner->value.id};
-    }
-    if (m_parts.activities.winner()) {
+    // The band the scene decided.
+    const NotchScene& scene = m_parts.controller.scene();
+    switch (scene.band) {
+    case NotchScene::Band::hint:
+        return {Shown::hint, scene.meeting->id};
+    case NotchScene::Band::live:
+        return {Shown::live, scene.meeting->id};
+    case NotchScene::Band::event:
+        return {Shown::event, scene.event->moduleID + QLatin1Char('/') + scene.event->event.id};
+    case NotchScene::Band::activity:
         return {Shown::activity, {}};
+    case NotchScene::Band::calm:
+        break;
     }
     return {Shown::calm, {}};
 }
@@ -243,8 +254,7 @@ void NotchSurfaceView::refresh() {
         m_view->hide();
         m_view->deleteLater();
     }
-    m_tabView = nullptr;
-    m_bandRow = nullptr;
+    forgetViews();
     m_key = key;
     m_shown = key.shown;
     m_view = build(key, m_host);
@@ -258,26 +268,28 @@ void NotchSurfaceView::refresh() {
 
 QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
     NotchController& controller = m_parts.controller;
+    const NotchScene& scene = controller.scene();
     switch (key.shown) {
     case Shown::none:
         return nullptr;
     case Shown::calm:
-        return new NotchCalmView(controller, m_parts.registry, calmCountdown(), parent);
+        m_calm = new NotchCalmView(controller, m_parts.registry, calmCountdown(), parent);
+        return m_calm;
     case Shown::hint: {
-        MeetingModel& model = *m_parts.model;
-        const MeetingEvent event = *model.nextMeeting();
-        const QList<DetectedLink> links = model.links(event);
-        return new NotchHintView(
+        const MeetingEvent& event = *scene.meeting;
+        const QList<DetectedLink> links =
+            m_parts.model != nullptr ? m_parts.model->links(event) : QList<DetectedLink>();
+        m_hint = new NotchHintView(
             controller, event, links.isEmpty() ? std::nullopt : std::optional(links.first()),
             notchCountdownText(clockState()), event.attendeeCount(),
             [this](const DetectedLink& link) { join(link); }, parent);
+        return m_hint;
     }
     case Shown::live: {
-        const MeetingEvent event = *m_parts.model->nextMeeting();
         // The controls act on the controller's meeting, which is the model's next meeting.
         QPointer<MeetingController> controls(m_parts.meetingController);
-        return new NotchLiveView(
-            controller, notchLiveModel(event, meetingControls(), m_now),
+        m_live = new NotchLiveView(
+            controller, notchLiveModel(*scene.meeting, meetingControls(), m_now),
             [controls] {
                 if (controls) {
                     controls->toggleMute();
@@ -294,21 +306,28 @@ QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
                 }
             },
             parent);
+        return m_live;
     }
-    case Shown::event: {
-        const auto winner = m_parts.registry.winningEvent();
-        auto* padded = new QWidget(parent);
-        auto* layout = new QHBoxLayout(padded);
-        layout->setContentsMargins(14, 0, 14, 0);
-        layout->addWidget(winner->module->eventView(padded));
-        return padded;
-    }
+    case Shown::event:
+        return buildEvent(parent);
     case Shown::activity:
-        return new NotchActivityView(controller, *m_parts.activities.winner(), parent);
+        m_activity = new NotchActivityView(controller, *scene.activity, parent);
+        return m_activity;
     case Shown::expanded:
         return buildExpanded(parent);
     }
     return nullptr;
+}
+
+QWidget* NotchSurfaceView::buildEvent(QWidget* parent) {
+    auto* padded = new QWidget(parent);
+    auto* layout = new QHBoxLayout(padded);
+    layout->setContentsMargins(14, 0, 14, 0);
+    // The scene may name a module the registry has just let go; the scene that follows drops it.
+    if (NotchModule* module = m_parts.registry.module(m_parts.controller.scene().event->moduleID)) {
+        layout->addWidget(module->eventView(padded));
+    }
+    return padded;
 }
 
 QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
@@ -329,10 +348,11 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     if (m_parts.meetingController != nullptr) {
         m_parts.meetingController->refresh();
     }
-    QWidget* tab = buildTab(stack);
+    bool fills = false;
+    QWidget* tab = buildTab(stack, fills);
     m_tabView = tab;
     // The tab takes the full width from the top; the calendar notice fills the space, centred.
-    if (tab->objectName() == QStringLiteral("calendarUnavailable")) {
+    if (fills) {
         layout->addWidget(tab, 1);
     } else {
         layout->addWidget(tab, 0);
@@ -343,13 +363,18 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
 
 void NotchSurfaceView::setJoinShortcut(std::optional<ShortcutBinding> binding) {
     m_joinShortcut = binding;
-    if (auto* tab = qobject_cast<MeetingTabView*>(m_tabView.data())) {
-        tab->setJoinShortcut(binding);
+    if (m_meetingTab != nullptr) {
+        m_meetingTab->setJoinShortcut(binding);
     }
 }
 
-QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
+QWidget* NotchSurfaceView::buildTab(QWidget* parent, bool& fills) {
     NotchController& controller = m_parts.controller;
+    // Without a model neither meeting tab has anything to show.
+    const auto unavailable = [&] {
+        fills = true;
+        return calendarUnavailable(parent);
+    };
     if (controller.focusedModuleID()) {
         if (NotchModule* focused = m_parts.registry.module(*controller.focusedModuleID())) {
             return focused->focusedView(parent);
@@ -357,10 +382,11 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
     }
     switch (controller.tab()) {
     case NotchTab::tools:
-        return new ToolsTabView(controller, m_parts.registry, NotchGridColumns{}, parent);
+        m_toolsTab = new ToolsTabView(controller, m_parts.registry, NotchGridColumns{}, parent);
+        return m_toolsTab;
     case NotchTab::meeting: {
         if (m_parts.model == nullptr) {
-            return calendarUnavailable(parent);
+            return unavailable();
         }
         QPointer<NotchSurfaceView> self(this);
         auto* tab = new MeetingTabView(
@@ -386,19 +412,20 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
         tab->setJoinShortcut(m_joinShortcut);
         tab->setCountdownSource([self, model = QPointer(m_parts.model)] {
             if (self) {
-                return self->clockState();
+                return self->modelClockState();
             }
             return model ? model->state() : CountdownState::idle();
         });
+        m_meetingTab = tab;
         return tab;
     }
     case NotchTab::today: {
         if (m_parts.model == nullptr) {
-            return calendarUnavailable(parent);
+            return unavailable();
         }
         MeetingModel* model = m_parts.model;
         QPointer<MeetingModel> weakModel(model);
-        return new TodayTabView(
+        m_todayTab = new TodayTabView(
             todayAgenda(*model, m_now, m_parts.calendar), m_parts.calendar,
             [weakModel](const QString& calendarID) {
                 if (weakModel) {
@@ -423,9 +450,10 @@ QWidget* NotchSurfaceView::buildTab(QWidget* parent) {
                 }
             },
             m_parts.locale, parent);
+        return m_todayTab;
     }
     }
-    return calendarUnavailable(parent);
+    return unavailable();
 }
 
 QWidget* NotchSurfaceView::calendarUnavailable(QWidget* parent) const {
@@ -447,34 +475,34 @@ QWidget* NotchSurfaceView::calendarUnavailable(QWidget* parent) const {
 }
 
 void NotchSurfaceView::update(const Key& key) {
+    const NotchScene& scene = m_parts.controller.scene();
     switch (key.shown) {
     case Shown::calm:
-        if (auto* calm = qobject_cast<NotchCalmView*>(m_view.data())) {
-            calm->setCountdown(calmCountdown());
+        if (m_calm != nullptr) {
+            m_calm->setCountdown(calmCountdown());
         }
         break;
     case Shown::hint:
-        if (auto* hint = qobject_cast<NotchHintView*>(m_view.data())) {
-            hint->setCountdown(notchCountdownText(clockState()));
+        if (m_hint != nullptr) {
+            m_hint->setCountdown(notchCountdownText(clockState()));
         }
         break;
     case Shown::live:
-        if (auto* live = qobject_cast<NotchLiveView*>(m_view.data())) {
-            live->setModel(notchLiveModel(*m_parts.model->nextMeeting(), meetingControls(), m_now));
+        if (m_live != nullptr) {
+            m_live->setModel(notchLiveModel(*scene.meeting, meetingControls(), m_now));
         }
         break;
     case Shown::activity:
-        if (auto* activity = qobject_cast<NotchActivityView*>(m_view.data())) {
-            activity->setActivity(*m_parts.activities.winner());
+        if (m_activity != nullptr) {
+            m_activity->setActivity(*scene.activity);
         }
         break;
     case Shown::expanded:
-        if (auto* tab = qobject_cast<MeetingTabView*>(m_tabView.data())) {
-            tab->setReadiness(readiness());
-            tab->updateCountdown();
-        } else if (auto* today = qobject_cast<TodayTabView*>(m_tabView.data());
-                   today != nullptr && m_parts.model != nullptr) {
-            today->setAgenda(todayAgenda(*m_parts.model, m_now, m_parts.calendar));
+        if (m_meetingTab != nullptr) {
+            m_meetingTab->setReadiness(readiness());
+            m_meetingTab->updateCountdown();
+        } else if (m_todayTab != nullptr && m_parts.model != nullptr) {
+            m_todayTab->setAgenda(todayAgenda(*m_parts.model, m_now, m_parts.calendar));
         }
         break;
     case Shown::none:
@@ -506,8 +534,8 @@ QStringList NotchSurfaceView::describe() const {
             lines.append(QStringLiteral("band:") + id);
         }
     }
-    if (const auto* tools = qobject_cast<const ToolsTabView*>(m_tabView.data())) {
-        for (const NotchToolTile* tile : tools->tiles()) {
+    if (m_toolsTab != nullptr) {
+        for (const NotchToolTile* tile : m_toolsTab->tiles()) {
             lines.append(QStringLiteral("tool:") + tile->objectName().mid(5) +
                          QStringLiteral(" · ") + tile->meta());
         }

@@ -3,14 +3,14 @@
 // The root content of the notch panel: the notch root view (the black outline and its
 // animations) with what goes inside for each presentation: the calm notch, one band (the
 // meeting's live or hint band, a module's event, an activity) or the expanded notch with its
-// chrome row and tabs. Files dropped on the notch go to the file shelf.
+// chrome row and tabs. Which band and which countdown is the controller's scene; the surface only
+// draws it. Files dropped on the notch go to the file shelf.
 
 #include "MeetingLinks/LinkDetection.h"
 #include "NotchKit/NotchTypes.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Calendar.h"
-#include "OrvelCore/MeetingBand.h"
 #include "OrvelCore/MeetingEvent.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
 
@@ -28,12 +28,18 @@ namespace orvel {
 
 class MeetingController;
 class MeetingModel;
-class NotchActivityCenter;
+class MeetingTabView;
+class NotchActivityView;
 class NotchBandRow;
+class NotchCalmView;
 class NotchController;
+class NotchHintView;
+class NotchLiveView;
 class NotchModuleRegistry;
 class NotchRootView;
 class PresenceMonitor;
+class TodayTabView;
+class ToolsTabView;
 struct CountdownState;
 struct MeetingReadiness;
 
@@ -48,9 +54,6 @@ public:
         PresenceMonitor* presence = nullptr;
         // The in-meeting controls' state and actions; none: nothing to control.
         MeetingController* meetingController = nullptr;
-        NotchActivityCenter& activities;
-        // A band forced by the coordinator's debug hook.
-        std::optional<MeetingBanner> debugBanner;
         Calendar calendar;
         QLocale locale;
         std::function<void(const MeetingEvent&)> onRunningLate;
@@ -72,9 +75,7 @@ public:
     explicit NotchSurfaceView(Parts parts, QWidget* parent = nullptr);
     ~NotchSurfaceView() override;
 
-    // The band by the meeting model's state and capture (the forced one when there is one).
-    [[nodiscard]] MeetingBanner banner() const;
-    // The calm notch's countdown: within the calm window of a meeting, else none.
+    // The calm notch's countdown: within the calm window of the scene's meeting, else none.
     [[nodiscard]] std::optional<QString> calmCountdown() const;
     [[nodiscard]] Shown shown() const { return m_shown; }
     // The view of the current content (a band, the calm notch, the expanded stack).
@@ -91,8 +92,8 @@ public:
     // "tool:<module id> · <meta>" per tile of the open Tools tab.
     [[nodiscard]] QStringList describe() const;
     [[nodiscard]] NotchRootView* root() const { return m_root; }
-    // The countdown as of the clock now: the model's next meeting read at `now()` of the parts,
-    // so texts with seconds move every second while the model itself moves once a minute.
+    // The scene's countdown as of the clock now: its meeting read at `now()` of the parts, so
+    // texts with seconds move every second while the scene itself moves once a minute.
     [[nodiscard]] CountdownState clockState() const;
     // The view's clock: the construction date, moved by every tick.
     [[nodiscard]] Date now() const { return m_now; }
@@ -116,11 +117,17 @@ private:
         friend bool operator==(const Key&, const Key&) = default;
     };
     [[nodiscard]] QWidget* content(const NotchPresentation& presentation);
+    // Lets go of the views of what was shown (they are on their way out).
+    void forgetViews();
     [[nodiscard]] Key wanted() const;
     [[nodiscard]] QWidget* build(const Key& key, QWidget* parent);
+    [[nodiscard]] QWidget* buildEvent(QWidget* parent);
     [[nodiscard]] QWidget* buildExpanded(QWidget* parent);
-    [[nodiscard]] QWidget* buildTab(QWidget* parent);
+    // The tab's view; `fills` tells whether it takes the whole height (the calendar notice).
+    [[nodiscard]] QWidget* buildTab(QWidget* parent, bool& fills);
     [[nodiscard]] QWidget* calendarUnavailable(QWidget* parent) const;
+    // The model's countdown as of the clock now, for the meeting tab.
+    [[nodiscard]] CountdownState modelClockState() const;
     void update(const Key& key);
     void scheduleTick();
     // Reschedules the tick when what is shown now needs it sooner than it is due.
@@ -137,8 +144,17 @@ private:
     Parts m_parts;
     NotchRootView* m_root;
     QPointer<QWidget> m_host;
+    // What is shown, and the one typed view of its kind that is up (the others are null).
     QPointer<QWidget> m_view;
+    QPointer<NotchCalmView> m_calm;
+    QPointer<NotchHintView> m_hint;
+    QPointer<NotchLiveView> m_live;
+    QPointer<NotchActivityView> m_activity;
+    // The expanded notch's tab, and the one typed tab view that is up.
     QPointer<QWidget> m_tabView;
+    QPointer<MeetingTabView> m_meetingTab;
+    QPointer<TodayTabView> m_todayTab;
+    QPointer<ToolsTabView> m_toolsTab;
     std::optional<ShortcutBinding> m_joinShortcut;
     QPointer<NotchBandRow> m_bandRow;
     Shown m_shown = Shown::none;
