@@ -135,7 +135,9 @@ void StallRecorder::watch(const std::stop_token& stop) {
         sampleState.store(1, std::memory_order_release);
         ::syscall(SYS_tgkill, ::getpid(), m_interfaceThread, sampleSignal());
         const Clock::time_point asked = Clock::now();
-        while (sampleState.load(std::memory_order_acquire) != 2 && Clock::now() - asked < 50ms) {
+        // The blocked thread runs the handler when the scheduler next gives it a turn, which on a
+        // loaded machine can be well after the signal.
+        while (sampleState.load(std::memory_order_acquire) != 2 && Clock::now() - asked < 250ms) {
             std::this_thread::sleep_for(200us);
         }
         if (sampleState.load(std::memory_order_acquire) == 2) {
