@@ -2048,6 +2048,18 @@ https://meet.google.com/orv-elde-bug
         <translation>Could not paste: the window did not come forward; the clip is on the clipboard, paste it with Ctrl+V</translation>
     </message>
     <message>
+        <source>Yapıştırılamadı: tuş gönderilemiyor; klip panoda, Ctrl+V ile yapıştır</source>
+        <translation>Could not paste: keystrokes cannot be sent; the clip is on the clipboard, paste it with Ctrl+V</translation>
+    </message>
+    <message>
+        <source>Yapıştırılamadı: gelinen pencere bilinmiyor; klip panoda, Ctrl+V ile yapıştır</source>
+        <translation>Could not paste: the window you came from is not known; the clip is on the clipboard, paste it with Ctrl+V</translation>
+    </message>
+    <message>
+        <source>Pano okunamıyor: bu oturumda başka uygulamaların kopyaları görülmüyor</source>
+        <translation>The clipboard cannot be read: copies made in other applications are not seen in this session</translation>
+    </message>
+    <message>
         <source>yapıştır</source>
         <translation>paste</translation>
     </message>
@@ -2098,6 +2110,10 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Duraklatıldı</source>
         <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Yakalanamıyor</source>
+        <translation>Not recording</translation>
     </message>
     <message>
         <source>Pano geçmişi boş</source>

@@ -105,6 +105,7 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12 + static_cast<int>(ovSymbolSide(12)) + 7, 7, 12, 7);
     m_search = new QLineEdit(box);
+    m_search->setObjectName(QStringLiteral("clipboard.search"));
     m_search->setFrame(false);
     m_search->setPlaceholderText(localized(texts, QStringLiteral("ara…")));
     m_search->setFont(Ov::UI::body());
@@ -217,6 +218,25 @@ QStringList ClipboardFocusedView::hintLabels() {
 QString ClipboardFocusedView::shownStackSummary() {
     flush();
     return m_shownSummary;
+}
+
+void ClipboardFocusedView::setCaptureUnavailable(bool unavailable) {
+    if (unavailable != m_captureUnavailable) {
+        m_captureUnavailable = unavailable;
+        scheduleRebuild();
+    }
+}
+
+void ClipboardFocusedView::setNotice(const std::optional<QString>& notice) {
+    if (notice != m_notice) {
+        m_notice = notice;
+        scheduleRebuild();
+    }
+}
+
+QString ClipboardFocusedView::shownNotice() {
+    flush();
+    return m_shownNotice;
 }
 
 QList<OvChip*> ClipboardFocusedView::chips() {
@@ -338,12 +358,19 @@ void ClipboardFocusedView::rebuildTopRow() {
         m_pill->deleteLater();
     }
     const bool paused = model->isPaused();
-    m_pill = new OvPill(
-        paused ? localized(texts, QStringLiteral("Duraklatıldı"))
-               : localized(texts, QStringLiteral("Yakalıyor")),
-        paused ? QStringLiteral("pause.fill") : QStringLiteral("record.circle"),
-        paused ? OvPill::Tone::warning : OvPill::Tone::neutral, [model] { model->togglePaused(); },
-        this);
+    if (m_captureUnavailable) {
+        // Nothing is recorded either way: pausing would promise what does not happen.
+        m_pill =
+            new OvPill(localized(texts, QStringLiteral("Yakalanamıyor")),
+                       QStringLiteral("exclamationmark.triangle"), OvPill::Tone::warning, {}, this);
+    } else {
+        m_pill = new OvPill(
+            paused ? localized(texts, QStringLiteral("Duraklatıldı"))
+                   : localized(texts, QStringLiteral("Yakalıyor")),
+            paused ? QStringLiteral("pause.fill") : QStringLiteral("record.circle"),
+            paused ? OvPill::Tone::warning : OvPill::Tone::neutral,
+            [model] { model->togglePaused(); }, this);
+    }
     m_topRow->addWidget(m_pill);
 }
 
@@ -455,6 +482,16 @@ void ClipboardFocusedView::rebuildHints() {
         m_hintLabels.append(label);
     }
     layout->addStretch(1);
+    m_shownNotice = m_notice.value_or(QString());
+    if (!m_shownNotice.isEmpty()) {
+        auto* notice = new QLabel(m_shownNotice, m_hintRow);
+        notice->setObjectName(QStringLiteral("clipboard.notice"));
+        notice->setFont(Ov::UI::caption());
+        QPalette palette = notice->palette();
+        palette.setColor(QPalette::WindowText, Ov::Paper::c100());
+        notice->setPalette(palette);
+        layout->addWidget(notice, 0, Qt::AlignVCenter);
+    }
     m_shownSummary = m_model->stackSummary();
     if (!m_shownSummary.isEmpty()) {
         layout->addWidget(new OvMonoLabel(m_shownSummary, 9, 0.14, Ov::Ink::c500(), m_hintRow), 0,

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QKeyEvent;
@@ -53,6 +54,14 @@ public:
     [[nodiscard]] QStringList hintLabels();
     [[nodiscard]] QString shownStackSummary();
 
+    // Copies cannot be read at all: the capture pill says so and switches nothing (false at
+    // first).
+    void setCaptureUnavailable(bool unavailable);
+    // What the user must know about the history now (copies cannot be read, the last paste
+    // could not be typed), shown at the end of the hint row; none hides it.
+    void setNotice(const std::optional<QString>& notice);
+    [[nodiscard]] QString shownNotice();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -91,6 +100,9 @@ private:
     QString m_emptyText;
     QStringList m_hintLabels;
     QString m_shownSummary;
+    bool m_captureUnavailable = false;
+    std::optional<QString> m_notice;
+    QString m_shownNotice;
     bool m_rebuildPending = false;
     bool m_selectionPending = false;
 };

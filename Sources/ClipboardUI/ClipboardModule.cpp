@@ -299,7 +299,7 @@ QWidget* ClipboardModule::expandedView(QWidget* parent) {
 
 QWidget* ClipboardModule::focusedView(QWidget* parent) {
     QPointer<ClipboardModule> self(this);
-    return new ClipboardFocusedView(
+    auto* view = new ClipboardFocusedView(
         *m_viewModel,
         [self](const ClipItem& clip) {
             if (self) {
@@ -307,6 +307,26 @@ QWidget* ClipboardModule::focusedView(QWidget* parent) {
             }
         },
         m_now, parent);
+    view->setCaptureUnavailable(captureProblem().has_value());
+    view->setNotice(paneNotice());
+    connect(this, &ClipboardModule::pasteProblemChanged, view,
+            [this, view] { view->setNotice(paneNotice()); });
+    return view;
+}
+
+std::optional<QString> ClipboardModule::captureProblem() const {
+    if (m_pasteboard.seesOtherApplicationsCopies()) {
+        return std::nullopt;
+    }
+    return localized(texts, QStringLiteral("Pano okunamıyor: bu oturumda başka uygulamaların "
+                                           "kopyaları görülmüyor"));
+}
+
+std::optional<QString> ClipboardModule::paneNotice() const {
+    if (std::optional<QString> capture = captureProblem()) {
+        return capture;
+    }
+    return m_pasteProblem;
 }
 
 std::optional<NotchToolDescriptor> ClipboardModule::toolDescriptor() const {
@@ -317,6 +337,9 @@ std::optional<NotchToolDescriptor> ClipboardModule::toolDescriptor() const {
 QString ClipboardModule::toolMeta() const {
     if (m_storeProblem) {
         return *m_storeProblem;
+    }
+    if (std::optional<QString> capture = captureProblem()) {
+        return *capture;
     }
     if (m_pasteProblem) {
         return *m_pasteProblem;
@@ -331,6 +354,9 @@ QString ClipboardModule::toolMeta() const {
 
 void ClipboardModule::activateTool(NotchController& controller) {
     Usage::send(UsageEvent::clipboardOpened);
+    m_controller = &controller;
+    // What was said of an earlier paste has been seen; this opening starts afresh.
+    setPasteProblem(std::nullopt);
     m_pasteTarget = frontApplication();
     m_viewModel->reload();
     controller.focus(id(), focusedSize());
@@ -339,11 +365,21 @@ void ClipboardModule::activateTool(NotchController& controller) {
 void ClipboardModule::paste(const ClipItem& clip) {
     Usage::send(UsageEvent::clipboardPasted);
     m_viewModel->copyToPasteboard(clip);
+    // Nothing could be typed: the pane stays open and says why, and where the clip is.
+    if (!m_desktop->isTrusted()) {
+        setPasteProblem(localized(texts, QStringLiteral("Yapıştırılamadı: tuş gönderilemiyor; "
+                                                        "klip panoda, Ctrl+V ile yapıştır")));
+        return;
+    }
+    if (!m_pasteTarget) {
+        setPasteProblem(
+            localized(texts, QStringLiteral("Yapıştırılamadı: gelinen pencere bilinmiyor; klip "
+                                            "panoda, Ctrl+V ile yapıştır")));
+        return;
+    }
+    // The notch gives the keyboard back to the window the user came from as it closes.
     if (m_onClose) {
         m_onClose();
-    }
-    if (!m_desktop->isTrusted() || !m_pasteTarget) {
-        return;
     }
     // The task holds the module only weakly: it may be gone by the time the keys are typed.
     QPointer<ClipboardModule> self(this);
@@ -353,11 +389,17 @@ void ClipboardModule::paste(const ClipItem& clip) {
                 if (!self) {
                     return;
                 }
+                if (typed) {
+                    self->setPasteProblem(std::nullopt);
+                    return;
+                }
                 self->setPasteProblem(
-                    typed ? std::nullopt
-                          : std::optional(localized(
-                                texts, QStringLiteral("Yapıştırılamadı: pencere öne gelmedi; "
-                                                      "klip panoda, Ctrl+V ile yapıştır"))));
+                    localized(texts, QStringLiteral("Yapıştırılamadı: pencere öne gelmedi; "
+                                                    "klip panoda, Ctrl+V ile yapıştır")));
+                // The notch closed for the paste: the pane opens again to say it.
+                if (self->m_controller) {
+                    self->m_controller->focus(self->id(), self->focusedSize());
+                }
             });
         });
 }

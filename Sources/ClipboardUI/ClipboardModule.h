@@ -9,6 +9,7 @@
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -91,6 +92,11 @@ public:
     // from (the clip is on the clipboard all the same); none once a paste is typed again. Shown in
     // the compact pane and on the tile.
     [[nodiscard]] const std::optional<QString>& pasteProblem() const { return m_pasteProblem; }
+    // What the user is told while copies made in other applications cannot be read at all (the
+    // application runs on a Wayland compositor's clipboard, which only the window with the
+    // keyboard sees): nothing is recorded, and the tile and both panes say so. None while they
+    // can be read.
+    [[nodiscard]] std::optional<QString> captureProblem() const;
     // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
     void setExcludedBundleIDs(const QSet<QString>& ids);
     // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`) and the
@@ -102,8 +108,10 @@ public:
     // One capture step (what each poll runs): starts reading a copy not yet read; the clip is
     // recorded when the read comes back.
     void capture();
-    // Puts the clip on the pasteboard, closes the notch and, when trusted and a target is known,
-    // pastes it into the target after a short delay.
+    // Puts the clip on the pasteboard, closes the notch and pastes it into the target after a
+    // short delay. Where nothing can be typed (keystrokes cannot be sent, no window to paste
+    // into) the pane stays open and says so; where the keys could not be typed after all, the
+    // pane opens again and says so.
     void paste(const ClipItem& clip);
 
 signals:
@@ -124,6 +132,9 @@ private:
     pastesOf(const std::shared_ptr<ClipboardDesktop>& desktop);
     void followSaveProblem();
     void setPasteProblem(const std::optional<QString>& problem);
+    // The line the focused pane shows: why copies are not read, else why the last paste was
+    // not typed.
+    [[nodiscard]] std::optional<QString> paneNotice() const;
 
     // Reads a copy on the read lane, up to the capture decision.
     [[nodiscard]] static CapturedCopy readCopy(PasteboardReader& reader,
@@ -161,6 +172,8 @@ private:
     std::optional<QString> m_storeProblem;
     std::optional<QString> m_pasteProblem;
     std::function<void()> m_onClose;
+    // The notch the pane was last opened in, to open it again when a paste was not typed.
+    QPointer<NotchController> m_controller;
     TaskHandle m_pollTask;
     TaskHandle m_pasteTask;
     // Last, so that it goes first: no read comes back to a module being destroyed.

@@ -84,7 +84,7 @@ void ClipboardPaneView::rebuild() {
     ClipboardViewModel& model = m_module->viewModel();
     const QList<ClipItem>& items = model.items();
     for (const std::optional<QString>& problem :
-         {m_module->storeProblem(), m_module->pasteProblem()}) {
+         {m_module->storeProblem(), m_module->captureProblem(), m_module->pasteProblem()}) {
         if (problem) {
             body->addWidget(
                 new NotchText(*problem, Ov::UI::caption(), Ov::Ink::c500(), 1, 1, m_body));

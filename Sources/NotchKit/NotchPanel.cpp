@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace orvel {
 
 NotchPanel::NotchPanel(const QRect& geometry, QScreen* screen)
@@ -65,11 +67,24 @@ void NotchPanel::setAcceptsKeyboard(bool accepts) {
     // Tells the window system without hiding and re-creating the window, as
     // QWidget::setWindowFlags would.
     overrideWindowFlags(flags);
-    if (QWindow* window = windowHandle()) {
-        window->setFlags(flags);
-        if (!accepts) {
-            releaseInputFocus(window);
+    QWindow* window = windowHandle();
+    if (window == nullptr) {
+        return;
+    }
+    window->setFlags(flags);
+    if (accepts) {
+        // A pane that asks for the keyboard gets it as it opens: its keys (and the typing into
+        // its search field) work without a click into it first. The window the user was in is
+        // remembered, to be given the keyboard back.
+        if (isVisible()) {
+            const quint64 active = activeWindowID();
+            m_keyboardReturnsTo = active != static_cast<quint64>(winId()) ? active : 0;
+            activateWindow();
         }
+    } else {
+        // The keys go back to the window the user came from, before anything (a paste) is typed
+        // there.
+        returnInputFocus(window, std::exchange(m_keyboardReturnsTo, 0));
     }
 }
 

@@ -36,8 +36,9 @@ public:
     [[nodiscard]] QWidget* contentView() const { return m_content; }
 
     [[nodiscard]] bool acceptsKeyboard() const { return m_acceptsKeyboard; }
-    // On a change: the panel may take the input focus (true) or no longer may (false), giving
-    // it up at once when it holds it.
+    // On a change: the panel takes the input focus (true: it asks to become the active window)
+    // or no longer may (false), handing it back at once to the window that was active before
+    // when it holds it.
     void setAcceptsKeyboard(bool accepts);
 
     // Where the panel takes the pointer, in its own coordinates; the rest lets it through.
@@ -87,6 +88,8 @@ private:
     // or went, and never kept without a watch.
     std::optional<bool> m_compositing;
     bool m_acceptsKeyboard = false;
+    // The window that was active when the panel took the keyboard (its X11 id); 0 when none.
+    quint64 m_keyboardReturnsTo = 0;
 };
 
 } // namespace orvel

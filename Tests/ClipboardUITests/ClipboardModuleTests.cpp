@@ -11,6 +11,7 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Settings.h"
+#include "OrvelDesign/Components/Controls.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "TestSupport/HeldJobs.h"
@@ -664,18 +665,29 @@ TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater
 }
 
 // A paste whose keys could not be typed (the window did not come forward) is said in the pane and
-// on the tile, with where the clip is; the next paste that is typed clears it.
+// on the tile, with where the clip is: the notch closed for the paste opens the pane again, which
+// says it too. The next paste that is typed clears it.
 TEST_F(ClipboardModuleTest, APasteThatCouldNotBeTypedIsSaidInThePane) {
     NotchController controller(scheduler, screens);
+    int closes = 0;
+    module->setOnClose([&] {
+        ++closes;
+        controller.close();
+    });
     module->activateTool(controller);
     std::unique_ptr<ClipboardPaneView> pane(
         qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
     ASSERT_TRUE(pane);
+    std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+    auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
+    ASSERT_NE(focused, nullptr);
     const QString problem =
         QStringLiteral("Yapıştırılamadı: pencere öne gelmedi; klip panoda, Ctrl+V ile yapıştır");
 
     desktop->setTypesPastes(false);
     module->paste(clip(QStringLiteral("yazılamayan")));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(controller.focusedModuleID(), std::nullopt);
     scheduler.advance(1);
     EXPECT_EQ(pasteboard.contents().data(utf8Text), "yazılamayan");
     EXPECT_EQ(module->pasteProblem(), problem);
@@ -683,26 +695,95 @@ TEST_F(ClipboardModuleTest, APasteThatCouldNotBeTypedIsSaidInThePane) {
     EXPECT_TRUE(std::ranges::any_of(pane->findChildren<NotchText*>(), [&](const NotchText* text) {
         return text->text() == problem;
     })) << "the pane says it";
+    EXPECT_EQ(controller.focusedModuleID(), QStringLiteral("clipboard"))
+        << "the clipboard pane is open again";
+    EXPECT_EQ(focused->shownNotice(), problem);
 
     desktop->setTypesPastes(true);
     module->paste(clip(QStringLiteral("yazılan")));
     scheduler.advance(1);
     EXPECT_EQ(module->pasteProblem(), std::nullopt);
     EXPECT_EQ(module->toolMeta(), QStringLiteral("Kopyalananların geçmişi"));
+    EXPECT_EQ(focused->shownNotice(), QString());
 }
 
-TEST_F(ClipboardModuleTest, WithoutTrustOrTargetPasteOnlyCopies) {
-    int closes = 0;
-    module->setOnClose([&] { ++closes; });
-    module->paste(clip(QStringLiteral("no target")));
-    NotchController controller(scheduler, screens);
-    module->activateTool(controller);
-    desktop->setTrusted(false);
-    module->paste(clip(QStringLiteral("untrusted")));
-    scheduler.advance(1);
-    EXPECT_TRUE(desktop->pastedInto().isEmpty());
-    EXPECT_EQ(closes, 2);
-    EXPECT_EQ(pasteboard.contents().data(utf8Text), "untrusted");
+// Where nothing can be typed, a paste puts the clip on the clipboard and the open pane says why
+// and where the clip is, instead of closing as if it had pasted. Opening the pane again starts
+// afresh.
+TEST_F(ClipboardModuleTest, WhereNothingCanBeTypedThePasteStaysInThePaneAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool trusted;
+        bool target;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"keystrokes cannot be sent", false, true,
+         "Yapıştırılamadı: tuş gönderilemiyor; klip panoda, Ctrl+V ile yapıştır"},
+        {"no window to paste into", true, false,
+         "Yapıştırılamadı: gelinen pencere bilinmiyor; klip panoda, Ctrl+V ile yapıştır"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        desktop->setTrusted(each.trusted);
+        desktop->setFrontApplication(
+            each.target ? std::optional(app(QStringLiteral("org.gnome.TextEditor")))
+                        : std::nullopt);
+        NotchController controller(scheduler, screens);
+        int closes = 0;
+        module->setOnClose([&] { ++closes; });
+        module->activateTool(controller);
+        std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+        auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
+        ASSERT_NE(focused, nullptr);
+
+        module->paste(clip(QStringLiteral("yalnızca panoya")));
+        scheduler.advance(1);
+        EXPECT_EQ(pasteboard.contents().data(utf8Text), "yalnızca panoya");
+        EXPECT_TRUE(desktop->pastedInto().isEmpty());
+        EXPECT_EQ(closes, 0);
+        EXPECT_EQ(controller.focusedModuleID(), QStringLiteral("clipboard"));
+        EXPECT_EQ(module->pasteProblem(), QString::fromUtf8(each.problem));
+        EXPECT_EQ(focused->shownNotice(), QString::fromUtf8(each.problem));
+
+        module->activateTool(controller);
+        EXPECT_EQ(module->pasteProblem(), std::nullopt);
+        EXPECT_EQ(focused->shownNotice(), QString());
+    }
+}
+
+// Where copies made in other applications never reach the process (a Wayland compositor's
+// clipboard), the history does not pretend to record: the pill says it is not recording and
+// switches nothing, and the panes and the tile say why.
+TEST_F(ClipboardModuleTest, WhereCopiesCannotBeReadThePanesSaySoInsteadOfRecording) {
+    const QString problem =
+        QStringLiteral("Pano okunamıyor: bu oturumda başka uygulamaların kopyaları görülmüyor");
+    {
+        std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+        auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->capturePill()->title(), QStringLiteral("Yakalıyor"));
+        EXPECT_EQ(focused->shownNotice(), QString());
+        EXPECT_EQ(module->captureProblem(), std::nullopt);
+    }
+    pasteboard.setSeesOtherApplicationsCopies(false);
+    EXPECT_EQ(module->captureProblem(), problem);
+    EXPECT_EQ(module->toolMeta(), problem);
+    std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+    auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
+    ASSERT_NE(focused, nullptr);
+    OvPill* pill = focused->capturePill();
+    EXPECT_EQ(pill->title(), QStringLiteral("Yakalanamıyor"));
+    EXPECT_EQ(pill->tone(), OvPill::Tone::warning);
+    pill->click();
+    EXPECT_FALSE(module->viewModel().isPaused()) << "the pill switches nothing";
+    EXPECT_EQ(focused->shownNotice(), problem);
+    std::unique_ptr<ClipboardPaneView> pane(
+        qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(std::ranges::any_of(pane->findChildren<NotchText*>(), [&](const NotchText* text) {
+        return text->text() == problem;
+    })) << "the compact pane says it";
 }
 
 // The paste stack types through the module's desktop, into the application named by its desktop

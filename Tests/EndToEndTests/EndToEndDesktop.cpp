@@ -315,6 +315,30 @@ void EndToEndDesktop::click(QPoint point) {
     sync();
 }
 
+void EndToEndDesktop::pressKey(uint32_t keySym) {
+    // The first key code whose unshifted symbol is `keySym`, from the server's keyboard map.
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const uint8_t count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, count), nullptr);
+    xcb_keycode_t code = 0;
+    if (mapping != nullptr) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int index = 0; index < count && code == 0; ++index) {
+            if (symbols[index * mapping->keysyms_per_keycode] == keySym) {
+                code = xcb_keycode_t(setup->min_keycode + index);
+            }
+        }
+    }
+    std::free(mapping);
+    if (code == 0) {
+        return;
+    }
+    xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
 uint32_t EndToEndDesktop::openWindow(const QString& title, const QRect& frame) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     const xcb_window_t window = xcb_generate_id(m_connection);

@@ -90,6 +90,9 @@ public:
     // Moves the pointer, and clicks the first button, through XTEST.
     void moveTo(QPoint point);
     void click(QPoint point);
+    // Presses and releases the key that types `keySym` unshifted (an X keysym, e.g. 0xff0d for
+    // Return) through XTEST, into whatever window has the keyboard.
+    void pressKey(uint32_t keySym);
 
     // Opens a top-level window of this process titled `title` at `frame` (a size the user can
     // change) and waits until the window manager manages and shows it; 0 when it did not.

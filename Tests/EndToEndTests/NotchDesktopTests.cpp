@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -79,13 +81,18 @@ std::string describe(const QList<ShownText>& texts) {
 // One run of the application on a desktop of its own, with the test's connection to it.
 class NotchDesktopTest : public ::testing::Test {
 protected:
-    // Starts the application with `options` on a light desktop and finds the notch's window.
-    void start(const ApplicationRun::Options& options) {
+    // Starts the application with `options` on a light desktop and finds the notch's window;
+    // `beforeStart` runs once the desktop is there, before the application starts.
+    void start(const ApplicationRun::Options& options,
+               const std::function<void()>& beforeStart = {}) {
         m_run = std::make_unique<ApplicationRun>(options);
         ASSERT_TRUE(m_run->isReady()) << m_run->failure().toStdString();
         m_desktop = std::make_unique<EndToEndDesktop>(m_run->displayName());
         ASSERT_TRUE(m_desktop->isConnected());
         m_desktop->lightBackground();
+        if (beforeStart) {
+            beforeStart();
+        }
         ASSERT_TRUE(m_run->start()) << m_run->failure().toStdString();
         std::optional<uint32_t> notch;
         ASSERT_TRUE(waitUntil(
@@ -587,22 +594,68 @@ private:
     QStringList m_lines;
 };
 
+// A compositing manager on the run's display (xcompmgr), running as long as the object lives.
+class CompositingManager final {
+public:
+    CompositingManager(const QString& program, const QByteArray& display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {});
+    }
+    ~CompositingManager() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    CompositingManager(const CompositingManager&) = delete;
+    CompositingManager& operator=(const CompositingManager&) = delete;
+
+    [[nodiscard]] bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
 // A clip chosen in the clipboard pane goes on the clipboard and is typed into the window the user
-// came from, here with no compositing manager.
+// came from, with and without a compositing manager, chosen as a user does: a click on the clip,
+// or a click into the pane's search field and Return (the pane's key for the selected clip).
 TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUserCameFrom) {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
-    if (python.isEmpty() || xclip.isEmpty() ||
+    const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    if (python.isEmpty() || xclip.isEmpty() || xcompmgr.isEmpty() ||
         QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import tkinter")}) != 0) {
-        GTEST_SKIP() << "python3 with tkinter, or xclip, is not installed";
+        GTEST_SKIP() << "python3 with tkinter, xclip or xcompmgr is not installed";
     }
-    {
+    // The newest clip is the selected one: Return pastes it.
+    enum class Choice { clickOnTheClip, returnOnceThePaneIsShown, returnAfterAClickIntoTheSearch };
+    for (const bool compositing : {false, true}) {
+        SCOPED_TRACE(compositing ? "with a compositing manager" : "without a compositing manager");
         ApplicationRun::Options options = endToEndOptions();
         options.settings = [day = options.settings](Settings& settings) {
             day(settings);
             settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
         };
-        ASSERT_NO_FATAL_FAILURE(start(options));
+        // The compositing manager comes before the application, as on a user's desktop.
+        std::unique_ptr<CompositingManager> compositor;
+        ASSERT_NO_FATAL_FAILURE(start(options, [&] {
+            if (compositing) {
+                compositor = std::make_unique<CompositingManager>(xcompmgr, run().displayName());
+            }
+        }));
+        if (compositing) {
+            ASSERT_TRUE(compositor->isRunning());
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return desktop().drawnRegion(notch()) == QRegion(desktop().geometry(notch()));
+                },
+                showBoundMilliseconds))
+                << "the compositing manager came, and the notch's window stayed cut";
+        }
         TkField field(python, run().displayName());
         ASSERT_TRUE(field.waitFor(QStringLiteral("window "), showBoundMilliseconds))
             << field.said().toStdString();
@@ -615,44 +668,70 @@ TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUse
             showBoundMilliseconds))
             << "the Tk window did not become active";
 
-        // Another program copies; the history records it.
-        const QString text = QStringLiteral("yapıştırılan %1")
-                                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-        QProcess owner;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run().displayName()));
-        owner.setProcessEnvironment(environment);
-        owner.start(xclip, {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                            QStringLiteral("clipboard")});
-        ASSERT_TRUE(owner.waitForStarted(5000));
-        owner.write(text.toUtf8());
-        owner.closeWriteChannel();
+        QString typed;
+        for (const Choice choice : {Choice::clickOnTheClip, Choice::returnOnceThePaneIsShown,
+                                    Choice::returnAfterAClickIntoTheSearch}) {
+            SCOPED_TRACE(choice == Choice::clickOnTheClip             ? "a click on the clip"
+                         : choice == Choice::returnOnceThePaneIsShown ? "Return once it is shown"
+                                                                      : "a click into the search "
+                                                                        "field, then Return");
+            // Another program copies; the history records it.
+            const QString text = QStringLiteral("yapıştırılan %1")
+                                     .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+            QProcess owner;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run().displayName()));
+            owner.setProcessEnvironment(environment);
+            owner.start(xclip, {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                QStringLiteral("clipboard")});
+            ASSERT_TRUE(owner.waitForStarted(5000));
+            owner.write(text.toUtf8());
+            owner.closeWriteChannel();
 
-        // The user opens the notch, its tools and the clipboard history, and chooses the clip.
-        ASSERT_TRUE(expandByClick().has_value());
-        ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("tools")})),
-                  QString());
-        bool shown = false;
-        QList<ShownText> texts = waitForTexts(
-            [](const QList<ShownText>& each) {
-                return shownNamed(each, QStringLiteral("tool.clipboard")).has_value();
-            },
-            &shown);
-        ASSERT_TRUE(shown) << "no clipboard tile among the tools:\n" << describe(texts);
-        desktop().click(shownNamed(texts, QStringLiteral("tool.clipboard"))->frame.center());
-        texts = waitForTexts(
-            [&](const QList<ShownText>& each) { return shownText(each, text).has_value(); },
-            &shown);
-        ASSERT_TRUE(shown) << "the copy is not in the clipboard pane:\n" << describe(texts);
-        desktop().click(shownText(texts, text)->frame.center());
+            // The user opens the notch, its tools and the clipboard history.
+            ASSERT_TRUE(waitForCalm()) << notchState(run());
+            ASSERT_TRUE(expandByClick().has_value());
+            ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("tools")})),
+                      QString());
+            bool shown = false;
+            QList<ShownText> texts = waitForTexts(
+                [](const QList<ShownText>& each) {
+                    return shownNamed(each, QStringLiteral("tool.clipboard")).has_value();
+                },
+                &shown);
+            ASSERT_TRUE(shown) << "no clipboard tile among the tools:\n" << describe(texts);
+            desktop().click(shownNamed(texts, QStringLiteral("tool.clipboard"))->frame.center());
+            texts = waitForTexts(
+                [&](const QList<ShownText>& each) {
+                    return shownText(each, text).has_value() &&
+                           shownNamed(each, QStringLiteral("clipboard.search")).has_value();
+                },
+                &shown);
+            ASSERT_TRUE(shown) << "the copy is not in the clipboard pane:\n" << describe(texts);
+            // The pane has the keyboard as it opens, its search field the focus.
+            switch (choice) {
+            case Choice::clickOnTheClip:
+                desktop().click(shownText(texts, text)->frame.center());
+                break;
+            case Choice::returnAfterAClickIntoTheSearch:
+                desktop().click(
+                    shownNamed(texts, QStringLiteral("clipboard.search"))->frame.center());
+                [[fallthrough]];
+            case Choice::returnOnceThePaneIsShown:
+                desktop().pressKey(0xff0d); // Return
+                break;
+            }
 
-        EXPECT_TRUE(field.waitFor(QStringLiteral("text ") + text, showBoundMilliseconds))
-            << "the Tk field did not receive the clip; it said:\n"
-            << field.said().toStdString() << "\nthe notch is " << notchState(run())
-            << " and shows:\n"
-            << describe(shownTexts(run()));
-        owner.kill();
-        owner.waitForFinished(3000);
+            typed += text;
+            EXPECT_TRUE(field.waitFor(QStringLiteral("text ") + typed, showBoundMilliseconds))
+                << "the Tk field did not receive the clip; it said:\n"
+                << field.said().toStdString() << "\nthe notch is " << notchState(run())
+                << " and shows:\n"
+                << describe(shownTexts(run()));
+            owner.kill();
+            owner.waitForFinished(3000);
+        }
+        EXPECT_EQ(run().stop(), 0);
     }
 }
 

@@ -215,6 +215,37 @@ TEST_F(KWinSessionRun, WithoutXWaylandItStartsOnWaylandAndAnswersItsActions) {
     EXPECT_EQ(m_run->stop(), 0);
 }
 
+// On Qt's Wayland platform the compositor hands the clipboard only to the window that has the
+// keyboard: copies made in other applications never reach the history. Its pane says that it is
+// not recording, and why, instead of "Yakalıyor" over a history that stays empty.
+TEST_F(KWinSessionRun, OnWaylandsOwnClipboardTheClipboardPaneSaysItCannotRecord) {
+    ApplicationRun::Options& options = m_run->options();
+    options.unsetEnvironment.removeAll(QStringLiteral("QT_QPA_PLATFORM"));
+    options.environment.append({QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")});
+    options.settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+    };
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    ASSERT_EQ(m_run->activate(QStringLiteral("notch"), {QStringLiteral("odak:clipboard")}).type(),
+              QDBusMessage::ReplyMessage);
+    const auto shows = [&](const QString& text) {
+        for (const QString& entry : visibleTexts(*m_run)) {
+            if (entry.section(QLatin1Char('\t'), 5) == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return shows(QStringLiteral("Yakalanamıyor")) &&
+               shows(QStringLiteral(
+                   "Pano okunamıyor: bu oturumda başka uygulamaların kopyaları görülmüyor"));
+    })) << qPrintable(visibleTexts(*m_run).join(u'\n'));
+    EXPECT_FALSE(shows(QStringLiteral("Yakalıyor")));
+    EXPECT_EQ(m_run->stop(), 0);
+}
+
 // What keep-awake and the idle trigger find on the desktop: KWin holds the screen saver's
 // inhibitor but does not count the idle time in a Wayland session.
 TEST_F(KWinSessionRun, KWinHoldsTheDisplaysInhibitorAndCountsNoIdleTime) {

@@ -27,6 +27,9 @@ public:
     // pasteboard is told to stay silent, as a desktop that announces no copies would).
     void copy(PasteboardContents contents);
     void setAnnouncesCopies(bool announces) { m_announcesCopies = announces; }
+    // A desktop whose other applications' copies never reach the process (true at first).
+    void setSeesOtherApplicationsCopies(bool sees) { m_seesOthers = sees; }
+    [[nodiscard]] bool seesOtherApplicationsCopies() const override { return m_seesOthers; }
     // An owner that does not answer in time: the copy is there, but reading it gives nothing.
     void setUnreadable(bool unreadable) { m_unreadable = unreadable; }
     [[nodiscard]] const PasteboardContents& contents() const { return m_contents; }
@@ -37,6 +40,7 @@ private:
     PasteboardContents m_contents;
     std::int64_t m_changeCount = 0;
     bool m_announcesCopies = true;
+    bool m_seesOthers = true;
     bool m_unreadable = false;
     mutable QStringList m_readTypes;
     QList<PasteboardContents> m_writes;

@@ -34,6 +34,10 @@ public:
     // Replaces the copy with `contents` (every format at once), as a copy made by this process;
     // counts as a change like any other copy.
     virtual void write(const PasteboardContents& contents) = 0;
+    // Whether copies made by other applications reach this process at all (announced or seen at
+    // a poll). Where they do not (a Wayland compositor gives the clipboard only to the window
+    // that has the keyboard), a history would record nothing while it looks as if it recorded.
+    [[nodiscard]] virtual bool seesOtherApplicationsCopies() const { return true; }
 
 signals:
     // A new copy is on the pasteboard (changeCount has grown).

@@ -38,6 +38,10 @@ std::optional<QByteArray> QtPasteboard::data(const QString& mimeType) const {
     return copy->data(mimeType);
 }
 
+bool QtPasteboard::seesOtherApplicationsCopies() const {
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
 void QtPasteboard::write(const PasteboardContents& contents) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {

@@ -17,6 +17,10 @@ public:
     [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override;
     // Hands QClipboard a new MIME container; this process then owns the selection and serves it.
     void write(const PasteboardContents& contents) override;
+    // Only on X11 (Qt's xcb platform), where the selection's owner changes are announced to every
+    // client; on Wayland a client sees the clipboard only while it has the keyboard, and the
+    // offscreen platform's clipboard is the process's own.
+    [[nodiscard]] bool seesOtherApplicationsCopies() const override;
 
 private:
     std::int64_t m_changeCount = 0;

@@ -314,4 +314,61 @@ bool releaseInputFocus(QWindow* window) {
     return holds;
 }
 
+quint64 activeWindowID() {
+    xcb_connection_t* connection = applicationX11Connection();
+    if (connection == nullptr) {
+        return 0;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, root, internAtom(connection, "_NET_ACTIVE_WINDOW"),
+                         XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    quint64 active = 0;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return active;
+}
+
+bool returnInputFocus(QWindow* window, quint64 to) {
+    xcb_connection_t* connection = window != nullptr ? applicationX11Connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool holds =
+        focus != nullptr && focus->focus == static_cast<xcb_window_t>(window->winId());
+    std::free(focus);
+    if (!holds) {
+        return false;
+    }
+    xcb_get_window_attributes_reply_t* target =
+        to != 0 ? xcb_get_window_attributes_reply(
+                      connection, xcb_get_window_attributes(connection, xcb_window_t(to)), nullptr)
+                : nullptr;
+    const bool exists = target != nullptr;
+    std::free(target);
+    if (!exists) {
+        return releaseInputFocus(window);
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(to);
+    message.type = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    // Source 2: asked for on the user's behalf, which window managers do not hold back.
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
 } // namespace orvel

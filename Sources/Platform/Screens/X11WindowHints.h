@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRegion>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
@@ -60,5 +61,14 @@ bool setWindowBoundingRegion(QWindow* window, const std::optional<QRegion>& regi
 // On X11, when `window` holds the input focus, gives it up (the focus reverts to the window
 // under the pointer), so the keys go back to where the user types. Returns whether it held it.
 bool releaseInputFocus(QWindow* window);
+
+// On X11, the window the window manager names active (_NET_ACTIVE_WINDOW), on Qt's own
+// connection; 0 when none, without a window manager that names one, or on other platforms.
+[[nodiscard]] quint64 activeWindowID();
+
+// On X11, when `window` holds the input focus, hands it back to `to` (the window that was active
+// before, by its X11 id): asks the window manager to activate it, as a task bar does. When `to`
+// is 0 or gone, gives the focus up as releaseInputFocus does. Returns whether `window` held it.
+bool returnInputFocus(QWindow* window, quint64 to);
 
 } // namespace orvel
