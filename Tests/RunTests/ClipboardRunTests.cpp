@@ -6,6 +6,7 @@
 #include "ClipboardKit/ClipboardStore.h"
 #include "OrvelCore/Settings.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -83,22 +84,42 @@ void pause(int milliseconds) {
 
 // The user's case: the module was switched on in the settings before the application started,
 // and another program held the clipboard then. What another program copies after the start is a
-// new copy, whatever the moment: the first one right after the start as much as one a few
-// seconds later, and every one after them. Copied as a user does, with xclip left to serve the
-// copy in the background.
+// new copy, whatever the moment: while the application is still starting (a second or three
+// after it was launched), right after it is up, a few seconds later, and every copy after them;
+// on a desktop with a window manager and on a bare display. Copied as a user does, with xclip
+// left to serve the copy in the background, by a process of its own.
 TEST(ClipboardRunTest, WithTheModuleOnAtStartTheFirstCopyIsRecorded) {
     struct Case {
         const char* name;
+        bool windowManager;
+        // The first copy: this long after the launch, while the start is under way (-1: none)…
+        int copyAfterLaunch;
+        // …or this long after the application is up.
         int waitAfterStart;
+        // A first start: the onboarding window opens.
+        bool firstStart = false;
     };
-    for (const Case& each : {Case{"at once", 0}, Case{"a few seconds later", 3000}}) {
+    const Case cases[] = {
+        {"openbox, at once", true, -1, 0},
+        {"openbox, a few seconds later", true, -1, 3000},
+        {"openbox, 0.3 s after the launch", true, 300, 0},
+        {"openbox, 1 s after the launch", true, 1000, 0},
+        {"openbox, 3 s after the launch", true, 3000, 0},
+        {"openbox, first start, at once", true, -1, 0, true},
+        {"openbox, first start, 1 s after the launch", true, 1000, 0, true},
+        {"openbox, first start, a few seconds later", true, -1, 3000, true},
+        {"no window manager, at once", false, -1, 0},
+        {"no window manager, 1 s after the launch", false, 1000, 0},
+    };
+    for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         ApplicationRun::Options options = runOptions();
-        // A user's desktop: openbox, which the server must not reset away from as it starts.
-        options.windowManager = true;
+        options.windowManager = each.windowManager;
+        // The server must not reset away from a client that comes as the application starts.
         options.displayArguments = {QStringLiteral("-noreset")};
-        options.settings = [](Settings& settings) {
+        options.settings = [first = each.firstStart](Settings& settings) {
             settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+            settings.hasCompletedOnboarding = !first;
         };
         ApplicationRun run(options);
         ASSERT_TRUE(run.isReady()) << run.failure().toStdString();
@@ -107,17 +128,47 @@ TEST(ClipboardRunTest, WithTheModuleOnAtStartTheFirstCopyIsRecorded) {
         QProcess before;
         ASSERT_TRUE(copyWithXclip(before, run.displayName(), "başlamadan önce"));
         ASSERT_TRUE(waitUntil([&] { return probe.clipboardHasOwner(); }));
+        const QString storeFile = run.home().dataHome() + QStringLiteral("/Orvel/Clipboard.store");
+        const auto link = [](int index) {
+            return QStringLiteral("https://example.com/bağlantı-%1-%2")
+                .arg(index)
+                .arg(QUuid::createUuid().toString(QUuid::Id128));
+        };
+        QStringList copies;
+        if (each.copyAfterLaunch >= 0) {
+            // Another process copies while the application starts.
+            copies.append(link(0));
+            QFile input(run.home().path() + QStringLiteral("/first-copy"));
+            ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+            input.write(copies.last().toUtf8());
+            input.close();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run.displayName()));
+            QProcess copier;
+            copier.setProcessEnvironment(environment);
+            copier.setProgram(QStringLiteral("sh"));
+            copier.setArguments(
+                {QStringLiteral("-c"), QStringLiteral("sleep %1; xclip -selection clipboard < '%2' "
+                                                      ">/dev/null 2>&1")
+                                           .arg(each.copyAfterLaunch / 1000.0)
+                                           .arg(input.fileName())});
+            ASSERT_TRUE(copier.startDetached());
+        }
         ASSERT_TRUE(run.start()) << run.failure().toStdString();
         ASSERT_EQ(run.state(QStringLiteral("notchModule.clipboard")), QVariant(true));
-        const QString storeFile = run.home().dataHome() + QStringLiteral("/Orvel/Clipboard.store");
         pause(each.waitAfterStart);
-
+        if (!copies.isEmpty()) {
+            EXPECT_TRUE(
+                waitUntil([&] { return storedTexts(storeFile).contains(copies.last()); }, 20'000))
+                << "the copy made while the application started is not in the history; it "
+                   "holds:\n"
+                << storedTexts(storeFile).join(u'\n').toStdString();
+        }
         for (int index = 1; index <= 2; ++index) {
-            const QString text = QStringLiteral("https://example.com/bağlantı-%1-%2")
-                                     .arg(index)
-                                     .arg(QUuid::createUuid().toString(QUuid::Id128));
-            ASSERT_TRUE(copyInTheBackground(run.displayName(), text.toUtf8()));
-            EXPECT_TRUE(waitUntil([&] { return storedTexts(storeFile).contains(text); }, 20'000))
+            copies.append(link(index));
+            ASSERT_TRUE(copyInTheBackground(run.displayName(), copies.last().toUtf8()));
+            EXPECT_TRUE(
+                waitUntil([&] { return storedTexts(storeFile).contains(copies.last()); }, 20'000))
                 << "copy " << index << " is not in the history; it holds:\n"
                 << storedTexts(storeFile).join(u'\n').toStdString();
         }
