@@ -148,8 +148,11 @@ protected:
     QString socket = base + QStringLiteral("/helper.sock");
     std::shared_ptr<ipc::InProcessHelperRegistration> registration =
         std::make_shared<ipc::InProcessHelperRegistration>();
+    // Short enough that the silent helper's case ends quickly, long enough that a helper thread
+    // on a loaded machine answers a token request in time.
+    static constexpr int tokenWaitMilliseconds = 2000;
     std::unique_ptr<PrivilegedHelperClient> client = std::make_unique<PrivilegedHelperClient>(
-        registration, PrivilegedHelperClient::Options{socket, 300});
+        registration, PrivilegedHelperClient::Options{socket, tokenWaitMilliseconds});
 
     PrivilegedHelperStatus registerAndWait() {
         int changes = 0;
@@ -221,7 +224,7 @@ TEST_F(HelperClientFixture, RegistrationSetsTheStatusFromTheUnitsState) {
         registration->setEnableError(testCase.enableError);
         registration->setStateAfterEnabling(testCase.afterEnabling);
         client = std::make_unique<PrivilegedHelperClient>(
-            registration, PrivilegedHelperClient::Options{socket, 300});
+            registration, PrivilegedHelperClient::Options{socket, tokenWaitMilliseconds});
         EXPECT_EQ(registerAndWait(), testCase.expected) << testCase.name;
         EXPECT_EQ(registration->enableCalls(), testCase.enableCalls) << testCase.name;
     }

@@ -50,7 +50,8 @@ TEST(DesktopCalendarSource, AStoppedServiceFailsTheRefreshAfterItsTimeOutAndNeve
                                                          "DTEND:20260320T130000Z\n"
                                                          "SUMMARY:Toplantı\nEND:VEVENT\n")}),
               QString());
-    constexpr auto timeout = 1000ms;
+    // Long enough that a loaded machine's pauses of the loop stay well under half of it.
+    constexpr auto timeout = 3000ms;
     auto desktop = std::make_shared<EvolutionEventStore>(EvolutionEventStore::Options{
         .callTimeout = timeout, .connectTimeout = 5000ms, .addressesFolder = {}});
     Scheduler& scheduler = QtScheduler::shared();

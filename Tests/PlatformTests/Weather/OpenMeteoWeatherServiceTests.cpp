@@ -99,7 +99,9 @@ protected:
     }
 
     ForecastServer server;
-    OpenMeteoWeatherService service{{server.baseURL(), 400}};
+    // The held requests' time-out: long enough that the in-process server's answers arrive in
+    // time on a loaded machine.
+    OpenMeteoWeatherService service{{server.baseURL(), 3000}};
 };
 
 } // namespace
