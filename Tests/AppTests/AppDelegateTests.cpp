@@ -81,21 +81,6 @@ public:
     QStringList log;
 };
 
-class RecordingAnalyticsClient final : public UsageAnalyticsClient {
-public:
-    bool hasFile = false;
-    QStringList calls;
-    [[nodiscard]] std::optional<QString> configurationFile() const override {
-        return hasFile ? std::optional<QString>(QStringLiteral("UsageAnalytics.plist"))
-                       : std::nullopt;
-    }
-    void configure(const QString&) override { calls.append(QStringLiteral("configure")); }
-    void setCollectionEnabled(bool on) override {
-        calls.append(on ? QStringLiteral("collection on") : QStringLiteral("collection off"));
-    }
-    void logEvent(const QString& name) override { calls.append(name); }
-};
-
 class QuietOverlay final : public TakeoverOverlay {
 public:
     void show(const OverlayContent&, const OverlayReadiness&, ActionHandler) override {}
@@ -211,7 +196,7 @@ protected:
     InProcessFocusStatusCenter focus;
     InProcessFullScreenProbe fullScreen;
     InProcessCaptureDevices captureDevices;
-    RecordingAnalyticsClient analytics;
+    testsupport::RecordingAnalyticsClient analytics;
     QHash<QByteArray, QByteArray> variables;
     int echo[2] = {-1, -1};
     int quits = 0;
@@ -346,19 +331,19 @@ TEST_F(DelegateTest, WithoutTheAnalyticsFileNothingReachesTheClient) {
 }
 
 TEST_F(DelegateTest, TheAnalyticsClientFollowsTheUsageSetting) {
-    analytics.hasFile = true;
+    analytics.file = QStringLiteral("UsageAnalytics.plist");
     storeSettings([](Settings& s) { s.sendsUsageStatistics = false; });
 
     launch();
     Usage::send(UsageEvent::joinTapped);
-    EXPECT_EQ(analytics.calls,
-              (QStringList{QStringLiteral("configure"), QStringLiteral("collection off")}));
+    EXPECT_EQ(analytics.calls, (QStringList{QStringLiteral("configure UsageAnalytics.plist"),
+                                            QStringLiteral("collection off")}));
 
     AppDelegate::coordinator()->settings().set(&Settings::sendsUsageStatistics, true);
     scheduler.runPosted();
     Usage::send(UsageEvent::joinTapped);
     EXPECT_EQ(analytics.calls.mid(2),
-              (QStringList{QStringLiteral("collection on"), QStringLiteral("join_tapped")}));
+              (QStringList{QStringLiteral("collection on"), QStringLiteral("event join_tapped")}));
 }
 
 TEST_F(DelegateTest, NotificationAnswersReachTheAlertCoordinator) {

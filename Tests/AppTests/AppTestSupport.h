@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/UsageAnalyticsClient.h"
 #include "OrvelCore/Usage.h"
 
 #include <QDBusConnection>
@@ -9,8 +10,26 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace orvel::testsupport {
+
+// An analytics client that records every call made to it: "configure <file>", "collection on"
+// or "collection off", "event <name>". It is configured when `file` holds one.
+class RecordingAnalyticsClient final : public UsageAnalyticsClient {
+public:
+    std::optional<QString> file;
+    QStringList calls;
+
+    [[nodiscard]] std::optional<QString> configurationFile() const override { return file; }
+    void configure(const QString& path) override {
+        calls.append(QStringLiteral("configure ") + path);
+    }
+    void setCollectionEnabled(bool enabled) override {
+        calls.append(QStringLiteral("collection ") + QLatin1StringView(enabled ? "on" : "off"));
+    }
+    void logEvent(const QString& name) override { calls.append(QStringLiteral("event ") + name); }
+};
 
 // Records usage events by name (from any thread), all but the meeting model's own reports.
 class RecordingUsageReporter final : public UsageReporting {

@@ -14,24 +14,9 @@
 #include <unistd.h>
 
 using namespace orvel;
+using testsupport::RecordingAnalyticsClient;
 
 namespace {
-
-// An analytics client that records every call made to it.
-class RecordingAnalyticsClient final : public UsageAnalyticsClient {
-public:
-    std::optional<QString> file;
-    QStringList calls;
-
-    [[nodiscard]] std::optional<QString> configurationFile() const override { return file; }
-    void configure(const QString& path) override {
-        calls.append(QStringLiteral("configure ") + path);
-    }
-    void setCollectionEnabled(bool enabled) override {
-        calls.append(QStringLiteral("collection ") + QLatin1StringView(enabled ? "on" : "off"));
-    }
-    void logEvent(const QString& name) override { calls.append(QStringLiteral("event ") + name); }
-};
 
 // Both ends of a pipe, closed when the test ends.
 struct Pipe {

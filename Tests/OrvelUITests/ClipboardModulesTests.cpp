@@ -1,4 +1,5 @@
 #include "AppHarness.h"
+#include "NotchCoordinatorEnvironment.h"
 #include "UITestSupport.h"
 
 #include "ClipboardKit/ClipboardStore.h"
@@ -42,19 +43,14 @@ TEST(AppClipboardModule, TheHistoryLimitFromTheSettingsPrunesTheStore) {
     ClipboardModule* module = nullptr;
     h.customize = [&](AppCoordinator::Environment& environment) {
         environment.subsystems.notch = [&](SubsystemContext& context) {
-            NotchCoordinator::Environment notch;
-            notch.scheduler = &context.scheduler;
-            notch.now = context.now;
-            notch.screens = &screens;
-            notch.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-            notch.runsClock = false;
             auto coordinator = std::make_shared<NotchCoordinator>(
-                std::move(notch), std::vector<NotchModuleFactory>{clipboardModuleFactory(
-                                      openedClipboardStore(store), pasteboard,
-                                      std::make_shared<InProcessPasteboardReader>(*pasteboard),
-                                      std::make_shared<InProcessClipboardDesktop>(),
-                                      [](std::function<void()> job) { job(); },
-                                      [](std::function<void()> job) { job(); })});
+                testsupport::notchEnvironment(context.scheduler, context.now, screens),
+                std::vector<NotchModuleFactory>{clipboardModuleFactory(
+                    openedClipboardStore(store), pasteboard,
+                    std::make_shared<InProcessPasteboardReader>(*pasteboard),
+                    std::make_shared<InProcessClipboardDesktop>(),
+                    [](std::function<void()> job) { job(); },
+                    [](std::function<void()> job) { job(); })});
             module = qobject_cast<ClipboardModule*>(
                 coordinator->registry().module(QStringLiteral("clipboard")));
             return std::make_unique<NotchModules>(notchModules(std::move(coordinator)));

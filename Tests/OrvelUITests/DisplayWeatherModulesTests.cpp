@@ -1,3 +1,4 @@
+#include "NotchCoordinatorEnvironment.h"
 #include "NotchModules/Power/PowerRegistration.h"
 #include "NotchModules/Weather/WeatherRegistration.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
@@ -34,12 +35,8 @@ TEST(AppDisplayWeatherModules, TheChargerPublishesWhileTheNotchRunsAndTheWeather
         {InProcessScreenList::plainScreen(QStringLiteral("eDP-1"), QRect(0, 0, 1440, 900), 0)}, 0);
     auto sources = std::make_shared<InProcessPowerSources>(battery(true));
 
-    NotchCoordinator::Environment environment;
-    environment.scheduler = &scheduler;
-    environment.now = [&] { return Date(800000000) + scheduler.monotonicNow(); };
-    environment.screens = &screens;
-    environment.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-    environment.runsClock = false;
+    NotchCoordinator::Environment environment = testsupport::notchEnvironment(
+        scheduler, [&] { return Date(800000000) + scheduler.monotonicNow(); }, screens);
     environment.activitySources = {chargerWatcherFactory(sources)};
     NotchCoordinator coordinator(std::move(environment), {weatherModuleFactory()});
     ASSERT_NE(

@@ -2,6 +2,7 @@
 // band row: what a user sees once every one of them is switched on (pictures go to the build
 // folder), and a module that can show nothing saying why in full.
 
+#include "NotchCoordinatorEnvironment.h"
 #include "NotchViewHarness.h"
 
 #include "AwakeKit/AwakeController.h"
@@ -95,13 +96,8 @@ public:
         });
         add([&] { return std::make_unique<WeatherModule>(location, weather, scheduler, clock); });
 
-        NotchCoordinator::Environment environment;
-        environment.scheduler = &scheduler;
-        environment.now = clock;
-        environment.screens = &screens;
-        environment.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-        environment.runsClock = false;
-        coordinator = std::make_unique<NotchCoordinator>(std::move(environment), factories);
+        coordinator = std::make_unique<NotchCoordinator>(
+            testsupport::notchEnvironment(scheduler, clock, screens), factories);
         coordinator->start();
     }
 

@@ -1,6 +1,7 @@
 // The expanded notch's band row: the band modules' views between the chrome row and the tab, in
 // their order, following the switches, wrapping, and growing the notch by its height.
 
+#include "NotchCoordinatorEnvironment.h"
 #include "NotchKitTests/FakeNotchModule.h"
 #include "NotchViewHarness.h"
 
@@ -55,13 +56,10 @@ public:
                     return registration(std::move(module));
                 });
         }
-        NotchCoordinator::Environment environment;
-        environment.scheduler = &scheduler;
-        environment.now = [] { return Date(800'000'000); };
-        environment.screens = &screens;
-        environment.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-        environment.runsClock = false;
-        coordinator = std::make_unique<NotchCoordinator>(std::move(environment), factories);
+        coordinator = std::make_unique<NotchCoordinator>(
+            testsupport::notchEnvironment(
+                scheduler, [] { return Date(800'000'000); }, screens),
+            factories);
         coordinator->start();
     }
 

@@ -1,6 +1,7 @@
 // The faces the app coordinator reaches: each the hook of the module that declared it, and the
 // face's default where no module did.
 
+#include "NotchCoordinatorEnvironment.h"
 #include "NotchModules/ForceDelete/ForceDeleteRegistration.h"
 #include "NotchModules/MenuBar/MenuBarModule.h"
 #include "NotchModules/MenuBar/MenuBarRegistration.h"
@@ -31,13 +32,10 @@ ScreenReport laptop() {
 std::shared_ptr<NotchCoordinator> coordinatorWith(ManualScheduler& scheduler,
                                                   const InProcessScreenList& screens,
                                                   std::vector<NotchModuleFactory> factories) {
-    NotchCoordinator::Environment environment;
-    environment.scheduler = &scheduler;
-    environment.now = [] { return Date(800000000); };
-    environment.screens = &screens;
-    environment.sessionEvents = std::make_shared<InProcessSessionEventCenter>();
-    environment.runsClock = false;
-    return std::make_shared<NotchCoordinator>(std::move(environment), factories);
+    return std::make_shared<NotchCoordinator>(
+        testsupport::notchEnvironment(
+            scheduler, [] { return Date(800000000); }, screens),
+        factories);
 }
 
 TEST(NotchFaces, EachFaceIsTheHookOfTheModuleThatDeclaredIt) {

@@ -5,6 +5,7 @@
 
 #include "AppHarness.h"
 #include "ModelHarness.h"
+#include "NotchCoordinatorEnvironment.h"
 #include "NotchViewHarness.h"
 
 #include "AwakeKit/AwakeController.h"
@@ -42,13 +43,9 @@ public:
                    PresenceMonitor::Environment{&harness.scheduler, &lock, &focus, &fullScreen,
                                                 [](std::function<void()> work) { work(); }}) {
         harness.startModel();
-        NotchCoordinator::Environment environment;
-        environment.scheduler = &harness.scheduler;
-        environment.now = [this] { return harness.now(); };
-        environment.screens = &screens;
-        environment.sessionEvents = harness.session;
+        NotchCoordinator::Environment environment = testsupport::notchEnvironment(
+            harness.scheduler, [this] { return harness.now(); }, screens, harness.session);
         environment.keepAwake = awake;
-        environment.runsClock = false;
         coordinator = std::make_unique<NotchCoordinator>(
             std::move(environment),
             std::vector<NotchModuleFactory>{timerModuleFactory(), notificationsModuleFactory()});

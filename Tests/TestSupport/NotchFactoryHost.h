@@ -1,18 +1,40 @@
 #pragma once
 
-#include "OrvelUI/Notch/NotchCoordinator.h"
+// The notch's own objects as the notch coordinator hands them to a module factory (its
+// controller, activities, scheduler and clock, nothing shared with the rest of the app), on a
+// laptop screen and a clock that moves with the scheduler, for the tests of the modules'
+// registrations.
+
+#include "NotchModules/NotchModuleRegistration.h"
 #include "TestSupport/NotchTestHost.h"
+
+#include <QList>
+#include <QRect>
+#include <QUrl>
+
+#include <optional>
 
 namespace orvel::testsupport {
 
-// The notch test host with the context the notch coordinator hands a module factory: its
-// controller, activities, scheduler and clock, and nothing shared with the rest of the app.
 class NotchFactoryHost : public NotchTestHost {
 public:
-    using NotchTestHost::NotchTestHost;
+    NotchFactoryHost()
+        : NotchTestHost({InProcessScreenList::plainScreen(QStringLiteral("eDP-1"),
+                                                          QRect(0, 0, 1440, 900), 0)},
+                        Clock::scheduler) {}
 
-    NotchModuleContext context{controller, activities, scheduler, now, nullptr,
-                               nullptr,    {},         {},        {}};
+    // Builds with `factory`; none when it leaves its module out.
+    std::optional<NotchModuleRegistration> build(const NotchModuleFactory& factory) {
+        return factory(context);
+    }
+
+    // What the notch's shelf was handed.
+    QList<QUrl> shelved;
+    NotchModuleContext context{
+        controller, activities, scheduler, now, nullptr, nullptr, [this](const QList<QUrl>& files) {
+            shelved.append(files);
+            return true;
+        }};
 };
 
 } // namespace orvel::testsupport

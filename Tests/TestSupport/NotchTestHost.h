@@ -21,8 +21,16 @@ public:
     // activities and texts come out the same on every run.
     static Date referenceNow() { return Date(800'000'000); }
 
-    explicit NotchTestHost(const QList<ScreenReport>& screenReports = {})
-        : screens(screenReports,
+    // How the host's clock moves: not at all, or with the scheduler's virtual time.
+    enum class Clock { fixed, scheduler };
+
+    explicit NotchTestHost(const QList<ScreenReport>& screenReports = {},
+                           Clock clock = Clock::fixed)
+        : now(clock == Clock::fixed ? std::function<Date()>([] { return referenceNow(); })
+                                    : std::function<Date()>([this] {
+                                          return referenceNow() + scheduler.monotonicNow();
+                                      }))
+        , screens(screenReports,
                   screenReports.isEmpty() ? std::nullopt : std::optional<qsizetype>(0)) {}
     NotchTestHost(const NotchTestHost&) = delete;
     NotchTestHost& operator=(const NotchTestHost&) = delete;
@@ -35,7 +43,7 @@ public:
     }
 
     ManualScheduler scheduler;
-    std::function<Date()> now = [] { return referenceNow(); };
+    std::function<Date()> now;
     InProcessScreenList screens;
     NotchController controller{scheduler, screens};
     NotchActivityCenter activities{scheduler, now};

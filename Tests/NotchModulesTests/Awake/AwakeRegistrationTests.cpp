@@ -1,6 +1,6 @@
 #include "NotchModules/Awake/AwakeNotchModule.h"
 #include "NotchModules/Awake/AwakeRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include "AwakeKit/AwakeController.h"
 #include "OrvelCore/Settings.h"
@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 namespace {
 
 TEST(AwakeRegistration, TheSettingsOptionsTheHotKeyAndTheUsersChoicesReachTheirPlaces) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     InProcessRunningApplications applications;
     EXPECT_FALSE(stage.build(awakeModuleFactory(applications)))
         << "no shared controller, no module";

@@ -1,14 +1,14 @@
 #include "NotchModules/Bluetooth/BluetoothModule.h"
 #include "NotchModules/Bluetooth/BluetoothRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 TEST(BluetoothRegistration, TheFactoryBuildsTheModuleSwitchedOffWithItsRequirement) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     std::optional<NotchModuleRegistration> made = stage.build(bluetoothModuleFactory());
     ASSERT_TRUE(made);
     ASSERT_NE(qobject_cast<BluetoothModule*>(made->module.get()), nullptr);

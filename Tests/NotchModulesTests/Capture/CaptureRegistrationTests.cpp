@@ -1,6 +1,6 @@
 #include "NotchModules/Capture/CaptureModule.h"
 #include "NotchModules/Capture/CaptureRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 TEST(CaptureRegistration, SavedCapturesLandOnTheShelfAndTheSettingsChooseTheFolder) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     auto service = std::make_shared<InProcessScreenCaptureService>();
     ShareableContent content;
     content.displays = {{7, QRectF(0, 0, 1440, 900)}};

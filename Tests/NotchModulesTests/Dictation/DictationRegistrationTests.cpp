@@ -1,6 +1,6 @@
 #include "NotchModules/Dictation/DictationModule.h"
 #include "NotchModules/Dictation/DictationRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include "DictationKit/InProcessDictationDesktop.h"
 #include "OrvelCore/Settings.h"
@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 namespace {
 
 TEST(DictationRegistration, TheFactoryWiresTheServicesAndTheSettingsSetTheLanguage) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     ManualScheduler& scheduler = stage.scheduler;
     InProcessSpeechRecognizer recognizer(scheduler);
     recognizer.setSupportedLocales({QStringLiteral("en-GB")});

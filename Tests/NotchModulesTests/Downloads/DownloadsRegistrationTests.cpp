@@ -1,5 +1,5 @@
 #include "NotchModules/Downloads/DownloadsRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include "TestSupport/TestSupport.h"
 
@@ -10,7 +10,7 @@
 
 using namespace orvel;
 using namespace Qt::StringLiterals;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 namespace {
 
@@ -23,7 +23,7 @@ QStringList activityIDs(const NotchActivityCenter& activities) {
 }
 
 TEST(DownloadsRegistration, DownloadsArriveInTheActivityBandAndPartialOnesAreWithdrawn) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     std::unique_ptr<NotchActivitySource> source =

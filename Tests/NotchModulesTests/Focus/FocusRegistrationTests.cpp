@@ -1,18 +1,18 @@
 #include "NotchModules/Focus/FocusModule.h"
 #include "NotchModules/Focus/FocusRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
 #include "Platform/Focus/InProcessDesktopFocus.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
 using namespace Qt::StringLiterals;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 namespace {
 
 TEST(FocusRegistration, TheFactoryBuildsTheFocusModuleSwitchedOn) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     std::optional<NotchModuleRegistration> made =
         stage.build(focusModuleFactory(std::make_shared<InProcessDesktopFocus>()));
     ASSERT_TRUE(made);

@@ -1,16 +1,16 @@
 #include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "NotchModules/NowPlaying/NowPlayingRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/MediaPlayers/InProcessMediaPlayers.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 TEST(NowPlayingRegistration, RegisteredSwitchedOffUntilTheUserSwitchesItOn) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     InProcessMediaPlayers players;
     InProcessAudioDevices sound;
     std::optional<NotchModuleRegistration> made =

@@ -2,9 +2,9 @@
 #include "NotchModules/Shelf/ShelfFocusedView.h"
 #include "NotchModules/Shelf/ShelfModule.h"
 #include "NotchModules/Shelf/ShelfRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
 #include "Platform/Workspace/InProcessFileRevealer.h"
 #include "Platform/Workspace/InProcessWorkspace.h"
+#include "TestSupport/NotchFactoryHost.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QFile>
@@ -14,10 +14,10 @@
 
 using namespace orvel;
 using namespace Qt::StringLiterals;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 TEST(ShelfRegistration, DroppedFilesArriveAndTheSelectionGoesToTheApplicationsForceDelete) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     std::optional<NotchModuleRegistration> made =
         stage.build(shelfModuleFactory({.workspace = std::make_shared<InProcessWorkspace>(),
                                         .revealer = std::make_shared<InProcessFileRevealer>(),

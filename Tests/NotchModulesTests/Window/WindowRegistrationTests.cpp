@@ -3,7 +3,7 @@
 #include "NotchModules/MenuBar/MenuBarRegistration.h"
 #include "NotchModules/Window/WindowModule.h"
 #include "NotchModules/Window/WindowRegistration.h"
-#include "NotchModulesTests/RegistrationStage.h"
+#include "TestSupport/NotchFactoryHost.h"
 
 #include "OrvelCore/Settings.h"
 #include "Platform/Accessibility/InProcessAccessibility.h"
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
-using registrationtest::RegistrationStage;
+using testsupport::NotchFactoryHost;
 
 namespace {
 
@@ -28,7 +28,7 @@ ScreenReport laptop() {
 } // namespace
 
 TEST(WindowRegistration, TheShortcutsAndSettingsReachTheModule) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     InProcessAccessibility accessibility;
     InProcessWindowFrames windows;
     InProcessScreenList screens({laptop()}, 0);
@@ -53,7 +53,7 @@ TEST(WindowRegistration, TheShortcutsAndSettingsReachTheModule) {
 }
 
 TEST(WindowRegistration, ThePaneClosesToTheCalmNotch) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     InProcessAccessibility accessibility;
     InProcessWindowFrames windows;
     std::optional<NotchModuleRegistration> made =
@@ -69,13 +69,13 @@ TEST(WindowRegistration, ThePaneClosesToTheCalmNotch) {
 TEST(MenuBarRegistration, NoModuleWhereTheTrayCannotPlaceASeparator) {
     // A Linux tray shows an application's icon but never places it among the others' or hides
     // them: a separator there would be a switch and a tile that do nothing.
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     UnavailableMenuBarStatusArea tray;
     EXPECT_FALSE(stage.build(menuBarModuleFactory(tray, stage.screens)));
 }
 
 TEST(MenuBarRegistration, TheHooksDriveTheSeparator) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     // A status area that arranges items, without a button window yet.
     InProcessMenuBarStatusArea area;
     std::optional<NotchModuleRegistration> made =
@@ -101,7 +101,7 @@ TEST(MenuBarRegistration, TheHooksDriveTheSeparator) {
 }
 
 TEST(ForceDeleteRegistration, OpensThroughTheApplicationsCallback) {
-    RegistrationStage stage;
+    NotchFactoryHost stage;
     std::optional<NotchModuleRegistration> made = stage.build(forceDeleteModuleFactory());
     ASSERT_TRUE(made && made->hooks.connect);
     const std::unique_ptr<NotchModule>& built = made->module;
