@@ -3278,6 +3278,18 @@ https://meet.google.com/orv-elde-bug
         <source>Ekran</source>
         <translation>Screenshot</translation>
     </message>
+    <message>
+        <source>masaüstünün ekran görüntüsü servisi hata verdi</source>
+        <translation>the desktop’s screenshot service reported an error</translation>
+    </message>
+    <message>
+        <source>masaüstünde ekran görüntüsü servisi (xdg-desktop-portal) yok ya da yanıt vermedi</source>
+        <translation>the desktop has no screenshot service (xdg-desktop-portal), or it did not answer</translation>
+    </message>
+    <message>
+        <source>masaüstünün verdiği görüntü dosyası okunamadı (%@)</source>
+        <translation>the picture file the desktop handed over could not be read (%@)</translation>
+    </message>
 </context>
 <context>
     <name>ScreenCapture</name>

@@ -1,9 +1,12 @@
 #include "CaptureKit/ScreenCapturer.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 
@@ -12,6 +15,22 @@ namespace orvel {
 namespace {
 
 constexpr double unknownDisplayScale = 2.0;
+const char* const capturerModule = "CaptureKit";
+
+CaptureFailure failureOfDesktop(const DesktopScreenshots::Failure& failure) {
+    switch (failure.kind) {
+    case DesktopScreenshots::Failure::Kind::cancelled:
+        return CaptureFailure::cancelled();
+    case DesktopScreenshots::Failure::Kind::failed:
+        return CaptureFailure::system(localized(
+            capturerModule, QStringLiteral("masaüstünün ekran görüntüsü servisi hata verdi")));
+    case DesktopScreenshots::Failure::Kind::unavailable:
+        break;
+    }
+    return CaptureFailure::system(
+        localized(capturerModule, QStringLiteral("masaüstünde ekran görüntüsü servisi "
+                                                 "(xdg-desktop-portal) yok ya da yanıt vermedi")));
+}
 
 int pixels(double points, double scale) {
     return static_cast<int>(points * scale);
@@ -36,9 +55,48 @@ const CaptureDisplay* displayMeeting(const QList<CaptureDisplay>& displays, cons
 
 } // namespace
 
-ScreenCapturer::ScreenCapturer(std::shared_ptr<ScreenCaptureService> service)
-    : m_service(std::move(service)) {
+ScreenCapturer::ScreenCapturer(std::shared_ptr<ScreenCaptureService> service,
+                               std::shared_ptr<DesktopScreenshots> desktop)
+    : m_service(std::move(service))
+    , m_desktop(std::move(desktop)) {
     Q_ASSERT(m_service);
+}
+
+void ScreenCapturer::captureThroughDesktop(
+    bool interactive, std::function<void(std::expected<QUrl, CaptureFailure>)> completion) {
+    Q_ASSERT(m_desktop);
+    m_desktop->takeScreenshot(interactive,
+                              [completion = std::move(completion)](
+                                  std::expected<QUrl, DesktopScreenshots::Failure> file) {
+                                  if (!file) {
+                                      completion(std::unexpected(failureOfDesktop(file.error())));
+                                      return;
+                                  }
+                                  completion(*file);
+                              });
+}
+
+std::expected<QImage, CaptureFailure> ScreenCapturer::readPicture(const QUrl& file) {
+    const QString shown =
+        file.isLocalFile() ? QDir::toNativeSeparators(file.toLocalFile()) : file.toString();
+    QImage image;
+    QString why;
+    if (!file.isLocalFile()) {
+        why = QStringLiteral("not a local file");
+    } else {
+        QImageReader reader(file.toLocalFile());
+        reader.setAutoTransform(true);
+        image = reader.read();
+        why = reader.errorString();
+    }
+    if (image.isNull()) {
+        qCInfo(lcCapture).noquote()
+            << QStringLiteral("masaüstünün görüntü dosyası okunamadı: %1 (%2)").arg(shown, why);
+        return std::unexpected(CaptureFailure::system(localizedFormat(
+            capturerModule, QStringLiteral("masaüstünün verdiği görüntü dosyası okunamadı (%@)"),
+            {shown})));
+    }
+    return image;
 }
 
 double ScreenCapturer::scale(DisplayID display) const {

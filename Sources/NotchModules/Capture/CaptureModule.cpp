@@ -78,7 +78,7 @@ CaptureModule::CaptureModule(Services services, Scheduler& scheduler, std::funct
     , m_scheduler(scheduler)
     , m_now(std::move(now))
     , m_displayName(localized(module, QStringLiteral("Ekran görüntüsü")))
-    , m_capturer(std::move(services.screenCapture))
+    , m_capturer(std::move(services.screenCapture), std::move(services.desktopScreenshots))
     , m_overlay(std::make_unique<CaptureOverlayController>(services.screens))
     , m_directory(defaultDirectory())
     , m_background(scheduler, std::move(services.background)) {}
@@ -119,6 +119,10 @@ void CaptureModule::activateTool(NotchController& controller) {
 }
 
 void CaptureModule::captureArea() {
+    if (m_capturer.capturesThroughDesktop()) {
+        performThroughDesktop(true);
+        return;
+    }
     QPointer<CaptureModule> self(this);
     m_overlay->beginSelection([self](std::optional<QRectF> rect) {
         if (!self || !rect) {
@@ -135,6 +139,10 @@ void CaptureModule::captureArea() {
 }
 
 void CaptureModule::captureScreen() {
+    if (m_capturer.capturesThroughDesktop()) {
+        performThroughDesktop(false);
+        return;
+    }
     const std::optional<DisplayID> display = m_capturer.service().mainDisplayID();
     const CaptureTarget target = CaptureTarget::screen(display.value_or(0));
     QPointer<CaptureModule> self(this);
@@ -151,15 +159,39 @@ void CaptureModule::perform(const CaptureTarget& target) {
         fail(image.error());
         return;
     }
+    deliver(std::move(*image));
+}
+
+void CaptureModule::performThroughDesktop(bool interactive) {
+    QPointer<CaptureModule> self(this);
+    m_capturer.captureThroughDesktop(interactive, [self](std::expected<QUrl, CaptureFailure> file) {
+        if (!self) {
+            return;
+        }
+        if (!file) {
+            self->fail(file.error());
+            return;
+        }
+        self->deliver(*file);
+    });
+}
+
+void CaptureModule::deliver(std::variant<QImage, QUrl> picture) {
     // The name is taken now, from the moment of the capture; the file is made in the background,
-    // so that a large screen neither freezes the interface while it is encoded nor while it is
-    // written to a slow disk.
+    // so that a large screen neither freezes the interface while it is decoded or encoded nor
+    // while it is written to a slow disk.
     const std::optional<QString> folder = m_directory;
     const QString fileName = folder ? captureFileName(m_now(), Calendar::current()) : QString();
     m_background.run(
-        [image = std::move(*image), folder, fileName] {
-            Encoded encoded{ScreenCapturer::encode(image), std::nullopt,
-                            folder.value_or(QString())};
+        [picture = std::move(picture), folder, fileName] {
+            const std::expected<QImage, CaptureFailure> image =
+                std::holds_alternative<QImage>(picture)
+                    ? std::expected<QImage, CaptureFailure>(std::get<QImage>(picture))
+                    : ScreenCapturer::readPicture(std::get<QUrl>(picture));
+            Encoded encoded{
+                image ? ScreenCapturer::encode(*image)
+                      : std::expected<QByteArray, CaptureFailure>(std::unexpected(image.error())),
+                std::nullopt, folder.value_or(QString())};
             if (encoded.png && folder) {
                 encoded.file = writeNewFile(*folder, fileName, *encoded.png);
             }

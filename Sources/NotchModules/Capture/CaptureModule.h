@@ -9,10 +9,12 @@
 #include "OrvelBase/Scheduler.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QUrl>
 
 #include <expected>
+#include <variant>
 
 #include <functional>
 #include <memory>
@@ -27,6 +29,9 @@ class ScreenList;
 // The screenshot tool of the notch. Its tile collapses the notch and lets the user drag a
 // rectangle over any screen; the capture goes to the clipboard as PNG and, when a folder is set,
 // into a new file there, which is handed on (to the file shelf). The hint band says how it went.
+// Where only the desktop can read the screen (a Wayland session), the desktop's own screenshot
+// dialog takes the place of the rectangle, and the picture comes later, as a file: nothing waits
+// for it, and nothing is copied or saved that was not read from it.
 class CaptureModule : public NotchModule {
     Q_OBJECT
 
@@ -49,6 +54,9 @@ public:
         // Runs work off the interface thread (encoding and writing a capture); the process's
         // pool when empty.
         BackgroundExecutor background;
+        // The desktop's screenshot service, for a session whose screen only the desktop can
+        // read; none: the screen is read through `screenCapture`.
+        std::shared_ptr<DesktopScreenshots> desktopScreenshots = nullptr;
     };
 
     CaptureModule(Services services, Scheduler& scheduler, std::function<Date()> now,
@@ -72,7 +80,8 @@ public:
     // The Desktop folder, else Pictures, else the home folder, whichever exists first; none when
     // there is no home.
     [[nodiscard]] static std::optional<QString> defaultDirectory();
-    // An area selection, leaving the notch as it is.
+    // An area selection, leaving the notch as it is (the desktop's dialog, where the desktop
+    // takes the pictures).
     void captureArea();
     // The main screen, at once.
     void captureScreen();
@@ -101,6 +110,10 @@ private:
 
     // Reads the pixels here, then encodes and writes them in the background.
     void perform(const CaptureTarget& target);
+    // Asks the desktop for the picture; its file is read, encoded and written in the background.
+    void performThroughDesktop(bool interactive);
+    // The pixels read here, or the desktop's file, to the clipboard and the folder.
+    void deliver(std::variant<QImage, QUrl> picture);
     // Back on the interface thread: the clipboard, the shelf, the outcome.
     void finish(const Encoded& encoded);
     void fail(const CaptureFailure& failure);

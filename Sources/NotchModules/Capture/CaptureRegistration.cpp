@@ -12,11 +12,13 @@ const char* const module = "NotchModules";
 
 NotchModuleFactory captureModuleFactory(std::shared_ptr<Pasteboard> pasteboard,
                                         std::shared_ptr<ScreenCaptureService> screenCapture,
-                                        const ScreenList& screens) {
-    return [pasteboard, screenCapture,
-            &screens](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
-        auto* capture = new CaptureModule({pasteboard, screenCapture, screens, {}},
-                                          context.scheduler, context.now);
+                                        const ScreenList& screens,
+                                        std::shared_ptr<DesktopScreenshots> desktopScreenshots) {
+    return [pasteboard, screenCapture, &screens, desktopScreenshots](
+               NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
+        auto* capture =
+            new CaptureModule({pasteboard, screenCapture, screens, {}, desktopScreenshots},
+                              context.scheduler, context.now);
         capture->setOnCaptured([addToShelf = context.addToShelf](const QUrl& file) {
             if (addToShelf) {
                 addToShelf({file});

@@ -29,12 +29,14 @@
 #include "Platform/AudioDevices/MicrophoneCapture.h"
 #include "Platform/Backlight/SysfsBacklight.h"
 #include "Platform/CaptureDevices/CameraSettings.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Focus/DesktopFocus.h"
 #include "Platform/HotKeys/X11MediaKeySource.h"
 #include "Platform/MediaPlayers/MediaPlayers.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Pasteboard/X11SelectionReader.h"
 #include "Platform/PowerSources/PowerSources.h"
+#include "Platform/ScreenCapture/PortalScreenshots.h"
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/StandIns/MenuBarStatusArea.h"
@@ -77,9 +79,14 @@ std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openC
     modules.push_back(systemHUDModuleFactory({.audio = &AudioDevices::system(),
                                               .mediaKeys = std::make_shared<X11MediaKeySource>(),
                                               .backlight = std::make_shared<SysfsBacklight>()}));
-    modules.push_back(captureModuleFactory(std::make_shared<QtPasteboard>(),
-                                           std::make_shared<QtScreenCaptureService>(screens),
-                                           screens));
+    // XWayland's screen shows none of the Wayland windows: there the desktop portal takes the
+    // pictures.
+    modules.push_back(captureModuleFactory(
+        std::make_shared<QtPasteboard>(), std::make_shared<QtScreenCaptureService>(screens),
+        screens,
+        DesktopSession::current().isWayland()
+            ? std::make_shared<PortalScreenshots>(QDBusConnection::sessionBus())
+            : nullptr));
     modules.push_back(windowModuleFactory(WindowMover(
         Accessibility::shared(), WindowFrames::shared(), screens, WaylandWindows::shared())));
     modules.push_back(

@@ -70,7 +70,8 @@ QList<SessionTool> sessionTools(const DesktopSession& session) {
                                      "uygulamalara taşıtmaz")});
     }
     tools.append({QStringLiteral("ekran görüntüsü"),
-                  QStringLiteral("kapalı: X11 Wayland pencerelerinin piksellerini vermez")});
+                  QStringLiteral("masaüstünün ekran görüntüsü portalı üzerinden; alanı onun "
+                                 "penceresinde seçersin")});
     tools.append(
         {QStringLiteral("kısayol tuşları"),
          session.hasX11Display ? QStringLiteral("yalnızca bir X11 penceresi öndeyken") : noX11});

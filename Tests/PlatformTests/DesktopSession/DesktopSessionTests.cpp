@@ -73,7 +73,7 @@ TEST(DesktopSession, ToolsSayWhatTheSessionLetsThemReach) {
     EXPECT_TRUE(reachOf(gnome, placement).startsWith(QStringLiteral("yalnızca X11")));
     EXPECT_TRUE(reachOf(bare, placement).startsWith(QStringLiteral("kapalı")));
     EXPECT_TRUE(
-        reachOf(gnome, QStringLiteral("ekran görüntüsü")).startsWith(QStringLiteral("kapalı")));
+        reachOf(gnome, QStringLiteral("ekran görüntüsü")).contains(QStringLiteral("portalı")));
     EXPECT_TRUE(
         reachOf(bare, QStringLiteral("kısayol tuşları")).startsWith(QStringLiteral("kapalı")));
     EXPECT_EQ(sessionTools(gnome).size(), sessionTools(x11).size());
