@@ -14,6 +14,7 @@
 #include "ForceDeleteUI/ForceDeleteWindow.h"
 #include "NotificationsKit/NotificationDelegate.h"
 #include "NotificationsKit/UserNotificationSink.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
@@ -83,14 +84,19 @@ private:
 } // namespace
 
 AppDelegate::AppDelegate(UserDefaults& defaults, QObject* parent)
-    : AppDelegate(defaults, Environment{}, parent) {}
+    : AppDelegate(defaults, Environment{}, parent) {
+    assertInterfaceThread();
+}
 
 AppDelegate::AppDelegate(UserDefaults& defaults, Environment environment, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_environment(std::move(environment)) {}
+    , m_environment(std::move(environment)) {
+    assertInterfaceThread();
+}
 
 AppDelegate::~AppDelegate() {
+    assertInterfaceThread();
     if (m_usageAllowed) {
         m_usageAllowed->store(false);
     }
@@ -128,6 +134,7 @@ UserNotificationCenter& AppDelegate::notificationCenter() const {
 }
 
 void AppDelegate::applicationDidFinishLaunching(std::function<void()> launched) {
+    assertInterfaceThread();
     Scheduler& scheduler = m_environment.coordinator.scheduler != nullptr
                                ? *m_environment.coordinator.scheduler
                                : QtScheduler::shared();
@@ -465,6 +472,7 @@ void AppDelegate::showOnboarding() {
 }
 
 void AppDelegate::activate() {
+    assertInterfaceThread();
     if (!m_launched) {
         m_activationPending = true;
         return;
@@ -480,6 +488,7 @@ void AppDelegate::activate() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    assertInterfaceThread();
     if (m_terminated || m_coordinator == nullptr) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "App/AppSoftwareUpdater.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/Usage.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,12 @@ namespace orvel {
 
 AppSoftwareUpdater::AppSoftwareUpdater(std::function<void()> activateApplication, QObject* parent)
     : SoftwareUpdating(parent)
-    , m_activateApplication(std::move(activateApplication)) {}
+    , m_activateApplication(std::move(activateApplication)) {
+    assertInterfaceThread();
+}
 
 AppSoftwareUpdater::~AppSoftwareUpdater() {
+    assertInterfaceThread();
     QObject::disconnect(m_observation);
 }
 
@@ -30,6 +34,7 @@ void AppSoftwareUpdater::refreshFromUpdater() {
 }
 
 void AppSoftwareUpdater::attach(UpdaterController& controller) {
+    assertInterfaceThread();
     m_controller = &controller;
     setCanCheckForUpdates(controller.updater().canCheckForUpdates());
     QObject::disconnect(m_observation);
@@ -44,6 +49,7 @@ void AppSoftwareUpdater::attach(UpdaterController& controller) {
 }
 
 void AppSoftwareUpdater::checkForUpdates() {
+    assertInterfaceThread();
     if (m_activateApplication) {
         m_activateApplication();
     }

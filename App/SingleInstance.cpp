@@ -1,5 +1,6 @@
 #include "App/SingleInstance.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 
 #include <QDBusMessage>
@@ -83,12 +84,14 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, ActionGroupEntry&
 SingleInstance::SingleInstance(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus)) {
+    assertInterfaceThread();
     qDBusRegisterMetaType<ActionGroupEntry>();
     qDBusRegisterMetaType<QMap<QString, ActionGroupEntry>>();
     new ApplicationActionGroup(this);
 }
 
 SingleInstance::~SingleInstance() {
+    assertInterfaceThread();
     if (m_owned) {
         m_bus.unregisterService(QString::fromLatin1(serviceName));
         m_bus.unregisterObject(QString::fromLatin1(objectPath));
@@ -96,6 +99,7 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Claim SingleInstance::claim(int answerBoundMilliseconds) {
+    assertInterfaceThread();
     if (m_owned) {
         return Claim::first;
     }
@@ -164,6 +168,7 @@ SingleInstance::Answer SingleInstance::askOwnerToShow(int answerBoundMillisecond
 }
 
 void SingleInstance::setOnActivate(std::function<void()> onActivate) {
+    assertInterfaceThread();
     m_onActivate = std::move(onActivate);
     if (m_pendingActivation && m_onActivate) {
         m_pendingActivation = false;
@@ -172,6 +177,7 @@ void SingleInstance::setOnActivate(std::function<void()> onActivate) {
 }
 
 void SingleInstance::Activate(const QVariantMap&) {
+    assertInterfaceThread();
     qCInfo(lcLifecycle) << "başka bir başlatma: panel açılıyor";
     if (!m_onActivate) {
         m_pendingActivation = true;
@@ -183,6 +189,7 @@ void SingleInstance::Activate(const QVariantMap&) {
 }
 
 void SingleInstance::setActions(ApplicationActions* actions) {
+    assertInterfaceThread();
     m_actions = actions;
     m_actionsObject = dynamic_cast<QObject*>(actions);
     m_actionsIsObject = m_actionsObject != nullptr;
@@ -194,6 +201,7 @@ void SingleInstance::setActions(ApplicationActions* actions) {
 
 void SingleInstance::answerCall(
     std::function<QDBusMessage(const QDBusMessage&, ApplicationActions&)> reply) {
+    assertInterfaceThread();
     setDelayedReply(true);
     const QDBusMessage message = this->message();
     const QDBusConnection connection = this->connection();
@@ -218,6 +226,7 @@ void SingleInstance::answerCall(
 
 void SingleInstance::ActivateAction(const QString& name, const QVariantList& parameter,
                                     const QVariantMap&) {
+    assertInterfaceThread();
     answerCall([name, parameter](const QDBusMessage& call, ApplicationActions& actions) {
         return activation(call, actions, name, parameter);
     });

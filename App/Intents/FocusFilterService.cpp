@@ -1,6 +1,7 @@
 #include "App/Intents/FocusFilterService.h"
 
 #include "App/Intents/OrvelFocusFilter.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 
 #include <QDBusConnectionInterface>
@@ -9,13 +10,17 @@ namespace orvel {
 
 FocusFilterService::FocusFilterService(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_defaults(defaults) {}
+    , m_defaults(defaults) {
+    assertInterfaceThread();
+}
 
 FocusFilterService::~FocusFilterService() {
+    assertInterfaceThread();
     unregister();
 }
 
 bool FocusFilterService::registerOn(QDBusConnection bus) {
+    assertInterfaceThread();
     unregister();
     if (!bus.isConnected()) {
         qCWarning(lcApp) << "odak süzgeci yayınlanamadı: oturum veri yolu yok";
@@ -38,6 +43,7 @@ bool FocusFilterService::registerOn(QDBusConnection bus) {
 }
 
 void FocusFilterService::unregister() {
+    assertInterfaceThread();
     if (!m_bus) {
         return;
     }
@@ -55,11 +61,13 @@ QStringList FocusFilterService::parameterTitles() const {
 }
 
 void FocusFilterService::Perform(bool allowsTakeover, bool allowsNotifications, bool allowsNotch) {
+    assertInterfaceThread();
     OrvelFocusFilter{allowsTakeover, allowsNotifications, allowsNotch}.perform(m_defaults);
 }
 
 QString FocusFilterService::DisplayRepresentation(bool allowsTakeover, bool allowsNotifications,
                                                   bool allowsNotch, QString& subtitle) {
+    assertInterfaceThread();
     const auto representation =
         OrvelFocusFilter{allowsTakeover, allowsNotifications, allowsNotch}.displayRepresentation();
     subtitle = representation.subtitle;

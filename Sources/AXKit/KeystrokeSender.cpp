@@ -1,5 +1,6 @@
 #include "AXKit/KeystrokeSender.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/HotKeys/KeyCodes.h"
@@ -49,6 +50,7 @@ bool trusted(Accessibility& accessibility) {
 
 bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibility& accessibility,
           RunningApplications& applications, Done done) {
+    assertInterfaceThread();
     if (!trusted(accessibility)) {
         return false;
     }
@@ -68,6 +70,7 @@ bool send(const Keystroke& keystroke, const QString& bundleIdentifier, Accessibi
 
 bool sendToWindow(const Keystroke& keystroke, quint64 window, Accessibility& accessibility,
                   Done done) {
+    assertInterfaceThread();
     if (!trusted(accessibility)) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "Automation/AutomationRunner.h"
 
 #include "MeetingControl/ApplicationIdentifier.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "SystemAudio/SystemAudio.h"
@@ -10,9 +11,12 @@
 namespace orvel {
 
 AutomationRunner::AutomationRunner(std::shared_ptr<AutomationEffects> effects)
-    : m_effects(std::move(effects)) {}
+    : m_effects(std::move(effects)) {
+    assertInterfaceThread();
+}
 
 AutomationRunner::~AutomationRunner() {
+    assertInterfaceThread();
     for (const std::optional<PowerAssertionID>& assertion :
          {m_sleepAssertion, m_lastingSleepAssertion}) {
         if (assertion) {
@@ -22,6 +26,7 @@ AutomationRunner::~AutomationRunner() {
 }
 
 void AutomationRunner::run(const QList<AutomationAction>& actions, Changes changes) {
+    assertInterfaceThread();
     for (const AutomationAction& action : actions) {
         qCInfo(lcAutomation).noquote() << QStringLiteral("otomasyon: %1").arg(action.displayName());
         perform(action, changes);
@@ -114,6 +119,7 @@ void AutomationRunner::setVolume(double volume, int attempts) {
 }
 
 bool AutomationRunner::revert() {
+    assertInterfaceThread();
     const bool undoes = m_previousVolume || m_sleepAssertion;
     if (m_previousVolume) {
         const double volume = *m_previousVolume;

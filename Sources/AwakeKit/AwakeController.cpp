@@ -1,5 +1,6 @@
 #include "AwakeKit/AwakeController.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Workspace/RunningApplications.h"
 
 #include <QPointer>
@@ -27,7 +28,9 @@ AwakeController::AwakeController(Scheduler& scheduler, std::function<Date()> now
     , m_scheduler(scheduler)
     , m_now(std::move(now))
     , m_makeAssertion(std::move(makeAssertion))
-    , m_applications(applications) {}
+    , m_applications(applications) {
+    assertInterfaceThread();
+}
 
 AwakeController::~AwakeController() = default;
 
@@ -43,6 +46,7 @@ void AwakeController::notifyIfChanged(const Snapshot& before) {
 
 void AwakeController::start(const AwakeSessionKind& kind, const AwakeOptions& options,
                             const QString& reason) {
+    assertInterfaceThread();
     const Snapshot before = snapshot();
     m_expiryTask.cancel();
     m_applicationWatch.reset();
@@ -84,6 +88,7 @@ void AwakeController::start(const AwakeSessionKind& kind, const AwakeOptions& op
 }
 
 void AwakeController::extend(TimeInterval seconds) {
+    assertInterfaceThread();
     if (m_activeKinds.empty() || !m_endsAt || !(seconds > 0)) {
         return;
     }
@@ -99,6 +104,7 @@ void AwakeController::extend(TimeInterval seconds) {
 }
 
 void AwakeController::stop() {
+    assertInterfaceThread();
     const Snapshot before = snapshot();
     m_expiryTask.cancel();
     m_applicationWatch.reset();
@@ -115,6 +121,7 @@ std::optional<TimeInterval> AwakeController::remaining(Date at) const {
 }
 
 void AwakeController::setTickInterval(TimeInterval interval) {
+    assertInterfaceThread();
     const Snapshot before = snapshot();
     m_tickInterval = interval;
     notifyIfChanged(before);

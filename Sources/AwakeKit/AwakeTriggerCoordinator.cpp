@@ -1,6 +1,7 @@
 #include "AwakeKit/AwakeTriggerCoordinator.h"
 
 #include "AwakeKit/AwakeController.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/Usage.h"
 
 #include <algorithm>
@@ -35,9 +36,12 @@ AwakeTriggerCoordinator::AwakeTriggerCoordinator(AwakeController& controller,
     : QObject(parent)
     , m_controller(controller)
     , m_reader(std::move(reader))
-    , m_now(std::move(now)) {}
+    , m_now(std::move(now)) {
+    assertInterfaceThread();
+}
 
 AwakeTriggerCoordinator::~AwakeTriggerCoordinator() {
+    assertInterfaceThread();
     // A session a trigger started stays with the controller: only stop() ends it.
     QObject::disconnect(m_watch);
     m_reader->stop();
@@ -49,6 +53,7 @@ bool AwakeTriggerCoordinator::hasEnabledTrigger() const {
 }
 
 void AwakeTriggerCoordinator::setTriggers(const QList<AwakeTrigger>& triggers) {
+    assertInterfaceThread();
     const bool changed = !(triggers == m_triggers);
     m_triggers = triggers;
     m_reader->setNeeds(environmentNeeds(m_triggers));
@@ -75,6 +80,7 @@ void AwakeTriggerCoordinator::followPolling() {
 }
 
 void AwakeTriggerCoordinator::start() {
+    assertInterfaceThread();
     QObject::disconnect(m_watch);
     m_reader->setNeeds(environmentNeeds(m_triggers));
     m_watching = true;
@@ -93,6 +99,7 @@ void AwakeTriggerCoordinator::start() {
 }
 
 void AwakeTriggerCoordinator::stop() {
+    assertInterfaceThread();
     QObject::disconnect(m_watch);
     m_watching = false;
     m_reader->stop();
@@ -103,6 +110,7 @@ void AwakeTriggerCoordinator::stop() {
 }
 
 void AwakeTriggerCoordinator::apply(const TriggerEnvironment& environment) {
+    assertInterfaceThread();
     const Date at = m_now();
     for (const AwakeTrigger& trigger : m_triggers) {
         if (!trigger.isEnabled ||

@@ -1,5 +1,7 @@
 #include "AwakeKit/TriggerEnvironmentReader.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 namespace orvel {
 
 TriggerEnvironment neutralTriggerEnvironment() {
@@ -15,17 +17,21 @@ TriggerEnvironmentReader::TriggerEnvironmentReader(Scheduler& scheduler, Trigger
     , m_scheduler(scheduler)
     , m_probe(std::move(probe))
     , m_current(neutralTriggerEnvironment())
-    , m_background(scheduler, std::move(runInBackground)) {}
+    , m_background(scheduler, std::move(runInBackground)) {
+    assertInterfaceThread();
+}
 
 TriggerEnvironmentReader::~TriggerEnvironmentReader() = default;
 
 void TriggerEnvironmentReader::start() {
+    assertInterfaceThread();
     stop();
     m_polling = true;
     poll();
 }
 
 void TriggerEnvironmentReader::stop() {
+    assertInterfaceThread();
     m_polling = false;
     // A sample still being taken belongs to the loop that ends here: it is dropped.
     m_background.supersede();

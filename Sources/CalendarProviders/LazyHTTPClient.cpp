@@ -1,5 +1,6 @@
 #include "CalendarProviders/LazyHTTPClient.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/NetworkModule.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -28,13 +29,16 @@ private:
 
 LazyHTTPClient::LazyHTTPClient(Scheduler& scheduler, Make make)
     : m_scheduler(scheduler)
-    , m_client(std::move(make)) {}
+    , m_client(std::move(make)) {
+    assertInterfaceThread();
+}
 
 LazyHTTPClient::~LazyHTTPClient() = default;
 
 std::unique_ptr<LazyHTTPClient> LazyHTTPClient::fromModule(Scheduler& scheduler,
                                                            HTTPClientConfiguration configuration,
                                                            const QStringList& folders) {
+    assertInterfaceThread();
     return std::make_unique<LazyHTTPClient>(
         scheduler,
         [&scheduler, configuration = std::move(configuration),
@@ -51,6 +55,7 @@ std::unique_ptr<LazyHTTPClient> LazyHTTPClient::fromModule(Scheduler& scheduler,
 
 std::unique_ptr<LazyHTTPClient> LazyHTTPClient::fromModule(Scheduler& scheduler,
                                                            HTTPClientConfiguration configuration) {
+    assertInterfaceThread();
     return fromModule(scheduler, std::move(configuration), LoadableModule::searchFolders());
 }
 
@@ -60,6 +65,7 @@ std::unique_ptr<LazyHTTPClient> LazyHTTPClient::standard(Scheduler& scheduler) {
 
 std::unique_ptr<HTTPTransfer> LazyHTTPClient::send(const HTTPRequest& request,
                                                    Completion completion) {
+    assertInterfaceThread();
     HTTPClient* client = m_client.get();
     if (client == nullptr) {
         return std::make_unique<UnsentTransfer>(m_scheduler, std::move(completion));

@@ -1,5 +1,6 @@
 #include "CalendarProviders/LazyRedirectListener.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/NetworkModule.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -16,7 +17,9 @@ using Entry = RedirectListener* (*)(const QString& expectedPath, Scheduler&);
 LazyRedirectListener::LazyRedirectListener(Scheduler& scheduler, Make make)
     : m_scheduler(scheduler)
     , m_make(std::move(make))
-    , m_wait(scheduler) {}
+    , m_wait(scheduler) {
+    assertInterfaceThread();
+}
 
 LazyRedirectListener::~LazyRedirectListener() = default;
 
@@ -43,6 +46,7 @@ std::unique_ptr<LazyRedirectListener> LazyRedirectListener::fromModule(QString e
 }
 
 void LazyRedirectListener::start(StartCompletion completion) {
+    assertInterfaceThread();
     // A listener stopped before it started never opens a port, as the loopback one does not.
     if (!m_tried && !m_wait.isFinished()) {
         m_tried = true;
@@ -69,6 +73,7 @@ void LazyRedirectListener::start(StartCompletion completion) {
 }
 
 void LazyRedirectListener::waitForCallback(CallbackCompletion completion) {
+    assertInterfaceThread();
     if (m_listener) {
         m_listener->waitForCallback(std::move(completion));
         return;
@@ -77,6 +82,7 @@ void LazyRedirectListener::waitForCallback(CallbackCompletion completion) {
 }
 
 void LazyRedirectListener::stop() {
+    assertInterfaceThread();
     if (m_listener) {
         m_listener->stop();
         return;
@@ -85,6 +91,7 @@ void LazyRedirectListener::stop() {
 }
 
 void LazyRedirectListener::expectState(const QString& state) {
+    assertInterfaceThread();
     if (m_listener) {
         m_listener->expectState(state);
         return;

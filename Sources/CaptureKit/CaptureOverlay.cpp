@@ -1,6 +1,7 @@
 #include "CaptureKit/CaptureOverlay.h"
 
 #include "CaptureKit/CaptureSelectionView.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/ScreenCapture/ScreenPixels.h"
 #include "Platform/Screens/X11WindowHints.h"
 
@@ -76,13 +77,17 @@ void CaptureOverlayWindow::resizeEvent(QResizeEvent* event) {
 
 CaptureOverlayController::CaptureOverlayController(const ScreenList& screens, QObject* parent)
     : QObject(parent)
-    , m_screens(screens) {}
+    , m_screens(screens) {
+    assertInterfaceThread();
+}
 
 CaptureOverlayController::~CaptureOverlayController() {
+    assertInterfaceThread();
     dismiss();
 }
 
 void CaptureOverlayController::beginSelection(Completion completion) {
+    assertInterfaceThread();
     dismiss();
     m_completion = std::move(completion);
     QPointer<CaptureOverlayController> self(this);
@@ -102,6 +107,7 @@ void CaptureOverlayController::beginSelection(Completion completion) {
 }
 
 void CaptureOverlayController::dismiss() {
+    assertInterfaceThread();
     // Dropped later: a view may be inside its own event handler when the selection ends.
     for (std::unique_ptr<CaptureOverlayWindow>& window : m_windows) {
         window->hide();

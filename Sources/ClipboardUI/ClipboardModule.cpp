@@ -9,6 +9,7 @@
 #include "ClipboardUI/ClipboardPaneView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "NotchKit/NotchController.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Settings.h"
@@ -47,7 +48,9 @@ ClipboardModule::ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pa
                                                            std::move(storeLane), pasteboard,
                                                            trustOf(desktop), pastesOf(desktop)),
                       pasteboard, std::move(reader), scheduler, std::move(now), desktop,
-                      std::move(readLane), parent) {}
+                      std::move(readLane), parent) {
+    assertInterfaceThread();
+}
 
 ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
                                  std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
@@ -57,7 +60,9 @@ ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
     : ClipboardModule(std::make_unique<ClipboardViewModel>(store, pasteboard, trustOf(desktop),
                                                            pastesOf(desktop)),
                       pasteboard, std::move(reader), scheduler, std::move(now), desktop,
-                      std::move(readLane), parent) {}
+                      std::move(readLane), parent) {
+    assertInterfaceThread();
+}
 
 ClipboardViewModel::TrustQuery
 ClipboardModule::trustOf(const std::shared_ptr<ClipboardDesktop>& desktop) {
@@ -90,6 +95,7 @@ ClipboardModule::ClipboardModule(std::unique_ptr<ClipboardViewModel> viewModel,
     , m_lastChangeCount(pasteboard.changeCount())
     // One read at a time: a read that stops for a newer copy lets the newer one through.
     , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
+    assertInterfaceThread();
     connect(m_viewModel.get(), &ClipboardViewModel::saveProblemChanged, this,
             [this] { followSaveProblem(); });
     // The model may know already (a store held by the caller, read at once).
@@ -129,6 +135,7 @@ std::optional<FrontApplication> ClipboardModule::frontApplication() {
 }
 
 void ClipboardModule::activate() {
+    assertInterfaceThread();
     // The baseline is what was on the pasteboard when the module was made, as the application
     // started. The application switches its modules on only after its settings pass, and a copy
     // the user makes in between is a copy of this session: the first activation keeps that
@@ -147,6 +154,7 @@ void ClipboardModule::activate() {
 }
 
 void ClipboardModule::deactivate() {
+    assertInterfaceThread();
     m_pollTask.cancel();
     m_pollTask = TaskHandle();
     // A read under way stops, and what it read is not recorded.
@@ -163,6 +171,7 @@ void ClipboardModule::schedulePoll() {
 }
 
 void ClipboardModule::setExcludedBundleIDs(const QSet<QString>& ids) {
+    assertInterfaceThread();
     if (m_excludedBundleIDs != ids) {
         m_excludedBundleIDs = ids;
         emit excludedBundleIDsChanged();
@@ -170,6 +179,7 @@ void ClipboardModule::setExcludedBundleIDs(const QSet<QString>& ids) {
 }
 
 void ClipboardModule::applySettings(const Settings& settings) {
+    assertInterfaceThread();
     setExcludedBundleIDs(QSet<QString>(settings.clipboardExcludedBundleIDs.begin(),
                                        settings.clipboardExcludedBundleIDs.end()));
     // The limit belongs to the store, which prunes to it at the next copy.
@@ -177,6 +187,7 @@ void ClipboardModule::applySettings(const Settings& settings) {
 }
 
 void ClipboardModule::capture() {
+    assertInterfaceThread();
     const qint64 count = m_pasteboard.changeCount();
     if (count == m_lastChangeCount || count == m_readingChangeCount) {
         return;
@@ -294,10 +305,12 @@ void ClipboardModule::followSaveProblem() {
 }
 
 QWidget* ClipboardModule::expandedView(QWidget* parent) {
+    assertInterfaceThread();
     return new ClipboardPaneView(*this, parent);
 }
 
 QWidget* ClipboardModule::focusedView(QWidget* parent) {
+    assertInterfaceThread();
     QPointer<ClipboardModule> self(this);
     auto* view = new ClipboardFocusedView(
         *m_viewModel,
@@ -353,6 +366,7 @@ QString ClipboardModule::toolMeta() const {
 }
 
 void ClipboardModule::activateTool(NotchController& controller) {
+    assertInterfaceThread();
     Usage::send(UsageEvent::clipboardOpened);
     m_controller = &controller;
     // What was said of an earlier paste has been seen; this opening starts afresh.
@@ -363,6 +377,7 @@ void ClipboardModule::activateTool(NotchController& controller) {
 }
 
 void ClipboardModule::paste(const ClipItem& clip) {
+    assertInterfaceThread();
     Usage::send(UsageEvent::clipboardPasted);
     m_viewModel->copyToPasteboard(clip);
     // Nothing could be typed: the pane stays open and says why, and where the clip is.

@@ -5,6 +5,7 @@
 #include "ClipboardKit/ClipboardSearch.h"
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardKit/ClipboardStoreLane.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Pasteboard/Pasteboard.h"
@@ -97,6 +98,7 @@ ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteb
                                        QObject* parent)
     : ClipboardViewModel(&store, pasteboard, std::move(isTrusted), std::move(sendKeystroke),
                          parent) {
+    assertInterfaceThread();
     reload();
 }
 
@@ -106,6 +108,7 @@ ClipboardViewModel::ClipboardViewModel(ClipboardStoreOpening openStore, Schedule
                                        QObject* parent)
     : ClipboardViewModel(nullptr, pasteboard, std::move(isTrusted), std::move(sendKeystroke),
                          parent) {
+    assertInterfaceThread();
     m_lane = std::make_unique<ClipboardStoreLane>(
         std::move(openStore),
         [this](const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
@@ -122,7 +125,9 @@ ClipboardViewModel::ClipboardViewModel(ClipboardStore* store, Pasteboard& pasteb
     , m_store(store)
     , m_pasteboard(pasteboard)
     , m_isTrusted(std::move(isTrusted))
-    , m_sendKeystroke(std::move(sendKeystroke)) {}
+    , m_sendKeystroke(std::move(sendKeystroke)) {
+    assertInterfaceThread();
+}
 
 void ClipboardViewModel::followOpening(
     const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
@@ -138,6 +143,7 @@ void ClipboardViewModel::followOpening(
 ClipboardViewModel::~ClipboardViewModel() = default;
 
 void ClipboardViewModel::setQuery(const QString& query) {
+    assertInterfaceThread();
     if (m_query != query) {
         m_query = query;
         resultsMayHaveChanged();
@@ -148,6 +154,7 @@ void ClipboardViewModel::setQuery(const QString& query) {
 }
 
 void ClipboardViewModel::setSelectedPinboard(const std::optional<QUuid>& pinboard) {
+    assertInterfaceThread();
     if (m_selectedPinboard != pinboard) {
         m_selectedPinboard = pinboard;
         resultsMayHaveChanged();
@@ -158,6 +165,7 @@ void ClipboardViewModel::setSelectedPinboard(const std::optional<QUuid>& pinboar
 }
 
 void ClipboardViewModel::setSelection(qint64 selection) {
+    assertInterfaceThread();
     if (m_selection != selection) {
         m_selection = selection;
         emit selectionChanged();
@@ -166,12 +174,14 @@ void ClipboardViewModel::setSelection(qint64 selection) {
 }
 
 void ClipboardViewModel::setPaused(bool paused) {
+    assertInterfaceThread();
     if (m_isPaused != paused) {
         togglePaused();
     }
 }
 
 void ClipboardViewModel::togglePaused() {
+    assertInterfaceThread();
     m_isPaused = !m_isPaused;
     emit pausedChanged();
     emit changed();
@@ -232,6 +242,7 @@ QString ClipboardViewModel::stackSummary() const {
 }
 
 void ClipboardViewModel::reload() {
+    assertInterfaceThread();
     // A store that could only be opened for reading says why from the start, before any copy.
     if (!m_lane) {
         setSaveProblem(m_store->saveProblem());
@@ -261,6 +272,7 @@ void ClipboardViewModel::reload() {
 }
 
 void ClipboardViewModel::record(const ClipItem& clip, const std::optional<QByteArray>& payload) {
+    assertInterfaceThread();
     if (!m_lane) {
         followInsertion(m_store->record(clip, payload));
         return;
@@ -270,6 +282,7 @@ void ClipboardViewModel::record(const ClipItem& clip, const std::optional<QByteA
 }
 
 void ClipboardViewModel::setBudget(const ClipboardBudget& budget) {
+    assertInterfaceThread();
     if (!m_lane) {
         m_store->setBudget(budget);
         return;
@@ -317,6 +330,7 @@ void ClipboardViewModel::setSaveProblem(const std::optional<QString>& problem) {
 }
 
 void ClipboardViewModel::applyInsertion(const ClipboardInsertion& insertion) {
+    assertInterfaceThread();
     if (!insertion.saved && insertion.pruned.isEmpty()) {
         return;
     }
@@ -353,6 +367,7 @@ void ClipboardViewModel::keepSelectionInResults() {
 }
 
 void ClipboardViewModel::moveSelection(qint64 step) {
+    assertInterfaceThread();
     const qint64 count = results().size();
     if (count == 0) {
         setSelection(0);
@@ -362,6 +377,7 @@ void ClipboardViewModel::moveSelection(qint64 step) {
 }
 
 void ClipboardViewModel::deleteItem(const ClipItem& clip) {
+    assertInterfaceThread();
     // A copy first: `clip` may be one of the items about to be replaced.
     const ClipItem deleted = clip;
     ++m_localChanges;
@@ -373,6 +389,7 @@ void ClipboardViewModel::deleteItem(const ClipItem& clip) {
 }
 
 void ClipboardViewModel::copyToPasteboard(const ClipItem& clip) {
+    assertInterfaceThread();
     std::optional<QByteArray> bytes;
     if (clip.kind == ClipKind::image) {
         const std::optional<QString> path =
@@ -388,6 +405,7 @@ void ClipboardViewModel::copyToPasteboard(const ClipItem& clip) {
 }
 
 void ClipboardViewModel::assign(qint64 index) {
+    assertInterfaceThread();
     const std::optional<ClipItem> selected = selectedItem();
     if (!selected || index < 0 || index >= m_pinboards.size()) {
         return;
@@ -409,11 +427,13 @@ void ClipboardViewModel::assign(qint64 index) {
 }
 
 void ClipboardViewModel::pushToStack(const ClipItem& clip) {
+    assertInterfaceThread();
     m_stack.push(clip);
     stackDidChange();
 }
 
 bool ClipboardViewModel::advanceStack(const std::optional<QString>& bundleIdentifier) {
+    assertInterfaceThread();
     const std::optional<ClipItem> next = m_stack.advance();
     if (!next) {
         return false;
@@ -427,6 +447,7 @@ bool ClipboardViewModel::advanceStack(const std::optional<QString>& bundleIdenti
 }
 
 void ClipboardViewModel::clearStack() {
+    assertInterfaceThread();
     m_stack.clear();
     stackDidChange();
 }

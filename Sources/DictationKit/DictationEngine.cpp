@@ -1,6 +1,7 @@
 #include "DictationKit/DictationEngine.h"
 
 #include "DictationKit/DictationDesktop.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "Platform/AudioDevices/MicrophoneCapture.h"
@@ -28,14 +29,18 @@ DictationEngine::DictationEngine(Services services, Scheduler& scheduler, QStrin
     : QObject(parent)
     , m_services(services)
     , m_scheduler(scheduler)
-    , m_locale(locale.isEmpty() ? Locale::orvelInterfaceLocalization() : std::move(locale)) {}
+    , m_locale(locale.isEmpty() ? Locale::orvelInterfaceLocalization() : std::move(locale)) {
+    assertInterfaceThread();
+}
 
 DictationEngine::~DictationEngine() {
+    assertInterfaceThread();
     ++m_generation;
     release();
 }
 
 void DictationEngine::setLocale(const QString& locale) {
+    assertInterfaceThread();
     if (locale == m_locale) {
         return;
     }
@@ -73,6 +78,7 @@ bool DictationEngine::requestMicrophoneAccess() const {
 }
 
 void DictationEngine::isSupported(std::function<void(bool)> reply) {
+    assertInterfaceThread();
     QPointer<DictationEngine> guard(this);
     const QString locale = m_locale;
     m_services.recognizer.supportedLocales(
@@ -84,6 +90,7 @@ void DictationEngine::isSupported(std::function<void(bool)> reply) {
 }
 
 void DictationEngine::start(std::function<void()> done) {
+    assertInterfaceThread();
     if (!done) {
         done = [] {};
     }
@@ -227,6 +234,7 @@ void DictationEngine::recognitionBroke(std::uint64_t generation, const QString& 
 }
 
 void DictationEngine::stop(std::function<void(const QString&)> done) {
+    assertInterfaceThread();
     if (!done) {
         done = [](const QString&) {};
     }
@@ -290,6 +298,7 @@ void DictationEngine::release() {
 }
 
 DictationSink DictationEngine::deliver(const QString& text) {
+    assertInterfaceThread();
     if (text.isEmpty()) {
         return DictationSink::pasteboard();
     }

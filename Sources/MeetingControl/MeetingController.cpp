@@ -1,6 +1,7 @@
 #include "MeetingControl/MeetingController.h"
 
 #include "MeetingControl/MeetingKeystrokes.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -57,17 +58,20 @@ MeetingController::MeetingController(std::shared_ptr<MeetingEffects> effects, Sc
     , m_scheduler(scheduler)
     , m_readings(scheduler, executor)
     , m_tabQueries(scheduler, std::move(executor)) {
+    assertInterfaceThread();
     Q_ASSERT(m_effects);
 }
 
 MeetingController::~MeetingController() = default;
 
 void MeetingController::setMeetingLinks(MeetingLinks links) {
+    assertInterfaceThread();
     m_meetingLinks = std::move(links);
     reassess();
 }
 
 void MeetingController::setBrowserBundleIdentifier(std::optional<QString> browserBundleIdentifier) {
+    assertInterfaceThread();
     if (m_browserBundleIdentifier == browserBundleIdentifier) {
         return;
     }
@@ -141,6 +145,7 @@ MeetingControlEnvironment MeetingController::decide(const QList<DetectedLink>& l
 }
 
 void MeetingController::reassess() {
+    assertInterfaceThread();
     const QList<DetectedLink> links = meetingLinks();
     const MeetingProvider service = meetingService(links);
     apply(links, readEnvironment(service), hasReadingFor(service));
@@ -150,6 +155,7 @@ void MeetingController::reassess() {
 }
 
 void MeetingController::refresh() {
+    assertInterfaceThread();
     const QList<DetectedLink> links = meetingLinks();
     const MeetingProvider service = meetingService(links);
     apply(links, readEnvironment(service), hasReadingFor(service));
@@ -159,6 +165,7 @@ void MeetingController::refresh() {
 }
 
 void MeetingController::renewReading() {
+    assertInterfaceThread();
     // The new reading is newer than any under way: theirs are dropped, and nothing waits on them.
     m_readings.supersede();
     m_readingInFlight = false;
@@ -214,10 +221,12 @@ void MeetingController::keep(MeetingDesktopReading reading, TimeInterval started
 }
 
 bool MeetingController::toggleMute() {
+    assertInterfaceThread();
     return setMuted(m_state.muteState != MuteState::muted);
 }
 
 bool MeetingController::setMuted(bool muted) {
+    assertInterfaceThread();
     decide(meetingLinks());
     const MuteStrategy& strategy = m_state.mute;
     if (strategy.kind == MuteStrategy::Kind::appKeystroke) {
@@ -246,6 +255,7 @@ bool MeetingController::setMuted(bool muted) {
 }
 
 void MeetingController::toggleCamera(std::function<void(bool)> completion) {
+    assertInterfaceThread();
     const auto finish = [&completion](bool sent) {
         if (completion) {
             completion(sent);
@@ -297,6 +307,7 @@ void MeetingController::sendUntilTyped(const Keystroke& keystroke, const QString
 
 void MeetingController::readFrontTab(const QString& bundleIdentifier,
                                      std::function<void(std::optional<QUrl>)> answer) {
+    assertInterfaceThread();
     // The query blocks on the browser; it holds the effects, never the controller.
     m_tabQueries.run([effects = m_effects,
                       bundleIdentifier] { return effects->frontmostTabURL(bundleIdentifier); },
@@ -308,6 +319,7 @@ void MeetingController::readFrontTab(const QString& bundleIdentifier,
 }
 
 bool MeetingController::exit() {
+    assertInterfaceThread();
     const QList<DetectedLink> links = meetingLinks();
     const std::optional<DetectedLink> link = firstLink(links);
     decide(links);

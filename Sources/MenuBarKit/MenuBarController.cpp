@@ -1,5 +1,6 @@
 #include "MenuBarKit/MenuBarController.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
@@ -44,6 +45,7 @@ MenuBarController::MenuBarController(MenuBarStatusArea& area, const ScreenList& 
     : MenuBarController(
           area,
           [&screens]() -> std::optional<QRectF> {
+              assertInterfaceThread();
               if (const std::optional<ScreenDescription> main = screens.mainScreen()) {
                   return main->frame;
               }
@@ -58,9 +60,12 @@ MenuBarController::MenuBarController(MenuBarStatusArea& area,
     , m_area(&area)
     , m_mainScreenFrame(mainScreenFrame ? std::move(mainScreenFrame)
                                         : std::function<std::optional<QRectF>()>(
-                                              [] { return std::optional<QRectF>(); })) {}
+                                              [] { return std::optional<QRectF>(); })) {
+    assertInterfaceThread();
+}
 
 MenuBarController::~MenuBarController() {
+    assertInterfaceThread();
     // The item belongs to the status area as much as to us: give it back.
     if (m_separator) {
         m_area->removeItem(*m_separator);
@@ -68,6 +73,7 @@ MenuBarController::~MenuBarController() {
 }
 
 void MenuBarController::install() {
+    assertInterfaceThread();
     if (m_separator) {
         return;
     }
@@ -86,6 +92,7 @@ void MenuBarController::install() {
 }
 
 void MenuBarController::remove() {
+    assertInterfaceThread();
     if (!m_separator) {
         return;
     }
@@ -97,11 +104,13 @@ void MenuBarController::remove() {
 }
 
 void MenuBarController::toggle() {
+    assertInterfaceThread();
     setVisibility(m_visibility == MenuBarVisibility::expanded ? MenuBarVisibility::collapsed
                                                               : MenuBarVisibility::expanded);
 }
 
 void MenuBarController::setVisibility(MenuBarVisibility visibility) {
+    assertInterfaceThread();
     if (visibility == m_visibility) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "NotchKit/NotchActivity.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -50,11 +52,14 @@ QString activitySummary(const NotchActivity& activity) {
 NotchActivityCenter::NotchActivityCenter(Scheduler& scheduler, Clock now, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
-    , m_now(std::move(now)) {}
+    , m_now(std::move(now)) {
+    assertInterfaceThread();
+}
 
 NotchActivityCenter::~NotchActivityCenter() = default;
 
 void NotchActivityCenter::publish(const NotchActivity& activity) {
+    assertInterfaceThread();
     const auto found =
         std::find_if(m_activities.begin(), m_activities.end(),
                      [&](const NotchActivity& entry) { return entry.id == activity.id; });
@@ -67,11 +72,13 @@ void NotchActivityCenter::publish(const NotchActivity& activity) {
 }
 
 void NotchActivityCenter::withdraw(const QString& id) {
+    assertInterfaceThread();
     m_activities.removeIf([&](const NotchActivity& entry) { return entry.id == id; });
     changed();
 }
 
 void NotchActivityCenter::expire(TimeInterval age, Date now) {
+    assertInterfaceThread();
     m_activities.removeIf(
         [&](const NotchActivity& entry) { return now.since(entry.startedAt) > age; });
     changed();

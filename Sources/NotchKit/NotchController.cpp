@@ -3,6 +3,7 @@
 #include "NotchKit/NotchMeasurement.h"
 #include "NotchKit/NotchPanel.h"
 #include "NotchKit/NotchShape.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Screens/ScreenList.h"
@@ -30,14 +31,18 @@ double clampedDimension(double value, double limit) {
 NotchController::NotchController(Scheduler& scheduler, const ScreenList& screens, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
-    , m_screens(screens) {}
+    , m_screens(screens) {
+    assertInterfaceThread();
+}
 
 NotchController::~NotchController() {
+    assertInterfaceThread();
     m_eventCloseTask.cancel();
     delete m_panel.data();
 }
 
 void NotchController::setShowsOnScreensWithoutNotch(bool shows) {
+    assertInterfaceThread();
     if (shows != m_showsOnScreensWithoutNotch) {
         m_showsOnScreensWithoutNotch = shows;
         emit showsOnScreensWithoutNotchChanged(shows);
@@ -45,6 +50,7 @@ void NotchController::setShowsOnScreensWithoutNotch(bool shows) {
 }
 
 void NotchController::setShowsHoverHandleWhenHovering(bool shows) {
+    assertInterfaceThread();
     if (shows != m_showsHoverHandleWhenHovering) {
         m_showsHoverHandleWhenHovering = shows;
         emit showsHoverHandleWhenHoveringChanged(shows);
@@ -115,6 +121,7 @@ bool NotchController::isPanelOnScreen() const {
 }
 
 void NotchController::install(const Content& content) {
+    assertInterfaceThread();
     remove();
     const std::optional<ScreenDescription> screen = NotchMeasurement::hostScreen(true, m_screens);
     if (!screen) {
@@ -143,6 +150,7 @@ void NotchController::install(const Content& content) {
 }
 
 void NotchController::remove() {
+    assertInterfaceThread();
     m_eventCloseTask.cancel();
     if (NotchPanel* panel = m_panel.data()) {
         m_panel = nullptr;
@@ -154,6 +162,7 @@ void NotchController::remove() {
 }
 
 void NotchController::setSuppressed(bool suppressed) {
+    assertInterfaceThread();
     if (suppressed == m_isSuppressed) {
         return;
     }
@@ -169,6 +178,7 @@ void NotchController::setSuppressed(bool suppressed) {
 }
 
 void NotchController::setState(NotchState state) {
+    assertInterfaceThread();
     if (state == m_presentation.state) {
         return;
     }
@@ -184,6 +194,7 @@ void NotchController::setState(NotchState state) {
 }
 
 void NotchController::setTab(NotchTab tab) {
+    assertInterfaceThread();
     const NotchPresentation next{m_presentation.state, tab, std::nullopt,
                                  m_presentation.hasCalmContent};
     if (next == m_presentation) {
@@ -205,6 +216,7 @@ void NotchController::setTab(NotchTab tab) {
 }
 
 void NotchController::focus(const QString& moduleID, std::optional<QSizeF> size) {
+    assertInterfaceThread();
     if (size) {
         size = QSizeF(clampedDimension(size->width(), m_expandedSize.width()),
                       clampedDimension(size->height(), m_expandedSize.height()));
@@ -220,6 +232,7 @@ void NotchController::focus(const QString& moduleID, std::optional<QSizeF> size)
 }
 
 void NotchController::clearFocus() {
+    assertInterfaceThread();
     if (!m_presentation.focusedModuleID) {
         return;
     }
@@ -230,6 +243,7 @@ void NotchController::clearFocus() {
 }
 
 void NotchController::setAmbientState(NotchState state) {
+    assertInterfaceThread();
     if (state == NotchState::expanded || m_presentation.state == NotchState::expanded) {
         return;
     }
@@ -237,6 +251,7 @@ void NotchController::setAmbientState(NotchState state) {
 }
 
 void NotchController::setCalmContent(bool hasCalmContent) {
+    assertInterfaceThread();
     if (hasCalmContent == m_presentation.hasCalmContent) {
         return;
     }
@@ -255,6 +270,7 @@ void NotchController::setScene(const NotchScene& scene) {
 }
 
 void NotchController::setBandRowHeight(int height) {
+    assertInterfaceThread();
     height = std::max(height, 0);
     if (height == m_bandRowHeight) {
         return;
@@ -267,11 +283,13 @@ void NotchController::setBandRowHeight(int height) {
 }
 
 void NotchController::toggleExpanded() {
+    assertInterfaceThread();
     setState(m_presentation.state == NotchState::expanded ? NotchState::calm
                                                           : NotchState::expanded);
 }
 
 void NotchController::present(const NotchEvent& event) {
+    assertInterfaceThread();
     m_eventCloseTask.cancel();
     setState(NotchState::hint);
     if (!event.duration) {
@@ -292,6 +310,7 @@ void NotchController::dismissEvent() {
 }
 
 void NotchController::hoverChanged(bool hovering) {
+    assertInterfaceThread();
     if (hovering != m_isHovering) {
         m_isHovering = hovering;
         emit hoveringChanged(hovering);
@@ -299,6 +318,7 @@ void NotchController::hoverChanged(bool hovering) {
 }
 
 void NotchController::surfaceSettled() {
+    assertInterfaceThread();
     if (m_presentation.state != NotchState::calm || m_panelRestsCalm) {
         return;
     }

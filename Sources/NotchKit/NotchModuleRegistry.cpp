@@ -1,13 +1,16 @@
 #include "NotchKit/NotchModuleRegistry.h"
 
 #include "NotchKit/NotchModule.h"
+#include "OrvelBase/InterfaceThread.h"
 
 #include <algorithm>
 
 namespace orvel {
 
 NotchModuleRegistry::NotchModuleRegistry(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    assertInterfaceThread();
+}
 
 NotchModuleRegistry::~NotchModuleRegistry() = default;
 
@@ -22,6 +25,7 @@ QList<NotchModule*> NotchModuleRegistry::modules() const {
 }
 
 void NotchModuleRegistry::setMaximumGlyphsPerSide(int maximum) {
+    assertInterfaceThread();
     if (maximum != m_maximumGlyphsPerSide) {
         m_maximumGlyphsPerSide = maximum;
         emit maximumGlyphsPerSideChanged();
@@ -29,6 +33,7 @@ void NotchModuleRegistry::setMaximumGlyphsPerSide(int maximum) {
 }
 
 void NotchModuleRegistry::registerModule(NotchModule& module) {
+    assertInterfaceThread();
     if (this->module(module.id()) != nullptr) {
         return;
     }
@@ -44,6 +49,7 @@ void NotchModuleRegistry::registerModule(NotchModule& module) {
 }
 
 void NotchModuleRegistry::setEnabled(bool enabled, const QString& id) {
+    assertInterfaceThread();
     NotchModule* found = module(id);
     if (found == nullptr) {
         return;
@@ -57,6 +63,7 @@ void NotchModuleRegistry::setEnabled(bool enabled, const QString& id) {
 }
 
 void NotchModuleRegistry::activateAll() {
+    assertInterfaceThread();
     for (NotchModule* module : modules()) {
         if (module->isEnabled()) {
             module->activate();
@@ -65,6 +72,7 @@ void NotchModuleRegistry::activateAll() {
 }
 
 void NotchModuleRegistry::deactivateAll() {
+    assertInterfaceThread();
     for (NotchModule* module : modules()) {
         module->deactivate();
     }

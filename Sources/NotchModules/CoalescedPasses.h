@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <functional>
 #include <utility>
 
@@ -16,6 +18,7 @@ public:
         : m_start(std::move(start)) {}
 
     void request() {
+        assertInterfaceThread();
         if (m_running) {
             m_followUp = true;
             return;
@@ -26,6 +29,7 @@ public:
 
     // The running pass has ended (its result applied or dropped): the follow-up starts now.
     void finished() {
+        assertInterfaceThread();
         if (!m_running) {
             return;
         }

@@ -1,5 +1,7 @@
 #include "OrvelDesign/Environment.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QWidget>
@@ -17,6 +19,7 @@ struct Overrides {
 
 // Keyed by widget; an entry leaves with its widget. Touched on the interface thread only.
 QHash<const QWidget*, Overrides>& overrideTable() {
+    assertInterfaceThread();
     static QHash<const QWidget*, Overrides> table;
     return table;
 }

@@ -1,14 +1,19 @@
 #include "OrvelDesign/FontEngineWarmUp.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QTextLayout>
 
 namespace orvel {
 
 FontEngineWarmUp::FontEngineWarmUp(Scheduler& scheduler, Prepare prepare)
     : m_scheduler(scheduler)
-    , m_prepare(std::move(prepare)) {}
+    , m_prepare(std::move(prepare)) {
+    assertInterfaceThread();
+}
 
 void FontEngineWarmUp::start(QList<QFont> fonts) {
+    assertInterfaceThread();
     if (m_hasStarted) {
         return;
     }

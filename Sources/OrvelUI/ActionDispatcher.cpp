@@ -3,6 +3,7 @@
 #include "AwakeKit/AwakeController.h"
 #include "CalendarKit/CalendarStore.h"
 #include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/SettingsStore.h"
@@ -66,15 +67,19 @@ ActionDispatcher::ActionDispatcher(Targets targets, Scheduler& scheduler, Enviro
     : QObject(parent)
     , m_targets(targets)
     , m_scheduler(scheduler)
-    , m_environment(std::move(environment)) {}
+    , m_environment(std::move(environment)) {
+    assertInterfaceThread();
+}
 
 ActionDispatcher::~ActionDispatcher() = default;
 
 void ActionDispatcher::setStatusItem(StatusItemController* statusItem) {
+    assertInterfaceThread();
     m_statusItem = statusItem;
 }
 
 void ActionDispatcher::perform(ShortcutAction action) {
+    assertInterfaceThread();
     switch (action) {
     case ShortcutAction::joinNextMeeting: {
         const std::optional<MeetingEvent> next = m_targets.model.nextMeeting();
@@ -396,6 +401,7 @@ ActionDispatcher::describeAction(const QString& name) const {
 
 std::expected<void, ApplicationActions::Failure>
 ActionDispatcher::activateAction(const QString& name, const std::optional<QVariant>& parameter) {
+    assertInterfaceThread();
     for (const NamedAction& action : namedActions()) {
         if (action.name != name) {
             continue;
@@ -420,6 +426,7 @@ ActionDispatcher::activateAction(const QString& name, const std::optional<QVaria
 
 std::vector<ActionDispatcher::DebugHookCall> ActionDispatcher::debugHookCalls(
     const std::function<std::optional<QByteArray>(const char* name)>& read) {
+    assertInterfaceThread();
     std::vector<DebugHookCall> calls;
     if (const auto value = read("ORVEL_DEBUG_FORCEDELETE")) {
         // "1" opens the window empty; anything else is a colon-separated list of paths.
@@ -471,6 +478,7 @@ std::vector<ActionDispatcher::DebugHookCall> ActionDispatcher::debugHookCalls(
 }
 
 void ActionDispatcher::runDebugHooks() {
+    assertInterfaceThread();
     // The hooks' waits are not tied to the coordinator's stop: their effects are the same either
     // way. The handles live as long as the dispatcher, so that a wait never outlives it.
     QPointer<ActionDispatcher> self(this);
@@ -551,6 +559,7 @@ void ActionDispatcher::runTabDiagnostic(std::optional<QString> bundleIdentifier)
 }
 
 void ActionDispatcher::showDebugOverlay() {
+    assertInterfaceThread();
     QPointer<ActionDispatcher> self(this);
     auto round = std::make_shared<std::function<void(int)>>();
     std::weak_ptr<std::function<void(int)>> again = round;
@@ -596,6 +605,7 @@ MeetingEvent ActionDispatcher::debugSampleEvent(Date now) {
 void ActionDispatcher::createQuickMeeting(
     const QString& title, int minutes,
     std::function<void(std::expected<QString, CalendarWriteError>)> completion) {
+    assertInterfaceThread();
     const std::shared_ptr<CalendarWriting> writer = m_targets.calendarStore.writingProvider();
     if (!writer) {
         completion(std::unexpected(CalendarWriteError::provider(

@@ -2,6 +2,7 @@
 
 #include "CalendarKit/CalendarStore.h"
 #include "NotificationsKit/NotificationReconciler.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/Numeric.h"
@@ -84,7 +85,9 @@ NotificationReconciler::NoticeLifetimes noticeLifetimes(const QList<MeetingEvent
 
 AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, Clock now,
                                    QObject* parent)
-    : AlertCoordinator(model, sink, std::move(now), Environment{}, parent) {}
+    : AlertCoordinator(model, sink, std::move(now), Environment{}, parent) {
+    assertInterfaceThread();
+}
 
 AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, Clock now,
                                    Environment environment, QObject* parent)
@@ -99,21 +102,26 @@ AlertCoordinator::AlertCoordinator(MeetingModel& model, NotificationSink& sink, 
     , m_now(std::move(now))
     , m_openCameraSettings(std::move(environment.openCameraSettings))
     , m_rescheduleDebouncer(m_scheduler, rescheduleDelay, [this] { reschedule(); })
-    , m_readiness([] { return OverlayReadiness::unknown(); }) {}
+    , m_readiness([] { return OverlayReadiness::unknown(); }) {
+    assertInterfaceThread();
+}
 
 AlertCoordinator::~AlertCoordinator() = default;
 
 void AlertCoordinator::setReadiness(std::function<OverlayReadiness()> readiness) {
+    assertInterfaceThread();
     m_readiness = readiness ? std::move(readiness) : [] { return OverlayReadiness::unknown(); };
 }
 
 void AlertCoordinator::updateReadiness(const OverlayReadiness& readiness) {
+    assertInterfaceThread();
     if (m_overlay->isVisible()) {
         m_overlay->setReadiness(readiness);
     }
 }
 
 void AlertCoordinator::setOnNotchNotification(NotchNotification onNotchNotification) {
+    assertInterfaceThread();
     m_onNotchNotification = std::move(onNotchNotification);
 }
 
@@ -128,6 +136,7 @@ void AlertCoordinator::setSettings(AlertSettings settings) {
 }
 
 void AlertCoordinator::applyPreferences(const Settings& settings) {
+    assertInterfaceThread();
     setSettings(settings.alertSettings(m_settings.mutedEventIDs, m_settings.dismissedEventIDs,
                                        m_settings.snoozedUntil, m_settings.joinedEventIDs));
     const SuppressionRules rules = settings.suppressionRules();
@@ -141,11 +150,13 @@ void AlertCoordinator::applyPreferences(const Settings& settings) {
 }
 
 void AlertCoordinator::start() {
+    assertInterfaceThread();
     m_presence->start();
     rescheduleSoon();
 }
 
 void AlertCoordinator::stop() {
+    assertInterfaceThread();
     m_takeoverTask.cancel();
     m_presenceLeadTask.cancel();
     m_presenceDemand.reset();
@@ -159,6 +170,7 @@ void AlertCoordinator::stop() {
 }
 
 void AlertCoordinator::rescheduleSoon() {
+    assertInterfaceThread();
     m_rescheduleDebouncer.request();
 }
 
@@ -176,6 +188,7 @@ QString AlertCoordinator::noticeBody(const MeetingEvent& event) const {
 }
 
 void AlertCoordinator::reschedule(std::function<void()> completion) {
+    assertInterfaceThread();
     const QList<MeetingEvent> events = m_model.store().snapshot().events;
     QList<PlannedAlert> plan = alertPlan(events, m_settings, now(), planLimit);
 

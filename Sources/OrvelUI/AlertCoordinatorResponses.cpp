@@ -5,6 +5,7 @@
 
 #include "CalendarKit/CalendarStore.h"
 #include "NotificationsKit/AlertActions.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/MeetingModel.h"
@@ -146,12 +147,14 @@ void AlertCoordinator::handle(const OverlayAction& action, const MeetingEvent& e
 }
 
 void AlertCoordinator::snooze(const QString& eventID, TimeInterval seconds) {
+    assertInterfaceThread();
     Usage::send(UsageEvent::runningLateSent);
     changeSettings(
         [&](AlertSettings& settings) { settings.snoozedUntil.insert(eventID, now() + seconds); });
 }
 
 void AlertCoordinator::snoozeVisibleAlert(TimeInterval seconds) {
+    assertInterfaceThread();
     if (!m_overlay->isVisible()) {
         return;
     }
@@ -161,6 +164,7 @@ void AlertCoordinator::snoozeVisibleAlert(TimeInterval seconds) {
 }
 
 void AlertCoordinator::dismissVisibleAlert() {
+    assertInterfaceThread();
     if (!m_overlay->isVisible()) {
         return;
     }
@@ -171,6 +175,7 @@ void AlertCoordinator::dismissVisibleAlert() {
 
 void AlertCoordinator::handleNotificationAction(
     const NotificationDelegate::Interaction& interaction) {
+    assertInterfaceThread();
     const std::optional<QString> id = eventID(interaction.alertIdentifier);
     if (!id) {
         return;

@@ -9,6 +9,7 @@
 #include "MeetingLinks/MeetingLauncher.h"
 #include "NotificationsKit/AlertActions.h"
 #include "NotificationsKit/NotificationSink.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
@@ -153,7 +154,9 @@ std::shared_ptr<CalendarProvider> AppCoordinator::defaultProvider() {
 
 AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, NotificationSink& sink,
                                UserDefaults& defaults, QObject* parent)
-    : AppCoordinator(std::move(provider), sink, defaults, Environment{}, parent) {}
+    : AppCoordinator(std::move(provider), sink, defaults, Environment{}, parent) {
+    assertInterfaceThread();
+}
 
 AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, NotificationSink& sink,
                                UserDefaults& defaults, Environment environment, QObject* parent)
@@ -164,6 +167,7 @@ AppCoordinator::AppCoordinator(std::shared_ptr<CalendarProvider> provider, Notif
                                                                  : defaults)
     , m_makeStatusItem(std::move(environment.makeStatusItem))
     , m_awaitInterfaceFonts(std::move(environment.awaitInterfaceFonts)) {
+    assertInterfaceThread();
     createServices(std::move(provider), sink, defaults, environment);
     createSubsystems(environment.subsystems, std::move(environment.meetingEffects),
                      std::move(environment.meetingExecutor));
@@ -360,6 +364,7 @@ void AppCoordinator::withdrawNotice(const QString& identifier) {
 
 void AppCoordinator::handleNotificationAnswer(
     const NotificationDelegate::Interaction& interaction) {
+    assertInterfaceThread();
     if (const std::function<void()> answer = m_noticeAnswers.take(interaction.alertIdentifier)) {
         answer();
         return;
@@ -368,6 +373,7 @@ void AppCoordinator::handleNotificationAnswer(
 }
 
 void AppCoordinator::noticeShown(const DeliveredNotification& notification) {
+    assertInterfaceThread();
     const NotificationContent& content = notification.request.content;
     m_notch.host->noticePosted(NotchNotification{
         notification.request.identifier,
@@ -443,6 +449,7 @@ void AppCoordinator::applyInitialSettings() {
 // MARK: start and stop
 
 void AppCoordinator::start(std::function<void()> onQuit) {
+    assertInterfaceThread();
     if (m_started) {
         return;
     }
@@ -582,6 +589,7 @@ void AppCoordinator::requestCalendarAccess(std::function<void(bool)> completion)
 }
 
 void AppCoordinator::stop() {
+    assertInterfaceThread();
     if (m_stopped) {
         return;
     }
@@ -657,10 +665,12 @@ const FocusFilterState& AppCoordinator::activeFocusMask() const {
 }
 
 void AppCoordinator::setOnUsageSettingChanged(std::function<void(bool)> callback) {
+    assertInterfaceThread();
     m_fanOut->setOnUsageSettingChanged(std::move(callback));
 }
 
 void AppCoordinator::setUpdater(SoftwareUpdating* updater) {
+    assertInterfaceThread();
     if (m_updater == updater) {
         return;
     }
@@ -669,16 +679,19 @@ void AppCoordinator::setUpdater(SoftwareUpdating* updater) {
 }
 
 void AppCoordinator::perform(ShortcutAction action) {
+    assertInterfaceThread();
     m_actions->perform(action);
 }
 
 void AppCoordinator::showDebugOverlay() {
+    assertInterfaceThread();
     m_actions->showDebugOverlay();
 }
 
 void AppCoordinator::createQuickMeeting(
     const QString& title, int minutes,
     std::function<void(std::expected<QString, CalendarWriteError>)> completion) {
+    assertInterfaceThread();
     m_actions->createQuickMeeting(title, minutes, std::move(completion));
 }
 

@@ -4,12 +4,14 @@
 #include "OrvelUI/AppCoordinator.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 
 namespace orvel {
 
 SettingsWindowContent AppCoordinator::settingsWindow() {
+    assertInterfaceThread();
     QPointer<AppCoordinator> self(this);
     SettingsWindowContent content;
     content.store = m_settings.get();
@@ -57,16 +59,19 @@ QHash<QString, QString> AppCoordinator::shortcutFailureTexts() const {
 }
 
 void AppCoordinator::openSettings() {
+    assertInterfaceThread();
     m_settingsWindow->showSettings(settingsWindow());
 }
 
 void AppCoordinator::showOnboarding(OnboardingContent content) {
+    assertInterfaceThread();
     m_settingsWindow->showOnboarding(std::move(content));
 }
 
 OnboardingContent AppCoordinator::onboardingView(
     std::function<void(std::function<void(bool)>)> onRequestNotifications,
     std::function<void()> onFinish) {
+    assertInterfaceThread();
     QPointer<AppCoordinator> self(this);
     OnboardingContent content;
     content.store = m_settings.get();

@@ -1,5 +1,6 @@
 #include "OrvelUI/AutomationCoordinator.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelUI/MeetingModel.h"
 
@@ -10,13 +11,17 @@ AutomationCoordinator::AutomationCoordinator(MeetingModel& model,
                                              QObject* parent)
     : QObject(parent)
     , m_runner(std::move(runner))
-    , m_model(model) {}
+    , m_model(model) {
+    assertInterfaceThread();
+}
 
 AutomationCoordinator::~AutomationCoordinator() {
+    assertInterfaceThread();
     disconnect(m_watch);
 }
 
 void AutomationCoordinator::setRules(const QList<AutomationRuleData>& rules) {
+    assertInterfaceThread();
     QList<AutomationRule> converted;
     converted.reserve(rules.size());
     for (const AutomationRuleData& rule : rules) {
@@ -30,6 +35,7 @@ void AutomationCoordinator::setRules(const QList<AutomationRuleData>& rules) {
 }
 
 void AutomationCoordinator::start() {
+    assertInterfaceThread();
     // The first evaluation follows the model's first change of state after this, as its next
     // recompute or countdown tick.
     disconnect(m_watch);
@@ -38,6 +44,7 @@ void AutomationCoordinator::start() {
 }
 
 void AutomationCoordinator::stop() {
+    assertInterfaceThread();
     disconnect(m_watch);
     m_watch = {};
     finishActiveMeeting();

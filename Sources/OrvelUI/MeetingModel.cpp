@@ -1,6 +1,7 @@
 #include "OrvelUI/MeetingModel.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
@@ -46,7 +47,9 @@ QString describe(const CalendarWriteError& error) {
 
 MeetingModel::MeetingModel(CalendarStore& store, Clock now, MeetingLauncher launcher,
                            QObject* parent)
-    : MeetingModel(store, std::move(now), std::move(launcher), Environment{}, parent) {}
+    : MeetingModel(store, std::move(now), std::move(launcher), Environment{}, parent) {
+    assertInterfaceThread();
+}
 
 MeetingModel::MeetingModel(CalendarStore& store, Clock now, MeetingLauncher launcher,
                            Environment environment, QObject* parent)
@@ -58,9 +61,12 @@ MeetingModel::MeetingModel(CalendarStore& store, Clock now, MeetingLauncher laun
     , m_systemEvents(std::make_unique<SystemEventObserver>(environment.sessionEvents
                                                                ? environment.sessionEvents
                                                                : LinuxSessionEventCenter::shared()))
-    , m_launcher(std::move(launcher)) {}
+    , m_launcher(std::move(launcher)) {
+    assertInterfaceThread();
+}
 
 MeetingModel::~MeetingModel() {
+    assertInterfaceThread();
     m_ticker->stop();
     m_systemEvents->stop();
 }
@@ -68,16 +74,19 @@ MeetingModel::~MeetingModel() {
 // MARK: inputs
 
 void MeetingModel::setFilter(EventFilter filter) {
+    assertInterfaceThread();
     assign(this, m_filter, std::move(filter), &MeetingModel::filterChanged);
     recompute();
 }
 
 void MeetingModel::setStatusBarStyle(StatusBarStyle style) {
+    assertInterfaceThread();
     assign(this, m_statusBarStyle, std::move(style), &MeetingModel::statusBarStyleChanged);
     recomputePresentation();
 }
 
 void MeetingModel::setImminentThreshold(TimeInterval threshold) {
+    assertInterfaceThread();
     // NaN never equals itself; compare so that an unchanged NaN does not notify.
     if (!(m_imminentThreshold == threshold ||
           (std::isnan(m_imminentThreshold) && std::isnan(threshold)))) {
@@ -88,26 +97,31 @@ void MeetingModel::setImminentThreshold(TimeInterval threshold) {
 }
 
 void MeetingModel::setUpcomingLimit(std::int64_t limit) {
+    assertInterfaceThread();
     assign(this, m_upcomingLimit, limit, &MeetingModel::upcomingLimitChanged);
     recompute();
 }
 
 void MeetingModel::setPrefersNativeApp(bool prefers) {
+    assertInterfaceThread();
     assign(this, m_prefersNativeApp, prefers, &MeetingModel::prefersNativeAppChanged);
 }
 
 void MeetingModel::setBrowserBundleIdentifier(std::optional<QString> identifier) {
+    assertInterfaceThread();
     assign(this, m_browserBundleIdentifier, std::move(identifier),
            &MeetingModel::browserBundleIdentifierChanged);
 }
 
 void MeetingModel::setOnEventsChanged(std::function<void()> onEventsChanged) {
+    assertInterfaceThread();
     m_onEventsChanged = std::move(onEventsChanged);
 }
 
 // MARK: recompute
 
 void MeetingModel::recompute() {
+    assertInterfaceThread();
     const Date t = m_now();
     // A copy: a callback below may lead to a new snapshot being published.
     const CalendarSnapshot snapshot = m_store.snapshot();
@@ -146,6 +160,7 @@ void MeetingModel::recompute() {
 }
 
 void MeetingModel::recomputePresentation() {
+    assertInterfaceThread();
     const Date t = m_now();
     const bool isStale = m_store.snapshot().freshness(t) == DataFreshness::stale;
     assign(this, m_presentation,
@@ -255,6 +270,7 @@ void MeetingModel::handleSystemEvent(SystemEvent event) {
 }
 
 void MeetingModel::start(std::function<void()> afterFirstRefresh) {
+    assertInterfaceThread();
     if (!m_snapshotFollower) {
         m_snapshotFollower = connect(&m_store, &CalendarStore::snapshotChanged, this,
                                      &MeetingModel::handleNewSnapshot);
@@ -278,6 +294,7 @@ void MeetingModel::start(std::function<void()> afterFirstRefresh) {
 }
 
 void MeetingModel::stop() {
+    assertInterfaceThread();
     m_ticker->stop();
     m_systemEvents->stop();
     m_store.stop();
@@ -286,6 +303,7 @@ void MeetingModel::stop() {
 }
 
 void MeetingModel::requestCalendarAccess(std::function<void(bool)> completion) {
+    assertInterfaceThread();
     QPointer<MeetingModel> weak(this);
     m_store.requestAccess([weak, completion = std::move(completion)](bool granted) {
         Usage::send(granted ? UsageEvent::calendarPermissionGranted
@@ -300,6 +318,7 @@ void MeetingModel::requestCalendarAccess(std::function<void(bool)> completion) {
 }
 
 void MeetingModel::refreshNow(std::function<void()> completion) {
+    assertInterfaceThread();
     QPointer<MeetingModel> weak(this);
     m_store.refresh([weak, completion = std::move(completion)] {
         if (weak) {
@@ -314,6 +333,7 @@ void MeetingModel::refreshNow(std::function<void()> completion) {
 // MARK: links and joining
 
 QList<DetectedLink> MeetingModel::links(const MeetingEvent& event) {
+    assertInterfaceThread();
     // A native link that only its application opens is offered while that application is
     // installed, which can change while the event stays as it is: asked at every call.
     const auto openable = [this](QList<DetectedLink> links) {
@@ -333,10 +353,12 @@ QList<DetectedLink> MeetingModel::links(const MeetingEvent& event) {
 }
 
 bool MeetingModel::hasAmbiguousLinks(const MeetingEvent& event) {
+    assertInterfaceThread();
     return links(event).size() > 1;
 }
 
 void MeetingModel::join(const DetectedLink& link) {
+    assertInterfaceThread();
     Usage::send(UsageEvent::joinTapped);
     QPointer<MeetingModel> weak(this);
     m_launcher.open(link, m_prefersNativeApp, m_browserBundleIdentifier,
@@ -349,6 +371,7 @@ void MeetingModel::join(const DetectedLink& link) {
 }
 
 bool MeetingModel::joinBestLink(const MeetingEvent& event) {
+    assertInterfaceThread();
     const QList<DetectedLink> found = links(event);
     if (found.isEmpty()) {
         Usage::send(UsageEvent::joinFailed);
@@ -363,6 +386,7 @@ bool MeetingModel::joinBestLink(const MeetingEvent& event) {
 }
 
 void MeetingModel::preferMeeting(const QString& id) {
+    assertInterfaceThread();
     if (m_preferredEventID == id) {
         return;
     }
@@ -372,6 +396,7 @@ void MeetingModel::preferMeeting(const QString& id) {
 }
 
 void MeetingModel::reserveFocusBlock(Date from, Date to, std::function<void(bool)> completion) {
+    assertInterfaceThread();
     const auto finish = [completion](bool written) {
         if (completion) {
             completion(written);

@@ -1,6 +1,7 @@
 #include "OrvelUI/MenuHeroView.h"
 
 #include "MeetingLinks/MeetingProvider.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
 #include "OrvelCore/MenuBarText.h"
@@ -429,13 +430,16 @@ MenuHeroView::MenuHeroView(MeetingEvent event, CountdownState state, QList<Detec
     , m_freshness(std::move(freshness))
     , m_onJoin(std::move(onJoin))
     , m_showsSecondsBelow(showsSecondsBelow) {
+    assertInterfaceThread();
     setObjectName(QStringLiteral("menuHero"));
     build();
 }
 
 MenuHeroView::MenuHeroView(const MenuHeroContent& content, QWidget* parent)
     : MenuHeroView(content.event, content.state, content.links, content.calendarColor,
-                   content.freshness, content.onJoin, content.showsSecondsBelow, parent) {}
+                   content.freshness, content.onJoin, content.showsSecondsBelow, parent) {
+    assertInterfaceThread();
+}
 
 MenuHeroView::~MenuHeroView() = default;
 
@@ -536,6 +540,7 @@ void MenuHeroView::build() {
 }
 
 void MenuHeroView::setState(CountdownState state) {
+    assertInterfaceThread();
     if (state == m_state) {
         return;
     }
@@ -548,6 +553,7 @@ void MenuHeroView::setState(CountdownState state) {
 }
 
 void MenuHeroView::setFreshness(const MenuFreshness& freshness) {
+    assertInterfaceThread();
     if (freshness == m_freshness) {
         return;
     }

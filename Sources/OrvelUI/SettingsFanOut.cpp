@@ -1,6 +1,7 @@
 #include "OrvelUI/SettingsFanOut.h"
 
 #include "CalendarKit/CalendarStore.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelBase/UserDefaults.h"
@@ -33,6 +34,7 @@ SettingsFanOut::SettingsFanOut(SettingsStore& settings, UserDefaults& standardDe
     , m_scheduler(scheduler)
     , m_consumers(consumers)
     , m_environment(std::move(environment)) {
+    assertInterfaceThread();
     if (!m_environment.isAccessibilityTrusted) {
         m_environment.isAccessibilityTrusted = [] { return true; };
     }
@@ -40,16 +42,19 @@ SettingsFanOut::SettingsFanOut(SettingsStore& settings, UserDefaults& standardDe
 }
 
 SettingsFanOut::~SettingsFanOut() {
+    assertInterfaceThread();
     QObject::disconnect(m_settingsWatch);
     QObject::disconnect(m_focusWatch);
     QObject::disconnect(m_trustWatch);
 }
 
 void SettingsFanOut::setOnUsageSettingChanged(std::function<void(bool)> callback) {
+    assertInterfaceThread();
     m_onUsageSettingChanged = std::move(callback);
 }
 
 void SettingsFanOut::apply() {
+    assertInterfaceThread();
     reportChanges(m_settings.snapshot());
 
     const FocusFilterState filter = FocusFilterState::read(m_standardDefaults);
@@ -187,6 +192,7 @@ void SettingsFanOut::reportChanges(const Settings& snapshot) {
 }
 
 void SettingsFanOut::startWatching() {
+    assertInterfaceThread();
     if (m_stopped) {
         return;
     }
@@ -196,6 +202,7 @@ void SettingsFanOut::startWatching() {
 }
 
 void SettingsFanOut::stopWatching() {
+    assertInterfaceThread();
     m_stopped = true;
     QObject::disconnect(m_settingsWatch);
     QObject::disconnect(m_focusWatch);

@@ -1,5 +1,6 @@
 #include "OrvelUI/ShortcutCoordinator.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
@@ -32,19 +33,24 @@ QString reasonText(const ShortcutRegistry::RegistrationError& error) {
 ShortcutCoordinator::ShortcutCoordinator(std::unique_ptr<HotKeyCenter> center, QObject* parent)
     : QObject(parent)
     , m_center(std::move(center))
-    , m_registry(std::make_unique<ShortcutRegistry>(*m_center)) {}
+    , m_registry(std::make_unique<ShortcutRegistry>(*m_center)) {
+    assertInterfaceThread();
+}
 
 // The registry goes first: it gives its hot keys back to the centre.
 ShortcutCoordinator::~ShortcutCoordinator() {
+    assertInterfaceThread();
     m_registry.reset();
 }
 
 void ShortcutCoordinator::start(std::function<void(ShortcutAction)> handler) {
+    assertInterfaceThread();
     m_handler = handler;
     m_registry->start(std::move(handler));
 }
 
 void ShortcutCoordinator::apply(const QMap<QString, ShortcutBinding>& bindings) {
+    assertInterfaceThread();
     m_bindings = bindings;
     if (m_suspended) {
         return;
@@ -70,12 +76,14 @@ void ShortcutCoordinator::apply(const QMap<QString, ShortcutBinding>& bindings) 
 }
 
 void ShortcutCoordinator::followFailures(QObject* context, std::function<void()> onChange) {
+    assertInterfaceThread();
     if (context != nullptr && onChange) {
         connect(this, &ShortcutCoordinator::failuresChanged, context, std::move(onChange));
     }
 }
 
 void ShortcutCoordinator::setSuspended(bool suspended) {
+    assertInterfaceThread();
     if (suspended == m_suspended) {
         return;
     }
@@ -89,6 +97,7 @@ void ShortcutCoordinator::setSuspended(bool suspended) {
 }
 
 void ShortcutCoordinator::stop() {
+    assertInterfaceThread();
     m_suspended = false;
     m_bindings.clear();
     m_registry->stop();

@@ -1,5 +1,6 @@
 #include "OrvelUI/StatusItemController.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Usage.h"
@@ -26,7 +27,9 @@ StatusItemController::StatusItemController(MeetingModel& model,
                                            std::function<void(bool)> onPanelVisibilityChanged,
                                            std::function<void()> onQuit, QObject* parent)
     : StatusItemController(model, std::move(onPanelVisibilityChanged), std::move(onQuit),
-                           Environment{}, parent) {}
+                           Environment{}, parent) {
+    assertInterfaceThread();
+}
 
 StatusItemController::StatusItemController(MeetingModel& model,
                                            std::function<void(bool)> onPanelVisibilityChanged,
@@ -40,13 +43,17 @@ StatusItemController::StatusItemController(MeetingModel& model,
     , m_environment(std::move(environment))
     , m_scheduler(m_environment.scheduler != nullptr ? *m_environment.scheduler
                                                      : QtScheduler::shared())
-    , m_icons(m_scheduler, [this] { updateButton(); }) {}
+    , m_icons(m_scheduler, [this] { updateButton(); }) {
+    assertInterfaceThread();
+}
 
 StatusItemController::~StatusItemController() {
+    assertInterfaceThread();
     remove();
 }
 
 void StatusItemController::install() {
+    assertInterfaceThread();
     std::unique_ptr<StatusItem> item =
         m_environment.makeStatusItem
             ? m_environment.makeStatusItem(QString::fromLatin1(itemID))
@@ -65,6 +72,7 @@ void StatusItemController::install() {
 }
 
 void StatusItemController::remove() {
+    assertInterfaceThread();
     disconnect(m_observation);
     m_observation = {};
     m_offscreenCheck.cancel();
@@ -139,6 +147,7 @@ void StatusItemController::togglePanel(QPoint clickedAt) {
 }
 
 void StatusItemController::togglePanelFromShortcut() {
+    assertInterfaceThread();
     Usage::send(UsageEvent::menuBarItemClicked);
     if (isPanelShown()) {
         closePanel();
@@ -148,6 +157,7 @@ void StatusItemController::togglePanelFromShortcut() {
 }
 
 void StatusItemController::openPanel() {
+    assertInterfaceThread();
     if (!isPanelShown()) {
         openPanelInternal();
     }
@@ -166,6 +176,7 @@ QRect StatusItemController::panelAnchor() const {
 }
 
 void StatusItemController::openPanelInternal() {
+    assertInterfaceThread();
     Usage::send(UsageEvent::menuPanelOpened);
     if (!m_statusItem) {
         return;
@@ -218,6 +229,7 @@ void StatusItemController::openPanelInternal() {
 }
 
 void StatusItemController::closePanel() {
+    assertInterfaceThread();
     if (MenuPanelPopup* popup = m_popover) {
         m_closingOnRequest = true;
         popup->performClose();

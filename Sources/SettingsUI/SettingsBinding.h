@@ -6,6 +6,7 @@
 // through the store, which ignores a value equal to the stored one. Showing a value never writes
 // it back. Interface thread only.
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/SettingsStore.h"
 #include "SettingsUI/SettingsComponents.h"
 
@@ -25,6 +26,7 @@ namespace orvel {
 template <typename T>
 void followField(SettingsStore& store, T Settings::*field, QObject* context,
                  std::function<void(const T&)> show) {
+    assertInterfaceThread();
     show(store.value(field));
     QPointer<SettingsStore> weakStore(&store);
     QObject::connect(&store, &SettingsStore::changed, context, [weakStore, field, show] {

@@ -1,5 +1,7 @@
 #include "SettingsUI/SettingsComponents.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -85,6 +87,7 @@ namespace {
 // The icon a symbol name stands for, looked up once per process: the desktop theme's icon, or
 // the style's standard icon where the theme has none. Interface thread only.
 const QIcon& resolvedSymbolIcon(const QString& symbolName) {
+    assertInterfaceThread();
     // Emptied while the application object still exists: images outlive it badly.
     static QHash<QString, QIcon> resolved;
     static const bool emptiedAtExit = [] {

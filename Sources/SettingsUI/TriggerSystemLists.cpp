@@ -1,6 +1,7 @@
 #include "SettingsUI/TriggerSystemLists.h"
 #include "AwakeKit/TriggerProbeReadings.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/Text.h"
 #include "Platform/SystemStats/ProcessStats.h"
 #include "Platform/Workspace/DesktopApplications.h"
@@ -28,6 +29,7 @@ FixedTriggerSystemLists::FixedTriggerSystemLists(TriggerSystemSnapshot snapshot,
     , m_snapshot(std::move(snapshot)) {}
 
 void FixedTriggerSystemLists::set(TriggerSystemSnapshot snapshot) {
+    assertInterfaceThread();
     if (snapshot == m_snapshot) {
         return;
     }
@@ -220,6 +222,7 @@ ReadingTriggerSystemLists::ReadingTriggerSystemLists(TriggerSystemReaders reader
     , m_readers(std::move(readers)) {}
 
 void ReadingTriggerSystemLists::refresh() {
+    assertInterfaceThread();
     if (m_reading) {
         m_readAgain = true;
         return;

@@ -1,5 +1,6 @@
 #include "Shortcuts/ShortcutRegistry.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "Platform/HotKeys/HotKeyCenter.h"
 #include "Platform/HotKeys/KeyCodes.h"
@@ -13,13 +14,17 @@ namespace orvel {
 
 ShortcutRegistry::ShortcutRegistry(HotKeyCenter& center, QObject* parent)
     : QObject(parent)
-    , m_center(center) {}
+    , m_center(center) {
+    assertInterfaceThread();
+}
 
 ShortcutRegistry::~ShortcutRegistry() {
+    assertInterfaceThread();
     stop();
 }
 
 void ShortcutRegistry::start(std::function<void(ShortcutAction)> onTrigger) {
+    assertInterfaceThread();
     m_callback = std::move(onTrigger);
     installHandler();
 }
@@ -38,6 +43,7 @@ void ShortcutRegistry::installHandler() {
 
 std::expected<void, ShortcutRegistry::RegistrationError>
 ShortcutRegistry::registerShortcut(const GlobalShortcut& shortcut, ShortcutAction action) {
+    assertInterfaceThread();
     if ((shortcut.modifiers & keycodes::shortcutModifiers) == 0) {
         return std::unexpected(RegistrationError::missingModifier());
     }
@@ -64,6 +70,7 @@ ShortcutRegistry::registerShortcut(const GlobalShortcut& shortcut, ShortcutActio
 }
 
 void ShortcutRegistry::unregister(ShortcutAction action) {
+    assertInterfaceThread();
     const auto found = m_registrations.find(action);
     if (found == m_registrations.end()) {
         return;
@@ -74,12 +81,14 @@ void ShortcutRegistry::unregister(ShortcutAction action) {
 }
 
 void ShortcutRegistry::unregisterAll() {
+    assertInterfaceThread();
     while (!m_registrations.empty()) {
         unregister(m_registrations.begin()->first);
     }
 }
 
 void ShortcutRegistry::stop() {
+    assertInterfaceThread();
     unregisterAll();
     m_center.setHandler({});
     m_callback = nullptr;

@@ -1,6 +1,7 @@
 #include "SystemMonitorUI/SystemMonitorModule.h"
 
 #include "NotchKit/NotchController.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "SystemMetrics/MetricFormat.h"
 #include "SystemMetrics/SystemMetricsStore.h"
@@ -23,6 +24,7 @@ SystemMonitorModule::SystemMonitorModule(std::shared_ptr<SystemMetricsStore> sto
     , m_store(std::move(store))
     , m_scheduler(scheduler)
     , m_displayName(localized("SystemMonitorUI", QStringLiteral("Sistem"))) {
+    assertInterfaceThread();
     // The tile's figures follow the store whether or not the module runs.
     m_lastToolMeta = toolMeta();
     m_metaWatch = connect(m_store.get(), &SystemMetricsStore::snapshotChanged, this, [this] {
@@ -35,6 +37,7 @@ SystemMonitorModule::SystemMonitorModule(std::shared_ptr<SystemMetricsStore> sto
 }
 
 SystemMonitorModule::~SystemMonitorModule() {
+    assertInterfaceThread();
     disconnect(m_focusWatch);
     disconnect(m_metaWatch);
     disconnect(m_alertWatch);
@@ -50,11 +53,13 @@ QString SystemMonitorModule::id() const {
 }
 
 void SystemMonitorModule::activate() {
+    assertInterfaceThread();
     m_store->start();
     watchForAlerts();
 }
 
 void SystemMonitorModule::deactivate() {
+    assertInterfaceThread();
     disconnect(m_alertWatch);
     m_alertWatch = {};
     endSummary();
@@ -77,6 +82,7 @@ void SystemMonitorModule::snapshotChanged() {
 }
 
 void SystemMonitorModule::evaluateAlerts() {
+    assertInterfaceThread();
     const QList<MetricAlertRule>& rules =
         m_alertRules.isEmpty() ? MetricAlertRule::defaults() : m_alertRules;
     const TimeInterval now = m_scheduler.monotonicNow();
@@ -111,6 +117,7 @@ void SystemMonitorModule::evaluateAlerts() {
 }
 
 void SystemMonitorModule::setBandAvailability(std::function<bool()> isBandFree) {
+    assertInterfaceThread();
     m_isBandFree = std::move(isBandFree);
     checkAlertVisibility();
 }
@@ -140,6 +147,7 @@ void SystemMonitorModule::presentAlertEvent() {
 }
 
 void SystemMonitorModule::checkAlertVisibility() {
+    assertInterfaceThread();
     if (!m_currentAlert || m_alertShown) {
         return;
     }
@@ -209,6 +217,7 @@ void SystemMonitorModule::setCurrentAlert(const std::optional<MetricAlert>& aler
 }
 
 void SystemMonitorModule::setAlertRules(const QList<MetricAlertRule>& rules) {
+    assertInterfaceThread();
     if (m_alertRules == rules) {
         return;
     }
@@ -217,6 +226,7 @@ void SystemMonitorModule::setAlertRules(const QList<MetricAlertRule>& rules) {
 }
 
 void SystemMonitorModule::beginSummary() {
+    assertInterfaceThread();
     if (m_summaryToken) {
         return;
     }
@@ -225,6 +235,7 @@ void SystemMonitorModule::beginSummary() {
 }
 
 void SystemMonitorModule::endSummary() {
+    assertInterfaceThread();
     if (m_summaryToken) {
         m_store->release(*m_summaryToken);
         m_summaryToken.reset();
@@ -232,6 +243,7 @@ void SystemMonitorModule::endSummary() {
 }
 
 void SystemMonitorModule::beginDetail() {
+    assertInterfaceThread();
     if (m_detailToken) {
         return;
     }
@@ -239,6 +251,7 @@ void SystemMonitorModule::beginDetail() {
 }
 
 void SystemMonitorModule::endDetail() {
+    assertInterfaceThread();
     if (m_detailToken) {
         m_store->release(*m_detailToken);
         m_detailToken.reset();
@@ -246,6 +259,7 @@ void SystemMonitorModule::endDetail() {
 }
 
 QWidget* SystemMonitorModule::eventView(QWidget* parent) {
+    assertInterfaceThread();
     if (!m_currentAlert) {
         return emptyView(parent);
     }
@@ -253,6 +267,7 @@ QWidget* SystemMonitorModule::eventView(QWidget* parent) {
 }
 
 QWidget* SystemMonitorModule::expandedView(QWidget* parent) {
+    assertInterfaceThread();
     if (!m_controller) {
         return emptyView(parent);
     }
@@ -260,6 +275,7 @@ QWidget* SystemMonitorModule::expandedView(QWidget* parent) {
 }
 
 QWidget* SystemMonitorModule::focusedView(QWidget* parent) {
+    assertInterfaceThread();
     return new SystemDashboardView(*this, parent);
 }
 
@@ -275,6 +291,7 @@ QString SystemMonitorModule::toolMeta() const {
 }
 
 void SystemMonitorModule::setController(NotchController* controller) {
+    assertInterfaceThread();
     disconnect(m_focusWatch);
     m_controller = controller;
     if (controller == nullptr) {
@@ -286,6 +303,7 @@ void SystemMonitorModule::setController(NotchController* controller) {
 }
 
 void SystemMonitorModule::followNotch() {
+    assertInterfaceThread();
     if (!m_controller) {
         return;
     }
@@ -300,6 +318,7 @@ void SystemMonitorModule::followNotch() {
 }
 
 void SystemMonitorModule::openSystemMonitorDashboard() {
+    assertInterfaceThread();
     beginDetail();
     if (m_controller) {
         m_controller->focus(id(), dashboardSize());
@@ -307,6 +326,7 @@ void SystemMonitorModule::openSystemMonitorDashboard() {
 }
 
 void SystemMonitorModule::activateTool(NotchController& controller) {
+    assertInterfaceThread();
     beginDetail();
     controller.focus(id(), dashboardSize());
 }

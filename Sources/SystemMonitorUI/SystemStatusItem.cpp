@@ -1,5 +1,6 @@
 #include "SystemMonitorUI/SystemStatusItem.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelDesign/Symbols.h"
@@ -179,13 +180,17 @@ SystemStatusItem::SystemStatusItem(std::shared_ptr<SystemMetricsStore> store, Ma
                                    QObject* parent)
     : QObject(parent)
     , m_store(std::move(store))
-    , m_makeItem(std::move(makeItem)) {}
+    , m_makeItem(std::move(makeItem)) {
+    assertInterfaceThread();
+}
 
 SystemStatusItem::~SystemStatusItem() {
+    assertInterfaceThread();
     remove();
 }
 
 void SystemStatusItem::setMetrics(const QList<MetricID>& metrics) {
+    assertInterfaceThread();
     if (metrics == m_metrics) {
         return;
     }
@@ -195,6 +200,7 @@ void SystemStatusItem::setMetrics(const QList<MetricID>& metrics) {
 }
 
 void SystemStatusItem::install() {
+    assertInterfaceThread();
     if (m_statusItem) {
         return;
     }
@@ -218,6 +224,7 @@ void SystemStatusItem::install() {
 }
 
 void SystemStatusItem::remove() {
+    assertInterfaceThread();
     disconnect(m_observation);
     m_observation = {};
     if (m_demandToken) {
@@ -233,6 +240,7 @@ void SystemStatusItem::remove() {
 }
 
 void SystemStatusItem::open() {
+    assertInterfaceThread();
     if (m_onOpenDashboard) {
         m_onOpenDashboard();
     }

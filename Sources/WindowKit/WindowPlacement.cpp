@@ -1,6 +1,7 @@
 #include "WindowKit/WindowPlacement.h"
 
 #include "AXKit/AccessibilityTrust.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Accessibility/WaylandWindows.h"
@@ -83,7 +84,9 @@ WindowMover::WindowMover(Accessibility& accessibility, WindowFrames& windows,
     : m_accessibility(&accessibility)
     , m_windows(&windows)
     , m_screens(&screens)
-    , m_wayland(wayland) {}
+    , m_wayland(wayland) {
+    assertInterfaceThread();
+}
 
 static_assert(std::is_same_v<WindowMover::WindowID, WindowFrames::WindowID>);
 

@@ -1,6 +1,7 @@
 #include "NotchModules/Battery/BatteryModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
 #include "SystemMetrics/BatterySource.h"
@@ -43,9 +44,12 @@ BatteryModule::BatteryModule(std::shared_ptr<BatterySource> source, Scheduler& s
     , m_source(std::move(source))
     , m_scheduler(scheduler)
     , m_displayName(localized(module, QStringLiteral("Pil")))
-    , m_self(std::make_shared<QPointer<BatteryModule>>(this)) {}
+    , m_self(std::make_shared<QPointer<BatteryModule>>(this)) {
+    assertInterfaceThread();
+}
 
 BatteryModule::~BatteryModule() {
+    assertInterfaceThread();
     m_eventClearTask.cancel();
     if (m_source) {
         m_source->setOnChange(nullptr);
@@ -57,6 +61,7 @@ QString BatteryModule::id() const {
 }
 
 void BatteryModule::activate() {
+    assertInterfaceThread();
     // The source may call from any thread; the refresh always runs on the interface thread.
     std::weak_ptr<QPointer<BatteryModule>> weak = m_self;
     Scheduler* scheduler = &m_scheduler;
@@ -71,12 +76,14 @@ void BatteryModule::activate() {
 }
 
 void BatteryModule::deactivate() {
+    assertInterfaceThread();
     m_source->setOnChange(nullptr);
     m_eventClearTask.cancel();
     setPendingEvent(std::nullopt);
 }
 
 void BatteryModule::refresh() {
+    assertInterfaceThread();
     const BatteryReading reading = m_source->reading();
     m_isPresent = reading.isPresent;
     if (reading.isPresent) {
@@ -108,6 +115,7 @@ void BatteryModule::emitEventIfChargingChanged(bool charging) {
 }
 
 void BatteryModule::setLowThreshold(int threshold) {
+    assertInterfaceThread();
     if (threshold == m_lowThreshold) {
         return;
     }
@@ -180,11 +188,13 @@ QString BatteryModule::remainingText() const {
 }
 
 QWidget* BatteryModule::glyphView(QWidget* parent) {
+    assertInterfaceThread();
     return new NotchSymbol(symbolName(), 10, needsAttention() ? orange() : QColor(Qt::white),
                            OvSymbolWeight::medium, parent);
 }
 
 QWidget* BatteryModule::eventView(QWidget* parent) {
+    assertInterfaceThread();
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -205,6 +215,7 @@ QWidget* BatteryModule::eventView(QWidget* parent) {
 }
 
 QWidget* BatteryModule::expandedView(QWidget* parent) {
+    assertInterfaceThread();
     if (!m_isPresent || !m_percentage) {
         return emptyView(parent);
     }

@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/ModuleLiveView.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
 #include "Platform/Bluetooth/BluetoothCenter.h"
@@ -78,14 +79,18 @@ BluetoothModule::BluetoothModule(std::shared_ptr<BluetoothCenter> center, Schedu
     : NotchModule(false, parent)
     , m_center(std::move(center))
     , m_scheduler(scheduler)
-    , m_displayName(QStringLiteral("Bluetooth")) {}
+    , m_displayName(QStringLiteral("Bluetooth")) {
+    assertInterfaceThread();
+}
 
 BluetoothModule::~BluetoothModule() {
+    assertInterfaceThread();
     QObject::disconnect(m_observation);
     m_center->stopObserving();
 }
 
 void BluetoothModule::activate() {
+    assertInterfaceThread();
     if (m_following != Following::none || m_setupTask.isPending() || m_isInstalling) {
         return;
     }
@@ -93,6 +98,7 @@ void BluetoothModule::activate() {
 }
 
 void BluetoothModule::deactivate() {
+    assertInterfaceThread();
     m_setupTask.cancel();
     QObject::disconnect(m_observation);
     m_center->stopObserving();
@@ -324,6 +330,7 @@ BluetoothModule::Device BluetoothModule::snapshot(const BluetoothDevice& device)
 }
 
 QWidget* BluetoothModule::eventView(QWidget* parent) {
+    assertInterfaceThread();
     if (!m_lastChange) {
         return emptyView(parent);
     }
@@ -342,6 +349,7 @@ QWidget* BluetoothModule::eventView(QWidget* parent) {
 }
 
 QWidget* BluetoothModule::expandedView(QWidget* parent) {
+    assertInterfaceThread();
     // The view follows the module: a reason that changes, a controller that comes, devices.
     return new ModuleLiveView(
         *this,

@@ -1,5 +1,6 @@
 #include "NotchModules/Downloads/DownloadsWatcher.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 
@@ -43,11 +44,14 @@ std::optional<QString> DownloadsWatcher::defaultDirectory() {
 DownloadsWatcher::DownloadsWatcher(std::optional<QString> directory, Clock now, QObject* parent)
     : QObject(parent)
     , m_directory(directory ? *directory : QDir::homePath() + QStringLiteral("/Downloads"))
-    , m_now(std::move(now)) {}
+    , m_now(std::move(now)) {
+    assertInterfaceThread();
+}
 
 DownloadsWatcher::~DownloadsWatcher() = default;
 
 void DownloadsWatcher::start() {
+    assertInterfaceThread();
     stop();
     const std::optional<QSet<QString>> names = currentNames();
     m_known = names.value_or(QSet<QString>());
@@ -86,6 +90,7 @@ void DownloadsWatcher::followFolder() {
 }
 
 void DownloadsWatcher::stop() {
+    assertInterfaceThread();
     delete m_watcher;
     m_watcher = nullptr;
 }
@@ -113,6 +118,7 @@ std::optional<QSet<QString>> DownloadsWatcher::currentNames() const {
 }
 
 void DownloadsWatcher::scan() {
+    assertInterfaceThread();
     const std::optional<QSet<QString>> current = currentNames();
     if (!current) {
         return;

@@ -3,6 +3,7 @@
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Focus/FocusFocusedView.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Typography.h"
@@ -37,17 +38,21 @@ FocusModule::FocusModule(Probe probe, Scheduler& scheduler, Runner runner, QObje
     , m_probe(std::move(probe))
     , m_scheduler(scheduler)
     , m_displayName(localized(module, QStringLiteral("Odaklanma")))
-    , m_background(scheduler, std::move(runner)) {}
+    , m_background(scheduler, std::move(runner)) {
+    assertInterfaceThread();
+}
 
 FocusModule::~FocusModule() = default;
 
 void FocusModule::activate() {
+    assertInterfaceThread();
     m_pollTask.cancel();
     m_isPolling = true;
     pollPass(++m_run);
 }
 
 void FocusModule::deactivate() {
+    assertInterfaceThread();
     m_pollTask.cancel();
     m_isPolling = false;
     ++m_run;
@@ -72,6 +77,7 @@ void FocusModule::read(std::function<void(FocusReading)> then) {
 }
 
 void FocusModule::requestAuthorization(std::function<void()> done) {
+    assertInterfaceThread();
     read([this, done = std::move(done)](FocusReading reading) {
         apply(reading);
         if (done) {
@@ -104,6 +110,7 @@ void FocusModule::apply(const FocusReading& reading) {
 }
 
 void FocusModule::setPollInterval(TimeInterval interval) {
+    assertInterfaceThread();
     if (interval == m_pollInterval) {
         return;
     }
@@ -112,10 +119,12 @@ void FocusModule::setPollInterval(TimeInterval interval) {
 }
 
 QWidget* FocusModule::glyphView(QWidget* parent) {
+    assertInterfaceThread();
     return new NotchSymbol(moonFill, 10, Qt::white, OvSymbolWeight::regular, parent);
 }
 
 QWidget* FocusModule::eventView(QWidget* parent) {
+    assertInterfaceThread();
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +140,7 @@ QWidget* FocusModule::eventView(QWidget* parent) {
 }
 
 QWidget* FocusModule::expandedView(QWidget* parent) {
+    assertInterfaceThread();
     QColor color(Qt::white);
     color.setAlphaF(0.75F);
     auto* symbol = new NotchSymbol(moonFill, 12, color, OvSymbolWeight::regular, parent);
@@ -139,6 +149,7 @@ QWidget* FocusModule::expandedView(QWidget* parent) {
 }
 
 QWidget* FocusModule::focusedView(QWidget* parent) {
+    assertInterfaceThread();
     return new FocusFocusedView(*this, parent);
 }
 
@@ -157,6 +168,7 @@ QString FocusModule::toolMeta() const {
 }
 
 void FocusModule::activateTool(NotchController& controller) {
+    assertInterfaceThread();
     controller.focus(id(), QSizeF(paneWidth, paneHeight));
 }
 

@@ -1,5 +1,6 @@
 #include "NotchModules/NowPlaying/NowPlayingArtworkDownloader.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/NetworkModule.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -26,12 +27,15 @@ private:
 
 LazyNowPlayingArtworkDownloader::LazyNowPlayingArtworkDownloader(Scheduler& scheduler, Make make)
     : m_scheduler(scheduler)
-    , m_downloader(std::move(make)) {}
+    , m_downloader(std::move(make)) {
+    assertInterfaceThread();
+}
 
 LazyNowPlayingArtworkDownloader::~LazyNowPlayingArtworkDownloader() = default;
 
 std::unique_ptr<LazyNowPlayingArtworkDownloader>
 LazyNowPlayingArtworkDownloader::fromModule(Scheduler& scheduler, const QStringList& folders) {
+    assertInterfaceThread();
     return std::make_unique<LazyNowPlayingArtworkDownloader>(
         scheduler,
         [&scheduler,
@@ -48,11 +52,13 @@ LazyNowPlayingArtworkDownloader::fromModule(Scheduler& scheduler, const QStringL
 
 std::unique_ptr<LazyNowPlayingArtworkDownloader>
 LazyNowPlayingArtworkDownloader::fromModule(Scheduler& scheduler) {
+    assertInterfaceThread();
     return fromModule(scheduler, LoadableModule::searchFolders());
 }
 
 std::unique_ptr<NowPlayingArtworkTransfer>
 LazyNowPlayingArtworkDownloader::download(const QUrl& url, Done done) {
+    assertInterfaceThread();
     NowPlayingArtworkDownloader* downloader = m_downloader.get();
     if (downloader == nullptr) {
         return std::make_unique<UnstartedTransfer>(m_scheduler, std::move(done));

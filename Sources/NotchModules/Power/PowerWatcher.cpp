@@ -1,5 +1,6 @@
 #include "NotchModules/Power/PowerWatcher.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 
@@ -15,13 +16,17 @@ PowerWatcher::PowerWatcher(std::shared_ptr<PowerSources> sources, std::function<
                            QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
-    , m_now(std::move(now)) {}
+    , m_now(std::move(now)) {
+    assertInterfaceThread();
+}
 
 PowerWatcher::~PowerWatcher() {
+    assertInterfaceThread();
     stop();
 }
 
 void PowerWatcher::start() {
+    assertInterfaceThread();
     stop();
     if (!m_sources) {
         qCInfo(lcPower).noquote() << QStringLiteral("güç bildirimi kurulamadı");
@@ -34,6 +39,7 @@ void PowerWatcher::start() {
 }
 
 void PowerWatcher::stop() {
+    assertInterfaceThread();
     if (m_watch) {
         disconnect(m_watch);
         m_watch = {};
@@ -55,6 +61,7 @@ void PowerWatcher::handleChange() {
 
 std::optional<PowerWatcher::Reading>
 PowerWatcher::reading(const std::optional<PowerSourcesInfo>& info) {
+    assertInterfaceThread();
     if (!info || info->sources.isEmpty()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "CalendarKit/CalendarStore.h"
 #include "MeetingControl/MeetingController.h"
 #include "MeetingLinks/MeetingProvider.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/AttendeeSummary.h"
 #include "OrvelCore/DayGrouping.h"
@@ -73,6 +74,7 @@ MeetingTabView::MeetingTabView(MeetingModel& model, MeetingReadiness readiness,
     , m_onRunningLate(std::move(onRunningLate))
     , m_onFixCamera(std::move(onFixCamera))
     , m_onFixMicrophone(std::move(onFixMicrophone)) {
+    assertInterfaceThread();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(0);
@@ -129,6 +131,7 @@ QList<MeetingEvent> MeetingTabView::laterMeetings(const QList<MeetingEvent>& upc
 }
 
 void MeetingTabView::setReadiness(const MeetingReadiness& readiness) {
+    assertInterfaceThread();
     if (readiness == m_readiness) {
         return;
     }
@@ -137,6 +140,7 @@ void MeetingTabView::setReadiness(const MeetingReadiness& readiness) {
 }
 
 void MeetingTabView::setJoinShortcut(std::optional<ShortcutBinding> binding) {
+    assertInterfaceThread();
     m_joinShortcut = binding;
     if (m_joinHint == nullptr) {
         return;
@@ -152,6 +156,7 @@ QString MeetingTabView::joinShortcutText() const {
 }
 
 void MeetingTabView::setCountdownSource(std::function<CountdownState()> source) {
+    assertInterfaceThread();
     m_countdownSource = std::move(source);
     updateCountdown();
 }
@@ -219,6 +224,7 @@ void MeetingTabView::rebuild() {
 }
 
 void MeetingTabView::updateCountdown() {
+    assertInterfaceThread();
     if (!m_countdown) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchModule.h"
 #include "NotchKit/NotchModuleRegistry.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
@@ -41,6 +42,7 @@ NotchCalmView::NotchCalmView(NotchController& controller, NotchModuleRegistry& r
     , m_controller(controller)
     , m_registry(registry)
     , m_countdown(std::move(countdown)) {
+    assertInterfaceThread();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(0);
@@ -79,6 +81,7 @@ NotchCalmView::NotchCalmView(NotchController& controller, NotchModuleRegistry& r
 NotchCalmView::~NotchCalmView() = default;
 
 void NotchCalmView::setCountdown(const std::optional<QString>& countdown) {
+    assertInterfaceThread();
     if (countdown && m_countdown && m_countdownLabel) {
         m_countdown = countdown;
         m_countdownLabel->setText(*countdown);

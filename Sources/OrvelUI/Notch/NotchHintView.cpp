@@ -2,6 +2,7 @@
 
 #include "MeetingLinks/MeetingProvider.h"
 #include "NotchKit/NotchController.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
@@ -32,6 +33,7 @@ NotchHintView::NotchHintView(NotchController& controller, MeetingEvent event,
     , m_event(std::move(event))
     , m_link(std::move(link))
     , m_onJoin(std::move(onJoin)) {
+    assertInterfaceThread();
     const OvAccent accent = ovAccent(parent ? parent : this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 0, 14, 0);
@@ -102,6 +104,7 @@ QString NotchHintView::subtitle(const std::optional<DetectedLink>& link,
 }
 
 void NotchHintView::setCountdown(const QString& countdown) {
+    assertInterfaceThread();
     m_countdown->setText(countdown);
 }
 

@@ -1,6 +1,7 @@
 #include "OrvelUI/Notch/NotchLiveView.h"
 
 #include "NotchKit/NotchController.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/MeetingBand.h"
 #include "OrvelDesign/Components/Controls.h"
@@ -78,6 +79,7 @@ NotchLiveView::NotchLiveView(NotchController& controller, NotchLiveModel model,
     , m_onToggleMute(std::move(onToggleMute))
     , m_onToggleCamera(std::move(onToggleCamera))
     , m_onExit(std::move(onExit)) {
+    assertInterfaceThread();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 0, 14, 0);
     layout->setSpacing(0);
@@ -102,6 +104,7 @@ NotchLiveView::NotchLiveView(NotchController& controller, NotchLiveModel model,
 NotchLiveView::~NotchLiveView() = default;
 
 void NotchLiveView::setModel(const NotchLiveModel& model) {
+    assertInterfaceThread();
     if (model == m_model) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelDesign/Shape.h"
 
 #include <QEvent>
@@ -35,6 +36,7 @@ NotchFilledButton::NotchFilledButton(QWidget* content, QMargins padding, double 
     , m_content(content)
     , m_fill(std::move(fill))
     , m_radius(radius) {
+    assertInterfaceThread();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(padding);
     layout->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "OrvelUI/Notch/TodayTabView.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/DayStrip.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -46,6 +47,7 @@ TodayTabView::TodayTabView(DayAgenda agenda, Calendar calendar,
     , m_onChooseConflictWinner(std::move(onChooseConflictWinner))
     , m_onReserveFreeBlock(std::move(onReserveFreeBlock))
     , m_locale(std::move(locale)) {
+    assertInterfaceThread();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -55,6 +57,7 @@ TodayTabView::TodayTabView(DayAgenda agenda, Calendar calendar,
 TodayTabView::~TodayTabView() = default;
 
 void TodayTabView::setAgenda(const DayAgenda& agenda) {
+    assertInterfaceThread();
     if (agenda == m_agenda) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/LoadableModule.h"
 #include "Platform/DBus/BusNameOwner.h"
 #include "Platform/Focus/GnomeDoNotDisturb.h"
@@ -169,6 +170,7 @@ FocusStatusCenter& FocusStatusCenter::system() {
 }
 
 FreedesktopFocusStatusCenter& FreedesktopFocusStatusCenter::session() {
+    assertInterfaceThread();
     // The application object owns the session's centre: it goes with the application, and lets
     // go of its bus connection and its calls still on their way, before Qt takes the buses
     // down at exit. Made again should it be asked for after that. Interface thread only.

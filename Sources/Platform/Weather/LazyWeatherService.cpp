@@ -1,5 +1,6 @@
 #include "Platform/Weather/LazyWeatherService.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/NetworkModule.h"
 #include "OrvelBase/Scheduler.h"
 #include "Platform/Weather/OpenMeteoForecast.h"
@@ -16,11 +17,14 @@ using Entry = WeatherService* (*)(const OpenMeteoOptions&);
 
 LazyWeatherService::LazyWeatherService(Scheduler& scheduler, Make make)
     : m_service(std::move(make))
-    , m_answers(scheduler) {}
+    , m_answers(scheduler) {
+    assertInterfaceThread();
+}
 
 LazyWeatherService::~LazyWeatherService() = default;
 
 void LazyWeatherService::currentWeather(const GeoLocation& location, Completion done) {
+    assertInterfaceThread();
     if (WeatherService* service = m_service.get()) {
         service->currentWeather(location, std::move(done));
         return;

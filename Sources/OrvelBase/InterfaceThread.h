@@ -1,0 +1,15 @@
+#pragma once
+
+#include <source_location>
+
+namespace orvel {
+
+// Stands at the top of the functions of what may only be used on the interface thread (the
+// application object's): a call from any other thread ends the program there, naming the
+// function, rather than racing with the interface thread and failing somewhere later. Checked in
+// builds made with ORVEL_CHECK_THREADS (debug builds and those that build the tests); elsewhere
+// it returns at once. Before the application object exists and after it has gone nothing is
+// checked.
+void assertInterfaceThread(const std::source_location& caller = std::source_location::current());
+
+} // namespace orvel
