@@ -62,6 +62,34 @@
 <context>
     <name>EventStore</name>
     <message>
+        <source>Okunamıyor: dosyayı okuma izni yok</source>
+        <translation>Not readable: no permission to read the file</translation>
+    </message>
+    <message>
+        <source>Okunamıyor: %@</source>
+        <translation>Not readable: %@</translation>
+    </message>
+    <message>
+        <source>Takvim dosyası değil: içinde VCALENDAR yok</source>
+        <translation>Not a calendar file: it has no VCALENDAR</translation>
+    </message>
+    <message>
+        <source>Hasarlı: dosya yarıda kesilmiş</source>
+        <translation>Damaged: the file is cut short</translation>
+    </message>
+    <message>
+        <source>Hasarlı: %lld. satır okunamadı</source>
+        <translation>Damaged: line %lld could not be read</translation>
+    </message>
+    <message>
+        <source>Hasarlı: bazı satırları okunamadı</source>
+        <translation>Damaged: some of its lines could not be read</translation>
+    </message>
+    <message>
+        <source>Okunmadı: dosya çok büyük (%lld MB)</source>
+        <translation>Not read: the file is too large (%lld MB)</translation>
+    </message>
+    <message>
         <source>%@ yazılamadı: %@</source>
         <translation>Could not write %@: %@</translation>
     </message>

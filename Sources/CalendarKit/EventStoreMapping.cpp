@@ -88,9 +88,12 @@ MeetingEvent meetingEvent(const EventStoreEvent& event, const QString& fallbackI
 }
 
 CalendarInfo calendarInfo(const EventStoreCalendar& calendar) {
-    return CalendarInfo{calendar.identifier, calendar.title,
-                        calendar.sourceTitle.value_or(QString()), calendar.colorRGBA,
-                        calendar.allowsContentModifications};
+    return CalendarInfo{calendar.identifier,
+                        calendar.title,
+                        calendar.sourceTitle.value_or(QString()),
+                        calendar.colorRGBA,
+                        calendar.allowsContentModifications,
+                        calendar.failure};
 }
 
 QList<CalendarInfo> sortedByTitle(QList<CalendarInfo> calendars) {

@@ -65,7 +65,8 @@ bool operator==(const MeetingEvent& lhs, const MeetingEvent& rhs) {
 bool operator==(const CalendarInfo& lhs, const CalendarInfo& rhs) {
     return text::canonicallyEqual(lhs.id, rhs.id) && text::canonicallyEqual(lhs.title, rhs.title) &&
            text::canonicallyEqual(lhs.sourceTitle, rhs.sourceTitle) &&
-           lhs.colorRGBA == rhs.colorRGBA && lhs.allowsModification == rhs.allowsModification;
+           lhs.colorRGBA == rhs.colorRGBA && lhs.allowsModification == rhs.allowsModification &&
+           lhs.failure == rhs.failure;
 }
 
 std::size_t qHash(const MeetingAttendee& attendee, std::size_t seed) {
@@ -108,7 +109,10 @@ std::size_t qHash(const CalendarInfo& calendar, std::size_t seed) {
             }
             return s;
         });
-    return hashing::plain(seed, calendar.allowsModification);
+    seed = hashing::plain(seed, calendar.allowsModification);
+    return hashing::optional(seed, calendar.failure, [](std::size_t s, const QString& text) {
+        return hashing::text(s, text);
+    });
 }
 
 } // namespace orvel

@@ -92,6 +92,9 @@ struct CalendarInfo {
     // sRGB red, green, blue, then alpha, each from 0 to 1.
     std::optional<QList<double>> colorRGBA;
     bool allowsModification = false;
+    // Why the calendar cannot be read, or only in part, in the user's words; absent for a
+    // calendar that reads. The calendar stays listed so the user sees it fail.
+    std::optional<QString> failure = std::nullopt;
 
     friend bool operator==(const CalendarInfo& lhs, const CalendarInfo& rhs);
 };

@@ -21,6 +21,8 @@ namespace orvel {
 namespace {
 
 constexpr const char* kModule = "SettingsUI";
+// The orange the settings window says what went wrong in.
+const QColor calendarFailureColor(0xff, 0x95, 0x00);
 
 // The card that asks for calendar access: an orange wash behind its content.
 class PermissionCard final : public QWidget {
@@ -213,6 +215,7 @@ void CalendarSettingsView::rebuildCalendarRows() {
     }
     m_calendarRows.clear();
     m_calendarToggles.clear();
+    m_calendarFailures.clear();
     m_noCalendars->setVisible(calendars.isEmpty());
     m_calendarSources->setVisible(calendars.isEmpty());
     for (const CalendarInfo& calendar : calendars) {
@@ -229,9 +232,25 @@ void CalendarSettingsView::rebuildCalendarRows() {
         if (!calendar.sourceTitle.isEmpty()) {
             texts->addWidget(settingsLabel(calendar.sourceTitle, 10, true));
         }
+        // A calendar that cannot be read stays listed, saying why, so that it is not taken for
+        // one that merely has no meetings.
+        if (calendar.failure) {
+            QLabel* failure = settingsLabel(*calendar.failure, 10, false, true);
+            QPalette orange = failure->palette();
+            orange.setColor(QPalette::WindowText, calendarFailureColor);
+            failure->setPalette(orange);
+            failure->setTextFormat(Qt::PlainText);
+            failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            QSizePolicy byWidth(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            byWidth.setHeightForWidth(true);
+            failure->setSizePolicy(byWidth);
+            texts->addWidget(failure);
+            m_calendarFailures.insert(calendar.id, failure);
+        }
         layout->addLayout(texts, 1);
         auto* toggle = new QCheckBox;
         toggle->setAccessibleName(calendar.title);
+        toggle->setAccessibleDescription(calendar.failure.value_or(QString()));
         layout->addWidget(toggle, 0, Qt::AlignVCenter);
         const QString id = calendar.id;
         connect(toggle, &QCheckBox::toggled, this,
@@ -253,6 +272,10 @@ void CalendarSettingsView::showSelection() {
 
 QCheckBox* CalendarSettingsView::calendarToggle(const QString& calendarID) const {
     return m_calendarToggles.value(calendarID);
+}
+
+QLabel* CalendarSettingsView::calendarFailureLabel(const QString& calendarID) const {
+    return m_calendarFailures.value(calendarID);
 }
 
 void CalendarSettingsView::calendarSwitched(const QString& calendarID, bool on) {

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] QLabel* permissionExplanation() const { return m_cardExplanation; }
     // The switch of one calendar; null when the list does not show it.
     [[nodiscard]] QCheckBox* calendarToggle(const QString& calendarID) const;
+    // Why one calendar cannot be read, under its title; null for a calendar that reads.
+    [[nodiscard]] QLabel* calendarFailureLabel(const QString& calendarID) const;
     // The "no calendars" line; visible only when the snapshot has none.
     [[nodiscard]] QLabel* emptyCalendarsLabel() const { return m_noCalendars; }
     // Where calendars come from, shown with the empty label.
@@ -86,6 +88,7 @@ private:
     std::optional<QList<CalendarInfo>> m_shownCalendars;
     QList<QWidget*> m_calendarRows;
     QHash<QString, QCheckBox*> m_calendarToggles;
+    QHash<QString, QLabel*> m_calendarFailures;
 };
 
 } // namespace orvel

@@ -1,9 +1,15 @@
 #include "SettingsUITestSupport.h"
 
+#include "CalendarKit/EventStoreMapping.h"
+#include "OrvelBase/ManualScheduler.h"
+#include "Platform/EventStore/ICalendarEventStore.h"
 #include "SettingsUI/CalendarSettingsView.h"
 #include "SettingsUI/CalendarSources.h"
+#include "TestSupport/FilePermissions.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -129,6 +135,76 @@ TEST_F(CalendarSettingsTest, ANewCalendarFollowsTheKindOfSelection) {
 
     store.set(&Settings::selectedCalendarIDs, ids({"work"}));
     EXPECT_EQ(switchedOn(*view), QStringList{"work"});
+}
+
+// The calendars folder as its source lists it: a file that cannot be read, or only in part, is a
+// calendar that says why under its title; one that reads says nothing more.
+TEST_F(CalendarSettingsTest, CalendarFilesThatCannotBeReadSayWhyUnderTheirTitle) {
+    const testsupport::TemporaryHome home;
+    const QDir folder(ICalendarEventStore::defaultFolder());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    struct Case {
+        const char* file;
+        QByteArray content;
+        std::optional<QString> failure;
+    };
+    const Case cases[] = {
+        {"good.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:İş\r\nBEGIN:VEVENT\r\nUID:a@test\r\n"
+         "DTSTART:20261214T090000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+         std::nullopt},
+        {"secret.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n",
+         QStringLiteral("Okunamıyor: dosyayı okuma izni yok")},
+        {"notes.ics", "Toplantı notları\r\n",
+         QStringLiteral("Takvim dosyası değil: içinde VCALENDAR yok")},
+        {"broken.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:b@test\r\nDTSTART:dün\r\n"
+         "END:VEVENT\r\nEND:VCALENDAR\r\n",
+         QStringLiteral("Hasarlı: 5. satır okunamadı")},
+    };
+    for (const Case& item : cases) {
+        QFile file(folder.filePath(QString::fromLatin1(item.file)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(item.content);
+    }
+    const QString secret = folder.filePath(QStringLiteral("secret.ics"));
+    ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::Permissions{}));
+    QList<CalendarInfo> calendars;
+    bool secretReadable = false;
+    {
+        // The source reads on the calling thread here, so the permissions hold for root too.
+        const testsupport::WithoutPermissionOverride unprivileged;
+        secretReadable = QFile(secret).open(QIODevice::ReadOnly);
+        ManualScheduler folderScheduler;
+        ICalendarEventStore source(folder.path(), folderScheduler);
+        for (const EventStoreCalendar& calendar : source.calendars()) {
+            calendars.append(calendarInfo(calendar));
+        }
+    }
+    loadCalendars(sortedByTitle(calendars));
+    const auto view = makeView();
+
+    EXPECT_TRUE(view->emptyCalendarsLabel()->isHidden());
+    for (const Case& item : cases) {
+        const QString id = QString::fromLatin1(item.file);
+        SCOPED_TRACE(id.toStdString());
+        if (id == QStringLiteral("secret.ics") && secretReadable) {
+            continue;
+        }
+        ASSERT_NE(view->calendarToggle(id), nullptr);
+        QLabel* failure = view->calendarFailureLabel(id);
+        ASSERT_EQ(failure != nullptr, item.failure.has_value());
+        if (failure != nullptr) {
+            EXPECT_EQ(failure->text(), *item.failure);
+            EXPECT_FALSE(failure->isHidden());
+            EXPECT_EQ(view->calendarToggle(id)->accessibleDescription(), *item.failure);
+        }
+    }
+    render(view.get(), QStringLiteral("tab-calendars-failing-files"));
+    if (secretReadable) {
+        GTEST_SKIP() << "this process reads files of mode 000 (root that cannot drop its "
+                        "capabilities), so the unreadable file was not checked";
+    }
 }
 
 TEST_F(CalendarSettingsTest, WithoutCalendarsTheSectionSaysSoAndWhereCalendarsComeFrom) {

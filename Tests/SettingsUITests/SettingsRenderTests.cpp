@@ -3,6 +3,7 @@
 
 #include "SettingsUITestSupport.h"
 
+#include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "SettingsUI/OnboardingView.h"
 #include "SettingsUI/SettingsWindow.h"
@@ -95,6 +96,21 @@ TEST_P(SettingsRenderTest, EveryTab) {
         picture(&window, QStringLiteral("tab-%1-whole").arg(QString::fromLatin1(names[index])));
     }
     window.resize(760, 500);
+
+    // Calendar files that cannot be read, in the words of the calendars folder's source.
+    QList<CalendarInfo> failing = calendarStore.snapshot().calendars;
+    CalendarInfo secret = calendarInfo(QStringLiteral("secret.ics"), QStringLiteral("secret"));
+    secret.failure = localized("EventStore", QStringLiteral("Okunamıyor: dosyayı okuma izni yok"));
+    CalendarInfo broken = calendarInfo(QStringLiteral("broken.ics"), QStringLiteral("broken"));
+    broken.failure = localizedFormat("EventStore", QStringLiteral("Hasarlı: %lld. satır okunamadı"),
+                                     {std::int64_t{12}});
+    failing.append(secret);
+    failing.append(broken);
+    loadCalendars(failing);
+    window.setCurrentIndex(1);
+    settle();
+    picture(&window, QStringLiteral("tab-calendars-failing"));
+    loadCalendars(failing.first(3));
 
     // The calendars tab as a first start sees it: no access yet, no calendars.
     provider->authorization = CalendarAuthorization::notDetermined;

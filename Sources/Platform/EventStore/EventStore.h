@@ -48,6 +48,9 @@ struct EventStoreCalendar {
     // sRGB red, green, blue, alpha in 0...1; absent when the calendar names no colour.
     std::optional<QList<double>> colorRGBA;
     bool allowsContentModifications = false;
+    // Why the calendar cannot be read, or only in part (a calendar file without permission to
+    // read it, or damaged); absent for a calendar that reads.
+    std::optional<QString> failure = std::nullopt;
 
     friend bool operator==(const EventStoreCalendar&, const EventStoreCalendar&) = default;
 };

@@ -130,6 +130,10 @@ struct ICalendarEventStore::Impl {
             }
         } else {
             const auto file = cache.prepared(location.path, root);
+            // A file read only in part is not written to (see refuseToChange), so it takes no
+            // new events either.
+            calendar.failure = file->failure;
+            calendar.allowsContentModifications = location.writable && !file->failure;
             if (!file->calendars.empty()) {
                 icalcomponent* vcalendar = file->calendars.front();
                 std::optional<QString> apple;

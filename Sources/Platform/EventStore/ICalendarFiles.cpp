@@ -10,8 +10,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +54,25 @@ bool writableForReplace(const QString& path) {
     return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 
+// The content's lines, each without its line break.
+template <typename Visit> void forEachLine(const QByteArray& content, Visit visit) {
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0) {
+            end = content.size();
+        }
+        QByteArrayView line(content.constData() + start, end - start);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (!visit(line)) {
+            return;
+        }
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 std::optional<FileIdentity> identityOf(const QString& path) {
@@ -69,6 +91,52 @@ std::optional<FileIdentity> identityOf(const QString& path) {
     return identity;
 }
 
+std::optional<qint64> firstUnreadableLine(const QByteArray& content) {
+    struct PropertyDeleter {
+        void operator()(icalproperty* property) const { icalproperty_free(property); }
+    };
+    std::optional<qint64> found;
+    QByteArray unfolded;
+    qint64 unfoldedLine = 0;
+    qint64 number = 0;
+    // Whether the content line that began at `unfoldedLine` reads; BEGIN and END lines are the
+    // parser's structure, not properties.
+    const auto check = [&] {
+        const QByteArrayView text(unfolded);
+        const auto opens = [&](QByteArrayView prefix) {
+            return text.size() >= prefix.size() &&
+                   text.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+        };
+        if (text.trimmed().isEmpty() || opens("BEGIN:") || opens("END:")) {
+            return true;
+        }
+        const std::unique_ptr<icalproperty, PropertyDeleter> property(
+            icalproperty_new_from_string(unfolded.constData()));
+        icalerror_clear_errno();
+        if (!property) {
+            found = unfoldedLine;
+        }
+        return property != nullptr;
+    };
+    forEachLine(content, [&](QByteArrayView line) {
+        ++number;
+        if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {
+            unfolded.append(line.sliced(1));
+            return true;
+        }
+        if (!check()) {
+            return false;
+        }
+        unfolded = line.toByteArray();
+        unfoldedLine = number;
+        return true;
+    });
+    if (!found) {
+        check();
+    }
+    return found;
+}
+
 bool ParsedFile::hasUnreadableContent() const {
     return root != nullptr && icalcomponent_count_errors(root.get()) > 0;
 }
@@ -81,6 +149,56 @@ struct ReadResult {
     bool remember = true;
 };
 
+// Why a file cannot be opened, as the calendar list says it.
+QString unreadableReason(int error) {
+    if (error == EACCES || error == EPERM) {
+        return localized(kModule, QStringLiteral("Okunamıyor: dosyayı okuma izni yok"));
+    }
+    return localizedFormat(kModule, QStringLiteral("Okunamıyor: %@"),
+                           {QString::fromStdString(std::generic_category().message(error))});
+}
+
+bool isMarker(QByteArrayView line, QByteArrayView marker) {
+    return line.trimmed().compare(marker, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the content opens a VCALENDAR, and whether it closes one.
+struct CalendarMarkers {
+    bool begins = false;
+    bool ends = false;
+};
+CalendarMarkers calendarMarkers(const QByteArray& content) {
+    CalendarMarkers markers;
+    forEachLine(content, [&](QByteArrayView line) {
+        if (line.startsWith("\xEF\xBB\xBF")) {
+            line = line.sliced(3); // a byte order mark some programs write first
+        }
+        markers.begins = markers.begins || isMarker(line, "BEGIN:VCALENDAR");
+        markers.ends = markers.ends || isMarker(line, "END:VCALENDAR");
+        return true;
+    });
+    return markers;
+}
+
+// What the calendar list says of a file libical read, or could not read, as iCalendar.
+std::optional<QString> parseFailure(const ParsedFile& parsed, const QByteArray& content) {
+    if (!parsed.calendars.empty() && !parsed.hasUnreadableContent()) {
+        return std::nullopt;
+    }
+    const CalendarMarkers markers = calendarMarkers(content);
+    if (!markers.begins) {
+        return localized(kModule, QStringLiteral("Takvim dosyası değil: içinde VCALENDAR yok"));
+    }
+    if (parsed.calendars.empty() && !markers.ends) {
+        return localized(kModule, QStringLiteral("Hasarlı: dosya yarıda kesilmiş"));
+    }
+    if (const auto line = firstUnreadableLine(content)) {
+        return localizedFormat(kModule, QStringLiteral("Hasarlı: %lld. satır okunamadı"),
+                               {static_cast<std::int64_t>(*line)});
+    }
+    return localized(kModule, QStringLiteral("Hasarlı: bazı satırları okunamadı"));
+}
+
 // Reads and parses one file.
 ReadResult readFile(const QString& path, const QString& root,
                     const std::optional<FileIdentity>& identity) {
@@ -89,24 +207,36 @@ ReadResult readFile(const QString& path, const QString& root,
     parsed->label = labelOf(root, path);
     const QString& label = parsed->label;
     const auto tooLarge = [&](qint64 size) {
-        parsed->problem =
-            localizedFormat(kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"),
-                            {label, static_cast<std::int64_t>(size / (1024 * 1024))});
+        const auto megabytes = static_cast<std::int64_t>(size / (1024 * 1024));
+        parsed->problem = localizedFormat(
+            kModule, QStringLiteral("%@: dosya çok büyük (%lld MB); okunmadı"), {label, megabytes});
+        parsed->failure = localizedFormat(
+            kModule, QStringLiteral("Okunmadı: dosya çok büyük (%lld MB)"), {megabytes});
         return ReadResult{parsed};
     };
-    if (!identity) {
+    const auto unopened = [&](int error) {
         parsed->problem = localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
+        parsed->failure = unreadableReason(error);
         return ReadResult{parsed, false};
+    };
+    if (!identity) {
+        return unopened(ENOENT);
     }
     parsed->identity = *identity;
     if (identity->size > maximumFileSize) {
         return tooLarge(identity->size);
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        parsed->problem = localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
-        return ReadResult{parsed, false};
+    // Opened here rather than by QFile, which keeps the reason (errno) to itself.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return unopened(errno);
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return unopened(EIO);
     }
     // Straight into a buffer of the examined size; the file may have changed since it was
     // examined, and what matters is what was read.
@@ -119,6 +249,9 @@ ReadResult readFile(const QString& path, const QString& root,
             content.append(probe);
             content.append(file.read(maximumFileSize + 1 - content.size()));
         }
+    }
+    if (read < 0) {
+        return unopened(EIO);
     }
     if (content.size() > maximumFileSize) {
         return tooLarge(content.size());
@@ -147,6 +280,7 @@ ReadResult readFile(const QString& path, const QString& root,
         parsed->problem = localizedFormat(
             kModule, QStringLiteral("%@: iCalendar takvimi olarak okunamadı"), {label});
     }
+    parsed->failure = parseFailure(*parsed, content);
     return ReadResult{parsed};
 }
 

@@ -50,8 +50,11 @@ struct ParsedFile {
     ComponentPtr root;
     // The VCALENDAR components: the root itself, or each one of a file that holds several.
     std::vector<icalcomponent*> calendars;
-    // Why the file gave no calendars (unreadable, too large, not iCalendar).
+    // Why the file gave no calendars (unreadable, too large, not iCalendar), with its label.
     std::optional<QString> problem;
+    // Why the file's calendar fails, as the calendar list says it beside the calendar: it gave
+    // no calendar (`problem` is then set too), or part of it could not be read.
+    std::optional<QString> failure;
     // The file's events grouped by UID, made once on first use (groupsOf()).
     std::shared_ptr<const std::vector<EventGroup>> groups;
 
@@ -59,6 +62,10 @@ struct ParsedFile {
     // would lose that content.
     [[nodiscard]] bool hasUnreadableContent() const;
 };
+
+// The number of the first line of iCalendar `content` that libical cannot read as a property
+// (counting from 1, a folded line by its first line); none when every line reads.
+std::optional<qint64> firstUnreadableLine(const QByteArray& content);
 
 // Parsed files by path; a file is parsed again only when its identity changed.
 class ParsedFileCache final {

@@ -1,4 +1,5 @@
 #include "CalendarFolderFixture.h"
+#include "TestSupport/FilePermissions.h"
 
 using namespace orvel;
 using orvel::testing::CalendarFolderTest;
@@ -385,6 +386,96 @@ TEST_F(CalendarFolderTest, BadFilesAreReportedAndTheRestStillLoads) {
     for (const char* expected :
          {"broken.ics", "garbage.ics", "Başsız", "Mars/Olympus", "huge.ics"}) {
         EXPECT_TRUE(problems.contains(QString::fromUtf8(expected))) << expected;
+    }
+}
+
+// A calendar file that cannot be read, or only in part, is still listed, saying why, takes no new
+// events, and keeps what could be read of it; the rest of the folder reads as before.
+TEST_F(CalendarFolderTest, CalendarsThatCannotBeReadAreListedWithWhy) {
+    const TimeZoneGuard zone("UTC");
+    const QString meeting =
+        QStringLiteral("BEGIN:VEVENT\nUID:ok@test\n"
+                       "DTSTART:20261214T090000Z\nSUMMARY:Okunan\nEND:VEVENT\n");
+    struct Case {
+        const char* file;
+        QString content;
+        std::optional<QString> failure;
+        // Events of the calendar in the window.
+        int events;
+    };
+    const Case cases[] = {
+        {"good.ics", calendar(meeting), std::nullopt, 1},
+        {"new.ics", QString(), std::nullopt, 0},
+        // Mode 000, below.
+        {"secret.ics", calendar(meeting), QStringLiteral("Okunamıyor: dosyayı okuma izni yok"), 0},
+        {"notes.ics", QStringLiteral("Alışveriş listesi\nsüt\nekmek\n"),
+         QStringLiteral("Takvim dosyası değil: içinde VCALENDAR yok"), 0},
+        {"card.ics", QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:Ayşe\nEND:VCARD\n"),
+         QStringLiteral("Takvim dosyası değil: içinde VCALENDAR yok"), 0},
+        {"value.ics",
+         QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Test//Test//EN\n") + meeting +
+             QStringLiteral("BEGIN:VEVENT\nUID:bad@test\nDTSTART:yarın sabah\nSUMMARY:Bozuk\n"
+                            "END:VEVENT\nEND:VCALENDAR\n"),
+         QStringLiteral("Hasarlı: 11. satır okunamadı"), 1},
+        // A folded line counts by its first line.
+        {"folded.ics",
+         QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:f@test\n"
+                        "SUMMARY:Uzun\n  başlık\nDTSTART:2026121\n 4Tsabah\nEND:VEVENT\n"
+                        "END:VCALENDAR\n"),
+         QStringLiteral("Hasarlı: 7. satır okunamadı"), 0},
+        {"line.ics",
+         QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\n") + meeting +
+             QStringLiteral("bu satırda özellik yok\nEND:VCALENDAR\n"),
+         QStringLiteral("Hasarlı: 8. satır okunamadı"), 1},
+        {"cut.ics",
+         QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:c@test\n"
+                        "DTSTART:20261214T100000Z\n"),
+         QStringLiteral("Hasarlı: dosya yarıda kesilmiş"), 0},
+    };
+    for (const Case& item : cases) {
+        write(QString::fromLatin1(item.file), item.content);
+    }
+    {
+        QFile huge(path(QStringLiteral("huge.ics")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(100LL * 1024 * 1024)); // sparse: costs no disk
+    }
+    const QString secret = path(QStringLiteral("secret.ics"));
+    ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::Permissions{}));
+    const testsupport::WithoutPermissionOverride unprivileged;
+    // Root keeps reading it when the capabilities cannot be dropped (a restricted container).
+    const bool secretReadable = QFile(secret).open(QIODevice::ReadOnly);
+
+    QHash<QString, EventStoreCalendar> listed;
+    for (const EventStoreCalendar& calendar : store->calendars()) {
+        listed.insert(calendar.identifier, calendar);
+    }
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    EXPECT_EQ(listed.size(), static_cast<qsizetype>(std::size(cases)) + 1);
+    ASSERT_TRUE(listed.contains(QStringLiteral("huge.ics")));
+    EXPECT_EQ(listed[QStringLiteral("huge.ics")].failure,
+              QStringLiteral("Okunmadı: dosya çok büyük (100 MB)"));
+    for (const Case& item : cases) {
+        const QString file = QString::fromLatin1(item.file);
+        SCOPED_TRACE(file.toStdString());
+        if (file == QStringLiteral("secret.ics") && secretReadable) {
+            continue;
+        }
+        ASSERT_TRUE(listed.contains(file));
+        const EventStoreCalendar& calendar = listed[file];
+        EXPECT_EQ(calendar.title, file.chopped(4));
+        EXPECT_EQ(calendar.failure, item.failure);
+        EXPECT_EQ(calendar.allowsContentModifications, !item.failure);
+        EXPECT_EQ(std::count_if(result.events.cbegin(), result.events.cend(),
+                                [&](const EventStoreEvent& event) {
+                                    return event.calendarIdentifier == file;
+                                }),
+                  item.events);
+    }
+    if (secretReadable) {
+        GTEST_SKIP() << "this process reads files of mode 000 (root that cannot drop its "
+                        "capabilities), so the unreadable file was not checked";
     }
 }
 
