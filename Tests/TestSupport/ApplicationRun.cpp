@@ -193,7 +193,12 @@ bool ApplicationRun::start(int boundMilliseconds) {
     }
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(m_options.program, {});
+    if (m_options.launcher.isEmpty()) {
+        m_process.start(m_options.program, {});
+    } else {
+        m_process.start(m_options.launcher.constFirst(),
+                        m_options.launcher.mid(1) + QStringList{m_options.program});
+    }
     if (!m_process.waitForStarted(10'000)) {
         return false;
     }

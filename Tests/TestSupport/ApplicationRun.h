@@ -34,6 +34,9 @@ public:
     struct Options {
         // The application's program file.
         QString program;
+        // A program and its first arguments that start the application's program in its place
+        // (e.g. inside a session's namespaces); empty: it starts itself.
+        QStringList launcher;
         // Xvfb when true, the offscreen platform when false.
         bool display = true;
         // Further arguments for Xvfb, e.g. {"-screen", "0", "1600x900x24"} for a screen of

@@ -77,8 +77,11 @@ QList<SessionTool> sessionTools(const DesktopSession& session) {
          session.hasX11Display ? QStringLiteral("yalnızca bir X11 penceresi öndeyken") : noX11});
     tools.append({QStringLiteral("tuş gönderme"),
                   session.hasX11Display ? QStringLiteral("yalnızca X11 pencerelerine") : noX11});
-    tools.append({QStringLiteral("uyanık tutma"),
-                  QStringLiteral("masaüstünün ekran koruyucu ve oturum servisleri üzerinden")});
+    tools.append(
+        {QStringLiteral("uyanık tutma"),
+         session.desktop == DesktopSession::Desktop::gnome
+             ? QStringLiteral("GNOME oturum yöneticisi ve logind üzerinden")
+             : QStringLiteral("masaüstünün ekran koruyucu ve oturum servisleri üzerinden")});
     switch (session.desktop) {
     case DesktopSession::Desktop::gnome:
         tools.append({QStringLiteral("boşta kalma süresi"),

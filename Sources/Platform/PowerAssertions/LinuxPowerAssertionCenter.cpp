@@ -1,6 +1,7 @@
 #include "Platform/PowerAssertions/LinuxPowerAssertionCenter.h"
 
 #include "OrvelBase/Logging.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -19,7 +20,13 @@ const QString loginPath = QStringLiteral("/org/freedesktop/login1");
 const QString loginManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString screenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString sessionManagerService = QStringLiteral("org.gnome.SessionManager");
+const QString sessionManagerPath = QStringLiteral("/org/gnome/SessionManager");
 const QString applicationName = QStringLiteral("Orvel");
+// GNOME's session manager lists an inhibitor under the application's desktop entry.
+const QString applicationID = QStringLiteral("com.qelvoran.Orvel");
+// Its flag for "the session must not be marked idle": no blanking, locking or idle suspend.
+constexpr uint sessionManagerIdleFlag = 8;
 
 // A service that is not on the bus may come later: the assertion waits for it. Anything else is
 // a refusal.
@@ -47,10 +54,13 @@ void whenFinished(QObject* context, const QDBusConnection& bus, const QDBusMessa
 } // namespace
 
 LinuxPowerAssertionCenter::LinuxPowerAssertionCenter(QDBusConnection systemBus,
-                                                     QDBusConnection sessionBus, QObject* parent)
+                                                     QDBusConnection sessionBus,
+                                                     DisplayInhibitor displayInhibitor,
+                                                     QObject* parent)
     : QObject(parent)
     , m_systemBus(std::move(systemBus))
-    , m_sessionBus(std::move(sessionBus)) {
+    , m_sessionBus(std::move(sessionBus))
+    , m_displayInhibitor(displayInhibitor) {
     if (m_systemBus.isConnected()) {
         m_loginWatcher = new QDBusServiceWatcher(loginService, m_systemBus,
                                                  QDBusServiceWatcher::WatchForRegistration, this);
@@ -58,9 +68,11 @@ LinuxPowerAssertionCenter::LinuxPowerAssertionCenter(QDBusConnection systemBus,
                 [this] { serviceAppeared(true); });
     }
     if (m_sessionBus.isConnected()) {
-        m_screenSaverWatcher = new QDBusServiceWatcher(
-            screenSaverService, m_sessionBus, QDBusServiceWatcher::WatchForRegistration, this);
-        connect(m_screenSaverWatcher, &QDBusServiceWatcher::serviceRegistered, this,
+        m_displayWatcher = new QDBusServiceWatcher(
+            m_displayInhibitor == DisplayInhibitor::gnomeSessionManager ? sessionManagerService
+                                                                        : screenSaverService,
+            m_sessionBus, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_displayWatcher, &QDBusServiceWatcher::serviceRegistered, this,
                 [this] { serviceAppeared(false); });
     }
 }
@@ -99,7 +111,7 @@ std::optional<PowerAssertionID> LinuxPowerAssertionCenter::create(const QString&
 void LinuxPowerAssertionCenter::ask(PowerAssertionID id) {
     const Assertion& assertion = m_assertions.at(id);
     if (assertion.what.isEmpty()) {
-        inhibitWithScreenSaver(id, assertion.name);
+        inhibitDisplaySleep(id, assertion.name);
     } else {
         inhibitWithLogind(id, assertion.what, assertion.name);
     }
@@ -194,10 +206,18 @@ void LinuxPowerAssertionCenter::inhibitWithLogind(PowerAssertionID id, const QSt
     });
 }
 
-void LinuxPowerAssertionCenter::inhibitWithScreenSaver(PowerAssertionID id, const QString& name) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        screenSaverService, screenSaverPath, screenSaverService, QStringLiteral("Inhibit"));
-    call << applicationName << name;
+void LinuxPowerAssertionCenter::inhibitDisplaySleep(PowerAssertionID id, const QString& name) {
+    QDBusMessage call;
+    if (m_displayInhibitor == DisplayInhibitor::gnomeSessionManager) {
+        call = QDBusMessage::createMethodCall(sessionManagerService, sessionManagerPath,
+                                              sessionManagerService, QStringLiteral("Inhibit"));
+        // No window of ours stands for the inhibitor (0: none).
+        call << applicationID << uint(0) << name << sessionManagerIdleFlag;
+    } else {
+        call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath,
+                                              screenSaverService, QStringLiteral("Inhibit"));
+        call << applicationName << name;
+    }
     whenFinished(this, m_sessionBus, call, [this, id](const QDBusPendingCall& pending) {
         const QDBusPendingReply<uint> reply = pending;
         const auto found = m_assertions.find(id);
@@ -221,8 +241,12 @@ void LinuxPowerAssertionCenter::giveBack(Assertion& assertion) {
         assertion.descriptor = -1;
     }
     if (assertion.cookie) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            screenSaverService, screenSaverPath, screenSaverService, QStringLiteral("UnInhibit"));
+        QDBusMessage call =
+            m_displayInhibitor == DisplayInhibitor::gnomeSessionManager
+                ? QDBusMessage::createMethodCall(sessionManagerService, sessionManagerPath,
+                                                 sessionManagerService, QStringLiteral("Uninhibit"))
+                : QDBusMessage::createMethodCall(screenSaverService, screenSaverPath,
+                                                 screenSaverService, QStringLiteral("UnInhibit"));
         call << *assertion.cookie;
         call.setAutoStartService(false);
         m_sessionBus.send(call); // nothing to wait for: a lost cookie ends with this connection
@@ -231,8 +255,11 @@ void LinuxPowerAssertionCenter::giveBack(Assertion& assertion) {
 }
 
 PowerAssertionCenter& PowerAssertionCenter::shared() {
-    static auto* center =
-        new LinuxPowerAssertionCenter(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    static auto* center = new LinuxPowerAssertionCenter(
+        QDBusConnection::systemBus(), QDBusConnection::sessionBus(),
+        DesktopSession::current().desktop == DesktopSession::Desktop::gnome
+            ? LinuxPowerAssertionCenter::DisplayInhibitor::gnomeSessionManager
+            : LinuxPowerAssertionCenter::DisplayInhibitor::screenSaver);
     return *center;
 }
 

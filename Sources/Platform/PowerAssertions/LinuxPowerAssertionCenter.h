@@ -15,7 +15,9 @@ namespace orvel {
 // Power assertions on a Linux desktop:
 //   PreventUserIdleSystemSleep  logind Inhibit("sleep:idle", …, "block")
 //   PreventSystemSleep          logind Inhibit("handle-lid-switch", …, "block")
-//   PreventUserIdleDisplaySleep org.freedesktop.ScreenSaver Inhibit, given back by its cookie
+//   PreventUserIdleDisplaySleep org.freedesktop.ScreenSaver Inhibit, given back by its cookie; on
+//                               GNOME its session manager's Inhibit (idle), which is what GNOME
+//                               honours whether or not a screen saver proxy runs
 //   PreventDiskIdle             nothing holds it off; creating it fails
 // logind's inhibitor lasts while its descriptor is open, so releasing one closes the descriptor.
 // The requests go out without waiting: create answers at once with an id (pending), and an
@@ -27,7 +29,11 @@ class LinuxPowerAssertionCenter final : public QObject, public PowerAssertionCen
     Q_OBJECT
 
 public:
+    // Who holds off display sleep: the freedesktop screen saver, or GNOME's session manager.
+    enum class DisplayInhibitor { screenSaver, gnomeSessionManager };
+
     LinuxPowerAssertionCenter(QDBusConnection systemBus, QDBusConnection sessionBus,
+                              DisplayInhibitor displayInhibitor = DisplayInhibitor::screenSaver,
                               QObject* parent = nullptr);
     // Gives back every assertion still held.
     ~LinuxPowerAssertionCenter() override;
@@ -56,11 +62,11 @@ private:
         bool answered = false;
         bool released = false;
         int descriptor = -1;        // a logind inhibitor
-        std::optional<uint> cookie; // a screen saver inhibition
+        std::optional<uint> cookie; // a display inhibition
     };
 
     void inhibitWithLogind(PowerAssertionID id, const QString& what, const QString& name);
-    void inhibitWithScreenSaver(PowerAssertionID id, const QString& name);
+    void inhibitDisplaySleep(PowerAssertionID id, const QString& name);
     void giveBack(Assertion& assertion);
     void ask(PowerAssertionID id);
     // Records the answer and tells the watcher; the assertion may be gone afterwards.
@@ -70,10 +76,11 @@ private:
 
     QDBusConnection m_systemBus;
     QDBusConnection m_sessionBus;
+    DisplayInhibitor m_displayInhibitor;
     std::map<PowerAssertionID, Assertion> m_assertions;
     PowerAssertionID m_nextID = 1;
     QDBusServiceWatcher* m_loginWatcher = nullptr;
-    QDBusServiceWatcher* m_screenSaverWatcher = nullptr;
+    QDBusServiceWatcher* m_displayWatcher = nullptr;
 };
 
 } // namespace orvel

@@ -42,8 +42,8 @@ public:
     // later call replaces the earlier function).
     virtual void watch(PowerAssertionID, std::function<void()>) {}
 
-    // The desktop's: logind's inhibitors on the system bus and the screen saver's inhibitions on
-    // the session bus.
+    // The desktop's: logind's inhibitors on the system bus and the screen saver's (on GNOME the
+    // session manager's) inhibitions on the session bus.
     static PowerAssertionCenter& shared();
 };
 

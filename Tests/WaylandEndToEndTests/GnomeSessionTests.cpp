@@ -1,0 +1,318 @@
+// The application in a GNOME Wayland session: GNOME Shell headless with its XWayland and GNOME's
+// session manager, the application started as the desktop starts it (no platform chosen) inside
+// the session's namespaces, another application's window a Wayland client that X11 cannot see.
+
+#include "OrvelCore/Settings.h"
+#include "Platform/Screens/DesktopIdleTime.h"
+#include "TestPeers/GnomeSession.h"
+#include "TestSupport/ApplicationRun.h"
+#include "TestSupport/PeerProcess.h"
+#include "TestSupport/TestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace orvel::testsupport {
+namespace {
+// Its own names: the suite's files are built as one.
+namespace gnomebed {
+
+constexpr QSize gnomeScreen(1600, 900);
+const QString sessionManager = QStringLiteral("org.gnome.SessionManager");
+
+QString saveGnomePicture(const QImage& image, const QString& name) {
+    const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    return image.save(path) ? path : QString();
+}
+
+// Pixels of the test window's grey (0x80 ± a little) inside `area`, in hundredths of it.
+int windowGreyShare(const QImage& image, const QRect& area) {
+    int grey = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4) {
+        for (int x = area.left(); x <= area.right(); x += 4) {
+            const QRgb pixel = image.pixel(x, y);
+            grey += (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
+                     std::abs(qBlue(pixel) - 0x80) < 8)
+                        ? 1
+                        : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0 : grey * 100 / all;
+}
+
+// Where the test window's grey is: the smallest rectangle round it (4-pixel steps).
+QRect windowGreyBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QRgb pixel = image.pixel(x, y);
+            if (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
+                std::abs(qBlue(pixel) - 0x80) < 8) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+bool isDark(QRgb pixel) {
+    return qRed(pixel) < 24 && qGreen(pixel) < 24 && qBlue(pixel) < 24;
+}
+
+QStringList shownTexts(const ApplicationRun& run) {
+    const QVariant state = run.state(QStringLiteral("visibleTexts"));
+    QStringList entries;
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        state.value<QDBusArgument>() >> entries;
+    } else {
+        entries = state.toStringList();
+    }
+    return entries;
+}
+
+// Another application's window, a Wayland client of the shell.
+class ShellClientWindow final {
+public:
+    ShellClientWindow(const GnomeSession& session, const QString& title) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : session.environment()) {
+            environment.insert(name, value);
+        }
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        m_process.setProcessEnvironment(environment);
+        endWithThisProcess(m_process);
+        m_process.start(QStringLiteral(ORVEL_TEST_WINDOW_PATH),
+                        {title, QStringLiteral("700"), QStringLiteral("500")});
+        m_shown = waitUntil(
+                      [&] {
+                          return m_process.state() == QProcess::NotRunning ||
+                                 m_process.readAllStandardOutput().contains("shown");
+                      },
+                      30'000) &&
+                  m_process.state() == QProcess::Running;
+    }
+    ~ShellClientWindow() {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGTERM);
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+    ShellClientWindow(const ShellClientWindow&) = delete;
+    ShellClientWindow& operator=(const ShellClientWindow&) = delete;
+
+    [[nodiscard]] bool isShown() const { return m_shown; }
+
+private:
+    QProcess m_process;
+    bool m_shown = false;
+};
+
+// One of the session manager's inhibitors: who holds it, why, and what it holds off.
+struct SessionInhibitor {
+    QString applicationID;
+    QString reason;
+    uint flags = 0;
+};
+
+QList<SessionInhibitor> sessionInhibitors(const QDBusConnection& bus) {
+    const QDBusMessage listed = bus.call(
+        QDBusMessage::createMethodCall(sessionManager, QStringLiteral("/org/gnome/SessionManager"),
+                                       sessionManager, QStringLiteral("GetInhibitors")),
+        QDBus::Block, 10'000);
+    QList<SessionInhibitor> inhibitors;
+    if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty()) {
+        return inhibitors;
+    }
+    QList<QDBusObjectPath> paths;
+    listed.arguments().constFirst().value<QDBusArgument>() >> paths;
+    for (const QDBusObjectPath& path : paths) {
+        const auto ask = [&](const QString& method) {
+            const QDBusMessage reply =
+                bus.call(QDBusMessage::createMethodCall(
+                             sessionManager, path.path(),
+                             QStringLiteral("org.gnome.SessionManager.Inhibitor"), method),
+                         QDBus::Block, 10'000);
+            return reply.arguments().value(0);
+        };
+        inhibitors.append({ask(QStringLiteral("GetAppId")).toString(),
+                           ask(QStringLiteral("GetReason")).toString(),
+                           ask(QStringLiteral("GetFlags")).toUInt()});
+    }
+    return inhibitors;
+}
+
+class GnomeSessionRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ApplicationRun::Options options;
+        options.program = QStringLiteral(ORVEL_APP_PATH);
+        options.display = false;
+        options.settings = [](Settings& settings) {
+            settings.interfaceLanguage = InterfaceLanguage::turkish;
+        };
+        m_run = std::make_unique<ApplicationRun>(options);
+        ASSERT_TRUE(m_run->isReady()) << qPrintable(m_run->failure());
+        m_session = std::make_unique<GnomeSession>(m_run->sessionBus().address(), gnomeScreen);
+        if (m_session->namespacesRefused()) {
+            GTEST_SKIP() << "this machine makes no private mount and network namespace: "
+                         << qPrintable(m_session->failure());
+        }
+        ASSERT_TRUE(m_session->isRunning()) << qPrintable(m_session->failure());
+        // Started as the desktop starts it, where its X display is.
+        ApplicationRun::Options& next = m_run->options();
+        next.launcher = m_session->launcher();
+        next.environment = m_session->environment();
+        next.environment.append({QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")});
+        next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+        m_bus = QDBusConnection::connectToBus(m_run->sessionBus().address(), m_busName);
+    }
+
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus(m_busName);
+        // The application goes before its desktop.
+        m_run.reset();
+        m_session.reset();
+    }
+
+    std::unique_ptr<ApplicationRun> m_run;
+    std::unique_ptr<GnomeSession> m_session;
+    const QString m_busName = QUuid::createUuid().toString();
+    // The test's own connection to the session's bus.
+    QDBusConnection m_bus{QString()};
+};
+
+TEST_F(GnomeSessionRun, TheShellShowsTheDesktopWithTheNotchUnderItsTopBar) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    ShellClientWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    QImage screen;
+    ASSERT_TRUE(waitUntil([&] {
+        screen = m_session->screenshot();
+        return !screen.isNull() && windowGreyShare(screen, QRect(QPoint(0, 0), gnomeScreen)) > 5;
+    }));
+    saveGnomePicture(screen, QStringLiteral("gnome-desktop"));
+    saveGnomePicture(screen.copy(QRect(gnomeScreen.width() / 2 - 300, 0, 600, 160)),
+                     QStringLiteral("gnome-notch"));
+    ASSERT_EQ(screen.size(), gnomeScreen);
+
+    // The top bar: the dark rows at the top, read at a quarter of the width, where no text is.
+    int barHeight = 0;
+    while (barHeight < 100 && isDark(screen.pixel(gnomeScreen.width() / 4, barHeight))) {
+        ++barHeight;
+    }
+    ASSERT_GT(barHeight, 10) << "no top bar";
+    // The collapsed notch hangs from it at the centre: a dark band just below the bar, as far
+    // to the left of the centre as to the right, with the desktop beside it.
+    const int row = barHeight + 6;
+    const int centre = gnomeScreen.width() / 2;
+    ASSERT_TRUE(isDark(screen.pixel(centre, row))) << "nothing under the top bar's centre";
+    int left = centre;
+    while (left > 0 && isDark(screen.pixel(left - 1, row))) {
+        --left;
+    }
+    int right = centre;
+    while (right < gnomeScreen.width() - 1 && isDark(screen.pixel(right + 1, row))) {
+        ++right;
+    }
+    EXPECT_NEAR(centre - left, right - centre, 8) << "the notch is not centred";
+    EXPECT_GT(right - left, 100);
+    EXPECT_LT(right - left, gnomeScreen.width() / 2) << "more than the notch is dark";
+}
+
+TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    ShellClientWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    // Where the shell put it, once it is drawn whole.
+    QRect before;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage screen = m_session->screenshot();
+        before = screen.isNull() ? QRect() : windowGreyBounds(screen);
+        return before.width() > 600 && before.height() > 400;
+    }));
+    ASSERT_NE(before.left(), 0) << "the window is at the left already: a move would not show";
+
+    const QDBusMessage reply = m_run->activate(QStringLiteral("windowLeftHalf"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << "placement answered success";
+    // The notch's band tells the user why.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QString& entry : shownTexts(*m_run)) {
+            if (entry.contains(QStringLiteral("bir Wayland penceresi"))) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    const QImage after = m_session->screenshot();
+    saveGnomePicture(after, QStringLiteral("gnome-window-placement-unavailable"));
+    EXPECT_EQ(windowGreyBounds(after), before) << "the window moved";
+}
+
+TEST_F(GnomeSessionRun, KeepAwakeHoldsAnInhibitorTheSessionManagerListsUntilItStops) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    const auto inhibitsIdle = [&] {
+        for (const SessionInhibitor& inhibitor : sessionInhibitors(m_bus)) {
+            if (inhibitor.applicationID == QStringLiteral("com.qelvoran.Orvel") &&
+                (inhibitor.flags & 8U) != 0 &&
+                inhibitor.reason.startsWith(QStringLiteral("Orvel"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_FALSE(inhibitsIdle());
+
+    ASSERT_EQ(m_run->activate(QStringLiteral("toggleAwake")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitUntil([&] { return m_run->state(QStringLiteral("toggleAwake")).toBool(); }));
+    EXPECT_TRUE(waitUntil(inhibitsIdle)) << "the session manager lists no inhibitor of Orvel";
+    const QDBusMessage inhibited = m_bus.call(
+        QDBusMessage::createMethodCall(sessionManager, QStringLiteral("/org/gnome/SessionManager"),
+                                       sessionManager, QStringLiteral("IsInhibited"))
+            << uint(8),
+        QDBus::Block, 10'000);
+    EXPECT_TRUE(inhibited.arguments().value(0).toBool());
+
+    ASSERT_EQ(m_run->activate(QStringLiteral("toggleAwake")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitUntil([&] { return !inhibitsIdle(); })) << "the inhibitor outlived the session";
+}
+
+TEST_F(GnomeSessionRun, TheIdleTimeIsTheShellsAndARealKeyPressResetsIt) {
+    std::optional<double> idle = readDesktopIdleSeconds(m_bus, 10'000);
+    ASSERT_TRUE(idle.has_value()) << "the shell's idle monitor did not answer";
+    // The count goes on while nobody types…
+    const double first = *idle;
+    ASSERT_TRUE(waitUntil([&] {
+        idle = readDesktopIdleSeconds(m_bus, 10'000);
+        return idle && *idle >= first + 0.5;
+    }));
+    const double beforePress = *idle;
+    // …and starts again at a key press.
+    ASSERT_TRUE(m_session->pressKey(0xffe1)); // Shift
+    EXPECT_TRUE(waitUntil([&] {
+        idle = readDesktopIdleSeconds(m_bus, 10'000);
+        return idle && *idle < beforePress;
+    }));
+}
+
+} // namespace gnomebed
+} // namespace
+} // namespace orvel::testsupport
