@@ -1255,6 +1255,10 @@ https://meet.google.com/orv-elde-bug
         <translation>No need to start Orvel by hand every time.</translation>
     </message>
     <message>
+        <source>Bu masaüstünde tepsi simgesi görünmüyor: geri sayım ekranın üstündeki notch'ta. Tepsi simgesi için GNOME'un AppIndicator uzantısını kur (gnome-shell-extension-appindicator paketi).</source>
+        <translation>This desktop shows no tray icon: the countdown is in the notch at the top of the screen. For the tray icon, install GNOME's AppIndicator extension (the gnome-shell-extension-appindicator package).</translation>
+    </message>
+    <message>
         <source>Bunların hepsini Ayarlar'dan sonradan değiştirebilirsin.</source>
         <translation>You can change all of this later in Settings.</translation>
     </message>

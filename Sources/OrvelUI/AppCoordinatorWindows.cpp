@@ -7,6 +7,8 @@
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/StatusItemController.h"
+#include "Platform/StatusItem/StatusItem.h"
 
 namespace orvel {
 
@@ -78,6 +80,12 @@ OnboardingContent AppCoordinator::onboardingView(
     content.calendarStore = m_calendarStore.get();
     content.onRequestCalendarAccess = settingsWindow().onRequestCalendarAccess;
     content.onRequestNotifications = std::move(onRequestNotifications);
+    // Only an item that should be in a tray and is in none: a tray item turned off is no news.
+    content.trayMissing = [self] {
+        const StatusItemController* controller = self ? self->statusItem() : nullptr;
+        return controller != nullptr && controller->statusItem() != nullptr &&
+               !controller->statusItem()->placement().isPlaced;
+    };
     content.onFinish = [self, onFinish = std::move(onFinish)] {
         if (self) {
             self->m_settings->set(&Settings::hasCompletedOnboarding, true);

@@ -253,6 +253,14 @@ QWidget* OnboardingView::makeAlertStyleStep() {
         rows->addLayout(row);
     }
     layout->addLayout(rows);
+    m_trayNote = settingsLabel(
+        localized(kModule, QStringLiteral("Bu masaüstünde tepsi simgesi görünmüyor: geri sayım "
+                                          "ekranın üstündeki notch'ta. Tepsi simgesi için GNOME'un "
+                                          "AppIndicator uzantısını kur "
+                                          "(gnome-shell-extension-appindicator paketi).")),
+        11, true, true);
+    m_trayNote->setVisible(false);
+    layout->addWidget(m_trayNote);
     layout->addSpacing(4);
     layout->addWidget(settingsLabel(
         localized(kModule,
@@ -313,6 +321,16 @@ void OnboardingView::setStep(int step) {
     m_primary->setText(m_step == alertStyle ? localized(kModule, QStringLiteral("Bitir"))
                                             : localized(kModule, QStringLiteral("Devam")));
     m_dots->update();
+    if (m_step == alertStyle) {
+        m_trayNote->setVisible(m_trayMissing && m_trayMissing());
+    }
+}
+
+void OnboardingView::setTrayMissing(std::function<bool()> trayMissing) {
+    m_trayMissing = std::move(trayMissing);
+    if (m_step == alertStyle) {
+        m_trayNote->setVisible(m_trayMissing && m_trayMissing());
+    }
 }
 
 void OnboardingView::primaryPressed() {

@@ -53,6 +53,13 @@ public:
     [[nodiscard]] bool notificationsGranted() const { return m_notificationsGranted; }
     [[nodiscard]] bool didFinish() const { return m_didFinish; }
 
+    // Tells whether no tray shows the application's item (GNOME Shell without a
+    // StatusNotifierItem host): the last step then says where the countdown is and what shows the
+    // tray item. Asked each time that step is shown, as the tray may be found late.
+    void setTrayMissing(std::function<bool()> trayMissing);
+    // The last step's line on the missing tray.
+    [[nodiscard]] QLabel* trayNote() const { return m_trayNote; }
+
     [[nodiscard]] QPushButton* backButton() const { return m_back; }
     [[nodiscard]] QPushButton* primaryButton() const { return m_primary; }
     // The permission button of the calendar or notification step.
@@ -84,6 +91,7 @@ private:
     PermissionRequest m_onRequestCalendarAccess;
     PermissionRequest m_onRequestNotifications;
     std::function<void()> m_onFinish;
+    std::function<bool()> m_trayMissing;
 
     int m_step = welcome;
     bool m_calendarGranted = false;
@@ -100,6 +108,7 @@ private:
     QWidget* m_calendarGrantedLine = nullptr;
     QLabel* m_calendarSources = nullptr;
     QWidget* m_notificationsGrantedLine = nullptr;
+    QLabel* m_trayNote = nullptr;
 };
 
 } // namespace orvel

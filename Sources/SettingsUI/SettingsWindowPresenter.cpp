@@ -93,6 +93,7 @@ void SettingsWindowPresenter::showOnboarding(OnboardingContent content) {
                 m_onboarding->close();
             }
         });
+    window->setTrayMissing(std::move(content.trayMissing));
     m_onboarding = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     centerOnScreen(window);

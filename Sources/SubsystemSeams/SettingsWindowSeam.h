@@ -46,6 +46,9 @@ struct OnboardingContent {
     std::function<void(std::function<void(bool granted)>)> onRequestCalendarAccess;
     std::function<void(std::function<void(bool granted)>)> onRequestNotifications;
     std::function<void()> onFinish;
+    // Whether no tray shows the application's item now (the window says where the countdown is
+    // instead). May be empty.
+    std::function<bool()> trayMissing;
 };
 
 // The settings window and the first-run onboarding.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orvel;
 using testsupport::labelTexts;
 
@@ -176,4 +178,51 @@ TEST_F(OnboardingTest, WrappedTextsTakeTheWholeWidthOfTheirStep) {
         view->primaryButton()->click();
         QCoreApplication::processEvents();
     }
+}
+
+// Where no tray shows the item (GNOME Shell without the AppIndicator extension), the last step
+// says where the countdown is and what brings the tray item; the tray may be found late, so the
+// step asks when it is shown.
+TEST_F(OnboardingTest, TheLastStepTellsWhereTheCountdownIsOnlyWhileNoTrayShowsTheItem) {
+    struct Case {
+        const char* name;
+        std::optional<bool> trayMissing; // none: nobody tells
+        bool noteShown;
+    };
+    for (const Case& each :
+         {Case{"no one tells", std::nullopt, false}, Case{"the item is in a tray", false, false},
+          Case{"no tray shows it", true, true}}) {
+        SCOPED_TRACE(each.name);
+        OnboardingView fresh(store, calendarStore, {}, {}, {});
+        if (each.trayMissing) {
+            fresh.setTrayMissing([missing = *each.trayMissing] { return missing; });
+        }
+        fresh.show();
+        for (int step = 0; step < OnboardingView::alertStyle; ++step) {
+            fresh.primaryButton()->click();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fresh.step(), OnboardingView::alertStyle);
+        EXPECT_EQ(fresh.trayNote()->isVisible(), each.noteShown);
+        if (each.noteShown) {
+            EXPECT_TRUE(fresh.trayNote()->text().contains(QStringLiteral("notch")));
+            EXPECT_TRUE(fresh.trayNote()->text().contains(
+                QStringLiteral("gnome-shell-extension-appindicator")));
+            // The whole note is inside its step, above the navigation bar.
+            const QRect note(fresh.trayNote()->mapTo(&fresh, QPoint(0, 0)),
+                             fresh.trayNote()->size());
+            EXPECT_LE(note.bottom(), fresh.backButton()->mapTo(&fresh, QPoint(0, 0)).y());
+            EXPECT_GE(note.height(), fresh.trayNote()->heightForWidth(note.width()));
+            render(&fresh, QStringLiteral("onboarding-no-tray"));
+        }
+    }
+
+    // Found missing only after the window opened: the step shown later tells it.
+    bool missing = false;
+    view->setTrayMissing([&missing] { return missing; });
+    view->show();
+    missing = true;
+    pressPrimary(3);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->trayNote()->isVisible());
 }
