@@ -55,10 +55,11 @@ int windowGreyShare(const QImage& image, const QRect& area) {
     return all == 0 ? 0 : grey * 100 / all;
 }
 
-// Where the test window's grey is: the smallest rectangle round it (4-pixel steps).
+// Where the test window's grey is: the smallest rectangle round it (4-pixel steps), below the top
+// bar and the notch, whose smoothed text has greys of its own.
 QRect windowGreyBounds(const QImage& image) {
     QRect bounds;
-    for (int y = 0; y < image.height(); y += 4) {
+    for (int y = 100; y < image.height(); y += 4) {
         for (int x = 0; x < image.width(); x += 4) {
             const QRgb pixel = image.pixel(x, y);
             if (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
@@ -262,7 +263,20 @@ TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {
         }
         return false;
     }));
-    const QImage after = m_session->screenshot();
+    // …under the top bar, wider and taller than the collapsed notch: most of a row below its
+    // text, 240 pixels either side of the centre, is the band's.
+    const auto bandShown = [](const QImage& picture) {
+        int dark = 0;
+        for (int x = gnomeScreen.width() / 2 - 240; x <= gnomeScreen.width() / 2 + 240; x += 4) {
+            dark += isDark(picture.pixel(x, 72)) ? 1 : 0;
+        }
+        return dark * 100 / 121 > 90;
+    };
+    QImage after;
+    EXPECT_TRUE(waitUntil([&] {
+        after = m_session->screenshot();
+        return !after.isNull() && bandShown(after);
+    })) << "the band did not show";
     saveGnomePicture(after, QStringLiteral("gnome-window-placement-unavailable"));
     EXPECT_EQ(windowGreyBounds(after), before) << "the window moved";
 }
