@@ -9,11 +9,13 @@
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QUuid>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace orvel::testsupport {
@@ -35,7 +38,19 @@ QString saveGnomePicture(const QImage& image, const QString& name) {
     const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    return image.save(path) ? path : QString();
+    // Copies of the suite run side by side write the same names: write aside, then move over
+    // whatever is there in one step.
+    const QString partial =
+        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+    if (!image.save(partial)) {
+        return {};
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        QFile::remove(partial);
+        return {};
+    }
+    return path;
 }
 
 // Pixels of the test window's grey (0x80 ± a little) inside `area`, in hundredths of it.
