@@ -24,6 +24,8 @@ namespace orvel::testsupport {
 namespace {
 
 constexpr int shellStartBoundMilliseconds = 60'000;
+// It comes up in a few seconds, in a few more when the machine is loaded.
+constexpr int shellAttemptBoundMilliseconds = 40'000;
 constexpr int shellCallBoundMilliseconds = 15'000;
 constexpr const char* shellSocketName = "wayland-orvel";
 const QString shellProgram = QStringLiteral("/usr/bin/gnome-shell");
@@ -115,23 +117,24 @@ GnomeSession::GnomeSession(const QString& busAddress, QSize screen)
 }
 
 GnomeSession::~GnomeSession() {
-    const qint64 xwayland = [&]() -> qint64 {
-        for (const qint64 child : childProcesses(m_shell.processId())) {
-            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(child));
-            if (commandLine.open(QIODevice::ReadOnly) &&
-                commandLine.readAll().split('\0').constFirst().endsWith("Xwayland")) {
-                return child;
-            }
-        }
-        return 0;
-    }();
     QDBusConnection::disconnectFromBus(m_connectionName);
-    endPeer(m_shell);
-    // The shell ends its XWayland as it goes, unless it was killed.
-    if (xwayland > 0 && !processHasEnded(xwayland)) {
-        ::kill(pid_t(xwayland), SIGKILL);
-    }
+    endShell();
     endPeer(m_sessionManager);
+}
+
+void GnomeSession::endShell() {
+    // The shell ends its XWayland as it goes, unless it was killed or hangs; a child it forked
+    // and that hangs before running its program (see startShell) is left behind either way.
+    const qint64 shell = m_shell.processId();
+    const QList<qint64> children = shell > 0 ? childProcesses(shell) : QList<qint64>();
+    endPeer(m_shell);
+    for (const qint64 child : children) {
+        if (!processHasEnded(child)) {
+            ::kill(pid_t(child), SIGKILL);
+        }
+    }
+    m_display.clear();
+    m_authority.clear();
 }
 
 bool GnomeSession::startSessionManager() {
@@ -246,17 +249,31 @@ bool GnomeSession::startShell(QSize screen) {
                         command.mid(1) + QStringList{QStringLiteral("xdpyinfo"),
                                                      QStringLiteral("-display"),
                                                      QString::fromLatin1(m_display)});
-            return probe.waitForFinished(10'000) && probe.exitStatus() == QProcess::NormalExit &&
-                   probe.exitCode() == 0;
+            if (!probe.waitForFinished(10'000)) {
+                probe.kill();
+                probe.waitForFinished(5000);
+                return false;
+            }
+            return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
         },
-        shellStartBoundMilliseconds);
+        shellAttemptBoundMilliseconds);
     up = up && m_shell.state() == QProcess::Running;
     if (!up) {
         const QString shellLog = log(QStringLiteral("shell.log"));
         m_namespacesRefused = m_shell.state() == QProcess::NotRunning &&
                               (shellLog.contains(QStringLiteral("unshare failed")) ||
                                shellLog.contains(QStringLiteral("mount:")));
-        m_failure = QStringLiteral("GNOME Shell did not come up: ") + shellLog;
+        const bool named = m_connection.interface()
+                               ->isServiceRegistered(QStringLiteral("org.gnome.Shell"))
+                               .value();
+        m_failure =
+            QStringLiteral("GNOME Shell did not come up (%1, %2, XWayland %3): ")
+                .arg(m_shell.state() == QProcess::Running ? QStringLiteral("running")
+                                                          : QStringLiteral("ended"),
+                     named ? QStringLiteral("on the bus") : QStringLiteral("not on the bus"),
+                     m_display.isEmpty() ? QStringLiteral("not started")
+                                         : QString::fromLatin1(m_display)) +
+            shellLog;
     }
     return up;
 }

@@ -75,6 +75,8 @@ public:
 private:
     bool startSessionManager();
     bool startShell(QSize screen);
+    // Ends the shell and whatever it started.
+    void endShell();
     bool openRemoteDesktop();
     bool leaveOverview();
     void waitForBannersToGo();
