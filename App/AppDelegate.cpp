@@ -4,6 +4,7 @@
 #include "App/AppSoftwareUpdater.h"
 #include "App/DesktopAutomation.h"
 #include "App/Intents/FocusFilterService.h"
+#include "App/SingleInstance.h"
 #include "App/SystemForceDelete.h"
 #include "App/SystemTriggerReaders.h"
 #include "App/UsageAnalyticsClient.h"
@@ -32,6 +33,10 @@
 #include "Platform/Accessibility/X11WindowActions.h"
 #include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/EventStore/ICalendarEventStore.h"
+#include "Platform/HotKeys/GnomeCustomShortcuts.h"
+#include "Platform/HotKeys/HotKeyRoute.h"
+#include "Platform/HotKeys/KGlobalAccelHotKeyCenter.h"
+#include "Platform/HotKeys/PortalHotKeyCenter.h"
 #include "Platform/HotKeys/X11HotKeyCenter.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 #include "Presence/PresenceMonitor.h"
@@ -57,6 +62,94 @@ UserNotificationCenter& sessionNotificationCenter() {
         [] { return Date::fromQDateTime(QDateTime::currentDateTimeUtc()); },
         FreedesktopUserNotificationCenter::defaultRecordPath());
     return *center;
+}
+
+// Hot keys where nothing can hold one: every registration is refused, so that the shortcuts
+// tab says so instead of showing the combinations as set.
+class UnavailableHotKeyCenter final : public HotKeyCenter {
+public:
+    void setHandler(Handler handler) override { m_handler = std::move(handler); }
+    [[nodiscard]] bool hasHandler() const override { return static_cast<bool>(m_handler); }
+    std::expected<HotKeyReference, HotKeyFailure> registerHotKey(std::uint32_t, std::uint32_t,
+                                                                 HotKeyID) override {
+        return std::unexpected(
+            HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::noDisplay});
+    }
+    void unregisterHotKey(HotKeyReference) override {}
+
+private:
+    Handler m_handler;
+};
+
+// The command line that runs one of the application's named actions in the running copy, for a
+// desktop's own shortcut: GNOME runs it without a shell.
+QString actionCommand(ShortcutAction action) {
+    return QStringLiteral("gdbus call --session --dest %1 --object-path %2 --method "
+                          "%3.ActivateAction %4 \"[]\" \"{}\"")
+        .arg(QLatin1StringView(SingleInstance::serviceName),
+             QLatin1StringView(SingleInstance::objectPath),
+             QLatin1StringView(SingleInstance::interfaceName), rawText(action));
+}
+
+// The action a hot key stands for, by its id: its raw value and its name.
+std::pair<QString, QString> hotKeyAction(HotKeyID id) {
+    const auto& actions = allCases<ShortcutAction>();
+    if (id.id >= actions.size()) {
+        return {};
+    }
+    return {rawText(actions[id.id]), displayName(actions[id.id])};
+}
+
+// The global shortcuts of this session: KDE's shortcut service on Plasma in a Wayland session,
+// else key grabs on the X server (in a Wayland session XWayland's, which see the keys only while
+// one of its windows is in front; on GNOME the tab offers GNOME's own shortcuts beside them).
+// Elsewhere in a Wayland session the desktop portal is asked, without waiting, whether it has
+// global shortcuts: where it has, they take over.
+std::unique_ptr<ShortcutSeam> sessionShortcuts() {
+    const DesktopSession& session = DesktopSession::current();
+    HotKeyRoute route = hotKeyRoute(session, false);
+    std::unique_ptr<HotKeyCenter> center;
+    if (route == HotKeyRoute::kdeShortcutService) {
+        center = std::make_unique<KGlobalAccelHotKeyCenter>(
+            QDBusConnection::sessionBus(), QStringLiteral("orvel"), QStringLiteral("Orvel"),
+            [](HotKeyID id) -> KGlobalAccelHotKeyCenter::ActionNames {
+                const auto [unique, name] = hotKeyAction(id);
+                return {unique, name};
+            });
+    } else if (route != HotKeyRoute::none) {
+        center = X11HotKeyCenter::onApplicationConnection();
+    }
+    if (!center) {
+        if (!session.isWayland()) {
+            // Not on an X server at all (a test's offscreen run): no shortcuts.
+            return nullptr;
+        }
+        route = HotKeyRoute::none;
+        center = std::make_unique<UnavailableHotKeyCenter>();
+    }
+    auto coordinator = std::make_unique<ShortcutCoordinator>(std::move(center), route);
+    if (route == HotKeyRoute::x11WindowsInFront &&
+        session.desktop == DesktopSession::Desktop::gnome) {
+        coordinator->offerGnomeShortcuts(std::make_unique<GnomeCustomShortcuts>(), actionCommand);
+    }
+    if (session.isWayland() && route != HotKeyRoute::kdeShortcutService) {
+        QPointer<ShortcutCoordinator> weak(coordinator.get());
+        PortalHotKeyCenter::askOffered(
+            QDBusConnection::sessionBus(), coordinator.get(), [weak, session](bool offered) {
+                if (!weak || !offered) {
+                    return;
+                }
+                qCInfo(lcShortcuts, "kısayollar masaüstü portalı üzerinden kaydediliyor");
+                weak->useCenter(std::make_unique<PortalHotKeyCenter>(
+                                    QDBusConnection::sessionBus(),
+                                    [](HotKeyID id) -> PortalHotKeyCenter::ActionNames {
+                                        const auto [unique, name] = hotKeyAction(id);
+                                        return {unique, name};
+                                    }),
+                                hotKeyRoute(session, true));
+            });
+    }
+    return coordinator;
 }
 
 // The keep-awake triggers as the coordinator's seam: the trigger coordinator over the shared
@@ -240,15 +333,8 @@ void AppDelegate::createCoordinator() {
                                                         ? *m_environment.coordinator.scheduler
                                                         : QtScheduler::shared());
     if (!m_environment.coordinator.subsystems.shortcuts) {
-        // Global hot keys need the X server Qt talks to; without one the shortcuts are left out.
         m_environment.coordinator.subsystems.shortcuts =
-            [](SubsystemContext&) -> std::unique_ptr<ShortcutSeam> {
-            std::unique_ptr<X11HotKeyCenter> center = X11HotKeyCenter::onApplicationConnection();
-            if (!center) {
-                return nullptr;
-            }
-            return std::make_unique<ShortcutCoordinator>(std::move(center));
-        };
+            [](SubsystemContext&) -> std::unique_ptr<ShortcutSeam> { return sessionShortcuts(); };
     }
     if (!m_environment.coordinator.subsystems.notch) {
         // The notch panel is a window of its own: without widgets there is no notch.

@@ -1359,6 +1359,46 @@ https://meet.google.com/orv-elde-bug
         <source>Kaydedilemedi (kod %d).</source>
         <translation>Could not register (code %d).</translation>
     </message>
+    <message>
+        <source>Masaüstünün kısayol servisi yanıt vermedi; bu kısayol çalışmıyor.</source>
+        <translation>The desktop's shortcut service did not answer; this shortcut does not work.</translation>
+    </message>
+    <message>
+        <source>Bu oturumda kısayol kaydedilemiyor: X11 ekranı yok ve masaüstü bir kısayol servisi sunmuyor.</source>
+        <translation>Shortcuts cannot be registered in this session: there is no X11 display and the desktop offers no shortcut service.</translation>
+    </message>
+    <message>
+        <source>Wayland oturumunda kısayollar KDE Plasma'nın kısayol servisine kaydedilir ve hangi pencere öndeyse çalışır.</source>
+        <translation>In a Wayland session, shortcuts are registered with KDE Plasma's shortcut service and work whichever window is in front.</translation>
+    </message>
+    <message>
+        <source>Wayland oturumunda kısayollar masaüstü portalına kaydedilir ve hangi pencere öndeyse çalışır.</source>
+        <translation>In a Wayland session, shortcuts are registered with the desktop portal and work whichever window is in front.</translation>
+    </message>
+    <message>
+        <source>Bu Wayland oturumunda kısayollar yalnızca bir X11 penceresi öndeyken çalışır. Her pencerede çalışması için bir kısayolu GNOME'un kendi kısayolu olarak ekleyebilirsin; Orvel GNOME ayarlarına yalnızca sen istediğinde yazar.</source>
+        <translation>In this Wayland session, shortcuts work only while an X11 window is in front. To have one work in front of any window, add it as a GNOME shortcut of its own; Orvel writes to GNOME's settings only when you ask.</translation>
+    </message>
+    <message>
+        <source>Bu Wayland oturumunda kısayollar yalnızca bir X11 penceresi öndeyken çalışır.</source>
+        <translation>In this Wayland session, shortcuts work only while an X11 window is in front.</translation>
+    </message>
+    <message>
+        <source>Bu oturumda kısayollar çalışmaz: X11 ekranı yok ve masaüstü bir kısayol servisi sunmuyor.</source>
+        <translation>Shortcuts do not work in this session: there is no X11 display and the desktop offers no shortcut service.</translation>
+    </message>
+    <message>
+        <source>GNOME kısayolu eklenemedi.</source>
+        <translation>Could not add the GNOME shortcut.</translation>
+    </message>
+    <message>
+        <source>GNOME kısayolu eklenemedi: %@</source>
+        <translation>Could not add the GNOME shortcut: %@</translation>
+    </message>
+    <message>
+        <source>GNOME kısayollarına eklendi: %@ her pencerede çalışır (GNOME Ayarları › Klavye).</source>
+        <translation>Added to GNOME's shortcuts: %@ works in front of any window (GNOME Settings › Keyboard).</translation>
+    </message>
 </context>
 <context>
     <name>DirarIvezuzIri</name>
@@ -1825,6 +1865,22 @@ https://meet.google.com/orv-elde-bug
     <message>
         <source>Kısayol atanabilen eylem yok</source>
         <translation>No actions can take a shortcut</translation>
+    </message>
+    <message>
+        <source>Bu oturumda</source>
+        <translation>In this session</translation>
+    </message>
+    <message>
+        <source>Masaüstünün izin verdiği kadarı. Orvel başlarken aynı satırları günlüğe de yazar.</source>
+        <translation>As far as the desktop allows. Orvel writes the same lines to its log when it starts.</translation>
+    </message>
+    <message>
+        <source>Bu oturumda: %@</source>
+        <translation>In this session: %@</translation>
+    </message>
+    <message>
+        <source>GNOME kısayolu olarak ekle</source>
+        <translation>Add as a GNOME shortcut</translation>
     </message>
     <message>
         <source>Bu sekmenin ayarları henüz hazır değil; sonraki bir sürümde burada olacak.</source>

@@ -8,6 +8,7 @@
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/StatusItemController.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/StatusItem/StatusItem.h"
 
 namespace orvel {
@@ -26,6 +27,9 @@ SettingsWindowContent AppCoordinator::settingsWindow() {
         self->requestCalendarAccess(std::move(completion));
     };
     content.modules = m_notch.registry->moduleDescriptors();
+    for (const SessionTool& tool : sessionTools(DesktopSession::current())) {
+        content.sessionTools.append({tool.name, tool.reach});
+    }
     for (const ShortcutAction action : allCases<ShortcutAction>()) {
         content.shortcutActions.append({rawText(action), displayName(action)});
     }
@@ -46,6 +50,23 @@ SettingsWindowContent AppCoordinator::settingsWindow() {
             self->m_shortcuts->setSuspended(suspended);
         }
     };
+    content.shortcutReachNote = m_shortcuts->reachNote();
+    if (m_shortcuts->offersDesktopShortcuts()) {
+        content.addDesktopShortcut = [self](const QString& actionID,
+                                            std::function<void(bool, const QString&)> done) {
+            const std::optional<ShortcutAction> action = fromRaw<ShortcutAction>(actionID);
+            if (!self || !action) {
+                return;
+            }
+            const QMap<QString, ShortcutBinding> shortcuts =
+                self->m_settings->value(&Settings::shortcuts);
+            const auto binding = shortcuts.constFind(actionID);
+            if (binding == shortcuts.constEnd()) {
+                return;
+            }
+            self->m_shortcuts->addDesktopShortcut(*action, *binding, std::move(done));
+        };
+    }
     content.updater = m_updater.data();
     content.onAppear = [] { Usage::send(UsageEvent::settingsOpened); };
     return content;

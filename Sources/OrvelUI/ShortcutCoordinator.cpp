@@ -4,8 +4,12 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
+#include "Platform/HotKeys/GnomeCustomShortcuts.h"
 #include "Platform/HotKeys/HotKeyCenter.h"
+#include "Platform/HotKeys/KeyCodes.h"
 #include "Shortcuts/ShortcutRegistry.h"
+
+#include <QPointer>
 
 namespace orvel {
 
@@ -24,17 +28,130 @@ QString reasonText(const ShortcutRegistry::RegistrationError& error) {
     case Kind::systemError:
         break;
     }
+    if (error.status == hotkeystatus::serviceUnavailable) {
+        return localized("OrvelUI", QStringLiteral("Masaüstünün kısayol servisi yanıt vermedi; "
+                                                   "bu kısayol çalışmıyor."));
+    }
+    if (error.status == hotkeystatus::noDisplay) {
+        return localized("OrvelUI",
+                         QStringLiteral("Bu oturumda kısayol kaydedilemiyor: X11 ekranı yok ve "
+                                        "masaüstü bir kısayol servisi sunmuyor."));
+    }
     return localizedFormat("OrvelUI", QStringLiteral("Kaydedilemedi (kod %d)."),
                            {std::int64_t(error.status)});
 }
 
 } // namespace
 
-ShortcutCoordinator::ShortcutCoordinator(std::unique_ptr<HotKeyCenter> center, QObject* parent)
+ShortcutCoordinator::ShortcutCoordinator(std::unique_ptr<HotKeyCenter> center, HotKeyRoute route,
+                                         QObject* parent)
     : QObject(parent)
     , m_center(std::move(center))
-    , m_registry(std::make_unique<ShortcutRegistry>(*m_center)) {
+    , m_route(route) {
     assertInterfaceThread();
+    makeRegistry();
+}
+
+void ShortcutCoordinator::makeRegistry() {
+    m_registry = std::make_unique<ShortcutRegistry>(*m_center);
+    // A refusal the desktop's service sends after the binding was taken shows as any other.
+    m_registry->setOnLateFailure(
+        [this](ShortcutAction action, const ShortcutRegistry::RegistrationError& error) {
+            Usage::send(UsageEvent::shortcutRegistrationFailed);
+            m_failures.insert(action, reasonText(error));
+            emit failuresChanged();
+        });
+}
+
+void ShortcutCoordinator::useCenter(std::unique_ptr<HotKeyCenter> center, HotKeyRoute route) {
+    assertInterfaceThread();
+    // The registry gives its keys back to the centre it was made with, before that one goes.
+    m_registry.reset();
+    m_center = std::move(center);
+    m_route = route;
+    makeRegistry();
+    if (m_handler) {
+        m_registry->start(m_handler);
+    }
+    if (!m_suspended) {
+        apply(m_bindings);
+    }
+}
+
+void ShortcutCoordinator::offerGnomeShortcuts(std::unique_ptr<GnomeCustomShortcuts> writer,
+                                              std::function<QString(ShortcutAction)> command) {
+    m_gnome = std::move(writer);
+    m_command = std::move(command);
+}
+
+QString ShortcutCoordinator::reachNote() const {
+    switch (m_route) {
+    case HotKeyRoute::x11Grabs:
+        return {};
+    case HotKeyRoute::kdeShortcutService:
+        return localized("OrvelUI",
+                         QStringLiteral("Wayland oturumunda kısayollar KDE Plasma'nın kısayol "
+                                        "servisine kaydedilir ve hangi pencere öndeyse çalışır."));
+    case HotKeyRoute::portalShortcuts:
+        return localized("OrvelUI",
+                         QStringLiteral("Wayland oturumunda kısayollar masaüstü portalına "
+                                        "kaydedilir ve hangi pencere öndeyse çalışır."));
+    case HotKeyRoute::x11WindowsInFront:
+        if (m_gnome) {
+            return localized(
+                "OrvelUI",
+                QStringLiteral("Bu Wayland oturumunda kısayollar yalnızca bir X11 penceresi "
+                               "öndeyken çalışır. Her pencerede çalışması için bir kısayolu "
+                               "GNOME'un kendi kısayolu olarak ekleyebilirsin; Orvel GNOME "
+                               "ayarlarına yalnızca sen istediğinde yazar."));
+        }
+        return localized("OrvelUI",
+                         QStringLiteral("Bu Wayland oturumunda kısayollar yalnızca bir X11 "
+                                        "penceresi öndeyken çalışır."));
+    case HotKeyRoute::none:
+        break;
+    }
+    return localized("OrvelUI", QStringLiteral("Bu oturumda kısayollar çalışmaz: X11 ekranı yok ve "
+                                               "masaüstü bir kısayol servisi sunmuyor."));
+}
+
+void ShortcutCoordinator::addDesktopShortcut(
+    ShortcutAction action, const ShortcutBinding& binding,
+    std::function<void(bool added, const QString& message)> done) {
+    const std::optional<QString> accelerator =
+        keycodes::gnomeAccelerator(binding.keyCode, binding.modifiers);
+    if (!m_gnome || !m_command || !accelerator) {
+        if (done) {
+            done(false, localized("OrvelUI", QStringLiteral("GNOME kısayolu eklenemedi.")));
+        }
+        return;
+    }
+    GnomeCustomShortcut shortcut;
+    shortcut.id = QStringLiteral("orvel-") + rawText(action);
+    shortcut.name = QStringLiteral("Orvel: ") + displayName(action);
+    shortcut.command = m_command(action);
+    shortcut.accelerator = *accelerator;
+    const QString combination = GlobalShortcut(binding).displayString();
+    QPointer<ShortcutCoordinator> self(this);
+    m_gnome->add(shortcut, [self, combination,
+                            done = std::move(done)](std::optional<QString> error) {
+        if (!self || !done) {
+            return;
+        }
+        if (error) {
+            qCWarning(lcShortcuts).noquote()
+                << QStringLiteral("GNOME kısayolu eklenemedi: %1").arg(*error);
+            done(false, localizedFormat("OrvelUI", QStringLiteral("GNOME kısayolu eklenemedi: %@"),
+                                        {*error}));
+            return;
+        }
+        qCInfo(lcShortcuts).noquote()
+            << QStringLiteral("GNOME kısayolu eklendi: %1").arg(combination);
+        done(true, localizedFormat("OrvelUI",
+                                   QStringLiteral("GNOME kısayollarına eklendi: %@ her pencerede "
+                                                  "çalışır (GNOME Ayarları › Klavye)."),
+                                   {combination}));
+    });
 }
 
 // The registry goes first: it gives its hot keys back to the centre.
@@ -98,6 +215,7 @@ void ShortcutCoordinator::setSuspended(bool suspended) {
 
 void ShortcutCoordinator::stop() {
     assertInterfaceThread();
+    m_handler = nullptr;
     m_suspended = false;
     m_bindings.clear();
     m_registry->stop();

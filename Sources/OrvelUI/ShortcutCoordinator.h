@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/HotKeys/HotKeyRoute.h"
 #include "SubsystemSeams/ShortcutSeam.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 namespace orvel {
 
+class GnomeCustomShortcuts;
 class HotKeyCenter;
 class ShortcutRegistry;
 
@@ -18,8 +20,20 @@ class ShortcutCoordinator final : public QObject, public ShortcutSeam {
     Q_OBJECT
 
 public:
-    explicit ShortcutCoordinator(std::unique_ptr<HotKeyCenter> center, QObject* parent = nullptr);
+    // `route` is how `center` reaches the keyboard in this session, which the shortcuts tab says.
+    explicit ShortcutCoordinator(std::unique_ptr<HotKeyCenter> center,
+                                 HotKeyRoute route = HotKeyRoute::x11Grabs,
+                                 QObject* parent = nullptr);
     ~ShortcutCoordinator() override;
+
+    // Goes on with `center`, reaching the keyboard by `route` (the desktop turned out to offer a
+    // better way than the one started with): the hot keys are given back to the old centre and
+    // the bindings registered with the new one.
+    void useCenter(std::unique_ptr<HotKeyCenter> center, HotKeyRoute route);
+    // Offers, in the shortcuts tab, to add a binding to GNOME's custom shortcuts through
+    // `writer`, with `command` the command line that runs an action.
+    void offerGnomeShortcuts(std::unique_ptr<GnomeCustomShortcuts> writer,
+                             std::function<QString(ShortcutAction)> command);
 
     void start(std::function<void(ShortcutAction)> handler) override;
     // Unregisters every hot key, then registers the binding of each action in action order;
@@ -30,8 +44,15 @@ public:
     void setSuspended(bool suspended) override;
     [[nodiscard]] bool isSuspended() const { return m_suspended; }
     void stop() override;
+    [[nodiscard]] QString reachNote() const override;
+    [[nodiscard]] bool offersDesktopShortcuts() const override {
+        return m_gnome != nullptr && m_route == HotKeyRoute::x11WindowsInFront;
+    }
+    void addDesktopShortcut(ShortcutAction action, const ShortcutBinding& binding,
+                            std::function<void(bool added, const QString& message)> done) override;
 
     [[nodiscard]] ShortcutRegistry& registry() const { return *m_registry; }
+    [[nodiscard]] HotKeyRoute route() const { return m_route; }
 
 signals:
     // After every change of failures(), and at every reset by apply() or stop().
@@ -39,9 +60,13 @@ signals:
 
 private:
     void resetFailures();
+    void makeRegistry();
 
     std::unique_ptr<HotKeyCenter> m_center;
     std::unique_ptr<ShortcutRegistry> m_registry;
+    HotKeyRoute m_route;
+    std::unique_ptr<GnomeCustomShortcuts> m_gnome;
+    std::function<QString(ShortcutAction)> m_command;
     std::function<void(ShortcutAction)> m_handler;
     QHash<ShortcutAction, QString> m_failures;
     // The bindings last applied, registered again when a suspension ends.

@@ -1,24 +1,31 @@
 #include "OverlayKit/OverlayController.h"
 
 #include "OrvelBase/Logging.h"
+#include "OverlayKit/OverlayFocusProbe.h"
 #include "OverlayKit/OverlayPanel.h"
 #include "OverlayKit/OverlayView.h"
 #include "Platform/Screens/ScreenList.h"
 
+#include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace orvel {
 
 OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()> now,
-                                     const ScreenList& screens, QObject* parent)
+                                     const ScreenList& screens,
+                                     std::unique_ptr<OverlayFocusProbe> focus, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_now(std::move(now))
-    , m_screens(screens) {}
+    , m_screens(screens)
+    , m_focus(focus ? std::move(focus) : systemOverlayFocusProbe()) {}
 
 OverlayController::~OverlayController() {
+    m_focusCheck.cancel();
+    disconnect(m_focusFollow);
     m_keyMonitor.stop();
     for (OverlayPanel* panel : std::as_const(m_panels)) {
         if (OverlayView* view = viewOf(panel)) {
@@ -48,7 +55,7 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
     // Where the keys can be read without the input focus, no panel takes it (until the user
     // clicks one): the user keeps typing in the window they were in. Elsewhere the first panel
     // takes the keyboard.
-    const bool keepsFocus = OverlayKeyMonitor::readsKeysWithoutFocus();
+    const bool keepsFocus = m_focus->readsKeysWithoutFocus();
     for (QScreen* screen : std::as_const(screens)) {
         if (screen == nullptr) {
             continue;
@@ -56,7 +63,6 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
         auto* panel = new OverlayPanel(screen);
         auto* view = new OverlayView(content, readiness, m_scrimOpacity, m_armingDelay, onAction,
                                      m_scheduler, m_now);
-        view->setKeepsKeyboardFocus(keepsFocus);
         panel->setContentView(view);
         panel->present(!keepsFocus && m_panels.isEmpty());
         m_panels.append(panel);
@@ -79,6 +85,35 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
                                [window](const OverlayPanel* panel) { return panel == window; });
         });
     qCInfo(lcOverlay, "overlay gösterildi: %ld ekran", static_cast<long>(m_panels.size()));
+    if (keepsFocus) {
+        // Asked for is not given: some window managers hand the keyboard to every window that
+        // appears. The promise waits until it is checked.
+        m_focusCheck = m_scheduler.after(focusCheckDelay, [this] { checkFocus(); });
+    }
+}
+
+void OverlayController::checkFocus() {
+    const bool kept =
+        std::none_of(m_panels.cbegin(), m_panels.cend(), [this](const OverlayPanel* panel) {
+            return !panel->wasGivenKeyboard() && m_focus->keyboardIsIn({panel});
+        });
+    if (!kept) {
+        qCInfo(lcOverlay, "overlay: pencere yöneticisi klavyeyi overlay'e verdi");
+    }
+    promiseKeptFocus(kept);
+    if (kept && !m_focusFollow) {
+        // A window manager that hands the keyboard over later takes the promise back with it.
+        m_focusFollow = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+                                [this](QWindow*) { checkFocus(); });
+    }
+}
+
+void OverlayController::promiseKeptFocus(bool kept) {
+    for (const OverlayPanel* panel : std::as_const(m_panels)) {
+        if (OverlayView* view = viewOf(panel)) {
+            view->setKeepsKeyboardFocus(kept);
+        }
+    }
 }
 
 void OverlayController::setReadiness(const OverlayReadiness& readiness) {
@@ -112,6 +147,9 @@ void OverlayController::handleKey(OverlayKey key, const OverlayAction& primaryAc
 }
 
 void OverlayController::hide() {
+    m_focusCheck.cancel();
+    disconnect(m_focusFollow);
+    m_focusFollow = {};
     m_keyMonitor.stop();
     const QList<OverlayPanel*> panels = std::exchange(m_panels, {});
     for (OverlayPanel* panel : panels) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "OrvelBase/Date.h"
+#include "OrvelBase/Scheduler.h"
 #include "OverlayKit/OverlayContent.h"
+#include "OverlayKit/OverlayFocusProbe.h"
 #include "OverlayKit/OverlayKeyMonitor.h"
 
 #include <QList>
@@ -9,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace orvel {
 
@@ -26,9 +29,15 @@ class OverlayController final : public QObject {
 public:
     using ActionHandler = std::function<void(const OverlayAction&)>;
 
+    // How long after showing the keyboard's whereabouts are checked: within it the window
+    // manager has mapped the panels and, if it does, handed one of them the keyboard.
+    static constexpr TimeInterval focusCheckDelay = 0.5;
+
     // `scheduler` runs each view's arming and countdown, `now` is the clock the countdown
-    // reads; `screens` are the screens to cover.
+    // reads; `screens` are the screens to cover; `focus` tells where the keyboard is (the
+    // running desktop's when null).
     OverlayController(Scheduler& scheduler, std::function<Date()> now, const ScreenList& screens,
+                      std::unique_ptr<OverlayFocusProbe> focus = nullptr,
                       QObject* parent = nullptr);
     // Takes down what is shown.
     ~OverlayController() override;
@@ -46,7 +55,9 @@ public:
     // is a join and the overlay is armed, and nothing otherwise. Where the keys are read without
     // the focus, Return and Space count only once the user has clicked the overlay (which then
     // takes the focus): typed into another window, they stay that window's. When no panel could be
-    // made (no screen), nothing is shown and no key is read.
+    // made (no screen), nothing is shown and no key is read. The views say that the focus was
+    // not taken only once it was checked (focusCheckDelay after showing) that no panel has the
+    // keyboard, and stop saying so if one later takes it without the user's click.
     void show(const OverlayContent& content, const OverlayReadiness& readiness,
               ActionHandler onAction);
     // Hands a newer readiness to every view shown; nothing when nothing is shown.
@@ -65,12 +76,18 @@ public:
 private:
     void handleKey(OverlayKey key, const OverlayAction& primaryAction,
                    const ActionHandler& onAction) const;
+    // Shows or withdraws every view's promise that the focus stays where it was.
+    void checkFocus();
+    void promiseKeptFocus(bool kept);
 
     Scheduler& m_scheduler;
     std::function<Date()> m_now;
     const ScreenList& m_screens;
     QList<OverlayPanel*> m_panels;
     OverlayKeyMonitor m_keyMonitor;
+    std::unique_ptr<OverlayFocusProbe> m_focus;
+    TaskHandle m_focusCheck;
+    QMetaObject::Connection m_focusFollow;
     double m_scrimOpacity = 0.94;
     double m_armingDelay = 1.2;
     bool m_primaryScreenOnly = false;

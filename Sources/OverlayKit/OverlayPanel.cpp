@@ -69,6 +69,7 @@ void OverlayPanel::orderOut() {
 }
 
 void OverlayPanel::takeKeyboard() {
+    m_givenKeyboard = true;
     if (QWindow* window = windowHandle()) {
         // Changed on the native window, not the widget: the widget would hide and remake it.
         window->setFlag(Qt::WindowDoesNotAcceptFocus, false);

@@ -34,6 +34,9 @@ public:
     // Makes the panel the window that receives key presses, also when it was presented without
     // the keyboard: the user clicked it, so their keys are now meant for it.
     void takeKeyboard();
+    // Whether the user gave the panel the keyboard (takeKeyboard), as against a window manager
+    // handing it over on its own.
+    [[nodiscard]] bool wasGivenKeyboard() const { return m_givenKeyboard; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +48,7 @@ private:
 
     QPointer<QScreen> m_screen;
     QPointer<QWidget> m_content;
+    bool m_givenKeyboard = false;
 };
 
 } // namespace orvel

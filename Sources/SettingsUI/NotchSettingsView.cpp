@@ -19,17 +19,69 @@ QMap<QString, bool> overridesWith(QMap<QString, bool> overrides, const QString& 
     return overrides;
 }
 
+std::optional<QString> moduleRequirement(const ModuleDescriptor& module,
+                                         const QList<SessionToolReach>& tools) {
+    // The tools of the session's list (sessionTools) each module drives.
+    static const std::pair<QLatin1StringView, QLatin1StringView> drives[] = {
+        {QLatin1StringView("window"), QLatin1StringView("pencere yerleşimi")},
+        {QLatin1StringView("capture"), QLatin1StringView("ekran görüntüsü")},
+        {QLatin1StringView("awake"), QLatin1StringView("uyanık tutma")},
+        {QLatin1StringView("dictation"), QLatin1StringView("tuş gönderme")},
+    };
+    for (const auto& [moduleID, toolName] : drives) {
+        if (module.id != moduleID) {
+            continue;
+        }
+        for (const auto& [name, reach] : tools) {
+            if (name == QString::fromUtf8(toolName.data(), toolName.size())) {
+                const QString line =
+                    localizedFormat(kModule, QStringLiteral("Bu oturumda: %@"), {reach});
+                return module.requirement ? *module.requirement + QLatin1Char('\n') + line : line;
+            }
+        }
+    }
+    return module.requirement;
+}
+
 NotchSettingsView::NotchSettingsView(SettingsStore& store, QList<ModuleDescriptor> modules,
-                                     QWidget* parent)
+                                     QList<SessionToolReach> tools, QWidget* parent)
     : SettingsPage(parent)
     , m_store(store)
-    , m_modules(std::move(modules)) {
+    , m_modules(std::move(modules))
+    , m_tools(std::move(tools)) {
     addNotchSection();
     addModulesSection();
+    addSessionSection();
 }
 
 QCheckBox* NotchSettingsView::moduleSwitch(const QString& id) const {
     return m_moduleSwitches.value(id, nullptr);
+}
+
+SettingRow* NotchSettingsView::moduleRowOf(const QString& id) const {
+    return m_moduleRows.value(id, nullptr);
+}
+
+void NotchSettingsView::addSessionSection() {
+    if (m_tools.isEmpty()) {
+        return;
+    }
+    auto* section = new SettingsSection(
+        localized(kModule, QStringLiteral("Bu oturumda")),
+        localized(kModule, QStringLiteral("Masaüstünün izin verdiği kadarı. Orvel başlarken aynı "
+                                          "satırları günlüğe de yazar.")));
+    for (const auto& [name, reach] : std::as_const(m_tools)) {
+        QString title = name;
+        if (!title.isEmpty()) {
+            title[0] = title[0].toUpper();
+        }
+        // Nothing to switch: the row only says.
+        auto* row = new SettingRow(title, reach, new QWidget);
+        row->setObjectName(name);
+        section->addRow(row);
+        m_sessionRows.append(row);
+    }
+    addContent(section);
 }
 
 void NotchSettingsView::addNotchSection() {
@@ -90,8 +142,9 @@ SettingRow* NotchSettingsView::moduleRow(const ModuleDescriptor& module) {
                            overridesWith(weakStore->value(&Settings::moduleOverrides), id, on));
         }
     });
-    auto* row = new SettingRow(module.name, module.requirement, toggle);
+    auto* row = new SettingRow(module.name, moduleRequirement(module, m_tools), toggle);
     row->setObjectName(module.id);
+    m_moduleRows.insert(module.id, row);
     return row;
 }
 

@@ -95,7 +95,8 @@ QList<SettingsTab> settingsTabs() {
         {localized(kModule, QStringLiteral("Notch")),
          QStringLiteral("rectangle.topthird.inset.filled"),
          [](const SettingsTabContext& context) -> QWidget* {
-             return new NotchSettingsView(*context.content.store, context.content.modules);
+             return new NotchSettingsView(*context.content.store, context.content.modules,
+                                          context.content.sessionTools);
          }},
         {localized(kModule, QStringLiteral("Araçlar")), QStringLiteral("square.grid.2x2"),
          [](const SettingsTabContext& context) -> QWidget* {
@@ -123,6 +124,8 @@ QList<SettingsTab> settingsTabs() {
                  new ShortcutSettingsView(*context.content.store, context.content.shortcutFailures,
                                           context.content.shortcutActions);
              view->setSuspendShortcuts(context.content.suspendShortcuts);
+             view->setReachNote(context.content.shortcutReachNote);
+             view->setDesktopShortcutAdder(context.content.addDesktopShortcut);
              if (context.content.followShortcutFailures) {
                  context.content.followShortcutFailures(
                      view, [view](const QHash<QString, QString>& failures) {

@@ -12,15 +12,33 @@
 
 namespace orvel {
 
+namespace {
+
+ShortcutRegistry::RegistrationError registrationError(const HotKeyFailure& failure) {
+    if (failure.reason == HotKeyFailure::Reason::alreadyTaken) {
+        return ShortcutRegistry::RegistrationError::alreadyTaken();
+    }
+    return ShortcutRegistry::RegistrationError::systemError(failure.status);
+}
+
+} // namespace
+
 ShortcutRegistry::ShortcutRegistry(HotKeyCenter& center, QObject* parent)
     : QObject(parent)
     , m_center(center) {
     assertInterfaceThread();
+    QPointer<ShortcutRegistry> self(this);
+    m_center.setFailureHandler([self](HotKeyReference reference, HotKeyFailure failure) {
+        if (self) {
+            self->handleLateFailure(reference, failure);
+        }
+    });
 }
 
 ShortcutRegistry::~ShortcutRegistry() {
     assertInterfaceThread();
     stop();
+    m_center.setFailureHandler({});
 }
 
 void ShortcutRegistry::start(std::function<void(ShortcutAction)> onTrigger) {
@@ -63,10 +81,24 @@ ShortcutRegistry::registerShortcut(const GlobalShortcut& shortcut, ShortcutActio
     const HotKeyFailure& failure = registered.error();
     qCCritical(lcShortcuts).noquote()
         << QStringLiteral("kısayol kaydedilemedi: %1").arg(failure.status);
-    if (failure.reason == HotKeyFailure::Reason::alreadyTaken) {
-        return std::unexpected(RegistrationError::alreadyTaken());
+    return std::unexpected(registrationError(failure));
+}
+
+void ShortcutRegistry::handleLateFailure(std::uint64_t reference, const HotKeyFailure& failure) {
+    const auto found = std::find_if(
+        m_registrations.begin(), m_registrations.end(),
+        [reference](const auto& registration) { return registration.second == reference; });
+    if (found == m_registrations.end()) {
+        return;
     }
-    return std::unexpected(RegistrationError::systemError(failure.status));
+    const ShortcutAction action = found->first;
+    m_registrations.erase(found);
+    qCCritical(lcShortcuts).noquote()
+        << QStringLiteral("kısayol kaydedilemedi: %1").arg(failure.status);
+    if (m_onLateFailure) {
+        const auto onFailure = m_onLateFailure;
+        onFailure(action, registrationError(failure));
+    }
 }
 
 void ShortcutRegistry::unregister(ShortcutAction action) {

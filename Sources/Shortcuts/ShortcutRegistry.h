@@ -14,6 +14,7 @@
 namespace orvel {
 
 class HotKeyCenter;
+struct HotKeyFailure;
 
 // The global hot keys of the twelve shortcut actions: registers combinations with the desktop
 // and calls back with the action when one is pressed. Each registration carries the signature
@@ -46,6 +47,11 @@ public:
 
     // Keeps `onTrigger` (replacing an earlier one) and installs the press handler.
     void start(std::function<void(ShortcutAction)> onTrigger);
+    // Called when the desktop refuses, after registerShortcut succeeded, an action's hot key
+    // (HotKeyCenter::setFailureHandler); the action then has none.
+    void setOnLateFailure(std::function<void(ShortcutAction, RegistrationError)> onFailure) {
+        m_onLateFailure = std::move(onFailure);
+    }
     // Registers `shortcut` for `action`, releasing the action's earlier hot key first, also when
     // the new one then fails.
     std::expected<void, RegistrationError> registerShortcut(const GlobalShortcut& shortcut,
@@ -60,10 +66,12 @@ public:
 private:
     void installHandler();
     void handlePress(std::uint32_t signature, std::uint32_t id);
+    void handleLateFailure(std::uint64_t reference, const HotKeyFailure& failure);
 
     HotKeyCenter& m_center;
     std::map<ShortcutAction, std::uint64_t> m_registrations;
     std::function<void(ShortcutAction)> m_callback;
+    std::function<void(ShortcutAction, RegistrationError)> m_onLateFailure;
 };
 
 } // namespace orvel

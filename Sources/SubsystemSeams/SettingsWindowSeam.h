@@ -23,6 +23,9 @@ struct SettingsWindowContent {
     CalendarStore* calendarStore = nullptr;
     std::function<void(std::function<void(bool granted)>)> onRequestCalendarAccess;
     QList<ModuleDescriptor> modules;
+    // Each tool that acts on the rest of the desktop and how far this session lets it reach, as
+    // the log at start says it (name, reach), for the notch tab.
+    QList<std::pair<QString, QString>> sessionTools;
     // Raw value and display name of every shortcut action, in order.
     QList<std::pair<QString, QString>> shortcutActions;
     // Action raw value to the reason its binding was refused.
@@ -34,6 +37,14 @@ struct SettingsWindowContent {
         followShortcutFailures;
     // Suspends the global shortcuts while a shortcut recorder waits for keys. May be empty.
     std::function<void(bool suspended)> suspendShortcuts;
+    // Where the global shortcuts work in this session; empty where they work in front of any
+    // window.
+    QString shortcutReachNote;
+    // Adds an action's stored combination (by raw value) to the desktop's own shortcuts, and
+    // answers whether it did with the text to show. Empty where the desktop offers none.
+    std::function<void(const QString& actionID,
+                       std::function<void(bool added, const QString& message)>)>
+        addDesktopShortcut;
     SoftwareUpdating* updater = nullptr;
     // Run each time the window is shown.
     std::function<void()> onAppear;

@@ -33,6 +33,23 @@ public:
     virtual void setSuspended(bool suspended) { (void)suspended; }
     // Unregisters every hot key and clears the failures.
     virtual void stop() = 0;
+
+    // Where the hot keys work in this session, for the shortcuts tab; empty where they work
+    // whatever window is in front.
+    [[nodiscard]] virtual QString reachNote() const { return {}; }
+    // Whether the tab offers to add a binding to the desktop's own shortcuts (GNOME's custom
+    // shortcuts), which fire whatever window is in front.
+    [[nodiscard]] virtual bool offersDesktopShortcuts() const { return false; }
+    // Adds `binding` of `action` to the desktop's own shortcuts, running the action; `done`
+    // receives whether it was added and the text that says what was done or why not.
+    virtual void addDesktopShortcut(ShortcutAction action, const ShortcutBinding& binding,
+                                    std::function<void(bool added, const QString& message)> done) {
+        (void)action;
+        (void)binding;
+        if (done) {
+            done(false, QString());
+        }
+    }
 };
 
 // No global shortcuts: bindings are logged, not registered, and none is refused.

@@ -142,3 +142,25 @@ TEST_F(ShortcutCoordinatorTest, AfterStopNothingIsRegisteredAndPressesReachNobod
     center->press(9, 0x300);
     EXPECT_TRUE(performed.empty());
 }
+
+// A better way found after the start (the desktop portal's shortcuts): the old centre gets its
+// keys back, the new one holds the bindings, presses come from it, and the tab's note follows.
+TEST_F(ShortcutCoordinatorTest, ANewCentreTakesOverTheBindingsAndThePresses) {
+    std::vector<ShortcutAction> performed;
+    coordinator->start([&](ShortcutAction action) { performed.push_back(action); });
+    coordinator->apply({{u"togglePanel"_s, {9, 0x300}}, {u"toggleNotch"_s, {9, 0}}});
+    ASSERT_EQ(coordinator->failures().size(), 1);
+    EXPECT_TRUE(coordinator->reachNote().isEmpty());
+
+    auto replacement = std::make_unique<InProcessHotKeyCenter>();
+    InProcessHotKeyCenter* portal = replacement.get();
+    coordinator->useCenter(std::move(replacement), HotKeyRoute::portalShortcuts);
+    EXPECT_TRUE(center->registrations().isEmpty());
+    ASSERT_EQ(portal->registrations().size(), 1);
+    EXPECT_EQ(portal->registrations().constFirst().keyCode, 9u);
+    EXPECT_EQ(coordinator->failures().keys(), QList{ShortcutAction::toggleNotch});
+    EXPECT_FALSE(coordinator->reachNote().isEmpty());
+
+    portal->press(9, 0x300);
+    EXPECT_EQ(performed, std::vector{ShortcutAction::togglePanel});
+}

@@ -1,4 +1,5 @@
 #include "OverlayKit/OverlayController.h"
+#include "OverlayKit/OverlayFocusProbe.h"
 
 #include "OverlayKit/OverlayPanel.h"
 #include "OverlayKit/OverlayView.h"
@@ -400,4 +401,102 @@ TEST_F(OverlayControllerTest, TwoScreensGetAPanelEachAndOnlyTheFirstTakesTheKeyb
     controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), log.handler());
     ASSERT_EQ(controller.panels().size(), 1);
     EXPECT_EQ(controller.panels().constFirst()->screen(), QGuiApplication::primaryScreen());
+}
+
+namespace {
+
+// Where the keyboard is, as the test says: the window that has it (none: the user's window).
+struct FocusState {
+    bool readsKeysWithoutFocus = true;
+    const QWidget* keyboardIn = nullptr;
+    // Every panel that appears takes the keyboard, as some window managers hand it over.
+    bool everyPanelTakesIt = false;
+};
+
+class FakeFocusProbe final : public OverlayFocusProbe {
+public:
+    explicit FakeFocusProbe(std::shared_ptr<FocusState> state)
+        : m_state(std::move(state)) {}
+    bool readsKeysWithoutFocus() const override { return m_state->readsKeysWithoutFocus; }
+    bool keyboardIsIn(const QList<const QWidget*>& windows) const override {
+        return m_state->everyPanelTakesIt || windows.contains(m_state->keyboardIn);
+    }
+
+private:
+    std::shared_ptr<FocusState> m_state;
+};
+
+bool promisesKeptFocus(const OverlayController& controller) {
+    bool all = !controller.panels().isEmpty();
+    for (const OverlayPanel* panel : controller.panels()) {
+        const OverlayView* view = controller.viewOf(panel);
+        all = all && view->keepsKeyboardFocus() && view->footnoteBlock()->isVisibleTo(view);
+    }
+    return all;
+}
+
+} // namespace
+
+// The footnote says the focus was not taken only once that was checked, and only where it holds.
+TEST(OverlayControllerFocus, TheFootnoteSaysTheFocusWasNotTakenOnlyOnceChecked) {
+    const struct {
+        const char* what;
+        FocusState state;
+        bool promised;
+    } cases[] = {
+        {"the window manager leaves the keyboard where it was", {true, nullptr, false}, true},
+        {"the window manager hands every new window the keyboard", {true, nullptr, true}, false},
+        {"the keys are read only with the focus", {false, nullptr, false}, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        VirtualClock clock;
+        QtScreenList screens;
+        auto state = std::make_shared<FocusState>(each.state);
+        OverlayController controller(clock.scheduler, clock.now(), screens,
+                                     std::make_unique<FakeFocusProbe>(state));
+        controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), {});
+        ASSERT_FALSE(controller.panels().isEmpty());
+        EXPECT_FALSE(promisesKeptFocus(controller)) << "promised before it was checked";
+        clock.scheduler.advance(OverlayController::focusCheckDelay + 1e-6);
+        EXPECT_EQ(promisesKeptFocus(controller), each.promised);
+        controller.hide();
+        flushDeletions();
+    }
+}
+
+// A window manager that hands the keyboard over later takes the promise back; the user's own
+// click does not, and a hidden overlay checks nothing.
+TEST(OverlayControllerFocus, AKeyboardTakenLaterWithdrawsThePromiseAndAClickDoesNot) {
+    VirtualClock clock;
+    QtScreenList screens;
+    auto state = std::make_shared<FocusState>();
+    OverlayController controller(clock.scheduler, clock.now(), screens,
+                                 std::make_unique<FakeFocusProbe>(state));
+    controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), {});
+    clock.scheduler.advance(OverlayController::focusCheckDelay + 1e-6);
+    ASSERT_TRUE(promisesKeptFocus(controller));
+
+    // The user clicks the takeover: it has the keyboard because they gave it.
+    OverlayPanel* panel = controller.panels().constFirst();
+    panel->takeKeyboard();
+    state->keyboardIn = panel;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(promisesKeptFocus(controller));
+
+    // Shown again, nobody clicked: the window manager's late hand-over counts.
+    controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), {});
+    clock.scheduler.advance(OverlayController::focusCheckDelay + 1e-6);
+    ASSERT_TRUE(promisesKeptFocus(controller));
+    state->keyboardIn = controller.panels().constFirst();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    controller.panels().constFirst()->activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !promisesKeptFocus(controller); }, 2000));
+
+    controller.hide();
+    flushDeletions();
+    elsewhere.activateWindow();
+    QCoreApplication::processEvents();
 }

@@ -117,3 +117,46 @@ TEST_F(NotchSettingsTest, ModuleRowsShowNameAndRequirementAndNoModulesNoSection)
     EXPECT_EQ(empty.findChildren<SettingsSection*>().size(), 1);
     EXPECT_TRUE(usage->events().isEmpty());
 }
+
+// What works in this session, from the same list the log at start writes: each tool's line in a
+// section of its own, and beside the modules that drive a tool its reach here.
+TEST_F(NotchSettingsTest, TheSessionsToolsAreSaidAndBesideTheModulesThatDriveThem) {
+    const ModuleDescriptor shelf{QStringLiteral("shelf"), QStringLiteral("Raf"), true,
+                                 QStringLiteral("Sürükle bırak")};
+    const QList<SessionToolReach> tools{
+        {QStringLiteral("pencere yerleşimi"), QStringLiteral("yalnızca X11 pencereleri")},
+        {QStringLiteral("ekran görüntüsü"), QStringLiteral("masaüstü portalı üzerinden")},
+        {QStringLiteral("uyanık tutma"), QStringLiteral("çalışır")},
+    };
+    // A module's own note comes first; one without a note gets the session's line alone; a
+    // module that drives no tool keeps its note as it was.
+    const struct {
+        ModuleDescriptor module;
+        std::optional<QString> expected;
+    } cases[] = {
+        {window,
+         QStringLiteral("Erişilebilirlik izni gerekir\nBu oturumda: yalnızca X11 pencereleri")},
+        {awake, QStringLiteral("Bu oturumda: çalışır")},
+        {shelf, QStringLiteral("Sürükle bırak")},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(moduleRequirement(each.module, tools), each.expected)
+            << qPrintable(each.module.id);
+    }
+    EXPECT_EQ(moduleRequirement(window, {}), window.requirement);
+
+    NotchSettingsView view(store, {awake, window, shelf}, tools);
+    ASSERT_EQ(view.sessionRows().size(), tools.size());
+    EXPECT_EQ(view.sessionRows().at(0)->titleLabel()->text(), QStringLiteral("Pencere yerleşimi"));
+    EXPECT_EQ(view.sessionRows().at(1)->detailLabel()->text(),
+              QStringLiteral("masaüstü portalı üzerinden"));
+    ASSERT_NE(view.moduleRowOf(QStringLiteral("window"))->detailLabel(), nullptr);
+    EXPECT_TRUE(view.moduleRowOf(QStringLiteral("window"))
+                    ->detailLabel()
+                    ->text()
+                    .endsWith(QStringLiteral("Bu oturumda: yalnızca X11 pencereleri")));
+    render(&view, QStringLiteral("notch-tab-session-tools"));
+
+    NotchSettingsView withoutTools(store, {awake});
+    EXPECT_TRUE(withoutTools.sessionRows().isEmpty());
+}

@@ -306,3 +306,53 @@ TEST_F(ShortcutSettingsTest, ModifiersWithoutAKeySayTheDesktopMayHoldIt) {
     EXPECT_FALSE(notch->isRecording());
     EXPECT_EQ(notch->notice(), QString());
 }
+
+// Where the session limits the shortcuts, the tab says so; where GNOME can hold them, each bound
+// row offers to add its combination there, writes nothing until asked, and says what it did.
+TEST_F(ShortcutSettingsTest, TheSessionsReachIsSaidAndGnomesShortcutsAreOfferedOnlyForBoundRows) {
+    ShortcutSettingsView view(store, {}, actions);
+    EXPECT_FALSE(view.reachNoteLabel()->isVisibleTo(&view));
+    EXPECT_EQ(view.desktopShortcutButton(QStringLiteral("toggleNotch")), nullptr);
+
+    store.set(&Settings::shortcuts, {{QStringLiteral("toggleNotch"), {40, commandModifier}}});
+    view.setReachNote(QStringLiteral("Yalnızca bir X11 penceresi öndeyken."));
+    EXPECT_TRUE(view.reachNoteLabel()->isVisibleTo(&view));
+    EXPECT_EQ(view.reachNoteLabel()->text(),
+              QStringLiteral("Yalnızca bir X11 penceresi öndeyken."));
+    // Not offered until the desktop has shortcuts of its own.
+    EXPECT_EQ(view.desktopShortcutButton(QStringLiteral("toggleNotch")), nullptr);
+
+    QStringList asked;
+    std::function<void(bool, const QString&)> answer;
+    view.setDesktopShortcutAdder(
+        [&](const QString& id, std::function<void(bool, const QString&)> done) {
+            asked.append(id);
+            answer = std::move(done);
+        });
+    QPushButton* add = view.desktopShortcutButton(QStringLiteral("toggleNotch"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(view.desktopShortcutButton(QStringLiteral("joinNext")), nullptr); // no combination
+    EXPECT_TRUE(asked.isEmpty());
+    render(&view, QStringLiteral("shortcuts-gnome-offer"));
+
+    add->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("toggleNotch")});
+    EXPECT_FALSE(add->isEnabled()); // one write at a time
+    EXPECT_EQ(view.desktopShortcutResult(QStringLiteral("toggleNotch")), nullptr);
+    answer(false, QStringLiteral("GNOME kısayolu eklenemedi: No schemas installed"));
+    EXPECT_TRUE(add->isEnabled());
+    ASSERT_NE(view.desktopShortcutResult(QStringLiteral("toggleNotch")), nullptr);
+    EXPECT_EQ(view.desktopShortcutResult(QStringLiteral("toggleNotch"))->text(),
+              QStringLiteral("GNOME kısayolu eklenemedi: No schemas installed"));
+
+    // Another action's change leaves the line; a new combination of this one takes it away,
+    // and clearing it takes the offer away too.
+    store.set(&Settings::shortcuts, {{QStringLiteral("toggleNotch"), {40, commandModifier}},
+                                     {QStringLiteral("joinNext"), {38, commandModifier}}});
+    EXPECT_NE(view.desktopShortcutResult(QStringLiteral("toggleNotch")), nullptr);
+    EXPECT_NE(view.desktopShortcutButton(QStringLiteral("joinNext")), nullptr);
+    store.set(&Settings::shortcuts, {{QStringLiteral("toggleNotch"), {11, commandModifier}}});
+    EXPECT_EQ(view.desktopShortcutResult(QStringLiteral("toggleNotch")), nullptr);
+    store.set(&Settings::shortcuts, {});
+    EXPECT_EQ(view.desktopShortcutButton(QStringLiteral("toggleNotch")), nullptr);
+}

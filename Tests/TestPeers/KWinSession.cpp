@@ -2,6 +2,7 @@
 
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/VirtualDisplay.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -17,8 +18,11 @@
 #include <QVariantMap>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -62,8 +66,17 @@ bool takesConnections(const QByteArray& display) {
 
 } // namespace
 
-KWinSession::KWinSession(const QString& busAddress, QSize screen)
+KWinSession::KWinSession(const QString& busAddress, QSize screen, Input input)
     : m_busAddress(busAddress) {
+    if (input == Input::seat) {
+        m_seat = std::make_unique<VirtualDisplay>(
+            QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
+        if (!m_seat->isRunning()) {
+            m_failure = QStringLiteral("no X server for KWin's seat");
+            return;
+        }
+    }
     // The name must stay kwin_wayland: KWin takes its own platform plugin only under that name.
     const QString program = m_folder.filePath(QStringLiteral("bin/kwin_wayland"));
     QDir().mkpath(m_folder.filePath(QStringLiteral("bin")));
@@ -95,10 +108,21 @@ KWinSession::KWinSession(const QString& busAddress, QSize screen)
     m_compositor.setStandardOutputFile(m_folder.filePath(QStringLiteral("kwin.log")));
     m_compositor.setStandardErrorFile(m_folder.filePath(QStringLiteral("kwin.log")));
     endWithThisProcess(m_compositor);
-    m_compositor.start(program, {QStringLiteral("--virtual"), QStringLiteral("--xwayland"),
-                                 QStringLiteral("--socket"), QString::fromLatin1(socketName),
-                                 QStringLiteral("--width"), QString::number(screen.width()),
-                                 QStringLiteral("--height"), QString::number(screen.height())});
+    QStringList arguments{QStringLiteral("--xwayland"),    QStringLiteral("--socket"),
+                          QString::fromLatin1(socketName), QStringLiteral("--width"),
+                          QString::number(screen.width()), QStringLiteral("--height"),
+                          QString::number(screen.height())};
+    if (m_seat) {
+        // KWin's output is a window on that server, and its seat that server's keyboard.
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_seat->name()));
+        // Xvfb has no direct rendering for KWin's OpenGL scene: it composes in software.
+        environment.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q"));
+        m_compositor.setProcessEnvironment(environment);
+        arguments << QStringLiteral("--x11-display") << QString::fromLatin1(m_seat->name());
+    } else {
+        arguments.prepend(QStringLiteral("--virtual"));
+    }
+    m_compositor.start(program, arguments);
     if (!m_compositor.waitForStarted(startBoundMilliseconds)) {
         m_failure = QStringLiteral("kwin_wayland did not start");
         return;
@@ -147,9 +171,79 @@ QList<std::pair<QString, QString>> KWinSession::environment() const {
             {QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE")}};
 }
 
+bool KWinSession::pressKeys(const QList<std::uint32_t>& keySyms) const {
+    if (!m_ready || !m_seat) {
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(m_seat->name().constData(), nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
+    QList<xcb_keycode_t> codes;
+    for (const std::uint32_t keySym : keySyms) {
+        xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, keySym);
+        if (found != nullptr && *found != XCB_NO_SYMBOL) {
+            codes.append(*found);
+        }
+        std::free(found);
+    }
+    xcb_key_symbols_free(symbols);
+    const bool allFound = codes.size() == keySyms.size();
+    if (allFound) {
+        // The keys go where the pointer is (no window manager on the seat's server): onto
+        // KWin's output window, which covers the server's screen.
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, 20, 20, 0);
+        for (const xcb_keycode_t code : codes) {
+            xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                0);
+        }
+        for (auto code = codes.crbegin(); code != codes.crend(); ++code) {
+            xcb_test_fake_input(connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0,
+                                0, 0);
+        }
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+    return allFound;
+}
+
+namespace {
+
+// The seat's X server's screen, which KWin's output window covers: what the user sees there.
+QImage seatScreenshot(const QByteArray& display) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    QImage image;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                          screen->width_in_pixels, screen->height_in_pixels, ~0U),
+            nullptr);
+        if (reply != nullptr && reply->depth == 24 &&
+            xcb_get_image_data_length(reply) >=
+                int(screen->width_in_pixels) * int(screen->height_in_pixels) * 4) {
+            image = QImage(xcb_get_image_data(reply), screen->width_in_pixels,
+                           screen->height_in_pixels, QImage::Format_RGB32)
+                        .copy();
+        }
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return image;
+}
+
+} // namespace
+
 QImage KWinSession::screenshot() const {
     if (!m_ready) {
         return {};
+    }
+    if (m_seat) {
+        return seatScreenshot(m_seat->name());
     }
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {

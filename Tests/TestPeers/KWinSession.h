@@ -8,9 +8,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace orvel::testsupport {
+
+class VirtualDisplay;
 
 // A KDE Plasma Wayland session's compositor, headless, for tests of the whole application in a
 // Wayland session: KWin on a virtual output of `screen` with its own rootless XWayland, on the
@@ -21,7 +25,13 @@ namespace orvel::testsupport {
 // the test process (PeerProcess.h).
 class KWinSession final {
 public:
-    KWinSession(const QString& busAddress, QSize screen);
+    // Where KWin's input comes from: none (a virtual output), or a keyboard and pointer of its
+    // own, as KWin nested in an X server of the fixture's own (Xvfb) takes them from that server:
+    // pressKeys() types there, and KWin handles the keys as a seat's (its global shortcuts
+    // first, then the window in front).
+    enum class Input { none, seat };
+
+    KWinSession(const QString& busAddress, QSize screen, Input input = Input::none);
     ~KWinSession();
     KWinSession(const KWinSession&) = delete;
     KWinSession& operator=(const KWinSession&) = delete;
@@ -40,8 +50,15 @@ public:
     // KWin did not answer.
     [[nodiscard]] QImage screenshot() const;
 
+    // Presses the keys of `keySyms` in order and releases them in reverse, on the seat's
+    // keyboard (Input::seat), e.g. {Shift_L, Super_L, 'n'}; false without a seat or when a key
+    // is not on its keyboard.
+    bool pressKeys(const QList<std::uint32_t>& keySyms) const;
+
 private:
     QString m_busAddress;
+    // The X server KWin is nested in, with Input::seat.
+    std::unique_ptr<VirtualDisplay> m_seat;
     QTemporaryDir m_folder;
     QProcess m_compositor;
     QByteArray m_display;

@@ -45,6 +45,18 @@
 //                                                      Request object as SetAnswer says (response
 //                                                      2 until then), or held while SetHeld(true)
 //                                                      until ReleaseHeld; Requests, Handles
+//   kglobalaccel[=refusing]                            org.kde.kglobalaccel (KDE's shortcut
+//                                                      service: doRegister, setShortcut, which
+//                                                      gives a key another component holds
+//                                                      (TakeElsewhere) to nobody, unregister;
+//                                                      Press sends a component's pressed signal;
+//                                                      Shortcuts; refusing: setShortcut fails)
+//   global-shortcuts[=cancel]                          org.freedesktop.portal.Desktop with the
+//                                                      GlobalShortcuts portal (CreateSession,
+//                                                      BindShortcuts answered through Request
+//                                                      signals; cancel: the user cancels the
+//                                                      bind; Refuse leaves an id unbound; Bound,
+//                                                      Press sends Activated)
 //
 // Once every mode is up and every service name is owned it prints "ready <unique name>" (or
 // "ready" without a bus) on its own line.
@@ -57,6 +69,7 @@
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -74,6 +87,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QTimer>
 #include <QVariantMap>
@@ -1879,6 +1893,265 @@ private:
     FileManagerObject m_manager;
 };
 
+// MARK: KDE's shortcut service
+
+// The keys each action of each component holds, as org.kde.KGlobalAccel's setShortcut hands
+// them out: a key another component holds goes to nobody.
+class GlobalAccel final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KGlobalAccel")
+
+public:
+    bool refusing = false;
+    // "component/action" to its key, for every registered action.
+    QMap<QString, QList<int>> keys;
+    QSet<QString> registered;
+    QSet<int> heldElsewhere;
+
+public slots:
+    void doRegister(const QStringList& actionId) {
+        if (actionId.size() >= 2) {
+            registered.insert(actionId.at(0) + QLatin1Char('/') + actionId.at(1));
+        }
+    }
+    QList<int> setShortcut(const QStringList& actionId, const QList<int>& requested, uint) {
+        if (refusing) {
+            sendErrorReply(QStringLiteral("org.kde.kglobalaccel.NoSuchComponent"),
+                           QStringLiteral("refused"));
+            return {};
+        }
+        const QString name = actionId.value(0) + QLatin1Char('/') + actionId.value(1);
+        if (!registered.contains(name)) {
+            return {};
+        }
+        QList<int> given;
+        for (const int key : requested) {
+            bool held = heldElsewhere.contains(key);
+            for (auto other = keys.cbegin(); other != keys.cend(); ++other) {
+                held = held || (other.key() != name && other.value().contains(key));
+            }
+            if (!held) {
+                given.append(key);
+            }
+        }
+        keys.insert(name, given);
+        return given;
+    }
+    bool unregister(const QString& component, const QString& action) {
+        const QString name = component + QLatin1Char('/') + action;
+        keys.remove(name);
+        return registered.remove(name);
+    }
+};
+
+class GlobalAccelMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    GlobalAccelMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        m_service.refusing = hasOption("refusing");
+        exportObject(QStringLiteral("/kglobalaccel"), &m_service, QDBusConnection::ExportAllSlots);
+    }
+    QStringList serviceNames() const override { return {QStringLiteral("org.kde.kglobalaccel")}; }
+
+public slots:
+    // A key another application's component holds.
+    void TakeElsewhere(int key) { m_service.heldElsewhere.insert(key); }
+    // Sends the component's pressed signal for the action, as the service does when its key is
+    // pressed; false (and no signal) for an action that holds no key.
+    bool Press(const QString& component, const QString& action) {
+        if (m_service.keys.value(component + QLatin1Char('/') + action).isEmpty()) {
+            return false;
+        }
+        QString path = component;
+        for (QChar& character : path) {
+            if (!character.isLetterOrNumber() || character.unicode() > 0x7f) {
+                character = QLatin1Char('_');
+            }
+        }
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/component/") + path, QStringLiteral("org.kde.kglobalaccel.Component"),
+            QStringLiteral("globalShortcutPressed"));
+        signal << component << action << qlonglong(1);
+        return m_bus.send(signal);
+    }
+    // "component/action=key,key" for every action that holds a key, in name order.
+    QStringList Shortcuts() {
+        QStringList entries;
+        for (auto entry = m_service.keys.cbegin(); entry != m_service.keys.cend(); ++entry) {
+            if (entry.value().isEmpty()) {
+                continue;
+            }
+            QStringList keys;
+            for (const int key : entry.value()) {
+                keys.append(QString::number(key));
+            }
+            entries.append(entry.key() + QLatin1Char('=') + keys.join(QLatin1Char(',')));
+        }
+        return entries;
+    }
+
+private:
+    GlobalAccel m_service;
+};
+
+// MARK: the desktop portal's global shortcuts
+
+struct PortalShortcutEntry {
+    QString id;
+    QVariantMap properties;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(PortalShortcutEntry)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcutEntry& entry) {
+    argument.beginStructure();
+    argument << entry.id << entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcutEntry& entry) {
+    argument.beginStructure();
+    argument >> entry.id >> entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+// org.freedesktop.portal.GlobalShortcuts at /org/freedesktop/portal/desktop: sessions made and
+// their shortcuts bound as asked (less those refused), each answer a Response signal on the
+// request's path, as the portal sends it.
+class GlobalShortcutsPortal final : public QDBusVirtualObject {
+public:
+    bool cancel = false;
+    QSet<QString> refused;
+    // The session of the last bind and what it bound: id to trigger.
+    QString boundSession;
+    QMap<QString, QString> bound;
+    int sessions = 0;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QString member = message.member();
+        const QList<QVariant> arguments = message.arguments();
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
+            if (member == QLatin1String("Get") &&
+                arguments.value(0).toString() ==
+                    QLatin1String("org.freedesktop.portal.GlobalShortcuts") &&
+                arguments.value(1).toString() == QLatin1String("version")) {
+                connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(1)))));
+            } else {
+                connection.send(message.createErrorReply(
+                    QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), member));
+            }
+            return true;
+        }
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QVariantMap options = qdbus_cast<QVariantMap>(arguments.value(arguments.size() - 1));
+        const QString request =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        uint code = 0;
+        QVariantMap results;
+        if (member == QLatin1String("CreateSession")) {
+            ++sessions;
+            results.insert(
+                QStringLiteral("session_handle"),
+                QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
+                    .arg(sender, options.value(QStringLiteral("session_handle_token")).toString()));
+        } else if (member == QLatin1String("BindShortcuts")) {
+            QList<PortalShortcutEntry> asked;
+            arguments.value(1).value<QDBusArgument>() >> asked;
+            QList<PortalShortcutEntry> given;
+            for (const PortalShortcutEntry& entry : std::as_const(asked)) {
+                if (!refused.contains(entry.id)) {
+                    given.append({entry.id,
+                                  {{QStringLiteral("description"),
+                                    entry.properties.value(QStringLiteral("description"))},
+                                   {QStringLiteral("trigger_description"),
+                                    entry.properties.value(QStringLiteral("preferred_trigger"))}}});
+                }
+            }
+            if (cancel) {
+                code = 1;
+            } else {
+                boundSession = qdbus_cast<QDBusObjectPath>(arguments.value(0)).path();
+                bound.clear();
+                for (const PortalShortcutEntry& entry : std::as_const(given)) {
+                    bound.insert(
+                        entry.id,
+                        entry.properties.value(QStringLiteral("trigger_description")).toString());
+                }
+                results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(given));
+            }
+        } else {
+            return false;
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        QDBusMessage response = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        response << code << results;
+        connection.send(response);
+        return true;
+    }
+};
+
+class GlobalShortcutsMode final : public Mode {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvel.TestControl")
+
+public:
+    GlobalShortcutsMode(QDBusConnection bus, QStringList options)
+        : Mode(std::move(bus), std::move(options)) {
+        qDBusRegisterMetaType<PortalShortcutEntry>();
+        qDBusRegisterMetaType<QList<PortalShortcutEntry>>();
+        m_portal.cancel = hasOption("cancel");
+        if (!m_bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                         &m_portal)) {
+            fail(QStringLiteral("cannot export the portal"));
+        }
+    }
+    QStringList serviceNames() const override {
+        return {QStringLiteral("org.freedesktop.portal.Desktop")};
+    }
+
+public slots:
+    // The portal binds no shortcut of this id from now on.
+    void Refuse(const QString& id) { m_portal.refused.insert(id); }
+    // "id=trigger" of each shortcut of the last bind, in id order.
+    QStringList Bound() {
+        QStringList entries;
+        for (auto entry = m_portal.bound.cbegin(); entry != m_portal.bound.cend(); ++entry) {
+            entries.append(entry.key() + QLatin1Char('=') + entry.value());
+        }
+        return entries;
+    }
+    int Sessions() { return m_portal.sessions; }
+    // Sends Activated for a bound shortcut, as the portal does when its trigger is pressed.
+    bool Press(const QString& id) {
+        if (!m_portal.bound.contains(id)) {
+            return false;
+        }
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("Activated"));
+        signal << QVariant::fromValue(QDBusObjectPath(m_portal.boundSession)) << id << qulonglong(1)
+               << QVariantMap();
+        return m_bus.send(signal);
+    }
+
+private:
+    GlobalShortcutsPortal m_portal;
+};
+
 // MARK: GNOME's idle monitor
 
 // Mutter's idle monitor: the user's idle time in milliseconds, as the test sets it.
@@ -2064,6 +2337,8 @@ const ModeEntry modes[] = {
     {"file-manager", make<FileManagerMode>()},
     {"idle-monitor", make<IdleMonitorMode>()},
     {"screenshot-portal", make<ScreenshotPortalMode>()},
+    {"kglobalaccel", make<GlobalAccelMode>()},
+    {"global-shortcuts", make<GlobalShortcutsMode>()},
 };
 
 int fail(const QString& message) {

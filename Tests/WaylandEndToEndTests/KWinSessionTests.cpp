@@ -51,6 +51,17 @@ int greyShare(const QImage& image, const QRect& area) {
     return all == 0 ? 0 : grey * 100 / all;
 }
 
+// How many pixels inside `area` are brighter than the desktop's black.
+int brightPixels(const QImage& image, const QRect& area) {
+    int bright = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bright += qGray(image.pixel(x, y)) > 60 ? 1 : 0;
+        }
+    }
+    return bright;
+}
+
 // What the application's shown windows draw, one entry a text (see the visibleTexts action).
 QStringList visibleTexts(const ApplicationRun& run) {
     const QVariant state = run.state(QStringLiteral("visibleTexts"));
@@ -116,7 +127,8 @@ protected:
         };
         m_run = std::make_unique<ApplicationRun>(options);
         ASSERT_TRUE(m_run->isReady()) << qPrintable(m_run->failure());
-        m_session = std::make_unique<KWinSession>(m_run->sessionBus().address(), screenSize);
+        m_session =
+            std::make_unique<KWinSession>(m_run->sessionBus().address(), screenSize, input());
         ASSERT_TRUE(m_session->isRunning()) << qPrintable(m_session->failure());
         // Started as the desktop starts it: the session's variables, no platform named.
         ApplicationRun::Options& next = m_run->options();
@@ -124,6 +136,8 @@ protected:
         next.environment.append({QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")});
         next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
     }
+
+    [[nodiscard]] virtual KWinSession::Input input() const { return KWinSession::Input::none; }
 
     void TearDown() override {
         // The application goes before its compositor.
@@ -244,6 +258,104 @@ TEST_F(KWinSessionRun, OnWaylandsOwnClipboardTheClipboardPaneSaysItCannotRecord)
     })) << qPrintable(visibleTexts(*m_run).join(u'\n'));
     EXPECT_FALSE(shows(QStringLiteral("Yakalıyor")));
     EXPECT_EQ(m_run->stop(), 0);
+}
+
+// KWin with a keyboard of its own: keys typed there reach it as a user's do.
+class KWinSeatRun : public KWinSessionRun {
+protected:
+    [[nodiscard]] KWinSession::Input input() const override { return KWinSession::Input::seat; }
+};
+
+// A hot key fires with another application's Wayland window in front: it is registered with
+// KDE's shortcut service, which KWin hosts, not grabbed on XWayland, which sees no key while a
+// Wayland window has the keyboard.
+TEST_F(KWinSeatRun, AHotKeyFiresWithAWaylandWindowInFront) {
+    constexpr std::uint32_t shiftKey = 0xffe1;
+    constexpr std::uint32_t superKey = 0xffeb;
+    m_run->options().settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        // Shift+Super+N (key code 45 of the stored table) turns the notch off and on.
+        settings.shortcuts = {{QStringLiteral("toggleNotch"), {45, 0x300}}};
+    };
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    QImage before;
+    const bool editorInFront = waitUntil([&] {
+        before = m_session->screenshot();
+        return !before.isNull() && greyShare(before, QRect(600, 400, 400, 100)) > 90;
+    });
+    savePicture(before, QStringLiteral("kwin-hot-key-before"));
+    ASSERT_TRUE(editorInFront) << "screenshot "
+                               << (before.isNull() ? "null" : "without the editor");
+    ASSERT_EQ(m_run->state(QStringLiteral("toggleNotch")).toBool(), true);
+
+    // The registration answers later: press until the notch goes off (a press before it is
+    // registered does nothing), at most a few times.
+    bool turnedOff = false;
+    for (int attempt = 0; attempt < 10 && !turnedOff; ++attempt) {
+        ASSERT_TRUE(m_session->pressKeys({shiftKey, superKey, 'n'}));
+        turnedOff =
+            waitUntil([&] { return !m_run->state(QStringLiteral("toggleNotch")).toBool(); }, 3000);
+    }
+    EXPECT_TRUE(turnedOff) << "the hot key did not fire with the Wayland window in front";
+    // The notch leaves the top of the screen.
+    QImage after;
+    const bool notchGone = waitUntil(
+        [&] {
+            after = m_session->screenshot();
+            return !after.isNull() && brightPixels(after, QRect(400, 0, 800, 40)) == 0;
+        },
+        10'000);
+    savePicture(after, QStringLiteral("kwin-hot-key-after"));
+    EXPECT_TRUE(notchGone);
+    // The editor kept the keyboard and its place in front.
+    EXPECT_GT(greyShare(after, QRect(600, 400, 400, 100)), 90);
+}
+
+// KWin leaves the keyboard with the Wayland window the user types in when the takeover appears:
+// the takeover checks that and only then says so; typed keys still reach the editor's side.
+TEST_F(KWinSeatRun, TheTakeoverSaysTheFocusStayedOnceItCheckedThatItDid) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    const QDBusMessage reply = m_run->activate(QStringLiteral("debugOverlay"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    const QString footnote = QStringLiteral("Odak çalınmadı — yazmaya devam edebilirsin.");
+    QRect footnoteArea;
+    const bool said = waitUntil(
+        [&] {
+            for (const QString& entry : visibleTexts(*m_run)) {
+                const QStringList fields = entry.split(QLatin1Char('\t'));
+                if (fields.size() == 6 && fields.at(5) == footnote) {
+                    footnoteArea = QRect(fields.at(1).toInt(), fields.at(2).toInt(),
+                                         fields.at(3).toInt(), fields.at(4).toInt());
+                    return true;
+                }
+            }
+            return false;
+        },
+        20'000);
+    ASSERT_TRUE(said);
+    // And it is drawn where it says it is, with the action bar (its red join button) moved up
+    // out of its way.
+    const auto joinRed = [](const QImage& image, const QRect& area) {
+        int red = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                red += qRed(pixel) > 150 && qGreen(pixel) < 110 && qBlue(pixel) < 90 ? 1 : 0;
+            }
+        }
+        return red;
+    };
+    QImage screen;
+    EXPECT_TRUE(waitUntil([&] {
+        screen = m_session->screenshot();
+        return !screen.isNull() && brightPixels(screen, footnoteArea) > 20 &&
+               joinRed(screen, footnoteArea) == 0;
+    }));
+    savePicture(screen, QStringLiteral("kwin-takeover-focus-kept"));
 }
 
 // What keep-awake and the idle trigger find on the desktop: KWin holds the screen saver's

@@ -72,9 +72,19 @@ QList<SessionTool> sessionTools(const DesktopSession& session) {
     tools.append({QStringLiteral("ekran görüntüsü"),
                   QStringLiteral("masaüstünün ekran görüntüsü portalı üzerinden; alanı onun "
                                  "penceresinde seçersin")});
-    tools.append(
-        {QStringLiteral("kısayol tuşları"),
-         session.hasX11Display ? QStringLiteral("yalnızca bir X11 penceresi öndeyken") : noX11});
+    if (session.desktop == DesktopSession::Desktop::kde) {
+        tools.append({QStringLiteral("kısayol tuşları"),
+                      QStringLiteral("KDE'nin kısayol servisi üzerinden, hangi pencere öndeyse")});
+    } else if (!session.hasX11Display) {
+        tools.append({QStringLiteral("kısayol tuşları"), noX11});
+    } else if (session.desktop == DesktopSession::Desktop::gnome) {
+        tools.append({QStringLiteral("kısayol tuşları"),
+                      QStringLiteral("yalnızca bir X11 penceresi öndeyken; Ayarlar › Kısayollar "
+                                     "bir kısayolu GNOME kısayolu olarak ekleyebilir")});
+    } else {
+        tools.append({QStringLiteral("kısayol tuşları"),
+                      QStringLiteral("yalnızca bir X11 penceresi öndeyken")});
+    }
     tools.append({QStringLiteral("tuş gönderme"),
                   session.hasX11Display ? QStringLiteral("yalnızca X11 pencerelerine") : noX11});
     tools.append(

@@ -34,6 +34,8 @@ namespace hotkeystatus {
 inline constexpr int keyNotOnKeyboard = -1;
 // There is no connection to the display server.
 inline constexpr int noDisplay = -2;
+// The desktop's shortcut service did not answer, or is not there.
+inline constexpr int serviceUnavailable = -3;
 } // namespace hotkeystatus
 
 // A registered hot key; 0 is never handed out.
@@ -45,6 +47,7 @@ using HotKeyReference = std::uint64_t;
 class HotKeyCenter {
 public:
     using Handler = std::function<void(HotKeyID)>;
+    using FailureHandler = std::function<void(HotKeyReference, HotKeyFailure)>;
 
     virtual ~HotKeyCenter() = default;
 
@@ -57,6 +60,12 @@ public:
     registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) = 0;
     // An unknown reference is ignored.
     virtual void unregisterHotKey(HotKeyReference reference) = 0;
+
+    // Where a desktop service answers a registration (a round trip the interface thread does
+    // not wait for), registerHotKey hands out the reference at once and a refusal comes later,
+    // through this handler, for a reference still registered; the reference is then released.
+    // Centres that answer at once never call it.
+    virtual void setFailureHandler(FailureHandler handler) { (void)handler; }
 };
 
 } // namespace orvel

@@ -1,5 +1,10 @@
 #include "Platform/HotKeys/KeyCodes.h"
 
+#include <QChar>
+#include <Qt>
+
+#include <xkbcommon/xkbcommon.h>
+
 #include <utility>
 
 namespace orvel::keycodes {
@@ -85,6 +90,33 @@ constexpr std::pair<std::uint32_t, std::uint32_t> table[] = {
     {111, 0xffc9},
 };
 
+// Key syms whose Qt key is not the character they type.
+constexpr std::pair<std::uint32_t, int> qtSpecialKeys[] = {
+    {0xff08, Qt::Key_Backspace}, {0xff09, Qt::Key_Tab},    {0xff0d, Qt::Key_Return},
+    {0xff13, Qt::Key_Pause},     {0xff1b, Qt::Key_Escape}, {0xff50, Qt::Key_Home},
+    {0xff51, Qt::Key_Left},      {0xff52, Qt::Key_Up},     {0xff53, Qt::Key_Right},
+    {0xff54, Qt::Key_Down},      {0xff55, Qt::Key_PageUp}, {0xff56, Qt::Key_PageDown},
+    {0xff57, Qt::Key_End},       {0xff61, Qt::Key_Print},  {0xff63, Qt::Key_Insert},
+    {0xff67, Qt::Key_Menu},      {0xff8d, Qt::Key_Enter},  {0xffff, Qt::Key_Delete},
+};
+
+std::optional<int> qtKey(std::uint32_t sym) {
+    if (sym >= 0xffbe && sym <= 0xffe0) { // F1…F35
+        return int(Qt::Key_F1) + int(sym - 0xffbe);
+    }
+    for (const auto& [special, key] : qtSpecialKeys) {
+        if (special == sym) {
+            return key;
+        }
+    }
+    // Everything else is named by the character it types, upper case (Qt::Key_A is 'A').
+    const std::uint32_t character = xkb_keysym_to_utf32(sym);
+    if (character < 0x20 || character == 0x7f) {
+        return std::nullopt;
+    }
+    return int(QChar::toUpper(char32_t(character)));
+}
+
 } // namespace
 
 std::optional<std::uint32_t> keySym(std::uint32_t keyCode) {
@@ -156,6 +188,72 @@ std::uint32_t storedModifiers(std::uint16_t state) {
         stored |= controlModifier;
     }
     return stored;
+}
+
+std::optional<int> qtKeyCombination(std::uint32_t keyCode, std::uint32_t modifiers) {
+    const std::optional<std::uint32_t> sym = keySym(keyCode);
+    const std::optional<int> key = sym ? qtKey(*sym) : std::nullopt;
+    if (!key) {
+        return std::nullopt;
+    }
+    int combination = *key;
+    if ((modifiers & commandModifier) != 0) {
+        combination |= int(Qt::MetaModifier);
+    }
+    if ((modifiers & shiftModifier) != 0) {
+        combination |= int(Qt::ShiftModifier);
+    }
+    if ((modifiers & optionModifier) != 0) {
+        combination |= int(Qt::AltModifier);
+    }
+    if ((modifiers & controlModifier) != 0) {
+        combination |= int(Qt::ControlModifier);
+    }
+    return combination;
+}
+
+std::optional<QString> gnomeAccelerator(std::uint32_t keyCode, std::uint32_t modifiers) {
+    const std::optional<std::uint32_t> sym = keySym(keyCode);
+    char name[64] = {};
+    if (!sym || xkb_keysym_get_name(*sym, name, sizeof name) <= 0) {
+        return std::nullopt;
+    }
+    QString text;
+    if ((modifiers & shiftModifier) != 0) {
+        text += QStringLiteral("<Shift>");
+    }
+    if ((modifiers & controlModifier) != 0) {
+        text += QStringLiteral("<Control>");
+    }
+    if ((modifiers & optionModifier) != 0) {
+        text += QStringLiteral("<Alt>");
+    }
+    if ((modifiers & commandModifier) != 0) {
+        text += QStringLiteral("<Super>");
+    }
+    return text + QString::fromLatin1(name);
+}
+
+std::optional<QString> portalTrigger(std::uint32_t keyCode, std::uint32_t modifiers) {
+    const std::optional<std::uint32_t> sym = keySym(keyCode);
+    char name[64] = {};
+    if (!sym || xkb_keysym_get_name(*sym, name, sizeof name) <= 0) {
+        return std::nullopt;
+    }
+    QString text;
+    if ((modifiers & controlModifier) != 0) {
+        text += QStringLiteral("CTRL+");
+    }
+    if ((modifiers & optionModifier) != 0) {
+        text += QStringLiteral("ALT+");
+    }
+    if ((modifiers & shiftModifier) != 0) {
+        text += QStringLiteral("SHIFT+");
+    }
+    if ((modifiers & commandModifier) != 0) {
+        text += QStringLiteral("LOGO+");
+    }
+    return text + QString::fromLatin1(name);
 }
 
 QString modifierLabel(std::uint32_t stored) {

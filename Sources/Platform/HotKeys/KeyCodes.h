@@ -54,6 +54,18 @@ inline constexpr std::uint32_t keySymMask = 0x1fffffff;
 [[nodiscard]] std::uint16_t x11Modifiers(std::uint32_t storedModifiers);
 // The stored mask of an X11 modifier state; Lock, NumLock and the other Mod bits are dropped.
 [[nodiscard]] std::uint32_t storedModifiers(std::uint16_t x11State);
+// The key and modifiers as one Qt key combination (Qt::Key | Qt::KeyboardModifier, as
+// QKeySequence holds it), the form KDE's shortcut service takes: Command is Meta, Option Alt.
+// Letters are named upper case, as Qt names keys; none for a code without a key sym.
+[[nodiscard]] std::optional<int> qtKeyCombination(std::uint32_t keyCode, std::uint32_t modifiers);
+// The combination as GNOME writes accelerators: "<Shift><Control><Alt><Super>" (those held) and
+// the key sym's name, e.g. "<Shift><Super>j"; none for a code without a key sym.
+[[nodiscard]] std::optional<QString> gnomeAccelerator(std::uint32_t keyCode,
+                                                      std::uint32_t modifiers);
+// The combination as the desktop portal's global shortcuts take a preferred trigger: the
+// modifiers held as "CTRL+ALT+SHIFT+LOGO+" and the key sym's name, e.g. "SHIFT+LOGO+j"; none for a
+// code without a key sym.
+[[nodiscard]] std::optional<QString> portalTrigger(std::uint32_t keyCode, std::uint32_t modifiers);
 // The modifiers of a stored mask as Linux desktops write them before a key's name, in their
 // order: "Shift+Ctrl+Alt+Super+" (those held), empty for none. Command is the logo key, Super.
 [[nodiscard]] QString modifierLabel(std::uint32_t storedModifiers);

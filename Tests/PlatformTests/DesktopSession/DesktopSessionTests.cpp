@@ -74,7 +74,15 @@ TEST(DesktopSession, ToolsSayWhatTheSessionLetsThemReach) {
     EXPECT_TRUE(reachOf(bare, placement).startsWith(QStringLiteral("kapalı")));
     EXPECT_TRUE(
         reachOf(gnome, QStringLiteral("ekran görüntüsü")).contains(QStringLiteral("portalı")));
-    EXPECT_TRUE(
-        reachOf(bare, QStringLiteral("kısayol tuşları")).startsWith(QStringLiteral("kapalı")));
+    // Hot keys: KDE's shortcut service needs no X11; elsewhere XWayland's grabs do.
+    const QString hotKeys = QStringLiteral("kısayol tuşları");
+    const DesktopSession bareGnome{DesktopSession::Kind::wayland, DesktopSession::Desktop::gnome,
+                                   false};
+    const DesktopSession sway{DesktopSession::Kind::wayland, DesktopSession::Desktop::other, true};
+    EXPECT_TRUE(reachOf(plasma, hotKeys).contains(QStringLiteral("hangi pencere öndeyse")));
+    EXPECT_TRUE(reachOf(bare, hotKeys).contains(QStringLiteral("hangi pencere öndeyse")));
+    EXPECT_TRUE(reachOf(gnome, hotKeys).contains(QStringLiteral("GNOME kısayolu")));
+    EXPECT_TRUE(reachOf(sway, hotKeys).startsWith(QStringLiteral("yalnızca bir X11 penceresi")));
+    EXPECT_TRUE(reachOf(bareGnome, hotKeys).startsWith(QStringLiteral("kapalı")));
     EXPECT_EQ(sessionTools(gnome).size(), sessionTools(x11).size());
 }
