@@ -85,6 +85,10 @@ protected:
     // `beforeStart` runs once the desktop is there, before the application starts.
     void start(const ApplicationRun::Options& options,
                const std::function<void()>& beforeStart = {}) {
+        // The run before this one goes first: its home's variables are put back as it goes, and
+        // would otherwise undo this run's (its settings and clips would land in the real home).
+        m_desktop.reset();
+        m_run.reset();
         m_run = std::make_unique<ApplicationRun>(options);
         ASSERT_TRUE(m_run->isReady()) << m_run->failure().toStdString();
         m_desktop = std::make_unique<EndToEndDesktop>(m_run->displayName());

@@ -125,6 +125,9 @@ protected:
         options.settings = [](Settings& settings) {
             settings.interfaceLanguage = InterfaceLanguage::turkish;
         };
+        // The run before this one goes first: its home's variables are put back as it goes, and
+        // would otherwise undo this run's (its settings and clips would land in the real home).
+        m_run.reset();
         m_run = std::make_unique<ApplicationRun>(options);
         ASSERT_TRUE(m_run->isReady()) << qPrintable(m_run->failure());
         m_session =
