@@ -143,8 +143,8 @@ TEST_F(ShortcutCoordinatorTest, AfterStopNothingIsRegisteredAndPressesReachNobod
     EXPECT_TRUE(performed.empty());
 }
 
-// A better way found after the start (the desktop portal's shortcuts): the old centre gets its
-// keys back, the new one holds the bindings, presses come from it, and the tab's note follows.
+// A better way found after the start (the desktop portal's shortcuts): the old centre goes with
+// its keys, the new one holds the bindings, presses come from it, and the tab's note follows.
 TEST_F(ShortcutCoordinatorTest, ANewCentreTakesOverTheBindingsAndThePresses) {
     std::vector<ShortcutAction> performed;
     coordinator->start([&](ShortcutAction action) { performed.push_back(action); });
@@ -155,7 +155,8 @@ TEST_F(ShortcutCoordinatorTest, ANewCentreTakesOverTheBindingsAndThePresses) {
     auto replacement = std::make_unique<InProcessHotKeyCenter>();
     InProcessHotKeyCenter* portal = replacement.get();
     coordinator->useCenter(std::move(replacement), HotKeyRoute::portalShortcuts);
-    EXPECT_TRUE(center->registrations().isEmpty());
+    // The old centre went with its keys: the coordinator owned it.
+    center = nullptr;
     ASSERT_EQ(portal->registrations().size(), 1);
     EXPECT_EQ(portal->registrations().constFirst().keyCode, 9u);
     EXPECT_EQ(coordinator->failures().keys(), QList{ShortcutAction::toggleNotch});
