@@ -8,6 +8,7 @@
 #include "TestSupport/ApplicationRun.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
+#include "WaylandClientWindow.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -101,47 +102,6 @@ QStringList shownTexts(const ApplicationRun& run) {
     return entries;
 }
 
-// Another application's window, a Wayland client of the shell.
-class ShellClientWindow final {
-public:
-    ShellClientWindow(const GnomeSession& session, const QString& title) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : session.environment()) {
-            environment.insert(name, value);
-        }
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        m_process.setProcessEnvironment(environment);
-        endWithThisProcess(m_process);
-        m_process.start(QStringLiteral(ORVEL_TEST_WINDOW_PATH),
-                        {title, QStringLiteral("700"), QStringLiteral("500")});
-        m_shown = waitUntil(
-                      [&] {
-                          return m_process.state() == QProcess::NotRunning ||
-                                 m_process.readAllStandardOutput().contains("shown");
-                      },
-                      30'000) &&
-                  m_process.state() == QProcess::Running;
-    }
-    ~ShellClientWindow() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
-    ShellClientWindow(const ShellClientWindow&) = delete;
-    ShellClientWindow& operator=(const ShellClientWindow&) = delete;
-
-    [[nodiscard]] bool isShown() const { return m_shown; }
-
-private:
-    QProcess m_process;
-    bool m_shown = false;
-};
-
 // One of the session manager's inhibitors: who holds it, why, and what it holds off.
 struct SessionInhibitor {
     QString applicationID;
@@ -221,7 +181,7 @@ protected:
 
 TEST_F(GnomeSessionRun, TheShellShowsTheDesktopWithTheNotchUnderItsTopBar) {
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    ShellClientWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
     ASSERT_TRUE(editor.isShown());
     QImage screen;
     ASSERT_TRUE(waitUntil([&] {
@@ -259,7 +219,7 @@ TEST_F(GnomeSessionRun, TheShellShowsTheDesktopWithTheNotchUnderItsTopBar) {
 
 TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    ShellClientWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
     ASSERT_TRUE(editor.isShown());
     // Where the shell put it, once it is drawn whole.
     QRect before;

@@ -9,6 +9,7 @@
 #include "TestSupport/ApplicationRun.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
+#include "WaylandClientWindow.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -74,48 +75,6 @@ QStringList visibleTexts(const ApplicationRun& run) {
     return entries;
 }
 
-// Another application's window, a Wayland client of the session's compositor.
-class WaylandWindow final {
-public:
-    WaylandWindow(const KWinSession& session, const QString& title) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : session.environment()) {
-            environment.insert(name, value);
-        }
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        endWithThisProcess(m_process);
-        m_process.start(QStringLiteral(ORVEL_TEST_WINDOW_PATH),
-                        {title, QStringLiteral("700"), QStringLiteral("500")});
-        m_shown = waitUntil(
-                      [&] {
-                          return m_process.state() == QProcess::NotRunning ||
-                                 m_process.readAllStandardOutput().contains("shown");
-                      },
-                      30'000) &&
-                  m_process.state() == QProcess::Running;
-    }
-    ~WaylandWindow() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
-    WaylandWindow(const WaylandWindow&) = delete;
-    WaylandWindow& operator=(const WaylandWindow&) = delete;
-
-    [[nodiscard]] bool isShown() const { return m_shown; }
-
-private:
-    QProcess m_process;
-    bool m_shown = false;
-};
-
 class KWinSessionRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,7 +114,7 @@ protected:
 
 TEST_F(KWinSessionRun, StartsOnXWaylandAndItsPicturesHaveTheDesktopsPixels) {
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
     ASSERT_TRUE(editor.isShown());
     QImage screen;
     ASSERT_TRUE(waitUntil([&] {
@@ -167,7 +126,7 @@ TEST_F(KWinSessionRun, StartsOnXWaylandAndItsPicturesHaveTheDesktopsPixels) {
 
 TEST_F(KWinSessionRun, TheWindowActionsPlaceAWaylandWindowInFront) {
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
     ASSERT_TRUE(editor.isShown());
     // KWin opens it in the middle of the screen: neither side's outer edge is grey.
     QImage before;
@@ -198,7 +157,7 @@ TEST_F(KWinSessionRun, WhereTheDesktopLetsNoApplicationMoveWaylandWindowsTheActi
         }
     }
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
     ASSERT_TRUE(editor.isShown());
     ASSERT_TRUE(waitUntil([&] {
         const QImage screen = m_session->screenshot();
@@ -281,7 +240,7 @@ TEST_F(KWinSeatRun, AHotKeyFiresWithAWaylandWindowInFront) {
         settings.shortcuts = {{QStringLiteral("toggleNotch"), {45, 0x300}}};
     };
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
     ASSERT_TRUE(editor.isShown());
     QImage before;
     const bool editorInFront = waitUntil([&] {
@@ -320,7 +279,7 @@ TEST_F(KWinSeatRun, AHotKeyFiresWithAWaylandWindowInFront) {
 // the takeover checks that and only then says so; typed keys still reach the editor's side.
 TEST_F(KWinSeatRun, TheTakeoverSaysTheFocusStayedOnceItCheckedThatItDid) {
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    WaylandWindow editor(*m_session, QStringLiteral("Düzenleyici"));
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
     ASSERT_TRUE(editor.isShown());
     const QDBusMessage reply = m_run->activate(QStringLiteral("debugOverlay"));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
