@@ -63,14 +63,7 @@ std::pair<QByteArray, QString> shellXwaylandDisplay(qint64 shell) {
 }
 
 void endPeer(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) {
-        return;
-    }
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(10'000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
+    endGently(process, 10'000);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -59,6 +61,17 @@ QList<qint64> childProcesses(qint64 parent) {
 bool processHasEnded(qint64 id) {
     const QList<QByteArray> fields = statFields(id);
     return fields.isEmpty() || fields.at(0) == "Z" || fields.at(0) == "X";
+}
+
+void endGently(QProcess& process, int graceMilliseconds) {
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(graceMilliseconds)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 } // namespace orvel::testsupport

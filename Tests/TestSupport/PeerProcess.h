@@ -15,6 +15,11 @@ namespace orvel::testsupport {
 // process on the thread that owns the fixture (the test's main thread).
 void endWithThisProcess(QProcess& process, int signal = SIGKILL);
 
+// Ends the program `process` runs, if it still runs, as a desktop ends it: SIGTERM, so that it
+// removes its sockets and files as it goes, then SIGKILL when it has not ended after
+// `graceMilliseconds`.
+void endGently(QProcess& process, int graceMilliseconds = 5000);
+
 // The processes whose parent is `parent` (this process by default) and that nobody has reaped
 // yet, running or not, read from /proc. A QProcess reaps its process as it notices the end, so
 // an empty list also means every QProcess of this process has seen its program end.

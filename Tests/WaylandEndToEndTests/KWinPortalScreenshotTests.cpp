@@ -264,15 +264,7 @@ public:
         m_process.start(program, arguments);
         m_process.waitForStarted(10'000);
     }
-    ~SessionProgram() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
+    ~SessionProgram() { endGently(m_process); }
     SessionProgram(const SessionProgram&) = delete;
     SessionProgram& operator=(const SessionProgram&) = delete;
 

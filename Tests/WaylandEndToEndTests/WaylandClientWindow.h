@@ -38,15 +38,7 @@ public:
                       30'000) &&
                   m_process.state() == QProcess::Running;
     }
-    ~WaylandClientWindow() {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
+    ~WaylandClientWindow() { endGently(m_process); }
     WaylandClientWindow(const WaylandClientWindow&) = delete;
     WaylandClientWindow& operator=(const WaylandClientWindow&) = delete;
 
