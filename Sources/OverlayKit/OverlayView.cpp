@@ -334,13 +334,13 @@ int OverlayView::actionBarHeight() const {
 
 void OverlayView::relayout() {
     const int contentWidth = std::max(0, width() - 2 * horizontalInset);
-    int barBottom = height() - footnoteBottomSpacing;
-    if (m_footnote->isVisibleTo(this)) {
-        const int footnoteHeight = ceiling(m_footnote->prepare(contentWidth));
-        const int footnoteTop = height() - footnoteBottomSpacing - footnoteHeight;
-        m_footnote->setGeometry(horizontalInset, footnoteTop, contentWidth, footnoteHeight);
-        barBottom = footnoteTop - footnoteTopSpacing;
-    }
+    // The footnote's line is kept whether or not it shows: it appears only once the focus has
+    // been checked, a moment after the takeover opens, and the buttons must not move under a
+    // pointer that is already on its way to them.
+    const int footnoteHeight = ceiling(m_footnote->prepare(contentWidth));
+    const int footnoteTop = height() - footnoteBottomSpacing - footnoteHeight;
+    m_footnote->setGeometry(horizontalInset, footnoteTop, contentWidth, footnoteHeight);
+    const int barBottom = footnoteTop - footnoteTopSpacing;
 
     const int barHeight = actionBarHeight();
     const int barTop = barBottom - barHeight;

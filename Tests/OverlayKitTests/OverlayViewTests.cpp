@@ -404,13 +404,15 @@ TEST(OverlayView, ButtonsAndRowsTakeNoKeyboardFocus) {
 }
 
 // Each sentence of the footnote only where it holds: the focus stays with the user's window
-// only where the keys are read without it, and screen sharing is never detected.
+// only where the keys are read without it, and screen sharing is never detected. The footnote
+// appears a moment after the takeover opens, once the focus is checked: the buttons stay where
+// they were, under a pointer that may be on its way to them.
 TEST(OverlayView, FootnotePromisesOnlyWhatTheDesktopKeeps) {
     ViewHarness harness(contentOf({}, {meetLink()}));
     OverlayView& view = *harness.view;
     EXPECT_FALSE(view.keepsKeyboardFocus());
     EXPECT_FALSE(view.footnoteBlock()->isVisibleTo(&view));
-    EXPECT_EQ(view.actionBarRect().bottom() + 1, 900 - 22);
+    const QRect barBeforeTheCheck = view.actionBarRect();
 
     view.setKeepsKeyboardFocus(true);
     ASSERT_TRUE(view.footnoteBlock()->isVisibleTo(&view));
@@ -419,6 +421,7 @@ TEST(OverlayView, FootnotePromisesOnlyWhatTheDesktopKeeps) {
     EXPECT_FALSE(view.footnoteBlock()->text().contains(QStringLiteral("paylaş")));
     EXPECT_EQ(view.footnoteBlock()->geometry().bottom() + 1, 900 - 22);
     EXPECT_EQ(view.actionBarRect().bottom() + 1 + 20, view.footnoteBlock()->y());
+    EXPECT_EQ(view.actionBarRect(), barBeforeTheCheck) << "the buttons moved when the footnote came";
 }
 
 // Each avatar's initials stay clear of the circle laid over it, whatever their width.
