@@ -1,4 +1,5 @@
 #include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/BackgroundThreads.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -7,11 +8,27 @@
 
 namespace orvel {
 
+QThreadPool& backgroundThreads() {
+    // Not Qt's global pool: Qt splits large image conversions and smooth scaling across that
+    // pool and makes the calling thread, the interface thread among them, wait for the pieces.
+    // Jobs of ours that block there (a probe waiting for its time-out) would hold up a repaint,
+    // on a two-core machine with as few as two of them.
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("orvel.background"));
+        // With an application object, its end waits for the threads, before static teardown
+        // reaches anything they use; without one, the pool's own destructor does.
+        if (QCoreApplication::instance() != nullptr) {
+            qAddPostRoutine([] { backgroundThreads().waitForDone(); });
+        }
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
 BackgroundExecutor backgroundPool() {
-    // The application object waits for the global pool's threads when it is destroyed, and a
-    // process without one does so when the pool itself goes: either way before static teardown
-    // reaches what the jobs use.
-    return [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    return [](std::function<void()> job) { backgroundThreads().start(std::move(job)); };
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/BackgroundThreads.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelBase/QtScheduler.h"
 
@@ -267,7 +268,7 @@ TEST(SerialBackgroundExecutor, RunsJobsOneAtATimeInOrderAndOutlivesItsHolder) {
 
 // Work that lasts (a recording) must never hold back other lasting work, however many run.
 TEST(LongRunningPool, EveryJobRunsAtOnceBeyondTheShortJobsPoolsSize) {
-    const int jobs = QThreadPool::globalInstance()->maxThreadCount() + 2;
+    const int jobs = backgroundThreads().maxThreadCount() + 2;
     std::mutex mutex;
     std::condition_variable changed;
     int arrived = 0;

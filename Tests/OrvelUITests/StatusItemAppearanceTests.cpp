@@ -1,19 +1,26 @@
+#include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/BackgroundThreads.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelUI/StatusItemAppearance.h"
 #include "Platform/StatusItem/StatusNotifierItem.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace orvel;
@@ -49,6 +56,46 @@ TEST(StatusItemAppearance, IconsComeInEveryTraySizeAndAreNeverBlank) {
     const auto counted = statusItemIconImages(QStringLiteral("circle"), QStringLiteral("12dk"));
     EXPECT_NE(plain.last(), counted.last());
     EXPECT_GT(opaquePixels(counted.last()), 0);
+}
+
+// Qt splits a large image conversion across its global pool and makes the caller wait for the
+// pieces; the interface thread converts images when it paints. Jobs of ours that block, every
+// thread of the background pool at once, must not leave those pieces waiting.
+TEST(StatusItemAppearance, BlockedBackgroundJobsLeaveQtsOwnPoolFree) {
+    const int threads = backgroundThreads().maxThreadCount();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int blocked = 0;
+    bool released = false;
+    for (int job = 0; job < threads; ++job) {
+        backgroundPool()([&] {
+            std::unique_lock lock(mutex);
+            ++blocked;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            return blocked == threads;
+        }));
+    }
+    std::atomic<bool> converted = false;
+    std::thread painter([&] {
+        QImage large(2048, 2048, QImage::Format_ARGB32);
+        large.fill(Qt::red);
+        converted = !large.convertToFormat(QImage::Format_RGB888).isNull();
+    });
+    const bool inTime = testsupport::waitUntil([&] { return converted.load(); }, 20'000);
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    painter.join();
+    backgroundThreads().waitForDone();
+    EXPECT_TRUE(inTime) << "the conversion waited for the application's blocked jobs";
 }
 
 // The application's icons are drawn on a thread of the global pool; drawn on that pool's only

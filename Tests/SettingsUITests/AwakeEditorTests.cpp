@@ -8,6 +8,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "Platform/Workspace/ApplicationIdentity.h"
 #include "Platform/Workspace/DesktopEntries.h"
+#include "OrvelBase/BackgroundThreads.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/AwakeSettingsView.h"
 #include "SettingsUI/AwakeTriggerEditor.h"
@@ -462,7 +463,7 @@ TEST(TriggerSystemListsTest, AnswerAfterTheListsAreGoneIsDropped) {
         lists.refresh();
     }
     release = true;
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundThreads().waitForDone();
     QCoreApplication::processEvents();
     SUCCEED();
 }
