@@ -317,7 +317,7 @@ int main(int argc, char* argv[]) {
         }
         say(QStringLiteral("each module's pane"));
         for (const QLatin1StringView id : notchModuleIDs) {
-            act(QStringLiteral("notch"), {QStringLiteral("odak:") + QString(id)});
+            act(QStringLiteral("notch"), {QStringLiteral("focus:") + QString(id)});
             pause(1000);
         }
 
@@ -344,7 +344,7 @@ int main(int argc, char* argv[]) {
         }
 
         say(QStringLiteral("search keystrokes in the clipboard's pane"));
-        act(QStringLiteral("notch"), {QStringLiteral("odak:clipboard")});
+        act(QStringLiteral("notch"), {QStringLiteral("focus:clipboard")});
         pause(1500);
         tool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                          QStringLiteral("150"), QStringLiteral("dört 12 lorem")});
@@ -357,7 +357,7 @@ int main(int argc, char* argv[]) {
         pause(1500);
 
         say(QStringLiteral("the system dashboard for %1 s").arg(dashboardSeconds));
-        act(QStringLiteral("notch"), {QStringLiteral("odak:systemmonitor")});
+        act(QStringLiteral("notch"), {QStringLiteral("focus:systemmonitor")});
         pause(dashboardSeconds * 1000);
 
         if (qEnvironmentVariableIsSet("PULSE_SERVER")) {

@@ -114,8 +114,8 @@ public:
         shelf,
         // The monitor's fixed demo figures into the shared metrics store (no value).
         systemDemo,
-        // A sample meeting in the hint band ("ipucu") or the live band ("canli"), a tab by its raw
-        // value, or a focused module ("odak:<id>").
+        // A sample meeting in the hint band ("hint") or the live band ("live"), a tab by its raw
+        // value, or a focused module ("focus:<id>").
         notch,
     };
     struct Refusal {

@@ -519,7 +519,7 @@ TEST_F(NotchDesktopTest, LeftHalfFromTheWindowPaneMovesTheUsersWindowNeverTheNot
     // The user opens the notch with a click, then the window-placement pane, and picks the
     // left half.
     ASSERT_TRUE(expandByClick().has_value()) << "a click on the calm notch did not open it";
-    ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("odak:window")})),
+    ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("focus:window")})),
               QString());
     bool shown = false;
     const QList<ShownText> texts = waitForTexts(

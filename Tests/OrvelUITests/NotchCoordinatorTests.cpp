@@ -21,6 +21,7 @@
 #include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchChromeRow.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
+#include "OrvelUI/Notch/NotchDebugValue.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "OrvelUI/Notch/NotchHintView.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
@@ -657,12 +658,14 @@ TEST(NotchCoordinatorTest, DebugHooksShowASampleMeetingOrOpenTheNotchAndRefuseTh
         bool accepted;
     };
     const Case cases[] = {
-        {"ipucu", NotchState::hint, std::nullopt, Shown::hint, true},
-        {"canli", NotchState::live, std::nullopt, Shown::live, true},
+        {"hint", NotchState::hint, std::nullopt, Shown::hint, true},
+        {"live", NotchState::live, std::nullopt, Shown::live, true},
         {"today", NotchState::expanded, NotchTab::today, std::nullopt, true},
         {"tools", NotchState::expanded, NotchTab::tools, std::nullopt, true},
         {"expanded", NotchState::calm, std::nullopt, std::nullopt, false},
-        {"odak:yok", NotchState::calm, std::nullopt, std::nullopt, false},
+        {"focus:nope", NotchState::calm, std::nullopt, std::nullopt, false},
+        // The words of an earlier spelling are no values of the hook.
+        {"ipucu", NotchState::calm, std::nullopt, std::nullopt, false},
     };
     for (const std::optional<TimeInterval> startsIn :
          {std::optional<TimeInterval>(1000), std::optional<TimeInterval>()}) {
@@ -692,6 +695,41 @@ TEST(NotchCoordinatorTest, DebugHooksShowASampleMeetingOrOpenTheNotchAndRefuseTh
             fixture.advance(60);
             EXPECT_EQ(fixture.state(), each.state);
             EXPECT_EQ(fixture.coordinator->surface()->shown(), *each.band);
+        }
+    }
+}
+
+// The hook's value read on its own: each word it takes, and a refusal that names them all.
+TEST(NotchCoordinatorTest, TheDebugHookValueReadsBandsTabsAndFocusedModules) {
+    using Kind = NotchDebugValue::Kind;
+    struct Case {
+        const char* text;
+        std::optional<NotchDebugValue> value;
+    };
+    const Case cases[] = {
+        {"hint", NotchDebugValue{Kind::hintBand, {}, {}}},
+        {"live", NotchDebugValue{Kind::liveBand, {}, {}}},
+        {"meeting", NotchDebugValue{Kind::tab, NotchTab::meeting, {}}},
+        {"today", NotchDebugValue{Kind::tab, NotchTab::today, {}}},
+        {"tools", NotchDebugValue{Kind::tab, NotchTab::tools, {}}},
+        {"focus:clipboard", NotchDebugValue{Kind::focus, {}, QStringLiteral("clipboard")}},
+        {"focus:", std::nullopt},
+        {"Hint", std::nullopt},
+        {"tools ", std::nullopt},
+        {"", std::nullopt},
+        {"canli", std::nullopt},
+        {"odak:clipboard", std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.text);
+        const auto read = NotchDebugValue::parse(QString::fromLatin1(each.text));
+        ASSERT_EQ(read.has_value(), each.value.has_value());
+        if (read) {
+            EXPECT_EQ(*read, *each.value);
+            continue;
+        }
+        for (const char* word : {"hint", "live", "meeting", "today", "tools", "focus:<module>"}) {
+            EXPECT_TRUE(read.error().contains(QLatin1StringView(word))) << read.error().toStdString();
         }
     }
 }

@@ -44,7 +44,7 @@ TEST(ActionsRunTest, TheShortcutActionsDebugHooksAndModuleSwitchesAreOfferedAndB
          invalid},
         {"a module the notch does not have",
          QStringLiteral("notch"),
-         {QStringLiteral("odak:yok")},
+         {QStringLiteral("focus:nope")},
          invalid},
     };
     for (const Case& each : cases) {

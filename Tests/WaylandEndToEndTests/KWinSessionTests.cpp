@@ -203,7 +203,7 @@ TEST_F(KWinSessionRun, OnWaylandsOwnClipboardTheClipboardPaneSaysItCannotRecord)
         settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
     };
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
-    ASSERT_EQ(m_run->activate(QStringLiteral("notch"), {QStringLiteral("odak:clipboard")}).type(),
+    ASSERT_EQ(m_run->activate(QStringLiteral("notch"), {QStringLiteral("focus:clipboard")}).type(),
               QDBusMessage::ReplyMessage);
     const auto shows = [&](const QString& text) {
         for (const QString& entry : visibleTexts(*m_run)) {

@@ -8,6 +8,7 @@
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/DebugSampleMeeting.h"
+#include "OrvelUI/Notch/NotchDebugValue.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
@@ -293,18 +294,15 @@ NotchCoordinator::runDebugHook(DebugHook hook, const QVariant& value) {
         }
         break;
     case DebugHook::notch: {
-        const QString text = value.toString();
-        bool known = text == QStringLiteral("ipucu") || text == QStringLiteral("canli");
-        if (text.startsWith(QStringLiteral("odak:"))) {
-            known = m_registry->module(text.mid(5)) != nullptr;
+        const auto asked = NotchDebugValue::parse(value.toString());
+        if (!asked) {
+            return std::unexpected(Failure{Failure::Kind::invalidParameter, asked.error()});
         }
-        for (const NotchTab tab : EnumCases<NotchTab>::all) {
-            known = known || text == QLatin1StringView(EnumCases<NotchTab>::raw(tab));
-        }
-        if (!known) {
+        if (asked->kind == NotchDebugValue::Kind::focus &&
+            m_registry->module(asked->module) == nullptr) {
             return std::unexpected(
                 Failure{Failure::Kind::invalidParameter,
-                        QStringLiteral("not a band, tab or module of the notch: %1").arg(text)});
+                        QStringLiteral("no module \"%1\" in the notch").arg(asked->module)});
         }
         break;
     }
@@ -340,39 +338,37 @@ void NotchCoordinator::applyDebugHook(DebugHook hook, const QVariant& value) {
     case DebugHook::notch:
         break;
     }
-    const QString text = value.toString();
-    if (text == QStringLiteral("ipucu") || text == QStringLiteral("canli")) {
+    // Checked when asked for.
+    const NotchDebugValue asked = *NotchDebugValue::parse(value.toString());
+    switch (asked.kind) {
+    case NotchDebugValue::Kind::hintBand:
+    case NotchDebugValue::Kind::liveBand: {
         // The sample meeting in place of the model's: 90 s ahead for the hint band; for the live
         // band begun half a minute ago, with a camera or microphone in use.
-        const bool live = text == QStringLiteral("canli");
+        const bool live = asked.kind == NotchDebugValue::Kind::liveBand;
         const Date now = m_now();
         m_band->setSampleMeeting(
             NotchBandCoordinator::SampleMeeting{debugSampleMeeting(live ? now - 120 : now), live});
         qCInfo(lcNotchCoordinator).noquote()
-            << QStringLiteral("hata ayıklama: %1 bandı zorlandı").arg(text);
+            << QStringLiteral("hata ayıklama: %1 bandı zorlandı").arg(value.toString());
         return;
     }
-    if (text.startsWith(QStringLiteral("odak:"))) {
-        const QString id = text.mid(5);
-        NotchModule* focused = m_registry->module(id);
+    case NotchDebugValue::Kind::focus: {
+        NotchModule* focused = m_registry->module(asked.module);
         if (focused == nullptr) {
             return;
         }
         m_controller->setTab(NotchTab::tools);
-        m_controller->focus(id, focused->focusedSize());
-        qCInfo(lcNotchCoordinator).noquote()
-            << QStringLiteral("hata ayıklama: notch %1 durumunda açıldı").arg(text);
-        return;
+        m_controller->focus(asked.module, focused->focusedSize());
+        break;
     }
-    for (const NotchTab tab : EnumCases<NotchTab>::all) {
-        if (text == QLatin1StringView(EnumCases<NotchTab>::raw(tab))) {
-            m_controller->setTab(tab);
-            m_controller->setState(NotchState::expanded);
-            qCInfo(lcNotchCoordinator).noquote()
-                << QStringLiteral("hata ayıklama: notch %1 durumunda açıldı").arg(text);
-            return;
-        }
+    case NotchDebugValue::Kind::tab:
+        m_controller->setTab(asked.tab);
+        m_controller->setState(NotchState::expanded);
+        break;
     }
+    qCInfo(lcNotchCoordinator).noquote()
+        << QStringLiteral("hata ayıklama: notch %1 durumunda açıldı").arg(value.toString());
 }
 
 } // namespace orvel
