@@ -57,7 +57,6 @@ set(ORVEL_UNITY_EXCLUDED
   "OrvelCore Sources/OrvelCore/AwakeConditionSummary.cpp"
   "OrvelCore Sources/OrvelCore/AwakeTrigger.cpp"
   "OrvelCore Sources/OrvelCore/TimerPlan.cpp"
-  "OrvelUI Sources/OrvelUI/ActionDispatcher.cpp"
   "OrvelUI Sources/OrvelUI/AlertCoordinator.cpp"
   "OrvelUI Sources/OrvelUI/Notch/AgendaSummaryText.cpp"
   "OrvelUI Sources/OrvelUI/Notch/MeetingTabView.cpp"

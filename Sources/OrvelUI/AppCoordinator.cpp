@@ -17,9 +17,20 @@
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/ActionDispatcher.h"
+#include "OrvelUI/Actions/AwakeActions.h"
+#include "OrvelUI/Actions/ForceDeleteActions.h"
+#include "OrvelUI/Actions/MeetingActions.h"
+#include "OrvelUI/Actions/MenuBarActions.h"
+#include "OrvelUI/Actions/NotchActions.h"
+#include "OrvelUI/Actions/PanelActions.h"
+#include "OrvelUI/Actions/SettingsActions.h"
+#include "OrvelUI/Actions/TakeoverActions.h"
+#include "OrvelUI/Actions/VisibleTextActions.h"
+#include "OrvelUI/Actions/WindowPlacementActions.h"
 #include "OrvelUI/AlertCoordinatorOverlay.h"
 #include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MenuPanelPopup.h"
+#include "OrvelUI/Notch/DebugSampleMeeting.h"
 #include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/Accessibility/Accessibility.h"
@@ -275,19 +286,28 @@ void AppCoordinator::createSettingsFanOut(Environment& environment) {
 
 void AppCoordinator::createActionDispatcher(Environment& environment) {
     QPointer<AppCoordinator> self(this);
-    ActionDispatcher::Targets targets{
-        *m_settings, *m_calendarStore, *m_model,           *m_alerts,
-        m_notch,     *m_forceDelete,   *m_meetingControls, m_keepAwakeController};
-    ActionDispatcher::Environment actionEnvironment{
-        m_now, [self] { return self ? self->readiness() : OverlayReadiness::unknown(); },
-        std::move(environment.environmentVariable), std::move(environment.writeDebugLine),
-        [self] {
-            if (self) {
-                self->openSettings();
-            }
-        }};
-    m_actions =
-        std::make_unique<ActionDispatcher>(targets, m_scheduler, std::move(actionEnvironment));
+    m_actions = std::make_unique<ActionDispatcher>(
+        m_scheduler,
+        ActionDispatcher::Environment{m_now, std::move(environment.environmentVariable),
+                                      std::move(environment.writeDebugLine)});
+    // Each subsystem's actions, in the order they are listed.
+    ActionContext& context = m_actions->context();
+    m_actions->addSource(meetingActions(context, *m_model, *m_meetingControls));
+    m_actions->addSource(panelActions(context));
+    m_actions->addSource(takeoverActions(context, *m_alerts, *m_model, [self] {
+        return self ? self->readiness() : OverlayReadiness::unknown();
+    }));
+    m_actions->addSource(notchActions(*m_settings, m_notch));
+    m_actions->addSource(awakeActions(m_notch, m_keepAwakeController));
+    m_actions->addSource(windowPlacementActions(m_notch));
+    m_actions->addSource(menuBarActions(context, m_notch));
+    m_actions->addSource(forceDeleteActions(*m_forceDelete));
+    m_actions->addSource(settingsActions([self] {
+        if (self) {
+            self->openSettings();
+        }
+    }));
+    m_actions->addSource(visibleTextActions(context));
 }
 
 void AppCoordinator::wireCallbacks() {
@@ -455,7 +475,7 @@ void AppCoordinator::start(std::function<void()> onQuit) {
     }
     m_started = true;
     installStatusItem(std::move(onQuit));
-    m_actions->runDebugHooks();
+    m_actions->runStartVariables();
     // The calendar's first read runs off this thread while the rest starts.
     startCalendarServices();
     startWatchLoops();
@@ -683,20 +703,36 @@ void AppCoordinator::perform(ShortcutAction action) {
     m_actions->perform(action);
 }
 
-void AppCoordinator::showDebugOverlay() {
-    assertInterfaceThread();
-    m_actions->showDebugOverlay();
-}
-
 void AppCoordinator::createQuickMeeting(
     const QString& title, int minutes,
     std::function<void(std::expected<QString, CalendarWriteError>)> completion) {
     assertInterfaceThread();
-    m_actions->createQuickMeeting(title, minutes, std::move(completion));
+    const std::shared_ptr<CalendarWriting> writer = m_calendarStore->writingProvider();
+    if (!writer) {
+        completion(std::unexpected(CalendarWriteError::provider(
+            localized("OrvelUI", QStringLiteral("Bu takvim kaynağı yazmayı desteklemiyor.")))));
+        return;
+    }
+    const Date start = m_now();
+    const Date end = start + double(minutes) * 60;
+    QPointer<AppCoordinator> self(this);
+    writer->createEvent(title, start, end, std::nullopt, std::nullopt, std::nullopt,
+                        [self, completion](std::expected<QString, CalendarWriteError> created) {
+                            if (!created || !self) {
+                                completion(std::move(created));
+                                return;
+                            }
+                            self->m_calendarStore->refresh([self, completion, id = *created] {
+                                if (self) {
+                                    self->m_model->recompute();
+                                }
+                                completion(id);
+                            });
+                        });
 }
 
 MeetingEvent AppCoordinator::debugSampleEvent(Date now) {
-    return ActionDispatcher::debugSampleEvent(now);
+    return debugSampleMeeting(now);
 }
 
 } // namespace orvel

@@ -37,8 +37,8 @@ class Workspace;
 // subsystem in a fixed order, wires the callbacks between them, applies the interface language
 // and every setting once; `start` brings them up and `stop` takes them down at termination.
 // The settings fan-out (SettingsFanOut) pushes every settings change into the consumers; the
-// action dispatcher (ActionDispatcher) runs the global shortcut actions, the debug hooks and the
-// quick meeting. The subsystems come from the factories of SubsystemContext.h, each called at
+// action dispatcher (ActionDispatcher) gathers each subsystem's named actions, which the global
+// shortcuts and the debug hooks run. The subsystems come from the factories of SubsystemContext.h, each called at
 // its step with what it needs; those not built yet take their defaults. Interface thread only.
 class AppCoordinator final : public QObject {
     Q_OBJECT
@@ -150,8 +150,6 @@ public:
     // MARK: actions and windows
     // One global shortcut action.
     void perform(ShortcutAction action);
-    // The takeover of the next meeting (or a sample meeting) that any button only closes.
-    void showDebugOverlay();
     // The settings window's content, and showing it.
     [[nodiscard]] SettingsWindowContent settingsWindow();
     // The shortcut failures, keyed by action raw value, as the settings window shows them.

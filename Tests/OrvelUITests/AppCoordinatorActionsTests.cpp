@@ -8,8 +8,10 @@
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/StatusItemController.h"
 #include "SettingsUI/SoftwareUpdating.h"
+#include "TestSupport/LogCapture.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -166,14 +168,52 @@ TEST(AppCoordinatorActionTest, WindowAndKeepAwakeShortcutsGoToTheNotchsModules) 
     EXPECT_EQ(h.usage.count(UsageEvent::windowTiledByShortcut), 6);
 }
 
-// The one reading of the hook variables: each set variable asks for its action, with the
-// parameter read from its value.
-TEST(AppCoordinatorActionTest, TheHookVariablesAskForTheirActions) {
-    using Call = ActionDispatcher::DebugHookCall;
+// Every action resolves by its name, with the parameter it takes: the global shortcuts' by the
+// names stored desktop shortcuts run, and every debug hook.
+TEST(AppCoordinatorActionTest, EveryActionResolvesByNameWithItsParameterType) {
+    AppHarness h;
+    h.make();
+    h.notch->modules = {{QStringLiteral("awake"), true}};
+    h.start();
+    const ActionDispatcher& actions = h.app->actions();
+    for (const ShortcutAction action : allCases<ShortcutAction>()) {
+        const QString name = rawText(action);
+        const auto described = actions.describeAction(name);
+        ASSERT_TRUE(described.has_value()) << name.toStdString();
+        EXPECT_TRUE(described->parameterType.isEmpty()) << name.toStdString();
+    }
+    const std::pair<const char*, const char*> hooks[] = {
+        {"openSettings", ""},   {"forceDelete", "as"},  {"debugOverlay", ""},
+        {"menuBar", "b"},       {"tabDiagnostic", "s"}, {"openPanel", ""},
+        {"visibleTexts", ""},   {"fileShelf", "as"},    {"systemDemo", ""},
+        {"notch", "s"},         {"notchModule.awake", "b"},
+    };
+    for (const auto& [name, parameterType] : hooks) {
+        const auto described = actions.describeAction(QString::fromLatin1(name));
+        ASSERT_TRUE(described.has_value()) << name;
+        EXPECT_EQ(described->parameterType, QLatin1StringView(parameterType)) << name;
+    }
+    // Each name once.
+    const QStringList names = actions.actionNames();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size())
+        << names.join(QLatin1Char(' ')).toStdString();
+}
+
+// The start variables: each set variable asks for its action, its text read as the action's
+// parameter; a text the action does not take is refused with a reason.
+TEST(AppCoordinatorActionTest, TheStartVariablesReadTheirTextAsTheirActionsParameter) {
+    struct Call {
+        QString action;
+        std::optional<QVariant> parameter;
+        TimeInterval delay;
+        bool needsStatusItem;
+    };
     struct Case {
         const char* variable;
         QByteArray value;
         std::optional<Call> call;
+        // A fragment of the refusal, for a text the action does not take.
+        const char* refusal = nullptr;
     };
     const QStringList none;
     const Case cases[] = {
@@ -189,28 +229,58 @@ TEST(AppCoordinatorActionTest, TheHookVariablesAskForTheirActions) {
         {"ORVEL_DEBUG_PANEL", "", Call{"openPanel", std::nullopt, 1, true}},
         {"ORVEL_DEBUG_SHELF", "/tmp/x.txt::/tmp/y.txt:",
          Call{"fileShelf", QVariant(QStringList{"/tmp/x.txt", "/tmp/y.txt"}), 0, false}},
+        // The notch's words go to the action as they stand; the notch checks them.
         {"ORVEL_DEBUG_NOTCH", "tools", Call{"notch", QVariant(QStringLiteral("tools")), 0, false}},
+        {"ORVEL_DEBUG_NOTCH", "focus:clipboard",
+         Call{"notch", QVariant(QStringLiteral("focus:clipboard")), 0, false}},
         // The monitor's figures for the exact lower-case word only.
         {"ORVEL_DEBUG_SYSTEM", "demo", Call{"systemDemo", std::nullopt, 0, false}},
-        {"ORVEL_DEBUG_SYSTEM", "Demo", std::nullopt},
-        {"ORVEL_DEBUG_SYSTEM", "demo ", std::nullopt},
-        {"ORVEL_DEBUG_SYSTEM", "", std::nullopt},
+        {"ORVEL_DEBUG_SYSTEM", "Demo", Call{"systemDemo", std::nullopt, 0, false}, "\"demo\""},
+        {"ORVEL_DEBUG_SYSTEM", "demo ", Call{"systemDemo", std::nullopt, 0, false}, "\"demo\""},
+        {"ORVEL_DEBUG_SYSTEM", "", Call{"systemDemo", std::nullopt, 0, false}, "\"demo\""},
         {"ORVEL_DEBUG_UNKNOWN", "1", std::nullopt},
     };
+    AppHarness h;
+    h.start();
     for (const Case& each : cases) {
         SCOPED_TRACE(std::string(each.variable) + "=" + each.value.toStdString());
         const auto calls =
-            ActionDispatcher::debugHookCalls([&](const char* name) -> std::optional<QByteArray> {
+            h.app->actions().startCalls([&](const char* name) -> std::optional<QByteArray> {
                 return QByteArray(name) == each.variable ? std::optional(each.value) : std::nullopt;
             });
         ASSERT_EQ(calls.size(), each.call ? 1u : 0u);
-        if (each.call) {
-            EXPECT_EQ(calls[0].action, each.call->action);
-            EXPECT_EQ(calls[0].parameter, each.call->parameter);
-            EXPECT_EQ(calls[0].delay, each.call->delay);
-            EXPECT_EQ(calls[0].needsStatusItem, each.call->needsStatusItem);
+        if (!each.call) {
+            continue;
         }
+        EXPECT_EQ(calls[0].variable, QLatin1StringView(each.variable));
+        EXPECT_EQ(calls[0].action, each.call->action);
+        EXPECT_EQ(calls[0].delay, each.call->delay);
+        EXPECT_EQ(calls[0].needsStatusItem, each.call->needsStatusItem);
+        if (each.refusal != nullptr) {
+            ASSERT_FALSE(calls[0].parameter.has_value());
+            EXPECT_TRUE(calls[0].parameter.error().contains(QLatin1StringView(each.refusal)))
+                << calls[0].parameter.error().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(calls[0].parameter.has_value()) << calls[0].parameter.error().toStdString();
+        EXPECT_EQ(*calls[0].parameter, each.call->parameter);
     }
+}
+
+// A start variable whose text its action does not take, or whose action refuses to run, says so
+// in the log, naming the variable; nothing runs.
+TEST(AppCoordinatorActionTest, ARefusedStartVariableIsLoggedAndRunsNothing) {
+    testsupport::LogCapture log;
+    AppHarness h;
+    h.variables.insert("ORVEL_DEBUG_SYSTEM", "Demo");
+    // This notch has no debug hooks of its own.
+    h.variables.insert("ORVEL_DEBUG_NOTCH", "tools");
+    h.start();
+    h.advance(2);
+
+    EXPECT_EQ(log.count(QStringLiteral("ORVEL_DEBUG_SYSTEM (systemDemo): takes only \"demo\"")), 1)
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("ORVEL_DEBUG_NOTCH (notch): no notch")), 1);
 }
 
 TEST(AppCoordinatorActionTest, NamedActionsRunTheirTargetsAndReportTheirState) {

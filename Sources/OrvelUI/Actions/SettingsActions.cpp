@@ -1,0 +1,22 @@
+#include "OrvelUI/Actions/SettingsActions.h"
+
+namespace orvel {
+
+ActionSource settingsActions(std::function<void()> openSettings) {
+    return [openSettings = std::move(openSettings)] {
+        return ActionList{{QStringLiteral("openSettings"),
+                           {},
+                           false,
+                           {},
+                           [openSettings](const QVariant&) -> ActionResult {
+                               if (!openSettings) {
+                                   return actionUnavailable(QStringLiteral("no settings window"));
+                               }
+                               openSettings();
+                               return {};
+                           },
+                           std::nullopt}};
+    };
+}
+
+} // namespace orvel
