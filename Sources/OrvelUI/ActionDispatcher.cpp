@@ -44,7 +44,7 @@ void ActionDispatcher::setStatusItem(StatusItemController* statusItem) {
 
 void ActionDispatcher::perform(ShortcutAction action) {
     assertInterfaceThread();
-    // A shortcut has no one to tell that its action could not run; the action logs what matters.
+    // A key press has no caller to answer: a refusal (no tray item, no window placed) ends here.
     (void)activateAction(QString::fromLatin1(EnumCases<ShortcutAction>::raw(action)), std::nullopt);
 }
 

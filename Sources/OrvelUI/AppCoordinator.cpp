@@ -148,10 +148,10 @@ AppCoordinator::defaultProvider(const std::optional<QByteArray>& debugCalendar,
     if (debugCalendar == QByteArrayLiteral("demo")) {
         return DemoCalendar::provider(now, 5, true, target);
     }
-    if (debugCalendar == QByteArrayLiteral("demo-ipucu")) {
+    if (debugCalendar == QByteArrayLiteral("demo-hint")) {
         return DemoCalendar::provider(now, 4.6, false, target);
     }
-    if (debugCalendar == QByteArrayLiteral("demo-sakin")) {
+    if (debugCalendar == QByteArrayLiteral("demo-calm")) {
         return DemoCalendar::provider(now, 200, true, target);
     }
     return std::make_shared<EventKitCalendarProvider>(target);

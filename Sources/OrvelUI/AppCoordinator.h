@@ -93,7 +93,7 @@ public:
     ~AppCoordinator() override;
 
     // The calendar source for this process: the demo calendar in one of its three set-ups when
-    // ORVEL_DEBUG_CALENDAR is exactly "demo", "demo-ipucu" or "demo-sakin" (its day placed
+    // ORVEL_DEBUG_CALENDAR is exactly "demo", "demo-hint" or "demo-calm" (its day placed
     // around `now`, the application's clock when empty), otherwise the user's calendars folder.
     [[nodiscard]] static std::shared_ptr<CalendarProvider>
     defaultProvider(const std::optional<QByteArray>& debugCalendar, Scheduler* scheduler = nullptr,

@@ -448,14 +448,14 @@ static void expectDemoDayNotch(const char* calendar, bool showsHint) {
     }
 }
 
-// The demo day "demo-ipucu" puts the next meeting 4.6 min ahead: the hint band from the start.
+// The demo day "demo-hint" puts the next meeting 4.6 min ahead: the hint band from the start.
 TEST(NotchRunTest, TheDemoDayWithAMeetingInFourMinutesShowsTheHintBand) {
-    expectDemoDayNotch("demo-ipucu", true);
+    expectDemoDayNotch("demo-hint", true);
 }
 
-// "demo-sakin" puts it more than three hours ahead: the calm notch with its countdown.
+// "demo-calm" puts it more than three hours ahead: the calm notch with its countdown.
 TEST(NotchRunTest, TheCalmDemoDayShowsTheCalmCountdown) {
-    expectDemoDayNotch("demo-sakin", false);
+    expectDemoDayNotch("demo-calm", false);
 }
 
 // On a light desktop under openbox, which runs no compositing manager, the collapsed notch of the
@@ -479,7 +479,7 @@ TEST(NotchRunTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDrawn) {
     QProcess application;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-sakin"));
+    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));

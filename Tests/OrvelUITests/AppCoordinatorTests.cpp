@@ -32,8 +32,10 @@ MeetingEvent meetingIn(const QString& id, TimeInterval seconds,
 TEST(AppCoordinatorTest, ChoosesTheDemoCalendarOnlyForTheExactWords) {
     const std::pair<std::optional<QByteArray>, bool> cases[] = {
         {QByteArrayLiteral("demo"), true},
-        {QByteArrayLiteral("demo-ipucu"), true},
-        {QByteArrayLiteral("demo-sakin"), true},
+        {QByteArrayLiteral("demo-hint"), true},
+        {QByteArrayLiteral("demo-calm"), true},
+        // The words of an earlier spelling choose nothing.
+        {QByteArrayLiteral("demo-ipucu"), false},
         {QByteArrayLiteral("Demo"), false},
         {QByteArrayLiteral("demo "), false},
         {QByteArray(), false},
