@@ -38,8 +38,9 @@ class Workspace;
 // and every setting once; `start` brings them up and `stop` takes them down at termination.
 // The settings fan-out (SettingsFanOut) pushes every settings change into the consumers; the
 // action dispatcher (ActionDispatcher) gathers each subsystem's named actions, which the global
-// shortcuts and the debug hooks run. The subsystems come from the factories of SubsystemContext.h, each called at
-// its step with what it needs; those not built yet take their defaults. Interface thread only.
+// shortcuts and the debug hooks run. The subsystems come from the factories of SubsystemContext.h,
+// each called at its step with what it needs; those not built yet take their defaults. Interface
+// thread only.
 class AppCoordinator final : public QObject {
     Q_OBJECT
 

@@ -183,10 +183,10 @@ TEST(AppCoordinatorActionTest, EveryActionResolvesByNameWithItsParameterType) {
         EXPECT_TRUE(described->parameterType.isEmpty()) << name.toStdString();
     }
     const std::pair<const char*, const char*> hooks[] = {
-        {"openSettings", ""},   {"forceDelete", "as"},  {"debugOverlay", ""},
-        {"menuBar", "b"},       {"tabDiagnostic", "s"}, {"openPanel", ""},
-        {"visibleTexts", ""},   {"fileShelf", "as"},    {"systemDemo", ""},
-        {"notch", "s"},         {"notchModule.awake", "b"},
+        {"openSettings", ""}, {"forceDelete", "as"},      {"debugOverlay", ""},
+        {"menuBar", "b"},     {"tabDiagnostic", "s"},     {"openPanel", ""},
+        {"visibleTexts", ""}, {"fileShelf", "as"},        {"systemDemo", ""},
+        {"notch", "s"},       {"notchModule.awake", "b"},
     };
     for (const auto& [name, parameterType] : hooks) {
         const auto described = actions.describeAction(QString::fromLatin1(name));
@@ -355,6 +355,25 @@ TEST(AppCoordinatorActionTest, TheForceDeleteHookOpensTheGivenItemsAfterASecond)
         h.advance(0.2);
         EXPECT_EQ(h.calls.filter(QStringLiteral("forceDelete")), QStringList{expected});
     }
+}
+
+// The waits the start variables and their actions begin end with the application: nothing of
+// it runs after it has gone.
+TEST(AppCoordinatorActionTest, TheActionsWaitsEndWithTheApplication) {
+    AppHarness h;
+    h.variables.insert("ORVEL_DEBUG_FORCEDELETE", "1");
+    h.variables.insert("ORVEL_DEBUG_MENUBAR", "collapsed");
+    // With an empty calendar it looks again every quarter second.
+    h.variables.insert("ORVEL_DEBUG_OVERLAY", "");
+    h.start();
+    h.advance(0.5);
+    h.calls.clear();
+
+    h.app.reset();
+    h.advance(5);
+
+    EXPECT_TRUE(h.calls.filter(QStringLiteral("forceDelete")).isEmpty());
+    EXPECT_TRUE(h.calls.filter(QStringLiteral("menubar")).isEmpty());
 }
 
 TEST(AppCoordinatorActionTest, WithoutTheStatusItemNoDebugHookRuns) {

@@ -729,7 +729,8 @@ TEST(NotchCoordinatorTest, TheDebugHookValueReadsBandsTabsAndFocusedModules) {
             continue;
         }
         for (const char* word : {"hint", "live", "meeting", "today", "tools", "focus:<module>"}) {
-            EXPECT_TRUE(read.error().contains(QLatin1StringView(word))) << read.error().toStdString();
+            EXPECT_TRUE(read.error().contains(QLatin1StringView(word)))
+                << read.error().toStdString();
         }
     }
 }
