@@ -15,6 +15,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
 #include "Platform/DesktopSession/DesktopSession.h"
+#include "Platform/Pasteboard/QtPasteboard.h"
 #include "SettingsUI/AppRelaunch.h"
 
 #include <QApplication>
@@ -59,6 +60,9 @@ int main(int argc, char* argv[]) {
             orvel::InterfaceFaces::narrowToInterfaceWeights();
         }).share();
     QApplication application(argc, argv);
+    // Before the event loop first runs, which is when the desktop's copies are first seen: a copy
+    // made while the application starts is counted, and the clipboard history records it.
+    orvel::QtPasteboard::countChangesFromNow();
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setDesktopFileName(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size())));

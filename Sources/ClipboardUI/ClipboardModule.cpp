@@ -31,6 +31,9 @@ constexpr const char* texts = "ClipboardUI";
 // What the read lane learnt of one copy: everything up to the capture decision, so that the
 // interface thread is left only the recording.
 struct ClipboardModule::CapturedCopy {
+    // The copy was already there when the pasteboard began counting, and nothing shows it was
+    // made after the launch: it is not a copy of this session.
+    bool predatesLaunch = false;
     QStringList types;
     std::optional<PasteboardReadFailure> failure;
     PasteboardReading reading;
@@ -92,7 +95,6 @@ ClipboardModule::ClipboardModule(std::unique_ptr<ClipboardViewModel> viewModel,
     , m_desktop(std::move(desktop))
     , m_displayName(localized(texts, QStringLiteral("Pano geçmişi")))
     , m_viewModel(std::move(viewModel))
-    , m_lastChangeCount(pasteboard.changeCount())
     // One read at a time: a read that stops for a newer copy lets the newer one through.
     , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
     assertInterfaceThread();
@@ -136,11 +138,11 @@ std::optional<FrontApplication> ClipboardModule::frontApplication() {
 
 void ClipboardModule::activate() {
     assertInterfaceThread();
-    // The baseline is what was on the pasteboard when the module was made, as the application
-    // started. The application switches its modules on only after its settings pass, and a copy
-    // the user makes in between is a copy of this session: the first activation keeps that
-    // baseline and records it at once. Switched on again later, what was copied while the
-    // module was off is dropped.
+    // Every change the pasteboard counted was made after the launch: the application begins
+    // counting before it can see any copy, makes its modules later and switches them on only
+    // after its settings pass. So the first activation records the copy there now, unless it is
+    // the one found when counting began that nothing shows to be newer than the launch.
+    // Switched on again later, what was copied while the module was off is dropped.
     const bool first = !m_hasBeenActive;
     if (!first) {
         m_lastChangeCount = m_pasteboard.changeCount();
@@ -204,12 +206,14 @@ void ClipboardModule::capture() {
     // them, whatever the user is looking at.
     std::optional<FrontApplication> source =
         m_sourceAtChangeCount == count ? m_sourceAtChange : m_desktop->copySource();
+    // No change counted yet: the copy is the one found when the pasteboard began counting.
+    const bool found = count == 0;
     m_reads.run(
         [reader = m_reader, wanted = m_wantedChangeCount, count, source = std::move(source),
-         excluded = m_excludedBundleIDs, paused = m_viewModel->isPaused()] {
+         excluded = m_excludedBundleIDs, paused = m_viewModel->isPaused(), found] {
             return readCopy(
                 *reader, [wanted, count] { return wanted->load() == count; }, source, excluded,
-                paused);
+                paused, found);
         },
         [this, count](CapturedCopy copy) { finishCapture(count, std::move(copy)); });
 }
@@ -217,10 +221,16 @@ void ClipboardModule::capture() {
 ClipboardModule::CapturedCopy
 ClipboardModule::readCopy(PasteboardReader& reader, std::function<bool()> isWanted,
                           const std::optional<FrontApplication>& source,
-                          const QSet<QString>& excludedBundleIDs, bool isPaused) {
+                          const QSet<QString>& excludedBundleIDs, bool isPaused,
+                          bool foundAtStart) {
     ClipboardModule::CapturedCopy copy;
     const std::unique_ptr<PasteboardCopyRead> read = reader.read(std::move(isWanted));
     copy.types = read->types();
+    if (foundAtStart && !copy.types.isEmpty() && !read->wasCopiedSinceLaunch()) {
+        copy.predatesLaunch = true;
+        copy.failure = read->finish();
+        return copy;
+    }
     // Our own paste is in the history already: its list of types is all that is read.
     const bool readsFurther =
         !copy.types.isEmpty() && !copy.types.contains(ClipboardOwnCopy::mimeType);
@@ -246,6 +256,10 @@ void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
     }
     if (copy.failure == PasteboardReadFailure::superseded) {
         // A newer copy took the pasteboard; its own read records it.
+        return;
+    }
+    if (copy.predatesLaunch && !copy.failure) {
+        m_lastChangeCount = count;
         return;
     }
     if (copy.failure == PasteboardReadFailure::alreadyRead) {

@@ -141,7 +141,7 @@ private:
                                                std::function<bool()> isWanted,
                                                const std::optional<FrontApplication>& source,
                                                const QSet<QString>& excludedBundleIDs,
-                                               bool isPaused);
+                                               bool isPaused, bool foundAtStart);
     void schedulePoll();
     void finishCapture(qint64 count, CapturedCopy copy);
     [[nodiscard]] std::optional<FrontApplication> frontApplication();
@@ -155,8 +155,9 @@ private:
     std::unique_ptr<ClipboardViewModel> m_viewModel;
     QSet<QString> m_excludedBundleIDs;
     std::optional<FrontApplication> m_pasteTarget;
-    // The change count of the last copy handled (recorded or passed over).
-    qint64 m_lastChangeCount = 0;
+    // The change count of the last copy handled (recorded or passed over); none yet at first,
+    // so that the copy found when the pasteboard began counting (count 0) is judged too.
+    qint64 m_lastChangeCount = -1;
     // The change count of the copy being read; -1 while none is.
     qint64 m_readingChangeCount = -1;
     // The copy the reads are for, shared with the read lane: a read for another one stops.

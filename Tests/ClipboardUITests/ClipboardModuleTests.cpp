@@ -241,8 +241,8 @@ TEST_F(ClipboardModuleReadTest, SwitchingOffDropsTheReadUnderWay) {
 }
 
 // The application makes the module as it starts and switches it on after its settings pass:
-// what was on the pasteboard before the module was made is the baseline, and a copy made in
-// between is the session's first copy, recorded as the module starts.
+// every change the pasteboard counted, before the module was made or after, is a copy of this
+// session, and the newest is recorded as the module starts.
 TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitchedOnLater) {
     QTemporaryDir folder;
     auto store = ClipboardStore::open(folder.path(), true);
@@ -269,6 +269,44 @@ TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitch
     module.activate();
     scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
     EXPECT_EQ(module.viewModel().items().size(), 1);
+}
+
+// The copy that was there when the pasteboard began counting is recorded only when the desktop
+// shows it was made after the launch (made while the application was starting, before it could
+// see copies); otherwise it was there before and is not a copy of this session. Either way it is
+// read once, and the next copy is recorded.
+TEST(ClipboardModuleStart, TheCopyFoundAtStartIsRecordedOnlyWhenMadeSinceTheLaunch) {
+    struct Case {
+        const char* name;
+        bool copiedSinceLaunch;
+        QStringList recorded;
+    };
+    const Case cases[] = {
+        {"made before the launch", false, {QStringLiteral("sonraki")}},
+        {"made while starting", true, {QStringLiteral("sonraki"), QStringLiteral("açılırken")}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QTemporaryDir folder;
+        auto store = ClipboardStore::open(folder.path(), true);
+        ASSERT_TRUE(store.has_value());
+        InProcessPasteboard pasteboard;
+        pasteboard.setFoundContents(textCopy(QStringLiteral("açılırken")));
+        auto reader = std::make_shared<InProcessPasteboardReader>(pasteboard);
+        reader->setCopiedSinceLaunch(each.copiedSinceLaunch);
+        ManualScheduler scheduler;
+        ClipboardModule module(
+            **store, pasteboard, reader, scheduler, [] { return Date(cliptest::epoch); },
+            std::make_shared<InProcessClipboardDesktop>(), cliptest::inlineLane());
+
+        module.activate();
+        scheduler.runPosted();
+        scheduler.advance(ClipboardModule::pollInterval + ClipboardModule::pollTolerance);
+        EXPECT_EQ(reader->readCount(), 1) << "judged once, not read again at each poll";
+        pasteboard.copy(textCopy(QStringLiteral("sonraki")));
+        scheduler.runPosted();
+        EXPECT_EQ(previews(module.viewModel().items()), each.recorded);
+    }
 }
 
 // Where the desktop announces nothing, the poll finds the last copy of each period.

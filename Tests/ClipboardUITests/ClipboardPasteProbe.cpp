@@ -13,6 +13,12 @@
 //              application in front; each recorded clip is also printed as
 //              "from <source id>|<source name>" ("-" for none). With --no-poll the module's poll
 //              never comes round: only the copies the desktop announces are read.
+//              As the application does, it counts the clipboard's changes from the moment it
+//              reaches the display. With --held-launch it prints "launched" before it reaches
+//              the display and waits for the line "go"; with --made-on-command it prints
+//              "connected" once it has reached the display, "seen" for each copy the desktop
+//              announces, and makes the module only at the command "make". At the command
+//              "wait-idle" it prints "idle" once no copy is being read.
 //   --owner    another application that copies: reads "offer <tag> <type>=<base64> ..." and
 //              puts those formats on the clipboard at once, then prints "offered <tag>".
 
@@ -31,13 +37,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <unistd.h>
@@ -180,6 +189,17 @@ int module() {
             readStart();
             return;
         }
+        if (line == QStringLiteral("wait-idle")) {
+            auto* check = new QTimer(&module);
+            QObject::connect(check, &QTimer::timeout, &module, [&module, check] {
+                if (!module.isReading()) {
+                    say(QStringLiteral("idle"));
+                    check->deleteLater();
+                }
+            });
+            check->start(20);
+            return;
+        }
         if (line.startsWith(QStringLiteral("paste "))) {
             front = orvel::FrontApplication{std::nullopt, std::nullopt, line.mid(6).toLongLong()};
             module.activateTool(controller);
@@ -232,15 +252,51 @@ int owner() {
     return QApplication::exec();
 }
 
+// Whether `argument` is among the program's arguments, before the application object is made.
+bool given(int argc, char** argv, const char* argument) {
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], argument) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Blocks until a whole line arrives on standard input, read a byte at a time so that nothing
+// after it is taken from the commands read later.
+void awaitLine() {
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (given(argc, argv, "--held-launch")) {
+        say(QStringLiteral("launched"));
+        awaitLine();
+    }
     QApplication application(argc, argv);
+    orvel::QtPasteboard::countChangesFromNow();
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--editor"))) {
         return editor();
     }
     if (arguments.contains(QStringLiteral("--module"))) {
+        if (arguments.contains(QStringLiteral("--made-on-command"))) {
+            QEventLoop waiting;
+            QObject commands;
+            QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &commands,
+                             [] { say(QStringLiteral("seen")); });
+            readCommands(&commands, [&waiting](const QString& line) {
+                if (line == QStringLiteral("make")) {
+                    waiting.quit();
+                }
+            });
+            say(QStringLiteral("connected"));
+            waiting.exec();
+        }
         return module();
     }
     if (arguments.contains(QStringLiteral("--owner"))) {

@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,136 @@ TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
     EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")),
               (QStringList{QStringLiteral("ilk metin"), QStringLiteral("example.com/ikinci"),
                            QStringLiteral("Görsel")}));
+}
+
+// The window that owns the CLIPBOARD selection of `display`; none when nothing does.
+std::optional<xcb_window_t> clipboardOwner(const QByteArray& display) {
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(connection,
+                                                                               &xcb_disconnect);
+    if (xcb_connection_has_error(connection) != 0) {
+        return std::nullopt;
+    }
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atomNamed(connection, "CLIPBOARD")),
+        nullptr);
+    std::optional<xcb_window_t> found;
+    if (reply != nullptr && reply->owner != XCB_NONE) {
+        found = reply->owner;
+    }
+    std::free(reply);
+    return found;
+}
+
+// The copy already on the clipboard when the history starts: one another program made while
+// the application was starting, before it could see copies, is recorded; one made before the
+// launch is not. Each owner as it comes: xclip that goes into the background (its first process
+// ends at once), xclip that stays, and a Qt program that says when it took the clipboard. And a
+// copy the desktop announced while the application started, before it had made its history,
+// is recorded. Each time the next copy is recorded after it.
+TEST(ClipboardX11, TheCopyThereAtStartIsRecordedWhenMadeAfterTheLaunch) {
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (xclip.isEmpty()) {
+        GTEST_SKIP() << "xclip is not installed";
+    }
+    enum class Owner { xclipInTheBackground, xclipStaying, qtProgram };
+    enum class When { beforeTheLaunch, beforeReachingTheDisplay, beforeTheHistoryIsMade };
+    struct Case {
+        const char* name;
+        Owner owner;
+        When when;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"xclip in the background, before the launch", Owner::xclipInTheBackground,
+         When::beforeTheLaunch, false},
+        {"xclip staying, before the launch", Owner::xclipStaying, When::beforeTheLaunch, false},
+        {"a Qt program, before the launch", Owner::qtProgram, When::beforeTheLaunch, false},
+        {"xclip in the background, while starting", Owner::xclipInTheBackground,
+         When::beforeReachingTheDisplay, true},
+        {"xclip staying, while starting", Owner::xclipStaying, When::beforeReachingTheDisplay,
+         true},
+        {"a Qt program, while starting", Owner::qtProgram, When::beforeReachingTheDisplay, true},
+        {"xclip in the background, announced before the history is made",
+         Owner::xclipInTheBackground, When::beforeTheHistoryIsMade, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        testsupport::VirtualDisplay display;
+        if (!display.isRunning()) {
+            GTEST_SKIP() << "Xvfb is not available";
+        }
+        QTemporaryDir folder;
+        const QString text = QStringLiteral("açılırken");
+        std::unique_ptr<QProcess> staying;
+        std::unique_ptr<Probe> qtOwner;
+        // Puts `text` on the clipboard through this case's owner; true once it owns it.
+        const auto copy = [&] {
+            switch (each.owner) {
+            case Owner::xclipInTheBackground:
+                return copyWithXclip(xclip, display.name(),
+                                     writeFile(folder, QStringLiteral("copy"), text.toUtf8()));
+            case Owner::xclipStaying: {
+                staying = std::make_unique<QProcess>();
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+                staying->setProcessEnvironment(environment);
+                staying->start(xclip, {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                       QStringLiteral("clipboard"), QStringLiteral("-i"),
+                                       writeFile(folder, QStringLiteral("copy"), text.toUtf8())});
+                testsupport::endWithThisProcess(*staying);
+                return staying->waitForStarted(5000) &&
+                       testsupport::waitUntil([&] { return clipboardOwner(display.name()); });
+            }
+            case Owner::qtProgram:
+                qtOwner = std::make_unique<Probe>(display.name(), QStringLiteral("--owner"));
+                qtOwner->send(offer(1, {{QStringLiteral("text/plain"), text.toUtf8()}}));
+                return qtOwner->waitFor(QStringLiteral("offered 1")).has_value();
+            }
+            return false;
+        };
+        // Process start times are told in hundredths of a second: the copy and the launch are
+        // kept further apart than that.
+        const auto apart = [] { QThread::msleep(50); };
+
+        if (each.when == When::beforeTheLaunch) {
+            ASSERT_TRUE(copy());
+            apart();
+        }
+        QStringList options;
+        if (each.when == When::beforeReachingTheDisplay) {
+            options.append(QStringLiteral("--held-launch"));
+        }
+        if (each.when == When::beforeTheHistoryIsMade) {
+            options.append(QStringLiteral("--made-on-command"));
+        }
+        Probe module(display.name(), QStringLiteral("--module"), options);
+        if (each.when == When::beforeReachingTheDisplay) {
+            ASSERT_TRUE(module.waitFor(QStringLiteral("launched")));
+            apart();
+            ASSERT_TRUE(copy());
+            module.send(QStringLiteral("go"));
+        }
+        if (each.when == When::beforeTheHistoryIsMade) {
+            ASSERT_TRUE(module.waitFor(QStringLiteral("connected")));
+            ASSERT_TRUE(copy());
+            ASSERT_TRUE(module.waitFor(QStringLiteral("seen")));
+            module.send(QStringLiteral("make"));
+        }
+        ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+        module.send(QStringLiteral("wait-idle"));
+        ASSERT_TRUE(module.waitFor(QStringLiteral("idle")));
+        ASSERT_TRUE(copyWithXclip(xclip, display.name(),
+                                  writeFile(folder, QStringLiteral("sonra"), "sonra")));
+        ASSERT_TRUE(module.waitFor(QStringLiteral("captured sonra")));
+        EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")),
+                  each.recorded ? QStringList{text, QStringLiteral("sonra")}
+                                : QStringList{QStringLiteral("sonra")});
+        if (staying) {
+            staying->kill();
+            staying->waitForFinished(3000);
+        }
+    }
 }
 
 // Copies made in quick succession, each announced before the next is made, are recorded long

@@ -26,6 +26,9 @@ public:
     // A new copy: replaces the contents, counts a change and tells the listeners (unless the
     // pasteboard is told to stay silent, as a desktop that announces no copies would).
     void copy(PasteboardContents contents);
+    // What was on the pasteboard before it began counting: there, but neither counted nor
+    // announced.
+    void setFoundContents(PasteboardContents contents) { m_contents = std::move(contents); }
     void setAnnouncesCopies(bool announces) { m_announcesCopies = announces; }
     // A desktop whose other applications' copies never reach the process (true at first).
     void setSeesOtherApplicationsCopies(bool sees) { m_seesOthers = sees; }

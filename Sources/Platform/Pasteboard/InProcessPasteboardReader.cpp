@@ -9,10 +9,11 @@ namespace {
 class InProcessCopyRead final : public PasteboardCopyRead {
 public:
     InProcessCopyRead(const InProcessPasteboard& pasteboard, std::function<bool()> isWanted,
-                      std::optional<PasteboardReadFailure> failure)
+                      std::optional<PasteboardReadFailure> failure, bool copiedSinceLaunch)
         : m_pasteboard(pasteboard)
         , m_isWanted(std::move(isWanted))
-        , m_failure(failure) {}
+        , m_failure(failure)
+        , m_copiedSinceLaunch(copiedSinceLaunch) {}
 
     [[nodiscard]] QStringList types() const override {
         return isReadable() ? m_pasteboard.types() : QStringList();
@@ -26,6 +27,7 @@ public:
         }
         return m_failure;
     }
+    [[nodiscard]] bool wasCopiedSinceLaunch() override { return m_copiedSinceLaunch; }
 
 private:
     [[nodiscard]] bool isReadable() const { return !m_failure && (!m_isWanted || m_isWanted()); }
@@ -33,6 +35,7 @@ private:
     const InProcessPasteboard& m_pasteboard;
     std::function<bool()> m_isWanted;
     std::optional<PasteboardReadFailure> m_failure;
+    bool m_copiedSinceLaunch;
 };
 
 } // namespace
@@ -40,7 +43,8 @@ private:
 std::unique_ptr<PasteboardCopyRead>
 InProcessPasteboardReader::read(std::function<bool()> isWanted) {
     ++m_readCount;
-    return std::make_unique<InProcessCopyRead>(m_pasteboard, std::move(isWanted), m_failure);
+    return std::make_unique<InProcessCopyRead>(m_pasteboard, std::move(isWanted), m_failure,
+                                               m_copiedSinceLaunch);
 }
 
 } // namespace orvel

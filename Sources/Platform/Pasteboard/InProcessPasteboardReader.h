@@ -20,12 +20,15 @@ public:
 
     // The failure each following read ends with (none: reads succeed).
     void setFailure(std::optional<PasteboardReadFailure> failure) { m_failure = failure; }
+    // What each following read answers to wasCopiedSinceLaunch() (false at first).
+    void setCopiedSinceLaunch(bool copied) { m_copiedSinceLaunch = copied; }
     // Reads begun so far.
     [[nodiscard]] int readCount() const { return m_readCount; }
 
 private:
     const InProcessPasteboard& m_pasteboard;
     std::optional<PasteboardReadFailure> m_failure;
+    bool m_copiedSinceLaunch = false;
     int m_readCount = 0;
 };
 

@@ -32,6 +32,11 @@ public:
     // Ends the read: why it failed, if it did. A newer copy that took the pasteboard at any time
     // since the read began counts as a failure here, even after the last format arrived whole.
     [[nodiscard]] virtual std::optional<PasteboardReadFailure> finish() = 0;
+    // Whether the desktop shows that the copy's owner took the pasteboard after this process was
+    // launched. For a copy that was already there when the process began to watch the
+    // pasteboard: it may have been made a moment after the launch, before the process could see
+    // it. False where the desktop cannot tell.
+    [[nodiscard]] virtual bool wasCopiedSinceLaunch() { return false; }
 };
 
 // Reads the desktop's clipboard without the interface thread: each read opens its own way to

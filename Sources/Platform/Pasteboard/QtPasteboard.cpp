@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 namespace orvel {
 
@@ -13,16 +14,51 @@ const QMimeData* currentCopy() {
     return clipboard != nullptr ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
 }
 
+// The process's count of the clipboard's changes, made with the first need of it and gone with
+// the application object (its child).
+class ChangeCounter final : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    static ChangeCounter* shared() {
+        static QPointer<ChangeCounter> counter;
+        if (counter == nullptr && QGuiApplication::instance() != nullptr) {
+            auto* made = new ChangeCounter(QGuiApplication::instance());
+            if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+                connect(clipboard, &QClipboard::dataChanged, made, [made] {
+                    ++made->count;
+                    emit made->changed();
+                });
+            }
+            counter = made;
+        }
+        return counter.data();
+    }
+
+    std::int64_t count = 0;
+
+signals:
+    void changed();
+};
+
 } // namespace
+
+void QtPasteboard::countChangesFromNow() {
+    static_cast<void>(ChangeCounter::shared());
+}
 
 QtPasteboard::QtPasteboard(QObject* parent)
     : Pasteboard(parent) {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        connect(clipboard, &QClipboard::dataChanged, this, [this] {
-            ++m_changeCount;
-            emit changed();
-        });
+    if (ChangeCounter* counter = ChangeCounter::shared()) {
+        connect(counter, &ChangeCounter::changed, this, &Pasteboard::changed);
     }
+}
+
+std::int64_t QtPasteboard::changeCount() const {
+    const ChangeCounter* counter = ChangeCounter::shared();
+    return counter != nullptr ? counter->count : 0;
 }
 
 QStringList QtPasteboard::types() const {
@@ -56,3 +92,5 @@ void QtPasteboard::write(const PasteboardContents& contents) {
 }
 
 } // namespace orvel
+
+#include "QtPasteboard.moc"

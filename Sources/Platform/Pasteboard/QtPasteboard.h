@@ -6,13 +6,24 @@ namespace orvel {
 
 // The desktop's clipboard through QClipboard (X11 selections on xcb, the data-control protocol
 // under Wayland). Needs a QGuiApplication; lives on its thread.
+//
+// Every QtPasteboard of the process shares one change count, kept from the moment counting
+// began: countChangesFromNow(), or else the first QtPasteboard made. Qt announces a copy only
+// once, when its event loop sees it; a pasteboard made after that would take the copy for what
+// was there before it and never count it.
 class QtPasteboard final : public Pasteboard {
     Q_OBJECT
 
 public:
     explicit QtPasteboard(QObject* parent = nullptr);
 
-    [[nodiscard]] std::int64_t changeCount() const override { return m_changeCount; }
+    // Starts counting the clipboard's changes now, for every QtPasteboard made later. The
+    // application calls it as soon as its application object is made, before its event loop
+    // first runs, so that a copy made while it is still starting counts as a new copy. Calling
+    // it again changes nothing.
+    static void countChangesFromNow();
+
+    [[nodiscard]] std::int64_t changeCount() const override;
     [[nodiscard]] QStringList types() const override;
     [[nodiscard]] std::optional<QByteArray> data(const QString& mimeType) const override;
     // Hands QClipboard a new MIME container; this process then owns the selection and serves it.
@@ -21,9 +32,6 @@ public:
     // client; on Wayland a client sees the clipboard only while it has the keyboard, and the
     // offscreen platform's clipboard is the process's own.
     [[nodiscard]] bool seesOtherApplicationsCopies() const override;
-
-private:
-    std::int64_t m_changeCount = 0;
 };
 
 } // namespace orvel

@@ -3,16 +3,21 @@
 #include "OrvelBase/Logging.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -33,6 +38,71 @@ constexpr std::chrono::milliseconds wantedCheckInterval{50};
 constexpr std::uint32_t propertyChunkWords = 1U << 20U;
 
 const QString plainTextType = QStringLiteral("text/plain");
+
+// Milliseconds since the machine started, counting its sleep: the clock a process's start is
+// told in.
+qint64 bootMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// When the process `processID` started, in bootMilliseconds(); none when it is gone.
+std::optional<qint64> processStart(qint64 processID) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(processID));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray line = file.readAll();
+    // The command's name, in parentheses, may hold spaces; the fields after it are plain. The
+    // start time (in clock ticks) is the 22nd field, the 20th after the name.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0) {
+        return std::nullopt;
+    }
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    bool parsed = false;
+    const qint64 ticks = fields.value(19).toLongLong(&parsed);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    if (!parsed || ticksPerSecond <= 0) {
+        return std::nullopt;
+    }
+    return ticks * 1000 / ticksPerSecond;
+}
+
+// The process id given out last on this machine (its namespace), from /proc/loadavg.
+std::optional<qint64> lastProcessID() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    bool parsed = false;
+    const qint64 last = file.readAll().trimmed().split(' ').value(4).toLongLong(&parsed);
+    return parsed ? std::optional(last) : std::nullopt;
+}
+
+// The process of the client that made the resource `id`, as the X server knows it (X-Resource);
+// 0 for a client on another machine or a server without the extension.
+qint64 clientProcess(xcb_connection_t* connection, std::uint32_t id) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_res_id);
+    if (extension == nullptr || extension->present == 0) {
+        return 0;
+    }
+    xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+        connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
+    if (!reply) {
+        return 0;
+    }
+    for (xcb_res_client_id_value_iterator_t ids = xcb_res_query_client_ids_ids_iterator(reply.get());
+         ids.rem > 0; xcb_res_client_id_value_next(&ids)) {
+        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+            xcb_res_client_id_value_value_length(ids.data) >= 1) {
+            return *xcb_res_client_id_value_value(ids.data);
+        }
+    }
+    return 0;
+}
 
 const char* failureText(PasteboardReadFailure failure) {
     switch (failure) {
@@ -112,7 +182,64 @@ public:
         return m_failure;
     }
 
+    // The copy is new when its owner says it took the selection after the launch (its
+    // TIMESTAMP, the time of the event the user copied with), or when the owner's process itself
+    // began after the launch. An owner's TIMESTAMP may be older than the moment it took the
+    // selection (some take the time of the last event they saw), so an early one proves nothing.
+    [[nodiscard]] bool wasCopiedSinceLaunch() override {
+        if (m_failure || !m_hasOwner || m_connection == nullptr) {
+            return false;
+        }
+        const qint64 self = ::getpid();
+        const std::optional<qint64> launched = processStart(self);
+        if (!launched) {
+            return false;
+        }
+        readTypes();
+        if (const std::optional<qint64> taken = ownershipTime(); taken && *taken > *launched) {
+            return true;
+        }
+        // Process ids are comparable only when the X server counts them as this process does.
+        const qint64 owner = clientProcess(m_connection, m_owner);
+        if (owner <= 0 || clientProcess(m_connection, m_window) != self) {
+            return false;
+        }
+        if (const std::optional<qint64> started = processStart(owner)) {
+            return *started > *launched;
+        }
+        // The owner's process has ended while its connection lives on: it left a process of its
+        // own to serve the copy (a command that goes into the background). Ids are given out in
+        // increasing order: one above ours, and not above the last one given out, came after us,
+        // unless the ids have wrapped round since, which the last one being below ours shows.
+        const std::optional<qint64> last = lastProcessID();
+        return last && *last >= self && owner > self && owner <= *last;
+    }
+
 private:
+    // When the owner took the selection, by its TIMESTAMP, in bootMilliseconds(); none when it
+    // does not say.
+    std::optional<qint64> ownershipTime() {
+        const xcb_atom_t timestamp = atom("TIMESTAMP");
+        if (!m_offered.contains(timestamp) || m_requestTime == XCB_CURRENT_TIME) {
+            return std::nullopt;
+        }
+        if (!m_ownerTimestamp) {
+            m_ownerTimestamp = convert(timestamp).value_or(QByteArray());
+        }
+        if (m_ownerTimestamp->size() < qsizetype(sizeof(xcb_timestamp_t))) {
+            return std::nullopt;
+        }
+        xcb_timestamp_t taken = XCB_CURRENT_TIME;
+        std::memcpy(&taken, m_ownerTimestamp->constData(), sizeof(taken));
+        if (taken == XCB_CURRENT_TIME) {
+            return std::nullopt;
+        }
+        // The server's clock counts milliseconds and wraps round every 49 days: the difference
+        // is read as signed.
+        const auto before = static_cast<std::int32_t>(m_requestTime - taken);
+        return m_requestTimeAt - before;
+    }
+
     void open(const QByteArray& displayName) {
         int screenNumber = 0;
         m_connection =
@@ -196,9 +323,10 @@ private:
         QByteArray identity = QByteArray::number(m_owner) + ' ';
         const xcb_atom_t timestamp = atom("TIMESTAMP");
         if (m_offered.contains(timestamp)) {
-            if (const std::optional<QByteArray> taken = convert(timestamp)) {
-                identity += taken->toHex();
+            if (!m_ownerTimestamp) {
+                m_ownerTimestamp = convert(timestamp).value_or(QByteArray());
             }
+            identity += m_ownerTimestamp->toHex();
         }
         identity += ' ';
         identity += m_readDigest.result().toHex();
@@ -248,6 +376,7 @@ private:
                 if (m_awaitingTime) {
                     m_awaitingTime = false;
                     m_requestTime = notify.time;
+                    m_requestTimeAt = bootMilliseconds();
                     return;
                 }
                 ++m_newValues;
@@ -472,6 +601,10 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_owner = XCB_NONE;
     xcb_timestamp_t m_requestTime = XCB_CURRENT_TIME;
+    // When the server's clock read m_requestTime, in bootMilliseconds().
+    qint64 m_requestTimeAt = 0;
+    // The owner's answer for TIMESTAMP, once asked (empty: none).
+    std::optional<QByteArray> m_ownerTimestamp;
     bool m_awaitingTime = false;
     xcb_atom_t m_askedTarget = XCB_ATOM_NONE;
     xcb_window_t m_window = XCB_NONE;
