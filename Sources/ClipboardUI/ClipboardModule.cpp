@@ -34,6 +34,8 @@ struct ClipboardModule::CapturedCopy {
     // The copy was already there when the pasteboard began counting, and nothing shows it was
     // made after the launch: it is not a copy of this session.
     bool predatesLaunch = false;
+    // The read was of the copy found when the pasteboard began counting.
+    bool foundAtStart = false;
     QStringList types;
     std::optional<PasteboardReadFailure> failure;
     PasteboardReading reading;
@@ -224,6 +226,7 @@ ClipboardModule::readCopy(PasteboardReader& reader, std::function<bool()> isWant
                           const QSet<QString>& excludedBundleIDs, bool isPaused,
                           bool foundAtStart) {
     ClipboardModule::CapturedCopy copy;
+    copy.foundAtStart = foundAtStart;
     const std::unique_ptr<PasteboardCopyRead> read = reader.read(std::move(isWanted));
     copy.types = read->types();
     if (foundAtStart && !copy.types.isEmpty() && !read->wasCopiedSinceLaunch()) {
@@ -258,7 +261,8 @@ void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
         // A newer copy took the pasteboard; its own read records it.
         return;
     }
-    if (copy.predatesLaunch && !copy.failure) {
+    // Not a copy of this session, or nothing at all there when counting began.
+    if ((copy.predatesLaunch || (copy.foundAtStart && copy.types.isEmpty())) && !copy.failure) {
         m_lastChangeCount = count;
         return;
     }

@@ -116,6 +116,9 @@ protected:
             [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, desktop,
             [this](std::function<void()> job) { held.push_back(std::move(job)); });
         module->activate();
+        // The pasteboard was empty when it began counting: the first read finds nothing.
+        settle();
+        readsAtStart = reader->readCount();
     }
     void runReads() {
         while (!held.empty()) {
@@ -131,6 +134,7 @@ protected:
     }
 
     std::deque<std::function<void()>> held;
+    int readsAtStart = 0;
 };
 
 TEST_F(ClipboardModuleReadTest, ACopyIsReadOnTheLaneAndRecordedWhenTheReadComesBack) {
@@ -157,7 +161,7 @@ TEST_F(ClipboardModuleReadTest, ACopyIsReadOnTheLaneAndRecordedWhenTheReadComesB
     settle();
     poll();
     settle();
-    EXPECT_EQ(reader->readCount(), 2);
+    EXPECT_EQ(reader->readCount() - readsAtStart, 2);
     EXPECT_EQ(previews(module->viewModel().items()),
               (QStringList{QStringLiteral("iki"), QStringLiteral("bir")}));
 }
@@ -168,7 +172,7 @@ TEST_F(ClipboardModuleReadTest, ANewerCopyWinsOverAnOlderOneStillBeingRead) {
     pasteboard.copy(textCopy(QStringLiteral("eski")));
     pasteboard.copy(textCopy(QStringLiteral("yeni")));
     settle();
-    EXPECT_EQ(reader->readCount(), 2);
+    EXPECT_EQ(reader->readCount() - readsAtStart, 2);
     EXPECT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("yeni")});
     poll();
     settle();
@@ -278,12 +282,15 @@ TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitch
 TEST(ClipboardModuleStart, TheCopyFoundAtStartIsRecordedOnlyWhenMadeSinceTheLaunch) {
     struct Case {
         const char* name;
+        bool found;
         bool copiedSinceLaunch;
         QStringList recorded;
     };
     const Case cases[] = {
-        {"made before the launch", false, {QStringLiteral("sonraki")}},
-        {"made while starting", true, {QStringLiteral("sonraki"), QStringLiteral("açılırken")}},
+        {"made before the launch", true, false, {QStringLiteral("sonraki")}},
+        {"made while starting", true, true,
+         {QStringLiteral("sonraki"), QStringLiteral("açılırken")}},
+        {"nothing there", false, true, {QStringLiteral("sonraki")}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -291,7 +298,9 @@ TEST(ClipboardModuleStart, TheCopyFoundAtStartIsRecordedOnlyWhenMadeSinceTheLaun
         auto store = ClipboardStore::open(folder.path(), true);
         ASSERT_TRUE(store.has_value());
         InProcessPasteboard pasteboard;
-        pasteboard.setFoundContents(textCopy(QStringLiteral("açılırken")));
+        if (each.found) {
+            pasteboard.setFoundContents(textCopy(QStringLiteral("açılırken")));
+        }
         auto reader = std::make_shared<InProcessPasteboardReader>(pasteboard);
         reader->setCopiedSinceLaunch(each.copiedSinceLaunch);
         ManualScheduler scheduler;

@@ -496,7 +496,8 @@ TEST(ClipboardX11, TheCopyThereAtStartIsRecordedWhenMadeAfterTheLaunch) {
                                        writeFile(folder, QStringLiteral("copy"), text.toUtf8())});
                 testsupport::endWithThisProcess(*staying);
                 return staying->waitForStarted(5000) &&
-                       testsupport::waitUntil([&] { return clipboardOwner(display.name()); });
+                       testsupport::waitUntil(
+                           [&] { return clipboardOwner(display.name()).has_value(); });
             }
             case Owner::qtProgram:
                 qtOwner = std::make_unique<Probe>(display.name(), QStringLiteral("--owner"));
@@ -539,9 +540,9 @@ TEST(ClipboardX11, TheCopyThereAtStartIsRecordedWhenMadeAfterTheLaunch) {
         ASSERT_TRUE(copyWithXclip(xclip, display.name(),
                                   writeFile(folder, QStringLiteral("sonra"), "sonra")));
         ASSERT_TRUE(module.waitFor(QStringLiteral("captured sonra")));
-        EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")),
-                  each.recorded ? QStringList{text, QStringLiteral("sonra")}
-                                : QStringList{QStringLiteral("sonra")});
+        const QStringList expected = each.recorded ? QStringList{text, QStringLiteral("sonra")}
+                                                   : QStringList{QStringLiteral("sonra")};
+        EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")), expected);
         if (staying) {
             staying->kill();
             staying->waitForFinished(3000);
