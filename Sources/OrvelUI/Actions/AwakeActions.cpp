@@ -11,15 +11,12 @@ ActionSource awakeActions(const NotchModules& notch, std::shared_ptr<AwakeContro
         if (keepAwake) {
             state = [keepAwake] { return QVariant(keepAwake->isActive()); };
         }
-        return ActionList{{QStringLiteral("toggleAwake"),
-                           {},
-                           false,
-                           std::move(state),
-                           [&notch](const QVariant&) -> ActionResult {
+        return ActionList{{.name = QStringLiteral("toggleAwake"),
+                           .state = std::move(state),
+                           .activate = [&notch](const QVariant&) -> ActionResult {
                                notch.awake->toggleAwake();
                                return {};
-                           },
-                           std::nullopt}};
+                           }}};
     };
 }
 

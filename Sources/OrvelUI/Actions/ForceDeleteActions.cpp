@@ -8,22 +8,22 @@ namespace orvel {
 
 ActionSource forceDeleteActions(ForceDeleteSeam& forceDelete) {
     return [&forceDelete] {
-        return ActionList{
-            {QStringLiteral("forceDelete"),
-             QStringLiteral("as"),
-             false,
-             {},
-             [&forceDelete](const QVariant& parameter) -> ActionResult {
-                 QList<QUrl> items;
-                 for (const QString& path : parameter.toStringList()) {
-                     if (!path.isEmpty()) {
-                         items.append(QUrl::fromLocalFile(path));
-                     }
-                 }
-                 forceDelete.present(items);
-                 return {};
-             },
-             StartVariable{"ORVEL_DEBUG_FORCEDELETE", StartVariable::paths("1"), 1, true}}};
+        return ActionList{{.name = QStringLiteral("forceDelete"),
+                           .parameterType = QStringLiteral("as"),
+                           .activate = [&forceDelete](const QVariant& parameter) -> ActionResult {
+                               QList<QUrl> items;
+                               for (const QString& path : parameter.toStringList()) {
+                                   if (!path.isEmpty()) {
+                                       items.append(QUrl::fromLocalFile(path));
+                                   }
+                               }
+                               forceDelete.present(items);
+                               return {};
+                           },
+                           .startVariable = StartVariable{.name = "ORVEL_DEBUG_FORCEDELETE",
+                                                          .read = StartVariable::paths("1"),
+                                                          .delay = 1,
+                                                          .needsStatusItem = true}}};
     };
 }
 

@@ -53,28 +53,24 @@ ActionSource meetingActions(ActionContext& context, MeetingModel& model,
                             const MeetingControllerControls& controls) {
     return [&context, &model, &controls] {
         ActionList actions;
-        actions.push_back({QStringLiteral("joinNextMeeting"),
-                           {},
-                           false,
-                           {},
-                           [&context, &model](const QVariant&) -> ActionResult {
+        actions.push_back({.name = QStringLiteral("joinNextMeeting"),
+                           .activate = [&context, &model](const QVariant&) -> ActionResult {
                                joinNextMeeting(context, model);
                                return {};
-                           },
-                           std::nullopt});
-        actions.push_back({QStringLiteral("tabDiagnostic"),
-                           QStringLiteral("s"),
-                           false,
-                           {},
-                           [&context, &controls](const QVariant& parameter) -> ActionResult {
-                               const QString browser = parameter.toString();
-                               runTabDiagnostic(context, controls,
-                                                browser.isEmpty()
-                                                    ? controls.defaultBrowserBundleIdentifier()
+                           }});
+        actions.push_back(
+            {.name = QStringLiteral("tabDiagnostic"),
+             .parameterType = QStringLiteral("s"),
+             .activate = [&context, &controls](const QVariant& parameter) -> ActionResult {
+                 const QString browser = parameter.toString();
+                 runTabDiagnostic(context, controls,
+                                  browser.isEmpty() ? controls.defaultBrowserBundleIdentifier()
                                                     : std::optional<QString>(browser));
-                               return {};
-                           },
-                           StartVariable{"ORVEL_DEBUG_TAB", StartVariable::text("1"), 0, true}});
+                 return {};
+             },
+             .startVariable = StartVariable{.name = "ORVEL_DEBUG_TAB",
+                                            .read = StartVariable::text("1"),
+                                            .needsStatusItem = true}});
         return actions;
     };
 }

@@ -7,11 +7,9 @@ namespace orvel {
 ActionSource menuBarActions(ActionContext& context, const NotchModules& notch) {
     return [&context, &notch] {
         return ActionList{
-            {QStringLiteral("menuBar"),
-             QStringLiteral("b"),
-             false,
-             {},
-             [&context, &notch](const QVariant& parameter) -> ActionResult {
+            {.name = QStringLiteral("menuBar"),
+             .parameterType = QStringLiteral("b"),
+             .activate = [&context, &notch](const QVariant& parameter) -> ActionResult {
                  MenuBarSeparator& menuBar = *notch.menuBar;
                  menuBar.setMenuBarSeparatorEnabled(true);
                  if (parameter.toBool()) {
@@ -20,7 +18,10 @@ ActionSource menuBarActions(ActionContext& context, const NotchModules& notch) {
                  context.after(2, [&notch] { notch.menuBar->dumpMenuBarDiagnostics(); });
                  return {};
              },
-             StartVariable{"ORVEL_DEBUG_MENUBAR", StartVariable::flag("collapsed"), 1, true}}};
+             .startVariable = StartVariable{.name = "ORVEL_DEBUG_MENUBAR",
+                                            .read = StartVariable::flag("collapsed"),
+                                            .delay = 1,
+                                            .needsStatusItem = true}}};
     };
 }
 

@@ -37,18 +37,17 @@ NamedAction moduleSwitch(SettingsStore& settings, const NotchModules& notch,
         }
         return false;
     };
-    return {QStringLiteral("notchModule.") + module,
-            QStringLiteral("b"),
-            true,
-            [isOn] { return QVariant(isOn()); },
-            [&settings, module, isOn](const QVariant& parameter) -> ActionResult {
+    return {.name = QStringLiteral("notchModule.") + module,
+            .parameterType = QStringLiteral("b"),
+            .parameterOptional = true,
+            .state = [isOn] { return QVariant(isOn()); },
+            .activate = [&settings, module, isOn](const QVariant& parameter) -> ActionResult {
                 const bool on = parameter.isValid() ? parameter.toBool() : !isOn();
                 QMap<QString, bool> overrides = settings.value(&Settings::moduleOverrides);
                 overrides.insert(module, on);
                 settings.set(&Settings::moduleOverrides, overrides);
                 return {};
-            },
-            std::nullopt};
+            }};
 }
 
 } // namespace
@@ -56,37 +55,35 @@ NamedAction moduleSwitch(SettingsStore& settings, const NotchModules& notch,
 ActionSource notchActions(SettingsStore& settings, const NotchModules& notch) {
     return [&settings, &notch] {
         ActionList actions;
-        actions.push_back({QStringLiteral("toggleNotch"),
-                           {},
-                           false,
-                           [&settings] { return QVariant(settings.snapshot().notchEnabled); },
-                           [&settings](const QVariant&) -> ActionResult {
-                               settings.set(&Settings::notchEnabled,
-                                            !settings.snapshot().notchEnabled);
-                               return {};
-                           },
-                           std::nullopt});
-        actions.push_back({QStringLiteral("fileShelf"),
-                           QStringLiteral("as"),
-                           false,
-                           {},
-                           debugHook(notch, Hook::shelf),
-                           StartVariable{"ORVEL_DEBUG_SHELF", StartVariable::paths()}});
-        actions.push_back({QStringLiteral("systemDemo"),
-                           {},
-                           false,
-                           {},
-                           debugHook(notch, Hook::systemDemo),
-                           StartVariable{"ORVEL_DEBUG_SYSTEM", StartVariable::exactly("demo")}});
-        actions.push_back({QStringLiteral("notch"), QStringLiteral("s"), false,
-                           [&notch] {
-                               return QVariant(notch.debugHooks ? notch.debugHooks->describeNotch()
-                                                                : QStringList());
-                           },
-                           debugHook(notch, Hook::notch),
-                           StartVariable{"ORVEL_DEBUG_NOTCH", StartVariable::text()}});
-        for (const auto& [module, on] : notch.registry->moduleStates()) {
-            actions.push_back(moduleSwitch(settings, notch, module));
+        actions.push_back(
+            {.name = QStringLiteral("toggleNotch"),
+             .state = [&settings] { return QVariant(settings.snapshot().notchEnabled); },
+             .activate = [&settings](const QVariant&) -> ActionResult {
+                 settings.set(&Settings::notchEnabled, !settings.snapshot().notchEnabled);
+                 return {};
+             }});
+        actions.push_back({.name = QStringLiteral("fileShelf"),
+                           .parameterType = QStringLiteral("as"),
+                           .activate = debugHook(notch, Hook::shelf),
+                           .startVariable = StartVariable{.name = "ORVEL_DEBUG_SHELF",
+                                                          .read = StartVariable::paths()}});
+        actions.push_back({.name = QStringLiteral("systemDemo"),
+                           .activate = debugHook(notch, Hook::systemDemo),
+                           .startVariable = StartVariable{.name = "ORVEL_DEBUG_SYSTEM",
+                                                          .read = StartVariable::exactly("demo")}});
+        actions.push_back({.name = QStringLiteral("notch"),
+                           .parameterType = QStringLiteral("s"),
+                           .state =
+                               [&notch] {
+                                   return QVariant(notch.debugHooks
+                                                       ? notch.debugHooks->describeNotch()
+                                                       : QStringList());
+                               },
+                           .activate = debugHook(notch, Hook::notch),
+                           .startVariable = StartVariable{.name = "ORVEL_DEBUG_NOTCH",
+                                                          .read = StartVariable::text()}});
+        for (const auto& registered : notch.registry->moduleStates()) {
+            actions.push_back(moduleSwitch(settings, notch, registered.first));
         }
         return actions;
     };

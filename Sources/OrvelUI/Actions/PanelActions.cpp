@@ -8,24 +8,17 @@ namespace orvel {
 ActionSource panelActions(ActionContext& context) {
     return [&context] {
         ActionList actions;
-        actions.push_back({QStringLiteral("togglePanel"),
-                           {},
-                           false,
-                           {},
-                           [&context](const QVariant&) -> ActionResult {
+        actions.push_back({.name = QStringLiteral("togglePanel"),
+                           .activate = [&context](const QVariant&) -> ActionResult {
                                StatusItemController* item = context.statusItem();
                                if (item == nullptr) {
                                    return actionUnavailable(QStringLiteral("no tray item"));
                                }
                                item->togglePanelFromShortcut();
                                return {};
-                           },
-                           std::nullopt});
-        actions.push_back({QStringLiteral("openPanel"),
-                           {},
-                           false,
-                           {},
-                           [&context](const QVariant&) -> ActionResult {
+                           }});
+        actions.push_back({.name = QStringLiteral("openPanel"),
+                           .activate = [&context](const QVariant&) -> ActionResult {
                                StatusItemController* item = context.statusItem();
                                if (item == nullptr) {
                                    return actionUnavailable(QStringLiteral("no tray item"));
@@ -35,7 +28,10 @@ ActionSource panelActions(ActionContext& context) {
                                }
                                return {};
                            },
-                           StartVariable{"ORVEL_DEBUG_PANEL", StartVariable::presence(), 1, true}});
+                           .startVariable = StartVariable{.name = "ORVEL_DEBUG_PANEL",
+                                                          .read = StartVariable::presence(),
+                                                          .delay = 1,
+                                                          .needsStatusItem = true}});
         return actions;
     };
 }

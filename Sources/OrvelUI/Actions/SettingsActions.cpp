@@ -4,18 +4,14 @@ namespace orvel {
 
 ActionSource settingsActions(std::function<void()> openSettings) {
     return [openSettings = std::move(openSettings)] {
-        return ActionList{{QStringLiteral("openSettings"),
-                           {},
-                           false,
-                           {},
-                           [openSettings](const QVariant&) -> ActionResult {
+        return ActionList{{.name = QStringLiteral("openSettings"),
+                           .activate = [openSettings](const QVariant&) -> ActionResult {
                                if (!openSettings) {
                                    return actionUnavailable(QStringLiteral("no settings window"));
                                }
                                openSettings();
                                return {};
-                           },
-                           std::nullopt}};
+                           }}};
     };
 }
 

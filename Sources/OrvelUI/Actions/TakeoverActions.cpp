@@ -50,36 +50,26 @@ ActionSource takeoverActions(ActionContext& context, AlertCoordinator& alerts, M
     return [overlay] {
         AlertCoordinator& alerts = overlay.alerts;
         ActionList actions;
-        actions.push_back({QStringLiteral("snoozeCurrentAlert"),
-                           {},
-                           false,
-                           {},
-                           [&alerts](const QVariant&) -> ActionResult {
+        actions.push_back({.name = QStringLiteral("snoozeCurrentAlert"),
+                           .activate = [&alerts](const QVariant&) -> ActionResult {
                                Usage::send(UsageEvent::alertSnoozed);
                                alerts.snoozeVisibleAlert(300);
                                return {};
-                           },
-                           std::nullopt});
-        actions.push_back({QStringLiteral("dismissCurrentAlert"),
-                           {},
-                           false,
-                           {},
-                           [&alerts](const QVariant&) -> ActionResult {
+                           }});
+        actions.push_back({.name = QStringLiteral("dismissCurrentAlert"),
+                           .activate = [&alerts](const QVariant&) -> ActionResult {
                                Usage::send(UsageEvent::alertDismissed);
                                alerts.dismissVisibleAlert();
                                return {};
+                           }});
+        actions.push_back({.name = QStringLiteral("debugOverlay"),
+                           .activate = [overlay](const QVariant&) -> ActionResult {
+                               showDebugOverlay(overlay, 0);
+                               return {};
                            },
-                           std::nullopt});
-        actions.push_back(
-            {QStringLiteral("debugOverlay"),
-             {},
-             false,
-             {},
-             [overlay](const QVariant&) -> ActionResult {
-                 showDebugOverlay(overlay, 0);
-                 return {};
-             },
-             StartVariable{"ORVEL_DEBUG_OVERLAY", StartVariable::presence(), 0, true}});
+                           .startVariable = StartVariable{.name = "ORVEL_DEBUG_OVERLAY",
+                                                          .read = StartVariable::presence(),
+                                                          .needsStatusItem = true}});
         return actions;
     };
 }

@@ -46,18 +46,15 @@ QStringList visibleTexts() {
 
 ActionSource visibleTextActions(ActionContext& context) {
     return [&context] {
-        return ActionList{{QStringLiteral("visibleTexts"),
-                           {},
-                           false,
-                           [] { return QVariant(visibleTexts()); },
-                           [&context](const QVariant&) -> ActionResult {
+        return ActionList{{.name = QStringLiteral("visibleTexts"),
+                           .state = [] { return QVariant(visibleTexts()); },
+                           .activate = [&context](const QVariant&) -> ActionResult {
                                const auto write = context.debugLineWriter();
                                for (const QString& entry : visibleTexts()) {
                                    write(QStringLiteral("[metin] ") + entry);
                                }
                                return {};
-                           },
-                           std::nullopt}};
+                           }}};
     };
 }
 

@@ -24,19 +24,15 @@ ActionSource windowPlacementActions(const NotchModules& notch) {
     return [&notch] {
         ActionList actions;
         for (const auto& [action, zone] : placements) {
-            actions.push_back({QString::fromLatin1(EnumCases<ShortcutAction>::raw(action)),
-                               {},
-                               false,
-                               {},
-                               [&notch, zone](const QVariant&) -> ActionResult {
+            actions.push_back({.name = QString::fromLatin1(EnumCases<ShortcutAction>::raw(action)),
+                               .activate = [&notch, zone](const QVariant&) -> ActionResult {
                                    Usage::send(UsageEvent::windowTiledByShortcut);
                                    if (!notch.windowPlacement->placeWindow(zone)) {
                                        return actionUnavailable(
                                            QStringLiteral("the window in front was not placed"));
                                    }
                                    return {};
-                               },
-                               std::nullopt});
+                               }});
         }
         return actions;
     };
