@@ -26,6 +26,21 @@ double clampedDimension(double value, double limit) {
     return std::isnan(value) ? 0 : std::clamp(value, 0.0, std::max(limit, 0.0));
 }
 
+// How far below the screen's top edge the panel hangs. A housing sits at the very top, and the
+// panel covers it. A drawn notch hangs from the top of the part of the screen that windows may
+// take: a desktop's top bar that reserves its rows (GNOME's, with the clock at its centre) stays
+// in sight, and window managers that keep panels out of it need not move the notch.
+double topInset(const ScreenDescription& screen, bool hasNotch) {
+    const QRectF& visible = screen.visibleFrame;
+    if (hasNotch || !visible.isValid()) {
+        return 0;
+    }
+    // In the screen space a rectangle's top edge is y + height.
+    const double inset =
+        (screen.frame.y() + screen.frame.height()) - (visible.y() + visible.height());
+    return std::isnan(inset) ? 0 : std::clamp(inset, 0.0, std::max(screen.frame.height(), 0.0));
+}
+
 } // namespace
 
 NotchController::NotchController(Scheduler& scheduler, const ScreenList& screens, QObject* parent)
@@ -73,7 +88,8 @@ double NotchController::bandRowAllowance() const {
     if (!m_geometry) {
         return 0;
     }
-    return NotchMeasurement::bandRowAllowance(m_bandRowHeight, m_geometry->screenFrame.height());
+    return NotchMeasurement::bandRowAllowance(m_bandRowHeight,
+                                              m_geometry->screenFrame.height() - m_topInset);
 }
 
 QSizeF NotchController::canvas() const {
@@ -95,11 +111,11 @@ QSizeF NotchController::panelSize() const {
 }
 
 QRectF NotchController::panelFrame() const {
-    // The panel hangs from the screen's top edge, centred on the housing.
+    // The panel hangs from the screen's top edge (or below its top bar), centred on the housing.
     const QSizeF size = panelSize();
     const QRectF& screen = m_geometry->screenFrame;
     return {m_geometry->notchCenterX - size.width() * 0.5,
-            screen.y() + screen.height() - size.height(), size.width(), size.height()};
+            screen.y() + screen.height() - m_topInset - size.height(), size.width(), size.height()};
 }
 
 void NotchController::updatePanelFrame() {
@@ -128,6 +144,7 @@ void NotchController::install(const Content& content) {
         return;
     }
     const NotchGeometry measured = NotchMeasurement::measure(*screen);
+    m_topInset = topInset(*screen, measured.hasNotch);
     setGeometry(measured);
     setExpandedSize({NotchMeasurement::expandedWidth(screen->frame.width()),
                      NotchMeasurement::tallestExpandedHeight});

@@ -150,6 +150,8 @@ private:
     QPointer<NotchPanel> m_panel;
     // Whether the panel is sized to the calm notch (see panelSize).
     bool m_panelRestsCalm = false;
+    // How far below the host screen's top edge the panel hangs (see install).
+    double m_topInset = 0;
     TaskHandle m_eventCloseTask;
 };
 

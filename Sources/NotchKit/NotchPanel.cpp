@@ -198,10 +198,14 @@ void NotchPanel::prepareNativeWindow() {
         }
         window->removeEventFilter(this);
         window->installEventFilter(this);
+        // A panel of the desktop: a utility window would be hidden by window managers that
+        // hide the tool windows of inactive applications (KWin does by default), and the notch
+        // is there whichever application is in front.
         requestWindowManagerHints(window,
                                   {{WindowStateHint::above, WindowStateHint::sticky,
                                     WindowStateHint::skipTaskbar, WindowStateHint::skipPager},
-                                   true});
+                                   true,
+                                   WindowTypeHint::dock});
         m_compositing.reset();
         if (m_compositingWatch == nullptr) {
             m_compositingWatch = watchCompositingManager(window, [this] {

@@ -22,7 +22,8 @@ class NotchRootView;
 // window is then cut to what the notch view draws of the moment (an X Shape bounding region),
 // following every frame of its animations, and drawn whole again while a compositing manager
 // runs (watched through XFixes selection events, and asked again at every change). It takes the
-// keyboard only while a module's pane asks for it.
+// keyboard only while a module's pane asks for it. It is a panel of the desktop to the window
+// manager (a dock), which keeps it shown whichever application is in front.
 class NotchPanel final : public QWidget {
     Q_OBJECT
 public:

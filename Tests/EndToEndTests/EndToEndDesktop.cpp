@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <xcb/shape.h>
@@ -174,15 +175,38 @@ std::optional<uint32_t> EndToEndDesktop::notchWindow(qint64 pid) const {
     std::optional<uint32_t> notch;
     int widest = 0;
     const int centre = screenSize().width() / 2;
+    const int top = workArea().top();
     for (const uint32_t window : windowsOf(pid)) {
         const QRect frame = geometry(window);
-        if (frame.top() == 0 && std::abs(frame.left() + frame.width() / 2 - centre) <= 2 &&
+        if (frame.top() == top && std::abs(frame.left() + frame.width() / 2 - centre) <= 2 &&
             frame.width() > widest) {
             notch = window;
             widest = frame.width();
         }
     }
     return notch;
+}
+
+bool EndToEndDesktop::isHidden(uint32_t window) const {
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const QList<uint32_t> state = values32(m_connection, window, wmState, wmState, 2);
+    constexpr uint32_t iconic = 3;
+    return (!state.isEmpty() && state.constFirst() == iconic) ||
+           atomNames(window, "_NET_WM_STATE").contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+}
+
+QStringList EndToEndDesktop::atomNames(uint32_t window, const char* property) const {
+    QStringList names;
+    for (const uint32_t each : values32(m_connection, window, atom(property), XCB_ATOM_ATOM, 64)) {
+        xcb_get_atom_name_reply_t* reply =
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, each), nullptr);
+        if (reply != nullptr) {
+            names.append(QString::fromLatin1(xcb_get_atom_name_name(reply),
+                                             xcb_get_atom_name_name_length(reply)));
+        }
+        std::free(reply);
+    }
+    return names;
 }
 
 uint32_t EndToEndDesktop::topLevelOf(uint32_t window) const {
@@ -343,11 +367,11 @@ uint32_t EndToEndDesktop::openWindow(const QString& title, const QRect& frame) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     const xcb_window_t window = xcb_generate_id(m_connection);
     // Mid grey: neither the light desktop nor the black notch.
-    const uint32_t values[] = {0x808080U};
+    const uint32_t values[] = {0x808080U, XCB_EVENT_MASK_BUTTON_PRESS};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, int16_t(frame.x()),
                       int16_t(frame.y()), uint16_t(frame.width()), uint16_t(frame.height()), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                      values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const QByteArray name = title.toUtf8();
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"),
                         atom("UTF8_STRING"), 8, uint32_t(name.size()), name.constData());
@@ -387,6 +411,55 @@ uint32_t EndToEndDesktop::openWindow(const QString& title, const QRect& frame) {
         },
         windowBoundMilliseconds);
     return managed ? window : 0;
+}
+
+int EndToEndDesktop::pressesOn(uint32_t window) {
+    sync();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7F) == XCB_BUTTON_PRESS) {
+            ++m_presses[reinterpret_cast<const xcb_button_press_event_t*>(event)->event];
+        }
+        std::free(event);
+    }
+    return m_presses.value(window);
+}
+
+uint32_t EndToEndDesktop::openTopBar(int height) {
+    const QSize screenSize = this->screenSize();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const uint32_t values[] = {0x303030U};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0,
+                      uint16_t(screenSize.width()), uint16_t(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                      values);
+    const uint32_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &dock);
+    // Left, right, top, bottom; then each side's extent along its edge.
+    std::array<uint32_t, 12> strut{};
+    strut[2] = uint32_t(height);
+    strut[9] = uint32_t(screenSize.width() - 1);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, uint32_t(strut.size()), strut.data());
+    // A window manager that is still settling in may drop the map: it is asked again every
+    // half second until the bar is managed and its room kept.
+    QElapsedTimer sinceMap;
+    const bool reserved = waitUntil(
+        [&] {
+            if (workArea().top() == height) {
+                return true;
+            }
+            if (!sinceMap.isValid() || sinceMap.hasExpired(500)) {
+                xcb_unmap_window(m_connection, window);
+                xcb_map_window(m_connection, window);
+                sync();
+                sinceMap.start();
+            }
+            return false;
+        },
+        windowBoundMilliseconds);
+    return reserved ? window : 0;
 }
 
 DarkPixels darkPixels(const QImage& image, int rows, const QRegion& allowed) {

@@ -3,6 +3,7 @@
 #include "TestSupport/ApplicationRun.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -10,6 +11,7 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -64,8 +66,13 @@ public:
 
     // The managed windows (_NET_CLIENT_LIST) of process `pid` (_NET_WM_PID), oldest first.
     [[nodiscard]] QList<uint32_t> windowsOf(qint64 pid) const;
-    // The notch's window: the application's window at the top of the screen, centred.
+    // The notch's window: the application's window at the top of the work area, centred.
     [[nodiscard]] std::optional<uint32_t> notchWindow(qint64 pid) const;
+    // Whether the window manager keeps the window out of sight: iconic (WM_STATE) or hidden
+    // (_NET_WM_STATE_HIDDEN), as a minimised window is.
+    [[nodiscard]] bool isHidden(uint32_t window) const;
+    // The names of the atoms in one of the window's atom-list properties (_NET_WM_WINDOW_TYPE).
+    [[nodiscard]] QStringList atomNames(uint32_t window, const char* property) const;
     // The window's frame as the window manager placed it (its decorations included), on the
     // screen; empty when it is gone.
     [[nodiscard]] QRect frame(uint32_t window) const;
@@ -97,6 +104,11 @@ public:
     // Opens a top-level window of this process titled `title` at `frame` (a size the user can
     // change) and waits until the window manager manages and shows it; 0 when it did not.
     uint32_t openWindow(const QString& title, const QRect& frame);
+    // How many presses of a mouse button have reached `window` (one that openWindow opened).
+    [[nodiscard]] int pressesOn(uint32_t window);
+    // Opens a desktop's top bar: a panel `height` high across the top of the screen that
+    // reserves those rows (_NET_WM_STRUT), as GNOME's top bar does; 0 when it did not show.
+    uint32_t openTopBar(int height);
 
 private:
     void sync() const;
@@ -107,6 +119,8 @@ private:
     uint32_t m_root = 0;
     // The window that owns the compositing selection while it is claimed.
     uint32_t m_compositingOwner = 0;
+    // The presses seen so far on the windows this connection opened.
+    QHash<uint32_t, int> m_presses;
 };
 
 // Dark pixels (grey below 128) in the top `rows` rows of `image`: how many, and how many of

@@ -330,6 +330,39 @@ TEST_F(NotchDesktopTest, TheNotchIsCutOnlyWhileNoCompositingManagerRuns) {
         << "the compositing manager quit, and the window was not cut again";
 }
 
+// A desktop's top bar that reserves the top rows (GNOME's, with its clock at the centre) stays in
+// sight: the notch hangs below it, at the top centre of what is left, and is drawn there.
+TEST_F(NotchDesktopTest, TheNotchHangsBelowADesktopsTopBar) {
+    constexpr int barHeight = 32;
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions(), [this] {
+        ASSERT_NE(desktop().openTopBar(barHeight), 0U)
+            << "the window manager kept no room for it: the work area is "
+            << desktop().workArea().y() << "+" << desktop().workArea().height();
+    }));
+    const QRect box = desktop().geometry(notch());
+    EXPECT_EQ(box.top(), barHeight);
+    EXPECT_NEAR(box.center().x(), desktop().screenSize().width() / 2, 2);
+    ASSERT_TRUE(waitForCalm()) << notchState(run());
+    QImage shot;
+    DarkPixels dark;
+    const bool drawn = waitUntil(
+        [&] {
+            shot = desktop().screenshot();
+            const QRegion notchDrawn = desktop().drawnRegion(notch());
+            dark = darkPixels(shot.copy(0, barHeight, shot.width(), 200), 200,
+                              notchDrawn.translated(0, -barHeight));
+            return !shot.isNull() && dark.count > 0 && dark.outside == 0;
+        },
+        showBoundMilliseconds);
+    EXPECT_FALSE(
+        savePicture(shot.copy(0, 0, shot.width(), 200), QStringLiteral("notch-below-top-bar"))
+            .isEmpty());
+    EXPECT_TRUE(drawn) << dark.count << " dark pixels below the bar, " << dark.outside
+                       << " outside the notch";
+    EXPECT_EQ(dark.bounds.top(), 0) << "the notch does not start right below the bar";
+    EXPECT_NEAR(dark.bounds.center().x(), desktop().screenSize().width() / 2, 2);
+}
+
 // A countdown with seconds moves with the clock: read twice, two seconds apart, the meeting
 // tab's countdown to the demo day's next meeting (half an hour at most away, "m:ss") is two
 // seconds less, in the same place and at the same width.

@@ -26,8 +26,9 @@ QWidget* plainContent(NotchController&) {
 class NotchControllerTest : public ::testing::Test {
 protected:
     UsageCapture usage;
+    // No top bar: the panel hangs from the screen's top edge.
     testsupport::NotchTestHost host{
-        {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 30)}};
+        {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 0)}};
     ManualScheduler& scheduler = host.scheduler;
     InProcessScreenList& screens = host.screens;
     NotchController& controller = host.controller;
@@ -184,6 +185,44 @@ TEST_F(NotchControllerTest, CalmContentChangesOnlyThatField) {
     EXPECT_EQ(changes.size(), 1);
     EXPECT_TRUE(controller.presentation().hasCalmContent);
     EXPECT_EQ(controller.state(), NotchState::calm);
+}
+
+// A drawn notch hangs below what a desktop's top bar reserves at the top of the screen, so the
+// bar (GNOME's, with its clock at the centre) stays in sight; a housing is at the very top of its
+// screen, and the panel covers the menu bar around it.
+TEST_F(NotchControllerTest, ADrawnNotchHangsBelowTheTopBarAndAHousingFromTheScreensEdge) {
+    struct Case {
+        const char* name;
+        ScreenReport screen;
+        QRect calmPanel;
+    };
+    ScreenReport noWorkArea = screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 0);
+    noWorkArea.availableGeometry = QRect();
+    const Case cases[] = {
+        {"no top bar", screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 0),
+         QRect(150, 0, 1140, 30 + 40)},
+        {"GNOME's top bar", screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 32),
+         QRect(150, 32, 1140, 32 + 40)},
+        {"a second screen's top bar",
+         screenReport(QStringLiteral("DP-2"), QRect(1440, 100, 1440, 900), 32),
+         QRect(1440 + 150, 132, 1140, 32 + 40)},
+        {"no work area known", noWorkArea, QRect(150, 0, 1140, 30 + 40)},
+        {"a housing", notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37),
+         QRect(178, 0, 1140, 37 + 40)},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        screens.setScreens({each.screen}, 0);
+        controller.install(plainContent);
+        ASSERT_NE(controller.panel(), nullptr);
+        EXPECT_EQ(controller.panel()->geometry(), each.calmPanel);
+        // Opened, it grows down from the same top edge, about the same centre.
+        controller.setState(NotchState::expanded);
+        EXPECT_EQ(controller.panel()->geometry().top(), each.calmPanel.top());
+        EXPECT_NEAR(controller.panel()->geometry().center().x(), each.calmPanel.center().x(), 1);
+        controller.setState(NotchState::calm);
+        controller.remove();
+    }
 }
 
 TEST_F(NotchControllerTest, InstallHangsThePanelFromTheTopCentreOfTheHost) {
@@ -351,7 +390,7 @@ TEST_F(NotchControllerTest, ANotchedHostIsMeasuredAndCentredOnItsHousing) {
 // A module's pane wider than a small screen's canvas would reach past the panel's edges and be
 // cut off: the size is kept within the expanded size the panel was made for.
 TEST_F(NotchControllerTest, AFocusedSizeStaysWithinTheCanvas) {
-    screens.setScreens({screenReport(QStringLiteral("DSI-1"), QRect(0, 0, 800, 600), 24)}, 0);
+    screens.setScreens({screenReport(QStringLiteral("DSI-1"), QRect(0, 0, 800, 600), 0)}, 0);
     controller.install(plainContent);
     ASSERT_NE(controller.panel(), nullptr);
     controller.focus(QStringLiteral("clipboard"), QSizeF(1060, 500));
@@ -414,7 +453,7 @@ TEST_F(NotchControllerTest, TheBandRowGrowsTheExpandedNotchWithinTheScreen) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         screens.setScreens(
-            {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, each.screenHeight), 30)}, 0);
+            {screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, each.screenHeight), 0)}, 0);
         controller.install(plainContent);
         NotchPanel* panel = controller.panel();
         ASSERT_NE(panel, nullptr);

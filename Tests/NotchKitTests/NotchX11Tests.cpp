@@ -366,8 +366,11 @@ TEST(NotchOnX11, ThePanelFloatsAboveAndTakesThePointerOnlyOnTheNotch) {
     const xcb_window_t panel = probe.waitShown();
     ASSERT_NE(panel, 0U);
 
-    EXPECT_TRUE(desktop.atomList(panel, "_NET_WM_WINDOW_TYPE")
-                    .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")));
+    // A panel of the desktop first (window managers take the first kind they know): not a
+    // utility window, which some hide while another application is active.
+    const QStringList kinds = desktop.atomList(panel, "_NET_WM_WINDOW_TYPE");
+    EXPECT_EQ(kinds.value(0), QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK"))
+        << kinds.join(QLatin1Char(' ')).toStdString();
     const QStringList states = desktop.atomList(panel, "_NET_WM_STATE");
     // Sticky is asked for as well; openbox keeps a window on every desktop through
     // _NET_WM_DESKTOP alone and drops the state it does not use.
@@ -418,6 +421,9 @@ TEST(NotchOnX11, ThePanelFloatsAboveAndTakesThePointerOnlyOnTheNotch) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.acceptsInput(panel); }));
     EXPECT_EQ(probe.ask("clear"), QStringLiteral("cleared"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !desktop.acceptsInput(panel); }));
+    // Qt wrote the kind again with the focus flags; the panel's kind is still first.
+    EXPECT_EQ(desktop.atomList(panel, "_NET_WM_WINDOW_TYPE").value(0),
+              QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK"));
     // A hint of no length takes the notch back to calm.
     probe.ask("present 0");
     probe.ask("advance 0");

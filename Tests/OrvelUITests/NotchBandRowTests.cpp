@@ -177,7 +177,9 @@ TEST(NotchBandRowTest, TheNotchGrowsByTheRowsHeightOnEveryTabWithinTheScreen) {
         {"a notched laptop", notchviewtest::screenFor(true)},
         {"an external screen", notchviewtest::screenFor(false)},
         {"a short screen",
-         notchtest::screenReport(QStringLiteral("DSI-1"), QRect(0, 0, 1280, 370), 24)},
+         notchtest::screenReport(QStringLiteral("DSI-1"), QRect(0, 0, 1280, 370), 0)},
+        {"a short screen below a top bar",
+         notchtest::screenReport(QStringLiteral("DSI-1"), QRect(0, 0, 1280, 400), 24)},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -189,7 +191,12 @@ TEST(NotchBandRowTest, TheNotchGrowsByTheRowsHeightOnEveryTabWithinTheScreen) {
             const int height = row->reportedHeight();
             EXPECT_GT(height, 0);
             EXPECT_EQ(fixture.controller().bandRowHeight(), height);
-            const double screenHeight = each.screen.geometry.height();
+            // A drawn notch hangs below the screen's top bar: the room is what is left below it.
+            const double topBar =
+                each.screen.topSafeAreaInset > 0
+                    ? 0
+                    : each.screen.availableGeometry.top() - each.screen.geometry.top();
+            const double screenHeight = each.screen.geometry.height() - topBar;
             const double allowance = std::min<double>(height, std::max(0.0, screenHeight - 360));
             EXPECT_DOUBLE_EQ(fixture.controller().bandRowAllowance(), allowance);
             const QSizeF plain = expandedNotchSize(tab, each.screen.geometry.width());

@@ -1,14 +1,33 @@
 // Another application's window for the tests in a Wayland session: a plain grey top-level window
 // titled by its first argument, of the size its second and third give, on whatever platform
-// QT_QPA_PLATFORM names (wayland: a Wayland client that X11 cannot see). It prints "shown" once
-// the compositor has shown it, and ends on SIGTERM.
+// QT_QPA_PLATFORM names (wayland: a Wayland client that X11 cannot see); a fourth argument
+// "maximized" opens it maximised. It prints "shown" once the compositor has shown it, "pressed"
+// with the point in the window at every press of a mouse button that reaches it, and ends on
+// SIGTERM.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
+
+namespace {
+
+class PressReporter final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+            std::printf("pressed %d %d\n", point.x(), point.y());
+            std::fflush(stdout);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -21,7 +40,13 @@ int main(int argc, char* argv[]) {
     palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    window.show();
+    PressReporter presses;
+    window.installEventFilter(&presses);
+    if (arguments.value(4) == QLatin1String("maximized")) {
+        window.showMaximized();
+    } else {
+        window.show();
+    }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (window.windowHandle() != nullptr && window.windowHandle()->isExposed()) {

@@ -91,7 +91,7 @@ bool isDark(QRgb pixel) {
     return qRed(pixel) < 24 && qGreen(pixel) < 24 && qBlue(pixel) < 24;
 }
 
-QStringList shownTexts(const ApplicationRun& run) {
+QStringList visibleTextEntries(const ApplicationRun& run) {
     const QVariant state = run.state(QStringLiteral("visibleTexts"));
     QStringList entries;
     if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
@@ -234,7 +234,7 @@ TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << "placement answered success";
     // The notch's band tells the user why.
     EXPECT_TRUE(waitUntil([&] {
-        for (const QString& entry : shownTexts(*m_run)) {
+        for (const QString& entry : visibleTextEntries(*m_run)) {
             if (entry.contains(QStringLiteral("bir Wayland penceresi"))) {
                 return true;
             }

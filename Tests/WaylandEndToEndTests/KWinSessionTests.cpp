@@ -2,6 +2,7 @@
 // application started as the desktop starts it (no platform chosen), another application's
 // window a Wayland client that X11 cannot see.
 
+#include "../EndToEndTests/EndToEndDesktop.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/PowerAssertions/LinuxPowerAssertionCenter.h"
 #include "Platform/Screens/DesktopIdleTime.h"
@@ -27,13 +28,6 @@ namespace orvel::testsupport {
 namespace {
 
 constexpr QSize screenSize(1600, 900);
-
-QString savePicture(const QImage& image, const QString& name) {
-    const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    return image.save(path) ? path : QString();
-}
 
 // Pixels of the test window's grey (0x80 ± a little) inside `area`, in hundredths of it.
 int greyShare(const QImage& image, const QRect& area) {
@@ -61,6 +55,31 @@ int brightPixels(const QImage& image, const QRect& area) {
         }
     }
     return bright;
+}
+
+// What the notch shows, as its "notch" action's state tells it ("state:calm", "tab:…").
+QString notchState(const ApplicationRun& run) {
+    const QVariant state = run.state(QStringLiteral("notch"));
+    QStringList entries;
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        state.value<QDBusArgument>() >> entries;
+    } else {
+        entries = state.toStringList();
+    }
+    return entries.join(QLatin1Char(' '));
+}
+
+// Pixels darker than grey 0x40 inside `area`, in hundredths of it.
+int darkShare(const QImage& image, const QRect& area) {
+    int dark = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            dark += qGray(image.pixel(x, y)) < 0x40 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0 : dark * 100 / all;
 }
 
 // What the application's shown windows draw, one entry a text (see the visibleTexts action).
@@ -105,6 +124,19 @@ protected:
         // The application goes before its compositor.
         m_run.reset();
         m_session.reset();
+    }
+
+    // The notch's window on XWayland, seen through `desktop`, once it is shown calm at the top
+    // centre; 0 when it was not.
+    uint32_t waitForCalmNotch(const EndToEndDesktop& desktop) {
+        uint32_t notch = 0;
+        const bool shown = waitUntil(
+            [&] {
+                notch = desktop.notchWindow(m_run->processId()).value_or(0);
+                return notch != 0 && notchState(*m_run).contains(QStringLiteral("state:calm"));
+            },
+            60'000);
+        return shown ? notch : 0;
     }
 
     // The session bus the application and KWin share, as a desktop's.
@@ -318,6 +350,63 @@ TEST_F(KWinSeatRun, TheTakeoverSaysTheFocusStayedOnceItCheckedThatItDid) {
                joinRed(screen, footnoteArea) == 0;
     }));
     savePicture(screen, QStringLiteral("kwin-takeover-focus-kept"));
+}
+
+// KWin hides the utility windows of an application that is not active: the notch must be a
+// window it keeps, shown above whichever application the user works in, a Wayland one or an X11
+// one, with nothing of its transparent canvas drawn over it.
+TEST_F(KWinSessionRun, TheCollapsedNotchStaysShownAboveAnotherApplicationsActiveWindow) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    EndToEndDesktop desktop(m_session->display());
+    ASSERT_TRUE(desktop.isConnected());
+    ASSERT_NE(waitForCalmNotch(desktop), 0U) << "no notch at the top centre";
+    struct Case {
+        const char* name;
+        WaylandClientWindow::Kind kind;
+    };
+    const Case cases[] = {{"a Wayland window", WaylandClientWindow::Kind::wayland},
+                          {"an X11 window", WaylandClientWindow::Kind::x11}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"),
+                                   each.kind, WaylandClientWindow::Size::maximized);
+        ASSERT_TRUE(editor.isShown());
+        if (each.kind == WaylandClientWindow::Kind::x11) {
+            // KWin's own word on which window is active, as XWayland's clients read it.
+            EXPECT_TRUE(waitUntil([&] {
+                const QList<uint32_t> editors = desktop.windowsOf(editor.processId());
+                return !editors.isEmpty() && desktop.activeWindow() == editors.constFirst();
+            })) << "the X11 window did not become active";
+        }
+        // The editor fills the screen under the notch: grey everywhere but at the notch.
+        QImage screen;
+        const bool painted = waitUntil([&] {
+            screen = m_session->screenshot();
+            return !screen.isNull() && greyShare(screen, QRect(0, 200, 1600, 600)) > 90;
+        });
+        ASSERT_TRUE(painted) << "the editor was not shown maximised";
+
+        const std::optional<uint32_t> notch = desktop.notchWindow(m_run->processId());
+        ASSERT_TRUE(notch.has_value()) << "the notch left the top centre";
+        EXPECT_FALSE(desktop.isHidden(*notch)) << "KWin hid the notch";
+        const QRect box = desktop.geometry(*notch);
+        EXPECT_EQ(box.top(), 0);
+        EXPECT_NEAR(box.center().x(), screenSize.width() / 2, 2);
+        // The calm notch: black in the middle of the top rows, the editor's grey beside it.
+        const QRect calmNotch(screenSize.width() / 2 - 60, 2, 120, 20);
+        const QRect beside(screenSize.width() / 2 - 450, 40, 150, 20);
+        const bool seen = waitUntil([&] {
+            screen = m_session->screenshot();
+            return !screen.isNull() && darkShare(screen, calmNotch) > 90 &&
+                   greyShare(screen, beside) > 90;
+        });
+        savePicture(screen.copy(0, 0, screenSize.width(), 300),
+                    each.kind == WaylandClientWindow::Kind::wayland
+                        ? QStringLiteral("kwin-notch-over-active-wayland-window")
+                        : QStringLiteral("kwin-notch-over-active-x11-window"));
+        EXPECT_TRUE(seen) << "dark at the notch: " << darkShare(screen, calmNotch)
+                          << "%, grey beside it: " << greyShare(screen, beside) << "%";
+    }
 }
 
 // What keep-awake and the idle trigger find on the desktop: KWin holds the screen saver's

@@ -48,6 +48,14 @@ const char* atomName(WindowStateHint state) {
     return "";
 }
 
+const char* windowTypeAtomName(WindowTypeHint type) {
+    switch (type) {
+    case WindowTypeHint::dock:
+        return "_NET_WM_WINDOW_TYPE_DOCK";
+    }
+    return "";
+}
+
 // The protocols Qt announces, less WM_TAKE_FOCUS: a window that neither takes input nor offers
 // to take the focus is one the window manager never focuses.
 void dropTakeFocusProtocol(xcb_connection_t* connection, xcb_window_t window) {
@@ -146,6 +154,17 @@ bool requestWindowManagerHints(QWindow* window, const WindowManagerHints& hints)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, windowID,
                         internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(states.size()), states.data());
+    if (hints.type) {
+        // Qt writes the kind again whenever the window's flags change; it puts the kinds named in
+        // this property (its xcb platform's own, value 0x4 for a dock) before the one it derives
+        // from the flags, so the window manager, which takes the first it knows, keeps ours.
+        constexpr int qtDockType = 0x4;
+        window->setProperty("_q_xcb_wm_window_type", qtDockType);
+        const xcb_atom_t kinds[] = {internAtom(connection, windowTypeAtomName(*hints.type))};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, windowID,
+                            internAtom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            kinds);
+    }
     if (hints.onEveryDesktop) {
         const uint32_t allDesktops = 0xFFFFFFFF;
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, windowID,

@@ -21,16 +21,25 @@ namespace orvel {
 // The _NET_WM_STATE atoms a window may ask the window manager for.
 enum class WindowStateHint { above, fullScreen, sticky, skipTaskbar, skipPager };
 
+// What kind of window the window manager is told it is (_NET_WM_WINDOW_TYPE), where the kind Qt
+// derives from the window's flags is not the one meant. `dock`: a desktop panel, which window
+// managers keep shown above the applications' windows whichever application is active (a utility
+// window of an inactive application is hidden by some, KWin among them).
+enum class WindowTypeHint { dock };
+
 // What a window asks of the window manager before it is first mapped.
 struct WindowManagerHints {
     QList<WindowStateHint> states;
     // _NET_WM_DESKTOP 0xFFFFFFFF: shown on every workspace.
     bool onEveryDesktop = true;
+    // Qt's own kind when none.
+    std::optional<WindowTypeHint> type;
 };
 
-// On X11, writes `hints` as the window's _NET_WM_STATE and _NET_WM_DESKTOP, on Qt's own
-// connection, for a window not yet mapped (the window manager reads them at the map; Qt adds its
-// own states to what is there). A window that does not accept the focus
+// On X11, writes `hints` as the window's _NET_WM_STATE, _NET_WM_DESKTOP and _NET_WM_WINDOW_TYPE,
+// on Qt's own connection, for a window not yet mapped (the window manager reads them at the map;
+// Qt adds its own states to what is there, and keeps the kind first whenever it writes the kind
+// again, as it does when the window's flags change). A window that does not accept the focus
 // (Qt::WindowDoesNotAcceptFocus) also stops offering WM_TAKE_FOCUS, which some window managers
 // take as a wish for the focus. Does nothing on other platforms. Returns whether they were
 // written.
