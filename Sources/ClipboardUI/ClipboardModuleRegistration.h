@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClipboardKit/ClipboardStoreLane.h"
-#include "NotchModules/NotchModuleRegistration.h"
+#include "NotchKit/NotchModuleRegistration.h"
 #include "OrvelBase/BackgroundRunner.h"
 
 #include <memory>

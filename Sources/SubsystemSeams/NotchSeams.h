@@ -6,8 +6,8 @@
 // it does, which stands in for a module that is not there: it keeps its switches, shows nothing
 // and starts no loop.
 
-#include "NotchModules/NotchModuleRegistration.h"
-#include "NotchModules/NotchNotification.h"
+#include "NotchKit/NotchModuleRegistration.h"
+#include "NotchKit/NotchNotification.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"

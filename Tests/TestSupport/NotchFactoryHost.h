@@ -5,7 +5,7 @@
 // laptop screen and a clock that moves with the scheduler, for the tests of the modules'
 // registrations.
 
-#include "NotchModules/NotchModuleRegistration.h"
+#include "NotchKit/NotchModuleRegistration.h"
 #include "TestSupport/NotchTestHost.h"
 
 #include <QList>

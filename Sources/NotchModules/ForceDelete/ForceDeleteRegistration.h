@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotchModules/NotchModuleRegistration.h"
+#include "NotchKit/NotchModuleRegistration.h"
 
 namespace orvel {
 

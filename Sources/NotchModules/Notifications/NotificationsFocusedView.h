@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotchModules/NotchNotification.h"
+#include "NotchKit/NotchNotification.h"
 
 #include <QHash>
 #include <QWidget>

@@ -4,7 +4,6 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Notifications/NotificationsFocusedView.h"
 #include "OrvelBase/Localization.h"
-#include "OrvelCore/Hashing.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/Palette.h"
@@ -22,25 +21,6 @@ namespace {
 const char* const module = "NotchModules";
 
 } // namespace
-
-std::size_t qHash(const NotchNotificationAction& action, std::size_t seed) {
-    seed = hashing::text(seed, action.id);
-    seed = hashing::text(seed, action.title);
-    return hashing::plain(seed, action.isPrimary);
-}
-
-std::size_t qHash(const NotchNotification& notification, std::size_t seed) {
-    seed = hashing::text(seed, notification.id);
-    seed = hashing::text(seed, notification.title);
-    seed = hashing::optional(seed, notification.detail, [](std::size_t s, const QString& detail) {
-        return hashing::text(s, detail);
-    });
-    seed = hashing::plain(seed, static_cast<qint64>(notification.actions.size()));
-    for (const NotchNotificationAction& action : notification.actions) {
-        seed = qHash(action, seed);
-    }
-    return hashing::combine(seed, qHash(notification.createdAt));
-}
 
 NotificationsModule::NotificationsModule(Scheduler& scheduler, QObject* parent)
     : NotchModule(true, parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
-#include "NotchModules/NotchNotification.h"
+#include "NotchKit/NotchNotification.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QList>

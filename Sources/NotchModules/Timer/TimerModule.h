@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
-#include "NotchModules/NotchModuleRegistration.h"
+#include "NotchKit/NotchModuleRegistration.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Calendar.h"

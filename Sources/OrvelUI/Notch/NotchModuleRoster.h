@@ -5,7 +5,7 @@
 // exactly the hooks they declared (the application's callbacks and settings, the stored streak,
 // clock jumps, dropped files and the application's notices).
 
-#include "NotchModules/NotchModuleRegistration.h"
+#include "NotchKit/NotchModuleRegistration.h"
 #include "SubsystemSeams/NotchSeams.h"
 
 #include <QList>

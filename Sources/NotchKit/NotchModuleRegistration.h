@@ -6,7 +6,7 @@
 // empty hook is something the module does not do.
 
 #include "NotchKit/NotchModule.h"
-#include "NotchModules/NotchNotification.h"
+#include "NotchKit/NotchNotification.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/AwakeSession.h"

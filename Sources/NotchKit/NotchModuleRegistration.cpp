@@ -1,4 +1,4 @@
-#include "NotchModules/NotchModuleRegistration.h"
+#include "NotchKit/NotchModuleRegistration.h"
 
 namespace orvel {
 
