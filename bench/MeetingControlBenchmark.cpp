@@ -1,14 +1,15 @@
-// The interface thread's share of the meeting controls' refresh, with the desktop's own effects
+// The interface thread's share of the meeting controller's passes, with the desktop's own effects
 // (the process list, the desktop's handler lists and the sound server as they are where it
-// runs; start a sound server for the figures of a desktop that has one). The notch refreshes
-// once a second while it is expanded.
+// runs; start a sound server for the figures of a desktop that has one). The controller passes
+// once a second while the meeting tab holds its demand; each pass here is a demand for the
+// devices taken (its first pass runs at once) and let go.
 //
-// BM_RefreshWithinTheReadingsLifetime: a refresh that finds the last reading standing (four in
+// BM_RefreshWithinTheReadingsLifetime: a pass that finds the last reading standing (four in
 // every five seconds): the rules only.
-// BM_RefreshThatStartsAReading: a refresh once the reading has aged: starting the reading and,
+// BM_RefreshThatStartsAReading: a pass once the reading has aged: starting the reading and,
 // once it is back, applying it; the reading itself runs on the pool and is not timed.
-// BM_RenewReading: the takeover's share as it opens: the last reading applied and a fresh one
-// started, then the fresh one applied once it is back; the reading itself runs on the pool.
+// BM_RenewReading: the takeover's share as it opens (its demand taken): a fresh reading
+// started, then applied once it is back; the reading itself runs on the pool.
 // BM_RenewReadingUntilItArrives: how long the takeover's readiness rows wait for the fresh
 // reading (wall time, the reading included), which is what the interface thread spent when the
 // takeover read the desktop itself.
@@ -46,6 +47,10 @@ struct Controls {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
+    // One pass of the controller for the meeting tab.
+    void pass() { controller.demand(MeetingControlNeed::devices).reset(); }
+    // A takeover's show.
+    void renew() { controller.demand(MeetingControlNeed::devicesFromNow).reset(); }
     ManualScheduler scheduler;
     MeetingController controller{
         std::make_shared<SystemMeetingEffects>(SystemMeetingEffects::Desktop{
@@ -57,11 +62,11 @@ struct Controls {
 void BM_RefreshWithinTheReadingsLifetime(benchmark::State& state) {
     Controls controls;
     for (auto _ : state) {
-        controls.controller.refresh();
+        controls.pass();
         controls.scheduler.runPosted();
     }
     if (controls.controller.isReading()) {
-        state.SkipWithError("a refresh within the lifetime started a reading");
+        state.SkipWithError("a pass within the lifetime started a reading");
     }
 }
 BENCHMARK(BM_RefreshWithinTheReadingsLifetime)->Unit(benchmark::kMicrosecond);
@@ -71,7 +76,7 @@ void BM_RefreshThatStartsAReading(benchmark::State& state) {
     for (auto _ : state) {
         controls.scheduler.advance(MeetingController::readingLifetime);
         auto start = std::chrono::steady_clock::now();
-        controls.controller.refresh();
+        controls.pass();
         auto spent = std::chrono::steady_clock::now() - start;
         while (controls.controller.isReading()) {
             start = std::chrono::steady_clock::now();
@@ -91,7 +96,7 @@ void BM_RenewReading(benchmark::State& state) {
     Controls controls;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        controls.controller.renewReading();
+        controls.renew();
         auto spent = std::chrono::steady_clock::now() - start;
         while (controls.controller.isReading()) {
             start = std::chrono::steady_clock::now();
@@ -107,7 +112,7 @@ BENCHMARK(BM_RenewReading)->UseManualTime()->Iterations(200)->Unit(benchmark::kM
 void BM_RenewReadingUntilItArrives(benchmark::State& state) {
     Controls controls;
     for (auto _ : state) {
-        controls.controller.renewReading();
+        controls.renew();
         controls.waitForTheReading();
     }
 }

@@ -64,9 +64,91 @@ MeetingController::MeetingController(std::shared_ptr<MeetingEffects> effects, Sc
 
 MeetingController::~MeetingController() = default;
 
+MeetingController::Demand::Demand(MeetingController& controller, MeetingControlNeed need)
+    : m_controller(&controller)
+    , m_need(need) {
+    controller.take(need);
+}
+
+MeetingController::Demand::~Demand() {
+    if (m_controller) {
+        m_controller->release(m_need);
+    }
+}
+
+std::unique_ptr<MeetingController::Demand> MeetingController::demand(MeetingControlNeed need) {
+    assertInterfaceThread();
+    return std::unique_ptr<Demand>(new Demand(*this, need));
+}
+
+void MeetingController::take(MeetingControlNeed need) {
+    const bool wasPolling = m_isPolling;
+    const bool hadDevices = m_deviceDemands > 0;
+    if (need == MeetingControlNeed::devices) {
+        ++m_deviceDemands;
+    } else {
+        ++m_controlsDemands;
+    }
+    m_isPolling = true;
+    switch (need) {
+    case MeetingControlNeed::controls:
+        // The band that just came shows the microphone and the sound as they are now.
+        if (!wasPolling) {
+            pass(true);
+        }
+        return;
+    case MeetingControlNeed::devices:
+        if (!hadDevices) {
+            pass(true);
+        }
+        return;
+    case MeetingControlNeed::devicesFromNow:
+        // Not applied now: the state stays as published until the new reading arrives.
+        renewReading();
+        if (!wasPolling) {
+            scheduleNextPass();
+        }
+        return;
+    }
+}
+
+void MeetingController::release(MeetingControlNeed need) {
+    if (need == MeetingControlNeed::devices) {
+        --m_deviceDemands;
+    } else {
+        --m_controlsDemands;
+    }
+    if (m_deviceDemands + m_controlsDemands == 0) {
+        m_isPolling = false;
+        m_passTask.cancel();
+    }
+}
+
+void MeetingController::pass(bool renewAged) {
+    if (renewAged || m_deviceDemands > 0) {
+        refresh();
+    } else {
+        reassess();
+    }
+    scheduleNextPass();
+}
+
+void MeetingController::scheduleNextPass() {
+    // A listener of the pass's state may have let the last demand go.
+    if (!m_isPolling) {
+        return;
+    }
+    m_passTask = m_scheduler.after(passInterval, [this] { pass(false); });
+}
+
 void MeetingController::setMeetingLinks(MeetingLinks links) {
     assertInterfaceThread();
     m_meetingLinks = std::move(links);
+    reassess();
+}
+
+void MeetingController::meetingChanged() {
+    assertInterfaceThread();
     reassess();
 }
 
@@ -145,7 +227,6 @@ MeetingControlEnvironment MeetingController::decide(const QList<DetectedLink>& l
 }
 
 void MeetingController::reassess() {
-    assertInterfaceThread();
     const QList<DetectedLink> links = meetingLinks();
     const MeetingProvider service = meetingService(links);
     apply(links, readEnvironment(service), hasReadingFor(service));
@@ -155,7 +236,6 @@ void MeetingController::reassess() {
 }
 
 void MeetingController::refresh() {
-    assertInterfaceThread();
     const QList<DetectedLink> links = meetingLinks();
     const MeetingProvider service = meetingService(links);
     apply(links, readEnvironment(service), hasReadingFor(service));
@@ -165,7 +245,6 @@ void MeetingController::refresh() {
 }
 
 void MeetingController::renewReading() {
-    assertInterfaceThread();
     // The new reading is newer than any under way: theirs are dropped, and nothing waits on them.
     m_readings.supersede();
     m_readingInFlight = false;

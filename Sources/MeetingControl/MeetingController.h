@@ -4,9 +4,11 @@
 #include "MeetingControl/MeetingEffects.h"
 #include "MeetingLinks/LinkDetection.h"
 #include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/Scheduler.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -14,8 +16,6 @@
 #include <optional>
 
 namespace orvel {
-
-class Scheduler;
 
 enum class MuteState { muted, unmuted, unknown };
 
@@ -55,18 +55,37 @@ struct MeetingDesktopReading {
     friend bool operator==(const MeetingDesktopReading&, const MeetingDesktopReading&) = default;
 };
 
+// What a surface showing meeting controls needs the controller to keep current while it holds a
+// demand.
+enum class MeetingControlNeed {
+    // The controls themselves (the live band): the meeting, Accessibility trust and the running
+    // application are looked at every second; the devices are read when the demand is taken
+    // (unless the reading still stands) and again only for another meeting's application.
+    controls,
+    // The microphone and the output as well (the meeting tab): read again each time the reading
+    // has aged past `readingLifetime`.
+    devices,
+    // The devices as they are at the moment the demand is taken (the takeover, at each show): a
+    // reading under way began before that moment and is dropped, and a new one starts. Held on,
+    // it keeps the controls current like `controls`.
+    devicesFromNow,
+};
+
 // The one meeting controller of the application, built by the composition root and shared by
 // every surface that shows meeting controls. It follows the current meeting through the links
 // it is given, carries out mute, camera and leave for it, and publishes MeetingControlState. It
 // decides with the rules of MeetingControlStrategies.h and acts only through its effects.
 //
+// The surfaces only listen (stateChanged): while one of them holds a `Demand` the controller
+// looks at the meeting and the desktop on its own loop, every `passInterval`, and with no demand
+// held it reads nothing but what its inputs (the meeting, the browser setting) ask for.
+//
 // The desktop is read on the background executor, one reading at a time, and the reading is
-// kept for `readingLifetime`: the notch refreshes every second while it is expanded, and a
-// refresh within that time costs the interface thread nothing but the rules. A refresh while a
-// reading runs waits for it (and queues at most one more when that one cannot answer it). No
-// call reads the sound server, the process list or the handler lists on the calling thread
-// except `environment` and an action pressed without a standing reading. Only
-// Accessibility trust, which the display connection answers from memory, is asked on the
+// kept for `readingLifetime`: a pass within that time costs the interface thread nothing but the
+// rules. A pass while a reading runs waits for it (and queues at most one more when that one
+// cannot answer it). No call reads the sound server, the process list or the handler lists on
+// the calling thread except `environment` and an action pressed without a standing reading.
+// Only Accessibility trust, which the display connection answers from memory, is asked on the
 // interface thread. The browser's front tab is read on the background executor too.
 // Interface thread only.
 class MeetingController final : public QObject {
@@ -78,6 +97,23 @@ public:
 
     // How long a reading of the desktop stands for it.
     static constexpr TimeInterval readingLifetime = 5;
+    // How often the controller looks at the meeting and the desktop while demanded.
+    static constexpr TimeInterval passInterval = 1;
+
+    // Keeps the controller's loop going at the pace of its need while it lives. It may outlive
+    // the controller.
+    class Demand final {
+    public:
+        ~Demand();
+        Demand(const Demand&) = delete;
+        Demand& operator=(const Demand&) = delete;
+
+    private:
+        friend class MeetingController;
+        Demand(MeetingController& controller, MeetingControlNeed need);
+        QPointer<MeetingController> m_controller;
+        MeetingControlNeed m_need;
+    };
 
     // `executor` runs the readings and the tab queries (the process's pool when empty).
     MeetingController(std::shared_ptr<MeetingEffects> effects, Scheduler& scheduler,
@@ -87,6 +123,9 @@ public:
     // Where the current meeting's links are read, each time the controller looks at the
     // meeting; no meeting until it is set. Re-reads the desktop.
     void setMeetingLinks(MeetingLinks links);
+    // The meeting behind the links changed: the controller looks at it again, and reads the
+    // desktop only when it has no reading for the meeting's application yet.
+    void meetingChanged();
 
     [[nodiscard]] const MeetingControlState& state() const { return m_state; }
     [[nodiscard]] MuteState muteState() const { return m_state.muteState; }
@@ -102,19 +141,12 @@ public:
     // thread (it blocks on the process list and the handler lists).
     [[nodiscard]] MeetingControlEnvironment environment(MeetingProvider service) const;
 
-    // Re-reads the meeting and applies the last reading of the desktop; when that reading is
-    // older than `readingLifetime` or was taken for another service's application, a new one
-    // starts and the state follows when it arrives: the strategies, the microphone (unless the
-    // meeting's application mutes by its own shortcut) and whether the output can be heard.
-    void refresh();
-    // Starts a new reading of the desktop whatever the age of the last one: for the takeover,
-    // which opens without waiting with the state as it stands and then shows the devices as they
-    // were when it opened. A reading under way began before that moment: its answer is dropped.
-    // The state follows the new reading when it arrives (stateChanged).
-    void renewReading();
-    // Re-reads the meeting and applies the last reading; reads the desktop only when there is
-    // no reading for the meeting's application yet.
-    void reassess();
+    // A demand for what `need` names; the first pass it calls for runs at once, and the state
+    // follows through stateChanged.
+    [[nodiscard]] std::unique_ptr<Demand> demand(MeetingControlNeed need);
+    // Whether the controller's loop runs now (some demand is held).
+    [[nodiscard]] bool isPolling() const { return m_isPolling; }
+
     // The last reading of the desktop, none before the first.
     [[nodiscard]] const std::optional<MeetingDesktopReading>& lastReading() const {
         return m_reading;
@@ -143,6 +175,26 @@ signals:
     void browserBundleIdentifierChanged();
 
 private:
+    // Re-reads the meeting and applies the last reading of the desktop; when that reading is
+    // older than `readingLifetime` or was taken for another service's application, a new one
+    // starts and the state follows when it arrives: the strategies, the microphone (unless the
+    // meeting's application mutes by its own shortcut) and whether the output can be heard.
+    void refresh();
+    // Starts a new reading of the desktop whatever the age of the last one. A reading under way
+    // began before this moment: its answer is dropped. The state stays as last published until
+    // the new reading arrives.
+    void renewReading();
+    // Re-reads the meeting and applies the last reading; reads the desktop only when there is
+    // no reading for the meeting's application yet.
+    void reassess();
+    // A demand of `need` taken or let go: starts, quickens or ends the loop.
+    void take(MeetingControlNeed need);
+    void release(MeetingControlNeed need);
+    // One pass of the loop, then the next one scheduled. `renewAged`: the reading is renewed
+    // once aged, whatever the demands (the first pass for a viewer that just came).
+    void pass(bool renewAged);
+    void scheduleNextPass();
+
     // The current meeting's links, read once per operation.
     [[nodiscard]] QList<DetectedLink> meetingLinks() const;
     // Whether the last reading was taken for the application of `service`, and whether it
@@ -186,6 +238,12 @@ private:
     std::optional<bool> m_writtenMute;
     BackgroundRunner m_readings;
     BackgroundRunner m_tabQueries;
+
+    // Demands held, by whether they need the devices read as they age.
+    int m_controlsDemands = 0;
+    int m_deviceDemands = 0;
+    bool m_isPolling = false;
+    TaskHandle m_passTask;
 };
 
 // The service of a meeting with these links: the first link's, unknown without one.

@@ -5,17 +5,6 @@
 
 namespace orvel {
 
-OverlayReadiness takeoverReadiness(std::optional<bool> microphoneMuted,
-                                   std::optional<bool> outputAudible, bool cameraInUse) {
-    OverlayReadiness readiness = OverlayReadiness::unknown();
-    if (microphoneMuted) {
-        readiness.microphone = !*microphoneMuted;
-    }
-    readiness.audio = outputAudible;
-    readiness.camera = cameraInUse;
-    return readiness;
-}
-
 OverlayControllerTakeover::OverlayControllerTakeover(Scheduler& scheduler,
                                                      std::function<Date()> now)
     : m_controller(

@@ -10,13 +10,6 @@ namespace orvel {
 class OverlayController;
 class Scheduler;
 
-// What the takeover's readiness rows show: the microphone is ready unless muted, the sound when
-// the output can be heard, the camera when it is in use. A state nobody could tell (no sound
-// server to ask) stays unknown; it is never guessed.
-[[nodiscard]] OverlayReadiness takeoverReadiness(std::optional<bool> microphoneMuted,
-                                                 std::optional<bool> outputAudible,
-                                                 bool cameraInUse);
-
 // The full-screen takeover as the alert coordinator drives it: show a meeting, hide it, and the
 // three options read at the next show. The application's is the overlay controller; tests put a
 // recording one in its place.

@@ -295,7 +295,7 @@ void AppCoordinator::createActionDispatcher(Environment& environment) {
     m_actions->addSource(meetingActions(context, *m_model, *m_meetingControls));
     m_actions->addSource(panelActions(context));
     m_actions->addSource(takeoverActions(context, *m_alerts, *m_model, [self] {
-        return self ? self->readiness() : OverlayReadiness::unknown();
+        return self ? self->sampleReadiness() : OverlayReadiness::unknown();
     }));
     m_actions->addSource(notchActions(*m_settings, m_notch));
     m_actions->addSource(awakeActions(m_notch, m_keepAwakeController));
@@ -333,6 +333,12 @@ void AppCoordinator::wireCallbacks() {
     m_meetingControls->setOnReadinessChanged([alerts](const OverlayReadiness& readiness) {
         if (alerts) {
             alerts->updateReadiness(readiness);
+        }
+    });
+    // The takeover's demand on the meeting controller lasts as long as a takeover shows.
+    connect(m_alerts.get(), &AlertCoordinator::visibleEventIDChanged, this, [this] {
+        if (!m_alerts->visibleEventID()) {
+            m_meetingControls->takeoverClosed();
         }
     });
     m_systemStatusItem->setOnOpenDashboard([self] {
@@ -672,6 +678,16 @@ void AppCoordinator::presentNotchNotification(const MeetingEvent& event,
 
 OverlayReadiness AppCoordinator::readiness() const {
     return m_meetingControls->readiness(m_alerts->presence().isCameraInUse());
+}
+
+OverlayReadiness AppCoordinator::sampleReadiness() const {
+    const OverlayReadiness shown = readiness();
+    // The sample takeover's end is not heard of here: it keeps the fresh reading it asked for
+    // (which reaches it as a real takeover's would) and no demand beyond it.
+    if (!m_alerts->visibleEventID()) {
+        m_meetingControls->takeoverClosed();
+    }
+    return shown;
 }
 
 // MARK: members and actions

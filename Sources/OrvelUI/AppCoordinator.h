@@ -216,6 +216,8 @@ private:
     void postNotice(const DesktopNotice& notice, std::function<void()> onAnswered);
     void withdrawNotice(const QString& identifier);
     [[nodiscard]] OverlayReadiness readiness() const;
+    // The readiness of the debug hook's sample takeover.
+    [[nodiscard]] OverlayReadiness sampleReadiness() const;
 
     NotificationSink* m_sink = nullptr;
     // What answering each posted notice does, by its identifier, until it is answered or

@@ -2,12 +2,28 @@
 
 #include "MeetingControl/MeetingController.h"
 #include "OrvelCore/SettingsStore.h"
-#include "OrvelUI/AlertCoordinatorOverlay.h"
 #include "OrvelUI/MeetingModel.h"
 
 #include <QPointer>
 
 namespace orvel {
+
+OverlayReadiness meetingReadiness(const MeetingControlState& state, bool isReading,
+                                  bool cameraInUse) {
+    OverlayReadiness readiness = OverlayReadiness::unknown();
+    if (state.muteState != MuteState::unknown) {
+        readiness.microphone = state.muteState == MuteState::unmuted;
+    }
+    // Until the devices are read the output holds its initial value, which nobody read; a mute
+    // the user set is known all the same.
+    if (state.devicesRead) {
+        readiness.audio = state.isOutputAudible;
+    } else {
+        readiness.isReading = isReading;
+    }
+    readiness.camera = cameraInUse;
+    return readiness;
+}
 
 MeetingControllerControls::MeetingControllerControls(std::shared_ptr<MeetingController> controller,
                                                      MeetingModel& model, SettingsStore& settings)
@@ -20,7 +36,7 @@ MeetingControllerControls::MeetingControllerControls(std::shared_ptr<MeetingCont
         return model->links(*model->nextMeeting());
     });
     m_meetingWatch = QObject::connect(&model, &MeetingModel::nextMeetingChanged, target,
-                                      [target] { target->reassess(); });
+                                      [target] { target->meetingChanged(); });
     m_controller->setBrowserBundleIdentifier(settings.snapshot().browserBundleIdentifier);
     SettingsStore* store = &settings;
     m_settingsWatch = QObject::connect(store, &SettingsStore::changed, target, [target, store] {
@@ -41,11 +57,15 @@ MeetingControllerControls::~MeetingControllerControls() {
 
 OverlayReadiness MeetingControllerControls::readiness(bool cameraInUse) {
     m_cameraInUse = cameraInUse;
-    // The takeover opens once per meeting and ends up showing the devices as they are at that
-    // moment, not as the last reading of the notch's refresh found them; it shows that one
-    // meanwhile. The state the renewal publishes at once reaches the handler too.
-    m_controller->renewReading();
+    // Each show ends up showing the devices as they are at that moment, not as a reading the
+    // notch took a few seconds before found them; it shows that one meanwhile. The new demand is
+    // taken before the last one goes, so a takeover that follows another keeps the loop going.
+    m_takeoverDemand = m_controller->demand(MeetingControlNeed::devicesFromNow);
     return currentReadiness();
+}
+
+void MeetingControllerControls::takeoverClosed() {
+    m_takeoverDemand.reset();
 }
 
 void MeetingControllerControls::setOnReadinessChanged(
@@ -54,18 +74,7 @@ void MeetingControllerControls::setOnReadinessChanged(
 }
 
 OverlayReadiness MeetingControllerControls::currentReadiness() const {
-    const MeetingControlState& state = m_controller->state();
-    std::optional<bool> muted;
-    if (state.muteState != MuteState::unknown) {
-        muted = state.muteState == MuteState::muted;
-    }
-    if (!state.devicesRead) {
-        // Nobody has read the output yet; a mute the user set is known all the same.
-        OverlayReadiness readiness = takeoverReadiness(muted, std::nullopt, m_cameraInUse);
-        readiness.isReading = m_controller->isReading();
-        return readiness;
-    }
-    return takeoverReadiness(muted, state.isOutputAudible, m_cameraInUse);
+    return meetingReadiness(m_controller->state(), m_controller->isReading(), m_cameraInUse);
 }
 
 std::optional<QString> MeetingControllerControls::defaultBrowserBundleIdentifier() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeetingControl/MeetingController.h"
 #include "OverlayKit/OverlayContent.h"
 
 #include <QMetaObject>
@@ -12,9 +13,16 @@
 
 namespace orvel {
 
-class MeetingController;
 class MeetingModel;
 class SettingsStore;
+
+// The readiness the meeting controller's state gives, the one every surface that shows it draws
+// (the notch's meeting tab, the takeover's rows): the microphone is ready unless muted, unknown
+// while nobody can tell; the sound while the output can be heard, unknown until the devices have
+// been read at all (`isReading`, the controller's, then says that they are being read); the
+// camera while one is in use.
+[[nodiscard]] OverlayReadiness meetingReadiness(const MeetingControlState& state, bool isReading,
+                                                bool cameraInUse);
 
 // The one meeting controller as the composition root wires it. Its meeting is the meeting
 // model's next meeting (the links the model finds for it, read each time the controller looks)
@@ -29,12 +37,14 @@ public:
     MeetingControllerControls(const MeetingControllerControls&) = delete;
     MeetingControllerControls& operator=(const MeetingControllerControls&) = delete;
 
-    // The takeover's readiness rows as the takeover opens, without waiting: the microphone is
-    // ready unless muted (unknown while nobody can tell), the sound while the output can be
-    // heard, the camera while it is in use. They show the last reading of the desktop (being
-    // read, before the first) and a fresh reading starts; what it finds, and every later change
-    // of the controller's state, goes to the readiness handler.
+    // The takeover's readiness rows as a takeover opens, without waiting (meetingReadiness of
+    // the controller's state). The takeover holds a demand from then until takeoverClosed(),
+    // taken afresh at each show: it shows the last reading of the desktop (being read, before
+    // the first) while a fresh one is read; what that finds, and every later change of the
+    // controller's state, goes to the readiness handler.
     [[nodiscard]] OverlayReadiness readiness(bool cameraInUse);
+    // No takeover shows any more: its demand is let go.
+    void takeoverClosed();
     // Receives the takeover's readiness each time the controller's state changes, with the
     // camera as the last `readiness` call was given it.
     void setOnReadinessChanged(std::function<void(const OverlayReadiness&)> onReadinessChanged);
@@ -60,6 +70,7 @@ private:
     QMetaObject::Connection m_stateWatch;
     std::function<void(const OverlayReadiness&)> m_onReadinessChanged;
     bool m_cameraInUse = false;
+    std::unique_ptr<MeetingController::Demand> m_takeoverDemand;
 };
 
 } // namespace orvel

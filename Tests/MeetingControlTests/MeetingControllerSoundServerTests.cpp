@@ -25,7 +25,7 @@ TEST(MeetingControllerSoundServer, MuteAndOutputRoundTrip) {
     MeetingController controller(desktop.effects(devices), scheduler,
                                  [](std::function<void()> job) { job(); });
     const auto readAfresh = [&] {
-        controller.renewReading();
+        controller.demand(MeetingControlNeed::devicesFromNow).reset();
         scheduler.runPosted();
     };
     const QList<DetectedLink> meet{{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")),

@@ -45,10 +45,16 @@ protected:
     // Lets the readings and queries under way finish and hand their answers back.
     void settle() { background.settle(scheduler); }
 
-    // A refresh once the last reading has aged out, with its reading done.
+    // A view of the devices opens and closes again: one pass of the controller, which renews the
+    // reading once it has aged.
+    void glanceAtTheDevices() { controller().demand(MeetingControlNeed::devices).reset(); }
+    // A takeover opens and closes again: a fresh reading, whatever the age of the last one.
+    void openATakeover() { controller().demand(MeetingControlNeed::devicesFromNow).reset(); }
+
+    // A glance once the last reading has aged out, with its reading done.
     void refreshAfterTheLifetime() {
         scheduler.advance(MeetingController::readingLifetime);
-        controller().refresh();
+        glanceAtTheDevices();
         settle();
     }
 
@@ -94,7 +100,7 @@ TEST_F(MeetingControllerTest, RefreshReadsTheMicrophoneUnlessZoomMutesByShortcut
 
     // Another meeting's service is read at once, whatever the age of the last reading.
     inMeeting(MeetingProvider::googleMeet);
-    controller().refresh();
+    glanceAtTheDevices();
     settle();
     EXPECT_EQ(controller().muteState(), MuteState::unmuted);
     desktop->systemMute = std::nullopt;
@@ -107,37 +113,129 @@ TEST_F(MeetingControllerTest, OutputAudibleAboveTwoHundredths) {
         {0.02, false}, {0.021, true}, {0.0, false}, {std::nullopt, true}, {1.0, true}};
     for (const auto& [level, audible] : cases) {
         desktop->outputLevel = level;
-        controller().renewReading();
+        openATakeover();
         settle();
         EXPECT_EQ(controller().isOutputAudible(), audible) << level.value_or(-1);
     }
 }
 
-// The notch refreshes every second while it is expanded; the desktop is read once per reading's
-// lifetime, and the state follows each reading when it arrives.
-TEST_F(MeetingControllerTest, ARefreshWithinTheReadingsLifetimeDoesNotReadAgain) {
+// While the meeting tab holds its demand the controller passes every second; the desktop is read
+// once per reading's lifetime, and the state follows each reading when it arrives.
+TEST_F(MeetingControllerTest, WhileTheDevicesAreDemandedTheyAreReadOncePerLifetime) {
     inMeeting(MeetingProvider::googleMeet);
-    controller().refresh();
-    EXPECT_EQ(desktop->outputReads(), 0) << "the refresh itself reads nothing";
+    const auto tab = controller().demand(MeetingControlNeed::devices);
+    EXPECT_EQ(desktop->outputReads(), 0) << "the pass itself reads nothing";
     EXPECT_EQ(controller().muteState(), MuteState::unknown);
     settle();
     EXPECT_EQ(desktop->outputReads(), 1);
     EXPECT_EQ(controller().muteState(), MuteState::unmuted);
 
     desktop->systemMute = true;
-    for (const TimeInterval second : {1.0, 2.0, 3.0, 4.0, 4.9}) {
-        scheduler.advance(second - scheduler.monotonicNow());
-        controller().refresh();
+    for (int second = 1; second < 5; ++second) {
+        scheduler.advance(1);
         settle();
         EXPECT_EQ(desktop->outputReads(), 1) << second;
         EXPECT_EQ(controller().muteState(), MuteState::unmuted) << "the kept reading, " << second;
     }
-    scheduler.advance(5 - scheduler.monotonicNow());
-    controller().refresh();
+    scheduler.advance(1);
     EXPECT_EQ(controller().muteState(), MuteState::unmuted) << "until the new reading arrives";
     settle();
     EXPECT_EQ(desktop->outputReads(), 2);
     EXPECT_EQ(controller().muteState(), MuteState::muted);
+}
+
+// The controller reads nothing of its own accord: its loop runs while some surface holds a
+// demand, at the pace of what that one needs, and ends with the last demand.
+TEST_F(MeetingControllerTest, TheLoopRunsOnlyWhileADemandIsHeld) {
+    struct Case {
+        const char* name;
+        MeetingControlNeed need;
+        // Readings over the first twelve seconds of the demand, the last reading aged.
+        int reads;
+    };
+    const Case cases[] = {
+        {"the live band: the aged reading renewed, then none for the same application",
+         MeetingControlNeed::controls, 1},
+        {"the meeting tab: once per lifetime", MeetingControlNeed::devices, 3},
+        {"a takeover: its fresh reading, then the controls' pace",
+         MeetingControlNeed::devicesFromNow, 1},
+    };
+    inMeeting(MeetingProvider::googleMeet);
+    controller();
+    settle();
+    const auto passSeconds = [this](int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            scheduler.advance(1);
+            settle();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = desktop->outputReads();
+        passSeconds(30);
+        EXPECT_EQ(desktop->outputReads(), before) << "nobody demands: nothing is read";
+        EXPECT_FALSE(controller().isPolling());
+
+        auto demand = controller().demand(c.need);
+        EXPECT_TRUE(controller().isPolling());
+        settle();
+        passSeconds(11);
+        EXPECT_EQ(desktop->outputReads() - before, c.reads);
+
+        demand.reset();
+        EXPECT_FALSE(controller().isPolling());
+        EXPECT_EQ(scheduler.pendingCount(), 0u) << "no pass left waiting";
+    }
+}
+
+// Held for the live band, the controls follow the meeting and the desktop within a second; a
+// demand that needs more brings its pass forward, and the loop lasts while any demand is held.
+TEST_F(MeetingControllerTest, DemandsShareOneLoopAtThePaceOfTheMostDemanding) {
+    desktop->running = {zoom};
+    inMeeting(MeetingProvider::googleMeet);
+    auto band = controller().demand(MeetingControlNeed::controls);
+    settle();
+    EXPECT_EQ(controller().state().mute, MuteStrategy::systemDevice());
+
+    // Nothing tells the controller: its next pass sees the Zoom meeting, and the reading for
+    // Zoom's application follows.
+    inMeeting(MeetingProvider::zoom);
+    scheduler.advance(1);
+    settle();
+    EXPECT_EQ(controller().state().mute, MuteStrategy::appKeystroke(zoom));
+    desktop->trusted = false;
+    scheduler.advance(1);
+    EXPECT_EQ(controller().state().mute, MuteStrategy::systemDevice())
+        << "trust is asked each pass";
+    desktop->trusted = true;
+    scheduler.advance(1);
+    settle();
+
+    // The meeting tab opens with the reading aged: read at once, not at the next second.
+    scheduler.advance(MeetingController::readingLifetime - 0.5);
+    settle();
+    const int before = desktop->outputReads();
+    auto tab = controller().demand(MeetingControlNeed::devices);
+    EXPECT_TRUE(controller().isReading());
+    settle();
+    EXPECT_EQ(desktop->outputReads(), before + 1);
+
+    band.reset();
+    EXPECT_TRUE(controller().isPolling()) << "the tab still looks";
+    scheduler.advance(MeetingController::readingLifetime);
+    settle();
+    EXPECT_EQ(desktop->outputReads(), before + 2);
+    tab.reset();
+    EXPECT_FALSE(controller().isPolling());
+}
+
+TEST_F(MeetingControllerTest, ADemandMayOutliveTheController) {
+    inMeeting(MeetingProvider::googleMeet);
+    auto demand = controller().demand(MeetingControlNeed::devices);
+    m_controller.reset();
+    demand.reset();
+    scheduler.advance(10);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST_F(MeetingControllerTest, AReadingInFlightIsNotDoubled) {
@@ -145,9 +243,9 @@ TEST_F(MeetingControllerTest, AReadingInFlightIsNotDoubled) {
     controller();
     settle();
     scheduler.advance(MeetingController::readingLifetime);
-    // A second of refreshes while the desktop is slow to answer: one reading.
-    for (int refresh = 0; refresh < 5; ++refresh) {
-        controller().refresh();
+    // Views opened one after another while the desktop is slow to answer: one reading.
+    for (int glance = 0; glance < 5; ++glance) {
+        glanceAtTheDevices();
         EXPECT_TRUE(controller().isReading());
     }
     EXPECT_EQ(background.pending(), 1u);
@@ -156,13 +254,13 @@ TEST_F(MeetingControllerTest, AReadingInFlightIsNotDoubled) {
     EXPECT_FALSE(controller().isReading());
 
     // The meeting moves to a service whose application the running reading does not look for:
-    // one more reading follows it, however many refreshes ask.
+    // one more reading follows it, however many views ask.
     scheduler.advance(MeetingController::readingLifetime);
-    controller().refresh();
+    glanceAtTheDevices();
     desktop->running = {zoom};
     inMeeting(MeetingProvider::zoom);
-    controller().refresh();
-    controller().refresh();
+    glanceAtTheDevices();
+    glanceAtTheDevices();
     EXPECT_EQ(background.pending(), 1u);
     background.runAll();
     scheduler.runPosted();
@@ -179,7 +277,7 @@ TEST_F(MeetingControllerTest, RenewReadingReadsAfreshAndDropsTheReadingUnderWay)
     settle();
     ASSERT_EQ(controller().muteState(), MuteState::unmuted);
     desktop->systemMute = true;
-    controller().renewReading();
+    openATakeover();
     EXPECT_EQ(desktop->outputReads(), 1) << "nothing is read on the calling thread";
     EXPECT_EQ(controller().muteState(), MuteState::unmuted) << "the last reading meanwhile";
     EXPECT_TRUE(controller().isReading());
@@ -190,10 +288,10 @@ TEST_F(MeetingControllerTest, RenewReadingReadsAfreshAndDropsTheReadingUnderWay)
     // A reading under way began before the renewal: its answer is dropped, even when it comes
     // back last.
     scheduler.advance(MeetingController::readingLifetime);
-    controller().refresh();
+    glanceAtTheDevices();
     ASSERT_TRUE(controller().isReading());
     desktop->systemMute = false;
-    controller().renewReading();
+    openATakeover();
     ASSERT_EQ(background.pending(), 2u);
     background.runNewest();
     scheduler.runPosted();
@@ -230,7 +328,7 @@ TEST_F(MeetingControllerTest, AMuteWrittenWhileAReadingRunsWinsOverIt) {
     ASSERT_TRUE(controller().setMuted(true));
     scheduler.runPosted();
     EXPECT_EQ(controller().muteState(), MuteState::muted);
-    controller().refresh();
+    glanceAtTheDevices();
     settle();
     EXPECT_EQ(controller().muteState(), MuteState::muted) << "the kept reading took the write";
 }
@@ -239,7 +337,7 @@ TEST_F(MeetingControllerTest, TheDesktopIsReadOffTheInterfaceThread) {
     inMeeting(MeetingProvider::zoom);
     MeetingController controller(desktop, scheduler);
     controller.setMeetingLinks([this] { return links; });
-    controller.refresh();
+    const auto tab = controller.demand(MeetingControlNeed::devices);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         scheduler.runPosted();
         return controller.lastReading().has_value();
@@ -487,7 +585,7 @@ TEST_F(MeetingControllerTest, TheStateFollowsTheMeetingAndTheDesktop) {
         links = c.links;
         desktop->running = c.running;
         scheduler.advance(MeetingController::readingLifetime);
-        controller().refresh();
+        glanceAtTheDevices();
         settle();
         const MeetingControlState& state = controller().state();
         EXPECT_EQ(state.service, c.service) << c.name;
@@ -509,14 +607,14 @@ TEST_F(MeetingControllerTest, TheStateNotifiesOnlyOnChange) {
     settle();
     EXPECT_EQ(state.count(), 2) << "the first reading made the microphone known";
     refreshAfterTheLifetime();
-    controller().reassess();
+    controller().meetingChanged();
     EXPECT_EQ(state.count(), 2);
 
     // The meeting's change is seen at once; the Zoom application that runs for it once the
     // reading for it arrives.
     desktop->running = {zoom};
     inMeeting(MeetingProvider::zoom);
-    controller().reassess();
+    controller().meetingChanged();
     EXPECT_EQ(state.count(), 3);
     EXPECT_EQ(controller().state().mute, MuteStrategy::systemDevice());
     settle();

@@ -4,7 +4,11 @@
 #include "ModelHarness.h"
 #include "OrvelBase/InProcessUserDefaults.h"
 #include "OrvelCore/SettingsStore.h"
+#include "OrvelDesign/Components/Controls.h"
 #include "OrvelUI/MeetingControllerControls.h"
+#include "OrvelUI/Notch/MeetingTabView.h"
+#include "OverlayKit/OverlayView.h"
+#include "OverlayKit/OverlayViewParts.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "TestSupport/HeldJobs.h"
 
@@ -122,6 +126,25 @@ TEST_F(MeetingControllerControlsTest, TheTakeoverOpensAtOnceAndFollowsItsFreshRe
     EXPECT_EQ(handed.last(), (OverlayReadiness{std::nullopt, false, false}));
 }
 
+// A takeover holds its demand from its show until it closes: the controller keeps looking at
+// the meeting meanwhile, and a show that follows another reads the devices afresh again.
+TEST_F(MeetingControllerControlsTest, TheTakeoversDemandLastsFromItsShowToItsClose) {
+    MeetingControllerControls controls(controller, *harness.model, settings);
+    harness.startModel();
+    harness.settle();
+    EXPECT_FALSE(controller->isPolling());
+    const int before = desktop->outputReads();
+    (void)controls.readiness(false);
+    EXPECT_TRUE(controller->isPolling());
+    EXPECT_EQ(desktop->outputReads(), before + 1) << "the devices as the takeover opens";
+    harness.advance(MeetingController::readingLifetime * 2);
+    EXPECT_EQ(desktop->outputReads(), before + 1) << "shown as they were when it opened";
+    (void)controls.readiness(false);
+    EXPECT_EQ(desktop->outputReads(), before + 2) << "the escalation's show reads again";
+    controls.takeoverClosed();
+    EXPECT_FALSE(controller->isPolling());
+}
+
 TEST_F(MeetingControllerControlsTest, BrowserFollowsTheSettingElseTheDefault) {
     MeetingControllerControls controls(controller, *harness.model, settings);
     EXPECT_EQ(controls.defaultBrowserBundleIdentifier(), QStringLiteral("firefox"));
@@ -135,6 +158,82 @@ TEST_F(MeetingControllerControlsTest, BrowserFollowsTheSettingElseTheDefault) {
     desktop->setFrontTab(QStringLiteral("b"), QUrl(QStringLiteral("https://tab.example/b")));
     EXPECT_EQ(controls.frontmostTabReader()(QStringLiteral("b")),
               QUrl(QStringLiteral("https://tab.example/b")));
+}
+
+// The meeting tab and the takeover draw one readiness of the controller's state: a pill warns
+// exactly where the takeover's row says not ready, and where a row claims nothing (nobody could
+// tell, or the devices are still being read) the pill, which has no third state, stays ready.
+TEST(MeetingReadinessTest, TheMeetingTabAndTheTakeoverShowTheSameReadiness) {
+    const auto state = [](MuteState mute, bool audible, bool devicesRead) {
+        MeetingControlState value;
+        value.muteState = mute;
+        value.isOutputAudible = audible;
+        value.devicesRead = devicesRead;
+        return value;
+    };
+    struct Case {
+        const char* name;
+        MeetingControlState state;
+        bool isReading;
+        bool cameraInUse;
+        OverlayReadiness readiness;
+    };
+    const Case cases[] = {
+        {"all ready", state(MuteState::unmuted, true, true), false, true, {true, true, true}},
+        {"muted and silent, no camera",
+         state(MuteState::muted, false, true),
+         false,
+         false,
+         {false, false, false}},
+        {"nobody can tell the microphone",
+         state(MuteState::unknown, true, true),
+         false,
+         true,
+         {std::nullopt, true, true}},
+        {"being read for the first time",
+         state(MuteState::unknown, true, false),
+         true,
+         false,
+         {std::nullopt, std::nullopt, false, true}},
+        {"a mute set before the first reading",
+         state(MuteState::muted, true, false),
+         false,
+         true,
+         {false, std::nullopt, true}},
+        {"a reading under way after the first",
+         state(MuteState::unmuted, false, true),
+         true,
+         false,
+         {true, false, false}},
+    };
+    ModelHarness harness({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                                ModelHarness::referenceStart + 60, 1800,
+                                                QStringLiteral("https://meet.google.com/abc"))});
+    harness.startModel();
+    harness.settle();
+    ASSERT_TRUE(harness.model->nextMeeting());
+    const MeetingEvent& event = *harness.model->nextMeeting();
+    MeetingTabView tab(
+        *harness.model, {}, {}, {}, [] {}, [] {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OverlayReadiness readiness = meetingReadiness(c.state, c.isReading, c.cameraInUse);
+        EXPECT_EQ(readiness, c.readiness);
+        tab.setReadiness(readiness);
+        OverlayView takeover(
+            OverlayContent(event, harness.model->links(event), harness.now(), std::nullopt),
+            readiness, 0.9, 1.2, {}, harness.scheduler, [&harness] { return harness.now(); });
+        const QList<OvPill*> pills = tab.readinessPills();
+        const QList<OverlayReadinessRow*>& rows = takeover.readinessRows();
+        ASSERT_EQ(pills.size(), 3);
+        ASSERT_EQ(rows.size(), 3);
+        const std::optional<bool> expected[] = {c.readiness.microphone, c.readiness.audio,
+                                                c.readiness.camera};
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(rows[row]->isReady(), expected[row]) << row;
+            EXPECT_EQ(pills[row]->tone() == OvPill::Tone::warning, expected[row] == false) << row;
+        }
+    }
 }
 
 // Without a notch the takeover used to ask the sound server itself, by a rule of its own: any

@@ -1036,7 +1036,7 @@ TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnow
     fixture.meetingEffects->systemMute = true;
     // The controller keeps its reading a few seconds: the one taken before the microphone was
     // muted gives way to a fresh one.
-    fixture.meetingController->renewReading();
+    fixture.meetingController->demand(MeetingControlNeed::devicesFromNow).reset();
     fixture.setCapture(true);
     fixture.coordinator->start();
     fixture.advance(1);
@@ -1060,6 +1060,55 @@ TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnow
     band->exitPill()->click();
     ASSERT_EQ(fixture.meetingEffects->opened.size(), 1);
     EXPECT_EQ(fixture.meetingEffects->opened.first().provider, MeetingProvider::googleMeet);
+}
+
+// What the notch shows decides what it asks of the meeting controller: the live band holds a
+// demand for its controls, the meeting tab for the devices as well; the calm notch, another tab
+// and a notch out of sight hold none, and the controller reads nothing for them.
+TEST(NotchSurfaceViewTest, WhatIsShownHoldsTheMeetingControllersDemand) {
+    {
+        NotchFixture fixture(400);
+        fixture.coordinator->start();
+        fixture.advance(1);
+        ASSERT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::calm);
+        EXPECT_FALSE(fixture.meetingController->isPolling()) << "the calm notch";
+    }
+    NotchFixture fixture(-300);
+    fixture.setCapture(true);
+    fixture.coordinator->start();
+    fixture.advance(1);
+    MeetingController& meeting = *fixture.meetingController;
+    ASSERT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::live);
+    EXPECT_TRUE(meeting.isPolling()) << "the live band";
+    const auto readsOver = [&](int seconds) {
+        const int before = fixture.meetingEffects->outputReads();
+        for (int second = 0; second < seconds; ++second) {
+            fixture.advance(1);
+        }
+        return fixture.meetingEffects->outputReads() - before;
+    };
+    EXPECT_EQ(readsOver(12), 0) << "the band reads the devices again only for another app";
+
+    fixture.controller().setSuppressed(true);
+    EXPECT_FALSE(meeting.isPolling()) << "out of sight";
+    const int beforeComingBack = fixture.meetingEffects->outputReads();
+    fixture.controller().setSuppressed(false);
+    EXPECT_TRUE(meeting.isPolling());
+    EXPECT_EQ(fixture.meetingEffects->outputReads(), beforeComingBack + 1)
+        << "back in sight: the aged reading renewed";
+    EXPECT_EQ(readsOver(6), 0);
+
+    const int beforeTheTab = fixture.meetingEffects->outputReads();
+    fixture.controller().setTab(NotchTab::meeting);
+    fixture.controller().setState(NotchState::expanded);
+    fixture.advance(1);
+    ASSERT_NE(fixture.coordinator->surface()->findChild<MeetingTabView*>(), nullptr);
+    EXPECT_EQ(fixture.meetingEffects->outputReads(), beforeTheTab + 1) << "read as it opens";
+    EXPECT_EQ(readsOver(10), 2) << "then once per reading's lifetime";
+
+    fixture.controller().setTab(NotchTab::today);
+    fixture.advance(1);
+    EXPECT_FALSE(meeting.isPolling()) << "the Today tab shows no controls";
 }
 
 TEST(NotchSurfaceViewTest, WithoutAModelTheTabsSayTheCalendarIsUnavailable) {

@@ -231,7 +231,7 @@ TEST(NotchMeetingTabTest, ActionsCarryTheFirstLinkAndTheShownMeeting) {
 
 TEST(NotchMeetingTabTest, ReadinessPillsWarnAndOfferAFixOnlyForMicrophoneAndCamera) {
     struct Case {
-        MeetingReadiness readiness;
+        OverlayReadiness readiness;
         QStringList titles;
         QList<OvPill::Tone> tones;
         QList<bool> clickable;

@@ -52,17 +52,7 @@ QBoxLayout* boxOf(QWidget* widget) {
 
 } // namespace
 
-std::size_t qHash(const MeetingReadiness& readiness, std::size_t seed) {
-    seed = ::qHash(readiness.microphone, seed);
-    seed = ::qHash(readiness.audio, seed);
-    return ::qHash(readiness.camera, seed);
-}
-
-MeetingReadiness meetingReadiness(const MeetingControlState& controls, bool cameraInUse) {
-    return {controls.muteState != MuteState::muted, controls.isOutputAudible, cameraInUse};
-}
-
-MeetingTabView::MeetingTabView(MeetingModel& model, MeetingReadiness readiness,
+MeetingTabView::MeetingTabView(MeetingModel& model, OverlayReadiness readiness,
                                std::function<void(const DetectedLink&)> onJoin,
                                std::function<void(const MeetingEvent&)> onRunningLate,
                                std::function<void()> onFixCamera,
@@ -130,7 +120,7 @@ QList<MeetingEvent> MeetingTabView::laterMeetings(const QList<MeetingEvent>& upc
     return later;
 }
 
-void MeetingTabView::setReadiness(const MeetingReadiness& readiness) {
+void MeetingTabView::setReadiness(const OverlayReadiness& readiness) {
     assertInterfaceThread();
     if (readiness == m_readiness) {
         return;
@@ -395,14 +385,15 @@ void MeetingTabView::rebuildReadiness() {
         return new OvPill(title, symbol, OvPill::Tone::warning, std::move(fix), m_readinessRow);
     };
     layout->addWidget(
-        m_readiness.microphone
+        m_readiness.microphone != false
             ? ready(localized(module, QStringLiteral("Mikrofon")), QStringLiteral("mic.fill"))
             : missing(localized(module, QStringLiteral("Mikrofon kapalı")),
                       QStringLiteral("mic.slash.fill"), fixMicrophone));
-    layout->addWidget(m_readiness.audio ? ready(localized(module, QStringLiteral("Ses")),
-                                                QStringLiteral("speaker.wave.2.fill"))
-                                        : missing(localized(module, QStringLiteral("Ses kısık")),
-                                                  QStringLiteral("speaker.slash.fill"), {}));
+    layout->addWidget(
+        m_readiness.audio != false
+            ? ready(localized(module, QStringLiteral("Ses")), QStringLiteral("speaker.wave.2.fill"))
+            : missing(localized(module, QStringLiteral("Ses kısık")),
+                      QStringLiteral("speaker.slash.fill"), {}));
     layout->addWidget(
         m_readiness.camera
             ? ready(localized(module, QStringLiteral("Kamera")), QStringLiteral("video.fill"))

@@ -5,6 +5,7 @@
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/MeetingEvent.h"
 #include "OrvelCore/Settings.h"
+#include "OverlayKit/OverlayContent.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,58 +19,42 @@
 namespace orvel {
 
 class MeetingModel;
-struct MeetingControlState;
 class OvPill;
 class NotchLabel;
 class OvMonoLabel;
 
-// Whether the user is ready to take part: the microphone is live (not muted), sound can be heard,
-// and a camera is in use by another application.
-struct MeetingReadiness {
-    bool microphone = true;
-    bool audio = true;
-    bool camera = false;
-
-    friend bool operator==(const MeetingReadiness&, const MeetingReadiness&) = default;
-};
-
-[[nodiscard]] std::size_t qHash(const MeetingReadiness& readiness, std::size_t seed = 0);
-
 // The start of a later meeting in the tab's list: its time in the interface's format, after its
 // day ("Yarın", a weekday, a date) when it is not on the day of `now` in `calendar`.
 [[nodiscard]] QString laterStartText(Date start, Date now, const Calendar& calendar);
-
-// The readiness the meeting controller's state gives: the microphone unless it is known to be
-// muted, the sound while the output can be heard, and whether a camera is in use.
-[[nodiscard]] MeetingReadiness meetingReadiness(const MeetingControlState& controls,
-                                                bool cameraInUse);
 
 // The expanded notch's page about the meeting the countdown follows: a large countdown with what
 // it counts to, the title and times, join and running-late buttons, the readiness pills, the
 // attendees and up to three later meetings; a calm empty state without a next meeting. It keeps
 // no state of its own: it follows the model (rebuilt when the next meeting or the upcoming list
 // changes, the countdown changed in place) and calls out only through its four actions. Without
-// `onFixCamera` (a desktop with no camera settings) the camera pill is a plain label.
+// `onFixCamera` (a desktop with no camera settings) the camera pill is a plain label. The
+// readiness is the one the takeover shows too (meetingReadiness); a pill has no third state, so
+// a device nobody has read, or can, shows as ready: the tab warns only of what is known.
 // Interface thread only.
 class MeetingTabView final : public QWidget {
     Q_OBJECT
 
 public:
-    MeetingTabView(MeetingModel& model, MeetingReadiness readiness,
+    MeetingTabView(MeetingModel& model, OverlayReadiness readiness,
                    std::function<void(const DetectedLink&)> onJoin,
                    std::function<void(const MeetingEvent&)> onRunningLate,
                    std::function<void()> onFixCamera, std::function<void()> onFixMicrophone,
                    QWidget* parent = nullptr);
     ~MeetingTabView() override;
 
-    [[nodiscard]] const MeetingReadiness& readiness() const { return m_readiness; }
+    [[nodiscard]] const OverlayReadiness& readiness() const { return m_readiness; }
     // Where the countdown is read: the model's state unless the owner has a finer clock (the
     // model moves once a minute far from a meeting, the notch's clock every second). Shows the
     // source's state at once.
     void setCountdownSource(std::function<CountdownState()> source);
     // Reads the countdown source again and updates the countdown and its caption.
     void updateCountdown();
-    void setReadiness(const MeetingReadiness& readiness);
+    void setReadiness(const OverlayReadiness& readiness);
     // The combination bound to joining the next meeting, shown on the join button; none: the
     // button names no keys.
     void setJoinShortcut(std::optional<ShortcutBinding> binding);
@@ -120,7 +105,7 @@ private:
     QWidget* makeUpcomingRow(const MeetingEvent& event);
 
     MeetingModel& m_model;
-    MeetingReadiness m_readiness;
+    OverlayReadiness m_readiness;
     std::function<void(const DetectedLink&)> m_onJoin;
     std::function<void(const MeetingEvent&)> m_onRunningLate;
     std::function<void()> m_onFixCamera;

@@ -14,14 +14,12 @@ namespace orvel {
 NotchBandCoordinator::NotchBandCoordinator(NotchController& controller,
                                            NotchModuleRegistry& registry,
                                            NotchActivityCenter& activities,
-                                           std::function<Date()> now,
-                                           std::function<void()> refreshMeeting, QObject* parent)
+                                           std::function<Date()> now, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_registry(registry)
     , m_activities(activities)
-    , m_now(std::move(now))
-    , m_refreshMeeting(std::move(refreshMeeting)) {}
+    , m_now(std::move(now)) {}
 
 NotchBandCoordinator::~NotchBandCoordinator() {
     stop();
@@ -123,10 +121,6 @@ void NotchBandCoordinator::applyAmbientBand() {
     const NotchScene decided = publishScene();
     if (!decided.state) {
         return;
-    }
-    if (*decided.state == NotchState::live && !m_sample && m_refreshMeeting) {
-        // The live band's controls show the microphone and the sound as they are now.
-        m_refreshMeeting();
     }
     m_controller.setAmbientState(*decided.state);
 }

@@ -32,10 +32,9 @@ class PresenceMonitor;
 class NotchBandCoordinator final : public QObject {
     Q_OBJECT
 public:
-    // `refreshMeeting` re-reads the meeting controls before the live band shows (may be empty).
     NotchBandCoordinator(NotchController& controller, NotchModuleRegistry& registry,
                          NotchActivityCenter& activities, std::function<Date()> now,
-                         std::function<void()> refreshMeeting, QObject* parent = nullptr);
+                         QObject* parent = nullptr);
     ~NotchBandCoordinator() override;
 
     // The meeting model and the presence monitor; a missing model counts as no meeting and a
@@ -93,7 +92,6 @@ private:
     NotchModuleRegistry& m_registry;
     NotchActivityCenter& m_activities;
     std::function<Date()> m_now;
-    std::function<void()> m_refreshMeeting;
     QPointer<MeetingModel> m_model;
     QPointer<PresenceMonitor> m_presence;
     std::optional<SampleMeeting> m_sample;

@@ -58,12 +58,8 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     m_systemEvents = std::make_unique<SystemEventObserver>(m_environment.sessionEvents
                                                                ? m_environment.sessionEvents
                                                                : LinuxSessionEventCenter::shared());
-    std::function<void()> refreshMeeting;
-    if (m_environment.meetingController) {
-        refreshMeeting = [controller = m_environment.meetingController] { controller->refresh(); };
-    }
-    m_band = std::make_unique<NotchBandCoordinator>(*m_controller, *m_registry, *m_activities,
-                                                    m_now, std::move(refreshMeeting));
+    m_band =
+        std::make_unique<NotchBandCoordinator>(*m_controller, *m_registry, *m_activities, m_now);
     m_modules = std::make_unique<NotchModuleRoster>(*m_registry);
     NotchModuleContext context{*m_controller, *m_activities,           m_scheduler,
                                m_now,         m_environment.keepAwake, m_environment.metrics};

@@ -11,6 +11,7 @@
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/CalendarColor.h"
+#include "OrvelUI/MeetingControllerControls.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchActivityView.h"
@@ -116,6 +117,7 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
     // sleeps meanwhile; the notch that comes back is brought up to date at once.
     connect(&m_parts.controller, &NotchController::suppressedChanged, this,
             [this](bool suppressed) {
+                followMeetingDemand();
                 if (!suppressed) {
                     tick();
                 }
@@ -248,6 +250,7 @@ void NotchSurfaceView::refresh() {
     const Key key = wanted();
     if (key == m_key && m_view != nullptr) {
         update(key);
+        followMeetingDemand();
         return;
     }
     if (m_view != nullptr) {
@@ -262,8 +265,30 @@ void NotchSurfaceView::refresh() {
         m_host->layout()->addWidget(m_view);
         m_view->show();
     }
+    followMeetingDemand();
     // What is shown now may move by the second.
     scheduleTickIfSooner();
+}
+
+void NotchSurfaceView::followMeetingDemand() {
+    std::optional<MeetingControlNeed> need;
+    if (m_parts.meetingController != nullptr && !m_parts.controller.isSuppressed()) {
+        if (m_live != nullptr) {
+            need = MeetingControlNeed::controls;
+        } else if (m_meetingTab != nullptr) {
+            need = MeetingControlNeed::devices;
+        }
+    }
+    if (need == m_meetingNeed && (m_meetingDemand != nullptr) == need.has_value()) {
+        return;
+    }
+    m_meetingNeed = need;
+    if (!need) {
+        m_meetingDemand.reset();
+        return;
+    }
+    // The new demand is taken before the old one goes: the controller's loop runs on.
+    m_meetingDemand = m_parts.meetingController->demand(*need);
 }
 
 QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
@@ -343,10 +368,6 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
         m_bandRow = new NotchBandRow(m_parts.controller, m_parts.registry,
                                      2 * expandedHorizontalInset, stack);
         layout->addWidget(m_bandRow);
-    }
-    // The meeting tab shows the microphone and the output as they are when it opens.
-    if (m_parts.meetingController != nullptr) {
-        m_parts.meetingController->refresh();
     }
     bool fills = false;
     QWidget* tab = buildTab(stack, fills);
@@ -575,7 +596,7 @@ TimeInterval NotchSurfaceView::tickInterval() const {
     constexpr TimeInterval minute = 60;
     if (followsClock()) {
         const NotchState state = m_parts.controller.state();
-        // The expanded notch and the live band also follow the meeting's controls each second.
+        // The live band's elapsed time and the open notch's tabs move by the second.
         const bool everySecond = state == NotchState::expanded || state == NotchState::live;
         if (const std::optional<TimeInterval> remaining = clockState().remainingSeconds()) {
             // The text moves where the rounded seconds cross a whole second (a whole minute for
@@ -623,16 +644,6 @@ void NotchSurfaceView::tick() {
     if (!followsClock()) {
         return;
     }
-    // The expanded notch reads the microphone and the output every second; the live band the
-    // desktop its controls depend on (trust, the running application, the browser).
-    if (MeetingController* controls = m_parts.meetingController) {
-        const NotchState state = m_parts.controller.state();
-        if (state == NotchState::expanded) {
-            controls->refresh();
-        } else if (state == NotchState::live) {
-            controls->reassess();
-        }
-    }
     refresh();
 }
 
@@ -643,8 +654,10 @@ MeetingControlState NotchSurfaceView::meetingControls() const {
                                                 : MeetingControlState{};
 }
 
-MeetingReadiness NotchSurfaceView::readiness() const {
+OverlayReadiness NotchSurfaceView::readiness() const {
     return meetingReadiness(meetingControls(),
+                            m_parts.meetingController != nullptr &&
+                                m_parts.meetingController->isReading(),
                             m_parts.presence != nullptr && m_parts.presence->isCameraInUse());
 }
 

@@ -6,6 +6,7 @@
 // chrome row and tabs. Which band and which countdown is the controller's scene; the surface only
 // draws it. Files dropped on the notch go to the file shelf.
 
+#include "MeetingControl/MeetingController.h"
 #include "MeetingLinks/LinkDetection.h"
 #include "NotchKit/NotchTypes.h"
 #include "OrvelBase/Date.h"
@@ -22,11 +23,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvel {
 
-class MeetingController;
 class MeetingModel;
 class MeetingTabView;
 class NotchActivityView;
@@ -41,7 +42,7 @@ class PresenceMonitor;
 class TodayTabView;
 class ToolsTabView;
 struct CountdownState;
-struct MeetingReadiness;
+struct OverlayReadiness;
 
 class NotchSurfaceView final : public QWidget {
     Q_OBJECT
@@ -139,7 +140,11 @@ private:
     void join(const DetectedLink& link);
     // The meeting controller's state; the state of a meeting nobody controls without one.
     [[nodiscard]] MeetingControlState meetingControls() const;
-    [[nodiscard]] MeetingReadiness readiness() const;
+    [[nodiscard]] OverlayReadiness readiness() const;
+    // Holds the demand on the meeting controller that what is shown needs (the live band its
+    // controls, the meeting tab the devices too), and none while nothing shown needs one or the
+    // notch is out of sight.
+    void followMeetingDemand();
 
     Parts m_parts;
     NotchRootView* m_root;
@@ -164,6 +169,8 @@ private:
     // When the pending tick is due, on the scheduler's monotonic clock.
     TimeInterval m_tickDue = 0;
     bool m_controlsRedrawPending = false;
+    std::optional<MeetingControlNeed> m_meetingNeed;
+    std::unique_ptr<MeetingController::Demand> m_meetingDemand;
 };
 
 } // namespace orvel
