@@ -85,7 +85,8 @@ struct NotchModuleContext {
     std::function<bool(const QString& moduleID)> isBandFreeFor;
 };
 
-// The menu-bar separator behind the application's switch and its debug hook.
+// The menu-bar separator behind the application's switch and its debug hook. A module that
+// declares the separator declares all four.
 struct NotchMenuBarHooks {
     std::function<bool()> isSeparatorEnabled;
     std::function<void(bool enabled)> setSeparatorEnabled;
@@ -93,8 +94,10 @@ struct NotchMenuBarHooks {
     std::function<void()> dumpDiagnostics;
 };
 
-// What a module takes part in besides the module contract. Each hook is called on the
-// interface thread while the module lives.
+// What a module takes part in besides the module contract, each capability named once, here: an
+// empty hook is one the module does not have. Each hook is called on the interface thread while
+// the module lives. The notch calls the hooks up to `noticePosted`; the application calls the
+// rest itself, each the one of the first module that declared it.
 struct NotchModuleHooks {
     // The application's callbacks, once, before start.
     std::function<void(const NotchHostCallbacks&)> connect;
@@ -118,6 +121,7 @@ struct NotchModuleHooks {
     std::function<bool(WindowZone)> placeWindow;
     // Opens the system monitor's dashboard in the notch.
     std::function<void()> openSystemMonitorDashboard;
+    // The menu-bar separator's switch, from the settings, and its debug action.
     std::optional<NotchMenuBarHooks> menuBar;
 };
 

@@ -342,8 +342,8 @@ void AppCoordinator::wireCallbacks() {
         }
     });
     m_systemStatusItem->setOnOpenDashboard([self] {
-        if (self) {
-            self->m_notch.systemMonitor->openSystemMonitorDashboard();
+        if (self && self->m_notch.hooks.openSystemMonitorDashboard) {
+            self->m_notch.hooks.openSystemMonitorDashboard();
         }
     });
 }

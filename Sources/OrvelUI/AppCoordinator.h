@@ -130,7 +130,8 @@ public:
     [[nodiscard]] CalendarStore& calendarStore() const { return *m_calendarStore; }
     [[nodiscard]] MeetingModel& model() const { return *m_model; }
     [[nodiscard]] AlertCoordinator& alerts() const { return *m_alerts; }
-    // The notch's faces; every one is set (a default where the notch has no such module).
+    // The notch's faces, every one set (a default where there is no notch), and the module hooks
+    // the application calls, empty where the notch has no such module.
     [[nodiscard]] const NotchModules& notch() const { return m_notch; }
     [[nodiscard]] MeetingControllerControls& meetingControls() const { return *m_meetingControls; }
     [[nodiscard]] ForceDeleteSeam& forceDelete() const { return *m_forceDelete; }

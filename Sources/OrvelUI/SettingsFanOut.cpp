@@ -82,8 +82,9 @@ void SettingsFanOut::applyToConsumers(const Settings& effective) {
     to.model.setBrowserBundleIdentifier(effective.browserBundleIdentifier);
     to.alerts.applyPreferences(effective);
     to.notch.host->applySettings(effective);
-    if (effective.menuBarSeparatorEnabled != to.notch.menuBar->isMenuBarSeparatorEnabled()) {
-        to.notch.menuBar->setMenuBarSeparatorEnabled(effective.menuBarSeparatorEnabled);
+    if (const std::optional<NotchMenuBarHooks>& menuBar = to.notch.hooks.menuBar;
+        menuBar && effective.menuBarSeparatorEnabled != menuBar->isSeparatorEnabled()) {
+        menuBar->setSeparatorEnabled(effective.menuBarSeparatorEnabled);
     }
     to.systemStatusItem.setMetrics(effective.systemStatusItemMetrics);
     if (effective.systemStatusItemEnabled) {

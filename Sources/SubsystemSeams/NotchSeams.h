@@ -1,22 +1,19 @@
 #pragma once
 
-// The notch as the app coordinator reaches it: the host (the panel with its notifications) and
-// one face per module the coordinator talks to. A notch module implements only its own face;
-// the coordinator never needs the whole notch at once. Each face has a default named for what
-// it does, which stands in for a module that is not there: it keeps its switches, shows nothing
-// and starts no loop.
+// The notch as the app coordinator reaches it: the host (the panel with its notifications), its
+// module switches, its debug hooks, and the hooks of its modules that the application calls
+// itself. A face has a default named for what it does, which stands in for a notch that is not
+// there: it keeps its switches, shows nothing and starts no loop. A module hook no module
+// declared is empty, and the application does without it.
 
 #include "NotchKit/NotchModuleRegistration.h"
 #include "NotchKit/NotchNotification.h"
 #include "OrvelBase/Date.h"
-#include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"
-#include "SubsystemSeams/ShortcutVocabulary.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <QVariant>
 
 #include <cstdint>
@@ -64,16 +61,6 @@ public:
     virtual void applySettings(const Settings& effective) = 0;
 };
 
-// The menu-bar module: the separator that hides tray items behind it.
-class MenuBarSeparator {
-public:
-    virtual ~MenuBarSeparator() = default;
-    [[nodiscard]] virtual bool isMenuBarSeparatorEnabled() const = 0;
-    virtual void setMenuBarSeparatorEnabled(bool enabled) = 0;
-    virtual void collapseMenuBar() = 0;
-    virtual void dumpMenuBarDiagnostics() = 0;
-};
-
 // The notch's modules as the settings window lists them and their switches.
 class NotchModuleSwitches {
 public:
@@ -82,28 +69,6 @@ public:
     // The registered modules in registration order with their switch.
     [[nodiscard]] virtual QList<std::pair<QString, bool>> moduleStates() const = 0;
     virtual void setModuleEnabled(const QString& id, bool enabled) = 0;
-};
-
-// The keep-awake module's switch.
-class AwakeToggle {
-public:
-    virtual ~AwakeToggle() = default;
-    virtual void toggleAwake() = 0;
-};
-
-// The window module: moves the front window into a zone of its screen.
-class WindowPlacement {
-public:
-    virtual ~WindowPlacement() = default;
-    // Reports its own success or failure.
-    virtual bool placeWindow(WindowZone zone) = 0;
-};
-
-// The system monitor module's dashboard in the notch.
-class SystemMonitorDashboard {
-public:
-    virtual ~SystemMonitorDashboard() = default;
-    virtual void openSystemMonitorDashboard() = 0;
 };
 
 // The notch's debug hooks, which the application's named actions run.
@@ -138,17 +103,19 @@ public:
     [[nodiscard]] virtual QStringList describeNotch() const { return {}; }
 };
 
-// The notch's faces, as its factory hands them to the coordinator. One object may stand behind
-// several faces (a host that is also the module registry), hence shared ownership. An empty
-// face is a module this notch does not have: `fillAbsent` puts the face's default in its place.
+// The notch as its factory hands it to the coordinator. One object may stand behind several
+// faces (a host that is also the module registry), hence shared ownership. An empty face is one
+// this notch does not have: `fillAbsent` puts the face's default in its place.
 struct NotchModules {
     std::shared_ptr<NotchHost> host;
-    std::shared_ptr<MenuBarSeparator> menuBar;
     std::shared_ptr<NotchModuleSwitches> registry;
-    std::shared_ptr<AwakeToggle> awake;
-    std::shared_ptr<WindowPlacement> windowPlacement;
-    std::shared_ptr<SystemMonitorDashboard> systemMonitor;
     std::shared_ptr<NotchDebugHooks> debugHooks;
+    // The modules' hooks the application calls itself, each the one of the first module that
+    // declared it and empty where none did: `toggleAwake` (the keep-awake hot key),
+    // `placeWindow` (the window shortcuts), `openSystemMonitorDashboard` (the metrics tray item)
+    // and `menuBar` (the separator's switch and its debug action). The notch calls the others
+    // itself. They reach into modules the host owns: keep them together with it.
+    NotchModuleHooks hooks;
 
     void fillAbsent();
 };
@@ -178,42 +145,12 @@ private:
     QList<NotchNotification> m_presented;
 };
 
-// No menu-bar separator: it keeps its switch and hides nothing.
-class NoMenuBarSeparator final : public MenuBarSeparator {
-public:
-    [[nodiscard]] bool isMenuBarSeparatorEnabled() const override { return m_enabled; }
-    void setMenuBarSeparatorEnabled(bool enabled) override { m_enabled = enabled; }
-    void collapseMenuBar() override {}
-    void dumpMenuBarDiagnostics() override;
-
-private:
-    bool m_enabled = false;
-};
-
 // No notch modules to list or switch.
 class NoNotchModuleSwitches final : public NotchModuleSwitches {
 public:
     [[nodiscard]] QList<ModuleDescriptor> moduleDescriptors() const override { return {}; }
     [[nodiscard]] QList<std::pair<QString, bool>> moduleStates() const override { return {}; }
     void setModuleEnabled(const QString&, bool) override {}
-};
-
-// No keep-awake switch: toggling only logs.
-class NoAwakeToggle final : public AwakeToggle {
-public:
-    void toggleAwake() override;
-};
-
-// No window placement: every request fails with a log line.
-class NoWindowPlacement final : public WindowPlacement {
-public:
-    bool placeWindow(WindowZone zone) override;
-};
-
-// No system monitor dashboard to open.
-class NoSystemMonitorDashboard final : public SystemMonitorDashboard {
-public:
-    void openSystemMonitorDashboard() override {}
 };
 
 // No notch to run a debug hook in.

@@ -14,20 +14,8 @@ void NotchModules::fillAbsent() {
     if (!host) {
         host = std::make_shared<NoNotch>();
     }
-    if (!menuBar) {
-        menuBar = std::make_shared<NoMenuBarSeparator>();
-    }
     if (!registry) {
         registry = std::make_shared<NoNotchModuleSwitches>();
-    }
-    if (!awake) {
-        awake = std::make_shared<NoAwakeToggle>();
-    }
-    if (!windowPlacement) {
-        windowPlacement = std::make_shared<NoWindowPlacement>();
-    }
-    if (!systemMonitor) {
-        systemMonitor = std::make_shared<NoSystemMonitorDashboard>();
     }
     if (!debugHooks) {
         debugHooks = std::make_shared<NoNotchDebugHooks>();
@@ -45,19 +33,6 @@ void NoNotch::present(const NotchNotification& notification) {
     m_presented.append(notification);
     qCInfo(lcApp).noquote() << QStringLiteral("notch yok; bastırılan uyarı yalnızca kaydedildi: %1")
                                    .arg(notification.id);
-}
-
-void NoMenuBarSeparator::dumpMenuBarDiagnostics() {
-    qCInfo(lcApp) << "tepsi ayırıcısı henüz yok";
-}
-
-void NoAwakeToggle::toggleAwake() {
-    qCInfo(lcApp) << "uyanık tutma henüz yok";
-}
-
-bool NoWindowPlacement::placeWindow(WindowZone) {
-    qCInfo(lcApp) << "pencere yerleştirme henüz yok";
-    return false;
 }
 
 void NoShortcuts::apply(const QMap<QString, ShortcutBinding>& bindings) {

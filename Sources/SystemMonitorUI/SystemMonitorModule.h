@@ -4,7 +4,6 @@
 #include "NotchKit/NotchModule.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/MetricRules.h"
-#include "SubsystemSeams/NotchSeams.h"
 #include "SystemMetrics/MetricAlerts.h"
 #include "SystemMetrics/MetricDemand.h"
 
@@ -27,7 +26,7 @@ class SystemMetricsStore;
 // and a tile in the Tools tab. It measures nothing itself. Once it knows the notch controller,
 // it follows the notch: the detail demand ends when the notch leaves the dashboard, the summary
 // demand lasts while the notch is expanded. Interface thread only.
-class SystemMonitorModule : public NotchModule, public SystemMonitorDashboard {
+class SystemMonitorModule : public NotchModule {
     Q_OBJECT
 public:
     static constexpr const char* moduleID = "systemmonitor";
@@ -103,7 +102,7 @@ public:
 
     // Opening the dashboard from outside the notch (the tray item): detail sampling, then the
     // notch focused on the dashboard.
-    void openSystemMonitorDashboard() override;
+    void openSystemMonitorDashboard();
 
     // Demand: each holds at most one token and may be called any number of times.
     void beginSummary();

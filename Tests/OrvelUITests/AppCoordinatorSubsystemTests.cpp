@@ -4,6 +4,7 @@
 #include "CalendarKit/CalendarStore.h"
 #include "MeetingControl/MeetingController.h"
 #include "OrvelCore/SettingsStore.h"
+#include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/MeetingControllerControls.h"
 #include "Presence/PresenceMonitor.h"
 
@@ -224,32 +225,57 @@ TEST(AppCoordinatorSubsystemTest, AnEmptyFactoryTakesTheDefaultWithoutALogLine) 
     EXPECT_TRUE(log.messages().contains(QStringLiteral("pencere yerleştirme henüz yok")));
 }
 
-TEST(AppCoordinatorSubsystemTest, ANotchWithoutAModuleTakesThatModulesDefaultOnly) {
-    AppHarness h;
-    std::shared_ptr<testsupport::RecordingNotch> host;
-    h.customize = [&](AppCoordinator::Environment& environment) {
-        environment.subsystems.notch = [&](SubsystemContext&) {
-            host = std::make_shared<testsupport::RecordingNotch>(h.calls);
-            auto modules = std::make_unique<NotchModules>();
-            modules->host = host;
-            modules->awake = host;
-            return modules;
+// The application reaches the notch's modules through the hooks the notch's factory handed it:
+// the keep-awake hot key, the window shortcuts, the separator's switch and debug action, and the
+// tray item's dashboard. A hook left empty is a module this notch does not have: the application
+// does without it, and a placement fails.
+TEST(AppCoordinatorSubsystemTest, TheApplicationReachesModulesThroughTheNotchsHooks) {
+    const QStringList reached = {QStringLiteral("notch.toggleAwake"),
+                                 QStringLiteral("window center"),
+                                 QStringLiteral("menubar.collapse"), QStringLiteral("menubar.dump"),
+                                 QStringLiteral("notch.dashboard")};
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared ? "every hook declared" : "no hook declared");
+        AppHarness h;
+        h.customize = [&](AppCoordinator::Environment& environment) {
+            environment.subsystems.notch = [&](SubsystemContext&) {
+                auto host = std::make_shared<testsupport::RecordingNotch>(h.calls);
+                h.notch = host.get();
+                auto modules = std::make_unique<NotchModules>();
+                modules->host = host;
+                if (declared) {
+                    modules->hooks = testsupport::RecordingNotch::hooks(host);
+                }
+                return modules;
+            };
         };
-    };
-    testsupport::LogCapture log(appLog);
+        testsupport::LogCapture log(appLog);
 
-    h.start();
-    h.write(&Settings::menuBarSeparatorEnabled, true);
-    h.app->perform(ShortcutAction::toggleAwake);
-    h.app->perform(ShortcutAction::windowCenter);
+        h.start();
+        h.write(&Settings::menuBarSeparatorEnabled, true);
+        h.app->perform(ShortcutAction::toggleAwake);
+        const auto placed =
+            h.app->actions().activateAction(QStringLiteral("windowCenter"), std::nullopt);
+        const auto separator =
+            h.app->actions().activateAction(QStringLiteral("menuBar"), QVariant(true));
+        ASSERT_TRUE(h.openSystemDashboard);
+        h.openSystemDashboard();
+        h.advance(2);
 
-    EXPECT_TRUE(leftOutLines(log).isEmpty());
-    EXPECT_EQ(h.count(QStringLiteral("notch.start")), 1);
-    EXPECT_EQ(h.count(QStringLiteral("notch.toggleAwake")), 1);
-    // The menu bar and the window placement are the defaults, not the host's own faces.
-    EXPECT_TRUE(h.app->notch().menuBar->isMenuBarSeparatorEnabled());
-    EXPECT_FALSE(host->separator);
-    EXPECT_EQ(h.count(QStringLiteral("window center")), 0);
+        EXPECT_TRUE(leftOutLines(log).isEmpty());
+        EXPECT_EQ(h.count(QStringLiteral("notch.start")), 1);
+        EXPECT_EQ(placed.has_value(), declared);
+        EXPECT_TRUE(separator.has_value());
+        EXPECT_EQ(h.notch->separator, declared);
+        // Once from the settings, once from the debug action.
+        EXPECT_EQ(h.count(QStringLiteral("menubar.separator 1")), declared ? 2 : 0);
+        for (const QString& call : reached) {
+            EXPECT_EQ(h.count(call), declared ? 1 : 0) << call.toStdString();
+        }
+        EXPECT_EQ(log.messages().contains(QStringLiteral("pencere yerleştirme henüz yok")),
+                  !declared);
+        EXPECT_EQ(log.messages().contains(QStringLiteral("tepsi ayırıcısı henüz yok")), !declared);
+    }
 }
 
 // The meeting controller is the application's, not the notch's: the takeover reads the

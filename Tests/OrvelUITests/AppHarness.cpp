@@ -30,15 +30,32 @@ void RecordingNotch::applySettings(const Settings& settings) {
     m_calls.append(QStringLiteral("notch.apply"));
 }
 
-void RecordingNotch::setMenuBarSeparatorEnabled(bool value) {
-    separator = value;
-    // Switching the separator on installs the menu-bar module's item, as the module does.
-    for (auto& [id, isEnabled] : modules) {
-        if (id == QStringLiteral("menuBar")) {
-            isEnabled = value;
-        }
-    }
-    m_calls.append(QStringLiteral("menubar.separator %1").arg(value));
+NotchModuleHooks RecordingNotch::hooks(const std::shared_ptr<RecordingNotch>& notch) {
+    NotchModuleHooks hooks;
+    hooks.toggleAwake = [notch] { notch->m_calls.append(QStringLiteral("notch.toggleAwake")); };
+    hooks.placeWindow = [notch](WindowZone zone) {
+        notch->m_calls.append(QStringLiteral("window ") + rawText(zone));
+        return true;
+    };
+    hooks.openSystemMonitorDashboard = [notch] {
+        notch->m_calls.append(QStringLiteral("notch.dashboard"));
+    };
+    hooks.menuBar = NotchMenuBarHooks{
+        [notch] { return notch->separator; },
+        [notch](bool value) {
+            notch->separator = value;
+            // Switching the separator on installs the menu-bar module's item, as the module
+            // does.
+            for (auto& [id, isEnabled] : notch->modules) {
+                if (id == QStringLiteral("menuBar")) {
+                    isEnabled = value;
+                }
+            }
+            notch->m_calls.append(QStringLiteral("menubar.separator %1").arg(value));
+        },
+        [notch] { notch->m_calls.append(QStringLiteral("menubar.collapse")); },
+        [notch] { notch->m_calls.append(QStringLiteral("menubar.dump")); }};
+    return hooks;
 }
 
 void RecordingNotch::setModuleEnabled(const QString& id, bool value) {
@@ -48,11 +65,6 @@ void RecordingNotch::setModuleEnabled(const QString& id, bool value) {
         }
     }
     m_calls.append(QStringLiteral("module %1 %2").arg(id).arg(value));
-}
-
-bool RecordingNotch::placeWindow(WindowZone zone) {
-    m_calls.append(QStringLiteral("window ") + rawText(zone));
-    return true;
 }
 
 namespace {
@@ -122,15 +134,19 @@ private:
 
 class RecordingSystemStatusItem final : public SystemStatusItemSeam {
 public:
-    explicit RecordingSystemStatusItem(QStringList& calls)
-        : m_calls(calls) {}
+    RecordingSystemStatusItem(QStringList& calls, std::function<void()>& onOpenDashboard)
+        : m_calls(calls)
+        , m_onOpenDashboard(onOpenDashboard) {}
     void setMetrics(const QList<MetricID>&) override {}
     void install() override { m_calls.append(QStringLiteral("systemItem.install")); }
     void remove() override { m_calls.append(QStringLiteral("systemItem.remove")); }
-    void setOnOpenDashboard(std::function<void()>) override {}
+    void setOnOpenDashboard(std::function<void()> onOpenDashboard) override {
+        m_onOpenDashboard = std::move(onOpenDashboard);
+    }
 
 private:
     QStringList& m_calls;
+    std::function<void()>& m_onOpenDashboard;
 };
 
 class RecordingForceDelete final : public ForceDeleteSeam {
@@ -197,11 +213,8 @@ AppCoordinator& AppHarness::make() {
         notch = recording.get();
         auto modules = std::make_unique<NotchModules>();
         modules->host = recording;
-        modules->menuBar = recording;
         modules->registry = recording;
-        modules->awake = recording;
-        modules->windowPlacement = recording;
-        modules->systemMonitor = recording;
+        modules->hooks = RecordingNotch::hooks(recording);
         return modules;
     };
     subsystems.keepAwake = [this](SubsystemContext&) {
@@ -214,7 +227,7 @@ AppCoordinator& AppHarness::make() {
         return std::make_unique<RecordingAutomation>(calls);
     };
     subsystems.systemStatusItem = [this](SubsystemContext&) {
-        return std::make_unique<RecordingSystemStatusItem>(calls);
+        return std::make_unique<RecordingSystemStatusItem>(calls, openSystemDashboard);
     };
     subsystems.forceDelete = [this](SubsystemContext&) {
         return std::make_unique<RecordingForceDelete>(calls);

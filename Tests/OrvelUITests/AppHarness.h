@@ -31,13 +31,9 @@ class InProcessLoginService;
 namespace orvel::testsupport {
 
 // Seams that write every call into one shared list ("notch.start", "shortcuts.apply 2", ...).
-// The recording notch stands behind every face of the notch.
-class RecordingNotch final : public NotchHost,
-                             public MenuBarSeparator,
-                             public NotchModuleSwitches,
-                             public AwakeToggle,
-                             public WindowPlacement,
-                             public SystemMonitorDashboard {
+// The recording notch stands behind every face of the notch and every module hook the
+// application calls (`hooks`).
+class RecordingNotch final : public NotchHost, public NotchModuleSwitches {
 public:
     explicit RecordingNotch(QStringList& calls)
         : m_calls(calls) {}
@@ -54,18 +50,12 @@ public:
         posted.append(notification);
     }
     void applySettings(const Settings& settings) override;
-    [[nodiscard]] bool isMenuBarSeparatorEnabled() const override { return separator; }
-    void setMenuBarSeparatorEnabled(bool value) override;
-    void collapseMenuBar() override { m_calls.append(QStringLiteral("menubar.collapse")); }
-    void dumpMenuBarDiagnostics() override { m_calls.append(QStringLiteral("menubar.dump")); }
     [[nodiscard]] QList<ModuleDescriptor> moduleDescriptors() const override { return descriptors; }
     [[nodiscard]] QList<std::pair<QString, bool>> moduleStates() const override { return modules; }
     void setModuleEnabled(const QString& id, bool value) override;
-    void toggleAwake() override { m_calls.append(QStringLiteral("notch.toggleAwake")); }
-    bool placeWindow(WindowZone zone) override;
-    void openSystemMonitorDashboard() override {
-        m_calls.append(QStringLiteral("notch.dashboard"));
-    }
+    // The module hooks the application calls, each recording its call on this notch; they
+    // keep it alive.
+    [[nodiscard]] static NotchModuleHooks hooks(const std::shared_ptr<RecordingNotch>& notch);
 
     bool enabled = true;
     bool suppressed = false;
@@ -137,6 +127,8 @@ public:
     // Changes the environment just before the coordinator is built (a factory of the test's).
     std::function<void(AppCoordinator::Environment&)> customize;
     QHash<QByteArray, QByteArray> variables;
+    // What the metrics tray item's "open the dashboard" runs, as the coordinator set it.
+    std::function<void()> openSystemDashboard;
     QList<QByteArray> debugLines;
     std::mutex debugLinesMutex;
     bool trusted = false;

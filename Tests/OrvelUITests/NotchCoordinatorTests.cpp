@@ -22,7 +22,6 @@
 #include "OrvelUI/Notch/NotchChromeRow.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
 #include "OrvelUI/Notch/NotchDebugValue.h"
-#include "OrvelUI/Notch/NotchFaces.h"
 #include "OrvelUI/Notch/NotchHintView.h"
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
@@ -540,16 +539,6 @@ TEST(NotchCoordinatorTest, DescribesItsModulesAsRegisteredInRegistrationOrder) {
     EXPECT_EQ(fixture.modules.value(QStringLiteral("window"))->deactivations, 1);
     EXPECT_TRUE(fixture.coordinator->modules().moduleDescriptors()[2].isEnabledByDefault)
         << "the default is what the module was built with, not its switch now";
-}
-
-TEST(NotchCoordinatorTest, TheFacesOfTheNotchAreTheCoordinatorAndItsDefaults) {
-    NotchFixture fixture;
-    auto owned = std::shared_ptr<NotchCoordinator>(std::move(fixture.coordinator));
-    const NotchModules faces = notchModules(owned);
-    EXPECT_EQ(faces.host.get(), static_cast<NotchHost*>(owned.get()));
-    EXPECT_EQ(faces.registry.get(), static_cast<NotchModuleSwitches*>(&owned->modules()));
-    ASSERT_NE(faces.awake, nullptr) << "no module toggles keep-awake yet: the default";
-    ASSERT_NE(faces.windowPlacement, nullptr);
 }
 
 TEST(NotchCoordinatorTest, SettingsReachThePanel) {

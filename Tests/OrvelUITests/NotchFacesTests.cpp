@@ -1,5 +1,5 @@
-// The faces the app coordinator reaches: each the hook of the module that declared it, and the
-// face's default where no module did.
+// The notch as the app coordinator reaches it: the coordinator's own faces, and each module hook
+// the application calls the one of the module that declared it, empty where no module did.
 
 #include "NotchCoordinatorEnvironment.h"
 #include "NotchModules/ForceDelete/ForceDeleteRegistration.h"
@@ -38,7 +38,7 @@ std::shared_ptr<NotchCoordinator> coordinatorWith(ManualScheduler& scheduler,
         factories);
 }
 
-TEST(NotchFaces, EachFaceIsTheHookOfTheModuleThatDeclaredIt) {
+TEST(NotchFaces, EachHookIsTheOneOfTheModuleThatDeclaredIt) {
     ManualScheduler scheduler;
     InProcessScreenList screens({laptop()}, 0);
     InProcessAccessibility accessibility;
@@ -53,25 +53,28 @@ TEST(NotchFaces, EachFaceIsTheHookOfTheModuleThatDeclaredIt) {
                          menuBarModuleFactory(statusArea, screens), forceDeleteModuleFactory()});
     NotchModules faces = notchModules(coordinator);
 
+    EXPECT_EQ(faces.host.get(), static_cast<NotchHost*>(coordinator.get()));
+    EXPECT_EQ(faces.debugHooks.get(), static_cast<NotchDebugHooks*>(coordinator.get()));
     EXPECT_EQ(faces.registry.get(), static_cast<NotchModuleSwitches*>(&coordinator->modules()));
-    ASSERT_NE(faces.windowPlacement, nullptr);
-    EXPECT_TRUE(faces.windowPlacement->placeWindow(WindowZone::top));
+    ASSERT_TRUE(faces.hooks.placeWindow);
+    EXPECT_TRUE(faces.hooks.placeWindow(WindowZone::top));
     EXPECT_EQ(windows.frame(3), QRect(0, 25, 1440, 438));
 
     auto& menuBar =
         static_cast<MenuBarModule&>(*coordinator->registry().module(QStringLiteral("menubar")));
-    ASSERT_NE(faces.menuBar, nullptr);
-    EXPECT_FALSE(faces.menuBar->isMenuBarSeparatorEnabled());
-    faces.menuBar->setMenuBarSeparatorEnabled(true);
+    ASSERT_TRUE(faces.hooks.menuBar);
+    EXPECT_FALSE(faces.hooks.menuBar->isSeparatorEnabled());
+    faces.hooks.menuBar->setSeparatorEnabled(true);
     EXPECT_TRUE(menuBar.isEnabled());
-    EXPECT_TRUE(faces.menuBar->isMenuBarSeparatorEnabled());
+    EXPECT_TRUE(faces.hooks.menuBar->isSeparatorEnabled());
 
     const QList<std::pair<QString, bool>> states = coordinator->modules().moduleStates();
     EXPECT_EQ(states, (QList<std::pair<QString, bool>>{{QStringLiteral("window"), true},
                                                        {QStringLiteral("menubar"), true},
                                                        {QStringLiteral("forcedelete"), true}}));
 
-    // The faces keep the notch alive as long as the app coordinator holds them.
+    // The host keeps the notch, and with it the modules its hooks reach, alive as long as the app
+    // coordinator holds it.
     std::weak_ptr<NotchCoordinator> watched = coordinator;
     coordinator.reset();
     EXPECT_FALSE(watched.expired());
@@ -79,15 +82,18 @@ TEST(NotchFaces, EachFaceIsTheHookOfTheModuleThatDeclaredIt) {
     EXPECT_TRUE(watched.expired());
 }
 
-TEST(NotchFaces, AFaceNoModuleDeclaredIsItsDefault) {
+TEST(NotchFaces, AHookNoModuleDeclaredIsEmpty) {
     ManualScheduler scheduler;
     InProcessScreenList screens({laptop()}, 0);
     const NotchModules faces =
         notchModules(coordinatorWith(scheduler, screens, {forceDeleteModuleFactory()}));
-    EXPECT_NE(dynamic_cast<NoAwakeToggle*>(faces.awake.get()), nullptr);
-    EXPECT_NE(dynamic_cast<NoWindowPlacement*>(faces.windowPlacement.get()), nullptr);
-    EXPECT_NE(dynamic_cast<NoMenuBarSeparator*>(faces.menuBar.get()), nullptr);
-    EXPECT_NE(dynamic_cast<NoSystemMonitorDashboard*>(faces.systemMonitor.get()), nullptr);
+    EXPECT_FALSE(faces.hooks.toggleAwake);
+    EXPECT_FALSE(faces.hooks.placeWindow);
+    EXPECT_FALSE(faces.hooks.menuBar);
+    EXPECT_FALSE(faces.hooks.openSystemMonitorDashboard);
+    // The hooks the notch calls itself stay with the notch.
+    EXPECT_FALSE(faces.hooks.connect);
+    EXPECT_FALSE(faces.hooks.applySettings);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "OrvelUI/Actions/AwakeActions.h"
 
 #include "AwakeKit/AwakeController.h"
+#include "OrvelBase/Logging.h"
 #include "SubsystemSeams/NotchSeams.h"
 
 namespace orvel {
@@ -14,7 +15,11 @@ ActionSource awakeActions(const NotchModules& notch, std::shared_ptr<AwakeContro
         return ActionList{{.name = QStringLiteral("toggleAwake"),
                            .state = std::move(state),
                            .activate = [&notch](const QVariant&) -> ActionResult {
-                               notch.awake->toggleAwake();
+                               if (notch.hooks.toggleAwake) {
+                                   notch.hooks.toggleAwake();
+                               } else {
+                                   qCInfo(lcApp) << "uyanık tutma henüz yok";
+                               }
                                return {};
                            }}};
     };

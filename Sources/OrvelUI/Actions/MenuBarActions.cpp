@@ -1,5 +1,6 @@
 #include "OrvelUI/Actions/MenuBarActions.h"
 
+#include "OrvelBase/Logging.h"
 #include "SubsystemSeams/NotchSeams.h"
 
 namespace orvel {
@@ -10,12 +11,16 @@ ActionSource menuBarActions(ActionContext& context, const NotchModules& notch) {
             {.name = QStringLiteral("menuBar"),
              .parameterType = QStringLiteral("b"),
              .activate = [&context, &notch](const QVariant& parameter) -> ActionResult {
-                 MenuBarSeparator& menuBar = *notch.menuBar;
-                 menuBar.setMenuBarSeparatorEnabled(true);
-                 if (parameter.toBool()) {
-                     menuBar.collapseMenuBar();
+                 if (!notch.hooks.menuBar) {
+                     qCInfo(lcApp) << "tepsi ayırıcısı henüz yok";
+                     return {};
                  }
-                 context.after(2, [&notch] { notch.menuBar->dumpMenuBarDiagnostics(); });
+                 const NotchMenuBarHooks& menuBar = *notch.hooks.menuBar;
+                 menuBar.setSeparatorEnabled(true);
+                 if (parameter.toBool()) {
+                     menuBar.collapse();
+                 }
+                 context.after(2, [&notch] { notch.hooks.menuBar->dumpDiagnostics(); });
                  return {};
              },
              .startVariable = StartVariable{.name = "ORVEL_DEBUG_MENUBAR",

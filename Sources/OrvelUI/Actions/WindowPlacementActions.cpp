@@ -1,7 +1,9 @@
 #include "OrvelUI/Actions/WindowPlacementActions.h"
 
+#include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
 #include "SubsystemSeams/NotchSeams.h"
+#include "SubsystemSeams/ShortcutVocabulary.h"
 
 #include <utility>
 
@@ -18,6 +20,15 @@ constexpr std::pair<ShortcutAction, WindowZone> placements[] = {
     {ShortcutAction::windowCenter, WindowZone::center},
 };
 
+// Through the window module; without one every placement fails with a log line.
+bool placeWindow(const NotchModules& notch, WindowZone zone) {
+    if (!notch.hooks.placeWindow) {
+        qCInfo(lcApp) << "pencere yerleştirme henüz yok";
+        return false;
+    }
+    return notch.hooks.placeWindow(zone);
+}
+
 } // namespace
 
 ActionSource windowPlacementActions(const NotchModules& notch) {
@@ -27,7 +38,7 @@ ActionSource windowPlacementActions(const NotchModules& notch) {
             actions.push_back({.name = QString::fromLatin1(EnumCases<ShortcutAction>::raw(action)),
                                .activate = [&notch, zone](const QVariant&) -> ActionResult {
                                    Usage::send(UsageEvent::windowTiledByShortcut);
-                                   if (!notch.windowPlacement->placeWindow(zone)) {
+                                   if (!placeWindow(notch, zone)) {
                                        return actionUnavailable(
                                            QStringLiteral("the window in front was not placed"));
                                    }

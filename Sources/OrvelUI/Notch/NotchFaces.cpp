@@ -6,97 +6,27 @@ namespace orvel {
 
 namespace {
 
-// Each face calls the hook a module declared; it keeps the coordinator, and with it the module,
-// alive.
-class HookedAwakeToggle final : public AwakeToggle {
-public:
-    HookedAwakeToggle(std::shared_ptr<NotchCoordinator> owner, std::function<void()> toggle)
-        : m_owner(std::move(owner))
-        , m_toggle(std::move(toggle)) {}
-    void toggleAwake() override { m_toggle(); }
-
-private:
-    std::shared_ptr<NotchCoordinator> m_owner;
-    std::function<void()> m_toggle;
-};
-
-class HookedWindowPlacement final : public WindowPlacement {
-public:
-    HookedWindowPlacement(std::shared_ptr<NotchCoordinator> owner,
-                          std::function<bool(WindowZone)> place)
-        : m_owner(std::move(owner))
-        , m_place(std::move(place)) {}
-    bool placeWindow(WindowZone zone) override { return m_place(zone); }
-
-private:
-    std::shared_ptr<NotchCoordinator> m_owner;
-    std::function<bool(WindowZone)> m_place;
-};
-
-class HookedSystemMonitorDashboard final : public SystemMonitorDashboard {
-public:
-    HookedSystemMonitorDashboard(std::shared_ptr<NotchCoordinator> owner,
-                                 std::function<void()> open)
-        : m_owner(std::move(owner))
-        , m_open(std::move(open)) {}
-    void openSystemMonitorDashboard() override { m_open(); }
-
-private:
-    std::shared_ptr<NotchCoordinator> m_owner;
-    std::function<void()> m_open;
-};
-
-class HookedMenuBarSeparator final : public MenuBarSeparator {
-public:
-    HookedMenuBarSeparator(std::shared_ptr<NotchCoordinator> owner, NotchMenuBarHooks hooks)
-        : m_owner(std::move(owner))
-        , m_hooks(std::move(hooks)) {}
-    [[nodiscard]] bool isMenuBarSeparatorEnabled() const override {
-        return m_hooks.isSeparatorEnabled && m_hooks.isSeparatorEnabled();
-    }
-    void setMenuBarSeparatorEnabled(bool enabled) override {
-        if (m_hooks.setSeparatorEnabled) {
-            m_hooks.setSeparatorEnabled(enabled);
-        }
-    }
-    void collapseMenuBar() override {
-        if (m_hooks.collapse) {
-            m_hooks.collapse();
-        }
-    }
-    void dumpMenuBarDiagnostics() override {
-        if (m_hooks.dumpDiagnostics) {
-            m_hooks.dumpDiagnostics();
-        }
-    }
-
-private:
-    std::shared_ptr<NotchCoordinator> m_owner;
-    NotchMenuBarHooks m_hooks;
-};
+// The hook of the first module that declared it; empty when none did.
+template <typename Hook>
+Hook firstDeclared(const NotchModuleRoster& modules, Hook NotchModuleHooks::*hook) {
+    const Hook* declared = modules.firstHook(hook);
+    return declared != nullptr ? *declared : Hook{};
+}
 
 } // namespace
 
 NotchModules notchModules(std::shared_ptr<NotchCoordinator> coordinator) {
-    NotchModules faces;
-    faces.host = coordinator;
-    faces.debugHooks = coordinator;
-    faces.registry = std::shared_ptr<NotchModuleSwitches>(coordinator, &coordinator->modules());
+    NotchModules notch;
     const NotchModuleRoster& modules = coordinator->modules();
-    if (const auto* toggle = modules.firstHook(&NotchModuleHooks::toggleAwake)) {
-        faces.awake = std::make_shared<HookedAwakeToggle>(coordinator, *toggle);
-    }
-    if (const auto* menuBar = modules.firstHook(&NotchModuleHooks::menuBar)) {
-        faces.menuBar = std::make_shared<HookedMenuBarSeparator>(coordinator, **menuBar);
-    }
-    if (const auto* place = modules.firstHook(&NotchModuleHooks::placeWindow)) {
-        faces.windowPlacement = std::make_shared<HookedWindowPlacement>(coordinator, *place);
-    }
-    if (const auto* open = modules.firstHook(&NotchModuleHooks::openSystemMonitorDashboard)) {
-        faces.systemMonitor = std::make_shared<HookedSystemMonitorDashboard>(coordinator, *open);
-    }
-    faces.fillAbsent();
-    return faces;
+    notch.hooks.toggleAwake = firstDeclared(modules, &NotchModuleHooks::toggleAwake);
+    notch.hooks.placeWindow = firstDeclared(modules, &NotchModuleHooks::placeWindow);
+    notch.hooks.openSystemMonitorDashboard =
+        firstDeclared(modules, &NotchModuleHooks::openSystemMonitorDashboard);
+    notch.hooks.menuBar = firstDeclared(modules, &NotchModuleHooks::menuBar);
+    notch.registry = std::shared_ptr<NotchModuleSwitches>(coordinator, &coordinator->modules());
+    notch.debugHooks = coordinator;
+    notch.host = std::move(coordinator);
+    return notch;
 }
 
 } // namespace orvel

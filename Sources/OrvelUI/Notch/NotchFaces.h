@@ -1,8 +1,8 @@
 #pragma once
 
-// The notch as the app coordinator reaches it, all backed by one coordinator: the host is the
-// coordinator itself, the module switches its modules, the meeting controls its own, and every
-// other face the hook of the first module that declared it (a default where none did).
+// The notch as the app coordinator reaches it, all backed by one coordinator: the host and the
+// debug hooks are the coordinator itself, the module switches its modules, and each module hook
+// the application calls the one of the first module that declared it (empty where none did).
 
 #include "SubsystemSeams/NotchSeams.h"
 

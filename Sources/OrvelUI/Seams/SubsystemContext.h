@@ -76,7 +76,8 @@ using SubsystemFactory = std::function<std::unique_ptr<Subsystem>(SubsystemConte
 struct SubsystemFactories {
     SubsystemFactory<ForceDeleteSeam> forceDelete;
     SubsystemFactory<ShortcutSeam> shortcuts;
-    // The notch host and its modules' faces; an empty face takes its default.
+    // The notch: its faces (an empty face takes its default) and the module hooks the
+    // application calls (an empty hook is a module it does not have).
     SubsystemFactory<NotchModules> notch;
     SubsystemFactory<AutomationSeam> automation;
     // The keep-awake triggers.
