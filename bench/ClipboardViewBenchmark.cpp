@@ -2,11 +2,14 @@
 // rebuilding the focused view (as every search keystroke and selection change does) with one
 // 2 MB clip among 1,000 ordinary ones.
 
+#include "ClipboardKit/ClipboardRecorder.h"
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardUI/ClipCard.h"
 #include "ClipboardUI/ClipboardFocusedView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
+#include "Platform/Pasteboard/InProcessPasteboardReader.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -44,6 +47,16 @@ ClipItem textClip(const QString& text, double copiedAt) {
     return item;
 }
 
+// The history over `store`, its store's work and its reads done at once on this thread; what they
+// answer comes back when `scheduler` runs its posted work.
+ClipboardRecorder inlineRecorder(std::shared_ptr<ClipboardStore> store,
+                                 InProcessPasteboard& pasteboard, ManualScheduler& scheduler) {
+    const BackgroundExecutor here = [](std::function<void()> job) { job(); };
+    return ClipboardRecorder(openedClipboardStore(std::move(store)), pasteboard,
+                             std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+                             [] { return Date(800'000'000); }, {}, here, here);
+}
+
 // state.range(0): the clip's size in MiB of characters.
 void cardPaint(benchmark::State& state) {
     const ClipItem item = textClip(largeText(state.range(0) * 1024 * 1024), 800'000'000);
@@ -69,9 +82,12 @@ void focusedViewRebuild(benchmark::State& state) {
     }
     (*store)->insert(textClip(largeText(2 * 1024 * 1024), 800'000'000));
     InProcessPasteboard pasteboard;
+    ManualScheduler scheduler;
+    ClipboardRecorder recorder = inlineRecorder(std::move(*store), pasteboard, scheduler);
     ClipboardViewModel model(
-        **store, pasteboard, [] { return true; },
+        recorder, pasteboard, [] { return true; },
         [](const Keystroke&, const QString&) { return true; });
+    scheduler.runPosted();
     ClipboardFocusedView view(model, {}, [] { return Date(800'000'060); });
     view.resize(1060, 300);
     view.show();
@@ -107,13 +123,17 @@ void copyIntoLargeHistory(benchmark::State& state) {
     for (int index = 0; index < 999; ++index) {
         (*store)->insert(textClip(QStringLiteral("kısa not %1").arg(index), 700'000'000 + index));
     }
+    std::shared_ptr<ClipboardStore> held = std::move(*store);
     InProcessPasteboard pasteboard;
+    ManualScheduler scheduler;
+    ClipboardRecorder recorder = inlineRecorder(held, pasteboard, scheduler);
     ClipboardViewModel model(
-        **store, pasteboard, [] { return true; },
+        recorder, pasteboard, [] { return true; },
         [](const Keystroke&, const QString&) { return true; });
+    scheduler.runPosted();
     double seconds = 800'000'000;
     for (auto _ : state) {
-        model.applyInsertion((*store)->record(textClip(QStringLiteral("yeni"), seconds += 1)));
+        model.applyInsertion(held->record(textClip(QStringLiteral("yeni"), seconds += 1)));
         benchmark::DoNotOptimize(model.items().size());
     }
 }

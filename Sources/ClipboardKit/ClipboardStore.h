@@ -91,8 +91,9 @@ public:
     // The payload file's path (whether it exists is not checked); none without a payload.
     [[nodiscard]] std::optional<QString> payloadURL(const ClipItem& item) const;
 
-    // This thread's own connection to the store for as long as it lives, for work on a lane of
-    // the pool; nothing on the thread that opened the store, or when one is already open here.
+    // This thread's own connection to the store for as long as it lives, for the store's lane
+    // when the store was opened on another thread; nothing on the thread that opened the store,
+    // or when one is already open here.
     class ThreadConnection final {
     public:
         explicit ThreadConnection(const ClipboardStore& store);

@@ -28,25 +28,28 @@ clipboardStoreOpening(std::optional<QString> directory = std::nullopt, bool inMe
 // A store opened already (none: the opening fails).
 [[nodiscard]] ClipboardStoreOpening openedClipboardStore(std::shared_ptr<ClipboardStore> store);
 
-// The clipboard store's work off the interface thread. Every job runs on one serial lane, in the
-// order given, over the lane thread's own connection (ClipboardStore::ThreadConnection), and what
-// it answers comes back on the scheduler's thread while the lane lives. A job once given always
+// The clipboard store's work off the interface thread: every job runs on the store's one thread,
+// in the order given, over one connection to the store for as long as the lane lives, and what it
+// answers comes back on the scheduler's thread while the lane lives. A job once given always
 // runs, even when the lane is gone before it: the job holds the store, so a change asked for just
-// before the application quits is still saved (the application object waits for the pool's work
-// before it ends). The interface thread never waits on the lane while the application runs: only
-// the lane's end waits, and for a bounded time.
+// before the application quits is still saved (the application object waits for the store's
+// thread before it ends). The interface thread never waits on the lane while the application
+// runs: only the lane's end waits, and for a bounded time.
 //
-// A lane given an opening opens the store with its first job, so that the file's checks, its
-// schema and the sweep of stray payloads never hold the interface thread up. A store that cannot
-// be opened is said once (logged, and told to `opened`); the jobs then do nothing and answer
-// nothing.
+// A lane given an opening opens the store with its first job, on its thread, so that the file's
+// checks, its schema and the sweep of stray payloads never hold the interface thread up; the
+// store then lives on that thread, over the connection it opened, and goes there too. A store
+// that cannot be opened is said once (logged, and told to `opened`); the jobs then do nothing and
+// answer nothing.
 class ClipboardStoreLane final {
 public:
     // How long the lane's end waits for the jobs already given.
     static constexpr std::chrono::milliseconds shutdownFlush{3000};
 
-    // `lane` runs the jobs one at a time, in order (a serial lane of the pool when empty);
-    // `scheduler` must outlive the lane. `flushAtEnd` bounds the wait at the lane's end.
+    // `lane` runs every job on one and the same thread, one at a time, in order (a thread of its
+    // own when empty; tests pass one that runs each job at once, on their thread); `scheduler`
+    // must outlive the lane. `flushAtEnd` bounds the wait at the lane's end. A store opened on
+    // another thread gets a connection of the lane's thread's own, for the lane's life.
     ClipboardStoreLane(std::shared_ptr<ClipboardStore> store, Scheduler& scheduler,
                        BackgroundExecutor lane = {},
                        std::chrono::milliseconds flushAtEnd = shutdownFlush);
@@ -55,8 +58,8 @@ public:
     ClipboardStoreLane(ClipboardStoreOpening opening, ClipboardStoreOpened opened,
                        Scheduler& scheduler, BackgroundExecutor lane = {},
                        std::chrono::milliseconds flushAtEnd = shutdownFlush);
-    // Waits up to `flushAtEnd` for the jobs already given, when some are; those it does not see
-    // end still run.
+    // Lets the store go on its thread after the jobs already given, and waits up to
+    // `flushAtEnd` for them; those it does not see end still run.
     ~ClipboardStoreLane();
     ClipboardStoreLane(const ClipboardStoreLane&) = delete;
     ClipboardStoreLane& operator=(const ClipboardStoreLane&) = delete;
@@ -71,7 +74,6 @@ public:
                 pending = m_pending]() mutable {
             const Pending::Finish finish{*pending};
             if (const std::shared_ptr<ClipboardStore> store = slot->take(ticket)) {
-                const ClipboardStore::ThreadConnection connection(*store);
                 if constexpr (std::is_void_v<Result>) {
                     work(*store);
                     ticket.deliver([answer] { (*answer)(); });
@@ -98,11 +100,13 @@ public:
     [[nodiscard]] bool isBusy() const;
 
 private:
-    // The store, or how to open it, shared with the jobs; only one job uses it at a time.
+    // The store, or how to open it, shared with the jobs; only the lane's thread uses it.
     struct Slot {
         ClipboardStoreOpening opening;
         ClipboardStoreOpened opened;
         std::shared_ptr<ClipboardStore> store;
+        // The lane thread's connection to a store opened on another thread.
+        std::unique_ptr<ClipboardStore::ThreadConnection> connection;
 
         // The store, opened first when it is not yet; none when it cannot be.
         std::shared_ptr<ClipboardStore> take(const BackgroundTicket& ticket);

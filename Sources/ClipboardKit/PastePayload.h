@@ -13,6 +13,12 @@
 
 namespace orvel {
 
+// The format that marks a copy this process made by putting a clip back: the recorder skips such
+// a copy, so pasting a clip never records it a second time. Other applications ignore it.
+namespace ClipboardOwnCopy {
+inline const QString mimeType = QStringLiteral("application/x-orvel-clipboard-history");
+} // namespace ClipboardOwnCopy
+
 // What goes on the pasteboard when a clip is put back.
 struct ClipPasteboardPayload {
     enum class Kind {

@@ -1,21 +1,17 @@
 #include "ClipboardUI/ClipboardModule.h"
 
 #include "AXKit/Keystroke.h"
-#include "ClipboardKit/CaptureDecision.h"
 #include "ClipboardKit/ClipboardStore.h"
 #include "ClipboardKit/PastePayload.h"
-#include "ClipboardKit/PasteboardReading.h"
 #include "ClipboardUI/ClipboardFocusedView.h"
 #include "ClipboardUI/ClipboardPaneView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "NotchKit/NotchController.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
-#include "OrvelBase/Logging.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Pasteboard/Pasteboard.h"
-#include "Platform/Pasteboard/PasteboardReader.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -27,47 +23,6 @@ namespace {
 constexpr const char* texts = "ClipboardUI";
 
 } // namespace
-
-// What the read lane learnt of one copy: everything up to the capture decision, so that the
-// interface thread is left only the recording.
-struct ClipboardModule::CapturedCopy {
-    // The copy was already there when the pasteboard began counting, and nothing shows it was
-    // made after the launch: it is not a copy of this session.
-    bool predatesLaunch = false;
-    // The read was of the copy found when the pasteboard began counting.
-    bool foundAtStart = false;
-    QStringList types;
-    std::optional<PasteboardReadFailure> failure;
-    PasteboardReading reading;
-    std::optional<ClipboardCaptureDecision> decision;
-    std::optional<QString> inlineText;
-};
-
-ClipboardModule::ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pasteboard,
-                                 std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
-                                 std::function<Date()> now,
-                                 std::shared_ptr<ClipboardDesktop> desktop,
-                                 BackgroundExecutor readLane, BackgroundExecutor storeLane,
-                                 QObject* parent)
-    : ClipboardModule(std::make_unique<ClipboardViewModel>(std::move(openStore), scheduler,
-                                                           std::move(storeLane), pasteboard,
-                                                           trustOf(desktop), pastesOf(desktop)),
-                      pasteboard, std::move(reader), scheduler, std::move(now), desktop,
-                      std::move(readLane), parent) {
-    assertInterfaceThread();
-}
-
-ClipboardModule::ClipboardModule(ClipboardStore& store, Pasteboard& pasteboard,
-                                 std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
-                                 std::function<Date()> now,
-                                 std::shared_ptr<ClipboardDesktop> desktop,
-                                 BackgroundExecutor readLane, QObject* parent)
-    : ClipboardModule(std::make_unique<ClipboardViewModel>(store, pasteboard, trustOf(desktop),
-                                                           pastesOf(desktop)),
-                      pasteboard, std::move(reader), scheduler, std::move(now), desktop,
-                      std::move(readLane), parent) {
-    assertInterfaceThread();
-}
 
 ClipboardViewModel::TrustQuery
 ClipboardModule::trustOf(const std::shared_ptr<ClipboardDesktop>& desktop) {
@@ -84,42 +39,40 @@ ClipboardModule::pastesOf(const std::shared_ptr<ClipboardDesktop>& desktop) {
     };
 }
 
-ClipboardModule::ClipboardModule(std::unique_ptr<ClipboardViewModel> viewModel,
-                                 Pasteboard& pasteboard, std::shared_ptr<PasteboardReader> reader,
-                                 Scheduler& scheduler, std::function<Date()> now,
+ClipboardModule::ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pasteboard,
+                                 std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
+                                 std::function<Date()> now,
                                  std::shared_ptr<ClipboardDesktop> desktop,
-                                 BackgroundExecutor readLane, QObject* parent)
+                                 BackgroundExecutor readLane, BackgroundExecutor storeThread,
+                                 QObject* parent)
     : NotchModule(false, parent)
     , m_pasteboard(pasteboard)
-    , m_reader(std::move(reader))
     , m_scheduler(scheduler)
-    , m_now(std::move(now))
+    , m_now(now)
     , m_desktop(std::move(desktop))
     , m_displayName(localized(texts, QStringLiteral("Pano geçmişi")))
-    , m_viewModel(std::move(viewModel))
-    // One read at a time: a read that stops for a newer copy lets the newer one through.
-    , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
+    , m_recorder(
+          std::move(openStore), pasteboard, std::move(reader), scheduler, std::move(now),
+          [desktop = m_desktop]() -> std::optional<ClipSource> {
+              const std::optional<FrontApplication> owner = desktop->copySource();
+              if (!owner) {
+                  return std::nullopt;
+              }
+              return ClipSource{owner->bundleID, owner->name};
+          },
+          std::move(readLane), std::move(storeThread))
+    , m_viewModel(std::make_unique<ClipboardViewModel>(m_recorder, pasteboard, trustOf(m_desktop),
+                                                       pastesOf(m_desktop))) {
     assertInterfaceThread();
     connect(m_viewModel.get(), &ClipboardViewModel::saveProblemChanged, this,
             [this] { followSaveProblem(); });
-    // The model may know already (a store held by the caller, read at once).
-    followSaveProblem();
     connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, this,
             [this] { notifyChanged(); });
-    // The clipboard's owner is taken as the copy is announced: by the next poll another
-    // application may hold it, possibly one whose copies are not excluded.
-    // Each announced copy is read at once, so copies closer together than the poll period are
-    // all recorded; the poll remains for desktops that announce nothing, and the change count
-    // keeps a copy seen by both from being recorded twice.
+    // Who is in front still matters to the paste target while the notch has the keyboard.
     connect(&m_pasteboard, &Pasteboard::changed, this, [this] {
-        if (!isPolling()) {
-            return;
+        if (isPolling()) {
+            static_cast<void>(frontApplication());
         }
-        // Who is in front still matters to the paste target while the notch has the keyboard.
-        static_cast<void>(frontApplication());
-        m_sourceAtChange = m_desktop->copySource();
-        m_sourceAtChangeCount = m_pasteboard.changeCount();
-        capture();
     });
 }
 
@@ -140,44 +93,18 @@ std::optional<FrontApplication> ClipboardModule::frontApplication() {
 
 void ClipboardModule::activate() {
     assertInterfaceThread();
-    // Every change the pasteboard counted was made after the launch: the application begins
-    // counting before it can see any copy, makes its modules later and switches them on only
-    // after its settings pass. So the first activation records the copy there now, unless it is
-    // the one found when counting began that nothing shows to be newer than the launch.
-    // Switched on again later, what was copied while the module was off is dropped.
-    const bool first = !m_hasBeenActive;
-    if (!first) {
-        m_lastChangeCount = m_pasteboard.changeCount();
-    }
-    m_hasBeenActive = true;
-    m_pollTask.cancel();
-    schedulePoll();
-    if (first) {
-        capture();
-    }
+    m_recorder.start();
 }
 
 void ClipboardModule::deactivate() {
     assertInterfaceThread();
-    m_pollTask.cancel();
-    m_pollTask = TaskHandle();
-    // A read under way stops, and what it read is not recorded.
-    m_reads.supersede();
-    m_wantedChangeCount->store(-1);
-    m_readingChangeCount = -1;
-}
-
-void ClipboardModule::schedulePoll() {
-    m_pollTask = m_scheduler.schedule(pollInterval, pollTolerance, [this] {
-        capture();
-        schedulePoll();
-    });
+    m_recorder.stop();
 }
 
 void ClipboardModule::setExcludedBundleIDs(const QSet<QString>& ids) {
     assertInterfaceThread();
-    if (m_excludedBundleIDs != ids) {
-        m_excludedBundleIDs = ids;
+    if (m_recorder.excludedBundleIDs() != ids) {
+        m_recorder.setExcludedBundleIDs(ids);
         emit excludedBundleIDsChanged();
     }
 }
@@ -187,121 +114,7 @@ void ClipboardModule::applySettings(const Settings& settings) {
     setExcludedBundleIDs(QSet<QString>(settings.clipboardExcludedBundleIDs.begin(),
                                        settings.clipboardExcludedBundleIDs.end()));
     // The limit belongs to the store, which prunes to it at the next copy.
-    m_viewModel->setBudget(ClipboardBudget::forMaximumItems(settings.clipboardMaximumItems));
-}
-
-void ClipboardModule::capture() {
-    assertInterfaceThread();
-    const qint64 count = m_pasteboard.changeCount();
-    if (count == m_lastChangeCount || count == m_readingChangeCount) {
-        return;
-    }
-    if (m_viewModel->isStoreUnavailable()) {
-        // Nothing read could be kept.
-        m_lastChangeCount = count;
-        return;
-    }
-    m_readingChangeCount = count;
-    m_wantedChangeCount->store(count);
-    // The source is the application that owns the clipboard, not the window that has the focus:
-    // a copy made from a terminal command or by a password manager in the background comes from
-    // them, whatever the user is looking at.
-    std::optional<FrontApplication> source =
-        m_sourceAtChangeCount == count ? m_sourceAtChange : m_desktop->copySource();
-    // No change counted yet: the copy is the one found when the pasteboard began counting.
-    const bool found = count == 0;
-    m_reads.run(
-        [reader = m_reader, wanted = m_wantedChangeCount, count, source = std::move(source),
-         excluded = m_excludedBundleIDs, paused = m_viewModel->isPaused(), found] {
-            return readCopy(
-                *reader, [wanted, count] { return wanted->load() == count; }, source, excluded,
-                paused, found);
-        },
-        [this, count](CapturedCopy copy) { finishCapture(count, std::move(copy)); });
-}
-
-ClipboardModule::CapturedCopy
-ClipboardModule::readCopy(PasteboardReader& reader, std::function<bool()> isWanted,
-                          const std::optional<FrontApplication>& source,
-                          const QSet<QString>& excludedBundleIDs, bool isPaused,
-                          bool foundAtStart) {
-    ClipboardModule::CapturedCopy copy;
-    copy.foundAtStart = foundAtStart;
-    const std::unique_ptr<PasteboardCopyRead> read = reader.read(std::move(isWanted));
-    copy.types = read->types();
-    if (foundAtStart && !copy.types.isEmpty() && !read->wasCopiedSinceLaunch()) {
-        copy.predatesLaunch = true;
-        copy.failure = read->finish();
-        return copy;
-    }
-    // Our own paste is in the history already: its list of types is all that is read.
-    const bool readsFurther =
-        !copy.types.isEmpty() && !copy.types.contains(ClipboardOwnCopy::mimeType);
-    if (readsFurther) {
-        // One read gives both the snapshot and the image bytes, so a copy made between two
-        // reads can never attach another image to this clip.
-        copy.reading = readPasteboard(*read, source ? source->bundleID : std::nullopt,
-                                      source ? source->name : std::nullopt);
-    }
-    copy.failure = read->finish();
-    if (readsFurther && !copy.failure) {
-        copy.decision = captureDecision(copy.reading.snapshot, excludedBundleIDs, isPaused);
-        if (copy.decision->isCapture) {
-            copy.inlineText = clipboardInlineText(copy.decision->kind, copy.reading.snapshot);
-        }
-    }
-    return copy;
-}
-
-void ClipboardModule::finishCapture(qint64 count, CapturedCopy copy) {
-    if (m_readingChangeCount == count) {
-        m_readingChangeCount = -1;
-    }
-    if (copy.failure == PasteboardReadFailure::superseded) {
-        // A newer copy took the pasteboard; its own read records it.
-        return;
-    }
-    // Not a copy of this session, or nothing at all there when counting began.
-    if ((copy.predatesLaunch || (copy.foundAtStart && copy.types.isEmpty())) && !copy.failure) {
-        m_lastChangeCount = count;
-        return;
-    }
-    if (copy.failure == PasteboardReadFailure::alreadyRead) {
-        // An earlier change's read found this copy already there and recorded it.
-        m_lastChangeCount = count;
-        return;
-    }
-    // A busy owner may not answer the first request for the copy's formats in time; the copy is
-    // then read once more at the next poll instead of being lost.
-    if ((copy.failure || copy.types.isEmpty()) && m_unreadChangeCount != count) {
-        m_unreadChangeCount = count;
-        return;
-    }
-    m_lastChangeCount = count;
-    if (!copy.decision) {
-        return;
-    }
-    const ClipboardCaptureDecision& decision = *copy.decision;
-    if (!decision.isCapture) {
-        if (decision.reason.kind == ClipboardSkipReason::Kind::concealed) {
-            qCInfo(lcClipboard).noquote() << QStringLiteral("gizli içerik atlandı");
-        }
-        return;
-    }
-    ClipItem clip;
-    clip.id = QUuid::createUuid();
-    clip.kind = decision.kind;
-    clip.preview = decision.preview;
-    clip.inlineText = std::move(copy.inlineText);
-    clip.sourceBundleID = copy.reading.snapshot.frontmostBundleID;
-    clip.sourceAppName = copy.reading.snapshot.frontmostAppName;
-    clip.copiedAt = m_now();
-    std::optional<QByteArray> payload;
-    if (decision.kind == ClipKind::image) {
-        payload = std::move(copy.reading.imageData);
-    }
-    // Saved on the store's lane; the history follows when it is.
-    m_viewModel->record(clip, payload);
+    m_recorder.setBudget(ClipboardBudget::forMaximumItems(settings.clipboardMaximumItems));
 }
 
 void ClipboardModule::followSaveProblem() {

@@ -4,7 +4,6 @@
 #include "ClipboardKit/CaptureDecision.h"
 #include "ClipboardKit/ClipboardSearch.h"
 #include "ClipboardKit/ClipboardStore.h"
-#include "ClipboardKit/ClipboardStoreLane.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
@@ -13,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 
@@ -93,51 +93,25 @@ PasteboardContents clipPasteboardContents(const ClipItem& clip,
     return contents;
 }
 
-ClipboardViewModel::ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard,
-                                       TrustQuery isTrusted, KeystrokeSending sendKeystroke,
-                                       QObject* parent)
-    : ClipboardViewModel(&store, pasteboard, std::move(isTrusted), std::move(sendKeystroke),
-                         parent) {
-    assertInterfaceThread();
-    reload();
-}
-
-ClipboardViewModel::ClipboardViewModel(ClipboardStoreOpening openStore, Scheduler& scheduler,
-                                       BackgroundExecutor storeLane, Pasteboard& pasteboard,
-                                       TrustQuery isTrusted, KeystrokeSending sendKeystroke,
-                                       QObject* parent)
-    : ClipboardViewModel(nullptr, pasteboard, std::move(isTrusted), std::move(sendKeystroke),
-                         parent) {
-    assertInterfaceThread();
-    m_lane = std::make_unique<ClipboardStoreLane>(
-        std::move(openStore),
-        [this](const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
-            followOpening(opened);
-        },
-        scheduler, std::move(storeLane));
-    reload();
-}
-
-ClipboardViewModel::ClipboardViewModel(ClipboardStore* store, Pasteboard& pasteboard,
+ClipboardViewModel::ClipboardViewModel(ClipboardRecorder& recorder, Pasteboard& pasteboard,
                                        TrustQuery isTrusted, KeystrokeSending sendKeystroke,
                                        QObject* parent)
     : QObject(parent)
-    , m_store(store)
+    , m_recorder(recorder)
     , m_pasteboard(pasteboard)
     , m_isTrusted(std::move(isTrusted))
     , m_sendKeystroke(std::move(sendKeystroke)) {
     assertInterfaceThread();
-}
-
-void ClipboardViewModel::followOpening(
-    const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
-    if (opened) {
-        m_openedStore = *opened;
-        m_store = m_openedStore.get();
-        return;
-    }
-    m_storeUnavailable = true;
-    setSaveProblem(opened.error().message);
+    connect(&m_recorder, &ClipboardRecorder::recorded, this,
+            [this](const ClipboardInsertion& insertion) { followInsertion(insertion); });
+    const auto followUnavailable = [this] {
+        if (const std::optional<QString>& reason = m_recorder.unavailableReason()) {
+            setSaveProblem(*reason);
+        }
+    };
+    connect(&m_recorder, &ClipboardRecorder::storeUnavailable, this, followUnavailable);
+    followUnavailable();
+    reload();
 }
 
 ClipboardViewModel::~ClipboardViewModel() = default;
@@ -175,14 +149,14 @@ void ClipboardViewModel::setSelection(qint64 selection) {
 
 void ClipboardViewModel::setPaused(bool paused) {
     assertInterfaceThread();
-    if (m_isPaused != paused) {
+    if (m_recorder.isPaused() != paused) {
         togglePaused();
     }
 }
 
 void ClipboardViewModel::togglePaused() {
     assertInterfaceThread();
-    m_isPaused = !m_isPaused;
+    m_recorder.setPaused(!m_recorder.isPaused());
     emit pausedChanged();
     emit changed();
 }
@@ -243,69 +217,42 @@ QString ClipboardViewModel::stackSummary() const {
 
 void ClipboardViewModel::reload() {
     assertInterfaceThread();
-    // A store that could only be opened for reading says why from the start, before any copy.
-    if (!m_lane) {
-        setSaveProblem(m_store->saveProblem());
-        setItems(m_store->allItems());
-        setPinboards(m_store->pinboards());
-        keepSelectionInResults();
-        return;
-    }
     struct History {
         QList<ClipItem> items;
         QList<Pinboard> pinboards;
         std::optional<QString> saveProblem;
     };
-    m_lane->run(
+    // A store that could only be opened for reading says why from the start, before any copy.
+    m_recorder.lane().run(
         [](ClipboardStore& store) {
             return History{store.allItems(), store.pinboards(), store.saveProblem()};
         },
-        [this, asked = m_localChanges](History history) {
-            if (asked != m_localChanges) {
+        [self = QPointer<ClipboardViewModel>(this), asked = m_localChanges](History history) {
+            if (!self || asked != self->m_localChanges) {
                 return;
             }
-            setSaveProblem(history.saveProblem);
-            setItems(std::move(history.items));
-            setPinboards(std::move(history.pinboards));
-            keepSelectionInResults();
+            self->setSaveProblem(history.saveProblem);
+            self->setItems(std::move(history.items));
+            self->setPinboards(std::move(history.pinboards));
+            self->keepSelectionInResults();
         });
 }
 
-void ClipboardViewModel::record(const ClipItem& clip, const std::optional<QByteArray>& payload) {
-    assertInterfaceThread();
-    if (!m_lane) {
-        followInsertion(m_store->record(clip, payload));
-        return;
-    }
-    m_lane->run([clip, payload](ClipboardStore& store) { return store.record(clip, payload); },
-                [this](const ClipboardInsertion& insertion) { followInsertion(insertion); });
-}
-
-void ClipboardViewModel::setBudget(const ClipboardBudget& budget) {
-    assertInterfaceThread();
-    if (!m_lane) {
-        m_store->setBudget(budget);
-        return;
-    }
-    m_lane->run([budget](ClipboardStore& store) { store.setBudget(budget); });
-}
-
 void ClipboardViewModel::change(std::function<bool(ClipboardStore&)> write) {
-    if (!m_lane) {
-        const bool saved = write(*m_store);
-        followChange(saved, m_store->saveProblem());
-        return;
-    }
     struct Outcome {
         bool saved = false;
         std::optional<QString> problem;
     };
-    m_lane->run(
+    m_recorder.lane().run(
         [write = std::move(write)](ClipboardStore& store) {
             const bool saved = write(store);
             return Outcome{saved, store.saveProblem()};
         },
-        [this](const Outcome& outcome) { followChange(outcome.saved, outcome.problem); });
+        [self = QPointer<ClipboardViewModel>(this)](const Outcome& outcome) {
+            if (self) {
+                self->followChange(outcome.saved, outcome.problem);
+            }
+        });
 }
 
 void ClipboardViewModel::followChange(bool saved, const std::optional<QString>& problem) {
@@ -392,8 +339,7 @@ void ClipboardViewModel::copyToPasteboard(const ClipItem& clip) {
     assertInterfaceThread();
     std::optional<QByteArray> bytes;
     if (clip.kind == ClipKind::image) {
-        const std::optional<QString> path =
-            m_store != nullptr ? m_store->payloadURL(clip) : std::nullopt;
+        const std::optional<QString> path = m_recorder.payloadPath(clip);
         if (path) {
             QFile file(*path);
             if (file.open(QIODevice::ReadOnly)) {

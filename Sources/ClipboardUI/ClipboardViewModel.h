@@ -2,10 +2,9 @@
 
 #include "AXKit/Keystroke.h"
 #include "ClipboardKit/ClipModel.h"
+#include "ClipboardKit/ClipboardRecorder.h"
 #include "ClipboardKit/ClipboardSearch.h"
-#include "ClipboardKit/ClipboardStoreLane.h"
 #include "ClipboardKit/PastePayload.h"
-#include "OrvelBase/BackgroundRunner.h"
 
 #include <QList>
 #include <QObject>
@@ -23,12 +22,6 @@ class Scheduler;
 class Pasteboard;
 struct PasteboardContents;
 
-// The format that marks a copy this process made by putting a clip back: the capture step skips
-// such a copy, so pasting a clip never records it a second time. Other applications ignore it.
-namespace ClipboardOwnCopy {
-inline const QString mimeType = QStringLiteral("application/x-orvel-clipboard-history");
-} // namespace ClipboardOwnCopy
-
 // What goes on the pasteboard for a clip: one representation (text, a file, or the image bytes
 // under their own type), plus the own-copy marker. `payloadBytes` is the image clip's payload,
 // when it could be read.
@@ -40,17 +33,16 @@ clipPasteboardContents(const ClipItem& clip, const std::optional<QByteArray>& pa
 
 // The state behind the clipboard history's views: a snapshot of the store's clips and
 // pinboards, the search and pinboard filter with their results, the selection, the pause switch
-// the capture step reads, and the paste stack. Every observed field signals only when its value
+// the recorder reads, and the paste stack. Every observed field signals only when its value
 // changes (changes made in place to the stack and the pause switch always signal); `changed()`
 // follows every one of them. Interface thread only.
 //
-// Built over a store lane, every change to the store (a recorded copy with its pruning, a
-// deletion, a pinboard, the budget) runs on the lane in the order asked, and the history is read
-// there too: the interface thread never waits for the store. The model follows each change from
-// what it did (a deletion or a pinboard at once, a recorded copy when it is saved), never by
+// The history lives with the `recorder`: every change to the store (a deletion, a pinboard, the
+// budget) runs on its store's thread in the order asked, and the history is read there too; the
+// interface thread never waits for the store. The model follows each change from what it did (a
+// deletion or a pinboard at once, a recorded copy when the recorder says it was saved), never by
 // reading the whole history again; a change the store could not save reads the history again so
-// that the views show what is kept. Built over the store alone, the same happens at once on the
-// calling thread (for tests and tools that hold the store themselves).
+// that the views show what is kept.
 class ClipboardViewModel final : public QObject {
     Q_OBJECT
 
@@ -60,14 +52,9 @@ public:
     using KeystrokeSending = std::function<bool(const Keystroke&, const QString&)>;
 
     // `isTrusted` (asked on every use: may synthetic keystrokes be sent) and `sendKeystroke`
-    // are required. Loads the store once.
-    ClipboardViewModel(ClipboardStore& store, Pasteboard& pasteboard, TrustQuery isTrusted,
-                       KeystrokeSending sendKeystroke, QObject* parent = nullptr);
-    // The store's work runs on `storeLane` (a serial lane of the pool when empty), its answers
-    // come back through `scheduler`. The store is opened there by `openStore`, and the history
-    // loaded: empty until it is read. A store that cannot be opened is a saveProblem() for good.
-    ClipboardViewModel(ClipboardStoreOpening openStore, Scheduler& scheduler,
-                       BackgroundExecutor storeLane, Pasteboard& pasteboard, TrustQuery isTrusted,
+    // are required. Reads the history: empty until it is read. A store that cannot be opened is
+    // a saveProblem() for good.
+    ClipboardViewModel(ClipboardRecorder& recorder, Pasteboard& pasteboard, TrustQuery isTrusted,
                        KeystrokeSending sendKeystroke, QObject* parent = nullptr);
     ~ClipboardViewModel() override;
 
@@ -80,14 +67,14 @@ public:
     void setSelectedPinboard(const std::optional<QUuid>& pinboard);
     [[nodiscard]] qint64 selection() const { return m_selection; }
     void setSelection(qint64 selection);
-    [[nodiscard]] bool isPaused() const { return m_isPaused; }
+    [[nodiscard]] bool isPaused() const { return m_recorder.isPaused(); }
     void setPaused(bool paused);
     void togglePaused();
     [[nodiscard]] const QList<ClipItem>& items() const { return m_items; }
     [[nodiscard]] const QList<Pinboard>& pinboards() const { return m_pinboards; }
     [[nodiscard]] const PasteStack& stack() const { return m_stack; }
     // Whether the store could not be opened: nothing is kept then.
-    [[nodiscard]] bool isStoreUnavailable() const { return m_storeUnavailable; }
+    [[nodiscard]] bool isStoreUnavailable() const { return m_recorder.isStoreUnavailable(); }
     [[nodiscard]] bool isTrusted() const { return m_isTrusted(); }
 
     // The clips of the selected pinboard that match the query, newest first. Computed once per
@@ -102,14 +89,9 @@ public:
     // Why the last change could not be saved (the store logs it); none while saving works.
     [[nodiscard]] const std::optional<QString>& saveProblem() const { return m_saveProblem; }
 
-    // Reads the store again and keeps the selection within the new results. Over a lane the
-    // answer is dropped when the model changed meanwhile (it already follows every change).
+    // Reads the store again and keeps the selection within the new results. The answer is
+    // dropped when the model changed meanwhile (it already follows every change).
     void reload();
-    // Records a copy (with its image payload) and prunes to the budget; the model follows when
-    // it is saved.
-    void record(const ClipItem& clip, const std::optional<QByteArray>& payload = std::nullopt);
-    // The history's size limit, applied from the next recorded copy.
-    void setBudget(const ClipboardBudget& budget);
     // Follows one recorded clip without reading the store: the new clip takes its place in the
     // list, the pruned ones leave it, and the selection stays within the results. The list is
     // what reload() would read.
@@ -139,13 +121,8 @@ signals:
     void changed();
 
 private:
-    ClipboardViewModel(ClipboardStore* store, Pasteboard& pasteboard, TrustQuery isTrusted,
-                       KeystrokeSending sendKeystroke, QObject* parent);
-    void followOpening(
-        const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened);
-
-    // Runs a change of the store (answering whether it was saved) on the lane, or here without
-    // one, then follows its outcome.
+    // Runs a change of the store (answering whether it was saved) on its thread, then follows
+    // its outcome.
     void change(std::function<bool(ClipboardStore&)> write);
     void followChange(bool saved, const std::optional<QString>& problem);
     void followInsertion(const ClipboardInsertion& insertion);
@@ -159,15 +136,10 @@ private:
     QString m_query;
     std::optional<QUuid> m_selectedPinboard;
     qint64 m_selection = 0;
-    bool m_isPaused = false;
     QList<ClipItem> m_items;
     QList<Pinboard> m_pinboards;
     PasteStack m_stack;
-    // Without a lane, the caller's store. Over a lane, the store once the lane has opened it, for
-    // what reads no database (payloadURL): its database belongs to the lane.
-    ClipboardStore* m_store = nullptr;
-    std::shared_ptr<ClipboardStore> m_openedStore;
-    bool m_storeUnavailable = false;
+    ClipboardRecorder& m_recorder;
     Pasteboard& m_pasteboard;
     TrustQuery m_isTrusted;
     KeystrokeSending m_sendKeystroke;
@@ -177,8 +149,6 @@ private:
     // Counts the changes the model made itself ahead of the store; a read of the history asked
     // before one of them is out of date when it comes back.
     quint64 m_localChanges = 0;
-    // Last, so that it goes first: no answer of the lane comes back to a model being destroyed.
-    std::unique_ptr<ClipboardStoreLane> m_lane;
 };
 
 } // namespace orvel

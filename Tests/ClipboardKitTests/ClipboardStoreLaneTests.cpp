@@ -61,9 +61,9 @@ struct OrderCase {
     QStringList kept;
 };
 
-// Changes asked one after the other are made in that order on the lane, off the asking thread:
-// a clip deleted right after it was recorded is gone (with its payload), and the pruning that
-// follows a record sees every record asked before it.
+// Changes asked one after the other are made in that order on the lane, off the asking thread
+// and all on one thread: a clip deleted right after it was recorded is gone (with its payload),
+// and the pruning that follows a record sees every record asked before it.
 TEST_F(ClipboardStoreLaneTest, ChangesAreMadeOffTheAskingThreadInTheOrderAsked) {
     const OrderCase cases[] = {
         {"record then delete", 1000, {"a"}, {"a"}, {}},
@@ -105,6 +105,7 @@ TEST_F(ClipboardStoreLaneTest, ChangesAreMadeOffTheAskingThreadInTheOrderAsked) 
         }
         ASSERT_TRUE(lane.flush(30s));
         EXPECT_FALSE(threads.contains(QThread::currentThreadId()));
+        EXPECT_EQ(threads.size(), 1) << "the store's work stays on one thread";
         EXPECT_EQ(previews(store->allItems()), each.kept);
         EXPECT_EQ(payloadFiles().size(), each.kept.size()) << "every payload goes with its clip";
         EXPECT_FALSE(store->saveProblem().has_value());
@@ -224,9 +225,10 @@ TEST_F(ClipboardStoreLaneTest, ARefusedChangeIsLoggedAndKeptAsTheSaveProblem) {
 
 // A lane given an opening opens the store with its first job, on the lane's thread: nothing of
 // the store exists before, the opening is told before that job's answer, and every later job
-// works on the same store (a copy recorded, then read back).
+// works on the same store, on the same thread (a copy recorded, then read back).
 TEST_F(ClipboardStoreLaneTest, TheFirstJobOpensTheStoreOnTheLane) {
     Qt::HANDLE openedOn = nullptr;
+    std::vector<Qt::HANDLE> workedOn;
     const ClipboardStoreOpening opening = clipboardStoreOpening(base());
     std::vector<QString> heard;
     std::shared_ptr<ClipboardStore> told;
@@ -242,17 +244,26 @@ TEST_F(ClipboardStoreLaneTest, TheFirstJobOpensTheStoreOnTheLane) {
             },
             scheduler);
         EXPECT_FALSE(QFileInfo::exists(base())) << "nothing is opened while the lane is made";
-        lane.run([](ClipboardStore& target) { return target.record(clip(QStringLiteral("a"))); },
-                 [&](const ClipboardInsertion& done) {
-                     heard.push_back(done.saved ? QStringLiteral("saved") : QStringLiteral("lost"));
-                 });
-        lane.run([](ClipboardStore& target) { return previews(target.allItems()); },
-                 [&](const QStringList& read) { heard.push_back(read.join(u',')); });
+        lane.run(
+            [&workedOn](ClipboardStore& target) {
+                workedOn.push_back(QThread::currentThreadId());
+                return target.record(clip(QStringLiteral("a")));
+            },
+            [&](const ClipboardInsertion& done) {
+                heard.push_back(done.saved ? QStringLiteral("saved") : QStringLiteral("lost"));
+            });
+        lane.run(
+            [&workedOn](ClipboardStore& target) {
+                workedOn.push_back(QThread::currentThreadId());
+                return previews(target.allItems());
+            },
+            [&](const QStringList& read) { heard.push_back(read.join(u',')); });
         ASSERT_TRUE(lane.flush(30s));
         scheduler.runPosted();
     }
     EXPECT_NE(openedOn, nullptr);
     EXPECT_NE(openedOn, QThread::currentThreadId());
+    EXPECT_EQ(workedOn, (std::vector<Qt::HANDLE>{openedOn, openedOn}));
     EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("opened"), QStringLiteral("saved"),
                                            QStringLiteral("a")}));
     ASSERT_TRUE(told);

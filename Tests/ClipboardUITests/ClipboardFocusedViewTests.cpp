@@ -1,5 +1,7 @@
 #include "ClipboardUITestSupport.h"
 
+#include "OrvelBase/ManualScheduler.h"
+
 #include "ClipboardUI/ClipCard.h"
 #include "ClipboardUI/ClipboardFocusedView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
@@ -23,9 +25,11 @@ class ClipboardFocusedViewTest : public cliptest::StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
+        recorder = cliptest::inlineRecorder(store, pasteboard, scheduler);
         model = std::make_unique<ClipboardViewModel>(
-            *store, pasteboard, [this] { return trusted; },
+            *recorder, pasteboard, [this] { return trusted; },
             [](const Keystroke&, const QString&) { return true; });
+        scheduler.runPosted();
     }
 
     std::unique_ptr<ClipboardFocusedView> makeView() {
@@ -41,6 +45,7 @@ protected:
             store->insert(item);
         }
         model->reload();
+        scheduler.runPosted();
     }
 
     // Lets the replaced parts of the view go.
@@ -48,6 +53,8 @@ protected:
 
     bool trusted = true;
     QList<ClipItem> pasted;
+    ManualScheduler scheduler;
+    std::unique_ptr<ClipboardRecorder> recorder;
     std::unique_ptr<ClipboardViewModel> model;
 };
 
@@ -76,6 +83,7 @@ TEST_F(ClipboardFocusedViewTest, EmptyStateDependsOnTheQueryAsTyped) {
             add({clip(QStringLiteral("elma"), 1), clip(QStringLiteral("armut"), 2)});
         } else {
             model->reload();
+            scheduler.runPosted();
         }
         auto view = makeView();
         model->setQuery(c.query);
@@ -83,6 +91,7 @@ TEST_F(ClipboardFocusedViewTest, EmptyStateDependsOnTheQueryAsTyped) {
             c.emptyPinboard ? std::optional(store->createPinboard(QStringLiteral("Boş"), {}).id)
                             : std::nullopt);
         model->reload();
+        scheduler.runPosted();
         EXPECT_EQ(view->emptySymbol(), c.symbol) << c.name;
         EXPECT_EQ(view->emptyText(), c.text) << c.name;
         EXPECT_TRUE(view->cards().isEmpty()) << c.name;
@@ -183,6 +192,7 @@ TEST_F(ClipboardFocusedViewTest, HintsShowThePasteHintAndTheStackSummaryOnlyWhen
                                                QStringLiteral("sil")}));
     store->createPinboard(QStringLiteral("İş"), {0.2, 0.4, 0.6, 1});
     model->reload();
+    scheduler.runPosted();
     EXPECT_EQ(view->hintLabels(),
               (QStringList{QStringLiteral("gez"), QStringLiteral("yapıştır"),
                            QStringLiteral("pinboard'a at"), QStringLiteral("sil")}));
@@ -198,6 +208,7 @@ TEST_F(ClipboardFocusedViewTest, HintedKeysMoveThePasteDeleteAndFile) {
     add({clip(QStringLiteral("a"), 0), clip(QStringLiteral("b"), 1), clip(QStringLiteral("c"), 2)});
     const Pinboard work = store->createPinboard(QStringLiteral("İş"), {0.2, 0.4, 0.6, 1});
     model->reload();
+    scheduler.runPosted();
     auto view = makeView();
     QLineEdit* field = view->searchField();
 
@@ -274,6 +285,7 @@ TEST_F(ClipboardFocusedViewTest, ALongHistoryBuildsCardsAsTheyAreReached) {
         store->insert(clip(QStringLiteral("clip %1").arg(index), index));
     }
     model->reload();
+    scheduler.runPosted();
     auto view = makeView();
     view->show();
     const qsizetype first = view->cards().size();

@@ -44,9 +44,10 @@ protected:
         desktop->setFrontApplication(app(QStringLiteral("org.gnome.TextEditor")));
         desktop->setCopySource(app(QStringLiteral("org.gnome.TextEditor")));
         module = std::make_unique<ClipboardModule>(
-            *store, pasteboard, reader, scheduler,
+            openedClipboardStore(store), pasteboard, reader, scheduler,
             [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, desktop,
-            cliptest::inlineLane());
+            cliptest::inlineLane(), cliptest::inlineLane());
+        scheduler.runPosted();
     }
 
     // One poll period.
@@ -77,6 +78,7 @@ TEST_F(ClipboardModuleTest, IsOffUntilSwitchedOnAndDescribesItself) {
     EXPECT_EQ(module->toolMeta(), QStringLiteral("Kopyalananların geçmişi"));
     store->insert(clip(QStringLiteral("x")));
     module->viewModel().reload();
+    scheduler.runPosted();
     EXPECT_EQ(module->toolMeta(), QStringLiteral("1 öğe · aranabilir"));
 }
 
@@ -112,9 +114,10 @@ protected:
     void SetUp() override {
         ClipboardModuleTest::SetUp();
         module = std::make_unique<ClipboardModule>(
-            *store, pasteboard, reader, scheduler,
+            openedClipboardStore(store), pasteboard, reader, scheduler,
             [this] { return Date(cliptest::epoch + scheduler.monotonicNow()); }, desktop,
-            [this](std::function<void()> job) { held.push_back(std::move(job)); });
+            [this](std::function<void()> job) { held.push_back(std::move(job)); },
+            cliptest::inlineLane());
         module->activate();
         // The pasteboard was empty when it began counting: the first read finds nothing.
         settle();
@@ -257,8 +260,10 @@ TEST(ClipboardModuleStart, TheFirstCopyAfterStartIsRecordedWhenTheModuleIsSwitch
     auto desktop = std::make_shared<InProcessClipboardDesktop>();
     desktop->setTrusted(false);
     ClipboardModule module(
-        **store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
-        [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane());
+        openedClipboardStore(std::move(*store)), pasteboard,
+        std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+        [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane(),
+        cliptest::inlineLane());
 
     pasteboard.copy(textCopy(QStringLiteral("ilk kopya")));
     module.activate();
@@ -305,8 +310,9 @@ TEST(ClipboardModuleStart, TheCopyFoundAtStartIsRecordedOnlyWhenMadeSinceTheLaun
         reader->setCopiedSinceLaunch(each.copiedSinceLaunch);
         ManualScheduler scheduler;
         ClipboardModule module(
-            **store, pasteboard, reader, scheduler, [] { return Date(cliptest::epoch); },
-            std::make_shared<InProcessClipboardDesktop>(), cliptest::inlineLane());
+            openedClipboardStore(std::move(*store)), pasteboard, reader, scheduler,
+            [] { return Date(cliptest::epoch); }, std::make_shared<InProcessClipboardDesktop>(),
+            cliptest::inlineLane(), cliptest::inlineLane());
 
         module.activate();
         scheduler.runPosted();
@@ -510,8 +516,10 @@ TEST(ClipboardModuleStore, SaysOnceThatNewCopiesCannotBeSaved) {
         auto desktop = std::make_shared<InProcessClipboardDesktop>();
         desktop->setTrusted(false);
         ClipboardModule module(
-            **store, pasteboard, std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
-            [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane());
+            openedClipboardStore(std::move(*store)), pasteboard,
+            std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            [] { return Date(cliptest::epoch); }, desktop, cliptest::inlineLane(),
+            cliptest::inlineLane());
         QObject::connect(&module, &ClipboardModule::storeProblemChanged,
                          [&announcements] { ++announcements; });
         module.activate();
@@ -648,6 +656,7 @@ TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane
     NotchController controller(scheduler, screens);
     store->insert(clip(QStringLiteral("later")));
     module->activateTool(controller);
+    scheduler.runPosted();
     // The controller reports the focus change after the module's own event.
     ASSERT_FALSE(usage.events().isEmpty());
     EXPECT_EQ(usage.events().first(), UsageEvent::clipboardOpened);
@@ -659,6 +668,7 @@ TEST_F(ClipboardModuleTest, ActivatingTheToolRemembersTheTargetAndFocusesThePane
     // The notch itself in front: the application before it stays the target.
     desktop->setFrontApplication(app(QStringLiteral("orvel"), QCoreApplication::applicationPid()));
     module->activateTool(controller);
+    scheduler.runPosted();
     EXPECT_EQ(module->pasteTarget(), app(QStringLiteral("org.gnome.TextEditor")));
 }
 
@@ -699,6 +709,7 @@ TEST_F(ClipboardModuleTest, PastePutsTheClipBackClosesAndTypesIntoTheTargetLater
     int closes = 0;
     module->setOnClose([&] { ++closes; });
     module->activateTool(controller);
+    scheduler.runPosted();
 
     module->paste(clip(QStringLiteral("yapıştırılan")));
     EXPECT_EQ(pasteboard.contents().data(utf8Text), "yapıştırılan");
@@ -722,6 +733,7 @@ TEST_F(ClipboardModuleTest, APasteThatCouldNotBeTypedIsSaidInThePane) {
         controller.close();
     });
     module->activateTool(controller);
+    scheduler.runPosted();
     std::unique_ptr<ClipboardPaneView> pane(
         qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
     ASSERT_TRUE(pane);
@@ -780,6 +792,7 @@ TEST_F(ClipboardModuleTest, WhereNothingCanBeTypedThePasteStaysInThePaneAndSaysW
         int closes = 0;
         module->setOnClose([&] { ++closes; });
         module->activateTool(controller);
+        scheduler.runPosted();
         std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
         auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
         ASSERT_NE(focused, nullptr);
@@ -794,6 +807,7 @@ TEST_F(ClipboardModuleTest, WhereNothingCanBeTypedThePasteStaysInThePaneAndSaysW
         EXPECT_EQ(focused->shownNotice(), QString::fromUtf8(each.problem));
 
         module->activateTool(controller);
+        scheduler.runPosted();
         EXPECT_EQ(module->pasteProblem(), std::nullopt);
         EXPECT_EQ(focused->shownNotice(), QString());
     }
@@ -875,6 +889,7 @@ TEST_F(ClipboardModuleTest, CompactPaneShowsTheThreeNewestOnOneLineEach) {
         store->insert(clip(QStringLiteral("clip %1\nline two").arg(index), index));
     }
     module->viewModel().reload();
+    scheduler.runPosted();
     EXPECT_EQ(pane.rowTexts(),
               (QStringList{QStringLiteral("clip 3 line two"), QStringLiteral("clip 2 line two"),
                            QStringLiteral("clip 1 line two")}));

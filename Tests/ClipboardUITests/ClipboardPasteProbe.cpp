@@ -151,10 +151,6 @@ private:
 
 int module() {
     QTemporaryDir folder;
-    auto opened = orvel::ClipboardStore::open(folder.path(), true);
-    if (!opened) {
-        return 2;
-    }
     orvel::QtScheduler interfaceScheduler;
     PollHoldingScheduler pollHolding(interfaceScheduler);
     orvel::Scheduler& scheduler = QApplication::arguments().contains(QStringLiteral("--no-poll"))
@@ -167,7 +163,8 @@ int module() {
         desktop->front = &front;
     }
     orvel::ClipboardModule module(
-        **opened, pasteboard, std::make_shared<orvel::X11SelectionReader>(), scheduler,
+        orvel::clipboardStoreOpening(folder.path(), true), pasteboard,
+        std::make_shared<orvel::X11SelectionReader>(), scheduler,
         [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, desktop);
     orvel::NotchController controller(scheduler, orvel::ScreenList::system());
     QObject::connect(&module.viewModel(), &orvel::ClipboardViewModel::itemsChanged, &module,

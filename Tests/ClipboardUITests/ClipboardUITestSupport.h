@@ -4,8 +4,10 @@
 // clipboard interface's suites.
 
 #include "ClipboardKit/ClipModel.h"
+#include "ClipboardKit/ClipboardRecorder.h"
 #include "ClipboardKit/ClipboardStore.h"
 #include "OrvelBase/BackgroundRunner.h"
+#include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
 #include "Platform/Pasteboard/InProcessPasteboardReader.h"
@@ -42,6 +44,17 @@ inline ClipItem clip(const QString& preview, double secondsAfter = 0,
 // scheduler runs its posted work.
 inline BackgroundExecutor inlineLane() {
     return [](std::function<void()> job) { job(); };
+}
+
+// The history over `store` (opened on the test's thread), its reads and its store's work done at
+// once on the test's thread; what they answer comes back when `scheduler` runs its posted work.
+inline std::unique_ptr<ClipboardRecorder>
+inlineRecorder(std::shared_ptr<ClipboardStore> store, InProcessPasteboard& pasteboard,
+               Scheduler& scheduler, std::function<Date()> now = [] { return Date(epoch); }) {
+    return std::make_unique<ClipboardRecorder>(
+        openedClipboardStore(std::move(store)), pasteboard,
+        std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler, std::move(now),
+        ClipSourceQuery{}, inlineLane(), inlineLane());
 }
 
 inline QStringList previews(const QList<ClipItem>& items) {
@@ -115,7 +128,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<ClipboardStore> store;
+    std::shared_ptr<ClipboardStore> store;
     InProcessPasteboard pasteboard;
 };
 

@@ -25,8 +25,17 @@ class ClipboardViewModelTest : public cliptest::StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
+        recorder = cliptest::inlineRecorder(store, pasteboard, scheduler);
         model = std::make_unique<ClipboardViewModel>(
-            *store, pasteboard, [this] { return trusted; }, recordingSender());
+            *recorder, pasteboard, [this] { return trusted; }, recordingSender());
+        scheduler.runPosted();
+    }
+    // A second model over the same history, as read now.
+    std::unique_ptr<ClipboardViewModel> freshModel() {
+        auto fresh = std::make_unique<ClipboardViewModel>(
+            *recorder, pasteboard, [] { return true; }, recordingSender());
+        scheduler.runPosted();
+        return fresh;
     }
 
     // Records every keystroke in `sent` and answers `sendSucceeds`.
@@ -43,8 +52,11 @@ protected:
             store->insert(item);
         }
         model->reload();
+        scheduler.runPosted();
     }
 
+    ManualScheduler scheduler;
+    std::unique_ptr<ClipboardRecorder> recorder;
     bool trusted = true;
     bool sendSucceeds = true;
     QList<std::pair<Keystroke, QString>> sent;
@@ -58,6 +70,7 @@ TEST_F(ClipboardViewModelTest, FollowingInsertionsMatchesAFreshLoad) {
     store->setBudget({4, 1'000'000});
     const Pinboard board = store->createPinboard(QStringLiteral("İş"), {1, 0, 0, 1});
     model->reload();
+    scheduler.runPosted();
     ClipItem pinned = clip(QStringLiteral("pinned"), -100);
     pinned.pinboardID = board.id;
     ClipItem undated = clip(QStringLiteral("undated"));
@@ -86,9 +99,8 @@ TEST_F(ClipboardViewModelTest, FollowingInsertionsMatchesAFreshLoad) {
         const ClipboardInsertion insertion = store->record(item);
         EXPECT_EQ(insertion.saved, index != 6) << index;
         model->applyInsertion(insertion);
-        ClipboardViewModel fresh(
-            *store, pasteboard, [] { return true; }, recordingSender());
-        EXPECT_EQ(previews(model->items()), previews(fresh.items())) << index;
+        const std::unique_ptr<ClipboardViewModel> fresh = freshModel();
+        EXPECT_EQ(previews(model->items()), previews(fresh->items())) << index;
         // Undated clips never compare equal as values, so the lists are compared by id.
         const auto ids = [](const QList<ClipItem>& items) {
             QList<QUuid> result;
@@ -97,7 +109,7 @@ TEST_F(ClipboardViewModelTest, FollowingInsertionsMatchesAFreshLoad) {
             }
             return result;
         };
-        EXPECT_EQ(ids(model->items()), ids(fresh.items())) << index;
+        EXPECT_EQ(ids(model->items()), ids(fresh->items())) << index;
         EXPECT_LT(model->selection(), std::max<qint64>(model->results().size(), 1)) << index;
     }
     EXPECT_FALSE(previews(model->items()).contains(QStringLiteral("big")));
@@ -106,15 +118,14 @@ TEST_F(ClipboardViewModelTest, FollowingInsertionsMatchesAFreshLoad) {
 
 TEST_F(ClipboardViewModelTest, StartsEmptyUnpausedAndLoadsTheStoreAtConstruction) {
     store->insert(clip(QStringLiteral("kept"), 1));
-    ClipboardViewModel fresh(
-        *store, pasteboard, [] { return true; }, recordingSender());
-    EXPECT_EQ(previews(fresh.items()), QStringList{QStringLiteral("kept")});
-    EXPECT_TRUE(fresh.query().isEmpty());
-    EXPECT_FALSE(fresh.selectedPinboard());
-    EXPECT_EQ(fresh.selection(), 0);
-    EXPECT_FALSE(fresh.isPaused());
-    EXPECT_TRUE(fresh.stack().isEmpty());
-    EXPECT_TRUE(fresh.stackSummary().isEmpty());
+    const std::unique_ptr<ClipboardViewModel> fresh = freshModel();
+    EXPECT_EQ(previews(fresh->items()), QStringList{QStringLiteral("kept")});
+    EXPECT_TRUE(fresh->query().isEmpty());
+    EXPECT_FALSE(fresh->selectedPinboard());
+    EXPECT_EQ(fresh->selection(), 0);
+    EXPECT_FALSE(fresh->isPaused());
+    EXPECT_TRUE(fresh->stack().isEmpty());
+    EXPECT_TRUE(fresh->stackSummary().isEmpty());
 }
 
 TEST_F(ClipboardViewModelTest, AssigningTheSameQueryOrPinboardStillResetsTheSelectionQuietly) {
@@ -160,6 +171,7 @@ TEST_F(ClipboardViewModelTest, MovingTheSelectionStaysWithinTheResults) {
             store->insert(clip(QStringLiteral("clip %1").arg(index), index));
         }
         model->reload();
+        scheduler.runPosted();
         model->setSelection(c.start);
         model->moveSelection(c.step);
         EXPECT_EQ(model->selection(), c.expected)
@@ -399,9 +411,14 @@ protected:
         store->insert(clip(QStringLiteral("older"), 1));
         store->insert(clip(QStringLiteral("newer"), 2));
         board = store->createPinboard(QStringLiteral("İş"), {1, 0, 0, 1});
+        recorder = std::make_unique<ClipboardRecorder>(
+            openedClipboardStore(store), pasteboard,
+            std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+            [] { return Date(cliptest::epoch + 3); }, ClipSourceQuery{}, cliptest::inlineLane(),
+            lane.executor());
         model = std::make_unique<ClipboardViewModel>(
-            openedClipboardStore(store), scheduler, lane.executor(), pasteboard,
-            [] { return true; }, [](const Keystroke&, const QString&) { return true; });
+            *recorder, pasteboard, [] { return true; },
+            [](const Keystroke&, const QString&) { return true; });
     }
     void TearDown() override {
         // Nothing left for the model's end to wait for.
@@ -419,6 +436,7 @@ protected:
     ManualScheduler scheduler;
     testsupport::HeldJobs lane{testsupport::HeldJobs::RunOn::ownThread};
     InProcessPasteboard pasteboard;
+    std::unique_ptr<ClipboardRecorder> recorder;
     std::unique_ptr<ClipboardViewModel> model;
 };
 
@@ -441,7 +459,9 @@ TEST_F(ClipboardViewModelLaneTest, FollowsEachChangeWithoutWaitingForTheStore) {
     EXPECT_EQ(lane.pending(), 2u) << "both changes wait for the lane";
     EXPECT_EQ(store->allItems().size(), 2);
 
-    model->record(clip(QStringLiteral("newest"), 3));
+    recorder->start();
+    pasteboard.copy(cliptest::textCopy(QStringLiteral("newest")));
+    scheduler.runPosted();
     EXPECT_EQ(model->items().size(), 1) << "a record shows once it is saved";
     lane.settle(scheduler);
     EXPECT_EQ(previews(model->items()),

@@ -3,9 +3,11 @@
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/ManualScheduler.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -14,14 +16,28 @@ namespace orvel::testsupport {
 // Background jobs held until the test runs them, so that the test decides when they run, in
 // which order and how many are in flight together. Pass `executor()` where the code under test
 // takes its background executor. A job runs on the test's thread, or with `RunOn::ownThread` on
-// a thread of its own that the test waits for, for work that must not run on the interface
-// thread.
+// a thread of the jobs' own (the same one for every job, as a lane bound to one thread has) that
+// the test waits for, for work that must not run on the interface thread.
 class HeldJobs final {
 public:
     enum class RunOn { testThread, ownThread };
 
     explicit HeldJobs(RunOn runOn = RunOn::testThread)
-        : m_runOn(runOn) {}
+        : m_runOn(runOn) {
+        if (m_runOn == RunOn::ownThread) {
+            m_worker = std::thread([this] { serve(); });
+        }
+    }
+    ~HeldJobs() {
+        if (m_worker.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stopping = true;
+            }
+            m_wake.notify_all();
+            m_worker.join();
+        }
+    }
     HeldJobs(const HeldJobs&) = delete;
     HeldJobs& operator=(const HeldJobs&) = delete;
 
@@ -58,16 +74,44 @@ public:
     }
 
 private:
-    void run(std::function<void()> job) const {
-        if (m_runOn == RunOn::ownThread) {
-            std::thread(std::move(job)).join();
-        } else {
+    void run(std::function<void()> job) {
+        if (m_runOn == RunOn::testThread) {
             job();
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_handed = std::move(job);
+        m_busy = true;
+        m_wake.notify_all();
+        m_wake.wait(lock, [this] { return !m_busy; });
+    }
+    // The worker's loop: runs each job handed to it, then says it is done.
+    void serve() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_busy || m_stopping; });
+            if (!m_busy) {
+                return;
+            }
+            std::function<void()> job = std::exchange(m_handed, nullptr);
+            lock.unlock();
+            job();
+            // What the job held goes before the test goes on.
+            job = nullptr;
+            lock.lock();
+            m_busy = false;
+            m_wake.notify_all();
         }
     }
 
     RunOn m_runOn;
     std::deque<std::function<void()>> m_jobs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::function<void()> m_handed;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_worker;
 };
 
 } // namespace orvel::testsupport
