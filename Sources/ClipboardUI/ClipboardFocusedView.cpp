@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,11 +58,18 @@ protected:
 // The symbol over the text when there is nothing to list.
 class EmptyState final : public QWidget {
 public:
-    EmptyState(QString symbol, QString label, QWidget* parent)
-        : QWidget(parent)
-        , m_symbol(std::move(symbol))
-        , m_label(std::move(label)) {
+    explicit EmptyState(QWidget* parent)
+        : QWidget(parent) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+    void showState(const QString& symbol, const QString& label) {
+        if (symbol != m_symbol || label != m_label) {
+            m_symbol = symbol;
+            m_label = label;
+            update();
+        }
+        setVisible(true);
     }
 
 protected:
@@ -132,29 +140,54 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     m_topRow->addLayout(m_chipRow);
     m_root->addLayout(m_topRow);
 
+    // The row of cards, or the empty state in its place.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* row = new QWidget(m_scroll);
+    m_cardLayout = new QHBoxLayout(row);
+    m_cardLayout->setContentsMargins(0, 2, 0, 2);
+    m_cardLayout->setSpacing(12);
+    m_cardLayout->addStretch(1);
+    m_scroll->setWidget(row);
+    // More cards are built as the row is scrolled towards its end.
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_scroll->horizontalScrollBar()->maximum() - m_scroll->viewport()->width()) {
+            appendCards(m_cards.size() + cardBatch);
+        }
+    });
+    m_root->addWidget(m_scroll, 1);
+    m_empty = new EmptyState(this);
+    m_root->addWidget(m_empty, 1);
+
     // The selection moves with every arrow key: it only moves the outline. Everything else the
-    // view shows is built again.
+    // view shows is brought up to date.
     for (const auto signal :
          {&ClipboardViewModel::queryChanged, &ClipboardViewModel::selectedPinboardChanged,
           &ClipboardViewModel::pausedChanged, &ClipboardViewModel::itemsChanged,
           &ClipboardViewModel::pinboardsChanged, &ClipboardViewModel::stackChanged}) {
-        connect(&model, signal, this, &ClipboardFocusedView::scheduleRebuild);
+        connect(&model, signal, this, &ClipboardFocusedView::scheduleUpdate);
     }
     connect(&model, &ClipboardViewModel::selectionChanged, this,
             &ClipboardFocusedView::scheduleSelection);
-    rebuild();
+    applyModel();
 }
 
-void ClipboardFocusedView::scheduleRebuild() {
-    if (m_rebuildPending) {
+void ClipboardFocusedView::scheduleUpdate() {
+    if (m_updatePending) {
         return;
     }
-    m_rebuildPending = true;
+    m_updatePending = true;
     QMetaObject::invokeMethod(this, &ClipboardFocusedView::flush, Qt::QueuedConnection);
 }
 
 void ClipboardFocusedView::scheduleSelection() {
-    if (m_selectionPending || m_rebuildPending) {
+    if (m_selectionPending || m_updatePending) {
         m_selectionPending = true;
         return;
     }
@@ -163,10 +196,10 @@ void ClipboardFocusedView::scheduleSelection() {
 }
 
 void ClipboardFocusedView::flush() {
-    if (m_rebuildPending) {
-        m_rebuildPending = false;
+    if (m_updatePending) {
+        m_updatePending = false;
         m_selectionPending = false;
-        rebuild();
+        applyModel();
     } else if (m_selectionPending) {
         m_selectionPending = false;
         showSelection();
@@ -174,23 +207,20 @@ void ClipboardFocusedView::flush() {
 }
 
 void ClipboardFocusedView::showSelection() {
-    auto* scroll = qobject_cast<QScrollArea*>(m_cardsArea);
-    if (scroll == nullptr || !m_model) {
+    if (!m_model || m_results.isEmpty()) {
         return;
     }
-    if (m_model->selection() >= m_builtCards) {
+    if (m_model->selection() >= m_cards.size()) {
         appendCards(m_model->selection() + cardBatch);
         // The row takes its new width now, so the card can be scrolled to.
         // (the new cards are shown and laid out, and the scroll range follows).
         QCoreApplication::sendPostedEvents();
     }
-    const QList<ClipCard*> all =
-        scroll->widget()->findChildren<ClipCard*>(QString(), Qt::FindDirectChildrenOnly);
-    for (qsizetype index = 0; index < all.size(); ++index) {
+    for (qsizetype index = 0; index < m_cards.size(); ++index) {
         const bool selected = index == m_model->selection();
-        all[index]->setSelected(selected);
+        m_cards[index]->setSelected(selected);
         if (selected) {
-            scroll->ensureWidgetVisible(all[index], 12, 0);
+            m_scroll->ensureWidgetVisible(m_cards[index], 12, 0);
         }
     }
 }
@@ -223,14 +253,14 @@ QString ClipboardFocusedView::shownStackSummary() {
 void ClipboardFocusedView::setCaptureUnavailable(bool unavailable) {
     if (unavailable != m_captureUnavailable) {
         m_captureUnavailable = unavailable;
-        scheduleRebuild();
+        scheduleUpdate();
     }
 }
 
 void ClipboardFocusedView::setNotice(const std::optional<QString>& notice) {
     if (notice != m_notice) {
         m_notice = notice;
-        scheduleRebuild();
+        scheduleUpdate();
     }
 }
 
@@ -252,7 +282,7 @@ QList<OvChip*> ClipboardFocusedView::chips() {
 
 QList<ClipCard*> ClipboardFocusedView::cards() {
     flush();
-    return m_cardsArea != nullptr ? m_cardsArea->findChildren<ClipCard*>() : QList<ClipCard*>{};
+    return m_cards;
 }
 
 void ClipboardFocusedView::showEvent(QShowEvent* event) {
@@ -328,36 +358,55 @@ bool ClipboardFocusedView::handleKey(const QKeyEvent& event) {
     }
 }
 
-void ClipboardFocusedView::rebuild() {
+void ClipboardFocusedView::applyModel() {
     if (!m_model) {
         return;
     }
     if (m_search->text() != m_model->query()) {
         m_search->setText(m_model->query());
     }
-    rebuildTopRow();
-    rebuildCards();
-    rebuildHints();
+    updateTopRow();
+    updateCards();
+    updateHints();
 }
 
-void ClipboardFocusedView::rebuildTopRow() {
-    clearPaneLayout(m_chipRow);
+void ClipboardFocusedView::updateTopRow() {
     ClipboardViewModel* model = m_model;
-    m_chipRow->addWidget(new OvChip(
-        localized(texts, QStringLiteral("Tümü")), !model->selectedPinboard().has_value(),
-        [model] { model->setSelectedPinboard(std::nullopt); }, this));
+    QList<std::pair<QUuid, QString>> pinboards;
     for (const Pinboard& pinboard : model->pinboards()) {
-        const QUuid id = pinboard.id;
-        m_chipRow->addWidget(new OvChip(
-            pinboard.name, model->selectedPinboard() == id,
-            [model, id] { model->setSelectedPinboard(id); }, this));
+        pinboards.append({pinboard.id, pinboard.name});
     }
+    if (pinboards != m_chipPinboards || m_chipRow->count() == 0) {
+        // Other pinboards: other chips.
+        clearPaneLayout(m_chipRow);
+        m_chipRow->addWidget(new OvChip(
+            localized(texts, QStringLiteral("Tümü")), false,
+            [model] { model->setSelectedPinboard(std::nullopt); }, this));
+        for (const auto& [id, name] : pinboards) {
+            m_chipRow->addWidget(new OvChip(
+                name, false, [model, id] { model->setSelectedPinboard(id); }, this));
+        }
+        m_chipPinboards = pinboards;
+    }
+    for (int index = 0; index < m_chipRow->count(); ++index) {
+        if (auto* chip = qobject_cast<OvChip*>(m_chipRow->itemAt(index)->widget())) {
+            chip->setSelected(index == 0 ? !model->selectedPinboard().has_value()
+                                         : model->selectedPinboard() ==
+                                               m_chipPinboards.at(index - 1).first);
+        }
+    }
+    // The pill says one of three things; it is made again only when what it says changes.
+    const bool paused = model->isPaused();
+    const int state = m_captureUnavailable ? 2 : paused ? 1 : 0;
+    if (state == m_pillState && m_pill != nullptr) {
+        return;
+    }
+    m_pillState = state;
     if (m_pill != nullptr) {
         m_topRow->removeWidget(m_pill);
         m_pill->hide();
         m_pill->deleteLater();
     }
-    const bool paused = model->isPaused();
     if (m_captureUnavailable) {
         // Nothing is recorded either way: pausing would promise what does not happen.
         m_pill =
@@ -374,87 +423,84 @@ void ClipboardFocusedView::rebuildTopRow() {
     m_topRow->addWidget(m_pill);
 }
 
-void ClipboardFocusedView::rebuildCards() {
-    QWidget* previous = m_cardsArea;
+void ClipboardFocusedView::updateCards() {
     const QList<ClipItem> results = m_model->results();
-    m_cardLayout = nullptr;
-    m_results.clear();
-    m_builtCards = 0;
+    // The cards built so far, by clip: a card whose clip is still listed, unchanged, stays.
+    QHash<QUuid, ClipCard*> built;
+    for (ClipCard* card : std::as_const(m_cards)) {
+        m_cardLayout->removeWidget(card);
+        built.insert(card->item().id, card);
+    }
+    m_cards.clear();
+    m_results = results;
     if (results.isEmpty()) {
         const bool searching = !m_model->query().isEmpty();
         m_emptySymbol =
             searching ? QStringLiteral("magnifyingglass") : QStringLiteral("doc.on.clipboard");
         m_emptyText = searching ? localized(texts, QStringLiteral("Eşleşen bir şey yok"))
                                 : localized(texts, QStringLiteral("Pano geçmişi boş"));
-        m_cardsArea = new EmptyState(m_emptySymbol, m_emptyText, this);
+        m_scroll->hide();
+        static_cast<EmptyState*>(m_empty)->showState(m_emptySymbol, m_emptyText);
     } else {
         m_emptySymbol.clear();
         m_emptyText.clear();
-        auto* scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidgetResizable(true);
-        scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        scroll->viewport()->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-        auto* row = new QWidget(scroll);
-        m_cardLayout = new QHBoxLayout(row);
-        m_cardLayout->setContentsMargins(0, 2, 0, 2);
-        m_cardLayout->setSpacing(12);
-        m_cardLayout->addStretch(1);
-        m_results = results;
-        m_builtCards = 0;
-        appendCards(std::max<qint64>(m_model->selection() + 1, 0) + cardBatch);
-        // More cards are built as the row is scrolled towards its end.
-        connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, scroll](int value) {
-                    if (scroll == m_cardsArea && value >= scroll->horizontalScrollBar()->maximum() -
-                                                              scroll->viewport()->width()) {
-                        appendCards(m_builtCards + cardBatch);
-                    }
-                });
-        scroll->setWidget(row);
-        m_cardsArea = scroll;
+        m_empty->hide();
+        m_scroll->show();
     }
-    if (previous != nullptr) {
-        // The layout hands back the old item, which is ours to delete.
-        delete m_root->replaceWidget(previous, m_cardsArea);
-        previous->hide();
-        previous->deleteLater();
-    } else {
-        m_root->addWidget(m_cardsArea, 1);
+    const qsizetype selection = m_model->selection();
+    const qsizetype end =
+        std::min(std::max<qsizetype>(selection + 1, 0) + cardBatch, results.size());
+    for (qsizetype index = 0; index < end; ++index) {
+        const ClipItem& clip = results[index];
+        ClipCard* card = built.take(clip.id);
+        if (card != nullptr && card->item() != clip) {
+            // The clip itself changed (filed on a pinboard): its card is made again.
+            built.insert(clip.id, card);
+            card = nullptr;
+        }
+        if (card == nullptr) {
+            card = makeCard(clip, index == selection);
+        } else {
+            card->setSelected(index == selection);
+        }
+        // Before the stretch that closes the row.
+        m_cardLayout->insertWidget(m_cardLayout->count() - 1, card, 0, Qt::AlignVCenter);
+        m_cards.append(card);
     }
+    for (ClipCard* gone : std::as_const(built)) {
+        // Not deleted at once: the card may be the one whose menu asked for the change.
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+    }
+}
+
+ClipCard* ClipboardFocusedView::makeCard(const ClipItem& clip, bool selected) {
+    ClipboardViewModel* model = m_model;
+    return new ClipCard(
+        clip, selected,
+        [this, clip] {
+            if (m_onPaste) {
+                m_onPaste(clip);
+            }
+        },
+        [model, clip] { model->deleteItem(clip); }, m_now, m_cardLayout->parentWidget());
 }
 
 void ClipboardFocusedView::appendCards(qsizetype upTo) {
-    if (m_cardLayout == nullptr || !m_model) {
+    if (!m_model) {
         return;
     }
-    QWidget* row = m_cardLayout->parentWidget();
-    ClipboardViewModel* model = m_model;
     const qsizetype end = std::min(upTo, m_results.size());
-    for (; m_builtCards < end; ++m_builtCards) {
-        const ClipItem clip = m_results[m_builtCards];
-        auto* card = new ClipCard(
-            clip, model->selection() == m_builtCards,
-            [this, clip] {
-                if (m_onPaste) {
-                    m_onPaste(clip);
-                }
-            },
-            [model, clip] { model->deleteItem(clip); }, m_now, row);
+    for (qsizetype index = m_cards.size(); index < end; ++index) {
+        ClipCard* card = makeCard(m_results[index], m_model->selection() == index);
         // Before the stretch that closes the row.
         m_cardLayout->insertWidget(m_cardLayout->count() - 1, card, 0, Qt::AlignVCenter);
+        m_cards.append(card);
     }
 }
 
-void ClipboardFocusedView::rebuildHints() {
-    QWidget* previous = m_hintRow;
-    m_hintRow = new QWidget(this);
-    auto* layout = new QHBoxLayout(m_hintRow);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+void ClipboardFocusedView::updateHints() {
     QList<std::pair<QString, QString>> hints{
         {QStringLiteral("← →"), localized(texts, QStringLiteral("gez"))},
         {QStringLiteral("⏎"), m_model->pasteHint()},
@@ -465,6 +511,22 @@ void ClipboardFocusedView::rebuildHints() {
             {QStringLiteral("Ctrl+1-9"), localized(texts, QStringLiteral("pinboard'a at"))});
     }
     hints.append({QStringLiteral("Delete"), localized(texts, QStringLiteral("sil"))});
+    QStringList labels;
+    for (const auto& hint : hints) {
+        labels.append(hint.second);
+    }
+    const QString notice = m_notice.value_or(QString());
+    const QString summary = m_model->stackSummary();
+    // The row is made again only when what it says changes.
+    if (m_hintRow != nullptr && labels == m_hintLabels && notice == m_shownNotice &&
+        summary == m_shownSummary) {
+        return;
+    }
+    QWidget* previous = m_hintRow;
+    m_hintRow = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_hintRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
     m_hintLabels.clear();
     for (const auto& [key, label] : hints) {
         auto* hint = new QWidget(m_hintRow);
@@ -482,7 +544,7 @@ void ClipboardFocusedView::rebuildHints() {
         m_hintLabels.append(label);
     }
     layout->addStretch(1);
-    m_shownNotice = m_notice.value_or(QString());
+    m_shownNotice = notice;
     if (!m_shownNotice.isEmpty()) {
         auto* notice = new QLabel(m_shownNotice, m_hintRow);
         notice->setObjectName(QStringLiteral("clipboard.notice"));
@@ -492,7 +554,7 @@ void ClipboardFocusedView::rebuildHints() {
         notice->setPalette(palette);
         layout->addWidget(notice, 0, Qt::AlignVCenter);
     }
-    m_shownSummary = m_model->stackSummary();
+    m_shownSummary = summary;
     if (!m_shownSummary.isEmpty()) {
         layout->addWidget(new OvMonoLabel(m_shownSummary, 9, 0.14, Ov::Ink::c500(), m_hintRow), 0,
                           Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "OrvelBase/Date.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -25,12 +26,14 @@ class OvPill;
 // The clipboard history's large pane in the notch, on the dark surface: the search field, the
 // pinboard chips and the capture pill; the matching clips as a scrolling row of cards, or an
 // empty state; the keyboard hints and the paste-stack summary. Everything it shows comes from
-// the view model and every change goes to it, except pasting, which goes to `onPaste`. It is
-// rebuilt (apart from the search field, which keeps its focus and cursor) whenever the view
-// model changes; a change of the selection alone only moves the outline (and scrolls the selected
-// card into view). Changes that arrive together (a reload announces clips, pinboards and the
-// selection) are drawn once, on the next turn of the event loop; reading the view's parts draws
-// at once what is still pending.
+// the view model and every change goes to it, except pasting, which goes to `onPaste`. It keeps
+// its widgets and brings them up to date when the view model changes: the cards by clip (a card
+// whose clip is still listed, unchanged, stays and only moves to its place), the chips while the
+// pinboards stay the same, the capture pill and the hints while what they say stays the same; a
+// change of the selection alone only moves the outline (and scrolls the selected card into
+// view). Changes that arrive together (a reload announces clips, pinboards and the selection) are
+// applied once, on the next turn of the event loop; reading the view's parts applies at once what
+// is still pending.
 //
 // The keys its hints name act wherever the focus is in the view, the search field included:
 // Left and Right move the selection, Return pastes the selected clip, Delete deletes it and
@@ -68,18 +71,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void scheduleRebuild();
+    void scheduleUpdate();
     void scheduleSelection();
-    // Outlines the selected card and brings it into view, without building the cards again.
+    // Outlines the selected card and brings it into view, without touching the others.
     void showSelection();
-    // Draws a pending change now.
+    // Applies a pending change now.
     void flush();
-    void rebuild();
-    void rebuildTopRow();
-    void rebuildCards();
-    void rebuildHints();
+    void applyModel();
+    void updateTopRow();
+    void updateCards();
+    void updateHints();
     // Builds the cards of the results up to `upTo` (exclusive) that are not built yet.
     void appendCards(qsizetype upTo);
+    [[nodiscard]] ClipCard* makeCard(const ClipItem& clip, bool selected);
     // Acts on a key the hints name; false for any other key.
     bool handleKey(const QKeyEvent& event);
 
@@ -91,10 +95,15 @@ private:
     QHBoxLayout* m_topRow = nullptr;
     OvPill* m_pill = nullptr;
     QVBoxLayout* m_root = nullptr;
-    QWidget* m_cardsArea = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_cardLayout = nullptr;
+    QWidget* m_empty = nullptr;
     QList<ClipItem> m_results;
-    qsizetype m_builtCards = 0;
+    // The cards built, in the order of m_results (the first m_cards.size() of them).
+    QList<ClipCard*> m_cards;
+    // What the chips and the pill were made for.
+    QList<std::pair<QUuid, QString>> m_chipPinboards;
+    int m_pillState = -1;
     QWidget* m_hintRow = nullptr;
     QString m_emptySymbol;
     QString m_emptyText;
@@ -103,7 +112,7 @@ private:
     bool m_captureUnavailable = false;
     std::optional<QString> m_notice;
     QString m_shownNotice;
-    bool m_rebuildPending = false;
+    bool m_updatePending = false;
     bool m_selectionPending = false;
 };
 

@@ -135,9 +135,34 @@ void ClipboardModule::followSaveProblem() {
     }
 }
 
+ClipboardPaneSnapshot ClipboardModule::paneSnapshot() const {
+    ClipboardPaneSnapshot snapshot;
+    snapshot.title = m_displayName;
+    for (const std::optional<QString>& problem : {m_storeProblem, captureProblem(), m_pasteProblem}) {
+        if (problem) {
+            snapshot.notices.append(*problem);
+        }
+    }
+    snapshot.clips = m_viewModel->items().mid(0, ClipboardPaneView::shownClips);
+    return snapshot;
+}
+
 QWidget* ClipboardModule::expandedView(QWidget* parent) {
     assertInterfaceThread();
-    return new ClipboardPaneView(*this, parent);
+    QPointer<ClipboardModule> self(this);
+    auto* view = new ClipboardPaneView(
+        paneSnapshot(),
+        [self](const ClipItem& clip) {
+            if (self) {
+                self->m_viewModel->copyToPasteboard(clip);
+            }
+        },
+        parent);
+    const auto follow = [this, view] { view->apply(paneSnapshot()); };
+    connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, view, follow);
+    connect(this, &ClipboardModule::storeProblemChanged, view, follow);
+    connect(this, &ClipboardModule::pasteProblemChanged, view, follow);
+    return view;
 }
 
 QWidget* ClipboardModule::focusedView(QWidget* parent) {

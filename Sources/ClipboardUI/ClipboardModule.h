@@ -3,6 +3,7 @@
 #include "ClipboardKit/ClipModel.h"
 #include "ClipboardKit/ClipboardRecorder.h"
 #include "ClipboardUI/ClipboardDesktop.h"
+#include "ClipboardUI/ClipboardPaneView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "ClipboardUI/FrontApplication.h"
 #include "NotchKit/NotchModule.h"
@@ -117,6 +118,8 @@ private:
     pastesOf(const std::shared_ptr<ClipboardDesktop>& desktop);
     void followSaveProblem();
     void setPasteProblem(const std::optional<QString>& problem);
+    // What the compact pane shows now.
+    [[nodiscard]] ClipboardPaneSnapshot paneSnapshot() const;
     // The line the focused pane shows: why copies are not read, else why the last paste was
     // not typed.
     [[nodiscard]] std::optional<QString> paneNotice() const;

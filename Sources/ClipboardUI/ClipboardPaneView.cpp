@@ -1,7 +1,6 @@
 #include "ClipboardUI/ClipboardPaneView.h"
 
 #include "ClipboardUI/ClipCard.h"
-#include "ClipboardUI/ClipboardModule.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "OrvelBase/Localization.h"
@@ -50,86 +49,110 @@ private:
     QString m_text;
 };
 
+// A row's text: the start of the clip's preview on one line.
+QString rowText(const ClipItem& clip) {
+    const ClipTextPrefix prefix = clipTextPrefix(clip.preview, rowPrefixCharacters, rowPrefixLines);
+    QString text = prefix.text;
+    if (prefix.cut) {
+        text += QChar(0x2026);
+    }
+    text.replace(u'\n', u' ');
+    return text;
+}
+
 } // namespace
 
-ClipboardPaneView::ClipboardPaneView(ClipboardModule& module, QWidget* parent)
+ClipboardPaneView::ClipboardPaneView(const ClipboardPaneSnapshot& snapshot,
+                                     std::function<void(const ClipItem&)> onPick,
+                                     QWidget* parent)
     : QWidget(parent)
-    , m_module(&module) {
+    , m_onPick(std::move(onPick)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(new OvMonoLabel(module.displayName(), 9, 0.14, Ov::Ink::c500(), this));
-    connect(&module.viewModel(), &ClipboardViewModel::itemsChanged, this,
-            &ClipboardPaneView::rebuild);
-    connect(&module, &ClipboardModule::storeProblemChanged, this, &ClipboardPaneView::rebuild);
-    connect(&module, &ClipboardModule::pasteProblemChanged, this, &ClipboardPaneView::rebuild);
-    rebuild();
+    m_title = new OvMonoLabel(snapshot.title, 9, 0.14, Ov::Ink::c500(), this);
+    layout->addWidget(m_title);
+    m_notices = new QVBoxLayout;
+    m_notices->setSpacing(4);
+    layout->addLayout(m_notices);
+    m_empty = new NotchText(localized("ClipboardUI", QStringLiteral("Henüz kopyalanan bir şey yok")),
+                            Ov::UI::caption(), Ov::Ink::c500(), 1, 1, this);
+    layout->addWidget(m_empty);
+    m_rowLayout = new QVBoxLayout;
+    m_rowLayout->setSpacing(4);
+    layout->addLayout(m_rowLayout);
+    apply(snapshot);
 }
 
-void ClipboardPaneView::rebuild() {
-    if (!m_module) {
-        return;
-    }
-    auto* root = static_cast<QVBoxLayout*>(layout());
-    if (m_body != nullptr) {
-        root->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget(this);
-    auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(4);
-    m_rowTexts.clear();
-    ClipboardViewModel& model = m_module->viewModel();
-    const QList<ClipItem>& items = model.items();
-    for (const std::optional<QString>& problem :
-         {m_module->storeProblem(), m_module->captureProblem(), m_module->pasteProblem()}) {
-        if (problem) {
-            body->addWidget(
-                new NotchText(*problem, Ov::UI::caption(), Ov::Ink::c500(), 1, 1, m_body));
+void ClipboardPaneView::apply(const ClipboardPaneSnapshot& snapshot) {
+    m_title->setText(snapshot.title);
+    // The notices: the lines there are take the new texts; more or fewer lines are added or
+    // taken away.
+    for (qsizetype index = 0; index < snapshot.notices.size(); ++index) {
+        if (index < m_notices->count()) {
+            static_cast<NotchText*>(m_notices->itemAt(int(index))->widget())
+                ->setText(snapshot.notices[index]);
+        } else {
+            m_notices->addWidget(new NotchText(snapshot.notices[index], Ov::UI::caption(),
+                                               Ov::Ink::c500(), 1, 1, this));
         }
     }
-    if (items.isEmpty()) {
-        auto* empty =
-            new NotchText(localized("ClipboardUI", QStringLiteral("Henüz kopyalanan bir şey yok")),
-                          Ov::UI::caption(), Ov::Ink::c500(), 1, 1, m_body);
-        body->addWidget(empty);
-    } else {
-        for (qsizetype index = 0; index < items.size() && index < shownClips; ++index) {
-            const ClipItem clip = items[index];
-            const ClipTextPrefix prefix =
-                clipTextPrefix(clip.preview, rowPrefixCharacters, rowPrefixLines);
-            QString text = prefix.text;
-            if (prefix.cut) {
-                text += QChar(0x2026);
+    while (m_notices->count() > snapshot.notices.size()) {
+        QLayoutItem* item = m_notices->takeAt(m_notices->count() - 1);
+        QWidget* extra = item->widget();
+        delete item;
+        extra->hide();
+        extra->setParent(nullptr);
+        extra->deleteLater();
+    }
+    m_empty->setVisible(snapshot.clips.isEmpty());
+    // The rows, by clip: a row whose clip is still among the newest stays.
+    QList<QWidget*> rows;
+    QList<ClipItem> clips;
+    m_rowTexts.clear();
+    for (qsizetype index = 0; index < snapshot.clips.size() && index < shownClips; ++index) {
+        const ClipItem& clip = snapshot.clips[index];
+        const QString text = rowText(clip);
+        QWidget* row = nullptr;
+        for (qsizetype old = 0; old < m_rowClips.size(); ++old) {
+            if (m_rows[old] != nullptr && m_rowClips[old].id == clip.id &&
+                m_rowClips[old].preview == clip.preview) {
+                row = std::exchange(m_rows[old], nullptr);
+                break;
             }
-            text.replace(u'\n', u' ');
-            m_rowTexts.append(text);
-            QPointer<ClipboardModule> module = m_module;
-            body->addWidget(new ClipRow(
+        }
+        if (row == nullptr) {
+            row = new ClipRow(
                 text,
-                [module, clip] {
-                    if (module) {
-                        module->viewModel().copyToPasteboard(clip);
+                [this, clip] {
+                    if (m_onPick) {
+                        m_onPick(clip);
                     }
                 },
-                m_body));
+                this);
+        }
+        m_rowLayout->removeWidget(row);
+        m_rowLayout->insertWidget(int(index), row);
+        rows.append(row);
+        clips.append(clip);
+        m_rowTexts.append(text);
+    }
+    for (QWidget* gone : std::as_const(m_rows)) {
+        if (gone != nullptr) {
+            m_rowLayout->removeWidget(gone);
+            // Not deleted at once: the row may be the one whose click asked for the change.
+            gone->hide();
+            gone->setParent(nullptr);
+            gone->deleteLater();
         }
     }
-    root->addWidget(m_body);
+    m_rows = rows;
+    m_rowClips = clips;
 }
 
 void ClipboardPaneView::clickRow(int index) {
-    const QList<OvComponent*> rows = m_body->findChildren<OvComponent*>();
-    QList<OvComponent*> buttons;
-    for (OvComponent* row : rows) {
-        if (row->isButton()) {
-            buttons.append(row);
-        }
-    }
-    if (index >= 0 && index < buttons.size()) {
-        buttons[index]->click();
+    if (index >= 0 && index < m_rows.size()) {
+        static_cast<OvComponent*>(m_rows[index])->click();
     }
 }
 

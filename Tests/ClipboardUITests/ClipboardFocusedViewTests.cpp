@@ -270,12 +270,59 @@ TEST_F(ClipboardFocusedViewTest, MovingTheSelectionKeepsTheCards) {
     EXPECT_TRUE(after[1]->isSelected());
     EXPECT_FALSE(after[2]->isSelected());
 
-    // A change of the list itself builds them again, with the selection kept.
+    // A change of the list itself adds the new card, with the selection kept.
     add({clip(QStringLiteral("d"), 3)});
-    const QList<ClipCard*> rebuilt = view->cards();
-    ASSERT_EQ(rebuilt.size(), 4);
-    EXPECT_TRUE(rebuilt[1]->isSelected());
-    EXPECT_EQ(rebuilt[1]->item().preview, QStringLiteral("c"));
+    const QList<ClipCard*> updated = view->cards();
+    ASSERT_EQ(updated.size(), 4);
+    EXPECT_TRUE(updated[1]->isSelected());
+    EXPECT_EQ(updated[1]->item().preview, QStringLiteral("c"));
+}
+
+// A change keeps the widgets of what it does not change: a new clip puts its card before the
+// others, which stay; a search keeps the card of each clip it still lists; a deletion takes only
+// that card; a clip filed on a pinboard gets a card of its new self; pausing changes the pill
+// and nothing else.
+TEST_F(ClipboardFocusedViewTest, ChangesKeepTheWidgetsOfWhatStays) {
+    const Pinboard board = store->createPinboard(QStringLiteral("İş"), {1, 0, 0, 1});
+    add({clip(QStringLiteral("elma"), 1), clip(QStringLiteral("armut"), 2)});
+    auto view = makeView();
+    const QList<ClipCard*> first = view->cards();
+    ASSERT_EQ(first.size(), 2);
+    const QList<OvChip*> chips = view->chips();
+    ASSERT_EQ(chips.size(), 2);
+
+    add({clip(QStringLiteral("kiraz"), 3)});
+    QList<ClipCard*> cards = view->cards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(cards[0]->item().preview, QStringLiteral("kiraz"));
+    EXPECT_EQ(cards.mid(1), first) << "the cards already there stay, in their order";
+
+    model->setQuery(QStringLiteral("elm"));
+    EXPECT_EQ(view->cards(), QList<ClipCard*>{first[1]});
+    model->setQuery(QString());
+    cards = view->cards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(cards[2], first[1]);
+
+    model->deleteItem(cards[1]->item());
+    scheduler.runPosted();
+    EXPECT_EQ(view->cards(), (QList<ClipCard*>{cards[0], cards[2]}));
+
+    model->setSelection(1);
+    model->assign(0);
+    scheduler.runPosted();
+    const QList<ClipCard*> filed = view->cards();
+    ASSERT_EQ(filed.size(), 2);
+    EXPECT_EQ(filed[0], cards[0]);
+    EXPECT_NE(filed[1], cards[2]) << "the card shows the clip as it is now";
+    EXPECT_EQ(filed[1]->item().pinboardID, board.id);
+
+    OvPill* pill = view->capturePill();
+    model->togglePaused();
+    EXPECT_NE(view->capturePill(), pill);
+    EXPECT_EQ(view->capturePill()->title(), QStringLiteral("Duraklatıldı"));
+    EXPECT_EQ(view->chips(), chips);
+    EXPECT_EQ(view->cards(), filed);
 }
 
 // A long history builds the first few dozen cards; the rest follow as the selection moves on or

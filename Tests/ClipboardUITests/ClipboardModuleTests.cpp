@@ -882,8 +882,13 @@ TEST_F(ClipboardModuleTest, ExcludedSetAnnouncesOnlyChanges) {
     EXPECT_EQ(changes.count(), 3);
 }
 
+// The compact pane shows the three newest clips on one line each, and keeps the rows of the
+// clips still among them when a new one comes.
 TEST_F(ClipboardModuleTest, CompactPaneShowsTheThreeNewestOnOneLineEach) {
-    ClipboardPaneView pane(*module);
+    std::unique_ptr<ClipboardPaneView> owned(
+        qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
+    ASSERT_TRUE(owned);
+    ClipboardPaneView& pane = *owned;
     EXPECT_TRUE(pane.rowTexts().isEmpty());
     for (int index = 0; index < 4; ++index) {
         store->insert(clip(QStringLiteral("clip %1\nline two").arg(index), index));
@@ -897,6 +902,15 @@ TEST_F(ClipboardModuleTest, CompactPaneShowsTheThreeNewestOnOneLineEach) {
     EXPECT_EQ(pasteboard.contents().data(utf8Text), "clip 2\nline two");
     pane.resize(220, 80);
     cliptest::renderForReview(pane, QStringLiteral("compact-pane"));
+
+    const QList<QWidget*> rows = pane.rows();
+    module->activate();
+    // Copied later than every clip there.
+    scheduler.advance(10);
+    pasteboard.copy(textCopy(QStringLiteral("yeni")));
+    scheduler.runPosted();
+    ASSERT_EQ(pane.rowTexts().value(0), QStringLiteral("yeni"));
+    EXPECT_EQ(pane.rows().mid(1), rows.mid(0, 2));
 }
 
 } // namespace
