@@ -470,7 +470,6 @@ void ClipboardFocusedView::updateCards() {
     for (ClipCard* gone : std::as_const(built)) {
         // Not deleted at once: the card may be the one whose menu asked for the change.
         gone->hide();
-        gone->setParent(nullptr);
         gone->deleteLater();
     }
 }

@@ -102,7 +102,6 @@ void ClipboardPaneView::apply(const ClipboardPaneSnapshot& snapshot) {
         QWidget* extra = item->widget();
         delete item;
         extra->hide();
-        extra->setParent(nullptr);
         extra->deleteLater();
     }
     m_empty->setVisible(snapshot.clips.isEmpty());
@@ -142,7 +141,6 @@ void ClipboardPaneView::apply(const ClipboardPaneSnapshot& snapshot) {
             m_rowLayout->removeWidget(gone);
             // Not deleted at once: the row may be the one whose click asked for the change.
             gone->hide();
-            gone->setParent(nullptr);
             gone->deleteLater();
         }
     }
