@@ -15,14 +15,12 @@
 #include <QSet>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace orvel {
 
-class ClipboardStore;
 class Pasteboard;
 class PasteboardReader;
 struct Settings;
