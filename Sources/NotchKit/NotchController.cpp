@@ -21,6 +21,9 @@ namespace {
 // Width and height the panel leaves around the largest notch.
 constexpr double canvasMarginWidth = 80;
 constexpr double canvasMarginHeight = 40;
+// What the resting panel leaves on each side of the collapsed notch: the outward flare of its
+// upper corners (notchInteractionPath) and a pixel of its antialiased edge.
+constexpr double sideMargin = 9;
 
 double clampedDimension(double value, double limit) {
     return std::isnan(value) ? 0 : std::clamp(value, 0.0, std::max(limit, 0.0));
@@ -68,6 +71,7 @@ void NotchController::setShowsHoverHandleWhenHovering(bool shows) {
     assertInterfaceThread();
     if (shows != m_showsHoverHandleWhenHovering) {
         m_showsHoverHandleWhenHovering = shows;
+        updatePanelFrame();
         emit showsHoverHandleWhenHoveringChanged(shows);
     }
 }
@@ -102,12 +106,17 @@ QSizeF NotchController::canvas() const {
 
 QSizeF NotchController::panelSize() const {
     const QSizeF full = canvas();
-    if (!m_panelRestsCalm) {
+    if (!m_restingSize) {
         return full;
     }
-    // The same width and left edge: the notch's outline and input region keep their place in
-    // the window, and only its bottom edge moves.
-    return {full.width(), std::min(full.height(), currentSize().height() + canvasMarginHeight)};
+    // Only the collapsed notch, and below it the margin where the hover handle hangs while it
+    // shows, centred as the canvas is: the notch stays where it is on the screen. KWin and GNOME
+    // Shell give a click anywhere in an XWayland window's rectangle to that window, whatever its
+    // input region, when a Wayland window is below it: beside and below the collapsed notch
+    // there must be no window at all for a click there to reach the window below.
+    const double below = showsHoverHandle() ? canvasMarginHeight : 0;
+    return {std::min(full.width(), m_restingSize->width() + 2 * sideMargin),
+            std::min(full.height(), m_restingSize->height() + below)};
 }
 
 QRectF NotchController::panelFrame() const {
@@ -152,7 +161,10 @@ void NotchController::install(const Content& content) {
         qCInfo(lcNotch, "notch yok ve notch'suz ekranlarda gösterim kapalı");
         return;
     }
-    m_panelRestsCalm = m_presentation.state == NotchState::calm;
+    m_restingSize.reset();
+    if (m_presentation.state != NotchState::expanded) {
+        m_restingSize = currentSize();
+    }
     auto* panel = new NotchPanel(m_screens.space().toPlatform(panelFrame()), screen->screen.data());
     panel->setContentView(content ? content(*this) : nullptr);
     m_panel = panel;
@@ -330,16 +342,18 @@ void NotchController::hoverChanged(bool hovering) {
     assertInterfaceThread();
     if (hovering != m_isHovering) {
         m_isHovering = hovering;
+        // Room for the handle before it shows; none once it is gone.
+        updatePanelFrame();
         emit hoveringChanged(hovering);
     }
 }
 
 void NotchController::surfaceSettled() {
     assertInterfaceThread();
-    if (m_presentation.state != NotchState::calm || m_panelRestsCalm) {
+    if (m_presentation.state == NotchState::expanded || m_restingSize == currentSize()) {
         return;
     }
-    m_panelRestsCalm = true;
+    m_restingSize = currentSize();
     updatePanelFrame();
     updateInteractionShape();
 }
@@ -350,10 +364,19 @@ void NotchController::storePresentation(const NotchPresentation& presentation) {
     }
     const bool wasFocused = m_presentation.isFocused();
     m_presentation = presentation;
-    // The panel grows before the notch view starts moving towards the new presentation.
-    if (presentation.state != NotchState::calm && m_panelRestsCalm) {
-        m_panelRestsCalm = false;
-        updatePanelFrame();
+    // The panel grows before the notch view starts moving towards the new presentation: to the
+    // canvas for the expanded notch; for a collapsed notch that widens or narrows (a calm notch
+    // with a countdown, a hint), only as far as the larger of the two, which the notch stays
+    // within as it moves. It shrinks to the notch again once the notch has come to rest.
+    if (m_restingSize) {
+        if (presentation.state == NotchState::expanded) {
+            m_restingSize.reset();
+            updatePanelFrame();
+        } else if (const QSizeF both = m_restingSize->expandedTo(currentSize());
+                   both != *m_restingSize) {
+            m_restingSize = both;
+            updatePanelFrame();
+        }
     }
     // A module's pane takes the keyboard only while the notch is focused on it.
     if (presentation.isFocused() != wasFocused && m_panel != nullptr) {

@@ -65,9 +65,10 @@ public:
     // The panel's largest size: the expanded size grown by the band row (or a larger focused
     // size) with 80 × 40 of margin.
     [[nodiscard]] QSizeF canvas() const;
-    // The panel's size at this moment: the canvas, or while the notch rests calm, the canvas's
-    // width over the calm notch's height and margin (room for the hover handle), so that the
-    // idle panel holds no window-sized image of a canvas it does not draw on.
+    // The panel's size at this moment: the canvas, or while the notch is collapsed (calm or a
+    // band), that notch with its corners' flare (and the margin below it while the hover handle
+    // shows), so that the idle panel holds no window-sized image of a canvas it does not draw
+    // on, and covers nothing beside or below the notch that a click could be meant for.
     [[nodiscard]] QSizeF panelSize() const;
     // The height the expanded notch's band row asks for (the band modules' views between the
     // chrome row and the tab), and the part of it the notch takes on this screen: the expanded
@@ -108,8 +109,8 @@ public:
     void present(const NotchEvent& event);
     void dismissEvent();
     void hoverChanged(bool hovering);
-    // Told by the notch view once its surface has come to rest: a calm notch lets the panel
-    // shrink to it. The panel grows back before any other presentation is shown.
+    // Told by the notch view once its surface has come to rest: a collapsed notch (calm or a
+    // band) lets the panel shrink to it. The panel grows back before the notch moves again.
     void surfaceSettled();
 
 signals:
@@ -148,8 +149,9 @@ private:
     QSizeF m_expandedSize{1060, 320};
     int m_bandRowHeight = 0;
     QPointer<NotchPanel> m_panel;
-    // Whether the panel is sized to the calm notch (see panelSize).
-    bool m_panelRestsCalm = false;
+    // The collapsed notch's size the resting panel is sized to (see panelSize); none while the
+    // panel spans the canvas.
+    std::optional<QSizeF> m_restingSize;
     // How far below the host screen's top edge the panel hangs (see install).
     double m_topInset = 0;
     TaskHandle m_eventCloseTask;

@@ -168,6 +168,10 @@ void NotchPanel::resizeEvent(QResizeEvent* event) {
     if (m_content != nullptr) {
         m_content->setGeometry(rect());
     }
+    // The notch keeps its place on the screen while the window grows or shrinks around it: what
+    // it draws moves within the window, and the window is cut to it again at once rather than at
+    // the next paint.
+    updateDrawnRegion();
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {

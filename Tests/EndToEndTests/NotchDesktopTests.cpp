@@ -5,6 +5,7 @@
 #include "EndToEndDesktop.h"
 
 #include "OrvelCore/Settings.h"
+#include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDBusArgument>
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
@@ -159,6 +161,23 @@ protected:
             showBoundMilliseconds);
     }
 
+    // Waits until the notch is calm and its window has come to rest around it: no wider than
+    // the calm notch (its size as the notch tells it) with the flare of its upper corners. The
+    // window spans the expanded notch's canvas while the notch moves, and shrinks back only
+    // once it stands still.
+    bool waitForRestingNotch() {
+        static const QRegularExpression sizeEntry(QStringLiteral("size:(\\d+)x(\\d+)"));
+        constexpr int flare = 10;
+        return waitUntil(
+            [&] {
+                const QString state = QString::fromStdString(notchState(*m_run));
+                const QRegularExpressionMatch size = sizeEntry.match(state);
+                return state.contains(QStringLiteral("state:calm")) && size.hasMatch() &&
+                       m_desktop->geometry(m_notch).width() <= size.captured(1).toInt() + 2 * flare;
+            },
+            showBoundMilliseconds);
+    }
+
     // Expands the notch as a user does, with a click on the calm notch; the chrome row's
     // close button once it is shown.
     std::optional<ShownText> expandByClick() {
@@ -202,11 +221,10 @@ private:
 // (and its band) is dark at the top of the screen once it has been opened and closed again.
 TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtTheTop) {
     ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
-    const QRect window = desktop().geometry(notch());
-    ASSERT_GE(window.width(), 1000) << "the notch's window spans the expanded notch";
-
     const std::optional<ShownText> close = expandByClick();
     ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
+    const QRect window = desktop().geometry(notch());
+    ASSERT_GE(window.width(), 1000) << "the notch's window spans the expanded notch";
     desktop().click(close->frame.center());
     bool collapsed = false;
     waitForTexts(
@@ -312,11 +330,14 @@ TEST_F(NotchDesktopTest, TheFirstClickRightAfterTheNotchOpensIsTaken) {
 // quits the window is cut to the notch again, without a restart.
 TEST_F(NotchDesktopTest, TheNotchIsCutOnlyWhileNoCompositingManagerRuns) {
     ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
-    const QRect window = desktop().geometry(notch());
-    const auto isWhole = [&] { return desktop().drawnRegion(notch()) == QRegion(window); };
+    // Resting calm, the window is little more than the notch: cut, it loses the corners beside
+    // the notch's rounded lower edge and the flare of its upper corners.
+    const auto isWhole = [&] {
+        return desktop().drawnRegion(notch()) == QRegion(desktop().geometry(notch()));
+    };
     const auto isCut = [&] {
         const QRegion drawn = desktop().drawnRegion(notch());
-        return !drawn.isEmpty() && areaOf(drawn) < window.width() * window.height() / 4;
+        return !drawn.isEmpty() && drawn != QRegion(desktop().geometry(notch()));
     };
     ASSERT_TRUE(waitUntil(isCut, showBoundMilliseconds)) << "without a compositor, not cut";
 
@@ -328,6 +349,85 @@ TEST_F(NotchDesktopTest, TheNotchIsCutOnlyWhileNoCompositingManagerRuns) {
     desktop().claimCompositing(false);
     EXPECT_TRUE(waitUntil(isCut, showBoundMilliseconds))
         << "the compositing manager quit, and the window was not cut again";
+}
+
+// Collapsed, the notch's window is no larger than the notch: a click beside or below it, where
+// the expanded notch's window reaches, lands on the user's window under it. Expanded, the window
+// spans the canvas, and only the notch takes the pointer there, whether the window is cut to the
+// notch (no compositing manager) or drawn whole with its transparent rest composited (xcompmgr):
+// a click beside the expanded notch but within its window reaches the window under it too.
+TEST_F(NotchDesktopTest, AClickBesideTheNotchReachesTheWindowUnderIt) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const uint32_t editor =
+        desktop().openWindow(QStringLiteral("Düzenleyici"), QRect(0, 0, 1600, 700));
+    ASSERT_NE(editor, 0U);
+    desktop().activate(editor);
+    const int centre = desktop().screenSize().width() / 2;
+    const auto clickReachesEditor = [&](QPoint point) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(point.x()).arg(point.y()).toStdString());
+        ASSERT_TRUE(desktop().geometry(editor).contains(point)) << "the editor is not there";
+        const int before = desktop().pressesOn(editor);
+        desktop().click(point);
+        const QRect box = desktop().geometry(notch());
+        EXPECT_TRUE(waitUntil([&] { return desktop().pressesOn(editor) == before + 1; },
+                              showBoundMilliseconds))
+            << "the click did not reach the window under the notch (its window " << box.x() << ","
+            << box.y() << " " << box.width() << "×" << box.height() << ")";
+    };
+    struct Case {
+        const char* name;
+        bool compositor;
+    };
+    const Case cases[] = {{"no compositing manager", false}, {"xcompmgr", true}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QProcess compositor;
+        if (each.compositor) {
+            const QString program = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+            ASSERT_FALSE(program.isEmpty()) << "xcompmgr is not installed (scripts/setup)";
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run().displayName()));
+            compositor.setProcessEnvironment(environment);
+            endWithThisProcess(compositor);
+            compositor.start(program, {});
+            ASSERT_TRUE(compositor.waitForStarted(startBoundMilliseconds));
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return desktop().drawnRegion(notch()) == QRegion(desktop().geometry(notch()));
+                },
+                showBoundMilliseconds))
+                << "the compositing manager came, and the window stayed cut";
+        }
+        ASSERT_TRUE(waitForRestingNotch())
+            << "the calm notch's window did not shrink to the notch: "
+            << desktop().geometry(notch()).width() << " wide, " << notchState(run());
+        const QRect calm = desktop().geometry(notch());
+        for (const QPoint point : {QPoint(centre, calm.bottom() + 30), QPoint(centre - 400, 60)}) {
+            clickReachesEditor(point);
+        }
+        EXPECT_NE(notchState(run()).find("state:calm"), std::string::npos) << notchState(run());
+
+        const std::optional<ShownText> close = expandByClick();
+        ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
+        const QRect expanded = desktop().geometry(notch());
+        ASSERT_GE(expanded.width(), 1000) << "the expanded notch's window spans its canvas";
+        clickReachesEditor(QPoint(expanded.left() + 15, expanded.top() + 100));
+        EXPECT_NE(notchState(run()).find("state:expanded"), std::string::npos) << notchState(run());
+        EXPECT_FALSE(savePicture(desktop().screenshot().copy(0, 0, 1600, 400),
+                                 each.compositor
+                                     ? QStringLiteral("notch-click-beside-with-compositor")
+                                     : QStringLiteral("notch-click-beside-without-compositor"))
+                         .isEmpty());
+        // Closed for the next case; the pointer leaves once the notch has closed, as a hand
+        // does: a leave queued with the release behind a busy application can cost the click.
+        desktop().click(close->frame.center());
+        ASSERT_TRUE(waitForCalm()) << notchState(run());
+        desktop().moveTo(QPoint(40, 750));
+        if (compositor.state() != QProcess::NotRunning) {
+            compositor.kill();
+            compositor.waitForFinished(5000);
+        }
+    }
 }
 
 // A desktop's top bar that reserves the top rows (GNOME's, with its clock at the centre) stays in

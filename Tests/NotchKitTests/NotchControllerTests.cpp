@@ -200,15 +200,15 @@ TEST_F(NotchControllerTest, ADrawnNotchHangsBelowTheTopBarAndAHousingFromTheScre
     noWorkArea.availableGeometry = QRect();
     const Case cases[] = {
         {"no top bar", screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 0),
-         QRect(150, 0, 1140, 30 + 40)},
+         QRect(720 - 104, 0, 190 + 18, 30)},
         {"GNOME's top bar", screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 32),
-         QRect(150, 32, 1140, 32 + 40)},
+         QRect(720 - 104, 32, 190 + 18, 32)},
         {"a second screen's top bar",
          screenReport(QStringLiteral("DP-2"), QRect(1440, 100, 1440, 900), 32),
-         QRect(1440 + 150, 132, 1140, 32 + 40)},
-        {"no work area known", noWorkArea, QRect(150, 0, 1140, 30 + 40)},
+         QRect(1440 + 720 - 104, 132, 190 + 18, 32)},
+        {"no work area known", noWorkArea, QRect(720 - 104, 0, 190 + 18, 30)},
         {"a housing", notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37),
-         QRect(178, 0, 1140, 37 + 40)},
+         QRect(646, 0, 185 + 18, 37)},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -230,15 +230,26 @@ TEST_F(NotchControllerTest, InstallHangsThePanelFromTheTopCentreOfTheHost) {
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.isPanelOnScreen());
     EXPECT_EQ(controller.expandedSize(), QSizeF(1060, 320));
-    // Calm, the panel is only as tall as the calm notch and its margin.
-    EXPECT_EQ(controller.panel()->geometry(), QRect(150, 0, 1140, 30 + 40));
+    // Calm, the panel is only the calm notch (with its corners' flare); hovered, the margin
+    // below it where the handle hangs too, when the handle is shown at all.
+    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 104, 0, 190 + 18, 30));
+    QList<QRect> seenByTheHandle;
+    QObject::connect(&controller, &NotchController::hoveringChanged, controller.panel(),
+                     [&] { seenByTheHandle.append(controller.panel()->geometry()); });
+    controller.hoverChanged(true);
+    EXPECT_EQ(seenByTheHandle, QList<QRect>{QRect(720 - 104, 0, 190 + 18, 30 + 40)});
+    controller.setShowsHoverHandleWhenHovering(false);
+    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 104, 0, 190 + 18, 30));
+    controller.setShowsHoverHandleWhenHovering(true);
+    controller.hoverChanged(false);
+    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 104, 0, 190 + 18, 30));
     EXPECT_EQ(controller.currentSize(), QSizeF(190, 30));
     EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(controller.panel()->testAttribute(Qt::WA_TranslucentBackground));
     // The panel takes the pointer only around the calm pill.
     const QRectF shape = controller.panel()->interactionPath().boundingRect();
-    EXPECT_EQ(shape, QRectF(570 - 95 - 8, 0, 190 + 16, 30));
+    EXPECT_EQ(shape, QRectF(1, 0, 190 + 16, 30));
 
     // A new install replaces the panel.
     QPointer<NotchPanel> first = controller.panel();
@@ -293,51 +304,86 @@ TEST_F(NotchControllerTest, TheDrawnRegionFollowsTheNotchViewInsideTheContent) {
     EXPECT_TRUE(controller.panel()->drawnRegion().isEmpty());
 }
 
-// The panel's image is as large as its window: resting calm, the window is cut down to the calm
-// notch. It grows before a larger presentation is drawn, and shrinks only once the notch view's
-// surface has come back to rest, so no frame of an animation falls outside it.
-TEST_F(NotchControllerTest, ThePanelRestsAtTheCalmNotchAndGrowsBeforeAnyOtherPresentation) {
-    controller.install([this](NotchController& owner) {
-        auto* surface = new QWidget;
-        new NotchRootView(owner, scheduler, nullptr, surface);
-        return surface;
+// The panel's image is as large as its window: resting collapsed (calm or a band), the window is
+// cut down to the notch. It grows before the notch moves (to the canvas for the expanded notch,
+// only to the larger of the two for a collapsed notch that widens or narrows), and shrinks only
+// once the notch view's surface has come back to rest, so no frame of an animation falls outside
+// it.
+TEST_F(NotchControllerTest, ThePanelRestsAtTheCollapsedNotchAndGrowsBeforeTheNotchMoves) {
+    // The notch view is the whole content, as large as the panel.
+    controller.install([this](NotchController& owner) -> QWidget* {
+        return new NotchRootView(owner, scheduler, nullptr, nullptr);
     });
     NotchPanel* panel = controller.panel();
     ASSERT_NE(panel, nullptr);
     auto* root = panel->findChild<NotchRootView*>();
     ASSERT_NE(root, nullptr);
-    const QRect calm(150, 0, 1140, 30 + 40);
+    // Resting calm, the panel is the calm notch with its corners' flare, and nothing beside it.
+    const QRect calm(720 - 104, 0, 190 + 18, 30);
     const QRect full(150, 0, 1140, 360);
+    const QRect hint(720 - 250 - 9, 0, 500 + 18, 46);
     EXPECT_EQ(panel->geometry(), calm);
+    const auto drawnWithinThePanel = [&]() -> ::testing::AssertionResult {
+        const QRect drawn =
+            root->notchRect().translated(root->mapTo(panel, QPoint(0, 0))).toAlignedRect();
+        if (panel->rect().contains(drawn)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "drawn at " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "×"
+               << drawn.height() << " in a panel " << panel->width() << "×" << panel->height()
+               << "; the view at " << root->x() << "," << root->y() << " " << root->width() << "×"
+               << root->height();
+    };
 
     // Whoever follows the presentation finds the panel grown already.
     QList<QRect> seenByObservers;
     QObject::connect(&controller, &NotchController::presentationChanged, panel,
                      [&] { seenByObservers.append(panel->geometry()); });
-    for (const NotchState state : {NotchState::expanded, NotchState::hint}) {
+    struct Case {
+        NotchState state;
+        QRect grown;
+    };
+    const Case cases[] = {{NotchState::expanded, full}, {NotchState::hint, hint}};
+    for (const auto& [state, grown] : cases) {
         SCOPED_TRACE(int(state));
         seenByObservers.clear();
         controller.setState(state);
-        EXPECT_EQ(seenByObservers, QList<QRect>{full});
-        scheduler.advance(0.3);
-        EXPECT_EQ(panel->geometry(), full) << "the surface rests, but not calm";
+        EXPECT_EQ(seenByObservers, QList<QRect>{grown});
+        scheduler.advance(0.1);
+        EXPECT_TRUE(drawnWithinThePanel());
+        scheduler.advance(0.2);
+        EXPECT_EQ(panel->geometry(), grown) << "the surface rests";
 
         controller.setState(NotchState::calm);
         scheduler.advance(0.1);
-        EXPECT_EQ(panel->geometry(), full) << "still shrinking";
+        EXPECT_EQ(panel->geometry(), grown) << "still shrinking";
         EXPECT_TRUE(root->isAnimating());
+        EXPECT_TRUE(drawnWithinThePanel());
         scheduler.advance(0.3);
         EXPECT_FALSE(root->isAnimating());
         EXPECT_EQ(panel->geometry(), calm);
         // The pointer is still taken around the calm notch alone.
-        EXPECT_EQ(panel->interactionPath().boundingRect(), QRectF(570 - 95 - 8, 0, 190 + 16, 30));
+        EXPECT_EQ(panel->interactionPath().boundingRect(), QRectF(1, 0, 190 + 16, 30));
     }
 
-    // Calm content widens the notch within the same panel.
+    // Calm content widens the calm notch: the panel grows to the wider notch before it moves,
+    // and rests there, still centred on the screen; narrowed again, it shrinks once the notch
+    // has come to rest.
+    const QRect wide(720 - 169 - 9, 0, 190 + 148 + 18, 30);
+    seenByObservers.clear();
     controller.setCalmContent(true);
+    EXPECT_EQ(seenByObservers, QList<QRect>{wide});
+    scheduler.advance(0.3);
+    EXPECT_FALSE(root->isAnimating());
+    EXPECT_EQ(root->drawnSize().width(), 190 + 148);
+    EXPECT_EQ(panel->geometry(), wide);
+    controller.setCalmContent(false);
+    scheduler.advance(0.1);
+    EXPECT_EQ(panel->geometry(), wide) << "still narrowing";
+    EXPECT_TRUE(drawnWithinThePanel());
     scheduler.advance(0.3);
     EXPECT_EQ(panel->geometry(), calm);
-    EXPECT_GT(root->drawnSize().width(), 190);
 
     // A new panel made while expanded starts at its full size.
     controller.setState(NotchState::expanded);
@@ -383,7 +429,7 @@ TEST_F(NotchControllerTest, ANotchedHostIsMeasuredAndCentredOnItsHousing) {
     controller.install(plainContent);
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.geometry()->hasNotch);
-    EXPECT_EQ(controller.panel()->geometry(), QRect(1920 + 178, 0, 1140, 37 + 40));
+    EXPECT_EQ(controller.panel()->geometry(), QRect(1920 + 646, 0, 185 + 18, 37));
     EXPECT_EQ(controller.currentSize(), QSizeF(185, 37));
 }
 

@@ -224,6 +224,15 @@ public:
         return region;
     }
 
+    // Where the window's top left corner is on the screen.
+    QPoint origin(xcb_window_t window) {
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+        const QPoint point = reply != nullptr ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+        std::free(reply);
+        return point;
+    }
+
     // The window's bounding region's extents, in its own pixels; nullopt while it is not shaped
     // (drawn whole).
     std::optional<QRect> boundingExtents(xcb_window_t window) {
@@ -383,7 +392,7 @@ TEST(NotchOnX11, ThePanelFloatsAboveAndTakesThePointerOnlyOnTheNotch) {
     EXPECT_FALSE(desktop.acceptsInput(panel)) << "the calm notch never takes the focus";
 
     // The input region is the calm pill's outline (with its flare), nothing of the canvas below.
-    const QRect calm = desktop.inputRegion(panel).boundingRect();
+    const QRect calm = desktop.inputRegion(panel).translated(desktop.origin(panel)).boundingRect();
     EXPECT_NEAR(calm.left(), 320 - 95 - 8, 1);
     EXPECT_NEAR(calm.right() + 1, 320 + 95 + 8, 1);
     EXPECT_EQ(calm.top(), 0);
@@ -484,9 +493,11 @@ TEST(NotchOnX11, TheInputRegionIsInDevicePixels) {
     NotchProbe probe(display.name(), 2);
     const xcb_window_t panel = probe.waitShown();
     ASSERT_NE(panel, 0U);
+    // The window resting calm is the pill (with its flare and a pixel to each side): the region
+    // is 206 points wide, a point in from the window's left edge.
     const QRect calm = desktop.inputRegion(panel).boundingRect();
-    EXPECT_NEAR(calm.left(), 2 * (200 - 95 - 8), 2);
-    EXPECT_NEAR(calm.right() + 1, 2 * (200 + 95 + 8), 2);
+    EXPECT_NEAR(calm.left(), 2 * 1, 2);
+    EXPECT_NEAR(calm.right() + 1, 2 * (1 + 95 + 95 + 16), 2);
     EXPECT_EQ(calm.top(), 0);
     EXPECT_NEAR(calm.bottom() + 1, 2 * 30, 2);
     // So is the drawn notch the window is cut to without a compositing manager.
@@ -498,7 +509,7 @@ TEST(NotchOnX11, TheInputRegionIsInDevicePixels) {
         },
         boundMilliseconds));
     ASSERT_TRUE(drawn.has_value());
-    EXPECT_NEAR(drawn->left(), 2 * (200 - 95), 2);
+    EXPECT_NEAR(drawn->left(), 2 * (1 + 8), 2);
     EXPECT_NEAR(drawn->width(), 2 * 190, 2);
     EXPECT_EQ(drawn->top(), 0);
     EXPECT_NEAR(drawn->height(), 2 * 30, 2);

@@ -210,6 +210,37 @@ bool KWinSession::pressKeys(const QList<std::uint32_t>& keySyms) const {
     return allFound;
 }
 
+bool KWinSession::movePointer(QPoint at) const {
+    return pointerInput(at, false);
+}
+
+bool KWinSession::click(QPoint at) const {
+    return pointerInput(at, true);
+}
+
+bool KWinSession::pointerInput(QPoint at, bool click) const {
+    if (!m_ready || !m_seat) {
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(m_seat->name().constData(), nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    if (connected) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            int16_t(at.x()), int16_t(at.y()), 0);
+        if (click) {
+            xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                0);
+            xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                                0);
+        }
+        // A round trip: the server has taken the input before the connection closes.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+    return connected;
+}
+
 namespace {
 
 // The seat's X server's screen, which KWin's output window covers: what the user sees there.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -54,8 +55,14 @@ public:
     // keyboard (Input::seat), e.g. {Shift_L, Super_L, 'n'}; false without a seat or when a key
     // is not on its keyboard.
     bool pressKeys(const QList<std::uint32_t>& keySyms) const;
+    // The seat's pointer to `at` (a point of KWin's output, which covers the seat's screen from
+    // its top left corner), and a click of its first button there; false without a seat.
+    bool movePointer(QPoint at) const;
+    bool click(QPoint at) const;
 
 private:
+    bool pointerInput(QPoint at, bool click) const;
+
     QString m_busAddress;
     // The X server KWin is nested in, with Input::seat.
     std::unique_ptr<VirtualDisplay> m_seat;

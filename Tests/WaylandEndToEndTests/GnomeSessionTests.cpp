@@ -91,6 +91,18 @@ bool isDark(QRgb pixel) {
     return qRed(pixel) < 24 && qGreen(pixel) < 24 && qBlue(pixel) < 24;
 }
 
+// What the notch shows, as its "notch" action's state tells it ("state:calm", "tab:…").
+QString notchStateEntries(const ApplicationRun& run) {
+    const QVariant state = run.state(QStringLiteral("notch"));
+    QStringList entries;
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        state.value<QDBusArgument>() >> entries;
+    } else {
+        entries = state.toStringList();
+    }
+    return entries.join(QLatin1Char(' '));
+}
+
 QStringList visibleTextEntries(const ApplicationRun& run) {
     const QVariant state = run.state(QStringLiteral("visibleTexts"));
     QStringList entries;
@@ -215,6 +227,66 @@ TEST_F(GnomeSessionRun, TheShellShowsTheDesktopWithTheNotchUnderItsTopBar) {
     EXPECT_NEAR(centre - left, right - centre, 8) << "the notch is not centred";
     EXPECT_GT(right - left, 100);
     EXPECT_LT(right - left, gnomeScreen.width() / 2) << "more than the notch is dark";
+}
+
+// GNOME Shell gives a click anywhere in an XWayland window's rectangle to that window when a
+// Wayland window is below it: the collapsed notch's window is no wider than the notch, so with
+// another application's window active and maximised, the notch is shown below the top bar, a
+// click beside it, where the expanded notch's window reaches, lands on that window, and a click
+// on the notch opens it.
+TEST_F(GnomeSessionRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"),
+                               WaylandClientWindow::Kind::wayland,
+                               WaylandClientWindow::Size::maximized);
+    ASSERT_TRUE(editor.isShown());
+    const int centre = gnomeScreen.width() / 2;
+    // The editor fills the screen below the top bar, its grey below its title bar; the calm notch
+    // hangs from the bar's centre.
+    QImage screen;
+    int barHeight = 0;
+    const bool shown = waitUntil([&] {
+        screen = m_session->screenshot();
+        if (screen.isNull() ||
+            windowGreyShare(screen, QRect(0, 300, gnomeScreen.width(), 500)) < 90 ||
+            !notchStateEntries(*m_run).contains(QStringLiteral("state:calm"))) {
+            return false;
+        }
+        barHeight = 0;
+        while (barHeight < 100 && isDark(screen.pixel(gnomeScreen.width() / 4, barHeight))) {
+            ++barHeight;
+        }
+        return barHeight > 10 && isDark(screen.pixel(centre, barHeight + 6)) &&
+               windowGreyShare(screen, QRect(centre - 450, barHeight + 50, 150, 20)) > 90;
+    });
+    saveGnomePicture(screen.copy(0, 0, gnomeScreen.width(), 300),
+                     QStringLiteral("gnome-notch-over-active-wayland-window"));
+    ASSERT_TRUE(shown) << "no calm notch below the top bar over the maximised editor";
+
+    // Where the expanded notch's window reaches, below the editor's title bar (drawn by the
+    // editor's toolkit, which takes the click itself).
+    const QPoint beside(centre - 400, barHeight + 60);
+    const int before = editor.presses();
+    ASSERT_TRUE(m_session->click(beside));
+    EXPECT_TRUE(waitUntil([&] { return editor.presses() == before + 1; }))
+        << "the click beside the notch at " << beside.x() << "," << beside.y()
+        << " did not reach the window under it";
+    EXPECT_TRUE(notchStateEntries(*m_run).contains(QStringLiteral("state:calm")))
+        << qPrintable(notchStateEntries(*m_run));
+
+    ASSERT_TRUE(m_session->click(QPoint(centre, barHeight + 8)));
+    EXPECT_TRUE(waitUntil([&] {
+        return notchStateEntries(*m_run).contains(QStringLiteral("state:expanded"));
+    })) << "a click on the notch did not open it: "
+        << qPrintable(notchStateEntries(*m_run));
+    EXPECT_EQ(editor.presses(), before + 1) << "the click on the notch went through it";
+    QImage opened;
+    EXPECT_TRUE(waitUntil([&] {
+        opened = m_session->screenshot();
+        return !opened.isNull() && isDark(opened.pixel(centre - 400, barHeight + 100));
+    })) << "the opened notch is not drawn";
+    saveGnomePicture(opened.copy(0, 0, gnomeScreen.width(), 500),
+                     QStringLiteral("gnome-notch-opened-over-wayland-window"));
 }
 
 TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {

@@ -15,9 +15,11 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,23 @@ protected:
             },
             60'000);
         return shown ? notch : 0;
+    }
+
+    // Waits until the notch is calm and its window has come to rest around it: no wider than
+    // the calm notch (its size as the notch tells it) with the flare of its upper corners. The
+    // window spans the expanded notch's canvas while the notch moves, and shrinks back only
+    // once it stands still.
+    bool waitForRestingNotch(const EndToEndDesktop& desktop, uint32_t notch) {
+        static const QRegularExpression sizeEntry(QStringLiteral("size:(\\d+)x(\\d+)"));
+        constexpr int flare = 10;
+        return waitUntil(
+            [&] {
+                const QString state = notchState(*m_run);
+                const QRegularExpressionMatch size = sizeEntry.match(state);
+                return state.contains(QStringLiteral("state:calm")) && size.hasMatch() &&
+                       desktop.geometry(notch).width() <= size.captured(1).toInt() + 2 * flare;
+            },
+            30'000);
     }
 
     // The session bus the application and KWin share, as a desktop's.
@@ -406,6 +425,81 @@ TEST_F(KWinSessionRun, TheCollapsedNotchStaysShownAboveAnotherApplicationsActive
                         : QStringLiteral("kwin-notch-over-active-x11-window"));
         EXPECT_TRUE(seen) << "dark at the notch: " << darkShare(screen, calmNotch)
                           << "%, grey beside it: " << greyShare(screen, beside) << "%";
+    }
+}
+
+// KWin gives a click anywhere in an XWayland window's rectangle to that window, whatever its input
+// region, when a Wayland window is below it: the collapsed notch's window must be no wider than
+// the notch. With KWin's seat driven as a user's hand drives it, a click beside the collapsed
+// notch, where the expanded notch's window reaches, lands on the window under it, a Wayland one or
+// an X11 one; a click on the notch opens it.
+TEST_F(KWinSeatRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    EndToEndDesktop desktop(m_session->display());
+    ASSERT_TRUE(desktop.isConnected());
+    struct Case {
+        const char* name;
+        WaylandClientWindow::Kind kind;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"a Wayland window", WaylandClientWindow::Kind::wayland, "kwin-notch-click-beside-wayland"},
+        {"an X11 window", WaylandClientWindow::Kind::x11, "kwin-notch-click-beside-x11"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"),
+                                   each.kind, WaylandClientWindow::Size::maximized);
+        ASSERT_TRUE(editor.isShown());
+        const uint32_t notch = waitForCalmNotch(desktop);
+        ASSERT_NE(notch, 0U) << "no calm notch at the top centre";
+        ASSERT_TRUE(waitForRestingNotch(desktop, notch))
+            << "the calm notch's window did not shrink to the notch: "
+            << desktop.geometry(notch).width() << " wide, " << qPrintable(notchState(*m_run));
+        QImage screen;
+        const bool maximized = waitUntil([&] {
+            screen = m_session->screenshot();
+            return !screen.isNull() && greyShare(screen, QRect(0, 200, 1600, 600)) > 90;
+        });
+        ASSERT_TRUE(maximized) << "the editor was not shown maximised";
+        // Where the expanded notch's window reaches: 400 points left of the centre, below the
+        // editor's title bar (KWin's, which takes the click itself).
+        const QRect box = desktop.geometry(notch);
+        const QPoint beside(screenSize.width() / 2 - 400, box.top() + 60);
+
+        const int before = editor.presses();
+        ASSERT_TRUE(m_session->click(beside));
+        EXPECT_TRUE(waitUntil([&] { return editor.presses() == before + 1; }))
+            << "the click beside the notch at " << beside.x() << "," << beside.y()
+            << " (its window " << box.x() << "," << box.y() << " " << box.width() << "×"
+            << box.height() << ") did not reach the window under it";
+        EXPECT_TRUE(notchState(*m_run).contains(QStringLiteral("state:calm")))
+            << qPrintable(notchState(*m_run));
+        savePicture(m_session->screenshot().copy(0, 0, screenSize.width(), 300),
+                    QString::fromLatin1(each.picture));
+
+        ASSERT_TRUE(m_session->click(QPoint(screenSize.width() / 2, box.top() + 8)));
+        EXPECT_TRUE(waitUntil([&] {
+            return notchState(*m_run).contains(QStringLiteral("state:expanded"));
+        })) << "a click on the notch did not open it: "
+            << qPrintable(notchState(*m_run));
+        EXPECT_EQ(editor.presses(), before + 1) << "the click on the notch went through it";
+        // Closed with its own button, once it stands still, calm again for the next window.
+        std::optional<ShownText> close;
+        QElapsedTimer still;
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<ShownText> now =
+                shownText(shownTexts(*m_run), QStringLiteral("Kapat"));
+            if (!now || !close || now->frame != close->frame) {
+                close = now;
+                still.start();
+                return false;
+            }
+            return still.elapsed() > 300;
+        })) << "the opened notch shows no \"Kapat\"";
+        ASSERT_TRUE(m_session->click(close->frame.center()));
+        EXPECT_TRUE(
+            waitUntil([&] { return notchState(*m_run).contains(QStringLiteral("state:calm")); }));
+        m_session->movePointer(QPoint(40, 700));
     }
 }
 
