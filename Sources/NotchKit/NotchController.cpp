@@ -133,7 +133,7 @@ void NotchController::updatePanelFrame() {
     }
     const QRect frame = m_screens.space().toPlatform(panelFrame());
     if (frame != m_panel->geometry()) {
-        m_panel->setGeometry(frame);
+        m_panel->place(frame);
     }
 }
 

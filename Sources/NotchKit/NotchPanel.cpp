@@ -1,10 +1,12 @@
 #include "NotchKit/NotchPanel.h"
 
 #include "NotchKit/NotchRootView.h"
+#include "OrvelBase/Logging.h"
 
 #include "Platform/Screens/X11WindowHints.h"
 
 #include <QEvent>
+#include <QMoveEvent>
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
@@ -25,6 +27,16 @@ NotchPanel::NotchPanel(const QRect& geometry, QScreen* screen)
     setMouseTracking(true);
     if (screen != nullptr) {
         setScreen(screen);
+    }
+    place(geometry);
+}
+
+void NotchPanel::place(const QRect& geometry) {
+    constexpr qsizetype remembered = 8;
+    m_placedAt.removeAll(geometry.topLeft());
+    m_placedAt.append(geometry.topLeft());
+    if (m_placedAt.size() > remembered) {
+        m_placedAt.removeFirst();
     }
     setGeometry(geometry);
 }
@@ -172,6 +184,23 @@ void NotchPanel::resizeEvent(QResizeEvent* event) {
     // it draws moves within the window, and the window is cut to it again at once rather than at
     // the next paint.
     updateDrawnRegion();
+}
+
+void NotchPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Told once per run: every panel of a session meets the same compositor.
+    static bool told = false;
+    if (told || !isVisible() || m_placedAt.isEmpty() || m_placedAt.contains(pos())) {
+        return;
+    }
+    told = true;
+    qCWarning(lcNotch).noquote()
+        << QStringLiteral("oturum: notch — bu masaüstü pencerenin yerini kendisi seçiyor "
+                          "(istenen %1,%2; verilen %3,%4): notch ekranın üst ortasında durmuyor")
+               .arg(m_placedAt.constLast().x())
+               .arg(m_placedAt.constLast().y())
+               .arg(pos().x())
+               .arg(pos().y());
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {

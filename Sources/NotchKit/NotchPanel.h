@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPainterPath>
+#include <QPoint>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -23,13 +25,18 @@ class NotchRootView;
 // following every frame of its animations, and drawn whole again while a compositing manager
 // runs (watched through XFixes selection events, and asked again at every change). It takes the
 // keyboard only while a module's pane asks for it. It is a panel of the desktop to the window
-// manager (a dock), which keeps it shown whichever application is in front.
+// manager (a dock), which keeps it shown whichever application is in front. A compositor that
+// puts it elsewhere than asked (some place every new window where they choose) is logged once.
 class NotchPanel final : public QWidget {
     Q_OBJECT
 public:
     // The panel at `geometry` (the windowing system's coordinates) on `screen`.
     NotchPanel(const QRect& geometry, QScreen* screen);
     ~NotchPanel() override;
+
+    // Moves and sizes the panel to `geometry` (the windowing system's coordinates): where it
+    // belongs from now on.
+    void place(const QRect& geometry);
 
     // Hosts `view` as the whole content (the panel takes ownership); replacing or clearing it
     // releases the previous view.
@@ -62,6 +69,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -74,6 +82,9 @@ private:
     bool isCompositing(QWindow* window);
 
     QPointer<QScreen> m_screen;
+    // Where the panel was placed lately, the latest last: a window manager's word on an earlier
+    // placement may come after a later one was asked for.
+    QList<QPoint> m_placedAt;
     QPointer<QWidget> m_content;
     // The view that draws the notch: the content or one of its descendants.
     QPointer<NotchRootView> m_notchView;

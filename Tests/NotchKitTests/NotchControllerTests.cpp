@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,34 @@ TEST_F(NotchControllerTest, ADrawnNotchHangsBelowTheTopBarAndAHousingFromTheScre
         controller.setState(NotchState::calm);
         controller.remove();
     }
+}
+
+// A compositor that places every window where it chooses (Weston does) leaves the notch away
+// from the top centre: the log says so once, not at every frame or every new panel.
+TEST_F(NotchControllerTest, APanelTheCompositorPutsElsewhereIsToldOnce) {
+    testsupport::LogCapture log;
+    const QString told = QStringLiteral("oturum: notch — ");
+    controller.install(plainContent);
+    NotchPanel* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->windowHandle(), nullptr);
+    // Growing and shrinking in place is no news.
+    controller.setState(NotchState::expanded);
+    controller.setState(NotchState::calm);
+    controller.surfaceSettled();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count(told), 0);
+
+    panel->windowHandle()->setPosition(32, 32);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return log.count(told) == 1; }));
+    EXPECT_TRUE(log.messages().filter(told).value(0).contains(QStringLiteral("616,0")))
+        << log.messages().filter(told).join(QLatin1Char('\n')).toStdString();
+    panel->windowHandle()->setPosition(40, 40);
+    controller.install(plainContent);
+    ASSERT_NE(controller.panel(), nullptr);
+    controller.panel()->windowHandle()->setPosition(32, 32);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count(told), 1);
 }
 
 TEST_F(NotchControllerTest, InstallHangsThePanelFromTheTopCentreOfTheHost) {
