@@ -62,7 +62,9 @@ void NotchText::setText(const QString& text) {
     m_text = text;
     forgetLayouts();
     setAccessibleName(text);
-    if (m_maximumLines > 1 && width() > 0) {
+    // A text no layout has placed yet has no width of its own to measure its lines at (a widget's
+    // first size is a placeholder); its first placement measures them.
+    if (m_maximumLines > 1 && testAttribute(Qt::WA_Resized) && width() > 0) {
         setMinimumHeight(heightForWidth(width()));
     }
     updateGeometry();
@@ -91,6 +93,13 @@ double NotchText::naturalWidth() const {
         m_naturalWidth = QFontMetricsF(m_font).horizontalAdvance(m_text);
     }
     return *m_naturalWidth;
+}
+
+void NotchText::setColor(const QColor& color) {
+    if (color != m_color) {
+        m_color = color;
+        update();
+    }
 }
 
 void NotchText::forgetLayouts() {
@@ -214,10 +223,19 @@ NotchSymbol::NotchSymbol(const QString& name, double pointSize, const QColor& co
                          OvSymbolWeight weight, QWidget* parent)
     : OvComponent(parent)
     , m_name(name)
+    , m_weight(weight)
     , m_drawing(&ovSymbolDrawing(name, weight))
     , m_pointSize(pointSize)
     , m_color(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void NotchSymbol::setName(const QString& name) {
+    if (name != m_name) {
+        m_name = name;
+        m_drawing = &ovSymbolDrawing(name, m_weight);
+        update();
+    }
 }
 
 void NotchSymbol::setColor(const QColor& color) {
@@ -351,6 +369,19 @@ void clearPaneLayout(QLayout* layout) {
             clearPaneLayout(inner);
         }
         delete item;
+    }
+}
+
+void setShown(std::initializer_list<std::pair<QWidget*, bool>> parts) {
+    for (const auto& [widget, shown] : parts) {
+        if (!shown) {
+            widget->setVisible(false);
+        }
+    }
+    for (const auto& [widget, shown] : parts) {
+        if (shown) {
+            widget->setVisible(true);
+        }
     }
 }
 

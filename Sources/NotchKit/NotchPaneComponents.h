@@ -10,7 +10,9 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 class QLayout;
 
@@ -36,6 +38,7 @@ public:
     void setText(const QString& text);
     [[nodiscard]] const QFont& textFont() const { return m_font; }
     [[nodiscard]] const QColor& color() const { return m_color; }
+    void setColor(const QColor& color);
     [[nodiscard]] int maximumLines() const { return m_maximumLines; }
     // The scale the text is drawn at in the current width (1, or down to the minimum factor).
     [[nodiscard]] double drawnScale() const;
@@ -90,6 +93,7 @@ public:
                 OvSymbolWeight weight = OvSymbolWeight::regular, QWidget* parent = nullptr);
 
     [[nodiscard]] const QString& name() const { return m_name; }
+    void setName(const QString& name);
     [[nodiscard]] const QColor& color() const { return m_color; }
     void setColor(const QColor& color);
     [[nodiscard]] QSize sizeHint() const override;
@@ -99,6 +103,7 @@ public:
 
 private:
     QString m_name;
+    OvSymbolWeight m_weight;
     const QPainterPath* m_drawing;
     double m_pointSize;
     QColor m_color;
@@ -204,6 +209,10 @@ public:
     // A line that says why a module shows nothing takes as many lines as its reason needs.
     NotchEmptyLine(const QString& text, int maximumLines, QWidget* parent = nullptr);
 };
+
+// Shows the widgets whose flag is set and hides the others, the hidden ones first: a part never
+// stands beside the part that replaces it, so a window is never made to grow to hold both.
+void setShown(std::initializer_list<std::pair<QWidget*, bool>> parts);
 
 // Empties `layout` and the layouts inside it. Its widgets are hidden, detached and deleted
 // later, since one of them may be the control whose click is running now.
