@@ -1,7 +1,6 @@
 #include "NotchModules/Bluetooth/BluetoothModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
@@ -10,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QSet>
 #include <QSpacerItem>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -29,11 +27,6 @@ QColor secondary() {
 
 const QColor& blue() {
     static const QColor color(0x0a, 0x84, 0xff);
-    return color;
-}
-
-const QColor& orange() {
-    static const QColor color(0xff, 0x9f, 0x0a);
     return color;
 }
 
@@ -351,62 +344,18 @@ QWidget* BluetoothModule::eventView(QWidget* parent) {
 QWidget* BluetoothModule::expandedView(QWidget* parent) {
     assertInterfaceThread();
     // The view follows the module: a reason that changes, a controller that comes, devices.
-    return new ModuleLiveView(
-        *this,
-        [this](QWidget& content) {
-            auto* layout = new QVBoxLayout(&content);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(buildExpandedView(&content));
-        },
-        parent);
+    return following(new BluetoothExpandedView(viewSnapshot(), parent),
+                     [this] { return viewSnapshot(); });
 }
 
-QWidget* BluetoothModule::buildExpandedView(QWidget* parent) const {
+BluetoothSnapshot BluetoothModule::viewSnapshot() const {
+    BluetoothSnapshot snapshot;
     if (m_state.kind == State::Kind::unavailable) {
-        auto* view = new QWidget(parent);
-        auto* column = new QVBoxLayout(view);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        auto* heading = new QWidget(view);
-        QHBoxLayout* headingRow = row(heading, 6);
-        headingRow->addWidget(new NotchSymbol(QStringLiteral("exclamationmark.triangle"), 11,
-                                              orange(), OvSymbolWeight::regular, heading),
-                              0, Qt::AlignVCenter);
-        headingRow->addWidget(
-            new NotchText(localized(module, QStringLiteral("Bluetooth okunamıyor")),
-                          ovSystemFont(11, QFont::Medium), Qt::white, 1, 1, heading),
-            0, Qt::AlignVCenter);
-        headingRow->addStretch();
-        column->addWidget(heading);
-        column->addWidget(
-            new NotchText(message(m_state.reason.value_or(Unavailability::permissionDenied)),
-                          ovSystemFont(10), secondary(), 6, 1, view));
-        return view;
+        snapshot.unavailable = message(m_state.reason.value_or(Unavailability::permissionDenied));
     }
-    if (m_connectedDevices.isEmpty()) {
-        if (m_state.kind == State::Kind::polling) {
-            return new NotchText(
-                localized(module, QStringLiteral("Bluetooth bildirimleri kurulamadı; durum 10 "
-                                                 "saniyede bir okunuyor.")),
-                ovSystemFont(10), secondary(), 3, 1, parent);
-        }
-        return emptyView(parent);
-    }
-    auto* view = new QWidget(parent);
-    QHBoxLayout* layout = row(view, 8);
-    layout->addStretch(1);
-    for (const Device& device : m_connectedDevices) {
-        auto* item = new QWidget(view);
-        QHBoxLayout* itemRow = row(item, 4);
-        itemRow->addWidget(
-            new NotchSymbol(device.symbolName, 11, secondary(), OvSymbolWeight::regular, item), 0,
-            Qt::AlignVCenter);
-        itemRow->addWidget(new NotchText(device.name, ovSystemFont(11), secondary(), 1, 1, item), 0,
-                           Qt::AlignVCenter);
-        layout->addWidget(item, 0, Qt::AlignVCenter);
-    }
-    layout->addStretch(1);
-    return view;
+    snapshot.isPolling = m_state.kind == State::Kind::polling;
+    snapshot.devices = m_connectedDevices;
+    return snapshot;
 }
 
 } // namespace orvel

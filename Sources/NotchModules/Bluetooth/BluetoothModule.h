@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/Bluetooth/BluetoothViews.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 
@@ -45,16 +46,7 @@ public:
         friend bool operator==(const State&, const State&) = default;
     };
 
-    // One connected device as the module shows it.
-    struct Device {
-        // The address, or "bilinmeyen" for a device without one.
-        QString id;
-        // The announced name, or the id.
-        QString name;
-        QString symbolName;
-
-        friend bool operator==(const Device&, const Device&) = default;
-    };
+    using Device = BluetoothDeviceItem;
 
     struct Change {
         enum class Kind { connected, disconnected };
@@ -126,7 +118,7 @@ private:
     bool followController();
     void setState(State state);
     [[nodiscard]] QList<Device> currentlyConnectedDevices() const;
-    [[nodiscard]] QWidget* buildExpandedView(QWidget* parent) const;
+    [[nodiscard]] BluetoothSnapshot viewSnapshot() const;
 
     std::shared_ptr<BluetoothCenter> m_center;
     Scheduler& m_scheduler;

@@ -1,18 +1,10 @@
 #include "NotchModules/SystemHUD/SystemHUDModule.h"
 
-#include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/Localization.h"
-#include "OrvelDesign/Typography.h"
 #include "Platform/AudioDevices/AudioDevices.h"
 #include "Platform/HotKeys/MediaKeys.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -22,42 +14,6 @@ namespace orvel {
 namespace {
 
 const char* const module = "NotchModules";
-
-// The level of the event band: a track and a fill from the leading edge.
-class LevelBar final : public QWidget {
-public:
-    LevelBar(double level, QWidget* parent)
-        : QWidget(parent)
-        , m_level(level) {
-        setFixedSize(90, 4);
-        setAccessibleName(QString::number(std::lround(level * 100)) + QStringLiteral("%"));
-    }
-
-    [[nodiscard]] double level() const { return m_level; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const QRectF track = rect();
-        const double radius = track.height() / 2;
-        painter.setBrush(QColor(255, 255, 255, 51));
-        painter.drawRoundedRect(track, radius, radius);
-        const double width = std::clamp(m_level, 0.0, 1.0) * track.width();
-        if (width > 0) {
-            painter.setBrush(Qt::white);
-            painter.drawRoundedRect(QRectF(0, 0, width, track.height()), radius, radius);
-        }
-    }
-
-private:
-    double m_level;
-};
-
-QColor secondaryWhite() {
-    return QColor(255, 255, 255, 140);
-}
 
 // The default output's name and volume reading; none when it cannot be read. Off the interface
 // thread: it waits for the sound server.
@@ -383,93 +339,49 @@ void SystemHUDModule::setReading(const std::optional<Reading>& reading) {
 
 // MARK: views
 
+SystemHUDSnapshot SystemHUDModule::snapshot() const {
+    SystemHUDSnapshot snapshot;
+    if (m_reading) {
+        SystemHUDSnapshot::Reading shown;
+        shown.symbolName = symbolName(*m_reading);
+        if (m_reading->level) {
+            shown.level = m_reading->isMuted ? 0 : *m_reading->level;
+        } else {
+            shown.title = title(m_reading->quantity);
+            if (m_reading->trend) {
+                shown.trendSymbol = *m_reading->trend == Trend::up     ? QStringLiteral("arrow.up")
+                                    : *m_reading->trend == Trend::down ? QStringLiteral("arrow.down")
+                                                                       : QStringLiteral("power");
+            }
+        }
+        snapshot.reading = shown;
+    }
+    if (m_state.kind == State::Kind::unavailable) {
+        snapshot.unavailable = message(m_state.reason);
+        snapshot.offersPermission = m_state.reason == Unavailability::accessibilityDenied;
+    }
+    return snapshot;
+}
+
 QWidget* SystemHUDModule::eventView(QWidget* parent) {
-    return new ModuleLiveView(
-        *this,
-        [this](QWidget& content) {
-            if (!m_reading) {
-                return;
-            }
-            const Reading reading = *m_reading;
-            auto* row = new QHBoxLayout(&content);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(10);
-            auto* symbol = new NotchSymbol(symbolName(reading), 14, Qt::white,
-                                           OvSymbolWeight::regular, &content);
-            symbol->setFixedWidth(20);
-            row->addWidget(symbol, 0, Qt::AlignVCenter);
-            if (reading.level) {
-                row->addWidget(new LevelBar(reading.isMuted ? 0 : *reading.level, &content), 0,
-                               Qt::AlignVCenter);
-            } else {
-                row->addWidget(new NotchText(title(reading.quantity), ovSystemFont(12), Qt::white,
-                                             1, 1.0, &content),
-                               0, Qt::AlignVCenter);
-                if (reading.trend) {
-                    const QString arrow = *reading.trend == Trend::up ? QStringLiteral("arrow.up")
-                                          : *reading.trend == Trend::down
-                                              ? QStringLiteral("arrow.down")
-                                              : QStringLiteral("power");
-                    row->addWidget(new NotchSymbol(arrow, 10, secondaryWhite(),
-                                                   OvSymbolWeight::regular, &content),
-                                   0, Qt::AlignVCenter);
-                }
-            }
-            row->addStretch(1);
-        },
-        parent);
+    return following(new SystemHUDEventView(snapshot(), parent), [this] { return snapshot(); });
 }
 
 QWidget* SystemHUDModule::expandedView(QWidget* parent) {
-    return new ModuleLiveView(
-        *this,
-        [this](QWidget& content) {
-            if (m_state.kind != State::Kind::unavailable) {
-                return;
+    const auto act = [self = QPointer(this)](void (SystemHUDModule::*action)()) {
+        return [self, action] {
+            if (self) {
+                (self.data()->*action)();
             }
-            const Unavailability reason = m_state.reason;
-            auto* column = new QVBoxLayout(&content);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(4);
-            auto* heading = new QHBoxLayout;
-            heading->setSpacing(6);
-            heading->addWidget(new NotchSymbol(QStringLiteral("exclamationmark.triangle"), 11,
-                                               QColor(255, 149, 0), OvSymbolWeight::regular,
-                                               &content));
-            heading->addWidget(
-                new NotchText(localized(module, QStringLiteral("Medya tuşları dinlenmiyor")),
-                              ovSystemFont(11, QFont::Medium), Qt::white, 1, 1.0, &content));
-            heading->addStretch(1);
-            column->addLayout(heading);
-            column->addWidget(new NotchText(message(reason), ovSystemFont(10), secondaryWhite(), 20,
-                                            1.0, &content));
-            if (reason == Unavailability::accessibilityDenied) {
-                auto* buttons = new QHBoxLayout;
-                buttons->setSpacing(8);
-                const auto button = [&](const QString& text, void (SystemHUDModule::*action)()) {
-                    auto* push = new QPushButton(text, &content);
-                    push->setFlat(true);
-                    push->setFont(ovSystemFont(10));
-                    push->setStyleSheet(QStringLiteral("color: white; border: none;"));
-                    QPointer<SystemHUDModule> self(this);
-                    QObject::connect(push, &QPushButton::clicked, push, [self, action] {
-                        if (self) {
-                            (self->*action)();
-                        }
-                    });
-                    buttons->addWidget(push);
-                };
-                button(localized(module, QStringLiteral("İzin iste")),
-                       &SystemHUDModule::requestAccessibilityPermission);
-                button(localized(module, QStringLiteral("Ayarları aç")),
-                       &SystemHUDModule::openAccessibilitySettings);
-                button(localized(module, QStringLiteral("Yeniden dene")),
-                       &SystemHUDModule::retryMediaKeyObservation);
-                buttons->addStretch(1);
-                column->addLayout(buttons);
-            }
-        },
+        };
+    };
+    auto* view = new SystemHUDExpandedView(
+        snapshot(),
+        {act(&SystemHUDModule::requestAccessibilityPermission),
+         act(&SystemHUDModule::openAccessibilitySettings),
+         act(&SystemHUDModule::retryMediaKeyObservation)},
         parent);
+    return following(view, [this] { return snapshot(); });
 }
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchModule.h"
 #include "NotchModules/CoalescedPasses.h"
+#include "NotchModules/SystemHUD/SystemHUDViews.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 #include "Platform/Backlight/Backlight.h"
@@ -98,6 +99,8 @@ public:
     void deactivate() override;
     [[nodiscard]] QWidget* eventView(QWidget* parent) override;
     [[nodiscard]] QWidget* expandedView(QWidget* parent) override;
+    // What the views show now.
+    [[nodiscard]] SystemHUDSnapshot snapshot() const;
     [[nodiscard]] NotchPlacement expandedPlacement() const override;
     [[nodiscard]] int expandedOrder() const override { return order; }
 

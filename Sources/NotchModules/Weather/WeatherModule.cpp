@@ -1,28 +1,17 @@
 #include "NotchModules/Weather/WeatherModule.h"
 
-#include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/Localization.h"
-#include "OrvelCore/Usage.h"
-#include "OrvelDesign/Typography.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 namespace orvel {
 
 namespace {
 
 const char* const module = "NotchModules";
-
-QColor secondaryWhite() {
-    return QColor(255, 255, 255, 140);
-}
 
 } // namespace
 
@@ -275,102 +264,42 @@ void WeatherModule::scheduleStaleCheck() {
 
 // MARK: views
 
+WeatherSnapshot WeatherModule::snapshot() const {
+    WeatherSnapshot snapshot;
+    snapshot.displayName = m_displayName;
+    if (m_lastReading) {
+        snapshot.reading = WeatherSnapshot::Reading{
+            m_lastReading->symbolName, temperatureText(m_lastReading->temperature),
+            m_lastReading->conditionDescription, isStale(*m_lastReading, m_now(), m_staleness)};
+    }
+    if (m_state.kind == State::Kind::unavailable && m_state.unavailability) {
+        snapshot.unavailable = m_state.unavailability->message();
+        snapshot.offersLocationSettings =
+            m_state.unavailability->kind == Unavailability::Kind::locationDenied &&
+            static_cast<bool>(m_openLocationSettings);
+    }
+    return snapshot;
+}
+
 QWidget* WeatherModule::glyphView(QWidget* parent) {
-    return new ModuleLiveView(
-        *this,
-        [this](QWidget& content) {
-            if (!m_lastReading) {
-                return;
-            }
-            const QColor color =
-                isStale(*m_lastReading, m_now(), m_staleness) ? secondaryWhite() : Qt::white;
-            auto* row = new QHBoxLayout(&content);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(3);
-            row->addWidget(new NotchSymbol(m_lastReading->symbolName, 10, color,
-                                           OvSymbolWeight::medium, &content));
-            row->addWidget(new NotchText(temperatureText(m_lastReading->temperature),
-                                         ovSystemFont(10, QFont::Medium), color, 1, 1.0, &content));
-        },
-        parent);
+    return following(new WeatherGlyphView(snapshot(), parent), [this] { return snapshot(); });
 }
 
 QWidget* WeatherModule::eventView(QWidget* parent) {
-    return new ModuleLiveView(
-        *this,
-        [this](QWidget& content) {
-            if (!m_lastReading) {
-                return;
-            }
-            auto* row = new QHBoxLayout(&content);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(8);
-            row->addWidget(new NotchSymbol(m_lastReading->symbolName, 13, QColor(0, 200, 255),
-                                           OvSymbolWeight::regular, &content));
-            row->addWidget(new NotchText(temperatureText(m_lastReading->temperature),
-                                         ovSystemFont(13, QFont::Medium), Qt::white, 1, 1.0,
-                                         &content));
-            row->addWidget(new NotchText(m_lastReading->conditionDescription, ovSystemFont(12),
-                                         secondaryWhite(), 1, 1.0, &content));
-            row->addStretch(1);
-            row->addSpacing(8);
-        },
-        parent);
+    return following(new WeatherEventView(snapshot(), parent), [this] { return snapshot(); });
 }
 
 QWidget* WeatherModule::expandedView(QWidget* parent) {
-    // The host builds this view once per showing, while the row is rebuilt on every change of
-    // the module: the reading counts as viewed once per view.
-    auto viewed = std::make_shared<bool>(false);
-    return new ModuleLiveView(
-        *this,
-        [this, viewed](QWidget& content) {
-            if (m_state.kind == State::Kind::unavailable && m_state.unavailability) {
-                auto* column = new QVBoxLayout(&content);
-                column->setContentsMargins(0, 0, 0, 0);
-                column->setSpacing(4);
-                column->addWidget(NotchType::secondary(m_displayName, &content));
-                // The whole reason, however many lines it takes: it is all the row has to say.
-                column->addWidget(
-                    new NotchEmptyLine(m_state.unavailability->message(), reasonLines, &content));
-                if (m_state.unavailability->kind == Unavailability::Kind::locationDenied &&
-                    m_openLocationSettings) {
-                    auto* chips = new QHBoxLayout;
-                    chips->addWidget(new NotchChip(localized(module, QStringLiteral("Ayarları aç")),
-                                                   false, m_openLocationSettings, &content));
-                    chips->addStretch(1);
-                    column->addLayout(chips);
-                }
-                return;
+    QPointer<WeatherModule> self(this);
+    auto* view = new WeatherExpandedView(
+        snapshot(),
+        [self] {
+            if (self && self->m_openLocationSettings) {
+                self->m_openLocationSettings();
             }
-            if (m_lastReading) {
-                auto* row = new QHBoxLayout(&content);
-                row->setContentsMargins(0, 0, 0, 0);
-                row->setSpacing(10);
-                row->addWidget(new NotchSymbol(m_lastReading->symbolName, 26, Qt::white,
-                                               OvSymbolWeight::regular, &content));
-                auto* column = new QVBoxLayout;
-                column->setSpacing(1);
-                column->addWidget(
-                    NotchType::headline(temperatureText(m_lastReading->temperature), &content));
-                column->addWidget(
-                    NotchType::secondary(m_lastReading->conditionDescription, &content));
-                row->addLayout(column);
-                row->addStretch(1);
-                if (!*viewed) {
-                    *viewed = true;
-                    Usage::send(UsageEvent::weatherViewed);
-                }
-                return;
-            }
-            auto* column = new QVBoxLayout(&content);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(3);
-            column->addWidget(NotchType::secondary(m_displayName, &content));
-            column->addWidget(new NotchEmptyLine(
-                localized(module, QStringLiteral("Ölçüm bekleniyor")), &content));
         },
         parent);
+    return following(view, [this] { return snapshot(); });
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "NotchKit/NotchModule.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
+#include "NotchModules/Weather/WeatherViews.h"
 #include "Platform/Weather/WeatherService.h"
 
 #include <QString>
@@ -71,8 +72,6 @@ public:
     static constexpr TimeInterval refreshTolerance = 60;
     static constexpr TimeInterval eventDuration = 3;
     static constexpr int order = 20;
-    // The most lines the expanded row gives the reason it has no reading.
-    static constexpr int reasonLines = 6;
 
     // `now` dates the readings and tells when they are stale.
     WeatherModule(std::shared_ptr<LocationService> location,
@@ -92,6 +91,8 @@ public:
     [[nodiscard]] int expandedOrder() const override { return order; }
 
     [[nodiscard]] const State& state() const { return m_state; }
+    // What the views show now.
+    [[nodiscard]] WeatherSnapshot snapshot() const;
     [[nodiscard]] const std::optional<Reading>& lastReading() const { return m_lastReading; }
     [[nodiscard]] double significantChangeThreshold() const { return m_significantChange; }
     void setSignificantChangeThreshold(double celsius);

@@ -54,8 +54,11 @@ protected:
     }
     [[nodiscard]] QStringList texts(QWidget* view) const {
         QStringList result;
+        // What a person would see: the view keeps the widgets of what it does not show.
         for (const NotchText* text : view->findChildren<NotchText*>()) {
-            result << text->text();
+            if (text->isVisibleTo(view)) {
+                result << text->text();
+            }
         }
         if (auto* text = qobject_cast<NotchText*>(view)) {
             result << text->text();

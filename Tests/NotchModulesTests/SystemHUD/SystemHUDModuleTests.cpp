@@ -1,12 +1,12 @@
 #include "NotchModules/SystemHUD/SystemHUDModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/AudioDevices/InProcessAudioDevices.h"
 #include "Platform/Backlight/InProcessBacklight.h"
 #include "TestSupport/HeldJobs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -76,6 +76,10 @@ protected:
 QImage render(QWidget& view, QSize size, const QString& name) {
     view.resize(size);
     view.show();
+    // Layout requests run as the event loop would run them before the next paint.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     QImage image(size * 2, QImage::Format_ARGB32);
     image.setDevicePixelRatio(2);
     image.fill(Qt::black);
@@ -88,9 +92,20 @@ QImage render(QWidget& view, QSize size, const QString& name) {
     return image;
 }
 
+// What a person would see: views keep the widgets of what they do not show, hidden.
+template <typename Part> QList<Part*> shown(QWidget& view) {
+    QList<Part*> parts;
+    for (Part* part : view.findChildren<Part*>()) {
+        if (part->isVisibleTo(&view)) {
+            parts.append(part);
+        }
+    }
+    return parts;
+}
+
 QStringList symbols(QWidget& view) {
     QStringList names;
-    for (const NotchSymbol* symbol : view.findChildren<NotchSymbol*>()) {
+    for (const NotchSymbol* symbol : shown<NotchSymbol>(view)) {
         names << symbol->name();
     }
     return names;
@@ -98,7 +113,7 @@ QStringList symbols(QWidget& view) {
 
 QStringList texts(QWidget& view) {
     QStringList found;
-    for (const NotchText* text : view.findChildren<NotchText*>()) {
+    for (const NotchText* text : shown<NotchText>(view)) {
         found << text->text();
     }
     return found;
@@ -260,9 +275,8 @@ TEST_F(SystemHUD, KeysThatCannotBeFollowedLeaveANoticeAndTheVolumeWorking) {
         EXPECT_EQ(hud->expandedPlacement(), NotchPlacement::band);
 
         std::unique_ptr<QWidget> view(hud->expandedView(nullptr));
-        auto* live = static_cast<ModuleLiveView*>(view.get());
-        EXPECT_TRUE(texts(*live->content()).contains(SystemHUDModule::message(each.reason)));
-        EXPECT_EQ(live->content()->findChildren<QPushButton*>().size(), each.buttons);
+        EXPECT_TRUE(texts(*view).contains(SystemHUDModule::message(each.reason)));
+        EXPECT_EQ(shown<QPushButton>(*view).size(), each.buttons);
         render(*view, QSize(300, 110),
                each.buttons > 0 ? QStringLiteral("notice-permission")
                                 : QStringLiteral("notice-failed"));
@@ -276,7 +290,7 @@ TEST_F(SystemHUD, KeysThatCannotBeFollowedLeaveANoticeAndTheVolumeWorking) {
         hud->retryMediaKeyObservation();
         EXPECT_EQ(hud->state(), State::observing());
         EXPECT_EQ(hud->expandedPlacement(), NotchPlacement::none);
-        EXPECT_TRUE(live->content()->findChildren<NotchText*>().isEmpty()) << "follows the module";
+        EXPECT_TRUE(shown<NotchText>(*view).isEmpty()) << "follows the module";
         hud->deactivate();
         setOutput(output(QStringLiteral("speakers"), 0.5));
     }
@@ -305,10 +319,9 @@ TEST_F(SystemHUD, DeactivationClearsEverythingAtOnce) {
 TEST_F(SystemHUD, TheBandRowsAsShown) {
     activate();
     std::unique_ptr<QWidget> view(hud->eventView(nullptr));
-    auto* live = static_cast<ModuleLiveView*>(view.get());
 
     setOutput(output(QStringLiteral("speakers"), 0.62));
-    EXPECT_EQ(symbols(*live->content()), QStringList{QStringLiteral("speaker.wave.2.fill")});
+    EXPECT_EQ(symbols(*view), QStringList{QStringLiteral("speaker.wave.2.fill")});
     const QImage volume = render(*view, QSize(220, 24), QStringLiteral("band-volume"));
     // The bar's fill ends at 62 % of its 90 points: white inside, the track's grey beyond.
     const int barLeft = 30;
@@ -316,15 +329,15 @@ TEST_F(SystemHUD, TheBandRowsAsShown) {
     EXPECT_LT(qGray(volume.pixel((barLeft + 80) * 2, 12 * 2)), 120);
 
     keys->press(MediaKey::brightnessDown);
-    EXPECT_EQ(symbols(*live->content()),
+    EXPECT_EQ(symbols(*view),
               (QStringList{QStringLiteral("sun.min.fill"), QStringLiteral("arrow.down")}));
-    EXPECT_EQ(texts(*live->content()), QStringList{QStringLiteral("Parlaklık")});
+    EXPECT_EQ(texts(*view), QStringList{QStringLiteral("Parlaklık")});
     render(*view, QSize(220, 24), QStringLiteral("band-brightness"));
 
     keys->press(MediaKey::keyboardBacklightToggle);
-    EXPECT_EQ(symbols(*live->content()),
+    EXPECT_EQ(symbols(*view),
               (QStringList{QStringLiteral("keyboard.badge.ellipsis"), QStringLiteral("power")}));
-    EXPECT_EQ(texts(*live->content()), QStringList{QStringLiteral("Klavye ışığı")});
+    EXPECT_EQ(texts(*view), QStringList{QStringLiteral("Klavye ışığı")});
     render(*view, QSize(220, 24), QStringLiteral("band-keyboard"));
 }
 

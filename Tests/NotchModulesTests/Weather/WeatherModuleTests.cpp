@@ -1,11 +1,11 @@
 #include "NotchModules/Weather/WeatherModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/ModuleLiveView.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/Weather/InProcessWeatherService.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -56,6 +56,10 @@ protected:
 QImage render(QWidget& view, QSize size, const QString& name) {
     view.resize(size);
     view.show();
+    // Layout requests run as the event loop would run them before the next paint.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     QImage image(size * 2, QImage::Format_ARGB32);
     image.setDevicePixelRatio(2);
     image.fill(Qt::black);
@@ -68,10 +72,13 @@ QImage render(QWidget& view, QSize size, const QString& name) {
     return image;
 }
 
+// The texts a person would see: views keep the widgets of what they do not show, hidden.
 QStringList texts(QWidget& view) {
     QStringList found;
     for (const NotchText* text : view.findChildren<NotchText*>()) {
-        found << text->text();
+        if (text->isVisibleTo(&view)) {
+            found << text->text();
+        }
     }
     return found;
 }
@@ -272,7 +279,7 @@ public:
 } // namespace
 
 // The reading row counts as viewed once each time the expanded view is shown, however often the
-// module's changes rebuild it meanwhile.
+// module's changes bring it up to date meanwhile.
 TEST_F(Weather, TheReadingCountsAsViewedOncePerShowing) {
     auto usage = std::make_shared<CountingUsage>();
     Usage::setReporter(usage);
@@ -285,7 +292,7 @@ TEST_F(Weather, TheReadingCountsAsViewedOncePerShowing) {
         EXPECT_EQ(viewed(), 0) << "nothing measured yet";
         answer(weather(12));
         EXPECT_EQ(viewed(), 1);
-        // A fresh reading, a failure and the glyph's dimming each rebuild the row.
+        // A fresh reading, a failure and the glyph's dimming each change the row.
         scheduler.advance(WeatherModule::refreshInterval);
         answer(weather(13));
         scheduler.advance(WeatherModule::refreshInterval);
@@ -303,9 +310,7 @@ TEST_F(Weather, ThePanesAsShown) {
     std::unique_ptr<QWidget> expanded(module.expandedView(nullptr));
     std::unique_ptr<QWidget> glyph(module.glyphView(nullptr));
     std::unique_ptr<QWidget> band(module.eventView(nullptr));
-    const auto expandedContent = [&] {
-        return static_cast<ModuleLiveView*>(expanded.get())->content();
-    };
+    const auto expandedContent = [&] { return expanded.get(); };
 
     module.activate();
     EXPECT_TRUE(texts(*expandedContent()).contains(QStringLiteral("Ölçüm bekleniyor")));
@@ -366,10 +371,7 @@ TEST_F(Weather, TheGlyphDimsWithAgeAlsoWhenNothingElseChanges) {
     module.activate();
     answer(weather(12));
     std::unique_ptr<QWidget> glyph(module.glyphView(nullptr));
-    auto* live = static_cast<ModuleLiveView*>(glyph.get());
-    const auto color = [&] {
-        return live->content()->findChildren<NotchText*>().value(0)->color();
-    };
+    const auto color = [&] { return glyph->findChildren<NotchText*>().value(0)->color(); };
     EXPECT_EQ(color(), QColor(Qt::white));
     now = now + module.stalenessThreshold();
     scheduler.advance(module.stalenessThreshold());
