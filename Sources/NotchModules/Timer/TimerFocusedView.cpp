@@ -1,7 +1,6 @@
 #include "NotchModules/Timer/TimerFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Timer/TimerModule.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
@@ -84,6 +83,12 @@ public:
     }
 
     [[nodiscard]] bool isOn() const { return m_isOn; }
+    void setOn(bool isOn) {
+        if (isOn != m_isOn) {
+            m_isOn = isOn;
+            update();
+        }
+    }
     [[nodiscard]] QAccessible::Role accessibleRole() const override {
         return QAccessible::CheckBox;
     }
@@ -221,12 +226,21 @@ void FlowRow::setGeometry(const QRect& rect) {
 
 // MARK: pane
 
-TimerFocusedView::TimerFocusedView(TimerModule& module, QWidget* parent)
+TimerFocusedView::TimerFocusedView(const TimerSnapshot& snapshot, Calendar calendar,
+                                   Actions actions, QWidget* parent)
     : QWidget(parent)
-    , m_module(module)
-    , m_now(module.now())
-    , m_leading(new QVBoxLayout)
-    , m_trailing(new QVBoxLayout) {
+    , m_snapshot(snapshot)
+    , m_calendar(std::move(calendar))
+    , m_actions(std::move(actions))
+    , m_chips({
+          [](const Chip& chip) { return chip.key; },
+          [this](const Chip& chip) {
+              auto* made = new OvChip(chip.title, chip.isSelected, chip.action, m_chipRow);
+              made->setObjectName(QStringLiteral("timer.chip.") + chip.name);
+              return made;
+          },
+          [](OvChip& made, const Chip& chip) { made.setSelected(chip.isSelected); },
+      }) {
     setObjectName(QStringLiteral("timer.focused"));
     setOvSurface(this, OvSurfaceKind::dark);
 
@@ -237,10 +251,7 @@ TimerFocusedView::TimerFocusedView(TimerModule& module, QWidget* parent)
     auto* leading = new QWidget(this);
     leading->setObjectName(QStringLiteral("timer.leading"));
     leading->setFixedWidth(262);
-    m_leading->setContentsMargins(0, 0, 0, 0);
-    m_leading->setSpacing(12);
-    m_leading->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    leading->setLayout(m_leading);
+    buildLeadingColumn(leading);
     pane->addWidget(leading, 0, Qt::AlignTop);
 
     auto* rule = new QWidget(this);
@@ -251,18 +262,17 @@ TimerFocusedView::TimerFocusedView(TimerModule& module, QWidget* parent)
 
     auto* trailing = new QWidget(this);
     trailing->setObjectName(QStringLiteral("timer.trailing"));
-    m_trailing->setContentsMargins(0, 0, 0, 0);
-    m_trailing->setSpacing(12);
-    trailing->setLayout(m_trailing);
+    buildTrailingColumn(trailing);
     pane->addWidget(trailing, 1);
 
     m_tick.setInterval(1000);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &TimerFocusedView::tick);
-    connect(&module, &NotchModule::changed, this, &TimerFocusedView::refresh);
     m_tick.start();
-    refresh();
+    apply();
 }
+
+TimerFocusedView::~TimerFocusedView() = default;
 
 QList<TimerFocusedView::UntilChoice> TimerFocusedView::untilChoices(Date now,
                                                                     const Calendar& calendar) {
@@ -302,193 +312,190 @@ QString TimerFocusedView::shortDuration(std::int64_t minutes) {
 }
 
 QString TimerFocusedView::durationText() const {
-    if (m_module.isRunning()) {
-        return formatRemaining(m_module.remaining(), 60, Locale::orvelInterface());
+    if (m_snapshot.isRunning) {
+        return formatRemaining(m_snapshot.remaining, 60, Locale::orvelInterface());
     }
-    return humanDuration(m_module.selectedDurationMinutes());
+    return humanDuration(m_snapshot.selectedDurationMinutes);
 }
 
 QString TimerFocusedView::endsAtText() const {
-    const Date end =
-        m_module.isRunning() && m_module.endsAt() ? *m_module.endsAt() : m_module.projectedEnd();
-    return localizedFormat(module, QStringLiteral("%@'te biter"), {shortTime(end)});
+    return localizedFormat(module, QStringLiteral("%@'te biter"), {shortTime(m_snapshot.endsAt)});
 }
 
 QString TimerFocusedView::streakText() const {
     return localizedFormat(module, QStringLiteral("Bugün %lld tur · seri %lld gün"),
-                           {m_module.roundsToday(), m_module.streak()});
+                           {m_snapshot.roundsToday, m_snapshot.streak});
 }
 
 void TimerFocusedView::tick() {
-    m_now = m_module.now();
-    // Rebuilt only when a second changed what the pane shows, so hovering stays undisturbed.
-    const QString shown = tickedContent();
-    if (shown != m_tickedContent) {
-        refresh();
+    if (m_actions.read) {
+        setSnapshot(m_actions.read());
     }
 }
 
-QString TimerFocusedView::tickedContent() const {
-    QString content = durationText() + u'\n' + endsAtText();
-    if (m_module.mode() == TimerMode::until) {
-        for (const UntilChoice& choice : untilChoices(m_now, m_module.calendar())) {
-            content += u'\n' + choice.title;
+void TimerFocusedView::setSnapshot(const TimerSnapshot& snapshot) {
+    if (snapshot == m_snapshot) {
+        return;
+    }
+    m_snapshot = snapshot;
+    apply();
+}
+
+// Everything that follows the snapshot changes in place: a hover, a pressed chip and the mode's
+// sliding selection stay undisturbed by the seconds.
+void TimerFocusedView::apply() {
+    m_figure->setText(durationText());
+    m_endsAt->setText(endsAtText());
+    m_streak->setText(streakText());
+    m_explanation->setText(explanation(m_snapshot.mode));
+    const bool steps = m_snapshot.mode == TimerMode::duration;
+    setShown({{m_start, !m_snapshot.isRunning},
+              {m_stop, m_snapshot.isRunning},
+              {m_minus, steps},
+              {m_plus, steps}});
+    static_cast<TimerAwakeToggle*>(m_keepsAwake)->setOn(m_snapshot.keepsAwake);
+    m_keepsAwake->setVisible(m_snapshot.offersKeepAwake);
+    m_mode->refresh();
+    if (m_chips.apply(chips())) {
+        // The flow keeps no order of its own: the chips go in again in the mode's order.
+        while (QLayoutItem* item = m_chipFlow->takeAt(0)) {
+            delete item;
+        }
+        for (OvChip* chip : m_chips.widgets()) {
+            m_chipFlow->addWidget(chip);
+            chip->show();
         }
     }
-    return content;
 }
 
-void TimerFocusedView::refresh() {
-    m_tickedContent = tickedContent();
-    clearPaneLayout(m_leading);
-    clearPaneLayout(m_trailing);
-    buildLeadingColumn();
-    buildTrailingColumn();
-    showNewChildren(this);
+QList<TimerFocusedView::Chip> TimerFocusedView::chips() const {
+    QList<Chip> chips;
+    const QString mode = QString::fromLatin1(EnumCases<TimerMode>::raw(m_snapshot.mode).data());
+    const auto add = [&](const QString& name, const QString& title, bool selected,
+                         std::function<void()> action) {
+        chips.append({mode + u'/' + name, name, title, selected, std::move(action)});
+    };
+    switch (m_snapshot.mode) {
+    case TimerMode::duration:
+        for (const std::int64_t minutes : timerDurationPresets) {
+            add(QString::number(minutes), shortDuration(minutes),
+                m_snapshot.selectedMinutes == minutes, [this, minutes] {
+                    if (m_actions.setSelectedMinutes) {
+                        m_actions.setSelectedMinutes(minutes);
+                    }
+                });
+        }
+        break;
+    case TimerMode::until:
+        for (const UntilChoice& choice : untilChoices(m_snapshot.now, m_calendar)) {
+            const Date date = choice.date;
+            add(choice.title, choice.title, m_snapshot.untilDate == date, [this, date] {
+                if (m_actions.setUntilDate) {
+                    m_actions.setUntilDate(date);
+                }
+            });
+        }
+        break;
+    case TimerMode::pomodoro:
+        for (const PomodoroPreset& preset : pomodoroPresets) {
+            add(preset.id(), preset.title(), m_snapshot.pomodoroPreset == preset, [this, preset] {
+                if (m_actions.setPomodoroPreset) {
+                    m_actions.setPomodoroPreset(preset);
+                }
+            });
+        }
+        break;
+    }
+    return chips;
 }
 
-void TimerFocusedView::buildLeadingColumn() {
-    QWidget* column = m_leading->parentWidget();
-    QPointer<TimerModule> target(&m_module);
+void TimerFocusedView::buildLeadingColumn(QWidget* column) {
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    auto* figure =
-        new NotchText(durationText(), Ov::Display::s(), Ov::Paper::c100(), 1, 0.55, column);
-    figure->setObjectName(QStringLiteral("timer.duration"));
-    m_leading->addWidget(figure);
-    auto* end = new NotchText(endsAtText(), Ov::Mono::xs(), Ov::Ink::c400(), 1, 1.0, column);
-    end->setObjectName(QStringLiteral("timer.endsAt"));
-    m_leading->addWidget(end);
+    m_figure = new NotchText(QString(), Ov::Display::s(), Ov::Paper::c100(), 1, 0.55, column);
+    m_figure->setObjectName(QStringLiteral("timer.duration"));
+    layout->addWidget(m_figure);
+    m_endsAt = new NotchText(QString(), Ov::Mono::xs(), Ov::Ink::c400(), 1, 1.0, column);
+    m_endsAt->setObjectName(QStringLiteral("timer.endsAt"));
+    layout->addWidget(m_endsAt);
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
-    OvPill* pill = nullptr;
-    if (m_module.isRunning()) {
-        pill = new OvPill(
-            localized(module, QStringLiteral("Durdur")), QStringLiteral("stop.fill"),
-            OvPill::Tone::accent,
-            [target] {
-                if (target) {
-                    target->stop();
+    const auto call = [this](std::function<void()> Actions::* action) {
+        return [this, action] {
+            if (m_actions.*action) {
+                (m_actions.*action)();
+            }
+        };
+    };
+    m_start = new OvPill(localized(module, QStringLiteral("Başlat")), QStringLiteral("play.fill"),
+                         OvPill::Tone::accent, call(&Actions::start), column);
+    m_start->setObjectName(QStringLiteral("timer.start"));
+    controls->addWidget(m_start, 0, Qt::AlignVCenter);
+    m_stop = new OvPill(localized(module, QStringLiteral("Durdur")), QStringLiteral("stop.fill"),
+                        OvPill::Tone::accent, call(&Actions::stop), column);
+    m_stop->setObjectName(QStringLiteral("timer.stop"));
+    controls->addWidget(m_stop, 0, Qt::AlignVCenter);
+    for (const auto& [symbol, by] :
+         {std::pair{QStringLiteral("minus"), -1}, std::pair{QStringLiteral("plus"), 1}}) {
+        const std::int64_t step = by;
+        auto* button = new TimerStepButton(
+            symbol,
+            [this, step] {
+                if (m_actions.adjustSelection) {
+                    m_actions.adjustSelection(step);
                 }
             },
             column);
-        pill->setObjectName(QStringLiteral("timer.stop"));
-    } else {
-        pill = new OvPill(
-            localized(module, QStringLiteral("Başlat")), QStringLiteral("play.fill"),
-            OvPill::Tone::accent,
-            [target] {
-                if (target) {
-                    target->start();
-                }
-            },
-            column);
-        pill->setObjectName(QStringLiteral("timer.start"));
-    }
-    controls->addWidget(pill, 0, Qt::AlignVCenter);
-    if (m_module.mode() == TimerMode::duration) {
-        for (const auto& [symbol, by] :
-             {std::pair{QStringLiteral("minus"), -1}, std::pair{QStringLiteral("plus"), 1}}) {
-            const std::int64_t step = by;
-            auto* button = new TimerStepButton(
-                symbol,
-                [target, step] {
-                    if (target) {
-                        target->adjustSelection(step);
-                    }
-                },
-                column);
-            button->setObjectName(QStringLiteral("timer.step.") + symbol);
-            controls->addWidget(button, 0, Qt::AlignVCenter);
-        }
+        button->setObjectName(QStringLiteral("timer.step.") + symbol);
+        controls->addWidget(button, 0, Qt::AlignVCenter);
+        (step < 0 ? m_minus : m_plus) = button;
     }
     controls->addStretch(1);
-    m_leading->addLayout(controls);
+    layout->addLayout(controls);
 
-    if (m_module.awake()) {
-        auto* toggle = new TimerAwakeToggle(
-            m_module.keepsAwake(),
-            [target] {
-                if (target) {
-                    target->setKeepsAwake(!target->keepsAwake());
-                }
-            },
-            column);
-        toggle->setObjectName(QStringLiteral("timer.keepsAwake"));
-        m_leading->addWidget(toggle);
-    }
+    m_keepsAwake = new TimerAwakeToggle(
+        m_snapshot.keepsAwake,
+        [this] {
+            if (m_actions.setKeepsAwake) {
+                m_actions.setKeepsAwake(!m_snapshot.keepsAwake);
+            }
+        },
+        column);
+    m_keepsAwake->setObjectName(QStringLiteral("timer.keepsAwake"));
+    layout->addWidget(m_keepsAwake);
 }
 
-void TimerFocusedView::buildTrailingColumn() {
-    QWidget* column = m_trailing->parentWidget();
-    QPointer<TimerModule> target(&m_module);
+void TimerFocusedView::buildTrailingColumn(QWidget* column) {
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
 
     QList<OvSegment<TimerMode>::Option> modes;
     for (const TimerMode mode : EnumCases<TimerMode>::all) {
         modes.append({mode, title(mode)});
     }
     auto* segment = new OvSegment<TimerMode>(
-        OvBinding<TimerMode>{[target] { return target ? target->mode() : TimerMode::duration; },
-                             [target](const TimerMode& mode) {
-                                 if (target) {
-                                     target->setMode(mode);
+        OvBinding<TimerMode>{[this] { return m_snapshot.mode; },
+                             [this](const TimerMode& mode) {
+                                 if (m_actions.setMode) {
+                                     m_actions.setMode(mode);
                                  }
                              }},
         modes, column);
     segment->setObjectName(QStringLiteral("timer.mode"));
-    m_trailing->addWidget(segment, 0, Qt::AlignLeft);
+    m_mode = segment;
+    layout->addWidget(segment, 0, Qt::AlignLeft);
 
-    auto* chips = new QWidget(column);
-    chips->setObjectName(QStringLiteral("timer.chips"));
-    auto* flow = new FlowRow(6, chips);
-    const auto addChip = [&](const QString& title, bool selected, std::function<void()> action,
-                             const QString& name) {
-        auto* chip = new OvChip(title, selected, std::move(action), chips);
-        chip->setObjectName(QStringLiteral("timer.chip.") + name);
-        flow->addWidget(chip);
-    };
-    switch (m_module.mode()) {
-    case TimerMode::duration:
-        for (const std::int64_t minutes : timerDurationPresets) {
-            addChip(
-                shortDuration(minutes), m_module.selectedMinutes() == minutes,
-                [target, minutes] {
-                    if (target) {
-                        target->setSelectedMinutes(minutes);
-                    }
-                },
-                QString::number(minutes));
-        }
-        break;
-    case TimerMode::until:
-        for (const UntilChoice& choice : untilChoices(m_now, m_module.calendar())) {
-            const Date date = choice.date;
-            addChip(
-                choice.title, m_module.untilDate() == date,
-                [target, date] {
-                    if (target) {
-                        target->setUntilDate(date);
-                    }
-                },
-                choice.title);
-        }
-        break;
-    case TimerMode::pomodoro:
-        for (const PomodoroPreset& preset : pomodoroPresets) {
-            addChip(
-                preset.title(), m_module.pomodoroPreset() == preset,
-                [target, preset] {
-                    if (target) {
-                        target->setPomodoroPreset(preset);
-                    }
-                },
-                preset.id());
-        }
-        break;
-    }
-    m_trailing->addWidget(chips);
-    m_trailing->addStretch(1);
+    m_chipRow = new QWidget(column);
+    m_chipRow->setObjectName(QStringLiteral("timer.chips"));
+    m_chipFlow = new FlowRow(6, m_chipRow);
+    layout->addWidget(m_chipRow);
+    layout->addStretch(1);
 
     auto* bottom = new QVBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -499,19 +506,19 @@ void TimerFocusedView::buildTrailingColumn() {
     streakRow->addWidget(new NotchSymbol(QStringLiteral("flame"), 12, ovAccent(this).soft(),
                                          OvSymbolWeight::regular, column),
                          0, Qt::AlignVCenter);
-    auto* streak = new OvMonoLabel(streakText(), 9, 0.14, Ov::Ink::c400(), column);
-    streak->setObjectName(QStringLiteral("timer.streak"));
-    streakRow->addWidget(streak, 0, Qt::AlignVCenter);
+    m_streak = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c400(), column);
+    m_streak->setObjectName(QStringLiteral("timer.streak"));
+    streakRow->addWidget(m_streak, 0, Qt::AlignVCenter);
     streakRow->addStretch(1);
     bottom->addLayout(streakRow);
-    auto* explanationText = new QLabel(explanation(m_module.mode()), column);
-    explanationText->setObjectName(QStringLiteral("timer.explanation"));
-    explanationText->setFont(Ov::UI::caption());
-    explanationText->setWordWrap(true);
-    explanationText->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                       .arg(Ov::Ink::c500().name(QColor::HexArgb)));
-    bottom->addWidget(explanationText);
-    m_trailing->addLayout(bottom);
+    m_explanation = new QLabel(QString(), column);
+    m_explanation->setObjectName(QStringLiteral("timer.explanation"));
+    m_explanation->setFont(Ov::UI::caption());
+    m_explanation->setWordWrap(true);
+    m_explanation->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                     .arg(Ov::Ink::c500().name(QColor::HexArgb)));
+    bottom->addWidget(m_explanation);
+    layout->addLayout(bottom);
 }
 
 } // namespace orvel

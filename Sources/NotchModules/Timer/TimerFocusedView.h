@@ -1,7 +1,9 @@
 #pragma once
 
+#include "NotchKit/NotchKeyedWidgets.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/Calendar.h"
+#include "OrvelCore/TimerPlan.h"
 
 #include <QLayout>
 #include <QList>
@@ -11,14 +13,19 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
-class QHBoxLayout;
-class QVBoxLayout;
+class QLabel;
 
 namespace orvel {
 
-class TimerModule;
+class NotchText;
+class OvChip;
+class OvComponent;
+class OvMonoLabel;
+class OvPill;
+class OvSegmentBase;
 
 // Left-aligned lines of children at their ideal sizes: a child stays on its line while its
 // right edge, one spacing after its neighbour, is within the width; a child wider than the width
@@ -57,11 +64,36 @@ private:
     QList<QLayoutItem*> m_items;
 };
 
+// The timer as its pane shows it, read at one moment.
+struct TimerSnapshot {
+    // The timer's clock when read.
+    Date now;
+    bool isRunning = false;
+    // Seconds to the end while running.
+    TimeInterval remaining = 0;
+    // The running countdown's end, or where a start from the selection would end now.
+    Date endsAt;
+    // The minutes a start would run.
+    std::int64_t selectedDurationMinutes = 0;
+    TimerMode mode = TimerMode::duration;
+    std::int64_t selectedMinutes = 0;
+    std::optional<Date> untilDate;
+    PomodoroPreset pomodoroPreset = pomodoroPresets.front();
+    // The machine can be kept awake (the switch shows), and whether a start will.
+    bool offersKeepAwake = false;
+    bool keepsAwake = false;
+    std::int64_t roundsToday = 0;
+    std::int64_t streak = 0;
+
+    friend bool operator==(const TimerSnapshot&, const TimerSnapshot&) = default;
+};
+
 // The timer's large pane. Left: the remaining or chosen time, the end time, start or stop with
 // the minute steps, and the keep-awake switch. Right: the mode, the chips of the mode (minutes,
 // clock times of today, pomodoro plans), today's rounds with the day streak and a line on the
-// mode. It holds no timer state: it reads the module, writes its selection and calls its
-// operations, and redraws on every change and once a second.
+// mode. It holds no timer state: it shows a snapshot of the timer, keeps its widgets when the
+// next one comes (on every change, and once a second from its own clock) and tells its actions
+// what the user chose.
 class TimerFocusedView final : public QWidget {
     Q_OBJECT
 
@@ -73,7 +105,23 @@ public:
         friend bool operator==(const UntilChoice&, const UntilChoice&) = default;
     };
 
-    explicit TimerFocusedView(TimerModule& module, QWidget* parent = nullptr);
+    struct Actions {
+        // The timer as it is now; the pane's one-second clock reads it.
+        std::function<TimerSnapshot()> read;
+        std::function<void()> start;
+        std::function<void()> stop;
+        std::function<void(std::int64_t by)> adjustSelection;
+        std::function<void(bool)> setKeepsAwake;
+        std::function<void(TimerMode)> setMode;
+        std::function<void(std::int64_t minutes)> setSelectedMinutes;
+        std::function<void(Date)> setUntilDate;
+        std::function<void(const PomodoroPreset&)> setPomodoroPreset;
+    };
+
+    // `calendar` tells the clock times of the day offered in the until mode.
+    TimerFocusedView(const TimerSnapshot& snapshot, Calendar calendar, Actions actions,
+                     QWidget* parent = nullptr);
+    ~TimerFocusedView() override;
 
     // The whole hours 14 to 19 and 23:59 ("Gün sonu") of the day of `now` that are still ahead.
     [[nodiscard]] static QList<UntilChoice> untilChoices(Date now, const Calendar& calendar);
@@ -86,24 +134,43 @@ public:
     [[nodiscard]] QString durationText() const;
     [[nodiscard]] QString endsAtText() const;
     [[nodiscard]] QString streakText() const;
-    [[nodiscard]] Date shownNow() const { return m_now; }
+    [[nodiscard]] Date shownNow() const { return m_snapshot.now; }
 
-    // A tick: takes the module's clock as the pane's time and redraws.
+    // A tick: reads the timer anew.
     void tick();
-    void refresh();
+    void setSnapshot(const TimerSnapshot& snapshot);
 
 private:
-    void buildLeadingColumn();
-    void buildTrailingColumn();
-    // What a tick can change: the two times and the clock times offered.
-    [[nodiscard]] QString tickedContent() const;
+    // One chip of the mode's row.
+    struct Chip {
+        QString key;
+        QString name;
+        QString title;
+        bool isSelected = false;
+        std::function<void()> action;
+    };
+    void buildLeadingColumn(QWidget* column);
+    void buildTrailingColumn(QWidget* column);
+    [[nodiscard]] QList<Chip> chips() const;
+    void apply();
 
-    TimerModule& m_module;
-    Date m_now;
-    QString m_tickedContent;
+    TimerSnapshot m_snapshot;
+    Calendar m_calendar;
+    Actions m_actions;
     QTimer m_tick;
-    QVBoxLayout* m_leading;
-    QVBoxLayout* m_trailing;
+    NotchText* m_figure = nullptr;
+    NotchText* m_endsAt = nullptr;
+    OvPill* m_start = nullptr;
+    OvPill* m_stop = nullptr;
+    QWidget* m_minus = nullptr;
+    QWidget* m_plus = nullptr;
+    OvComponent* m_keepsAwake = nullptr;
+    OvSegmentBase* m_mode = nullptr;
+    QWidget* m_chipRow = nullptr;
+    FlowRow* m_chipFlow = nullptr;
+    NotchKeyedWidgets<Chip, OvChip> m_chips;
+    OvMonoLabel* m_streak = nullptr;
+    QLabel* m_explanation = nullptr;
 };
 
 } // namespace orvel

@@ -2,7 +2,6 @@
 
 #include "AwakeKit/AwakeController.h"
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Timer/TimerFocusedView.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
 #include "OrvelCore/AwakeSession.h"
@@ -522,8 +521,52 @@ QWidget* TimerModule::expandedView(QWidget* parent) {
     return new TimerExpandedView(*this, parent);
 }
 
+TimerSnapshot TimerModule::snapshot() const {
+    TimerSnapshot snapshot;
+    snapshot.now = now();
+    snapshot.isRunning = isRunning();
+    snapshot.remaining = remaining();
+    snapshot.endsAt = isRunning() && m_endsAt ? *m_endsAt : projectedEnd();
+    snapshot.selectedDurationMinutes = selectedDurationMinutes();
+    snapshot.mode = m_mode;
+    snapshot.selectedMinutes = m_selectedMinutes;
+    snapshot.untilDate = m_untilDate;
+    snapshot.pomodoroPreset = m_pomodoroPreset;
+    snapshot.offersKeepAwake = m_awake != nullptr;
+    snapshot.keepsAwake = m_keepsAwake;
+    snapshot.roundsToday = m_roundsToday;
+    snapshot.streak = m_streak;
+    return snapshot;
+}
+
 QWidget* TimerModule::focusedView(QWidget* parent) {
-    return new TimerFocusedView(*this, parent);
+    // The pane may outlive the module for a moment while the notch lets it go.
+    QPointer<TimerModule> self(this);
+    const auto with = [self](auto act) {
+        return [self, act](auto... values) {
+            if (self) {
+                act(*self, values...);
+            }
+        };
+    };
+    TimerFocusedView::Actions actions;
+    actions.read = [self] { return self ? self->snapshot() : TimerSnapshot{}; };
+    actions.start = with([](TimerModule& timer) { timer.start(); });
+    actions.stop = with([](TimerModule& timer) { timer.stop(); });
+    actions.adjustSelection = with([](TimerModule& timer, std::int64_t by) {
+        timer.adjustSelection(by);
+    });
+    actions.setKeepsAwake = with([](TimerModule& timer, bool keeps) { timer.setKeepsAwake(keeps); });
+    actions.setMode = with([](TimerModule& timer, TimerMode mode) { timer.setMode(mode); });
+    actions.setSelectedMinutes = with([](TimerModule& timer, std::int64_t minutes) {
+        timer.setSelectedMinutes(minutes);
+    });
+    actions.setUntilDate = with([](TimerModule& timer, Date date) { timer.setUntilDate(date); });
+    actions.setPomodoroPreset = with([](TimerModule& timer, const PomodoroPreset& preset) {
+        timer.setPomodoroPreset(preset);
+    });
+    return following(new TimerFocusedView(snapshot(), m_calendar, std::move(actions), parent),
+                     [this] { return snapshot(); });
 }
 
 std::optional<NotchToolDescriptor> TimerModule::toolDescriptor() const {

@@ -11,6 +11,7 @@
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Segment.h"
 #include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/Motion.h"
 #include "Platform/PowerAssertions/InProcessPowerAssertionCenter.h"
 #include "Platform/Workspace/InProcessRunningApplications.h"
 #include "TestSupport/TestSupport.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -58,10 +60,15 @@ QString shortTime(Date date) {
     return QLocale().toString(date.toQDateTime().toTimeZone(berlin).time(), QLocale::ShortFormat);
 }
 
+// The pane at rest: the pane keeps its widgets, so a chip or the mode chosen just now is still
+// moving to its new look; the picture shows where it arrives.
 QImage render(QWidget& view, QSize size, const QString& name) {
     view.resize(size);
     view.show();
     QCoreApplication::processEvents();
+    for (OvAnimatedValue* animation : view.findChildren<OvAnimatedValue*>()) {
+        animation->setCurrentTime(animation->duration());
+    }
     QImage image(view.size() * 2, QImage::Format_ARGB32);
     image.setDevicePixelRatio(2);
     image.fill(Qt::black);
@@ -72,6 +79,12 @@ QImage render(QWidget& view, QSize size, const QString& name) {
     QDir().mkpath(folder);
     image.save(folder + u'/' + name + QStringLiteral(".png"));
     return image;
+}
+
+// Whether the part of that name is there to see (the pane keeps the parts it does not show).
+bool shows(QWidget& view, const QString& name) {
+    const auto* part = view.findChild<QWidget*>(name);
+    return part != nullptr && part->isVisibleTo(&view);
 }
 
 template <typename T> QList<T*> visible(QWidget& view) {
@@ -271,15 +284,15 @@ TEST_F(TimerViewTest, ThePaneInEachModeAndState) {
         EXPECT_EQ(view->durationText(), state.duration);
         EXPECT_EQ(text(*view, u"timer.duration"_s), state.duration);
         const bool running = timer->isRunning();
-        EXPECT_EQ(view->findChild<OvPill*>(u"timer.stop"_s) != nullptr, running);
-        EXPECT_EQ(view->findChild<OvPill*>(u"timer.start"_s) != nullptr, !running);
-        EXPECT_EQ(view->findChild<QWidget*>(u"timer.step.minus"_s) != nullptr, state.steps);
-        EXPECT_EQ(view->findChild<QWidget*>(u"timer.step.plus"_s) != nullptr, state.steps);
+        EXPECT_EQ(shows(*view, u"timer.stop"_s), running);
+        EXPECT_EQ(shows(*view, u"timer.start"_s), !running);
+        EXPECT_EQ(shows(*view, u"timer.step.minus"_s), state.steps);
+        EXPECT_EQ(shows(*view, u"timer.step.plus"_s), state.steps);
         EXPECT_EQ(chipTitles(*view, true), QStringList{state.selected});
         const Date end = running ? *timer->endsAt() : timer->projectedEnd();
         EXPECT_EQ(text(*view, u"timer.endsAt"_s), shortTime(end) + u"'te biter"_s);
         EXPECT_EQ(text(*view, u"timer.explanation"_s), explanation(timer->mode()));
-        EXPECT_NE(view->findChild<QWidget*>(u"timer.keepsAwake"_s), nullptr);
+        EXPECT_TRUE(shows(*view, u"timer.keepsAwake"_s));
         timer->stop();
     }
 }
@@ -338,10 +351,31 @@ TEST_F(TimerViewTest, TheControlsWriteTheSelectionAndCallTheModule) {
     render(*view, QSize(880, 250), u"until-late"_s);
 }
 
+// The pane applies every change and every second to the widgets it has: a hovered chip or the
+// pressed start stays the same widget under the pointer.
+TEST_F(TimerViewTest, ThePaneKeepsItsWidgetsAcrossChangesAndSeconds) {
+    auto view = pane();
+    const QPointer<NotchText> figure = view->findChild<NotchText*>(u"timer.duration"_s);
+    const QPointer<OvChip> chip = view->findChild<OvChip*>(u"timer.chip.90"_s);
+    const QPointer<OvPill> start = view->findChild<OvPill*>(u"timer.start"_s);
+    ASSERT_TRUE(figure && chip && start);
+    chip->click();
+    start->click();
+    scheduler.advance(30);
+    view->tick();
+    timer->stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->findChild<NotchText*>(u"timer.duration"_s), figure.data());
+    EXPECT_EQ(view->findChild<OvChip*>(u"timer.chip.90"_s), chip.data());
+    EXPECT_EQ(view->findChild<OvPill*>(u"timer.start"_s), start.data());
+    EXPECT_TRUE(chip->isSelected());
+    EXPECT_EQ(figure->text(), view->durationText());
+}
+
 TEST_F(TimerViewTest, WithoutAKeepAwakeControllerTheSwitchIsAbsent) {
     timer->setAwake(nullptr);
     auto view = pane();
-    EXPECT_EQ(view->findChild<QWidget*>(u"timer.keepsAwake"_s), nullptr);
+    EXPECT_FALSE(shows(*view, u"timer.keepsAwake"_s));
     render(*view, QSize(880, 250), u"without-keep-awake"_s);
 }
 
