@@ -1,7 +1,6 @@
 #include "NotchModules/Focus/FocusFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Focus/FocusModule.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Palette.h"
@@ -25,20 +24,28 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+} // namespace
+
 // The state's moon on its tinted circle.
 class FocusBadge final : public QWidget {
 public:
-    FocusBadge(bool focused, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(focused ? withOpacity(OvOn::cobalt(), 0.22) : withOpacity(Qt::white, 0.06)) {
+    explicit FocusBadge(QWidget* parent)
+        : QWidget(parent) {
         setFixedSize(34, 34);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* symbol = new NotchSymbol(
-            focused ? QStringLiteral("moon.fill") : QStringLiteral("moon"), 14,
-            focused ? OvOn::cobalt() : Ov::Ink::c400(), OvSymbolWeight::medium, this);
-        symbol->setObjectName(QStringLiteral("focus.badge.symbol"));
-        layout->addWidget(symbol, 0, Qt::AlignCenter);
+        m_symbol = new NotchSymbol(QStringLiteral("moon"), 14, Ov::Ink::c400(),
+                                   OvSymbolWeight::medium, this);
+        m_symbol->setObjectName(QStringLiteral("focus.badge.symbol"));
+        layout->addWidget(m_symbol, 0, Qt::AlignCenter);
+        setFocused(false);
+    }
+
+    void setFocused(bool focused) {
+        m_fill = focused ? withOpacity(OvOn::cobalt(), 0.22) : withOpacity(Qt::white, 0.06);
+        m_symbol->setName(focused ? QStringLiteral("moon.fill") : QStringLiteral("moon"));
+        m_symbol->setColor(focused ? OvOn::cobalt() : Ov::Ink::c400());
+        update();
     }
 
 protected:
@@ -51,47 +58,70 @@ protected:
     }
 
 private:
+    NotchSymbol* m_symbol;
     QColor m_fill;
 };
 
-} // namespace
-
-FocusFocusedView::FocusFocusedView(FocusModule& focusModule, QWidget* parent)
+FocusFocusedView::FocusFocusedView(const FocusSnapshot& snapshot,
+                                   std::function<void()> openSettings, QWidget* parent)
     : QWidget(parent)
-    , m_module(focusModule)
-    , m_layout(new QVBoxLayout(this)) {
+    , m_snapshot(snapshot) {
     setObjectName(QStringLiteral("focus.focused"));
     setOvSurface(this, OvSurfaceKind::dark);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(12);
-    connect(&m_module, &NotchModule::changed, this, &FocusFocusedView::rebuild);
-    rebuild();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(stateRow());
+    layout->addWidget(new NotchDivider(this));
+    layout->addWidget(explanation());
+    layout->addStretch(1);
+    layout->addWidget(actions(std::move(openSettings)));
+    apply();
+}
+
+void FocusFocusedView::setSnapshot(const FocusSnapshot& snapshot) {
+    if (snapshot != m_snapshot) {
+        m_snapshot = snapshot;
+        apply();
+    }
+}
+
+void FocusFocusedView::apply() {
+    m_badge->setFocused(m_snapshot.reading.isFocused);
+    m_headline->setText(headline());
+    m_detail->setText(detail());
+    const QString source = sourceText();
+    m_source->setText(source);
+    m_source->setVisible(!source.isEmpty());
+    // Only where the desktop has notification settings to open: a pill that does nothing is
+    // not offered.
+    m_settings->setVisible(m_snapshot.canOpenSettings);
 }
 
 QString FocusFocusedView::headline() const {
-    if (!m_module.isAuthorized()) {
+    if (!m_snapshot.reading.isAuthorized) {
         return localized(module, QStringLiteral("Odak durumu okunamıyor"));
     }
-    return m_module.isFocused() ? localized(module, QStringLiteral("Odaklanma açık"))
+    return m_snapshot.reading.isFocused ? localized(module, QStringLiteral("Odaklanma açık"))
                                 : localized(module, QStringLiteral("Odaklanma kapalı"));
 }
 
 QString FocusFocusedView::detail() const {
-    if (!m_module.isAuthorized()) {
+    if (!m_snapshot.reading.isAuthorized) {
         return localized(module, QStringLiteral("Bu masaüstü rahatsız etme durumunu bildirmiyor; "
                                                 "Orvel onu burada okuyamıyor."));
     }
     // Whole seconds; a fraction is dropped.
-    const auto seconds = static_cast<std::int64_t>(std::trunc(m_module.pollInterval()));
+    const auto seconds = static_cast<std::int64_t>(std::trunc(m_snapshot.pollInterval));
     return localizedFormat(module, QStringLiteral("Durum yaklaşık %lld saniyede bir okunuyor."),
                            {seconds});
 }
 
 QString FocusFocusedView::sourceText() const {
-    if (!m_module.isAuthorized() || !m_module.source()) {
+    if (!m_snapshot.reading.isAuthorized || !m_snapshot.reading.source) {
         return {};
     }
-    switch (*m_module.source()) {
+    switch (*m_snapshot.reading.source) {
     case DoNotDisturbSource::gnome:
         return localized(module, QStringLiteral("Kaynak: GNOME'un «Rahatsız etme» anahtarı"));
     case DoNotDisturbSource::notificationService:
@@ -103,46 +133,28 @@ QString FocusFocusedView::sourceText() const {
     return {};
 }
 
-void FocusFocusedView::rebuild() {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Later, since a pill of the old rows may be running the click that led here.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_layout->addWidget(stateRow());
-    m_layout->addWidget(new NotchDivider(this));
-    m_layout->addWidget(explanation());
-    m_layout->addStretch(1);
-    m_layout->addWidget(actions());
-}
-
 QWidget* FocusFocusedView::stateRow() {
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("focus.state"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new FocusBadge(m_module.isFocused(), row), 0, Qt::AlignVCenter);
+    m_badge = new FocusBadge(row);
+    layout->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto* texts = new QWidget(row);
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* title =
-        new NotchText(headline(), Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1, texts);
-    title->setObjectName(QStringLiteral("focus.headline"));
-    column->addWidget(title);
-    auto* line = new NotchText(detail(), Ov::UI::caption(), Ov::Ink::c400(), 4, 1, texts);
-    line->setObjectName(QStringLiteral("focus.detail"));
-    column->addWidget(line);
-    if (const QString source = sourceText(); !source.isEmpty()) {
-        auto* from = new NotchText(source, Ov::UI::caption(), Ov::Ink::c500(), 2, 1, texts);
-        from->setObjectName(QStringLiteral("focus.source"));
-        column->addWidget(from);
-    }
+    m_headline =
+        new NotchText(QString(), Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1, texts);
+    m_headline->setObjectName(QStringLiteral("focus.headline"));
+    column->addWidget(m_headline);
+    m_detail = new NotchText(QString(), Ov::UI::caption(), Ov::Ink::c400(), 4, 1, texts);
+    m_detail->setObjectName(QStringLiteral("focus.detail"));
+    column->addWidget(m_detail);
+    m_source = new NotchText(QString(), Ov::UI::caption(), Ov::Ink::c500(), 2, 1, texts);
+    m_source->setObjectName(QStringLiteral("focus.source"));
+    column->addWidget(m_source);
     layout->addWidget(texts, 1, Qt::AlignVCenter);
     return row;
 }
@@ -185,21 +197,17 @@ QWidget* FocusFocusedView::explanation() {
     return block;
 }
 
-QWidget* FocusFocusedView::actions() {
+QWidget* FocusFocusedView::actions(std::function<void()> openSettings) {
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("focus.actions"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    // Only where the desktop has notification settings to open: a pill that does nothing is
-    // not offered.
-    if (m_module.canOpenFocusSettings()) {
-        auto* settings = new OvPill(
-            localized(module, QStringLiteral("Odaklanma ayarları")), QStringLiteral("gearshape"),
-            OvPill::Tone::neutral, [this] { m_module.openFocusSettings(); }, row);
-        settings->setObjectName(QStringLiteral("focus.settings"));
-        layout->addWidget(settings, 0, Qt::AlignVCenter);
-    }
+    m_settings = new OvPill(localized(module, QStringLiteral("Odaklanma ayarları")),
+                            QStringLiteral("gearshape"), OvPill::Tone::neutral,
+                            std::move(openSettings), row);
+    m_settings->setObjectName(QStringLiteral("focus.settings"));
+    layout->addWidget(m_settings, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }

@@ -9,6 +9,7 @@
 #include "OrvelDesign/Typography.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 namespace orvel {
 
@@ -148,9 +149,23 @@ QWidget* FocusModule::expandedView(QWidget* parent) {
     return symbol;
 }
 
+FocusSnapshot FocusModule::snapshot() const {
+    return {FocusReading{m_isAuthorized, m_isFocused, m_source}, m_pollInterval,
+            canOpenFocusSettings()};
+}
+
 QWidget* FocusModule::focusedView(QWidget* parent) {
     assertInterfaceThread();
-    return new FocusFocusedView(*this, parent);
+    QPointer<FocusModule> self(this);
+    auto* view = new FocusFocusedView(
+        snapshot(),
+        [self] {
+            if (self) {
+                self->openFocusSettings();
+            }
+        },
+        parent);
+    return following(view, [this] { return snapshot(); });
 }
 
 std::optional<NotchToolDescriptor> FocusModule::toolDescriptor() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/Focus/FocusFocusedView.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
 #include "Platform/Focus/DesktopFocus.h"
@@ -10,23 +11,6 @@
 #include <vector>
 
 namespace orvel {
-
-// One reading of the desktop's Focus (do-not-disturb) state.
-struct FocusReading {
-    // The desktop tells its state at all.
-    bool isAuthorized = false;
-    // Do-not-disturb is on.
-    bool isFocused = false;
-    // The switch that told it, when one did.
-    std::optional<DoNotDisturbSource> source;
-
-    // The reading of a desktop state.
-    [[nodiscard]] static FocusReading of(const DoNotDisturbState& state) {
-        return {state.source.has_value(), state.isOn, state.source};
-    }
-
-    friend bool operator==(const FocusReading&, const FocusReading&) = default;
-};
 
 // Whether do-not-disturb is on, in the notch (id "focus"): a moon beside the calm notch and in the
 // expanded notch's chrome row while it is on, a 2-second hint whenever it flips, and a tile that
@@ -66,6 +50,8 @@ public:
     [[nodiscard]] QWidget* eventView(QWidget* parent) override;
     [[nodiscard]] QWidget* expandedView(QWidget* parent) override;
     [[nodiscard]] QWidget* focusedView(QWidget* parent) override;
+    // What the pane shows now.
+    [[nodiscard]] FocusSnapshot snapshot() const;
     [[nodiscard]] NotchPlacement expandedPlacement() const override {
         return m_isFocused ? NotchPlacement::chrome : NotchPlacement::none;
     }

@@ -1,9 +1,7 @@
 #include "NotchModules/Notifications/NotificationsFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Notifications/NotificationsModule.h"
 #include "OrvelBase/Localization.h"
-#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
@@ -16,10 +14,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace orvel {
@@ -107,23 +103,33 @@ private:
 
 } // namespace
 
-NotificationsFocusedView::NotificationsFocusedView(NotificationsModule& module, QWidget* parent)
+NotificationsFocusedView::NotificationsFocusedView(const QList<NotchNotification>& history,
+                                                   std::function<void()> clearHistory,
+                                                   QWidget* parent)
     : QWidget(parent)
-    , m_module(module)
-    , m_stack(new QVBoxLayout(this)) {
+    , m_history(history)
+    , m_stack(new QVBoxLayout(this))
+    , m_rowList({
+          [](const NotchNotification& notification) { return notification.id; },
+          [this](const NotchNotification& notification) {
+              return new NoticeRow(notification, m_content);
+          },
+          [](QWidget& row, const NotchNotification& notification) {
+              static_cast<NoticeRow&>(row).present(notification);
+          },
+      }) {
     setObjectName(QStringLiteral("notifications.focused"));
     setOvSurface(this, OvSurfaceKind::dark);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(12);
-    buildHeader();
+    buildHeader(std::move(clearHistory));
     buildEmptyState();
     buildList();
-    connect(&module, &NotchModule::changed, this, &NotificationsFocusedView::refresh);
     refresh();
 }
 
 QString NotificationsFocusedView::summary() const {
-    const qsizetype count = m_module.history().size();
+    const qsizetype count = m_history.size();
     // One alert has a text of its own: languages that inflect the noun ("1 alert").
     if (count == 1) {
         return localized(module, QStringLiteral("1 uyarı · bu oturumda"));
@@ -136,8 +142,15 @@ QString NotificationsFocusedView::timeText(Date createdAt) {
     return QLocale().toString(createdAt.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);
 }
 
+void NotificationsFocusedView::setSnapshot(const QList<NotchNotification>& history) {
+    if (history != m_history) {
+        m_history = history;
+        refresh();
+    }
+}
+
 void NotificationsFocusedView::refresh() {
-    const bool empty = m_module.history().isEmpty();
+    const bool empty = m_history.isEmpty();
     m_summary->setText(summary());
     m_clear->setVisible(!empty);
     m_empty->setVisible(empty);
@@ -145,7 +158,7 @@ void NotificationsFocusedView::refresh() {
     syncRows();
 }
 
-void NotificationsFocusedView::buildHeader() {
+void NotificationsFocusedView::buildHeader(std::function<void()> clearHistory) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(12);
@@ -154,15 +167,8 @@ void NotificationsFocusedView::buildHeader() {
     header->addWidget(m_summary, 0, Qt::AlignVCenter);
     header->addSpacing(8);
     header->addStretch(1);
-    QPointer<NotificationsModule> target(&m_module);
-    m_clear = new OvPill(
-        localized(module, QStringLiteral("Geçmişi temizle")), std::nullopt, OvPill::Tone::neutral,
-        [target] {
-            if (target) {
-                target->clearHistory();
-            }
-        },
-        this);
+    m_clear = new OvPill(localized(module, QStringLiteral("Geçmişi temizle")), std::nullopt,
+                         OvPill::Tone::neutral, std::move(clearHistory), this);
     m_clear->setObjectName(QStringLiteral("notifications.clear"));
     header->addWidget(m_clear, 0, Qt::AlignVCenter);
     m_stack->addLayout(header);
@@ -189,63 +195,26 @@ void NotificationsFocusedView::buildList() {
 }
 
 void NotificationsFocusedView::syncRows() {
-    const QList<NotchNotification>& history = m_module.history();
     // The row at the top of the view and how far it stands above the view's edge: it stays
     // there, whatever arrives above it.
     QWidget* anchor = nullptr;
     int anchorOffset = 0;
     const int scrolled = m_scroll->verticalScrollBar()->value();
     if (scrolled > 0) {
-        for (int index = 0; index < m_rows->count(); ++index) {
-            QWidget* row = m_rows->itemAt(index)->widget();
-            if (row != nullptr && row->geometry().bottom() >= scrolled) {
+        for (QWidget* row : m_rowList.widgets()) {
+            if (row->geometry().bottom() >= scrolled) {
                 anchor = row;
                 anchorOffset = row->y() - scrolled;
                 break;
             }
         }
     }
-
-    QSet<QString> listed;
-    for (const NotchNotification& notification : history) {
-        listed.insert(notification.id);
+    const bool changed = m_rowList.apply(m_history);
+    if (!changed) {
+        return;
     }
-    bool changed = false;
-    for (auto found = m_rowByID.begin(); found != m_rowByID.end();) {
-        if (listed.contains(found.key())) {
-            ++found;
-            continue;
-        }
-        QWidget* gone = found.value();
-        if (gone == anchor) {
-            anchor = nullptr;
-        }
-        m_rows->removeWidget(gone);
-        gone->hide();
-        gone->setParent(nullptr);
-        gone->deleteLater();
-        found = m_rowByID.erase(found);
-        changed = true;
-    }
-    for (qsizetype index = 0; index < history.size(); ++index) {
-        const NotchNotification& notification = history.at(index);
-        auto* row = static_cast<NoticeRow*>(m_rowByID.value(notification.id));
-        if (row == nullptr) {
-            row = new NoticeRow(notification, m_content);
-            m_rowByID.insert(notification.id, row);
-            m_rows->insertWidget(static_cast<int>(index), row);
-            changed = true;
-            continue;
-        }
-        row->present(notification);
-        if (m_rows->indexOf(row) != static_cast<int>(index)) {
-            m_rows->removeWidget(row);
-            m_rows->insertWidget(static_cast<int>(index), row);
-            changed = true;
-        }
-    }
-    showNewChildren(m_content);
-    if (changed && anchor != nullptr) {
+    placeInOrder(*m_rows, m_rowList.widgets());
+    if (anchor != nullptr && m_rowList.widgets().contains(anchor)) {
         settleList();
         m_scroll->verticalScrollBar()->setValue(anchor->y() - anchorOffset);
     }

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "NotchKit/NotchKeyedWidgets.h"
 #include "NotchKit/NotchNotification.h"
 
-#include <QHash>
+#include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class QScrollArea;
 class QVBoxLayout;
 
 namespace orvel {
 
-class NotificationsModule;
 class OvMonoLabel;
 class OvPill;
 
 // The notifications module's pane: the notices of this run, newest first, each with its time,
 // and a pill that clears the list. It offers no actions (those belong to the band while a notice
-// is current) and keeps no state of its own: it follows the module's history.
+// is current) and keeps no state of its own: it shows the module's history as handed over.
 //
 // Notices arrive while the user reads the list, so the list is kept, not rebuilt: a row stays
 // the same widget for as long as its notice is in the history (updated in place when the notice
@@ -26,15 +28,17 @@ class NotificationsFocusedView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NotificationsFocusedView(NotificationsModule& module, QWidget* parent = nullptr);
+    // `history` newest first; `clearHistory` is what the clear pill does.
+    NotificationsFocusedView(const QList<NotchNotification>& history,
+                             std::function<void()> clearHistory, QWidget* parent = nullptr);
 
     // "%lld uyarı · bu oturumda" with the number of notices.
     [[nodiscard]] QString summary() const;
-    // Brings the header and the list (or the empty state) up to the module's history.
-    void refresh();
+    // Brings the header and the list (or the empty state) up to `history`.
+    void setSnapshot(const QList<NotchNotification>& history);
 
     // The row that shows the notice with this id, or null.
-    [[nodiscard]] QWidget* rowFor(const QString& id) const { return m_rowByID.value(id); }
+    [[nodiscard]] QWidget* rowFor(const QString& id) const { return m_rowList.widget(id); }
     // The list's scroll area (hidden while the history is empty).
     [[nodiscard]] QScrollArea* list() const { return m_scroll; }
 
@@ -42,14 +46,15 @@ public:
     [[nodiscard]] static QString timeText(Date createdAt);
 
 private:
-    void buildHeader();
+    void refresh();
+    void buildHeader(std::function<void()> clearHistory);
     void buildList();
     void buildEmptyState();
     void syncRows();
     // Lays the list out at once, so the rows' places are known before the next paint.
     void settleList();
 
-    NotificationsModule& m_module;
+    QList<NotchNotification> m_history;
     QVBoxLayout* m_stack;
     OvMonoLabel* m_summary = nullptr;
     OvPill* m_clear = nullptr;
@@ -57,7 +62,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_rows = nullptr;
-    QHash<QString, QWidget*> m_rowByID;
+    NotchKeyedWidgets<NotchNotification> m_rowList;
 };
 
 } // namespace orvel

@@ -103,7 +103,16 @@ QWidget* NotificationsModule::eventView(QWidget* parent) {
 }
 
 QWidget* NotificationsModule::focusedView(QWidget* parent) {
-    return new NotificationsFocusedView(*this, parent);
+    QPointer<NotificationsModule> self(this);
+    auto* view = new NotificationsFocusedView(
+        m_history,
+        [self] {
+            if (self) {
+                self->clearHistory();
+            }
+        },
+        parent);
+    return following(view, [this] { return m_history; });
 }
 
 std::optional<NotchToolDescriptor> NotificationsModule::toolDescriptor() const {

@@ -1,12 +1,12 @@
 #include "NotchModules/Window/WindowFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Window/WindowModule.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
+#include "WindowKit/WindowPlacement.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -93,18 +93,16 @@ protected:
 
 } // namespace
 
-WindowFocusedView::WindowFocusedView(WindowModule& module, std::function<void()> onClose,
-                                     QWidget* parent)
+WindowFocusedView::WindowFocusedView(Access access, Actions actions, QWidget* parent)
     : QWidget(parent)
-    , m_module(&module)
-    , m_onClose(std::move(onClose)) {
+    , m_actions(std::move(actions)) {
     setOvSurface(this, OvSurfaceKind::dark);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(int(spacing));
 
-    const bool trusted = module.isTrusted();
-    if (!trusted || module.waylandWindowsStay()) {
+    const bool trusted = access.isTrusted;
+    if (!trusted || access.waylandWindowsStay) {
         m_banner = new BannerPlate(this);
         auto* row = new QHBoxLayout(m_banner);
         row->setContentsMargins(12, 12, 12, 12);
@@ -120,16 +118,9 @@ WindowFocusedView::WindowFocusedView(WindowModule& module, std::function<void()>
         // No setting lets a Wayland window be moved: the note stands alone then.
         if (!trusted) {
             row->addSpacing(8);
-            QPointer<WindowModule> target(&module);
-            row->addWidget(new OvPill(
-                               localized(stringTable, QStringLiteral("Ayarları aç")), std::nullopt,
-                               OvPill::Tone::neutral,
-                               [target] {
-                                   if (target) {
-                                       target->openAccessibilitySettings();
-                                   }
-                               },
-                               m_banner),
+            row->addWidget(new OvPill(localized(stringTable, QStringLiteral("Ayarları aç")),
+                                      std::nullopt, OvPill::Tone::neutral,
+                                      m_actions.openSettings, m_banner),
                            0, Qt::AlignVCenter);
         }
         column->addWidget(m_banner);
@@ -140,20 +131,12 @@ WindowFocusedView::WindowFocusedView(WindowModule& module, std::function<void()>
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(int(spacing));
     m_grid->setVerticalSpacing(int(spacing));
-    QPointer<WindowFocusedView> self(this);
     for (const WindowZone zone : EnumCases<WindowZone>::all) {
         auto* tile = new WindowZoneTile(
             zone,
-            [self, zone] {
-                if (!self) {
-                    return;
-                }
-                // The pane closes first, whatever comes of it: the notch lets go of the
-                // keyboard and covers nothing, and a failure shows in the band instead.
-                if (self->m_module) {
-                    self->m_module->placeFromPane(zone);
-                } else if (self->m_onClose) {
-                    self->m_onClose();
+            [place = m_actions.place, zone] {
+                if (place) {
+                    place(zone);
                 }
             },
             grid);
@@ -162,7 +145,7 @@ WindowFocusedView::WindowFocusedView(WindowModule& module, std::function<void()>
     }
     column->addWidget(grid);
     column->addStretch(1);
-    layTiles(int(WindowModule::paneWidth));
+    layTiles(int(paneWidth));
 }
 
 void WindowFocusedView::resizeEvent(QResizeEvent* event) {

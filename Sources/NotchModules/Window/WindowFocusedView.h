@@ -3,7 +3,6 @@
 #include "WindowKit/WindowZone.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +12,6 @@ class QGridLayout;
 namespace orvel {
 
 class OvComponent;
-class WindowModule;
 
 // The window module's pane: while the process lacks trust for synthetic input, a banner that
 // says so with a button to the settings; then one tile per zone, as many in a row as the width
@@ -27,9 +25,22 @@ public:
     static constexpr double tileHeight = 84;
     static constexpr double spacing = 12;
     static constexpr double disabledOpacity = 0.45;
+    // The pane's width in the notch, which its tiles are first laid out for.
+    static constexpr double paneWidth = 1060;
 
-    WindowFocusedView(WindowModule& module, std::function<void()> onClose,
-                      QWidget* parent = nullptr);
+    // What the pane is made for: whether synthetic input is trusted, and whether the desktop
+    // keeps Wayland windows where they are.
+    struct Access {
+        bool isTrusted = false;
+        bool waylandWindowsStay = false;
+    };
+    struct Actions {
+        // Places the window and closes the pane.
+        std::function<void(WindowZone)> place;
+        std::function<void()> openSettings;
+    };
+
+    WindowFocusedView(Access access, Actions actions, QWidget* parent = nullptr);
 
     // The banner, when it shows.
     [[nodiscard]] QWidget* banner() const { return m_banner; }
@@ -43,8 +54,7 @@ protected:
 private:
     void layTiles(int width);
 
-    QPointer<WindowModule> m_module;
-    std::function<void()> m_onClose;
+    Actions m_actions;
     QWidget* m_banner = nullptr;
     QGridLayout* m_grid = nullptr;
     QList<OvComponent*> m_tiles;

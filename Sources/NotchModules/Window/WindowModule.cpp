@@ -168,15 +168,21 @@ QWidget* WindowModule::eventView(QWidget* parent) {
 }
 
 QWidget* WindowModule::focusedView(QWidget* parent) {
+    // The pane closes first, whatever comes of a placement: the notch lets go of the keyboard
+    // and covers nothing, and a failure shows in the band instead.
     QPointer<WindowModule> self(this);
-    return new WindowFocusedView(
-        *this,
-        [self] {
-            if (self && self->m_onClose) {
-                self->m_onClose();
-            }
-        },
-        parent);
+    return new WindowFocusedView({isTrusted(), waylandWindowsStay()},
+                                 {[self](WindowZone zone) {
+                                      if (self) {
+                                          self->placeFromPane(zone);
+                                      }
+                                  },
+                                  [self] {
+                                      if (self) {
+                                          self->openAccessibilitySettings();
+                                      }
+                                  }},
+                                 parent);
 }
 
 std::optional<QSizeF> WindowModule::focusedSize() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/Window/WindowFocusedView.h"
 #include "OrvelBase/Scheduler.h"
 #include "WindowKit/WindowPlacement.h"
 
@@ -21,7 +22,7 @@ class WindowModule : public NotchModule {
     Q_OBJECT
 
 public:
-    static constexpr double paneWidth = 1060;
+    static constexpr double paneWidth = WindowFocusedView::paneWidth;
     static constexpr double trustedPaneHeight = 140;
     static constexpr double untrustedPaneHeight = 240;
     static constexpr TimeInterval eventDuration = 4;

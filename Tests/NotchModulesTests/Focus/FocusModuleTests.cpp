@@ -9,12 +9,15 @@
 #include "Platform/Focus/InProcessDesktopFocus.h"
 #include "Platform/Screens/InProcessScreenList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPalette>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -78,6 +81,12 @@ QStringList texts(const QWidget& view) {
         }
     }
     return result;
+}
+
+// The module's pane, as the notch makes it.
+std::unique_ptr<FocusFocusedView> pane(FocusModule& module) {
+    return std::unique_ptr<FocusFocusedView>(
+        static_cast<FocusFocusedView*>(module.focusedView(nullptr)));
 }
 
 QStringList pills(const QWidget& view) {
@@ -203,7 +212,9 @@ TEST_F(FocusModuleTest, TheToolFocusesThePane) {
 }
 
 TEST_F(FocusModuleTest, ThePaneFollowsTheReadingsAndOffersNoPermission) {
-    FocusFocusedView view(module);
+    const auto made = pane(module);
+    FocusFocusedView& view = *made;
+    const QPointer<NotchText> headline = view.findChild<NotchText*>(u"focus.headline"_s);
     EXPECT_EQ(view.headline(), u"Odak durumu okunamıyor"_s);
     EXPECT_TRUE(pills(view).isEmpty()) << "nothing to ask for, and no settings to open";
 
@@ -216,11 +227,16 @@ TEST_F(FocusModuleTest, ThePaneFollowsTheReadingsAndOffersNoPermission) {
     module.requestAuthorization();
     read({true, false, DoNotDisturbSource::dunst});
     EXPECT_EQ(view.headline(), u"Odaklanma kapalı"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.findChild<NotchText*>(u"focus.headline"_s), headline.data())
+        << "the pane keeps its widgets";
+    EXPECT_EQ(headline->text(), u"Odaklanma kapalı"_s);
 
     // The settings pill only where the desktop has settings to open.
     int opened = 0;
     module.setOpenFocusSettings([&] { ++opened; });
-    FocusFocusedView withSettings(module);
+    const auto settingsPane = pane(module);
+    FocusFocusedView& withSettings = *settingsPane;
     EXPECT_EQ(pills(withSettings), QStringList{u"Odaklanma ayarları"_s});
     for (OvPill* pill : withSettings.findChildren<OvPill*>()) {
         pill->click();
@@ -290,7 +306,8 @@ TEST(DesktopFocusTest, EachReadingShowsItsStateAndWhereItComesFrom) {
         EXPECT_EQ(module.source(), each.state.source);
         EXPECT_EQ(module.toolMeta(), each.meta);
 
-        FocusFocusedView view(module);
+        const auto made = pane(module);
+        FocusFocusedView& view = *made;
         const QStringList shown = texts(view);
         EXPECT_EQ(view.headline(), each.headline);
         EXPECT_TRUE(shown.contains(each.headline));
@@ -323,7 +340,7 @@ TEST_F(FocusModuleTest, ThePaneRendersForALook) {
         surface.setPalette(palette);
         auto* layout = new QVBoxLayout(&surface);
         layout->setContentsMargins(20, 16, 20, 16);
-        auto* pane = new FocusFocusedView(module, &surface);
+        auto* pane = module.focusedView(&surface);
         layout->addWidget(pane);
         surface.resize(760 + 40, 280 + 32);
         surface.show();

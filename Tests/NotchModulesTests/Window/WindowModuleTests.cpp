@@ -179,7 +179,8 @@ TEST(WindowModuleTrust, WithoutACheckOfItsOwnItAsksTheMoversDesktop) {
 }
 
 TEST_F(WindowModuleTest, ANarrowPaneWrapsTheTiles) {
-    WindowFocusedView view(module, [] {});
+    std::unique_ptr<QWidget> pane(module.focusedView(nullptr));
+    auto& view = *qobject_cast<WindowFocusedView*>(pane.get());
     render(view, QSizeF(500, 240), u"window-pane-narrow"_s);
     EXPECT_EQ(view.columns(), 3);
     // The second row lies below the first, clear of it.
