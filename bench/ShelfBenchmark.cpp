@@ -83,7 +83,7 @@ void BM_CanonicalisingEveryPathThere(benchmark::State& state) {
     const DropFolder drop;
     for (auto _ : state) {
         for (const QUrl& url : drop.urls) {
-            benchmark::DoNotOptimize(ShelfModule::canonicalID(url));
+            benchmark::DoNotOptimize(ShelfItem::canonicalID(url));
         }
     }
 }

@@ -6,6 +6,7 @@ target_sources(NotchModules PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LocalShelfDesktop.h ${CMAKE_CURRENT_LIST_DIR}/LocalShelfDesktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InProcessShelfDesktop.h
   ${CMAKE_CURRENT_LIST_DIR}/InProcessShelfDesktop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShelfItem.h ${CMAKE_CURRENT_LIST_DIR}/ShelfItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShelfModule.h ${CMAKE_CURRENT_LIST_DIR}/ShelfModule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShelfExpandedView.h ${CMAKE_CURRENT_LIST_DIR}/ShelfExpandedView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShelfFocusedView.h ${CMAKE_CURRENT_LIST_DIR}/ShelfFocusedView.cpp

@@ -24,7 +24,7 @@ const char* const module = "NotchModules";
 
 // MARK: item
 
-ShelfItemView::ShelfItemView(const ShelfModule::Item& item, QIcon icon,
+ShelfItemView::ShelfItemView(const ShelfItem& item, QIcon icon,
                              std::function<void()> onRemove, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
@@ -37,6 +37,16 @@ ShelfItemView::ShelfItemView(const ShelfModule::Item& item, QIcon icon,
     setToolTip(item.url.isLocalFile() ? item.url.toLocalFile() : item.url.toString());
     setAccessibleName(item.name);
     setFixedSize(sizeHint());
+}
+
+void ShelfItemView::setItem(const ShelfItem& item) {
+    if (item == m_item) {
+        return;
+    }
+    m_item = item;
+    setToolTip(item.url.isLocalFile() ? item.url.toLocalFile() : item.url.toString());
+    setAccessibleName(item.name);
+    update();
 }
 
 QSize ShelfItemView::sizeHint() const {
@@ -125,7 +135,7 @@ void ShelfItemView::mouseMoveEvent(QMouseEvent* event) {
         !removeButtonRect().contains(*m_pressedAt)) {
         m_pressedAt.reset();
         const QPixmap preview = m_icon.pixmap(QSize(32, 32), devicePixelRatioF());
-        ShelfModule::startDrag(this, m_item, preview);
+        m_item.startDrag(this, preview);
         return;
     }
     QWidget::mouseMoveEvent(event);
@@ -144,28 +154,31 @@ void ShelfItemView::mouseReleaseEvent(QMouseEvent* event) {
 
 // MARK: strip
 
-ShelfExpandedView::ShelfExpandedView(ShelfModule& module, QWidget* parent)
+ShelfExpandedView::ShelfExpandedView(const QList<ShelfItem>& items, ShelfActions actions,
+                                     QWidget* parent)
     : QWidget(parent)
-    , m_module(&module)
-    , m_layout(new QVBoxLayout(this)) {
+    , m_items(items)
+    , m_actions(std::move(actions))
+    , m_itemViews({
+          [](const ShelfItem& item) { return item.id; },
+          [this](const ShelfItem& item) {
+              return new ShelfItemView(
+                  item, m_actions.icon ? m_actions.icon(item) : QIcon(),
+                  [remove = m_actions.remove, item] {
+                      if (remove) {
+                          remove(item);
+                      }
+                  },
+                  m_row);
+          },
+          [](ShelfItemView& view, const ShelfItem& item) { view.setItem(item); },
+      }) {
     setObjectName(QStringLiteral("shelf.strip"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(6);
-    m_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    connect(&module, &ShelfModule::itemsChanged, this, &ShelfExpandedView::rebuild);
-    rebuild();
-}
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-QList<ShelfItemView*> ShelfExpandedView::itemViews() const {
-    return findChildren<ShelfItemView*>();
-}
-
-void ShelfExpandedView::rebuild() {
-    clearPaneLayout(m_layout);
-    if (!m_module) {
-        return;
-    }
-    ShelfModule& shelf = *m_module;
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
@@ -174,62 +187,55 @@ void ShelfExpandedView::rebuild() {
     header->addWidget(title);
     header->addSpacing(4);
     header->addStretch(1);
-    if (!shelf.items().isEmpty()) {
-        const QPointer<ShelfModule> target(&shelf);
-        auto* clearChip = new NotchChip(
-            localized(module, QStringLiteral("Temizle")), false,
-            [target] {
-                if (target) {
-                    target->clear();
-                }
-            },
-            this);
-        clearChip->setObjectName(QStringLiteral("shelf.strip.clear"));
-        header->addWidget(clearChip);
-    }
-    m_layout->addLayout(header);
+    m_clear = new NotchChip(localized(module, QStringLiteral("Temizle")), false, m_actions.clear,
+                            this);
+    m_clear->setObjectName(QStringLiteral("shelf.strip.clear"));
+    header->addWidget(m_clear);
+    layout->addLayout(header);
 
-    if (shelf.items().isEmpty()) {
-        auto* empty =
-            new NotchEmptyLine(localized(module, QStringLiteral("Dosyaları buraya sürükle")), this);
-        empty->setObjectName(QStringLiteral("shelf.strip.empty"));
-        m_layout->addSpacing(10);
-        m_layout->addWidget(empty);
-        m_layout->addSpacing(10);
-    } else {
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("shelf.strip.scroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidgetResizable(false);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-        auto* row = new QWidget;
-        row->setStyleSheet(QStringLiteral("background: transparent;"));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(8);
-        const QPointer<ShelfModule> target(&shelf);
-        for (const ShelfModule::Item& item : shelf.items()) {
-            rowLayout->addWidget(new ShelfItemView(
-                item, shelf.icon(item),
-                [target, item] {
-                    if (target) {
-                        target->remove(item);
-                    }
-                },
-                row));
-        }
-        row->adjustSize();
-        scroll->setWidget(row);
-        scroll->setFixedHeight(row->sizeHint().height());
-        m_layout->addWidget(scroll);
+    // Ten points above and below the line that asks for files.
+    m_empty = new QWidget(this);
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(0, 10, 0, 10);
+    auto* line =
+        new NotchEmptyLine(localized(module, QStringLiteral("Dosyaları buraya sürükle")), m_empty);
+    line->setObjectName(QStringLiteral("shelf.strip.empty"));
+    empty->addWidget(line);
+    layout->addWidget(m_empty);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("shelf.strip.scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_row = new QWidget;
+    m_row->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(8);
+    m_scroll->setWidget(m_row);
+    layout->addWidget(m_scroll);
+    apply();
+}
+
+void ShelfExpandedView::setSnapshot(const QList<ShelfItem>& items) {
+    if (items != m_items) {
+        m_items = items;
+        apply();
     }
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (isVisible() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
+}
+
+void ShelfExpandedView::apply() {
+    const bool empty = m_items.isEmpty();
+    if (m_itemViews.apply(m_items)) {
+        placeInOrder(*m_rowLayout, m_itemViews.widgets());
+        m_rowLayout->activate();
+        m_row->adjustSize();
+        m_scroll->setFixedHeight(m_row->sizeHint().height());
     }
+    setShown({{m_clear, !empty}, {m_empty, empty}, {m_scroll, !empty}});
 }
 
 } // namespace orvel

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "NotchModules/Shelf/ShelfModule.h"
+#include "NotchKit/NotchKeyedWidgets.h"
+#include "NotchModules/Shelf/ShelfItem.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class QHBoxLayout;
-class QVBoxLayout;
+class QScrollArea;
 
 namespace orvel {
 
@@ -26,10 +26,12 @@ public:
     static constexpr double buttonOverhang = 3;
     static constexpr double buttonSide = 15;
 
-    ShelfItemView(const ShelfModule::Item& item, QIcon icon, std::function<void()> onRemove,
+    ShelfItemView(const ShelfItem& item, QIcon icon, std::function<void()> onRemove,
                   QWidget* parent = nullptr);
 
-    [[nodiscard]] const ShelfModule::Item& item() const { return m_item; }
+    [[nodiscard]] const ShelfItem& item() const { return m_item; }
+    // A later version of the same file (its id unchanged).
+    void setItem(const ShelfItem& item);
     [[nodiscard]] bool isHovered() const { return m_isHovered; }
     void setHovered(bool hovered);
     // The name as drawn in the item's width.
@@ -51,7 +53,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    ShelfModule::Item m_item;
+    ShelfItem m_item;
     QIcon m_icon;
     std::function<void()> m_onRemove;
     QFont m_nameFont;
@@ -61,19 +63,29 @@ private:
 
 // The shelf's strip in the expanded notch: the title "Raf" with "Temizle" while the shelf holds
 // files, then the files newest first in a row that scrolls sideways, or a line asking for files.
+// A file keeps its view while it stays on the shelf.
 class ShelfExpandedView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ShelfExpandedView(ShelfModule& module, QWidget* parent = nullptr);
+    ShelfExpandedView(const QList<ShelfItem>& items, ShelfActions actions,
+                      QWidget* parent = nullptr);
 
-    [[nodiscard]] QList<ShelfItemView*> itemViews() const;
+    void setSnapshot(const QList<ShelfItem>& items);
+    // The files' views, newest first.
+    [[nodiscard]] QList<ShelfItemView*> itemViews() const { return m_itemViews.widgets(); }
 
 private:
-    void rebuild();
+    void apply();
 
-    QPointer<ShelfModule> m_module;
-    QVBoxLayout* m_layout;
+    QList<ShelfItem> m_items;
+    ShelfActions m_actions;
+    QWidget* m_clear;
+    QWidget* m_empty;
+    QScrollArea* m_scroll;
+    QWidget* m_row;
+    QHBoxLayout* m_rowLayout;
+    NotchKeyedWidgets<ShelfItem, ShelfItemView> m_itemViews;
 };
 
 } // namespace orvel

@@ -74,7 +74,7 @@ QStringList wrapped(const QString& text, const QFont& font, double width, int ma
 
 // MARK: tile
 
-ShelfTile::ShelfTile(const ShelfModule::Item& item, QIcon icon, bool isSelected, Actions actions,
+ShelfTile::ShelfTile(const ShelfItem& item, QIcon icon, bool isSelected, Actions actions,
                      Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
     , m_item(item)
@@ -90,6 +90,15 @@ ShelfTile::ShelfTile(const ShelfModule::Item& item, QIcon icon, bool isSelected,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(tileHeight));
     connect(m_hover, &OvAnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void ShelfTile::setItem(const ShelfItem& item) {
+    if (item == m_item) {
+        return;
+    }
+    m_item = item;
+    setAccessibleName(item.name);
+    update();
 }
 
 QSize ShelfTile::sizeHint() const {
@@ -210,7 +219,7 @@ void ShelfTile::mouseMoveEvent(QMouseEvent* event) {
         m_pressedAt.reset();
         m_pendingSingleClick.cancel();
         // The platform's own drag image.
-        ShelfModule::startDrag(this, m_item, QPixmap());
+        m_item.startDrag(this, QPixmap());
         return;
     }
     QWidget::mouseMoveEvent(event);
@@ -282,12 +291,41 @@ void ShelfTile::contextMenuEvent(QContextMenuEvent* event) {
 
 // MARK: panel
 
-ShelfFocusedView::ShelfFocusedView(ShelfModule& shelf,
-                                   std::function<void(const QList<QUrl>&)> onSendToForceDelete,
-                                   QWidget* parent)
+ShelfFocusedView::ShelfFocusedView(const QList<ShelfItem>& items, ShelfActions actions,
+                                   Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
-    , m_module(&shelf)
-    , m_onSendToForceDelete(std::move(onSendToForceDelete)) {
+    , m_items(items)
+    , m_actions(std::move(actions))
+    , m_scheduler(scheduler)
+    , m_tiles({
+          [](const ShelfItem& item) { return item.id; },
+          [this](const ShelfItem& item) {
+              // A tile acts on its file as the shelf holds it when the user acts.
+              const QString id = item.id;
+              const auto with = [this, id](std::function<void(const ShelfItem&)> ShelfActions::*
+                                               action) {
+                  return [this, id, action] {
+                      if (const std::optional<ShelfItem> shown = current(id);
+                          shown && m_actions.*action) {
+                          (m_actions.*action)(*shown);
+                      }
+                  };
+              };
+              ShelfTile::Actions actions;
+              actions.onToggle = [this, id] {
+                  if (const std::optional<ShelfItem> shown = current(id)) {
+                      toggle(*shown);
+                  }
+              };
+              actions.onOpen = with(&ShelfActions::open);
+              actions.onReveal = with(&ShelfActions::reveal);
+              actions.onRemove = with(&ShelfActions::remove);
+              return new ShelfTile(item, m_actions.icon ? m_actions.icon(item) : QIcon(),
+                                   m_selection.contains(item.id), std::move(actions), m_scheduler,
+                                   m_grid);
+          },
+          [](ShelfTile& tile, const ShelfItem& item) { tile.setItem(item); },
+      }) {
     setObjectName(QStringLiteral("shelf.focused"));
     setOvSurface(this, OvSurfaceKind::dark);
 
@@ -302,10 +340,26 @@ ShelfFocusedView::ShelfFocusedView(ShelfModule& shelf,
     m_summary->setObjectName(QStringLiteral("shelf.summary"));
     header->addWidget(m_summary, 0, Qt::AlignVCenter);
     header->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pills = new QHBoxLayout;
-    m_pills->setContentsMargins(0, 0, 0, 0);
-    m_pills->setSpacing(12);
-    header->addLayout(m_pills);
+    auto* pills = new QHBoxLayout;
+    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setSpacing(12);
+    const auto pill = [&](const QString& title, OvPill::Tone tone, const char* name,
+                          void (ShelfFocusedView::*action)()) {
+        auto* button = new OvPill(title, std::nullopt, tone, [this, action] { (this->*action)(); },
+                                  this);
+        button->setObjectName(QString::fromLatin1(name));
+        pills->addWidget(button);
+        return button;
+    };
+    m_removeSelected = pill(localized(module, QStringLiteral("Seçimi kaldır")),
+                            OvPill::Tone::neutral, "shelf.removeSelected",
+                            &ShelfFocusedView::removeSelected);
+    m_sendToForceDelete = pill(localized(module, QStringLiteral("Zorla Sil'e gönder")),
+                               OvPill::Tone::danger, "shelf.sendToForceDelete",
+                               &ShelfFocusedView::sendSelectedToForceDelete);
+    m_emptyShelf = pill(localized(module, QStringLiteral("Rafı boşalt")), OvPill::Tone::neutral,
+                        "shelf.emptyShelf", &ShelfFocusedView::emptyShelf);
+    header->addLayout(pills);
     pane->addLayout(header);
 
     auto* body = new QWidget(this);
@@ -355,9 +409,24 @@ ShelfFocusedView::ShelfFocusedView(ShelfModule& shelf,
     m_body->addWidget(m_scroll);
     pane->addWidget(body, 1);
 
-    connect(&shelf, &ShelfModule::itemsChanged, this, &ShelfFocusedView::itemsChanged);
-    rebuildGrid();
-    rebuildHeader();
+    updateGrid();
+    updateHeader();
+}
+
+void ShelfFocusedView::setSnapshot(const QList<ShelfItem>& items) {
+    if (items != m_items) {
+        m_items = items;
+        itemsChanged();
+    }
+}
+
+std::optional<ShelfItem> ShelfFocusedView::current(const QString& id) const {
+    for (const ShelfItem& item : m_items) {
+        if (item.id == id) {
+            return item;
+        }
+    }
+    return std::nullopt;
 }
 
 int ShelfFocusedView::columnCount(double width) {
@@ -365,12 +434,9 @@ int ShelfFocusedView::columnCount(double width) {
                                                    (minimumColumnWidth + columnSpacing))));
 }
 
-QList<ShelfModule::Item> ShelfFocusedView::selectedItems() const {
-    QList<ShelfModule::Item> selected;
-    if (!m_module) {
-        return selected;
-    }
-    for (const ShelfModule::Item& item : m_module->items()) {
+QList<ShelfItem> ShelfFocusedView::selectedItems() const {
+    QList<ShelfItem> selected;
+    for (const ShelfItem& item : m_items) {
         if (m_selection.contains(item.id)) {
             selected.append(item);
         }
@@ -385,56 +451,51 @@ QString ShelfFocusedView::summary() const {
         return localizedFormat(module, QStringLiteral("%lld seçili"),
                                {static_cast<std::int64_t>(selected)});
     }
-    const qsizetype count = m_module ? m_module->items().size() : 0;
     return localizedFormat(module, QStringLiteral("%lld dosya"),
-                           {static_cast<std::int64_t>(count)});
+                           {static_cast<std::int64_t>(m_items.size())});
 }
 
-QList<ShelfTile*> ShelfFocusedView::tiles() const {
-    return m_tiles;
-}
-
-void ShelfFocusedView::toggle(const ShelfModule::Item& item) {
+void ShelfFocusedView::toggle(const ShelfItem& item) {
     if (!m_selection.remove(item.id)) {
         m_selection.insert(item.id);
     }
-    for (ShelfTile* tile : m_tiles) {
+    for (ShelfTile* tile : m_tiles.widgets()) {
         tile->setSelected(m_selection.contains(tile->item().id));
     }
-    rebuildHeader();
+    updateHeader();
 }
 
 void ShelfFocusedView::removeSelected() {
-    const QList<ShelfModule::Item> selected = selectedItems();
+    const QList<ShelfItem> selected = selectedItems();
     m_selection.clear();
-    for (const ShelfModule::Item& item : selected) {
-        if (m_module) {
-            m_module->remove(item);
+    for (const ShelfItem& item : selected) {
+        if (m_actions.remove) {
+            m_actions.remove(item);
         }
     }
     itemsChanged();
 }
 
 void ShelfFocusedView::sendSelectedToForceDelete() {
-    const QList<ShelfModule::Item> selected = selectedItems();
+    const QList<ShelfItem> selected = selectedItems();
     m_selection.clear();
-    if (!selected.isEmpty() && m_onSendToForceDelete) {
+    if (!selected.isEmpty() && m_actions.sendToForceDelete) {
         Usage::send(UsageEvent::shelfSentToForceDelete);
         QList<QUrl> urls;
-        for (const ShelfModule::Item& item : selected) {
+        for (const ShelfItem& item : selected) {
             urls.append(item.url);
         }
-        m_onSendToForceDelete(urls);
+        m_actions.sendToForceDelete(urls);
     }
-    for (ShelfTile* tile : m_tiles) {
+    for (ShelfTile* tile : m_tiles.widgets()) {
         tile->setSelected(false);
     }
-    rebuildHeader();
+    updateHeader();
 }
 
 void ShelfFocusedView::emptyShelf() {
-    if (m_module) {
-        m_module->clear();
+    if (m_actions.clear) {
+        m_actions.clear();
     }
 }
 
@@ -442,86 +503,30 @@ void ShelfFocusedView::itemsChanged() {
     // Ids of items that left the shelf leave the selection too: they would count files that are
     // not there, and a file put back later would come back selected.
     QSet<QString> onShelf;
-    if (m_module) {
-        for (const ShelfModule::Item& item : m_module->items()) {
-            onShelf.insert(item.id);
-        }
+    for (const ShelfItem& item : m_items) {
+        onShelf.insert(item.id);
     }
     m_selection.intersect(onShelf);
-    rebuildGrid();
-    rebuildHeader();
+    for (ShelfTile* tile : m_tiles.widgets()) {
+        tile->setSelected(m_selection.contains(tile->item().id));
+    }
+    updateGrid();
+    updateHeader();
 }
 
-void ShelfFocusedView::rebuildHeader() {
+void ShelfFocusedView::updateHeader() {
     m_summary->setText(summary());
-    clearPaneLayout(m_pills);
-    const QPointer<ShelfFocusedView> self(this);
-    const auto pill = [&](const QString& title, OvPill::Tone tone, const char* name,
-                          void (ShelfFocusedView::*action)()) {
-        auto* button = new OvPill(
-            title, std::nullopt, tone,
-            [self, action] {
-                if (self) {
-                    (self->*action)();
-                }
-            },
-            this);
-        button->setObjectName(QString::fromLatin1(name));
-        m_pills->addWidget(button);
-        if (isVisible()) {
-            button->show();
-        }
-    };
-    if (!selectedItems().isEmpty()) {
-        pill(localized(module, QStringLiteral("Seçimi kaldır")), OvPill::Tone::neutral,
-             "shelf.removeSelected", &ShelfFocusedView::removeSelected);
-        if (m_onSendToForceDelete) {
-            pill(localized(module, QStringLiteral("Zorla Sil'e gönder")), OvPill::Tone::danger,
-                 "shelf.sendToForceDelete", &ShelfFocusedView::sendSelectedToForceDelete);
-        }
-    } else if (m_module && !m_module->items().isEmpty()) {
-        pill(localized(module, QStringLiteral("Rafı boşalt")), OvPill::Tone::neutral,
-             "shelf.emptyShelf", &ShelfFocusedView::emptyShelf);
-    }
+    const bool selecting = !selectedItems().isEmpty();
+    setShown({{m_removeSelected, selecting},
+              {m_sendToForceDelete, selecting && static_cast<bool>(m_actions.sendToForceDelete)},
+              {m_emptyShelf, !selecting && !m_items.isEmpty()}});
 }
 
-void ShelfFocusedView::rebuildGrid() {
-    clearPaneLayout(m_gridLayout);
-    m_tiles.clear();
-    if (!m_module || m_module->items().isEmpty()) {
-        m_body->setCurrentWidget(m_empty);
-        return;
+void ShelfFocusedView::updateGrid() {
+    if (m_tiles.apply(m_items)) {
+        layOutGrid();
     }
-    ShelfModule& shelf = *m_module;
-    const QPointer<ShelfFocusedView> self(this);
-    for (const ShelfModule::Item& item : shelf.items()) {
-        ShelfTile::Actions actions;
-        actions.onToggle = [self, item] {
-            if (self) {
-                self->toggle(item);
-            }
-        };
-        actions.onOpen = [self, item] {
-            if (self && self->m_module) {
-                self->m_module->open(item);
-            }
-        };
-        actions.onReveal = [self, item] {
-            if (self && self->m_module) {
-                self->m_module->reveal(item);
-            }
-        };
-        actions.onRemove = [self, item] {
-            if (self && self->m_module) {
-                self->m_module->remove(item);
-            }
-        };
-        auto* tile = new ShelfTile(item, shelf.icon(item), m_selection.contains(item.id),
-                                   std::move(actions), shelf.scheduler(), m_grid);
-        m_tiles.append(tile);
-    }
-    m_body->setCurrentWidget(m_scroll);
-    layOutGrid();
+    m_body->setCurrentWidget(m_items.isEmpty() ? m_empty : m_scroll);
 }
 
 void ShelfFocusedView::layOutGrid() {
@@ -531,11 +536,12 @@ void ShelfFocusedView::layOutGrid() {
     // The width left over is shared equally among the columns.
     const int cellWidth = std::max(
         1, static_cast<int>(std::floor((available - columnSpacing * (m_columns - 1)) / m_columns)));
-    for (ShelfTile* tile : m_tiles) {
+    const QList<ShelfTile*>& tiles = m_tiles.widgets();
+    for (ShelfTile* tile : tiles) {
         m_gridLayout->removeWidget(tile);
     }
-    for (int index = 0; index < m_tiles.size(); ++index) {
-        ShelfTile* tile = m_tiles[index];
+    for (int index = 0; index < tiles.size(); ++index) {
+        ShelfTile* tile = tiles[index];
         tile->setFixedWidth(cellWidth);
         m_gridLayout->addWidget(tile, index / m_columns, index % m_columns,
                                 Qt::AlignHCenter | Qt::AlignTop);
@@ -547,7 +553,7 @@ void ShelfFocusedView::layOutGrid() {
 
 void ShelfFocusedView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!m_tiles.isEmpty()) {
+    if (!m_tiles.widgets().isEmpty()) {
         layOutGrid();
     }
 }

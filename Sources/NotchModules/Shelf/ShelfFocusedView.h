@@ -1,16 +1,16 @@
 #pragma once
 
-#include "NotchModules/Shelf/ShelfModule.h"
+#include "NotchKit/NotchKeyedWidgets.h"
+#include "NotchModules/Shelf/ShelfItem.h"
 #include "OrvelBase/Scheduler.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QGridLayout;
-class QHBoxLayout;
 class QMenu;
 class QScrollArea;
 class QStackedLayout;
@@ -19,6 +19,7 @@ namespace orvel {
 
 class OvAnimatedValue;
 class OvMonoLabel;
+class OvPill;
 
 // One file of the shelf panel: its icon over its name on up to two lines. A single click
 // toggles the selection, a double click opens the file; the secondary click offers revealing
@@ -39,10 +40,12 @@ public:
     };
 
     // `scheduler` times the double-click interval that tells a single click from a double one.
-    ShelfTile(const ShelfModule::Item& item, QIcon icon, bool isSelected, Actions actions,
+    ShelfTile(const ShelfItem& item, QIcon icon, bool isSelected, Actions actions,
               Scheduler& scheduler, QWidget* parent = nullptr);
 
-    [[nodiscard]] const ShelfModule::Item& item() const { return m_item; }
+    [[nodiscard]] const ShelfItem& item() const { return m_item; }
+    // A later version of the same file (its id unchanged).
+    void setItem(const ShelfItem& item);
     [[nodiscard]] bool isSelected() const { return m_isSelected; }
     void setSelected(bool selected);
     [[nodiscard]] bool isHovered() const { return m_isHovered; }
@@ -71,7 +74,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    ShelfModule::Item m_item;
+    ShelfItem m_item;
     QIcon m_icon;
     bool m_isSelected;
     Actions m_actions;
@@ -87,7 +90,8 @@ private:
 // The shelf's large pane: a header with the count (or the selection's count) and its actions,
 // and the files as a grid of tiles, newest first, or a note to drag files onto the notch. The
 // selection lives as long as the pane; it holds only files still on the shelf, so the count and
-// the actions always mean files that are there.
+// the actions always mean files that are there. A file keeps its tile while it stays on the
+// shelf.
 class ShelfFocusedView final : public QWidget {
     Q_OBJECT
 
@@ -96,22 +100,24 @@ public:
     static constexpr double columnSpacing = 12;
     static constexpr double rowSpacing = 12;
 
-    // `onSendToForceDelete` as the module held it when the pane was made; none hides the send.
-    ShelfFocusedView(ShelfModule& module,
-                     std::function<void(const QList<QUrl>&)> onSendToForceDelete,
+    // `actions.sendToForceDelete` as the shelf held it when the pane was made; none hides the
+    // send. `scheduler` times the tiles' double clicks.
+    ShelfFocusedView(const QList<ShelfItem>& items, ShelfActions actions, Scheduler& scheduler,
                      QWidget* parent = nullptr);
+
+    void setSnapshot(const QList<ShelfItem>& items);
 
     // As many columns of at least 116 points with 12 between as fit `width`, at least one.
     [[nodiscard]] static int columnCount(double width);
 
     [[nodiscard]] const QSet<QString>& selection() const { return m_selection; }
     // The selected items in the shelf's order.
-    [[nodiscard]] QList<ShelfModule::Item> selectedItems() const;
+    [[nodiscard]] QList<ShelfItem> selectedItems() const;
     [[nodiscard]] QString summary() const;
-    [[nodiscard]] QList<ShelfTile*> tiles() const;
+    [[nodiscard]] QList<ShelfTile*> tiles() const { return m_tiles.widgets(); }
     [[nodiscard]] int columns() const { return m_columns; }
 
-    void toggle(const ShelfModule::Item& item);
+    void toggle(const ShelfItem& item);
     void removeSelected();
     void sendSelectedToForceDelete();
     void emptyShelf();
@@ -121,21 +127,26 @@ protected:
 
 private:
     void itemsChanged();
-    void rebuildHeader();
-    void rebuildGrid();
+    void updateHeader();
+    void updateGrid();
     void layOutGrid();
+    // The file of that id as the shelf holds it now.
+    [[nodiscard]] std::optional<ShelfItem> current(const QString& id) const;
 
-    QPointer<ShelfModule> m_module;
-    std::function<void(const QList<QUrl>&)> m_onSendToForceDelete;
+    QList<ShelfItem> m_items;
+    ShelfActions m_actions;
+    Scheduler& m_scheduler;
     QSet<QString> m_selection;
     OvMonoLabel* m_summary;
-    QHBoxLayout* m_pills;
+    OvPill* m_removeSelected;
+    OvPill* m_sendToForceDelete;
+    OvPill* m_emptyShelf;
     QStackedLayout* m_body;
     QWidget* m_empty;
     QScrollArea* m_scroll;
     QWidget* m_grid;
     QGridLayout* m_gridLayout;
-    QList<ShelfTile*> m_tiles;
+    NotchKeyedWidgets<ShelfItem, ShelfTile> m_tiles;
     int m_columns = 1;
 };
 

@@ -1,7 +1,7 @@
 #include "NotchModules/Shelf/ShelfModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Shelf/LocalShelfDesktop.h"
+#include "NotchModules/Shelf/ShelfDesktop.h"
 #include "NotchModules/Shelf/ShelfExpandedView.h"
 #include "NotchModules/Shelf/ShelfFocusedView.h"
 #include "OrvelBase/Localization.h"
@@ -12,12 +12,10 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDrag>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QMimeData>
 #include <QPointer>
 #include <QSet>
 
@@ -28,26 +26,18 @@ namespace {
 const char* const module = "NotchModules";
 const QString shelfID = QStringLiteral("shelf");
 
-// Puts `shown` where `current` stands (at the end when there is none yet) and makes it current.
-void replaceText(QHBoxLayout* layout, NotchText*& current, NotchText* shown) {
-    if (current != nullptr) {
-        // The layout hands back the old item, which is ours to delete.
-        delete layout->replaceWidget(current, shown);
-        current->hide();
-        current->deleteLater();
-        if (layout->parentWidget()->isVisible()) {
-            shown->show();
-        }
-    } else {
-        layout->addWidget(shown);
-    }
-    current = shown;
-}
+// What the tray and the hint say: the files on the shelf, and those of the latest drop that did
+// not fit.
+struct ShelfCounts {
+    qsizetype count = 0;
+    int notFitted = 0;
+    friend bool operator==(const ShelfCounts&, const ShelfCounts&) = default;
+};
 
-// The tray and the count beside the calm notch; the count follows the shelf.
+// The tray and the count beside the calm notch.
 class ShelfGlyphView final : public QWidget {
 public:
-    ShelfGlyphView(ShelfModule& shelf, QWidget* parent)
+    ShelfGlyphView(const ShelfCounts& counts, QWidget* parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("shelf.glyph"));
         auto* layout = new QHBoxLayout(this);
@@ -55,33 +45,27 @@ public:
         layout->setSpacing(3);
         layout->addWidget(new NotchSymbol(QStringLiteral("tray.full.fill"), 10, Qt::white,
                                           OvSymbolWeight::regular, this));
-        const QPointer<ShelfModule> watched(&shelf);
-        const auto follow = [this, watched] {
-            if (watched) {
-                setCount(watched->items().size());
-            }
-        };
-        connect(&shelf, &ShelfModule::itemsChanged, this, follow);
-        follow();
+        m_count =
+            new NotchText(QString(), ovSystemFont(10, QFont::Medium), Qt::white, 1, 1.0, this);
+        m_count->setObjectName(QStringLiteral("shelf.glyph.count"));
+        layout->addWidget(m_count);
+        setSnapshot(counts);
+    }
+
+    void setSnapshot(const ShelfCounts& counts) {
+        m_count->setText(QString::number(counts.count));
+        setAccessibleName(localizedFormat(module, QStringLiteral("%lld dosya"),
+                                          {static_cast<std::int64_t>(counts.count)}));
     }
 
 private:
-    void setCount(qsizetype count) {
-        auto* shown = new NotchText(QString::number(count), ovSystemFont(10, QFont::Medium),
-                                    Qt::white, 1, 1.0, this);
-        shown->setObjectName(QStringLiteral("shelf.glyph.count"));
-        replaceText(static_cast<QHBoxLayout*>(layout()), m_count, shown);
-        setAccessibleName(localizedFormat(module, QStringLiteral("%lld dosya"),
-                                          {static_cast<std::int64_t>(count)}));
-    }
-
-    NotchText* m_count = nullptr;
+    NotchText* m_count;
 };
 
-// The hint of a drop: "Rafa eklendi" and the count now on the shelf.
+// The hint of a drop: "Rafa eklendi", the count now on the shelf and the files that did not fit.
 class ShelfHintView final : public QWidget {
 public:
-    ShelfHintView(ShelfModule& shelf, QWidget* parent)
+    ShelfHintView(const ShelfCounts& counts, QWidget* parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("shelf.hint"));
         auto* layout = new QHBoxLayout(this);
@@ -93,79 +77,31 @@ public:
                                     ovSystemFont(12), Qt::white, 1, 1.0, this);
         title->setObjectName(QStringLiteral("shelf.hint.title"));
         layout->addWidget(title);
-        m_shelf = &shelf;
-        m_countSlot = layout;
-        connect(&shelf, &ShelfModule::itemsChanged, this, [this] { showCount(); });
-        showCount();
+        m_count = new NotchText(QString(), ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0,
+                                this);
+        m_count->setObjectName(QStringLiteral("shelf.hint.count"));
+        layout->addWidget(m_count);
+        m_notFitted = new NotchText(QString(), ovSystemFont(12), QColor(255, 255, 255, 140), 1,
+                                    1.0, this);
+        m_notFitted->setObjectName(QStringLiteral("shelf.hint.notFitted"));
+        layout->addWidget(m_notFitted);
+        setSnapshot(counts);
+    }
+
+    void setSnapshot(const ShelfCounts& counts) {
+        m_count->setText(localizedFormat(module, QStringLiteral("· %lld dosya"),
+                                         {static_cast<std::int64_t>(counts.count)}));
+        m_notFitted->setVisible(counts.notFitted > 0);
+        m_notFitted->setText(localizedFormat(module, QStringLiteral("· %lld sığmadı"),
+                                             {static_cast<std::int64_t>(counts.notFitted)}));
     }
 
 private:
-    void showCount() {
-        if (!m_shelf) {
-            return;
-        }
-        auto* count =
-            new NotchText(localizedFormat(module, QStringLiteral("· %lld dosya"),
-                                          {static_cast<std::int64_t>(m_shelf->items().size())}),
-                          ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0, this);
-        count->setObjectName(QStringLiteral("shelf.hint.count"));
-        replaceText(m_countSlot, m_count, count);
-        // The files of the latest drop that the shelf had no room for.
-        const int notFitted = m_shelf->lastNotFitted();
-        if (notFitted > 0) {
-            auto* overflow =
-                new NotchText(localizedFormat(module, QStringLiteral("· %lld sığmadı"),
-                                              {static_cast<std::int64_t>(notFitted)}),
-                              ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0, this);
-            overflow->setObjectName(QStringLiteral("shelf.hint.notFitted"));
-            replaceText(m_countSlot, m_notFitted, overflow);
-        } else if (m_notFitted != nullptr) {
-            m_countSlot->removeWidget(m_notFitted);
-            m_notFitted->hide();
-            m_notFitted->deleteLater();
-            m_notFitted = nullptr;
-        }
-    }
-
-    QPointer<ShelfModule> m_shelf;
-    QHBoxLayout* m_countSlot;
-    NotchText* m_count = nullptr;
-    NotchText* m_notFitted = nullptr;
+    NotchText* m_count;
+    NotchText* m_notFitted;
 };
 
-// The last component of the URL's path; a folder given with a trailing slash is named too.
-QString lastPathComponent(const QUrl& url) {
-    const QStringList parts = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.isEmpty() ? QString() : parts.last();
-}
-
 } // namespace
-
-ShelfModule::Item::Item(const QUrl& url, Date addedAt)
-    : Item(url, canonicalID(url), addedAt) {}
-
-ShelfModule::Item::Item(const QUrl& url, QString id, Date addedAt)
-    : id(std::move(id))
-    , url(url)
-    , name(lastPathComponent(url))
-    , addedAt(addedAt) {}
-
-std::size_t qHash(const ShelfModule::Item& item, std::size_t seed) {
-    return qHashMulti(seed, item.id, item.url, item.name, item.addedAt);
-}
-
-QString ShelfModule::canonicalID(const QUrl& url) {
-    LocalShelfDesktop local;
-    return canonicalID(local, url);
-}
-
-QString ShelfModule::canonicalID(ShelfDesktop& desktop, const QUrl& url) {
-    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) {
-        return url.toString(QUrl::FullyEncoded);
-    }
-    return QUrl::fromLocalFile(desktop.canonicalPath(url.toLocalFile()))
-        .toString(QUrl::FullyEncoded);
-}
 
 ShelfModule::ShelfModule(Scheduler& scheduler, std::function<Date()> now, Services services,
                          QObject* parent)
@@ -198,19 +134,53 @@ void ShelfModule::deactivate() {
 }
 
 QWidget* ShelfModule::glyphView(QWidget* parent) {
-    return new ShelfGlyphView(*this, parent);
+    const auto counts = [this] { return ShelfCounts{m_items.size(), m_lastNotFitted}; };
+    return following(new ShelfGlyphView(counts(), parent), counts);
 }
 
 QWidget* ShelfModule::eventView(QWidget* parent) {
-    return new ShelfHintView(*this, parent);
+    const auto counts = [this] { return ShelfCounts{m_items.size(), m_lastNotFitted}; };
+    return following(new ShelfHintView(counts(), parent), counts);
 }
 
 QWidget* ShelfModule::expandedView(QWidget* parent) {
-    return new ShelfExpandedView(*this, parent);
+    return following(new ShelfExpandedView(m_items, actions(), parent),
+                     [this] { return m_items; });
 }
 
 QWidget* ShelfModule::focusedView(QWidget* parent) {
-    return new ShelfFocusedView(*this, m_onSendToForceDelete, parent);
+    return following(new ShelfFocusedView(m_items, actions(), m_scheduler, parent),
+                     [this] { return m_items; });
+}
+
+ShelfActions ShelfModule::actions() {
+    // The views may outlive the shelf for a moment while the notch lets them go.
+    const QPointer<ShelfModule> self(this);
+    const auto on = [self](void (ShelfModule::*act)(const Item&) const) {
+        return [self, act](const Item& item) {
+            if (self) {
+                (self.data()->*act)(item);
+            }
+        };
+    };
+    ShelfActions actions;
+    actions.icon = [self](const Item& item) { return self ? self->icon(item) : QIcon(); };
+    actions.open = on(&ShelfModule::open);
+    actions.reveal = on(&ShelfModule::reveal);
+    actions.remove = [self](const Item& item) {
+        if (self) {
+            self->remove(item);
+        }
+    };
+    actions.clear = [self] {
+        if (self) {
+            self->clear();
+        }
+    };
+    if (m_onSendToForceDelete) {
+        actions.sendToForceDelete = m_onSendToForceDelete;
+    }
+    return actions;
 }
 
 std::optional<NotchToolDescriptor> ShelfModule::toolDescriptor() const {
@@ -248,7 +218,7 @@ void ShelfModule::add(const QList<QUrl>& urls, std::function<void(Drop)> done) {
                     notFitted = static_cast<int>(urls.size() - index);
                     break;
                 }
-                QString id = canonicalID(*desktop, urls[index]);
+                QString id = ShelfItem::canonicalID(*desktop, urls[index]);
                 if (known.contains(id)) {
                     continue;
                 }
@@ -378,24 +348,6 @@ void ShelfModule::open(const Item& item) const {
 
 void ShelfModule::reveal(const Item& item) const {
     m_services.revealer->reveal({item.url});
-}
-
-QMimeData* ShelfModule::dragData(const Item& item) {
-    Usage::send(UsageEvent::shelfFileDragged);
-    auto* data = new QMimeData;
-    data->setUrls({item.url});
-    return data;
-}
-
-void ShelfModule::startDrag(QWidget* source, const Item& item, const QPixmap& preview) {
-    auto* drag = new QDrag(source);
-    drag->setMimeData(dragData(item));
-    if (!preview.isNull()) {
-        drag->setPixmap(preview);
-        drag->setHotSpot(QPoint(preview.width(), preview.height()) /
-                         (2 * preview.devicePixelRatio()));
-    }
-    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
 }
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/Shelf/ShelfItem.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
@@ -12,8 +13,6 @@
 
 #include <functional>
 #include <memory>
-
-class QMimeData;
 
 namespace orvel {
 
@@ -40,26 +39,7 @@ public:
     // How long the hint of a drop stays after the latest drop.
     static constexpr TimeInterval eventDuration = 2;
 
-    // One file on the shelf.
-    struct Item {
-        // The identity for duplicates, removal, selection and list keys: the file's canonical
-        // URL (absolute, clean, symbolic links resolved as far as they exist), so one file
-        // reached by two paths is one item. A URL that names no local file keeps its own text.
-        QString id;
-        // The URL as it was given.
-        QUrl url;
-        // The last path component of `url`.
-        QString name;
-        Date addedAt;
-
-        Item() = default;
-        // Resolves `url` on the local file system, on the calling thread.
-        Item(const QUrl& url, Date addedAt);
-        // With the identity already resolved.
-        Item(const QUrl& url, QString id, Date addedAt);
-
-        friend bool operator==(const Item&, const Item&) = default;
-    };
+    using Item = ShelfItem;
 
     // The desktop services the views use to show, open and reveal a file. `workspace`,
     // `revealer` and `desktop` are required.
@@ -86,11 +66,6 @@ public:
 
         friend bool operator==(const Drop&, const Drop&) = default;
     };
-
-    // The canonical form `Item::id` holds for `url`, on the local file system.
-    [[nodiscard]] static QString canonicalID(const QUrl& url);
-    // The same through `desktop`.
-    [[nodiscard]] static QString canonicalID(ShelfDesktop& desktop, const QUrl& url);
 
     // Empty `now` reads the system clock.
     ShelfModule(Scheduler& scheduler, std::function<Date()> now, Services services,
@@ -150,10 +125,8 @@ public:
     void open(const Item& item) const;
     // Shows the file selected in the file manager (its folder where no file manager answers).
     void reveal(const Item& item) const;
-    // What a drag out of the notch carries: the file's URL. Each call counts as one drag.
-    [[nodiscard]] static QMimeData* dragData(const Item& item);
-    // Drags the item out as its file URL from `source`; the item stays on the shelf.
-    static void startDrag(QWidget* source, const Item& item, const QPixmap& preview);
+    // What the views do with the shelf's files.
+    [[nodiscard]] ShelfActions actions();
 
 signals:
     // The items changed (every other reading of the module follows `changed()`).
@@ -182,7 +155,5 @@ private:
     // The file-system work; answers for a module that is gone are dropped.
     BackgroundRunner m_lane;
 };
-
-[[nodiscard]] std::size_t qHash(const ShelfModule::Item& item, std::size_t seed = 0);
 
 } // namespace orvel

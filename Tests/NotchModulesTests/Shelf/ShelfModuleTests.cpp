@@ -170,7 +170,7 @@ TEST_F(ShelfModuleTest, OneFileReachedByOtherPathsIsOneItem) {
     EXPECT_EQ(add(*second, {fileLink, original}), 1);
     EXPECT_EQ(second->items()[0].url, fileLink);
     EXPECT_EQ(second->items()[0].name, u"kısayol.pdf"_s);
-    EXPECT_EQ(ShelfModule::canonicalID(fileLink), ShelfModule::canonicalID(original));
+    EXPECT_EQ(ShelfItem::canonicalID(fileLink), ShelfItem::canonicalID(original));
 }
 
 TEST_F(ShelfModuleTest, FilesThatAreGoneStillCompareByTheirCanonicalPath) {
@@ -296,7 +296,7 @@ TEST_F(ShelfModuleTest, PruningTakesOffOnlyFilesRemovedBehindTheShelfsBack) {
 TEST_F(ShelfModuleTest, ADragCarriesTheFileURLAndCountsOnce) {
     UsageEvents usage;
     const ShelfModule::Item item(folder.file(u"rapor 1.pdf"_s), origin);
-    std::unique_ptr<QMimeData> data(ShelfModule::dragData(item));
+    std::unique_ptr<QMimeData> data(item.dragData());
     EXPECT_EQ(data->urls(), QList<QUrl>{item.url});
     EXPECT_EQ(usage.names(), QStringList{u"shelf_file_dragged"_s});
 }
@@ -315,6 +315,18 @@ TEST_F(ShelfModuleTest, OpeningAndRevealingGoToTheDesktop) {
 // MARK: views
 
 namespace {
+
+// The shelf's strip, as the notch makes it.
+std::unique_ptr<ShelfExpandedView> strip(ShelfModule& shelf) {
+    return std::unique_ptr<ShelfExpandedView>(
+        static_cast<ShelfExpandedView*>(shelf.expandedView(nullptr)));
+}
+
+// Whether the strip shows "Temizle" (it keeps the chip while the shelf is empty, hidden).
+bool showsClear(const QWidget& view) {
+    const auto* chip = view.findChild<NotchChip*>(u"shelf.strip.clear"_s);
+    return chip != nullptr && chip->isVisibleTo(&view);
+}
 
 template <typename T> QStringList texts(const QWidget& view) {
     QStringList found;
@@ -347,17 +359,20 @@ TEST_F(ShelfModuleTest, TheGlyphAndTheHintFollowTheCountOnTheShelf) {
 
 TEST_F(ShelfModuleTest, TheStripListsTheFilesNewestFirstAndEmptiesWithTemizle) {
     auto shelf = make();
-    ShelfExpandedView strip(*shelf);
+    const auto made = ::strip(*shelf);
+    ShelfExpandedView& strip = *made;
     strip.show();
     EXPECT_EQ(texts<NotchText>(strip), (QStringList{u"Raf"_s, u"Dosyaları buraya sürükle"_s}));
-    EXPECT_EQ(strip.findChild<NotchChip*>(), nullptr) << "no Temizle on an empty shelf";
+    EXPECT_FALSE(showsClear(strip)) << "no Temizle on an empty shelf";
     render(strip, QSize(220, 80), u"strip-empty"_s);
 
     add(*shelf, {folder.file(u"çok uzun bir dosya adı örneği.pdf"_s), folder.file(u"b.txt"_s)});
+    const QList<ShelfItemView*> first = strip.itemViews();
     add(*shelf, {folder.file(u"c.png"_s)});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<ShelfItemView*> items = strip.itemViews();
     ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.mid(1), first) << "the files already there keep their views";
     EXPECT_EQ(items[0]->item().name, u"c.png"_s);
     EXPECT_EQ(items[1]->item().name, u"çok uzun bir dosya adı örneği.pdf"_s);
     // Cut in the middle so that the extension stays visible.
@@ -381,14 +396,15 @@ TEST_F(ShelfModuleTest, TheStripListsTheFilesNewestFirstAndEmptiesWithTemizle) {
     chip->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shelf->items().isEmpty());
-    EXPECT_EQ(strip.findChild<NotchChip*>(), nullptr);
+    EXPECT_FALSE(showsClear(strip));
     EXPECT_TRUE(strip.itemViews().isEmpty());
 }
 
 TEST_F(ShelfModuleTest, ClickingTheStripItemsRemoveButtonTakesItOff) {
     auto shelf = make();
     add(*shelf, {folder.file(u"a"_s), folder.file(u"b"_s)});
-    ShelfExpandedView strip(*shelf);
+    const auto made = ::strip(*shelf);
+    ShelfExpandedView& strip = *made;
     strip.resize(220, 100);
     strip.show();
     ShelfItemView* item = strip.itemViews()[1];
@@ -439,11 +455,10 @@ TEST_F(ShelfOnAFakeDesktopTest, ADropStopsAtTheCapacityAndTellsWhatDidNotFit) {
         EXPECT_EQ(shelf->items().first().url, drop[each.before]);
         std::unique_ptr<QWidget> hint(shelf->eventView(nullptr));
         const auto* overflow = hint->findChild<NotchText*>(u"shelf.hint.notFitted"_s);
+        ASSERT_NE(overflow, nullptr);
+        EXPECT_EQ(overflow->isVisibleTo(hint.get()), each.notFitted > 0);
         if (each.notFitted > 0) {
-            ASSERT_NE(overflow, nullptr);
             EXPECT_EQ(overflow->text(), u"· %1 sığmadı"_s.arg(each.notFitted));
-        } else {
-            EXPECT_EQ(overflow, nullptr);
         }
     }
 }

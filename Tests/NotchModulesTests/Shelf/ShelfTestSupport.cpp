@@ -2,6 +2,7 @@
 
 #include "NotchModules/Shelf/LocalShelfDesktop.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace orvel::shelftest {
@@ -80,6 +81,10 @@ void ShelfHarness::prune(ShelfModule& shelf) {
 QImage render(QWidget& view, QSize size, const QString& name) {
     view.resize(size);
     view.show();
+    // Layout requests run as the event loop would run them before the next paint.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     view.resize(size);
     QImage image(view.size() * 2, QImage::Format_ARGB32);
     image.setDevicePixelRatio(2);
