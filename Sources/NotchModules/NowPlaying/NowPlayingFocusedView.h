@@ -1,41 +1,43 @@
 #pragma once
 
-#include "NotchModules/NowPlaying/NowPlayingModule.h"
+#include "NotchModules/NowPlaying/NowPlayingViews.h"
 #include "OrvelBase/Date.h"
 #include "OrvelDesign/Components/Indicators.h"
 #include "OrvelDesign/MonoLabel.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-class QHBoxLayout;
-class QVBoxLayout;
+class QLabel;
 
 namespace orvel {
 
-class NowPlayingArtworkView;
-class NowPlayingModule;
+class NotchText;
+class OvIconButton;
 
 // The now-playing module's large pane: the sound output at the top right, then the refusal
 // notice, the playing track (cover, title, artist, player, progress, buttons) or the idle line.
-// It keeps nothing but its clock: the state follows the module at once, and the progress runs on
-// every second between the module's readings. The players are polled while it is on screen.
+// It keeps nothing but its clock: it shows the module's snapshot in the widgets it keeps, reads a
+// new one every second so the progress runs between the module's readings, and has the players
+// polled while it is on screen.
 class NowPlayingFocusedView final : public QWidget {
     Q_OBJECT
 
 public:
     enum class Content { refused, track, idle };
 
-    NowPlayingFocusedView(NowPlayingModule& module, QWidget* parent = nullptr);
+    NowPlayingFocusedView(const NowPlayingSnapshot& snapshot, NowPlayingActions actions,
+                          QWidget* parent = nullptr);
 
     // Seconds as "m:ss", rounded to the nearest second, minutes without an upper limit.
     [[nodiscard]] static QString timeText(double seconds);
 
     [[nodiscard]] Content content() const { return m_content; }
-    [[nodiscard]] Date now() const { return m_now; }
-    // Takes the clock's time as a tick does.
+    [[nodiscard]] Date now() const { return m_snapshot.now; }
+    // Reads the module anew, as each second does.
     void tick();
+    // A reading of the module: the progress bar starts where the track is.
+    void setSnapshot(const NowPlayingSnapshot& snapshot);
 
     // MARK: for tests
     [[nodiscard]] OvProgressBar* progressBar() const { return m_progressBar; }
@@ -49,27 +51,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refresh();
-    void buildHeader();
-    void buildTrack();
-    void buildNotice(const QString& symbol, const QString& heading, const QString& detail);
-    void updateProgress();
+    void apply(bool glides);
+    [[nodiscard]] QWidget* buildHeader();
+    [[nodiscard]] QWidget* buildTrack();
+    [[nodiscard]] QWidget* buildNotice(const QString& symbol, const QString& heading,
+                                       const QString& detail);
+    void updateProgress(bool glides);
 
-    NowPlayingModule& m_module;
-    QVBoxLayout* m_layout;
-    QHBoxLayout* m_header;
-    QVBoxLayout* m_state;
+    NowPlayingSnapshot m_snapshot;
+    NowPlayingActions m_actions;
     QTimer m_tick;
-    Date m_now;
     Content m_content = Content::idle;
-    QPointer<QWidget> m_title;
-    QPointer<QWidget> m_progress;
-    QPointer<OvProgressBar> m_progressBar;
-    QPointer<OvMonoLabel> m_elapsed;
-    QPointer<OvMonoLabel> m_length;
+    QWidget* m_header = nullptr;
+    QWidget* m_device = nullptr;
+    QLabel* m_deviceName = nullptr;
+    QWidget* m_refused = nullptr;
+    QWidget* m_idle = nullptr;
+    QWidget* m_track = nullptr;
+    NowPlayingArtworkView* m_cover = nullptr;
+    NotchText* m_title = nullptr;
+    NotchText* m_artist = nullptr;
+    OvMonoLabel* m_player = nullptr;
+    QWidget* m_progress = nullptr;
+    OvProgressBar* m_progressBar = nullptr;
+    OvMonoLabel* m_elapsed = nullptr;
+    OvMonoLabel* m_length = nullptr;
+    OvIconButton* m_pause = nullptr;
+    OvIconButton* m_play = nullptr;
     QString m_playPauseSymbol;
-    bool m_progressIsNew = false;
-    std::unique_ptr<NowPlayingModule::PollingHold> m_pollingHold;
 };
 
 } // namespace orvel

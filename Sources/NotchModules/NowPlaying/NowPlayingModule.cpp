@@ -429,20 +429,64 @@ void NowPlayingModule::control(MediaPlayerCommand command) {
 
 // MARK: the notch
 
+NowPlayingSnapshot NowPlayingModule::snapshot() const {
+    NowPlayingSnapshot snapshot;
+    snapshot.displayName = m_displayName;
+    snapshot.isBlockedByPermission = m_isBlockedByPermission;
+    snapshot.track = m_track;
+    snapshot.artwork = m_artwork;
+    snapshot.isPlaying = m_isPlaying;
+    snapshot.now = now();
+    snapshot.position = interpolatedPosition(snapshot.now);
+    snapshot.duration = m_duration;
+    snapshot.outputDevice = m_outputDevice;
+    return snapshot;
+}
+
+NowPlayingActions NowPlayingModule::actions() {
+    // The views may outlive the module for a moment while the notch lets them go.
+    const QPointer<NowPlayingModule> self(this);
+    const auto call = [self](void (NowPlayingModule::*command)()) {
+        return [self, command] {
+            if (self) {
+                (self.data()->*command)();
+            }
+        };
+    };
+    NowPlayingActions actions;
+    actions.read = [self] { return self ? self->snapshot() : NowPlayingSnapshot{}; };
+    actions.previousTrack = call(&NowPlayingModule::previousTrack);
+    actions.togglePlayback = call(&NowPlayingModule::togglePlayback);
+    actions.nextTrack = call(&NowPlayingModule::nextTrack);
+    // Each view holds the polling while it is on screen; its hold goes with it.
+    auto hold = std::make_shared<std::unique_ptr<PollingHold>>();
+    actions.setOnScreen = [self, hold](bool onScreen) {
+        if (!onScreen) {
+            hold->reset();
+        } else if (self && !*hold) {
+            *hold = self->holdPolling();
+        }
+    };
+    return actions;
+}
+
 QWidget* NowPlayingModule::glyphView(QWidget* parent) {
-    return new NowPlayingGlyphView(*this, parent);
+    return following(new NowPlayingGlyphView(snapshot(), parent), [this] { return snapshot(); });
 }
 
 QWidget* NowPlayingModule::eventView(QWidget* parent) {
-    return new NowPlayingEventView(*this, parent);
+    return following(new NowPlayingEventView(snapshot(), parent), [this] { return snapshot(); });
 }
 
 QWidget* NowPlayingModule::expandedView(QWidget* parent) {
-    return new NowPlayingExpandedView(*this, parent);
+    auto* view = new NowPlayingExpandedView(snapshot(), actions(), parent);
+    view->setMaximumWidth(qRound(expandedMaxWidth()));
+    return following(view, [this] { return snapshot(); });
 }
 
 QWidget* NowPlayingModule::focusedView(QWidget* parent) {
-    return new NowPlayingFocusedView(*this, parent);
+    return following(new NowPlayingFocusedView(snapshot(), actions(), parent),
+                     [this] { return snapshot(); });
 }
 
 std::optional<NotchToolDescriptor> NowPlayingModule::toolDescriptor() const {

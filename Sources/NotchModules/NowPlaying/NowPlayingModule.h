@@ -3,6 +3,7 @@
 #include "NotchKit/NotchModule.h"
 #include "NotchModules/CoalescedPasses.h"
 #include "NotchModules/NowPlaying/NowPlayingBridge.h"
+#include "NotchModules/NowPlaying/NowPlayingViews.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
@@ -117,11 +118,15 @@ public:
     // The last read position run on by the time since it was read, stopped at the duration.
     [[nodiscard]] std::optional<double> interpolatedPosition(Date at) const;
     [[nodiscard]] Date now() const { return m_clock(); }
+    // What the views show, read now.
+    [[nodiscard]] NowPlayingSnapshot snapshot() const;
 
     // Send the command to the shown track's player; nothing without a track.
     void previousTrack();
     void togglePlayback();
     void nextTrack();
+    // What the views do to the players.
+    [[nodiscard]] NowPlayingActions actions();
 
     // Where covers on the web come from; when not set, the network module's, opened at the
     // first such cover (LazyNowPlayingArtworkDownloader).

@@ -1,9 +1,7 @@
 #include "NotchModules/NowPlaying/NowPlayingViews.h"
 
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/NowPlaying/NowPlayingModule.h"
 #include "OrvelBase/Localization.h"
-#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
@@ -18,11 +16,23 @@ namespace {
 
 const char* const module = "NotchModules";
 
-QString symbolOf(const NowPlayingModule& module) {
-    return module.track() ? module.track()->app.symbolName() : QStringLiteral("music.note");
+QVBoxLayout* face(QWidget* widget, int spacing) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// A part that can hide stands where a nested layout stood and takes that layout's bounds.
+void boundLikeALayout(QWidget* part) {
+    part->layout()->setSizeConstraint(QLayout::SetMinAndMaxSize);
 }
 
 } // namespace
+
+QString NowPlayingSnapshot::symbolName() const {
+    return track ? track->app.symbolName() : QStringLiteral("music.note");
+}
 
 // MARK: cover
 
@@ -86,135 +96,149 @@ void NowPlayingArtworkView::paintEvent(QPaintEvent*) {
 
 // MARK: glyph
 
-NowPlayingGlyphView::NowPlayingGlyphView(NowPlayingModule& module, QWidget* parent)
-    : QWidget(parent)
-    , m_module(module)
-    , m_layout(new QHBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    setAccessibleName(module.displayName());
-    connect(&module, &NotchModule::changed, this, &NowPlayingGlyphView::refresh);
-    refresh();
+NowPlayingGlyphView::NowPlayingGlyphView(const NowPlayingSnapshot& snapshot, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setAccessibleName(snapshot.displayName);
+    m_symbol = new NotchSymbol(snapshot.symbolName(), 10, Qt::white, OvSymbolWeight::regular, this);
+    layout->addWidget(m_symbol);
 }
 
 QString NowPlayingGlyphView::symbolName() const {
-    return m_symbol ? m_symbol->name() : QString();
+    return m_symbol->name();
 }
 
-void NowPlayingGlyphView::refresh() {
-    const QString symbol = symbolOf(m_module);
-    if (m_symbol && m_symbol->name() == symbol) {
-        return;
-    }
-    clearPaneLayout(m_layout);
-    m_symbol = new NotchSymbol(symbol, 10, Qt::white, OvSymbolWeight::regular, this);
-    m_layout->addWidget(m_symbol);
-    showNewChildren(this);
+void NowPlayingGlyphView::setSnapshot(const NowPlayingSnapshot& snapshot) {
+    m_symbol->setName(snapshot.symbolName());
 }
 
 // MARK: hint band
 
-NowPlayingEventView::NowPlayingEventView(NowPlayingModule& module, QWidget* parent)
-    : QWidget(parent)
-    , m_module(module)
-    , m_layout(new QHBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
-    connect(&module, &NotchModule::changed, this, &NowPlayingEventView::refresh);
-    refresh();
-}
-
-void NowPlayingEventView::refresh() {
-    clearPaneLayout(m_layout);
-    const auto& track = m_module.track();
-    if (!track) {
-        return;
-    }
+NowPlayingEventView::NowPlayingEventView(const NowPlayingSnapshot& snapshot, QWidget* parent)
+    : QWidget(parent) {
+    face(this, 0)->addWidget(m_row = new QWidget(this));
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
     // The pink of the system's own palette, as the hint band of a playing track has it.
-    m_layout->addWidget(new NotchSymbol(track->app.symbolName(), 13, QColor(255, 45, 85),
-                                        OvSymbolWeight::regular, this),
-                        0, Qt::AlignVCenter);
+    m_symbol =
+        new NotchSymbol(QString(), 13, QColor(255, 45, 85), OvSymbolWeight::regular, m_row);
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        new NotchText(track->title, ovSystemFont(12, QFont::Medium), Qt::white, 1, 1.0, this));
-    column->addWidget(
-        new NotchText(track->artist, ovSystemFont(10), QColor(255, 255, 255, 140), 1, 1.0, this));
-    m_layout->addLayout(column, 1);
-    m_layout->addSpacing(8);
-    showNewChildren(this);
+    m_title = new NotchText(QString(), ovSystemFont(12, QFont::Medium), Qt::white, 1, 1.0, m_row);
+    m_artist = new NotchText(QString(), ovSystemFont(10), QColor(255, 255, 255, 140), 1, 1.0,
+                             m_row);
+    column->addWidget(m_title);
+    column->addWidget(m_artist);
+    row->addLayout(column, 1);
+    row->addSpacing(8);
+    setSnapshot(snapshot);
+}
+
+void NowPlayingEventView::setSnapshot(const NowPlayingSnapshot& snapshot) {
+    m_row->setVisible(snapshot.track.has_value());
+    if (const auto& track = snapshot.track) {
+        m_symbol->setName(track->app.symbolName());
+        m_title->setText(track->title);
+        m_artist->setText(track->artist);
+    }
 }
 
 // MARK: expanded row
 
-NowPlayingExpandedView::NowPlayingExpandedView(NowPlayingModule& module, QWidget* parent)
+NowPlayingExpandedView::NowPlayingExpandedView(const NowPlayingSnapshot& snapshot,
+                                               NowPlayingActions actions, QWidget* parent)
     : QWidget(parent)
-    , m_module(module)
-    , m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    setMaximumWidth(qRound(module.expandedMaxWidth()));
-    connect(&module, &NotchModule::changed, this, &NowPlayingExpandedView::refresh);
-    refresh();
+    , m_actions(std::move(actions)) {
+    QVBoxLayout* faces = face(this, 6);
+
+    m_refused = new NotchEmptyLine(
+        localized(module,
+                  QStringLiteral("Oynatıcıya erişilemiyor — oturum veri yolu izin vermedi")),
+        this);
+    faces->addWidget(m_refused);
+
+    m_track = new QWidget(this);
+    auto* row = new QHBoxLayout(m_track);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_cover = new NowPlayingArtworkView(QImage(), QString(), NowPlayingArtworkView::rowStyle(52),
+                                        m_track);
+    row->addWidget(m_cover, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    m_title = NotchType::primary(QString(), m_track);
+    m_artist = NotchType::secondary(QString(), m_track);
+    column->addWidget(m_title);
+    column->addWidget(m_artist);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 1, 0, 0);
+    buttons->setSpacing(2);
+    const auto call = [this](std::function<void()> NowPlayingActions::* action) {
+        return [this, action] {
+            if (m_actions.*action) {
+                (m_actions.*action)();
+            }
+        };
+    };
+    buttons->addWidget(new NotchIconButton(QStringLiteral("backward.fill"), 12,
+                                           call(&NowPlayingActions::previousTrack), m_track));
+    buttons->addWidget(new NotchIconButton(QStringLiteral("playpause.fill"), 14,
+                                           call(&NowPlayingActions::togglePlayback), m_track));
+    buttons->addWidget(new NotchIconButton(QStringLiteral("forward.fill"), 12,
+                                           call(&NowPlayingActions::nextTrack), m_track));
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    row->addLayout(column, 1);
+    boundLikeALayout(m_track);
+    faces->addWidget(m_track);
+
+    m_idle = new QWidget(this);
+    QVBoxLayout* idle = face(m_idle, 3);
+    m_idleName = NotchType::secondary(QString(), m_idle);
+    idle->addWidget(m_idleName);
+    idle->addWidget(
+        new NotchEmptyLine(localized(module, QStringLiteral("Şu an bir şey çalmıyor")), m_idle));
+    boundLikeALayout(m_idle);
+    faces->addWidget(m_idle);
+
+    setSnapshot(snapshot);
+}
+
+void NowPlayingExpandedView::setSnapshot(const NowPlayingSnapshot& snapshot) {
+    if (snapshot.isBlockedByPermission) {
+        m_content = Content::refused;
+    } else if (snapshot.track) {
+        m_content = Content::track;
+        m_cover->setArtwork(snapshot.artwork);
+        m_cover->setSymbolName(snapshot.track->app.symbolName());
+        m_title->setText(snapshot.track->title);
+        m_artist->setText(snapshot.track->artist);
+    } else {
+        m_content = Content::idle;
+        m_idleName->setText(snapshot.displayName);
+    }
+    setShown({{m_refused, m_content == Content::refused},
+              {m_track, m_content == Content::track},
+              {m_idle, m_content == Content::idle}});
 }
 
 void NowPlayingExpandedView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_pollingHold) {
-        m_pollingHold = m_module.holdPolling();
+    if (m_actions.setOnScreen) {
+        m_actions.setOnScreen(true);
     }
 }
 
 void NowPlayingExpandedView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_pollingHold.reset();
-}
-
-void NowPlayingExpandedView::refresh() {
-    clearPaneLayout(m_layout);
-    NowPlayingModule* model = &m_module;
-    if (m_module.isBlockedByPermission()) {
-        m_content = Content::refused;
-        m_layout->addWidget(new NotchEmptyLine(
-            localized(module, QStringLiteral("Oynatıcıya erişilemiyor — oturum veri yolu izin "
-                                             "vermedi")),
-            this));
-    } else if (const auto& track = m_module.track()) {
-        m_content = Content::track;
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addWidget(new NowPlayingArtworkView(m_module.artwork(), track->app.symbolName(),
-                                                 NowPlayingArtworkView::rowStyle(52), this),
-                       0, Qt::AlignVCenter);
-        auto* column = new QVBoxLayout;
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
-        column->addWidget(NotchType::primary(track->title, this));
-        column->addWidget(NotchType::secondary(track->artist, this));
-        auto* buttons = new QHBoxLayout;
-        buttons->setContentsMargins(0, 1, 0, 0);
-        buttons->setSpacing(2);
-        buttons->addWidget(new NotchIconButton(
-            QStringLiteral("backward.fill"), 12, [model] { model->previousTrack(); }, this));
-        buttons->addWidget(new NotchIconButton(
-            QStringLiteral("playpause.fill"), 14, [model] { model->togglePlayback(); }, this));
-        buttons->addWidget(new NotchIconButton(
-            QStringLiteral("forward.fill"), 12, [model] { model->nextTrack(); }, this));
-        buttons->addStretch(1);
-        column->addLayout(buttons);
-        row->addLayout(column, 1);
-        m_layout->addLayout(row);
-    } else {
-        m_content = Content::idle;
-        auto* column = new QVBoxLayout;
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(3);
-        column->addWidget(NotchType::secondary(m_module.displayName(), this));
-        column->addWidget(
-            new NotchEmptyLine(localized(module, QStringLiteral("Şu an bir şey çalmıyor")), this));
-        m_layout->addLayout(column);
+    if (m_actions.setOnScreen) {
+        m_actions.setOnScreen(false);
     }
-    showNewChildren(this);
 }
 
 } // namespace orvel

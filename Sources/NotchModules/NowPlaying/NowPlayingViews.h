@@ -1,21 +1,52 @@
 #pragma once
 
-#include "NotchModules/NowPlaying/NowPlayingModule.h"
+#include "NotchModules/NowPlaying/NowPlayingBridge.h"
+#include "OrvelBase/Date.h"
 
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
-
-class QHBoxLayout;
-class QVBoxLayout;
 
 namespace orvel {
 
-class NowPlayingModule;
 class NotchSymbol;
+class NotchText;
+
+// What the now-playing views show, read from the module at one moment.
+struct NowPlayingSnapshot {
+    QString displayName;
+    // The session bus refused talking to the players.
+    bool isBlockedByPermission = false;
+    std::optional<NowPlayingTrack> track;
+    QImage artwork;
+    bool isPlaying = false;
+    // Where the track is at `now` (the last reading run on since), and its length.
+    std::optional<double> position;
+    std::optional<double> duration;
+    // The sound output's name.
+    std::optional<QString> outputDevice;
+    Date now;
+
+    // The player's symbol, or a note without a track.
+    [[nodiscard]] QString symbolName() const;
+
+    friend bool operator==(const NowPlayingSnapshot&, const NowPlayingSnapshot&) = default;
+};
+
+// What the now-playing views do to the players.
+struct NowPlayingActions {
+    // The module as it is now; the pane's one-second clock reads it.
+    std::function<NowPlayingSnapshot()> read;
+    std::function<void()> previousTrack;
+    std::function<void()> togglePlayback;
+    std::function<void()> nextTrack;
+    // The players are polled while a view that says so is on screen.
+    std::function<void(bool onScreen)> setOnScreen;
+};
 
 // A square cover: the artwork filling the square (cropped to keep its proportions) on a rounded
 // tile, or, without artwork, the player's symbol centred on the tile.
@@ -58,14 +89,12 @@ private:
 class NowPlayingGlyphView final : public QWidget {
     Q_OBJECT
 public:
-    NowPlayingGlyphView(NowPlayingModule& module, QWidget* parent = nullptr);
+    explicit NowPlayingGlyphView(const NowPlayingSnapshot& snapshot, QWidget* parent = nullptr);
     [[nodiscard]] QString symbolName() const;
+    void setSnapshot(const NowPlayingSnapshot& snapshot);
 
 private:
-    void refresh();
-    NowPlayingModule& m_module;
-    NotchSymbol* m_symbol = nullptr;
-    QHBoxLayout* m_layout;
+    NotchSymbol* m_symbol;
 };
 
 // The hint band: the player's symbol in pink, then the title and the artist; nothing without a
@@ -73,12 +102,14 @@ private:
 class NowPlayingEventView final : public QWidget {
     Q_OBJECT
 public:
-    NowPlayingEventView(NowPlayingModule& module, QWidget* parent = nullptr);
+    explicit NowPlayingEventView(const NowPlayingSnapshot& snapshot, QWidget* parent = nullptr);
+    void setSnapshot(const NowPlayingSnapshot& snapshot);
 
 private:
-    void refresh();
-    NowPlayingModule& m_module;
-    QHBoxLayout* m_layout;
+    QWidget* m_row;
+    NotchSymbol* m_symbol;
+    NotchText* m_title;
+    NotchText* m_artist;
 };
 
 // The row in the expanded notch: the refusal line, the track with its cover and three buttons,
@@ -88,19 +119,25 @@ class NowPlayingExpandedView final : public QWidget {
 public:
     enum class Content { refused, track, idle };
 
-    NowPlayingExpandedView(NowPlayingModule& module, QWidget* parent = nullptr);
+    NowPlayingExpandedView(const NowPlayingSnapshot& snapshot, NowPlayingActions actions,
+                           QWidget* parent = nullptr);
     [[nodiscard]] Content content() const { return m_content; }
+    void setSnapshot(const NowPlayingSnapshot& snapshot);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void refresh();
-    NowPlayingModule& m_module;
-    QVBoxLayout* m_layout;
+    NowPlayingActions m_actions;
     Content m_content = Content::idle;
-    std::unique_ptr<NowPlayingModule::PollingHold> m_pollingHold;
+    QWidget* m_refused;
+    QWidget* m_track;
+    NowPlayingArtworkView* m_cover;
+    NotchText* m_title;
+    NotchText* m_artist;
+    QWidget* m_idle;
+    NotchText* m_idleName;
 };
 
 } // namespace orvel

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace orvel;
 using namespace orvel::nowplayingtest;
 using namespace Qt::StringLiterals;
@@ -308,20 +310,20 @@ TEST_F(NowPlayingModuleTest, TheRowAndThePaneHoldThePollingWhileOnScreen) {
     rig.shown.reset();
     activate();
     ASSERT_FALSE(module().isPolling());
-    NowPlayingExpandedView row(module());
-    NowPlayingFocusedView pane(module());
-    row.show();
+    const std::unique_ptr<QWidget> row(module().expandedView(nullptr));
+    const std::unique_ptr<QWidget> pane(module().focusedView(nullptr));
+    row->show();
     rig.settle();
     EXPECT_TRUE(module().isPolling());
-    pane.show();
-    row.hide();
+    pane->show();
+    row->hide();
     rig.settle();
     EXPECT_TRUE(module().isPolling()) << "the pane still shows";
-    pane.hide();
+    pane->hide();
     EXPECT_FALSE(module().isPolling());
     {
-        NowPlayingFocusedView gone(module());
-        gone.show();
+        const std::unique_ptr<QWidget> gone(module().focusedView(nullptr));
+        gone->show();
         rig.settle();
         EXPECT_TRUE(module().isPolling());
     }

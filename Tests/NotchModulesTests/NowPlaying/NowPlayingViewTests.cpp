@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace orvel;
 using namespace orvel::nowplayingtest;
 using namespace Qt::StringLiterals;
@@ -39,11 +41,27 @@ QImage render(QWidget& view, QSize size, const QString& name) {
     return image;
 }
 
+// A view the module made, owned by the test.
+template <typename View> std::unique_ptr<View> made(QWidget* view) {
+    return std::unique_ptr<View>(static_cast<View*>(view));
+}
+
+// The buttons the pane shows (it keeps the play and the pause button, one of them hidden).
+QList<OvIconButton*> buttons(const QWidget& view) {
+    QList<OvIconButton*> shown;
+    for (OvIconButton* button : view.findChildren<OvIconButton*>()) {
+        if (button->isVisibleTo(&view)) {
+            shown.append(button);
+        }
+    }
+    return shown;
+}
+
 // Every text the view shows, in tree order.
 QStringList texts(const QWidget& view) {
     QStringList found;
     for (const QWidget* child : view.findChildren<QWidget*>()) {
-        if (child->isHidden()) {
+        if (!child->isVisibleTo(&view)) {
             continue;
         }
         if (const auto* text = qobject_cast<const NotchText*>(child)) {
@@ -60,6 +78,9 @@ QStringList texts(const QWidget& view) {
 QStringList symbols(const QWidget& view) {
     QStringList found;
     for (const QWidget* child : view.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&view)) {
+            continue;
+        }
         if (const auto* symbol = qobject_cast<const NotchSymbol*>(child)) {
             found << symbol->name();
         } else if (const auto* button = qobject_cast<const OvIconButton*>(child)) {
@@ -119,7 +140,8 @@ TEST_F(NowPlayingPanelTest, APlayingTrackWithItsCoverProgressAndButtons) {
     state.positionMicroseconds = 62'000'000;
     state.lengthMicroseconds = 215'000'000;
     play(state);
-    NowPlayingFocusedView pane(module());
+    const auto madePane = made<NowPlayingFocusedView>(module().focusedView(nullptr));
+    NowPlayingFocusedView& pane = *madePane;
     render(pane, QSize(1060, 280), u"nowplaying-pane-playing"_s);
     EXPECT_EQ(pane.content(), NowPlayingFocusedView::Content::track);
     const QStringList shown = texts(pane);
@@ -139,7 +161,7 @@ TEST_F(NowPlayingPanelTest, APlayingTrackWithItsCoverProgressAndButtons) {
     EXPECT_NEAR(pane.progressBar()->value(), 65.0 / 215.0, 1e-9);
 
     // The buttons reach the player.
-    for (auto* button : pane.findChildren<OvIconButton*>()) {
+    for (auto* button : buttons(pane)) {
         button->click();
     }
     rig.settle();
@@ -158,7 +180,8 @@ TEST_F(NowPlayingPanelTest, WithoutCoverTheTileShowsThePlayersSymbolAndWithoutLe
     }
     rig.scheduler.advance(6);
     rig.settle();
-    NowPlayingFocusedView pane(module());
+    const auto madePane = made<NowPlayingFocusedView>(module().focusedView(nullptr));
+    NowPlayingFocusedView& pane = *madePane;
     render(pane, QSize(1060, 280), u"nowplaying-pane-no-artwork"_s);
     EXPECT_EQ(symbols(pane), (QStringList{u"music.note.list"_s, u"backward.fill"_s, u"pause.fill"_s,
                                           u"forward.fill"_s}))
@@ -177,7 +200,8 @@ TEST_F(NowPlayingPanelTest, APositionPastTheLengthShowsAFullBar) {
     state.positionMicroseconds = 300'000'000;
     state.lengthMicroseconds = 200'000'000;
     play(state);
-    NowPlayingFocusedView pane(module());
+    const auto madePane = made<NowPlayingFocusedView>(module().focusedView(nullptr));
+    NowPlayingFocusedView& pane = *madePane;
     pane.tick();
     EXPECT_EQ(pane.progressBar()->value(), 1.0);
     rig.scheduler.advance(2);
@@ -188,7 +212,8 @@ TEST_F(NowPlayingPanelTest, APositionPastTheLengthShowsAFullBar) {
 TEST_F(NowPlayingPanelTest, PausedKeepsTheTrackAndButtonsNoPlayerShowsTheIdleLine) {
     auto state = playingState(u"Gece"_s, u"Ada"_s);
     play(state);
-    NowPlayingFocusedView pane(module());
+    const auto madePane = made<NowPlayingFocusedView>(module().focusedView(nullptr));
+    NowPlayingFocusedView& pane = *madePane;
     EXPECT_EQ(pane.playPauseSymbol(), u"pause.fill"_s);
     state.status = MediaPlaybackStatus::paused;
     play(state);
@@ -196,7 +221,7 @@ TEST_F(NowPlayingPanelTest, PausedKeepsTheTrackAndButtonsNoPlayerShowsTheIdleLin
     EXPECT_EQ(pane.content(), NowPlayingFocusedView::Content::track);
     render(pane, QSize(1060, 280), u"nowplaying-pane-paused"_s);
     EXPECT_TRUE(texts(pane).contains(u"Gece"_s));
-    EXPECT_EQ(pane.findChildren<OvIconButton*>().size(), 3);
+    EXPECT_EQ(buttons(pane).size(), 3);
     EXPECT_EQ(pane.playPauseSymbol(), u"play.fill"_s);
 
     rig.players.removePlayer(spotify);
@@ -209,13 +234,16 @@ TEST_F(NowPlayingPanelTest, PausedKeepsTheTrackAndButtonsNoPlayerShowsTheIdleLin
     render(pane, QSize(1060, 280), u"nowplaying-pane-refused"_s);
     EXPECT_EQ(pane.content(), NowPlayingFocusedView::Content::refused);
     EXPECT_TRUE(texts(pane).contains(u"Oynatıcıya erişilemiyor"_s));
-    EXPECT_TRUE(pane.findChildren<OvIconButton*>().isEmpty()) << "the notice has no button";
+    EXPECT_TRUE(buttons(pane).isEmpty()) << "the notice has no button";
 }
 
 TEST_F(NowPlayingPanelTest, TheExpandedRowTheHintAndTheGlyphFollowTheModule) {
-    NowPlayingExpandedView row(module());
-    NowPlayingEventView hint(module());
-    NowPlayingGlyphView glyph(module());
+    const auto madeRow = made<NowPlayingExpandedView>(module().expandedView(nullptr));
+    NowPlayingExpandedView& row = *madeRow;
+    const auto madeHint = made<NowPlayingEventView>(module().eventView(nullptr));
+    NowPlayingEventView& hint = *madeHint;
+    const auto madeGlyph = made<NowPlayingGlyphView>(module().glyphView(nullptr));
+    NowPlayingGlyphView& glyph = *madeGlyph;
     module().activate();
     rig.settle();
     EXPECT_EQ(row.content(), NowPlayingExpandedView::Content::idle);
