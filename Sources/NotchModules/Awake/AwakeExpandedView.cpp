@@ -2,11 +2,9 @@
 
 #include "AwakeKit/AwakeController.h"
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Awake/AwakeNotchModule.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
-#include "OrvelDesign/ChildWidgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -40,6 +38,13 @@ QHBoxLayout* row(int spacing) {
     return layout;
 }
 
+QVBoxLayout* face(QWidget* widget) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    return layout;
+}
+
 } // namespace
 
 QString awakeFigure(const AwakeController& controller, Date now) {
@@ -61,18 +66,95 @@ std::vector<PowerAssertionKind> awakeHeldKinds(const AwakeController& controller
     return kinds;
 }
 
-AwakeExpandedView::AwakeExpandedView(AwakeNotchModule& module, QWidget* parent)
+AwakeExpandedView::AwakeExpandedView(const AwakeSnapshot& snapshot, AwakeActions actions,
+                                     QWidget* parent)
     : QWidget(parent)
-    , m_module(module)
-    , m_layout(new QVBoxLayout(this)) {
+    , m_snapshot(snapshot)
+    , m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("awake.expanded"));
-    setMaximumWidth(int(module.expandedMaxWidth()));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(5);
+    auto* faces = new QVBoxLayout(this);
+    faces->setContentsMargins(0, 0, 0, 0);
+
+    m_idle = new QWidget(this);
+    QVBoxLayout* idle = face(m_idle);
+    idle->addWidget(
+        NotchType::secondary(localized(module, QStringLiteral("Uyanık tut")), m_idle));
+    QHBoxLayout* presets = row(5);
+    for (const AwakeQuickDuration preset : EnumCases<AwakeQuickDuration>::all) {
+        auto* chip = new NotchChip(
+            shortLabel(preset), false,
+            [this, preset] {
+                if (m_actions.start) {
+                    m_actions.start(preset);
+                }
+            },
+            m_idle);
+        chip->setObjectName(QStringLiteral("awake.preset.") +
+                            QString::fromLatin1(EnumCases<AwakeQuickDuration>::raw(preset)));
+        presets->addWidget(chip);
+    }
+    presets->addStretch(1);
+    idle->addLayout(presets);
+    faces->addWidget(m_idle);
+
+    m_active = new QWidget(this);
+    QVBoxLayout* active = face(m_active);
+    m_figure = NotchType::headline(QString(), m_active);
+    m_figure->setObjectName(QStringLiteral("awake.figure"));
+    active->addWidget(m_figure);
+    QHBoxLayout* details = row(6);
+    m_reason = NotchType::secondary(QString(), m_active);
+    m_reason->setObjectName(QStringLiteral("awake.reason"));
+    details->addWidget(m_reason);
+    QHBoxLayout* kinds = row(4);
+    for (const PowerAssertionKind kind : EnumCases<PowerAssertionKind>::all) {
+        auto* symbol = new NotchSymbol(heldKindSymbol(kind), 9, QColor(255, 255, 255, 115),
+                                       OvSymbolWeight::regular, m_active);
+        symbol->setObjectName(QStringLiteral("awake.kind.") +
+                              QString::fromLatin1(EnumCases<PowerAssertionKind>::raw(kind)));
+        kinds->addWidget(symbol);
+        m_kinds.emplace_back(kind, symbol);
+    }
+    // Shown in raw-value order, as the held kinds come.
+    std::sort(m_kinds.begin(), m_kinds.end(), [](const auto& a, const auto& b) {
+        return EnumCases<PowerAssertionKind>::raw(a.first) <
+               EnumCases<PowerAssertionKind>::raw(b.first);
+    });
+    for (const auto& [kind, symbol] : m_kinds) {
+        kinds->removeWidget(symbol);
+        kinds->addWidget(symbol);
+    }
+    details->addLayout(kinds);
+    details->addStretch(1);
+    active->addLayout(details);
+    QHBoxLayout* chips = row(5);
+    m_extend = new NotchChip(
+        localized(module, QStringLiteral("+30dk")), false,
+        [this] {
+            if (m_actions.extend) {
+                m_actions.extend(1800);
+            }
+        },
+        m_active);
+    m_extend->setObjectName(QStringLiteral("awake.extend"));
+    chips->addWidget(m_extend);
+    auto* end = new NotchChip(
+        localized(module, QStringLiteral("Bitir")), true,
+        [this] {
+            if (m_actions.stop) {
+                m_actions.stop();
+            }
+        },
+        m_active);
+    end->setObjectName(QStringLiteral("awake.stop"));
+    chips->addWidget(end);
+    chips->addStretch(1);
+    active->addLayout(chips);
+    faces->addWidget(m_active);
+
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &AwakeExpandedView::refresh);
-    connect(&module.controller(), &AwakeController::changed, this, &AwakeExpandedView::refresh);
-    refresh();
+    apply();
 }
 
 void AwakeExpandedView::showEvent(QShowEvent* event) {
@@ -87,66 +169,28 @@ void AwakeExpandedView::hideEvent(QHideEvent* event) {
 }
 
 void AwakeExpandedView::refresh() {
-    clearPaneLayout(m_layout);
-    build();
-    showNewChildren(this);
+    if (m_actions.read) {
+        setSnapshot(m_actions.read());
+    }
 }
 
-void AwakeExpandedView::build() {
-    AwakeController& controller = m_module.controller();
-    const Date now = m_module.now();
-    if (!controller.isActive()) {
-        m_layout->addWidget(
-            NotchType::secondary(localized(module, QStringLiteral("Uyanık tut")), this));
-        QHBoxLayout* presets = row(5);
-        for (const AwakeQuickDuration preset : EnumCases<AwakeQuickDuration>::all) {
-            auto* chip = new NotchChip(
-                shortLabel(preset), false, [this, preset] { m_module.start(preset); }, this);
-            chip->setObjectName(QStringLiteral("awake.preset.") +
-                                QString::fromLatin1(EnumCases<AwakeQuickDuration>::raw(preset)));
-            presets->addWidget(chip);
-        }
-        presets->addStretch(1);
-        m_layout->addLayout(presets);
-        return;
+void AwakeExpandedView::setSnapshot(const AwakeSnapshot& snapshot) {
+    if (snapshot != m_snapshot) {
+        m_snapshot = snapshot;
+        apply();
     }
-    auto* figure = NotchType::headline(awakeFigure(controller, now), this);
-    figure->setObjectName(QStringLiteral("awake.figure"));
-    m_layout->addWidget(figure);
+}
 
-    QHBoxLayout* details = row(6);
-    if (const auto& reason = controller.reason()) {
-        auto* text = NotchType::secondary(*reason, this);
-        text->setObjectName(QStringLiteral("awake.reason"));
-        details->addWidget(text);
+void AwakeExpandedView::apply() {
+    m_figure->setText(m_snapshot.figure);
+    m_reason->setText(m_snapshot.reason.value_or(QString()));
+    m_reason->setVisible(m_snapshot.reason.has_value());
+    for (const auto& [kind, symbol] : m_kinds) {
+        symbol->setVisible(std::find(m_snapshot.held.begin(), m_snapshot.held.end(), kind) !=
+                           m_snapshot.held.end());
     }
-    QHBoxLayout* kinds = row(4);
-    for (const PowerAssertionKind kind : awakeHeldKinds(controller)) {
-        auto* symbol = new NotchSymbol(heldKindSymbol(kind), 9, QColor(255, 255, 255, 115),
-                                       OvSymbolWeight::regular, this);
-        symbol->setObjectName(QStringLiteral("awake.kind.") +
-                              QString::fromLatin1(EnumCases<PowerAssertionKind>::raw(kind)));
-        kinds->addWidget(symbol);
-    }
-    details->addLayout(kinds);
-    details->addStretch(1);
-    m_layout->addLayout(details);
-
-    QHBoxLayout* actions = row(5);
-    if (controller.remaining(now)) {
-        auto* extend = new NotchChip(
-            localized(module, QStringLiteral("+30dk")), false,
-            [this] { m_module.controller().extend(1800); }, this);
-        extend->setObjectName(QStringLiteral("awake.extend"));
-        actions->addWidget(extend);
-    }
-    auto* end = new NotchChip(
-        localized(module, QStringLiteral("Bitir")), true, [this] { m_module.controller().stop(); },
-        this);
-    end->setObjectName(QStringLiteral("awake.stop"));
-    actions->addWidget(end);
-    actions->addStretch(1);
-    m_layout->addLayout(actions);
+    m_extend->setVisible(m_snapshot.extends);
+    setShown({{m_idle, !m_snapshot.isActive}, {m_active, m_snapshot.isActive}});
 }
 
 } // namespace orvel

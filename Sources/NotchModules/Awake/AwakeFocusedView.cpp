@@ -1,12 +1,8 @@
 #include "NotchModules/Awake/AwakeFocusedView.h"
 
-#include "AwakeKit/AwakeController.h"
 #include "NotchKit/NotchPaneComponents.h"
-#include "NotchModules/Awake/AwakeExpandedView.h"
-#include "NotchModules/Awake/AwakeNotchModule.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
-#include "OrvelDesign/ChildWidgets.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -22,6 +18,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvel {
 
@@ -78,11 +76,12 @@ QString AwakeFocusedView::label(PowerAssertionKind kind) {
     return {};
 }
 
-AwakeFocusedView::AwakeFocusedView(AwakeNotchModule& module, QWidget* parent)
+AwakeFocusedView::AwakeFocusedView(const AwakeSnapshot& snapshot, AwakeActions actions,
+                                   QWidget* parent)
     : QWidget(parent)
-    , m_module(module)
-    , m_leading(new QVBoxLayout)
-    , m_untilDate(module.now() + 3600) {
+    , m_snapshot(snapshot)
+    , m_actions(std::move(actions))
+    , m_untilDate((m_actions.now ? m_actions.now() : Date()) + 3600) {
     setObjectName(QStringLiteral("awake.focused"));
     setOvSurface(this, OvSurfaceKind::dark);
 
@@ -91,13 +90,7 @@ AwakeFocusedView::AwakeFocusedView(AwakeNotchModule& module, QWidget* parent)
     pane->setSpacing(22);
     pane->setAlignment(Qt::AlignTop);
 
-    auto* leading = new QWidget(this);
-    leading->setFixedWidth(262);
-    m_leading->setContentsMargins(0, 0, 0, 0);
-    m_leading->setSpacing(12);
-    m_leading->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    leading->setLayout(m_leading);
-    pane->addWidget(leading, 0, Qt::AlignTop);
+    pane->addWidget(buildLeadingColumn(), 0, Qt::AlignTop);
 
     QFrame* rule = hairline(this);
     rule->setFixedWidth(1);
@@ -107,11 +100,7 @@ AwakeFocusedView::AwakeFocusedView(AwakeNotchModule& module, QWidget* parent)
 
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &AwakeFocusedView::refresh);
-    connect(&module.controller(), &AwakeController::changed, this, [this] {
-        refresh();
-        refreshToggles();
-    });
-    refresh();
+    apply();
 }
 
 void AwakeFocusedView::showEvent(QShowEvent* event) {
@@ -126,87 +115,115 @@ void AwakeFocusedView::hideEvent(QHideEvent* event) {
     m_tick.stop();
 }
 
-AwakeFocusedView::LeadingShape AwakeFocusedView::leadingShape() const {
-    const AwakeController& controller = m_module.controller();
-    if (!controller.isActive()) {
-        return {};
-    }
-    return {true, controller.reason(), awakeHeldKinds(controller),
-            controller.remaining(m_module.now()).has_value()};
-}
-
 void AwakeFocusedView::refresh() {
-    LeadingShape shape = leadingShape();
-    if (m_figure != nullptr && m_leadingShape == shape) {
-        if (shape.active) {
-            // NotchText redraws only when its text changes.
-            m_figure->setText(awakeFigure(m_module.controller(), m_module.now()));
-        }
-        return;
+    if (m_actions.read) {
+        setSnapshot(m_actions.read());
     }
-    m_leadingShape = std::move(shape);
-    buildLeadingColumn();
-    showNewChildren(m_leading->parentWidget());
 }
 
-void AwakeFocusedView::buildLeadingColumn() {
-    clearPaneLayout(m_leading);
-    AwakeController& controller = m_module.controller();
-    const Date now = m_module.now();
-    QWidget* column = m_leading->parentWidget();
-    if (!controller.isActive()) {
-        auto* title = new NotchText(localized(module, QStringLiteral("Kapalı")), Ov::Display::s(),
-                                    Ov::Ink::c400(), 1, 0.55, column);
-        title->setObjectName(QStringLiteral("awake.figure"));
-        m_figure = title;
-        m_leading->addWidget(title);
-        auto* note = new NotchText(
-            localized(module, QStringLiteral("Bilgisayar normal uyku ayarlarına göre uyuyor.")),
-            Ov::UI::caption(), Ov::Ink::c500(), 4, 1.0, column);
-        note->setObjectName(QStringLiteral("awake.idleNote"));
-        m_leading->addWidget(note);
-        return;
+void AwakeFocusedView::setSnapshot(const AwakeSnapshot& snapshot) {
+    if (snapshot != m_snapshot) {
+        m_snapshot = snapshot;
+        apply();
     }
-    auto* figure = new NotchText(awakeFigure(controller, now), Ov::Display::s(), Ov::Paper::c100(),
-                                 1, 0.55, column);
-    figure->setObjectName(QStringLiteral("awake.figure"));
-    m_figure = figure;
-    m_leading->addWidget(figure);
-    if (const auto& reason = controller.reason()) {
-        auto* mono = new OvMonoLabel(*reason, 9, 0.14, Ov::Ink::c400(), column);
-        mono->setObjectName(QStringLiteral("awake.reason"));
-        m_leading->addWidget(mono);
+}
+
+// The figure changes in place each second; the rest shows or hides with the session.
+void AwakeFocusedView::apply() {
+    const bool active = m_snapshot.isActive;
+    m_figure->setText(active ? m_snapshot.figure : localized(module, QStringLiteral("Kapalı")));
+    m_figure->setColor(active ? Ov::Paper::c100() : Ov::Ink::c400());
+    m_idleNote->setVisible(!active);
+    m_reason->setText(m_snapshot.reason.value_or(QString()));
+    m_reason->setVisible(active && m_snapshot.reason.has_value());
+    for (const auto& [kind, line] : m_held) {
+        line->setVisible(active && std::find(m_snapshot.held.begin(), m_snapshot.held.end(),
+                                             kind) != m_snapshot.held.end());
     }
+    m_pills->setVisible(active);
+    m_extend->setVisible(active && m_snapshot.extends);
+    const AwakeOptions& options = m_snapshot.options;
+    const bool values[] = {options.keepsDisplayAwake, options.worksWithLidClosed,
+                           options.keepsDiskAwake};
+    for (int i = 0; i < 3; ++i) {
+        m_toggles[i]->setChecked(values[i]);
+    }
+}
+
+QWidget* AwakeFocusedView::buildLeadingColumn() {
+    auto* column = new QWidget(this);
+    column->setFixedWidth(262);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    m_figure = new NotchText(QString(), Ov::Display::s(), Ov::Paper::c100(), 1, 0.55, column);
+    m_figure->setObjectName(QStringLiteral("awake.figure"));
+    layout->addWidget(m_figure);
+    m_idleNote = new NotchText(
+        localized(module, QStringLiteral("Bilgisayar normal uyku ayarlarına göre uyuyor.")),
+        Ov::UI::caption(), Ov::Ink::c500(), 4, 1.0, column);
+    m_idleNote->setObjectName(QStringLiteral("awake.idleNote"));
+    layout->addWidget(m_idleNote);
+    m_reason = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c400(), column);
+    m_reason->setObjectName(QStringLiteral("awake.reason"));
+    layout->addWidget(m_reason);
+
     auto* held = new QVBoxLayout;
     held->setContentsMargins(0, 0, 0, 0);
     held->setSpacing(3);
-    for (const PowerAssertionKind kind : awakeHeldKinds(controller)) {
-        QHBoxLayout* line = row(6);
-        line->addWidget(new NotchSymbol(QStringLiteral("checkmark"), 9, OvOn::green(),
-                                        OvSymbolWeight::semibold, column));
-        QLabel* text = caption(label(kind), Ov::Ink::c400(), column);
+    std::vector<PowerAssertionKind> kinds(EnumCases<PowerAssertionKind>::all.begin(),
+                                          EnumCases<PowerAssertionKind>::all.end());
+    std::sort(kinds.begin(), kinds.end(), [](PowerAssertionKind a, PowerAssertionKind b) {
+        return EnumCases<PowerAssertionKind>::raw(a) < EnumCases<PowerAssertionKind>::raw(b);
+    });
+    for (const PowerAssertionKind kind : kinds) {
+        auto* line = new QWidget(column);
+        QHBoxLayout* items = row(6);
+        // Where a nested layout stood: the line takes its bounds.
+        items->setSizeConstraint(QLayout::SetMinAndMaxSize);
+        line->setLayout(items);
+        items->addWidget(new NotchSymbol(QStringLiteral("checkmark"), 9, OvOn::green(),
+                                         OvSymbolWeight::semibold, line));
+        QLabel* text = caption(label(kind), Ov::Ink::c400(), line);
         text->setObjectName(QStringLiteral("awake.held.") +
                             QString::fromLatin1(EnumCases<PowerAssertionKind>::raw(kind)));
-        line->addWidget(text);
-        line->addStretch(1);
-        held->addLayout(line);
+        items->addWidget(text);
+        items->addStretch(1);
+        held->addWidget(line);
+        m_held.emplace_back(kind, line);
     }
-    m_leading->addLayout(held);
+    layout->addLayout(held);
+
+    m_pills = new QWidget(column);
     QHBoxLayout* pills = row(8);
-    if (controller.remaining(now)) {
-        auto* extend = new OvPill(
-            localized(module, QStringLiteral("+30 dk")), std::nullopt, OvPill::Tone::neutral,
-            [this] { m_module.extend(1800); }, column);
-        extend->setObjectName(QStringLiteral("awake.extend"));
-        pills->addWidget(extend);
-    }
+    pills->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    m_pills->setLayout(pills);
+    m_extend = new OvPill(
+        localized(module, QStringLiteral("+30 dk")), std::nullopt, OvPill::Tone::neutral,
+        [this] {
+            if (m_actions.extend) {
+                m_actions.extend(1800);
+            }
+        },
+        m_pills);
+    m_extend->setObjectName(QStringLiteral("awake.extend"));
+    pills->addWidget(m_extend);
     auto* end = new OvPill(
         localized(module, QStringLiteral("Bitir")), QStringLiteral("stop.fill"),
-        OvPill::Tone::accent, [this] { m_module.stop(); }, column);
+        OvPill::Tone::accent,
+        [this] {
+            if (m_actions.stop) {
+                m_actions.stop();
+            }
+        },
+        m_pills);
     end->setObjectName(QStringLiteral("awake.stop"));
     pills->addWidget(end);
     pills->addStretch(1);
-    m_leading->addLayout(pills);
+    layout->addWidget(m_pills);
+    return column;
 }
 
 QWidget* AwakeFocusedView::buildTrailingColumn() {
@@ -220,7 +237,13 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     QHBoxLayout* presets = row(5);
     for (const AwakeQuickDuration preset : EnumCases<AwakeQuickDuration>::all) {
         auto* chip = new NotchChip(
-            shortLabel(preset), false, [this, preset] { m_module.start(preset); }, column);
+            shortLabel(preset), false,
+            [this, preset] {
+                if (m_actions.start) {
+                    m_actions.start(preset);
+                }
+            },
+            column);
         chip->setObjectName(QStringLiteral("awake.preset.") +
                             QString::fromLatin1(EnumCases<AwakeQuickDuration>::raw(preset)));
         presets->addWidget(chip);
@@ -247,7 +270,12 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     until->addWidget(m_timePicker);
     auto* untilStart = new NotchChip(
         localized(module, QStringLiteral("Başlat")), false,
-        [this] { m_module.startUntil(m_untilDate); }, column);
+        [this] {
+            if (m_actions.startUntil) {
+                m_actions.startUntil(m_untilDate);
+            }
+        },
+        column);
     untilStart->setObjectName(QStringLiteral("awake.untilStart"));
     until->addWidget(untilStart);
     until->addStretch(1);
@@ -268,7 +296,10 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     auto* menu = new QMenu(m_appMenu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        for (const RunningDesktopApplication& application : m_module.runningApplications()) {
+        const QList<RunningDesktopApplication> applications =
+            m_actions.runningApplications ? m_actions.runningApplications()
+                                          : QList<RunningDesktopApplication>();
+        for (const RunningDesktopApplication& application : applications) {
             menu->addAction(application.name, this,
                             [this, bundle = application.bundle] { selectApp(bundle); });
         }
@@ -278,8 +309,8 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     m_appStart = new NotchChip(
         localized(module, QStringLiteral("Başlat")), false,
         [this] {
-            if (!m_selectedApp.isEmpty()) {
-                m_module.startWhileRunning(m_selectedApp, selectedAppLabel());
+            if (!m_selectedApp.isEmpty() && m_actions.startWhileRunning) {
+                m_actions.startWhileRunning(m_selectedApp, selectedAppLabel());
             }
         },
         column);
@@ -323,26 +354,18 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
                 .arg(colorName(Ov::Ink::c400()), colorName(soft)));
         const auto option = options[i].option;
         connect(toggle, &QCheckBox::clicked, this, [this, option](bool on) {
-            m_module.setOption(option, on);
-            refreshToggles();
+            if (m_actions.setOption) {
+                m_actions.setOption(option, on);
+            }
+            // The switch shows the option as the module keeps it.
+            refresh();
+            apply();
         });
         m_toggles[i] = toggle;
         toggles->addWidget(toggle);
     }
     layout->addLayout(toggles);
-    refreshToggles();
     return column;
-}
-
-void AwakeFocusedView::refreshToggles() {
-    const AwakeOptions& options = m_module.defaultOptions();
-    const bool values[] = {options.keepsDisplayAwake, options.worksWithLidClosed,
-                           options.keepsDiskAwake};
-    for (int i = 0; i < 3; ++i) {
-        if (m_toggles[i] != nullptr) {
-            m_toggles[i]->setChecked(values[i]);
-        }
-    }
 }
 
 void AwakeFocusedView::setUntilTime(const QTime& time) {
@@ -360,7 +383,10 @@ QString AwakeFocusedView::selectedAppLabel() const {
     if (m_selectedApp.isEmpty()) {
         return localized(module, QStringLiteral("Seç"));
     }
-    for (const RunningDesktopApplication& application : m_module.runningApplications()) {
+    const QList<RunningDesktopApplication> applications =
+        m_actions.runningApplications ? m_actions.runningApplications()
+                                      : QList<RunningDesktopApplication>();
+    for (const RunningDesktopApplication& application : applications) {
         if (application.bundle == m_selectedApp) {
             return application.name;
         }

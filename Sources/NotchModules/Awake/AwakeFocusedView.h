@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AwakeKit/PowerAssertionKind.h"
+#include "NotchModules/Awake/AwakeExpandedView.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/AwakeSession.h"
 
@@ -12,33 +13,33 @@
 
 class QCheckBox;
 class QTimeEdit;
+class QLabel;
 class QToolButton;
-class QVBoxLayout;
 
 namespace orvel {
 
-class AwakeNotchModule;
 class NotchChip;
 class NotchText;
+class OvMonoLabel;
 
 // The keep-awake module's large pane. Left: the running session (its figure, reason, the
 // assertions held and the "+30 dk" and "Bitir" pills) or the note that the machine sleeps as
 // usual. Right: every way to start a session (a preset, until a time, while an application
 // runs) and the three options of the sessions the module starts. It keeps no session state: it
-// reads the module and its controller, follows the controller at once and ticks once a second
-// while shown; the chosen time and application live as long as the pane.
+// shows the module's snapshot in the widgets it keeps and reads a new one once a second while
+// shown; the chosen time and application live as long as the pane.
 class AwakeFocusedView final : public QWidget {
     Q_OBJECT
 
 public:
-    AwakeFocusedView(AwakeNotchModule& module, QWidget* parent = nullptr);
+    AwakeFocusedView(const AwakeSnapshot& snapshot, AwakeActions actions,
+                     QWidget* parent = nullptr);
 
     // The line of one held assertion kind.
     [[nodiscard]] static QString label(PowerAssertionKind kind);
 
-    // Brings the left column up to the module's clock: the figure changes in place, and the
-    // column is built anew only when what it shows changes (a session starts or ends, its reason,
-    // the kinds held, whether it can be extended).
+    void setSnapshot(const AwakeSnapshot& snapshot);
+    // Reads the session anew, as each second does.
     void refresh();
 
     [[nodiscard]] Date untilDate() const { return m_untilDate; }
@@ -54,25 +55,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // What the left column's widgets stand for; the figure's text is not part of it.
-    struct LeadingShape {
-        bool active = false;
-        std::optional<QString> reason;
-        std::vector<PowerAssertionKind> held;
-        bool extends = false;
-        friend bool operator==(const LeadingShape&, const LeadingShape&) = default;
-    };
-
-    [[nodiscard]] LeadingShape leadingShape() const;
-    void buildLeadingColumn();
+    [[nodiscard]] QWidget* buildLeadingColumn();
     [[nodiscard]] QWidget* buildTrailingColumn();
+    void apply();
     void refreshApplicationRow();
-    void refreshToggles();
 
-    AwakeNotchModule& m_module;
-    QVBoxLayout* m_leading;
-    std::optional<LeadingShape> m_leadingShape;
+    AwakeSnapshot m_snapshot;
+    AwakeActions m_actions;
     NotchText* m_figure = nullptr;
+    NotchText* m_idleNote = nullptr;
+    OvMonoLabel* m_reason = nullptr;
+    // One line per kind, in raw-value order; the held ones show.
+    std::vector<std::pair<PowerAssertionKind, QWidget*>> m_held;
+    QWidget* m_pills = nullptr;
+    QWidget* m_extend = nullptr;
     QTimer m_tick;
     Date m_untilDate;
     QString m_selectedApp;

@@ -103,12 +103,78 @@ QWidget* AwakeNotchModule::eventView(QWidget* parent) {
     return row;
 }
 
+AwakeSnapshot AwakeNotchModule::snapshot() const {
+    AwakeSnapshot snapshot;
+    snapshot.isActive = m_controller->isActive();
+    if (snapshot.isActive) {
+        const Date at = now();
+        snapshot.figure = awakeFigure(*m_controller, at);
+        snapshot.reason = m_controller->reason();
+        snapshot.held = awakeHeldKinds(*m_controller);
+        snapshot.extends = m_controller->remaining(at).has_value();
+    }
+    snapshot.options = m_defaultOptions;
+    return snapshot;
+}
+
+AwakeActions AwakeNotchModule::actions() {
+    // The views may outlive the module for a moment while the notch lets them go.
+    const QPointer<AwakeNotchModule> self(this);
+    AwakeActions actions;
+    actions.read = [self] { return self ? self->snapshot() : AwakeSnapshot{}; };
+    actions.now = [self] { return self ? self->now() : Date(); };
+    actions.start = [self](AwakeQuickDuration preset) {
+        if (self) {
+            self->start(preset);
+        }
+    };
+    actions.startUntil = [self](Date moment) {
+        if (self) {
+            self->startUntil(moment);
+        }
+    };
+    actions.startWhileRunning = [self](const QString& bundleIdentifier, const QString& name) {
+        if (self) {
+            self->startWhileRunning(bundleIdentifier, name);
+        }
+    };
+    actions.extend = [self](TimeInterval seconds) {
+        if (self) {
+            self->extend(seconds);
+        }
+    };
+    actions.stop = [self] {
+        if (self) {
+            self->stop();
+        }
+    };
+    actions.setOption = [self](bool AwakeOptions::*option, bool value) {
+        if (self) {
+            self->setOption(option, value);
+        }
+    };
+    actions.runningApplications = [self] {
+        return self ? self->runningApplications() : QList<RunningDesktopApplication>();
+    };
+    return actions;
+}
+
+// The views follow the session at once, whatever the module's own readings do.
+template <typename View> View* AwakeNotchModule::followingSession(View* view) {
+    following(view, [this] { return snapshot(); });
+    connect(m_controller.get(), &AwakeController::changed, view,
+            [this, view] { view->setSnapshot(snapshot()); });
+    return view;
+}
+
 QWidget* AwakeNotchModule::expandedView(QWidget* parent) {
-    return new AwakeExpandedView(*this, parent);
+    auto* view = new AwakeExpandedView(snapshot(), actions(), parent);
+    view->setMaximumWidth(int(expandedMaxWidth()));
+    return followingSession(view);
 }
 
 QWidget* AwakeNotchModule::focusedView(QWidget* parent) {
-    return new AwakeFocusedView(*this, parent);
+    return followingSession(new AwakeFocusedView(snapshot(), actions(), parent));
 }
 
 std::optional<NotchToolDescriptor> AwakeNotchModule::toolDescriptor() const {

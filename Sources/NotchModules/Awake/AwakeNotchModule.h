@@ -2,6 +2,7 @@
 
 #include "AwakeKit/AwakeQuickDuration.h"
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/Awake/AwakeExpandedView.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/AwakeSession.h"
@@ -61,6 +62,9 @@ public:
     [[nodiscard]] Date now() const { return m_now(); }
     // The running applications a session may be bound to, sorted by name.
     [[nodiscard]] QList<RunningDesktopApplication> runningApplications() const;
+    // What the views show, read now, and what they do.
+    [[nodiscard]] AwakeSnapshot snapshot() const;
+    [[nodiscard]] AwakeActions actions();
 
     // The options every start uses; the application writes the stored ones on every pass.
     [[nodiscard]] const AwakeOptions& defaultOptions() const { return m_defaultOptions; }
@@ -82,6 +86,7 @@ public:
     void stop();
 
 private:
+    template <typename View> View* followingSession(View* view);
     void onControllerChanged();
     void watchPass();
     void announce(const QString& eventID);

@@ -9,6 +9,7 @@
 #include "Platform/Workspace/InProcessRunningApplications.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -17,6 +18,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace orvel;
 using namespace Qt::StringLiterals;
@@ -194,6 +198,10 @@ namespace {
 QImage render(QWidget& view, QSize size, const QString& name) {
     view.resize(size);
     view.show();
+    // Layout requests run as the event loop would run them before the next paint.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     view.adjustSize();
     view.resize(size.width(), std::max(size.height(), view.sizeHint().height()));
     QImage image(view.size() * 2, QImage::Format_ARGB32);
@@ -206,6 +214,17 @@ QImage render(QWidget& view, QSize size, const QString& name) {
     QDir().mkpath(folder);
     image.save(folder + u'/' + name + QStringLiteral(".png"));
     return image;
+}
+
+// A view the module made, owned by the test.
+template <typename View> std::unique_ptr<View> made(QWidget* view) {
+    return std::unique_ptr<View>(static_cast<View*>(view));
+}
+
+// Whether the part of that name is there to see (the views keep the parts they do not show).
+bool shows(QWidget& view, const QString& name) {
+    const auto* part = view.findChild<QWidget*>(name);
+    return part != nullptr && part->isVisibleTo(&view);
 }
 
 template <typename T> QStringList texts(QWidget& view) {
@@ -262,19 +281,24 @@ TEST_F(AwakeModuleTest, TheRowAndThePaneInEverySessionState) {
         module->setDefaultOptions(AwakeOptions::defaultValue());
         state.setUp();
 
-        AwakeExpandedView row(*module);
+        const auto madeRow = made<AwakeExpandedView>(module->expandedView(nullptr));
+        AwakeExpandedView& row = *madeRow;
         render(row, QSize(300, 90), u"awake-row-"_s + QLatin1String(state.name));
-        AwakeFocusedView pane(*module);
+        const auto madePane = made<AwakeFocusedView>(module->focusedView(nullptr));
+        AwakeFocusedView& pane = *madePane;
         render(pane, QSize(1060, 300), u"awake-pane-"_s + QLatin1String(state.name));
 
         auto* figure = pane.findChild<NotchText*>(u"awake.figure"_s);
         ASSERT_TRUE(figure);
         EXPECT_EQ(figure->text(), state.figure);
-        EXPECT_EQ(pane.findChild<QWidget*>(u"awake.extend"_s) != nullptr, state.extends);
-        EXPECT_EQ(row.findChild<QWidget*>(u"awake.extend"_s) != nullptr, state.extends);
-        EXPECT_EQ(pane.findChild<QWidget*>(u"awake.stop"_s) != nullptr, controller->isActive());
+        EXPECT_EQ(shows(pane, u"awake.extend"_s), state.extends);
+        EXPECT_EQ(shows(row, u"awake.extend"_s), state.extends);
+        EXPECT_EQ(shows(pane, u"awake.stop"_s), controller->isActive());
         if (!controller->isActive()) {
-            EXPECT_EQ(row.findChildren<NotchChip*>().size(), 4);
+            const QList<NotchChip*> chips = row.findChildren<NotchChip*>();
+            EXPECT_EQ(std::count_if(chips.begin(), chips.end(),
+                                    [&row](NotchChip* chip) { return chip->isVisibleTo(&row); }),
+                      4);
         } else {
             auto* headline = row.findChild<NotchText*>(u"awake.figure"_s);
             ASSERT_TRUE(headline);
@@ -287,12 +311,14 @@ TEST_F(AwakeModuleTest, ThePaneListsHeldKindsInRawOrderAndFollowsTheController) 
     auto module = make();
     module->setDefaultOptions({true, true, true});
     module->start(AwakeQuickDuration::m30);
-    AwakeFocusedView pane(*module);
+    const auto madePane = made<AwakeFocusedView>(module->focusedView(nullptr));
+    AwakeFocusedView& pane = *madePane;
     pane.show();
     QStringList held;
     for (const char* kind : {"diskIdle", "displaySleep", "lidClosed", "systemSleep"}) {
         auto* line = pane.findChild<QLabel*>(u"awake.held."_s + QLatin1String(kind));
         ASSERT_TRUE(line) << kind;
+        EXPECT_TRUE(line->isVisible()) << kind;
         held << line->text();
     }
     EXPECT_EQ(held, (QStringList{u"Diskler durmuyor"_s, u"Ekran uyumuyor"_s,
@@ -317,7 +343,8 @@ TEST_F(AwakeModuleTest, ThePaneListsHeldKindsInRawOrderAndFollowsTheController) 
 TEST_F(AwakeModuleTest, TheApplicationRowTitlesItsChoiceAndStartsWhileItRuns) {
     launch({{u"Firefox"_s, u"firefox"_s}});
     auto module = make();
-    AwakeFocusedView pane(*module);
+    const auto madePane = made<AwakeFocusedView>(module->focusedView(nullptr));
+    AwakeFocusedView& pane = *madePane;
     pane.show();
     auto* start = pane.findChild<QWidget*>(u"awake.appStart"_s);
     ASSERT_TRUE(start);
@@ -337,7 +364,8 @@ TEST_F(AwakeModuleTest, TheApplicationRowTitlesItsChoiceAndStartsWhileItRuns) {
 
 TEST_F(AwakeModuleTest, TheTimePickerStartsAnHourAheadAndKeepsItsDay) {
     auto module = make();
-    AwakeFocusedView pane(*module);
+    const auto madePane = made<AwakeFocusedView>(module->focusedView(nullptr));
+    AwakeFocusedView& pane = *madePane;
     EXPECT_EQ(pane.untilDate(), now() + 3600);
     // 09:30 of the same day has passed at 10:00: the session runs until 09:30 tomorrow.
     pane.setUntilTime(QTime(9, 30));
@@ -350,7 +378,8 @@ TEST_F(AwakeModuleTest, TheTimePickerFollowsTheLocaleAndDrawsNoBlankArrows) {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto module = make();
-    AwakeFocusedView pane(*module);
+    const auto madePane = made<AwakeFocusedView>(module->focusedView(nullptr));
+    AwakeFocusedView& pane = *madePane;
     QLocale::setDefault(previous);
     auto* picker = pane.findChild<QTimeEdit*>(u"awake.untilTime"_s);
     ASSERT_NE(picker, nullptr);
