@@ -19,11 +19,30 @@ namespace orvel {
 
 namespace {
 
-void clear(QWidget* row) {
-    while (QLayoutItem* item = row->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
+// One row of glyphs: a glyph's view stays while the glyph is shown.
+NotchKeyedWidgets<NotchModuleValue<NotchGlyph>>::Parts glyphRow(QWidget*& row) {
+    return {
+        [](const NotchModuleValue<NotchGlyph>& glyph) {
+            return glyph.module->id() + QLatin1Char('/') + glyph.value.id;
+        },
+        [&row](const NotchModuleValue<NotchGlyph>& glyph) {
+            QWidget* view = glyph.module->glyphView(row);
+            if (view == nullptr) {
+                view = new QWidget(row);
+                view->setFixedSize(0, 0);
+            }
+            return view;
+        },
+        {},
+    };
+}
+
+QStringList glyphIDs(const QList<NotchModuleValue<NotchGlyph>>& glyphs) {
+    QStringList ids;
+    for (const auto& glyph : glyphs) {
+        ids.append(glyph.value.id);
     }
+    return ids;
 }
 
 QWidget* makeRow(QWidget* parent, int spacing) {
@@ -41,12 +60,19 @@ NotchCalmView::NotchCalmView(NotchController& controller, NotchModuleRegistry& r
     : QWidget(parent)
     , m_controller(controller)
     , m_registry(registry)
-    , m_countdown(std::move(countdown)) {
+    , m_countdown(std::move(countdown))
+    , m_leadingGlyphs(glyphRow(m_leadingGlyphRow))
+    , m_trailingGlyphs(glyphRow(m_trailing)) {
     assertInterfaceThread();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(0);
-    m_leading = makeRow(this, 7);
+    // The left holds the countdown or the glyphs, one of them shown.
+    m_leading = makeRow(this, 0);
+    m_countdownRow = makeRow(m_leading, 4);
+    m_leading->layout()->addWidget(m_countdownRow);
+    m_leadingGlyphRow = makeRow(m_leading, 7);
+    m_leading->layout()->addWidget(m_leadingGlyphRow);
     layout->addWidget(m_leading, 1, Qt::AlignLeft | Qt::AlignVCenter);
     m_gap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     layout->addSpacerItem(m_gap);
@@ -60,21 +86,13 @@ NotchCalmView::NotchCalmView(NotchController& controller, NotchModuleRegistry& r
     m_trailing->setPalette(muted);
     layout->addWidget(m_trailing, 1, Qt::AlignRight | Qt::AlignVCenter);
 
-    connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, [this] {
-        rebuildLeading();
-        rebuildTrailing();
-    });
-    connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, [this] {
-        rebuildLeading();
-        rebuildTrailing();
-    });
-    connect(&m_registry, &NotchModuleRegistry::maximumGlyphsPerSideChanged, this, [this] {
-        rebuildLeading();
-        rebuildTrailing();
-    });
+    connect(&m_registry, &NotchModuleRegistry::modulesChanged, this, &NotchCalmView::followGlyphs);
+    connect(&m_registry, &NotchModuleRegistry::moduleChanged, this, &NotchCalmView::followGlyphs);
+    connect(&m_registry, &NotchModuleRegistry::maximumGlyphsPerSideChanged, this,
+            &NotchCalmView::followGlyphs);
     connect(&m_controller, &NotchController::geometryChanged, this, &NotchCalmView::updateGap);
-    rebuildLeading();
-    rebuildTrailing();
+    showCountdown();
+    followGlyphs();
     updateGap();
 }
 
@@ -82,20 +100,27 @@ NotchCalmView::~NotchCalmView() = default;
 
 void NotchCalmView::setCountdown(const std::optional<QString>& countdown) {
     assertInterfaceThread();
-    if (countdown && m_countdown && m_countdownLabel) {
-        m_countdown = countdown;
-        m_countdownLabel->setText(*countdown);
-        return;
-    }
     if (countdown == m_countdown) {
         return;
     }
+    const bool shownBefore = m_countdown.has_value();
     m_countdown = countdown;
-    rebuildLeading();
+    if (m_countdown && shownBefore) {
+        m_countdownLabel->setText(*m_countdown);
+        return;
+    }
+    // What goes is hidden before what comes shows.
+    if (m_countdown) {
+        followGlyphs();
+        showCountdown();
+    } else {
+        showCountdown();
+        followGlyphs();
+    }
 }
 
 std::optional<QString> NotchCalmView::countdownText() const {
-    if (!m_countdownLabel) {
+    if (!m_countdown) {
         return std::nullopt;
     }
     return m_countdownLabel->text();
@@ -107,7 +132,7 @@ bool NotchCalmView::event(QEvent* event) {
         static_cast<OvEnvironmentChangeEvent*>(event)->changed() ==
             OvEnvironmentChangeEvent::Value::accent &&
         m_countdown) {
-        rebuildLeading();
+        showCountdown();
     }
     return QWidget::event(event);
 }
@@ -116,38 +141,40 @@ int NotchCalmView::gapWidth() const {
     return m_gap->sizeHint().width();
 }
 
-void NotchCalmView::rebuildLeading() {
-    clear(m_leading);
-    m_countdownLabel = nullptr;
-    m_leadingIDs.clear();
-    auto* layout = static_cast<QHBoxLayout*>(m_leading->layout());
-    if (m_countdown) {
-        const OvAccent accent = ovAccent(this);
-        layout->setSpacing(4);
-        layout->addWidget(new ColorMark(QSize(6, 6), 3, accent.color(), 1, m_leading));
-        m_countdownLabel =
-            new NotchLabel(*m_countdown, Ov::Mono::xxs(), accent.soft(), true, m_leading);
-        layout->addWidget(m_countdownLabel);
+// The dot and the countdown in the accent of now; hidden without a countdown.
+void NotchCalmView::showCountdown() {
+    if (!m_countdown) {
+        m_countdownRow->hide();
         return;
     }
-    layout->setSpacing(7);
-    for (const auto& glyph : m_registry.glyphs(NotchGlyph::Side::leading)) {
-        if (QWidget* view = glyph.module->glyphView(m_leading)) {
-            layout->addWidget(view);
-        }
-        m_leadingIDs.append(glyph.value.id);
-    }
+    delete m_countdownMark;
+    delete m_countdownLabel;
+    const OvAccent accent = ovAccent(this);
+    m_countdownMark = new ColorMark(QSize(6, 6), 3, accent.color(), 1, m_countdownRow);
+    m_countdownLabel =
+        new NotchLabel(*m_countdown, Ov::Mono::xxs(), accent.soft(), true, m_countdownRow);
+    m_countdownRow->layout()->addWidget(m_countdownMark);
+    m_countdownRow->layout()->addWidget(m_countdownLabel);
+    m_countdownMark->show();
+    m_countdownLabel->show();
+    m_countdownRow->show();
 }
 
-void NotchCalmView::rebuildTrailing() {
-    clear(m_trailing);
-    m_trailingIDs.clear();
-    for (const auto& glyph : m_registry.glyphs(NotchGlyph::Side::trailing)) {
-        if (QWidget* view = glyph.module->glyphView(m_trailing)) {
-            m_trailing->layout()->addWidget(view);
-        }
-        m_trailingIDs.append(glyph.value.id);
+void NotchCalmView::followGlyphs() {
+    // The countdown stands in place of the left-hand glyphs.
+    const auto leading = m_countdown ? QList<NotchModuleValue<NotchGlyph>>()
+                                     : m_registry.glyphs(NotchGlyph::Side::leading);
+    m_leadingGlyphRow->setVisible(!m_countdown);
+    if (m_leadingGlyphs.apply(leading)) {
+        placeInOrder(*static_cast<QHBoxLayout*>(m_leadingGlyphRow->layout()),
+                     m_leadingGlyphs.widgets());
     }
+    m_leadingIDs = glyphIDs(leading);
+    const auto trailing = m_registry.glyphs(NotchGlyph::Side::trailing);
+    if (m_trailingGlyphs.apply(trailing)) {
+        placeInOrder(*static_cast<QHBoxLayout*>(m_trailing->layout()), m_trailingGlyphs.widgets());
+    }
+    m_trailingIDs = glyphIDs(trailing);
 }
 
 void NotchCalmView::updateGap() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "NotchKit/NotchKeyedWidgets.h"
+#include "NotchKit/NotchModuleRegistry.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -18,7 +21,8 @@ class NotchModuleRegistry;
 // The resting band of the collapsed notch: the modules' side glyphs beside the housing and, while
 // a meeting is less than twelve hours away, a small countdown with an accent dot in place of the
 // left-hand glyphs. The glyphs follow the registry (the two best per side); the countdown is
-// formatted by the surface. It keeps no state. Interface thread only.
+// formatted by the surface. It keeps no state: a glyph view stays as long as its glyph is shown
+// (it follows its module itself), and the countdown changes in place. Interface thread only.
 class NotchCalmView final : public QWidget {
     Q_OBJECT
 
@@ -41,8 +45,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void rebuildLeading();
-    void rebuildTrailing();
+    using Glyphs = NotchKeyedWidgets<NotchModuleValue<NotchGlyph>>;
+
+    void followGlyphs();
+    void showCountdown();
     void updateGap();
 
     NotchController& m_controller;
@@ -50,7 +56,12 @@ private:
     std::optional<QString> m_countdown;
     QWidget* m_leading = nullptr;
     QWidget* m_trailing = nullptr;
+    QWidget* m_countdownRow = nullptr;
+    QWidget* m_countdownMark = nullptr;
     NotchLabel* m_countdownLabel = nullptr;
+    QWidget* m_leadingGlyphRow = nullptr;
+    Glyphs m_leadingGlyphs;
+    Glyphs m_trailingGlyphs;
     QStringList m_leadingIDs;
     QStringList m_trailingIDs;
     QSpacerItem* m_gap = nullptr;
