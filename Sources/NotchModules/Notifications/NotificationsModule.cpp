@@ -1,18 +1,10 @@
 #include "NotchModules/Notifications/NotificationsModule.h"
 
 #include "NotchKit/NotchController.h"
-#include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Notifications/NotificationsFocusedView.h"
 #include "OrvelBase/Localization.h"
-#include "OrvelDesign/Components/Controls.h"
-#include "OrvelDesign/Environment.h"
-#include "OrvelDesign/Palette.h"
-#include "OrvelDesign/Surface.h"
-#include "OrvelDesign/Typography.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace orvel {
 
@@ -99,7 +91,16 @@ void NotificationsModule::choose(const QString& actionID) {
 }
 
 QWidget* NotificationsModule::eventView(QWidget* parent) {
-    return new NotificationBandView(*this, parent);
+    QPointer<NotificationsModule> self(this);
+    auto* view = new NotificationBandView(
+        m_current,
+        [self](const QString& actionID) {
+            if (self) {
+                self->choose(actionID);
+            }
+        },
+        parent);
+    return following(view, [this] { return m_current; });
 }
 
 QWidget* NotificationsModule::focusedView(QWidget* parent) {
@@ -133,66 +134,5 @@ void NotificationsModule::activateTool(NotchController& controller) {
 }
 
 // MARK: band
-
-NotificationBandView::NotificationBandView(NotificationsModule& module, QWidget* parent)
-    : QWidget(parent)
-    , m_module(module)
-    , m_row(new QHBoxLayout(this)) {
-    setObjectName(QStringLiteral("notifications.band"));
-    // The band is drawn on the notch's black.
-    setOvSurface(this, OvSurfaceKind::dark);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(12);
-    connect(&module, &NotchModule::changed, this, &NotificationBandView::refresh);
-    refresh();
-}
-
-void NotificationBandView::refresh() {
-    clearPaneLayout(m_row);
-    const std::optional<NotchNotification>& notice = m_module.current();
-    if (!notice) {
-        return;
-    }
-    auto* bell = new NotchSymbol(QStringLiteral("bell.fill"), 12, ovAccent(this).soft(),
-                                 OvSymbolWeight::regular, this);
-    m_row->addWidget(bell, 0, Qt::AlignVCenter);
-
-    auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(1);
-    auto* title =
-        new NotchText(notice->title, Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1.0, this);
-    title->setObjectName(QStringLiteral("notifications.band.title"));
-    texts->addWidget(title);
-    if (notice->detail) {
-        auto* detail =
-            new NotchText(*notice->detail, Ov::UI::caption(), Ov::Ink::c400(), 1, 1.0, this);
-        detail->setObjectName(QStringLiteral("notifications.band.detail"));
-        texts->addWidget(detail);
-    }
-    m_row->addLayout(texts, 1);
-    m_row->addSpacing(8);
-
-    for (const NotchNotificationAction& action : notice->actions) {
-        const QString actionID = action.id;
-        QPointer<NotificationsModule> target(&m_module);
-        auto* pill = new OvPill(
-            action.title, std::nullopt,
-            action.isPrimary ? OvPill::Tone::accent : OvPill::Tone::neutral,
-            [target, actionID] {
-                if (target) {
-                    target->choose(actionID);
-                }
-            },
-            this);
-        pill->setObjectName(QStringLiteral("notifications.band.action.") + action.id);
-        m_row->addWidget(pill, 0, Qt::AlignVCenter);
-    }
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            child->show();
-        }
-    }
-}
 
 } // namespace orvel

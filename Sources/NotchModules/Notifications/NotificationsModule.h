@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchModule.h"
 #include "NotchKit/NotchNotification.h"
+#include "NotchModules/Notifications/NotificationBandView.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <QList>
@@ -9,8 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-class QHBoxLayout;
 
 namespace orvel {
 
@@ -84,21 +83,6 @@ private:
     QList<NotchNotification> m_history;
     std::function<void(const QString&, const QString&)> m_onAction;
     TaskHandle m_dismissTask;
-};
-
-// The band of the current notice: the bell, its title and detail, then one pill per action.
-// Follows the module; draws nothing while no notice is current.
-class NotificationBandView final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit NotificationBandView(NotificationsModule& module, QWidget* parent = nullptr);
-
-    void refresh();
-
-private:
-    NotificationsModule& m_module;
-    QHBoxLayout* m_row;
 };
 
 } // namespace orvel

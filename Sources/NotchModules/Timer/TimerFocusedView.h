@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchKeyedWidgets.h"
+#include "NotchModules/Timer/TimerViews.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/TimerPlan.h"
@@ -64,30 +65,6 @@ private:
     QList<QLayoutItem*> m_items;
 };
 
-// The timer as its pane shows it, read at one moment.
-struct TimerSnapshot {
-    // The timer's clock when read.
-    Date now;
-    bool isRunning = false;
-    // Seconds to the end while running.
-    TimeInterval remaining = 0;
-    // The running countdown's end, or where a start from the selection would end now.
-    Date endsAt;
-    // The minutes a start would run.
-    std::int64_t selectedDurationMinutes = 0;
-    TimerMode mode = TimerMode::duration;
-    std::int64_t selectedMinutes = 0;
-    std::optional<Date> untilDate;
-    PomodoroPreset pomodoroPreset = pomodoroPresets.front();
-    // The machine can be kept awake (the switch shows), and whether a start will.
-    bool offersKeepAwake = false;
-    bool keepsAwake = false;
-    std::int64_t roundsToday = 0;
-    std::int64_t streak = 0;
-
-    friend bool operator==(const TimerSnapshot&, const TimerSnapshot&) = default;
-};
-
 // The timer's large pane. Left: the remaining or chosen time, the end time, start or stop with
 // the minute steps, and the keep-awake switch. Right: the mode, the chips of the mode (minutes,
 // clock times of today, pomodoro plans), today's rounds with the day streak and a line on the
@@ -105,18 +82,7 @@ public:
         friend bool operator==(const UntilChoice&, const UntilChoice&) = default;
     };
 
-    struct Actions {
-        // The timer as it is now; the pane's one-second clock reads it.
-        std::function<TimerSnapshot()> read;
-        std::function<void()> start;
-        std::function<void()> stop;
-        std::function<void(std::int64_t by)> adjustSelection;
-        std::function<void(bool)> setKeepsAwake;
-        std::function<void(TimerMode)> setMode;
-        std::function<void(std::int64_t minutes)> setSelectedMinutes;
-        std::function<void(Date)> setUntilDate;
-        std::function<void(const PomodoroPreset&)> setPomodoroPreset;
-    };
+    using Actions = TimerActions;
 
     // `calendar` tells the clock times of the day offered in the until mode.
     TimerFocusedView(const TimerSnapshot& snapshot, Calendar calendar, Actions actions,

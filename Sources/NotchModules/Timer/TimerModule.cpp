@@ -1,7 +1,7 @@
 #include "NotchModules/Timer/TimerModule.h"
 
 #include "AwakeKit/AwakeController.h"
-#include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Timer/TimerFocusedView.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
 #include "OrvelCore/AwakeSession.h"
@@ -9,20 +9,10 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelCore/Usage.h"
-#include "OrvelDesign/ChildWidgets.h"
-#include "OrvelDesign/Components/Controls.h"
-#include "OrvelDesign/Environment.h"
-#include "OrvelDesign/Palette.h"
-#include "OrvelDesign/Surface.h"
-#include "OrvelDesign/Typography.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QPointer>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -36,172 +26,6 @@ const QString finishedEventID = QStringLiteral("timer.finished");
 Date afterMinutes(Date start, std::int64_t minutes) {
     return start + static_cast<double>(minutes) * 60.0;
 }
-
-// The remaining time beside the calm notch; redrawn every second and on every change.
-class TimerGlyphView final : public QWidget {
-public:
-    TimerGlyphView(TimerModule& timer, QWidget* parent)
-        : QWidget(parent)
-        , m_timer(timer) {
-        setObjectName(QStringLiteral("timer.glyph"));
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(3);
-        row->addWidget(
-            new NotchSymbol(QStringLiteral("timer"), 10, Qt::white, OvSymbolWeight::medium, this),
-            0, Qt::AlignVCenter);
-        m_text = new QLabel(this);
-        m_text->setObjectName(QStringLiteral("timer.glyph.text"));
-        m_text->setFont(ovSystemFont(10, QFont::Medium));
-        m_text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-        row->addWidget(m_text, 0, Qt::AlignVCenter);
-        m_tick.setInterval(1000);
-        connect(&m_tick, &QTimer::timeout, this, &TimerGlyphView::refresh);
-        connect(&timer, &NotchModule::changed, this, &TimerGlyphView::refresh);
-        m_tick.start();
-        refresh();
-    }
-
-private:
-    void refresh() { m_text->setText(m_timer.remainingText()); }
-
-    TimerModule& m_timer;
-    QLabel* m_text;
-    QTimer m_tick;
-};
-
-// The hint band once the countdown is over: "Tamam" ends it, "+5 dk" runs five more minutes.
-class TimerFinishedBand final : public QWidget {
-public:
-    TimerFinishedBand(TimerModule& timer, QWidget* parent)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("timer.finished"));
-        // The band is drawn on the notch's black.
-        setOvSurface(this, OvSurfaceKind::dark);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addWidget(new NotchSymbol(QStringLiteral("timer.circle.fill"), 16, OvOn::amber(),
-                                       OvSymbolWeight::regular, this),
-                       0, Qt::AlignVCenter);
-        auto* text = new NotchText(localized(module, QStringLiteral("Zamanlayıcı bitti")),
-                                   Ov::UI::medium(), Qt::white, 1, 1.0, this);
-        row->addWidget(text, 0, Qt::AlignVCenter);
-        row->addSpacing(8);
-        row->addStretch(1);
-        QPointer<TimerModule> target(&timer);
-        auto* done = new OvPill(
-            localized(module, QStringLiteral("Tamam")), std::nullopt, OvPill::Tone::neutral,
-            [target] {
-                if (target) {
-                    target->stop();
-                }
-            },
-            this);
-        done->setObjectName(QStringLiteral("timer.finished.done"));
-        row->addWidget(done, 0, Qt::AlignVCenter);
-        auto* more = new OvPill(
-            localized(module, QStringLiteral("+5 dk")), std::nullopt, OvPill::Tone::accent,
-            [target] {
-                if (target) {
-                    target->addMinutes(5);
-                }
-            },
-            this);
-        more->setObjectName(QStringLiteral("timer.finished.more"));
-        row->addWidget(more, 0, Qt::AlignVCenter);
-    }
-};
-
-// The timer in the expanded notch: the remaining time and "Durdur" while it runs, otherwise
-// three quick starts.
-class TimerExpandedView final : public QWidget {
-public:
-    TimerExpandedView(TimerModule& timer, QWidget* parent)
-        : QWidget(parent)
-        , m_timer(timer)
-        , m_column(new QVBoxLayout(this)) {
-        setObjectName(QStringLiteral("timer.expanded"));
-        m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(5);
-        m_column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        m_tick.setInterval(1000);
-        connect(&m_tick, &QTimer::timeout, this, [this] {
-            if (m_timer.isRunning() && m_timer.remainingText() != m_shown) {
-                refresh();
-            }
-        });
-        connect(&timer, &NotchModule::changed, this, &TimerExpandedView::refresh);
-        m_tick.start();
-        refresh();
-    }
-
-private:
-    void refresh() {
-        m_shown = m_timer.remainingText();
-        clearPaneLayout(m_column);
-        QPointer<TimerModule> target(&m_timer);
-        if (m_timer.isRunning()) {
-            NotchText* figure = NotchType::headline(m_timer.remainingText(), this);
-            figure->setObjectName(QStringLiteral("timer.expanded.remaining"));
-            m_column->addWidget(figure);
-            auto* stop = new NotchChip(
-                localized(module, QStringLiteral("Durdur")), true,
-                [target] {
-                    if (target) {
-                        target->stop();
-                    }
-                },
-                this);
-            stop->setObjectName(QStringLiteral("timer.expanded.stop"));
-            m_column->addWidget(stop, 0, Qt::AlignLeft);
-        } else {
-            // A finished countdown waits for its answer here too, not only in the hint band.
-            const bool finished = m_timer.isFinished();
-            NotchText* title = NotchType::secondary(
-                finished ? localized(module, QStringLiteral("Zamanlayıcı bitti"))
-                         : m_timer.displayName(),
-                this);
-            title->setObjectName(QStringLiteral("timer.expanded.title"));
-            m_column->addWidget(title);
-            auto* chips = new QHBoxLayout;
-            chips->setContentsMargins(0, 0, 0, 0);
-            chips->setSpacing(5);
-            if (finished) {
-                auto* done = new NotchChip(
-                    localized(module, QStringLiteral("Tamam")), true,
-                    [target] {
-                        if (target) {
-                            target->stop();
-                        }
-                    },
-                    this);
-                done->setObjectName(QStringLiteral("timer.expanded.done"));
-                chips->addWidget(done);
-            }
-            for (const std::int64_t minutes : {5, 10, 25}) {
-                auto* chip = new NotchChip(
-                    localizedFormat(module, QStringLiteral("%llddk"), {minutes}), false,
-                    [target, minutes] {
-                        if (target) {
-                            target->startMinutes(minutes);
-                        }
-                    },
-                    this);
-                chip->setObjectName(QStringLiteral("timer.expanded.quick.%1").arg(minutes));
-                chips->addWidget(chip);
-            }
-            chips->addStretch(1);
-            m_column->addLayout(chips);
-        }
-        showNewChildren(this);
-    }
-
-    TimerModule& m_timer;
-    QVBoxLayout* m_column;
-    QTimer m_tick;
-    QString m_shown;
-};
 
 } // namespace
 
@@ -510,22 +334,27 @@ void TimerModule::stateChanged() {
 // MARK: views
 
 QWidget* TimerModule::glyphView(QWidget* parent) {
-    return new TimerGlyphView(*this, parent);
+    return following(new TimerGlyphView(snapshot(), actions(), parent),
+                     [this] { return snapshot(); });
 }
 
 QWidget* TimerModule::eventView(QWidget* parent) {
-    return new TimerFinishedBand(*this, parent);
+    return new TimerFinishedBand(actions(), parent);
 }
 
 QWidget* TimerModule::expandedView(QWidget* parent) {
-    return new TimerExpandedView(*this, parent);
+    return following(new TimerExpandedView(snapshot(), actions(), parent),
+                     [this] { return snapshot(); });
 }
 
 TimerSnapshot TimerModule::snapshot() const {
     TimerSnapshot snapshot;
     snapshot.now = now();
     snapshot.isRunning = isRunning();
+    snapshot.isFinished = m_isFinished;
     snapshot.remaining = remaining();
+    snapshot.remainingText = remainingText();
+    snapshot.displayName = m_displayName;
     snapshot.endsAt = isRunning() && m_endsAt ? *m_endsAt : projectedEnd();
     snapshot.selectedDurationMinutes = selectedDurationMinutes();
     snapshot.mode = m_mode;
@@ -539,8 +368,8 @@ TimerSnapshot TimerModule::snapshot() const {
     return snapshot;
 }
 
-QWidget* TimerModule::focusedView(QWidget* parent) {
-    // The pane may outlive the module for a moment while the notch lets it go.
+TimerActions TimerModule::actions() {
+    // The views may outlive the module for a moment while the notch lets them go.
     QPointer<TimerModule> self(this);
     const auto with = [self](auto act) {
         return [self, act](auto... values) {
@@ -549,10 +378,16 @@ QWidget* TimerModule::focusedView(QWidget* parent) {
             }
         };
     };
-    TimerFocusedView::Actions actions;
+    TimerActions actions;
     actions.read = [self] { return self ? self->snapshot() : TimerSnapshot{}; };
     actions.start = with([](TimerModule& timer) { timer.start(); });
     actions.stop = with([](TimerModule& timer) { timer.stop(); });
+    actions.startMinutes = with([](TimerModule& timer, std::int64_t minutes) {
+        timer.startMinutes(minutes);
+    });
+    actions.addMinutes = with([](TimerModule& timer, std::int64_t minutes) {
+        timer.addMinutes(minutes);
+    });
     actions.adjustSelection = with([](TimerModule& timer, std::int64_t by) {
         timer.adjustSelection(by);
     });
@@ -565,7 +400,11 @@ QWidget* TimerModule::focusedView(QWidget* parent) {
     actions.setPomodoroPreset = with([](TimerModule& timer, const PomodoroPreset& preset) {
         timer.setPomodoroPreset(preset);
     });
-    return following(new TimerFocusedView(snapshot(), m_calendar, std::move(actions), parent),
+    return actions;
+}
+
+QWidget* TimerModule::focusedView(QWidget* parent) {
+    return following(new TimerFocusedView(snapshot(), m_calendar, actions(), parent),
                      [this] { return snapshot(); });
 }
 

@@ -2,7 +2,7 @@
 
 #include "NotchKit/NotchModule.h"
 #include "NotchKit/NotchModuleRegistration.h"
-#include "NotchModules/Timer/TimerFocusedView.h"
+#include "NotchModules/Timer/TimerViews.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/Calendar.h"
@@ -82,8 +82,9 @@ public:
     [[nodiscard]] const std::optional<Date>& lastPomodoroDay() const { return m_lastPomodoroDay; }
     // Whether the module counts a keep-awake session as its own.
     [[nodiscard]] bool isHoldingAwake() const { return m_heldAwake; }
-    // What the pane shows, read now.
+    // What the views show, read now, and what they do.
     [[nodiscard]] TimerSnapshot snapshot() const;
+    [[nodiscard]] TimerActions actions();
     // The remaining time as the glyph and the expanded row show it ("12dk", "42sn").
     [[nodiscard]] QString remainingText() const;
 

@@ -231,9 +231,9 @@ TEST_F(NotificationsTest, TheBandShowsTheNoticeAndItsPillsAndAPillActsOnce) {
     std::vector<std::pair<QString, QString>> chosen;
     module.setOnAction(
         [&](const QString& id, const QString& action) { chosen.emplace_back(id, action); });
-    NotificationBandView empty(module);
-    EXPECT_TRUE(visible<OvPill>(empty).isEmpty());
-    EXPECT_TRUE(visible<NotchText>(empty).isEmpty());
+    const std::unique_ptr<QWidget> empty(module.eventView(nullptr));
+    EXPECT_TRUE(visible<OvPill>(*empty).isEmpty());
+    EXPECT_TRUE(visible<NotchText>(*empty).isEmpty());
 
     module.present(meeting(u"m1"_s));
     std::unique_ptr<QWidget> band(module.eventView(nullptr));
