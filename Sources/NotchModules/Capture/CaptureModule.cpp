@@ -24,49 +24,39 @@ namespace {
 const char* const module = "NotchModules";
 const QString moduleID = QStringLiteral("capture");
 
-// The outcome row of the hint band; it follows the module's last failure.
+// The outcome row of the hint band: what went wrong with the last capture, or that it was taken.
 class CaptureEventRow final : public QWidget {
 public:
-    CaptureEventRow(CaptureModule& owner, QWidget* parent)
-        : QWidget(parent)
-        , m_owner(&owner) {
-        m_layout = new QHBoxLayout(this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(8);
-        m_layout->setAlignment(Qt::AlignVCenter);
-        refresh();
-        QObject::connect(&owner, &NotchModule::changed, this, [this] { refresh(); });
+    // `failure` is the last capture's failure message; none for a capture taken.
+    CaptureEventRow(const std::optional<QString>& failure, QWidget* parent)
+        : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        layout->setAlignment(Qt::AlignVCenter);
+        m_symbol = new NotchSymbol(QStringLiteral("checkmark.circle.fill"), 13, OvOn::green(),
+                                   OvSymbolWeight::regular, this);
+        layout->addWidget(m_symbol);
+        m_taken = new NotchText(localized(module, QStringLiteral("Ekran görüntüsü alındı")),
+                                Ov::UI::control(), Ov::Ink::c100(), 1, 1.0, this);
+        layout->addWidget(m_taken, 1);
+        m_failure = new NotchText(QString(), Ov::UI::control(), Ov::Ink::c100(), 2, 1.0, this);
+        layout->addWidget(m_failure, 1);
+        setSnapshot(failure);
+    }
+
+    void setSnapshot(const std::optional<QString>& failure) {
+        m_symbol->setName(failure ? QStringLiteral("exclamationmark.triangle.fill")
+                                  : QStringLiteral("checkmark.circle.fill"));
+        m_symbol->setColor(failure ? OvOn::amber() : OvOn::green());
+        m_failure->setText(failure.value_or(QString()));
+        setShown({{m_taken, !failure}, {m_failure, failure.has_value()}});
     }
 
 private:
-    void refresh() {
-        if (m_owner == nullptr) {
-            return;
-        }
-        const std::optional<CaptureFailure>& failure = m_owner->lastFailure();
-        const QString symbol = failure ? QStringLiteral("exclamationmark.triangle.fill")
-                                       : QStringLiteral("checkmark.circle.fill");
-        const QString text = failure ? failure->message()
-                                     : localized(module, QStringLiteral("Ekran görüntüsü alındı"));
-        if (symbol == m_symbolName && text == m_text) {
-            return;
-        }
-        m_symbolName = symbol;
-        m_text = text;
-        while (QLayoutItem* item = m_layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_layout->addWidget(new NotchSymbol(symbol, 13, failure ? OvOn::amber() : OvOn::green(),
-                                            OvSymbolWeight::regular, this));
-        m_layout->addWidget(
-            new NotchText(text, Ov::UI::control(), Ov::Ink::c100(), failure ? 2 : 1, 1.0, this), 1);
-    }
-
-    QPointer<CaptureModule> m_owner;
-    QHBoxLayout* m_layout = nullptr;
-    QString m_symbolName;
-    QString m_text;
+    NotchSymbol* m_symbol;
+    NotchText* m_taken;
+    NotchText* m_failure;
 };
 
 } // namespace
@@ -258,7 +248,10 @@ void CaptureModule::setLastFailure(std::optional<CaptureFailure> failure) {
 }
 
 QWidget* CaptureModule::eventView(QWidget* parent) {
-    return new CaptureEventRow(*this, parent);
+    const auto failure = [this] {
+        return m_lastFailure ? std::optional<QString>(m_lastFailure->message()) : std::nullopt;
+    };
+    return following(new CaptureEventRow(failure(), parent), failure);
 }
 
 std::optional<NotchToolDescriptor> CaptureModule::toolDescriptor() const {

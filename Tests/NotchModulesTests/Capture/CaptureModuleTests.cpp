@@ -194,15 +194,25 @@ TEST_F(CaptureModuleTest, AFailedCaptureIsShownUntilTheNextSuccess) {
     EXPECT_EQ(module->lastCapturedAt(), std::nullopt);
 
     std::unique_ptr<QWidget> row(module->eventView(nullptr));
+    // What the row shows: it keeps the line of the other outcome, hidden.
+    auto shownTexts = [&] {
+        QList<NotchText*> shown;
+        for (NotchText* text : row->findChildren<NotchText*>()) {
+            if (text->isVisibleTo(row.get())) {
+                shown.append(text);
+            }
+        }
+        return shown;
+    };
     auto texts = [&] {
         QStringList found;
-        for (const NotchText* text : row->findChildren<NotchText*>()) {
+        for (const NotchText* text : shownTexts()) {
             found.append(text->text());
         }
         return found;
     };
     EXPECT_EQ(texts(), QStringList{CaptureFailure::notAuthorized().message()});
-    const auto lines = row->findChildren<NotchText*>();
+    const auto lines = shownTexts();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines.first()->maximumLines(), 2);
 
