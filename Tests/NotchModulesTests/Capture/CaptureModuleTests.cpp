@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,6 +28,8 @@
 #include <latch>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace orvel;
 
@@ -313,6 +316,46 @@ TEST(CaptureFileWriter, NumbersNamesWithAndWithoutAnExtension) {
     EXPECT_EQ(filesIn(folder.path()),
               (QStringList{QStringLiteral("a 2.png"), QStringLiteral("a.png"),
                            QStringLiteral("notes"), QStringLiteral("notes 2")}));
+}
+
+// Someone watching the folder (a file manager drawing thumbnails) sees each picture whole or
+// not at all, and no hidden file is left beside the pictures.
+TEST(CaptureFileWriter, APictureAppearsOnlyWhole) {
+    QTemporaryDir folder;
+    const QByteArray data(24 * 1024 * 1024, 'x');
+    std::atomic<bool> done = false;
+    std::atomic<qint64> partial = -1;
+    const QByteArray watched = QFile::encodeName(folder.filePath(QStringLiteral("big.png")));
+    std::thread watcher([&] {
+        while (!done) {
+            struct stat seen {};
+            if (::stat(watched.constData(), &seen) == 0 && seen.st_size != data.size()) {
+                partial = seen.st_size;
+            }
+        }
+    });
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(writeNewFile(folder.path(), QStringLiteral("big.png"), data));
+        QFile::remove(folder.filePath(QStringLiteral("big.png")));
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ(partial.load(), -1) << "a reader saw " << partial.load() << " bytes";
+
+    ASSERT_TRUE(writeNewFile(folder.path(), QStringLiteral("a.png"), "1"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("a.png")});
+    QFile written(folder.filePath(QStringLiteral("a.png")));
+    EXPECT_EQ(written.permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::ReadOther);
+}
+
+// A folder that is gone says why.
+TEST(CaptureFileWriter, AFolderThatIsGoneIsSaid) {
+    QTemporaryDir folder;
+    const auto written =
+        writeNewFile(folder.filePath(QStringLiteral("gone")), QStringLiteral("a.png"), "1");
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.error().isEmpty());
 }
 
 TEST_F(CaptureModuleTest, RendersTheOutcomeRows) {
