@@ -52,9 +52,10 @@ ClipItem textClip(const QString& text, double copiedAt) {
 ClipboardRecorder inlineRecorder(std::shared_ptr<ClipboardStore> store,
                                  InProcessPasteboard& pasteboard, ManualScheduler& scheduler) {
     const BackgroundExecutor here = [](std::function<void()> job) { job(); };
-    return ClipboardRecorder(openedClipboardStore(std::move(store)), pasteboard,
-                             std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
-                             [] { return Date(800'000'000); }, {}, here, here);
+    return ClipboardRecorder(
+        openedClipboardStore(std::move(store)), pasteboard,
+        std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler,
+        [] { return Date(800'000'000); }, {}, here, here);
 }
 
 // state.range(0): the clip's size in MiB of characters.

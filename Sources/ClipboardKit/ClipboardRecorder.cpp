@@ -29,10 +29,10 @@ struct ClipboardRecorder::CapturedCopy {
 };
 
 ClipboardRecorder::ClipboardRecorder(ClipboardStoreOpening openStore, Pasteboard& pasteboard,
-                                     std::shared_ptr<PasteboardReader> reader,
-                                     Scheduler& scheduler, std::function<Date()> now,
-                                     ClipSourceQuery copySource, BackgroundExecutor readLane,
-                                     BackgroundExecutor storeThread, QObject* parent)
+                                     std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
+                                     std::function<Date()> now, ClipSourceQuery copySource,
+                                     BackgroundExecutor readLane, BackgroundExecutor storeThread,
+                                     QObject* parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
     , m_reader(std::move(reader))
@@ -41,8 +41,10 @@ ClipboardRecorder::ClipboardRecorder(ClipboardStoreOpening openStore, Pasteboard
     , m_copySource(std::move(copySource))
     , m_lane(std::make_unique<ClipboardStoreLane>(
           std::move(openStore),
-          [this](const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>&
-                     opened) { followOpening(opened); },
+          [this](
+              const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened) {
+              followOpening(opened);
+          },
           scheduler, std::move(storeThread)))
     // One read at a time: a read that stops for a newer copy lets the newer one through.
     , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
@@ -153,11 +155,11 @@ void ClipboardRecorder::capture() {
         [this, count](CapturedCopy copy) { finishCapture(count, std::move(copy)); });
 }
 
-ClipboardRecorder::CapturedCopy
-ClipboardRecorder::readCopy(PasteboardReader& reader, std::function<bool()> isWanted,
-                            const std::optional<ClipSource>& source,
-                            const QSet<QString>& excludedBundleIDs, bool isPaused,
-                            bool foundAtStart) {
+ClipboardRecorder::CapturedCopy ClipboardRecorder::readCopy(PasteboardReader& reader,
+                                                            std::function<bool()> isWanted,
+                                                            const std::optional<ClipSource>& source,
+                                                            const QSet<QString>& excludedBundleIDs,
+                                                            bool isPaused, bool foundAtStart) {
     CapturedCopy copy;
     copy.foundAtStart = foundAtStart;
     const std::unique_ptr<PasteboardCopyRead> read = reader.read(std::move(isWanted));

@@ -138,7 +138,8 @@ void ClipboardModule::followSaveProblem() {
 ClipboardPaneSnapshot ClipboardModule::paneSnapshot() const {
     ClipboardPaneSnapshot snapshot;
     snapshot.title = m_displayName;
-    for (const std::optional<QString>& problem : {m_storeProblem, captureProblem(), m_pasteProblem}) {
+    for (const std::optional<QString>& problem :
+         {m_storeProblem, captureProblem(), m_pasteProblem}) {
         if (problem) {
             snapshot.notices.append(*problem);
         }

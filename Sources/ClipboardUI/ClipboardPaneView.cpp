@@ -63,8 +63,7 @@ QString rowText(const ClipItem& clip) {
 } // namespace
 
 ClipboardPaneView::ClipboardPaneView(const ClipboardPaneSnapshot& snapshot,
-                                     std::function<void(const ClipItem&)> onPick,
-                                     QWidget* parent)
+                                     std::function<void(const ClipItem&)> onPick, QWidget* parent)
     : QWidget(parent)
     , m_onPick(std::move(onPick)) {
     auto* layout = new QVBoxLayout(this);
@@ -75,8 +74,9 @@ ClipboardPaneView::ClipboardPaneView(const ClipboardPaneSnapshot& snapshot,
     m_notices = new QVBoxLayout;
     m_notices->setSpacing(4);
     layout->addLayout(m_notices);
-    m_empty = new NotchText(localized("ClipboardUI", QStringLiteral("Henüz kopyalanan bir şey yok")),
-                            Ov::UI::caption(), Ov::Ink::c500(), 1, 1, this);
+    m_empty =
+        new NotchText(localized("ClipboardUI", QStringLiteral("Henüz kopyalanan bir şey yok")),
+                      Ov::UI::caption(), Ov::Ink::c500(), 1, 1, this);
     layout->addWidget(m_empty);
     m_rowLayout = new QVBoxLayout;
     m_rowLayout->setSpacing(4);

@@ -19,8 +19,7 @@ namespace orvel {
 // caller's (`placeInOrder` for a box layout, a grid of its own otherwise).
 //
 // A key given twice keeps the first value. Interface thread only.
-template <typename Item, typename Widget = QWidget>
-class NotchKeyedWidgets {
+template <typename Item, typename Widget = QWidget> class NotchKeyedWidgets {
 public:
     struct Parts {
         std::function<QString(const Item&)> key;

@@ -97,8 +97,7 @@ protected:
     // Keeps `view` following this module: after each change the view is handed `snapshot()`, a
     // value it applies to the widgets it keeps. The view knows the value, not the module.
     // Returns `view`.
-    template <typename View, typename Snapshot>
-    View* following(View* view, Snapshot snapshot) {
+    template <typename View, typename Snapshot> View* following(View* view, Snapshot snapshot) {
         connect(this, &NotchModule::changed, view,
                 [view, snapshot = std::move(snapshot)] { view->setSnapshot(snapshot()); });
         return view;

@@ -293,7 +293,9 @@ TEST(ClipboardModuleStart, TheCopyFoundAtStartIsRecordedOnlyWhenMadeSinceTheLaun
     };
     const Case cases[] = {
         {"made before the launch", true, false, {QStringLiteral("sonraki")}},
-        {"made while starting", true, true,
+        {"made while starting",
+         true,
+         true,
          {QStringLiteral("sonraki"), QStringLiteral("açılırken")}},
         {"nothing there", false, true, {QStringLiteral("sonraki")}},
     };

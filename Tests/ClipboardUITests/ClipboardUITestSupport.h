@@ -48,9 +48,9 @@ inline BackgroundExecutor inlineLane() {
 
 // The history over `store` (opened on the test's thread), its reads and its store's work done at
 // once on the test's thread; what they answer comes back when `scheduler` runs its posted work.
-inline std::unique_ptr<ClipboardRecorder>
-inlineRecorder(std::shared_ptr<ClipboardStore> store, InProcessPasteboard& pasteboard,
-               Scheduler& scheduler, std::function<Date()> now = [] { return Date(epoch); }) {
+inline std::unique_ptr<ClipboardRecorder> inlineRecorder(
+    std::shared_ptr<ClipboardStore> store, InProcessPasteboard& pasteboard, Scheduler& scheduler,
+    std::function<Date()> now = [] { return Date(epoch); }) {
     return std::make_unique<ClipboardRecorder>(
         openedClipboardStore(std::move(store)), pasteboard,
         std::make_shared<InProcessPasteboardReader>(pasteboard), scheduler, std::move(now),

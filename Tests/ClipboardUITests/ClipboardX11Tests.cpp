@@ -495,9 +495,9 @@ TEST(ClipboardX11, TheCopyThereAtStartIsRecordedWhenMadeAfterTheLaunch) {
                                        QStringLiteral("clipboard"), QStringLiteral("-i"),
                                        writeFile(folder, QStringLiteral("copy"), text.toUtf8())});
                 testsupport::endWithThisProcess(*staying);
-                return staying->waitForStarted(5000) &&
-                       testsupport::waitUntil(
-                           [&] { return clipboardOwner(display.name()).has_value(); });
+                return staying->waitForStarted(5000) && testsupport::waitUntil([&] {
+                           return clipboardOwner(display.name()).has_value();
+                       });
             }
             case Owner::qtProgram:
                 qtOwner = std::make_unique<Probe>(display.name(), QStringLiteral("--owner"));

@@ -77,9 +77,8 @@ TEST(StatusItemAppearance, BlockedBackgroundJobsLeaveQtsOwnPoolFree) {
     }
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] {
-            return blocked == threads;
-        }));
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return blocked == threads; }));
     }
     std::atomic<bool> converted = false;
     std::thread painter([&] {

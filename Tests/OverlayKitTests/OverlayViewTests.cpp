@@ -421,7 +421,8 @@ TEST(OverlayView, FootnotePromisesOnlyWhatTheDesktopKeeps) {
     EXPECT_FALSE(view.footnoteBlock()->text().contains(QStringLiteral("paylaş")));
     EXPECT_EQ(view.footnoteBlock()->geometry().bottom() + 1, 900 - 22);
     EXPECT_EQ(view.actionBarRect().bottom() + 1 + 20, view.footnoteBlock()->y());
-    EXPECT_EQ(view.actionBarRect(), barBeforeTheCheck) << "the buttons moved when the footnote came";
+    EXPECT_EQ(view.actionBarRect(), barBeforeTheCheck)
+        << "the buttons moved when the footnote came";
 }
 
 // Each avatar's initials stay clear of the circle laid over it, whatever their width.

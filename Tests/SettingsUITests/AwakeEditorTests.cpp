@@ -5,10 +5,10 @@
 
 #include "TestSupport/FakeSystemTree.h"
 
+#include "OrvelBase/BackgroundThreads.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "Platform/Workspace/ApplicationIdentity.h"
 #include "Platform/Workspace/DesktopEntries.h"
-#include "OrvelBase/BackgroundThreads.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/AwakeSettingsView.h"
 #include "SettingsUI/AwakeTriggerEditor.h"

@@ -77,8 +77,7 @@ AwakeExpandedView::AwakeExpandedView(const AwakeSnapshot& snapshot, AwakeActions
 
     m_idle = new QWidget(this);
     QVBoxLayout* idle = face(m_idle);
-    idle->addWidget(
-        NotchType::secondary(localized(module, QStringLiteral("Uyanık tut")), m_idle));
+    idle->addWidget(NotchType::secondary(localized(module, QStringLiteral("Uyanık tut")), m_idle));
     QHBoxLayout* presets = row(5);
     for (const AwakeQuickDuration preset : EnumCases<AwakeQuickDuration>::all) {
         auto* chip = new NotchChip(

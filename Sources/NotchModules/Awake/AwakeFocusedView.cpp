@@ -383,9 +383,9 @@ QString AwakeFocusedView::selectedAppLabel() const {
     if (m_selectedApp.isEmpty()) {
         return localized(module, QStringLiteral("Seç"));
     }
-    const QList<RunningDesktopApplication> applications =
-        m_actions.runningApplications ? m_actions.runningApplications()
-                                      : QList<RunningDesktopApplication>();
+    const QList<RunningDesktopApplication> applications = m_actions.runningApplications
+                                                              ? m_actions.runningApplications()
+                                                              : QList<RunningDesktopApplication>();
     for (const RunningDesktopApplication& application : applications) {
         if (application.bundle == m_selectedApp) {
             return application.name;

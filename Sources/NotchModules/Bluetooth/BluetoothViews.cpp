@@ -71,8 +71,8 @@ BluetoothExpandedView::BluetoothExpandedView(const BluetoothSnapshot& snapshot, 
     auto* column = lay<QVBoxLayout>(m_unavailable, 4);
     auto* heading = new QWidget(m_unavailable);
     QHBoxLayout* headingRow = lay<QHBoxLayout>(heading, 6);
-    headingRow->addWidget(new NotchSymbol(QStringLiteral("exclamationmark.triangle"), 11,
-                                          orange(), OvSymbolWeight::regular, heading),
+    headingRow->addWidget(new NotchSymbol(QStringLiteral("exclamationmark.triangle"), 11, orange(),
+                                          OvSymbolWeight::regular, heading),
                           0, Qt::AlignVCenter);
     headingRow->addWidget(new NotchText(localized(module, QStringLiteral("Bluetooth okunamıyor")),
                                         ovSystemFont(11, QFont::Medium), Qt::white, 1, 1, heading),

@@ -103,7 +103,7 @@ QString FocusFocusedView::headline() const {
         return localized(module, QStringLiteral("Odak durumu okunamıyor"));
     }
     return m_snapshot.reading.isFocused ? localized(module, QStringLiteral("Odaklanma açık"))
-                                : localized(module, QStringLiteral("Odaklanma kapalı"));
+                                        : localized(module, QStringLiteral("Odaklanma kapalı"));
 }
 
 QString FocusFocusedView::detail() const {
@@ -145,8 +145,7 @@ QWidget* FocusFocusedView::stateRow() {
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    m_headline =
-        new NotchText(QString(), Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1, texts);
+    m_headline = new NotchText(QString(), Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1, texts);
     m_headline->setObjectName(QStringLiteral("focus.headline"));
     column->addWidget(m_headline);
     m_detail = new NotchText(QString(), Ov::UI::caption(), Ov::Ink::c400(), 4, 1, texts);

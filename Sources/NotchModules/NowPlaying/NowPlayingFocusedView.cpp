@@ -252,7 +252,7 @@ QWidget* NowPlayingFocusedView::buildTrack() {
     progress->addLayout(times);
     details->addWidget(m_progress);
 
-    const auto call = [this](std::function<void()> NowPlayingActions::* action) {
+    const auto call = [this](std::function<void()> NowPlayingActions::*action) {
         return [this, action] {
             if (m_actions.*action) {
                 (m_actions.*action)();

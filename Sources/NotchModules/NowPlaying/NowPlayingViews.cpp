@@ -122,15 +122,14 @@ NowPlayingEventView::NowPlayingEventView(const NowPlayingSnapshot& snapshot, QWi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     // The pink of the system's own palette, as the hint band of a playing track has it.
-    m_symbol =
-        new NotchSymbol(QString(), 13, QColor(255, 45, 85), OvSymbolWeight::regular, m_row);
+    m_symbol = new NotchSymbol(QString(), 13, QColor(255, 45, 85), OvSymbolWeight::regular, m_row);
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_title = new NotchText(QString(), ovSystemFont(12, QFont::Medium), Qt::white, 1, 1.0, m_row);
-    m_artist = new NotchText(QString(), ovSystemFont(10), QColor(255, 255, 255, 140), 1, 1.0,
-                             m_row);
+    m_artist =
+        new NotchText(QString(), ovSystemFont(10), QColor(255, 255, 255, 140), 1, 1.0, m_row);
     column->addWidget(m_title);
     column->addWidget(m_artist);
     row->addLayout(column, 1);
@@ -178,7 +177,7 @@ NowPlayingExpandedView::NowPlayingExpandedView(const NowPlayingSnapshot& snapsho
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 1, 0, 0);
     buttons->setSpacing(2);
-    const auto call = [this](std::function<void()> NowPlayingActions::* action) {
+    const auto call = [this](std::function<void()> NowPlayingActions::*action) {
         return [this, action] {
             if (m_actions.*action) {
                 (m_actions.*action)();

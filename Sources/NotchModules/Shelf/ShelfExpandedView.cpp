@@ -24,8 +24,8 @@ const char* const module = "NotchModules";
 
 // MARK: item
 
-ShelfItemView::ShelfItemView(const ShelfItem& item, QIcon icon,
-                             std::function<void()> onRemove, QWidget* parent)
+ShelfItemView::ShelfItemView(const ShelfItem& item, QIcon icon, std::function<void()> onRemove,
+                             QWidget* parent)
     : QWidget(parent)
     , m_item(item)
     , m_icon(std::move(icon))
@@ -187,8 +187,8 @@ ShelfExpandedView::ShelfExpandedView(const QList<ShelfItem>& items, ShelfActions
     header->addWidget(title);
     header->addSpacing(4);
     header->addStretch(1);
-    m_clear = new NotchChip(localized(module, QStringLiteral("Temizle")), false, m_actions.clear,
-                            this);
+    m_clear =
+        new NotchChip(localized(module, QStringLiteral("Temizle")), false, m_actions.clear, this);
     m_clear->setObjectName(QStringLiteral("shelf.strip.clear"));
     header->addWidget(m_clear);
     layout->addLayout(header);

@@ -302,8 +302,8 @@ ShelfFocusedView::ShelfFocusedView(const QList<ShelfItem>& items, ShelfActions a
           [this](const ShelfItem& item) {
               // A tile acts on its file as the shelf holds it when the user acts.
               const QString id = item.id;
-              const auto with = [this, id](std::function<void(const ShelfItem&)> ShelfActions::*
-                                               action) {
+              const auto with = [this,
+                                 id](std::function<void(const ShelfItem&)> ShelfActions::*action) {
                   return [this, id, action] {
                       if (const std::optional<ShelfItem> shown = current(id);
                           shown && m_actions.*action) {
@@ -345,18 +345,18 @@ ShelfFocusedView::ShelfFocusedView(const QList<ShelfItem>& items, ShelfActions a
     pills->setSpacing(12);
     const auto pill = [&](const QString& title, OvPill::Tone tone, const char* name,
                           void (ShelfFocusedView::*action)()) {
-        auto* button = new OvPill(title, std::nullopt, tone, [this, action] { (this->*action)(); },
-                                  this);
+        auto* button = new OvPill(
+            title, std::nullopt, tone, [this, action] { (this->*action)(); }, this);
         button->setObjectName(QString::fromLatin1(name));
         pills->addWidget(button);
         return button;
     };
-    m_removeSelected = pill(localized(module, QStringLiteral("Seçimi kaldır")),
-                            OvPill::Tone::neutral, "shelf.removeSelected",
-                            &ShelfFocusedView::removeSelected);
-    m_sendToForceDelete = pill(localized(module, QStringLiteral("Zorla Sil'e gönder")),
-                               OvPill::Tone::danger, "shelf.sendToForceDelete",
-                               &ShelfFocusedView::sendSelectedToForceDelete);
+    m_removeSelected =
+        pill(localized(module, QStringLiteral("Seçimi kaldır")), OvPill::Tone::neutral,
+             "shelf.removeSelected", &ShelfFocusedView::removeSelected);
+    m_sendToForceDelete =
+        pill(localized(module, QStringLiteral("Zorla Sil'e gönder")), OvPill::Tone::danger,
+             "shelf.sendToForceDelete", &ShelfFocusedView::sendSelectedToForceDelete);
     m_emptyShelf = pill(localized(module, QStringLiteral("Rafı boşalt")), OvPill::Tone::neutral,
                         "shelf.emptyShelf", &ShelfFocusedView::emptyShelf);
     header->addLayout(pills);

@@ -77,12 +77,12 @@ public:
                                     ovSystemFont(12), Qt::white, 1, 1.0, this);
         title->setObjectName(QStringLiteral("shelf.hint.title"));
         layout->addWidget(title);
-        m_count = new NotchText(QString(), ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0,
-                                this);
+        m_count =
+            new NotchText(QString(), ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0, this);
         m_count->setObjectName(QStringLiteral("shelf.hint.count"));
         layout->addWidget(m_count);
-        m_notFitted = new NotchText(QString(), ovSystemFont(12), QColor(255, 255, 255, 140), 1,
-                                    1.0, this);
+        m_notFitted =
+            new NotchText(QString(), ovSystemFont(12), QColor(255, 255, 255, 140), 1, 1.0, this);
         m_notFitted->setObjectName(QStringLiteral("shelf.hint.notFitted"));
         layout->addWidget(m_notFitted);
         setSnapshot(counts);
@@ -144,8 +144,7 @@ QWidget* ShelfModule::eventView(QWidget* parent) {
 }
 
 QWidget* ShelfModule::expandedView(QWidget* parent) {
-    return following(new ShelfExpandedView(m_items, actions(), parent),
-                     [this] { return m_items; });
+    return following(new ShelfExpandedView(m_items, actions(), parent), [this] { return m_items; });
 }
 
 QWidget* ShelfModule::focusedView(QWidget* parent) {

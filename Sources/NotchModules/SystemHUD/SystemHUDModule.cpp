@@ -349,9 +349,10 @@ SystemHUDSnapshot SystemHUDModule::snapshot() const {
         } else {
             shown.title = title(m_reading->quantity);
             if (m_reading->trend) {
-                shown.trendSymbol = *m_reading->trend == Trend::up     ? QStringLiteral("arrow.up")
-                                    : *m_reading->trend == Trend::down ? QStringLiteral("arrow.down")
-                                                                       : QStringLiteral("power");
+                shown.trendSymbol = *m_reading->trend == Trend::up ? QStringLiteral("arrow.up")
+                                    : *m_reading->trend == Trend::down
+                                        ? QStringLiteral("arrow.down")
+                                        : QStringLiteral("power");
             }
         }
         snapshot.reading = shown;
@@ -375,12 +376,11 @@ QWidget* SystemHUDModule::expandedView(QWidget* parent) {
             }
         };
     };
-    auto* view = new SystemHUDExpandedView(
-        snapshot(),
-        {act(&SystemHUDModule::requestAccessibilityPermission),
-         act(&SystemHUDModule::openAccessibilitySettings),
-         act(&SystemHUDModule::retryMediaKeyObservation)},
-        parent);
+    auto* view = new SystemHUDExpandedView(snapshot(),
+                                           {act(&SystemHUDModule::requestAccessibilityPermission),
+                                            act(&SystemHUDModule::openAccessibilitySettings),
+                                            act(&SystemHUDModule::retryMediaKeyObservation)},
+                                           parent);
     return following(view, [this] { return snapshot(); });
 }
 

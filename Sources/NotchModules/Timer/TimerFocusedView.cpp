@@ -425,7 +425,7 @@ void TimerFocusedView::buildLeadingColumn(QWidget* column) {
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
-    const auto call = [this](std::function<void()> Actions::* action) {
+    const auto call = [this](std::function<void()> Actions::*action) {
         return [this, action] {
             if (m_actions.*action) {
                 (m_actions.*action)();
@@ -479,14 +479,14 @@ void TimerFocusedView::buildTrailingColumn(QWidget* column) {
     for (const TimerMode mode : EnumCases<TimerMode>::all) {
         modes.append({mode, title(mode)});
     }
-    auto* segment = new OvSegment<TimerMode>(
-        OvBinding<TimerMode>{[this] { return m_snapshot.mode; },
-                             [this](const TimerMode& mode) {
-                                 if (m_actions.setMode) {
-                                     m_actions.setMode(mode);
-                                 }
-                             }},
-        modes, column);
+    auto* segment =
+        new OvSegment<TimerMode>(OvBinding<TimerMode>{[this] { return m_snapshot.mode; },
+                                                      [this](const TimerMode& mode) {
+                                                          if (m_actions.setMode) {
+                                                              m_actions.setMode(mode);
+                                                          }
+                                                      }},
+                                 modes, column);
     segment->setObjectName(QStringLiteral("timer.mode"));
     m_mode = segment;
     layout->addWidget(segment, 0, Qt::AlignLeft);

@@ -382,24 +382,20 @@ TimerActions TimerModule::actions() {
     actions.read = [self] { return self ? self->snapshot() : TimerSnapshot{}; };
     actions.start = with([](TimerModule& timer) { timer.start(); });
     actions.stop = with([](TimerModule& timer) { timer.stop(); });
-    actions.startMinutes = with([](TimerModule& timer, std::int64_t minutes) {
-        timer.startMinutes(minutes);
-    });
-    actions.addMinutes = with([](TimerModule& timer, std::int64_t minutes) {
-        timer.addMinutes(minutes);
-    });
-    actions.adjustSelection = with([](TimerModule& timer, std::int64_t by) {
-        timer.adjustSelection(by);
-    });
-    actions.setKeepsAwake = with([](TimerModule& timer, bool keeps) { timer.setKeepsAwake(keeps); });
+    actions.startMinutes =
+        with([](TimerModule& timer, std::int64_t minutes) { timer.startMinutes(minutes); });
+    actions.addMinutes =
+        with([](TimerModule& timer, std::int64_t minutes) { timer.addMinutes(minutes); });
+    actions.adjustSelection =
+        with([](TimerModule& timer, std::int64_t by) { timer.adjustSelection(by); });
+    actions.setKeepsAwake =
+        with([](TimerModule& timer, bool keeps) { timer.setKeepsAwake(keeps); });
     actions.setMode = with([](TimerModule& timer, TimerMode mode) { timer.setMode(mode); });
-    actions.setSelectedMinutes = with([](TimerModule& timer, std::int64_t minutes) {
-        timer.setSelectedMinutes(minutes);
-    });
+    actions.setSelectedMinutes =
+        with([](TimerModule& timer, std::int64_t minutes) { timer.setSelectedMinutes(minutes); });
     actions.setUntilDate = with([](TimerModule& timer, Date date) { timer.setUntilDate(date); });
-    actions.setPomodoroPreset = with([](TimerModule& timer, const PomodoroPreset& preset) {
-        timer.setPomodoroPreset(preset);
-    });
+    actions.setPomodoroPreset = with(
+        [](TimerModule& timer, const PomodoroPreset& preset) { timer.setPomodoroPreset(preset); });
     return actions;
 }
 

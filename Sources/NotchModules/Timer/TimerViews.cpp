@@ -36,8 +36,7 @@ QVBoxLayout* face(QWidget* widget) {
 
 // MARK: glyph
 
-TimerGlyphView::TimerGlyphView(const TimerSnapshot& snapshot, TimerActions actions,
-                               QWidget* parent)
+TimerGlyphView::TimerGlyphView(const TimerSnapshot& snapshot, TimerActions actions, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("timer.glyph"));
@@ -87,13 +86,14 @@ TimerFinishedBand::TimerFinishedBand(TimerActions actions, QWidget* parent)
     row->addWidget(text, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     row->addStretch(1);
-    auto* done = new OvPill(localized(module, QStringLiteral("Tamam")), std::nullopt,
-                            OvPill::Tone::neutral, [this] { call(m_actions.stop); }, this);
+    auto* done = new OvPill(
+        localized(module, QStringLiteral("Tamam")), std::nullopt, OvPill::Tone::neutral,
+        [this] { call(m_actions.stop); }, this);
     done->setObjectName(QStringLiteral("timer.finished.done"));
     row->addWidget(done, 0, Qt::AlignVCenter);
-    auto* more =
-        new OvPill(localized(module, QStringLiteral("+5 dk")), std::nullopt, OvPill::Tone::accent,
-                   [this] { call(m_actions.addMinutes, std::int64_t(5)); }, this);
+    auto* more = new OvPill(
+        localized(module, QStringLiteral("+5 dk")), std::nullopt, OvPill::Tone::accent,
+        [this] { call(m_actions.addMinutes, std::int64_t(5)); }, this);
     more->setObjectName(QStringLiteral("timer.finished.more"));
     row->addWidget(more, 0, Qt::AlignVCenter);
 }
@@ -113,8 +113,9 @@ TimerExpandedView::TimerExpandedView(const TimerSnapshot& snapshot, TimerActions
     m_remaining = NotchType::headline(QString(), m_running);
     m_remaining->setObjectName(QStringLiteral("timer.expanded.remaining"));
     running->addWidget(m_remaining);
-    auto* stop = new NotchChip(localized(module, QStringLiteral("Durdur")), true,
-                               [this] { call(m_actions.stop); }, m_running);
+    auto* stop = new NotchChip(
+        localized(module, QStringLiteral("Durdur")), true, [this] { call(m_actions.stop); },
+        m_running);
     stop->setObjectName(QStringLiteral("timer.expanded.stop"));
     running->addWidget(stop, 0, Qt::AlignLeft);
     faces->addWidget(m_running);
@@ -128,14 +129,14 @@ TimerExpandedView::TimerExpandedView(const TimerSnapshot& snapshot, TimerActions
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(5);
     // A finished countdown waits for its answer here too, not only in the hint band.
-    m_done = new NotchChip(localized(module, QStringLiteral("Tamam")), true,
-                           [this] { call(m_actions.stop); }, m_idle);
+    m_done = new NotchChip(
+        localized(module, QStringLiteral("Tamam")), true, [this] { call(m_actions.stop); }, m_idle);
     m_done->setObjectName(QStringLiteral("timer.expanded.done"));
     chips->addWidget(m_done);
     for (const std::int64_t minutes : {5, 10, 25}) {
-        auto* chip =
-            new NotchChip(localizedFormat(module, QStringLiteral("%llddk"), {minutes}), false,
-                          [this, minutes] { call(m_actions.startMinutes, minutes); }, m_idle);
+        auto* chip = new NotchChip(
+            localizedFormat(module, QStringLiteral("%llddk"), {minutes}), false,
+            [this, minutes] { call(m_actions.startMinutes, minutes); }, m_idle);
         chip->setObjectName(QStringLiteral("timer.expanded.quick.%1").arg(minutes));
         chips->addWidget(chip);
     }

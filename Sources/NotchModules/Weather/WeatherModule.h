@@ -1,9 +1,9 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/Weather/WeatherViews.h"
 #include "OrvelBase/Date.h"
 #include "OrvelBase/Scheduler.h"
-#include "NotchModules/Weather/WeatherViews.h"
 #include "Platform/Weather/WeatherService.h"
 
 #include <QString>

@@ -34,8 +34,8 @@ WeatherGlyphView::WeatherGlyphView(const WeatherSnapshot& snapshot, QWidget* par
     : QWidget(parent) {
     auto* row = face<QHBoxLayout>(this, 3);
     m_symbol = new NotchSymbol(QString(), 10, Qt::white, OvSymbolWeight::medium, this);
-    m_temperature = new NotchText(QString(), ovSystemFont(10, QFont::Medium), Qt::white, 1, 1.0,
-                                  this);
+    m_temperature =
+        new NotchText(QString(), ovSystemFont(10, QFont::Medium), Qt::white, 1, 1.0, this);
     row->addWidget(m_symbol);
     row->addWidget(m_temperature);
     setSnapshot(snapshot);
@@ -60,8 +60,7 @@ WeatherEventView::WeatherEventView(const WeatherSnapshot& snapshot, QWidget* par
     : QWidget(parent) {
     face<QHBoxLayout>(this, 0)->addWidget(m_row = new QWidget(this));
     auto* row = face<QHBoxLayout>(m_row, 8);
-    m_symbol =
-        new NotchSymbol(QString(), 13, QColor(0, 200, 255), OvSymbolWeight::regular, m_row);
+    m_symbol = new NotchSymbol(QString(), 13, QColor(0, 200, 255), OvSymbolWeight::regular, m_row);
     m_temperature =
         new NotchText(QString(), ovSystemFont(13, QFont::Medium), Qt::white, 1, 1.0, m_row);
     m_condition = new NotchText(QString(), ovSystemFont(12), secondaryWhite(), 1, 1.0, m_row);

@@ -70,8 +70,8 @@ public:
     // The most lines the row gives the reason it has no reading.
     static constexpr int reasonLines = 6;
 
-    WeatherExpandedView(const WeatherSnapshot& snapshot,
-                        std::function<void()> openLocationSettings, QWidget* parent = nullptr);
+    WeatherExpandedView(const WeatherSnapshot& snapshot, std::function<void()> openLocationSettings,
+                        QWidget* parent = nullptr);
     void setSnapshot(const WeatherSnapshot& snapshot);
 
 private:

@@ -119,8 +119,8 @@ WindowFocusedView::WindowFocusedView(Access access, Actions actions, QWidget* pa
         if (!trusted) {
             row->addSpacing(8);
             row->addWidget(new OvPill(localized(stringTable, QStringLiteral("Ayarları aç")),
-                                      std::nullopt, OvPill::Tone::neutral,
-                                      m_actions.openSettings, m_banner),
+                                      std::nullopt, OvPill::Tone::neutral, m_actions.openSettings,
+                                      m_banner),
                            0, Qt::AlignVCenter);
         }
         column->addWidget(m_banner);

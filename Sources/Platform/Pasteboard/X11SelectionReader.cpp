@@ -94,7 +94,8 @@ qint64 clientProcess(xcb_connection_t* connection, std::uint32_t id) {
     if (!reply) {
         return 0;
     }
-    for (xcb_res_client_id_value_iterator_t ids = xcb_res_query_client_ids_ids_iterator(reply.get());
+    for (xcb_res_client_id_value_iterator_t ids =
+             xcb_res_query_client_ids_ids_iterator(reply.get());
          ids.rem > 0; xcb_res_client_id_value_next(&ids)) {
         if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
             xcb_res_client_id_value_value_length(ids.data) >= 1) {
