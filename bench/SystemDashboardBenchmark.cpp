@@ -10,7 +10,6 @@
 #include "SystemMetrics/InProcessMetricSource.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 #include "SystemMonitorUI/SystemDashboardView.h"
-#include "SystemMonitorUI/SystemMonitorModule.h"
 #include "SystemMonitorUI/SystemStatusItem.h"
 
 #include <QApplication>
@@ -89,9 +88,7 @@ void passAlone(benchmark::State& state) {
 
 void passWithOpenDashboard(benchmark::State& state) {
     Passes passes;
-    ManualScheduler clock;
-    SystemMonitorModule module(passes.store, clock);
-    SystemDashboardView view(module);
+    SystemDashboardView view(*passes.store);
     view.resize(1060, 300);
     view.show();
     QApplication::processEvents();

@@ -269,6 +269,16 @@ NotchStat::NotchStat(const QString& icon, const QString& value, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void NotchStat::setValue(const QString& value) {
+    if (value == m_value) {
+        return;
+    }
+    m_value = value;
+    setAccessibleName(value);
+    updateGeometry();
+    update();
+}
+
 QSize NotchStat::sizeHint() const {
     const QFontMetricsF metrics(m_font);
     return ceiled(QSizeF(iconBox + spacing + metrics.horizontalAdvance(m_value),

@@ -130,6 +130,8 @@ public:
 
     [[nodiscard]] const QString& icon() const { return m_icon; }
     [[nodiscard]] const QString& value() const { return m_value; }
+    // Shows `value` in place; the width follows the text.
+    void setValue(const QString& value);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
     void paint(QPainter& painter) const override;

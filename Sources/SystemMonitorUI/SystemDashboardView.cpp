@@ -7,7 +7,6 @@
 #include "SystemMetrics/MetricFormat.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 #include "SystemMonitorUI/MetricViews.h"
-#include "SystemMonitorUI/SystemMonitorModule.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -334,15 +333,14 @@ QColor diskTint(const DiskReading& disk) {
 
 } // namespace dashboard
 
-SystemDashboardView::SystemDashboardView(SystemMonitorModule& module, QWidget* parent)
+SystemDashboardView::SystemDashboardView(const SystemMetricsStore& store, QWidget* parent)
     : QWidget(parent)
-    , m_module(module) {
+    , m_store(store) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rebuild(structure(module.store().snapshot()));
+    rebuild(structure(store.snapshot()));
     // One signal per pass, once the histories hold the pass too.
-    m_watch = connect(&module.store(), &SystemMetricsStore::published, this,
-                      &SystemDashboardView::refresh);
+    m_watch = connect(&store, &SystemMetricsStore::published, this, &SystemDashboardView::refresh);
 }
 
 SystemDashboardView::~SystemDashboardView() {
@@ -359,7 +357,7 @@ SystemDashboardView::Structure SystemDashboardView::structure(const MetricsSnaps
 }
 
 void SystemDashboardView::refresh() {
-    const SystemMetricsStore& store = m_module.store();
+    const SystemMetricsStore& store = m_store;
     const MetricsSnapshot& snapshot = store.snapshot();
     const Structure wanted = structure(snapshot);
     if (wanted != m_structure) {
@@ -378,7 +376,7 @@ void SystemDashboardView::rebuild(const Structure& structure) {
     m_right = nullptr;
     m_updates.clear();
     m_structure = structure;
-    const SystemMetricsStore& store = m_module.store();
+    const SystemMetricsStore& store = m_store;
     const MetricsSnapshot& snapshot = store.snapshot();
 
     m_content = new QWidget(this);

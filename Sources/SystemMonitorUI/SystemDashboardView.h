@@ -14,7 +14,7 @@
 
 namespace orvel {
 
-class SystemMonitorModule;
+class SystemMetricsStore;
 
 // The pieces of the dashboard's rows that depend on a reading alone.
 namespace dashboard {
@@ -32,13 +32,13 @@ namespace dashboard {
 // The system monitor's full view, made for a 1060 × 300 pane: the processor (load averages,
 // history, core clusters), memory, the disk, the network, the battery in a left column of 500
 // points, and the five busiest processes beside it. It shows what the store holds and nothing
-// else: a metric without a reading has no row. It asks for no data; whoever opens it asks the
-// module for detail sampling. It follows the store once per published pass, changing its texts,
+// else: a metric without a reading has no row. It asks for no data; whoever opens it asks for
+// detail sampling. It follows the store once per published pass, changing its texts,
 // bars and line in place; its widgets are built again only when the set of rows changes.
 class SystemDashboardView final : public QWidget {
     Q_OBJECT
 public:
-    explicit SystemDashboardView(SystemMonitorModule& module, QWidget* parent = nullptr);
+    explicit SystemDashboardView(const SystemMetricsStore& store, QWidget* parent = nullptr);
     ~SystemDashboardView() override;
 
     // The left column and the process column (null while there are no processes).
@@ -63,7 +63,7 @@ private:
     void refresh();
     void rebuild(const Structure& structure);
 
-    SystemMonitorModule& m_module;
+    const SystemMetricsStore& m_store;
     QWidget* m_content = nullptr;
     QWidget* m_left = nullptr;
     QWidget* m_right = nullptr;

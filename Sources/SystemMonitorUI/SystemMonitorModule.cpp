@@ -271,12 +271,24 @@ QWidget* SystemMonitorModule::expandedView(QWidget* parent) {
     if (!m_controller) {
         return emptyView(parent);
     }
-    return new SystemSummaryCard(*this, *m_controller, parent);
+    // The card opens the dashboard in the notch it was made for.
+    return new SystemSummaryCard(
+        *m_store,
+        [self = QPointer(this), controller = m_controller] {
+            if (!self) {
+                return;
+            }
+            self->beginDetail();
+            if (controller) {
+                controller->focus(self->id(), dashboardSize());
+            }
+        },
+        parent);
 }
 
 QWidget* SystemMonitorModule::focusedView(QWidget* parent) {
     assertInterfaceThread();
-    return new SystemDashboardView(*this, parent);
+    return new SystemDashboardView(*m_store, parent);
 }
 
 std::optional<NotchToolDescriptor> SystemMonitorModule::toolDescriptor() const {

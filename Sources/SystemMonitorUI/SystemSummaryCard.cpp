@@ -1,29 +1,43 @@
 #include "SystemMonitorUI/SystemSummaryCard.h"
 
-#include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "OrvelBase/Localization.h"
 #include "SystemMetrics/MetricFormat.h"
 #include "SystemMetrics/SystemMetricsStore.h"
-#include "SystemMonitorUI/SystemMonitorModule.h"
 
 #include <QHBoxLayout>
 
 namespace orvel {
 
-SystemSummaryCard::SystemSummaryCard(SystemMonitorModule& module, NotchController& controller,
+SystemSummaryCard::SystemSummaryCard(const SystemMetricsStore& store, std::function<void()> open,
                                      QWidget* parent)
     : OvComponent(parent)
-    , m_module(module)
-    , m_controller(&controller) {
+    , m_store(store)
+    , m_open(std::move(open)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setToolTip(localized("SystemMonitorUI", QStringLiteral("Sistem panosunu aç")));
     setAccessibleName(toolTip());
-    setAction([this] { open(); });
-    rebuild();
-    m_watch = connect(&module.store(), &SystemMetricsStore::snapshotChanged, this,
-                      &SystemSummaryCard::rebuild);
+    setAction([this] {
+        if (m_open) {
+            m_open();
+        }
+    });
+    m_row = new QWidget(this);
+    // The whole row, gaps included, is the card's hit area: the figures take no clicks.
+    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    const QStringList texts = values(store.snapshot());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto* stat = new NotchStat(symbols().at(i), texts.at(i), m_row);
+        row->addWidget(stat, 0, Qt::AlignVCenter);
+        m_stats.append(stat);
+    }
+    layout->addWidget(m_row);
+    m_watch =
+        connect(&store, &SystemMetricsStore::snapshotChanged, this, &SystemSummaryCard::refresh);
 }
 
 SystemSummaryCard::~SystemSummaryCard() {
@@ -46,31 +60,16 @@ QStringList SystemSummaryCard::values(const MetricsSnapshot& snapshot) {
     };
 }
 
-void SystemSummaryCard::rebuild() {
-    delete m_row;
-    m_row = new QWidget(this);
-    // The whole row, gaps included, is the card's hit area: the figures take no clicks.
-    m_row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    const QStringList texts = values(m_module.store().snapshot());
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        row->addWidget(new NotchStat(symbols().at(i), texts.at(i), m_row), 0, Qt::AlignVCenter);
+void SystemSummaryCard::refresh() {
+    const QStringList texts = values(m_store.snapshot());
+    for (qsizetype i = 0; i < m_stats.size(); ++i) {
+        m_stats.at(i)->setValue(texts.at(i));
     }
-    layout()->addWidget(m_row);
     updateGeometry();
 }
 
 QSize SystemSummaryCard::sizeHint() const {
     return m_row != nullptr ? m_row->sizeHint() : QSize();
-}
-
-void SystemSummaryCard::open() {
-    m_module.beginDetail();
-    if (m_controller) {
-        m_controller->focus(m_module.id(), SystemMonitorModule::dashboardSize());
-    }
 }
 
 } // namespace orvel

@@ -1,24 +1,27 @@
 #pragma once
 
-#include "NotchKit/NotchController.h"
 #include "OrvelDesign/Components/Component.h"
 #include "SystemMetrics/MetricReadings.h"
 
+#include <QList>
 #include <QMetaObject>
-#include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 namespace orvel {
 
-class SystemMonitorModule;
+class NotchStat;
+class SystemMetricsStore;
 
 // The system monitor in the expanded notch's chrome row: processor, memory, download and upload
-// as four small figures. A click anywhere on the row opens the dashboard (detail sampling, then
-// the notch focused on the monitor). It asks for no data itself.
+// as four small figures from `store`, changed in place on every snapshot. A click anywhere on
+// the row calls `open` (whoever makes the card decides what opening the dashboard means). It
+// asks for no data itself.
 class SystemSummaryCard final : public OvComponent {
     Q_OBJECT
 public:
-    SystemSummaryCard(SystemMonitorModule& module, NotchController& controller,
+    SystemSummaryCard(const SystemMetricsStore& store, std::function<void()> open,
                       QWidget* parent = nullptr);
     ~SystemSummaryCard() override;
 
@@ -32,12 +35,12 @@ public:
     [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
 
 private:
-    void rebuild();
-    void open();
+    void refresh();
 
-    SystemMonitorModule& m_module;
-    QPointer<NotchController> m_controller;
+    const SystemMetricsStore& m_store;
+    std::function<void()> m_open;
     QWidget* m_row = nullptr;
+    QList<NotchStat*> m_stats;
     QMetaObject::Connection m_watch;
 };
 

@@ -1,13 +1,10 @@
 #include "MetricsFixture.h"
 #include "SystemMonitorUI/MetricViews.h"
 #include "SystemMonitorUI/SystemDashboardView.h"
-#include "SystemMonitorUI/SystemMonitorModule.h"
 #include "SystemMonitorUI/SystemSummaryCard.h"
 
-#include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "OrvelDesign/Palette.h"
-#include "Platform/Screens/InProcessScreenList.h"
 
 #include <QPointer>
 
@@ -23,8 +20,6 @@ namespace {
 class DashboardTest : public ::testing::Test {
 protected:
     MetricsFixture metrics;
-    ManualScheduler clock;
-    SystemMonitorModule module{metrics.store, clock};
 
     QStringList texts(const QWidget& root) {
         QStringList found;
@@ -81,7 +76,7 @@ TEST(DashboardTexts, DiskWarnsAtFivePercentFreeOrLess) {
 }
 
 TEST_F(DashboardTest, EmptySnapshotShowsNothing) {
-    SystemDashboardView view(module);
+    SystemDashboardView view(*metrics.store);
     EXPECT_TRUE(texts(view).isEmpty());
     EXPECT_EQ(view.processColumn(), nullptr);
 }
@@ -94,7 +89,7 @@ TEST_F(DashboardTest, ShowsEveryRowAndTheFiveBusiestProcesses) {
         metrics.publish(snapshot);
     }
     metrics.publish(busyMachine());
-    SystemDashboardView view(module);
+    SystemDashboardView view(*metrics.store);
     const QStringList shown = texts(view);
     for (const QString& expected :
          {QStringLiteral("İŞLEMCİ"), QStringLiteral("34%"), QStringLiteral("2.4  1.9  1.7"),
@@ -131,7 +126,7 @@ TEST_F(DashboardTest, ProcessesAloneLeaveTheLeftColumnEmpty) {
     MetricsSnapshot snapshot;
     snapshot.processes = busyMachine().processes;
     metrics.publish(snapshot);
-    SystemDashboardView view(module);
+    SystemDashboardView view(*metrics.store);
     ASSERT_NE(view.processColumn(), nullptr);
     EXPECT_TRUE(view.leftColumn()->findChildren<NotchText*>().isEmpty());
     EXPECT_EQ(view.leftColumn()->width(), 500);
@@ -145,18 +140,42 @@ TEST_F(DashboardTest, SummaryCardFigures) {
     network.memory = MemoryReading{};
     EXPECT_EQ(SystemSummaryCard::values(network), QStringList({dash, "0%", "2 KB/s", "1,0 MB/s"}));
 
-    InProcessScreenList screens{{}, std::nullopt};
-    NotchController controller{clock, screens};
     metrics.hold();
     metrics.publish(busyMachine());
-    SystemSummaryCard card(module, controller);
+    int opened = 0;
+    SystemSummaryCard card(*metrics.store, [&] { ++opened; });
     EXPECT_EQ(card.toolTip(), QStringLiteral("Sistem panosunu aç"));
-    QStringList shown;
-    for (const NotchStat* stat : card.findChildren<NotchStat*>()) {
-        shown.append(stat->value());
-    }
-    EXPECT_EQ(shown, QStringList({"34%", "69%", "1,4 MB/s", "142 KB/s"}));
+    const auto shown = [&] {
+        QStringList values;
+        for (const NotchStat* stat : card.findChildren<NotchStat*>()) {
+            values.append(stat->value());
+        }
+        return values;
+    };
+    EXPECT_EQ(shown(), QStringList({"34%", "69%", "1,4 MB/s", "142 KB/s"}));
     render(card, QStringLiteral("SystemMonitor-SummaryCard"));
+
+    // A new snapshot changes the same four figures in place.
+    QList<QPointer<NotchStat>> stats;
+    for (NotchStat* stat : card.findChildren<NotchStat*>()) {
+        stats.append(stat);
+    }
+    MetricsSnapshot next = busyMachine();
+    next.cpu->total = 0.71;
+    next.network->downloadBytesPerSecond = 3'000;
+    metrics.publish(next);
+    EXPECT_EQ(shown(), QStringList({"71%", "69%", "3 KB/s", "142 KB/s"}));
+    QList<QPointer<NotchStat>> after;
+    for (NotchStat* stat : card.findChildren<NotchStat*>()) {
+        after.append(stat);
+    }
+    EXPECT_EQ(after, stats) << "the same widgets";
+    EXPECT_TRUE(std::ranges::none_of(stats, [](const QPointer<NotchStat>& stat) {
+        return stat.isNull();
+    })) << "none deleted";
+
+    card.click();
+    EXPECT_EQ(opened, 1);
 }
 
 // An open dashboard follows every pass (once a second) in place: the same widgets show the new
@@ -165,7 +184,7 @@ TEST_F(DashboardTest, SummaryCardFigures) {
 TEST_F(DashboardTest, PassesUpdateTheSameWidgetsUntilTheRowsChange) {
     metrics.hold();
     metrics.publish(busyMachine());
-    SystemDashboardView view(module);
+    SystemDashboardView view(*metrics.store);
     const QList<QWidget*> widgets = view.findChildren<QWidget*>();
     // Guarded: a widget built anew may reuse a deleted one's address.
     QList<QPointer<QWidget>> guarded;
