@@ -34,6 +34,7 @@
 #include "Presence/PresenceMonitor.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPointer>
@@ -1049,6 +1050,37 @@ TEST(NotchSurfaceViewTest, TheLiveBandShowsAndActsOnWhatTheMeetingControllerKnow
     band->exitPill()->click();
     ASSERT_EQ(fixture.meetingEffects->opened.size(), 1);
     EXPECT_EQ(fixture.meetingEffects->opened.first().provider, MeetingProvider::googleMeet);
+}
+
+// A meeting that takes over the live band from another is shown by the same view.
+TEST(NotchSurfaceViewTest, TheLiveBandKeepsItsViewWhenAnotherMeetingTakesIt) {
+    NotchFixture fixture(-300);
+    fixture.setCapture(true);
+    fixture.coordinator->start();
+    fixture.advance(1);
+    ASSERT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::live);
+    QPointer<NotchLiveView> band = fixture.controller().panel()->findChild<NotchLiveView*>();
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->model().title, QStringLiteral("Tasarım incelemesi"));
+
+    fixture.harness.provider->replaceEvents({ModelHarness::meeting(
+        QStringLiteral("m2"), QStringLiteral("Sprint planlaması"), reference - 60, 1800,
+        QStringLiteral("https://meet.google.com/klm-nopq-rst"))});
+    // The calendar store reads the change after its two-second throttle.
+    fixture.advance(2);
+    fixture.harness.settle();
+    fixture.advance(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(fixture.harness.model->nextMeeting()->id, QStringLiteral("m2"));
+    ASSERT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::live);
+    ASSERT_FALSE(band.isNull()) << "the live view was not deleted";
+    EXPECT_EQ(fixture.controller().panel()->findChildren<NotchLiveView*>(),
+              QList<NotchLiveView*>{band.data()});
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_EQ(band->model().title, QStringLiteral("Sprint planlaması"));
+    EXPECT_TRUE(band->elapsedText().startsWith(QStringLiteral("1:0")))
+        << "counted from the new meeting's start: " << qPrintable(band->elapsedText());
 }
 
 // What the notch shows decides what it asks of the meeting controller: the live band holds a

@@ -232,7 +232,9 @@ NotchSurfaceView::Key NotchSurfaceView::wanted() const {
     case NotchScene::Band::hint:
         return {Shown::hint, scene.meeting->id};
     case NotchScene::Band::live:
-        return {Shown::live, scene.meeting->id};
+        // The live view takes another meeting through its model, so it is kept across a change
+        // of meeting; the hint view is made for one meeting.
+        return {Shown::live, {}};
     case NotchScene::Band::event:
         return {Shown::event, scene.event->moduleID + QLatin1Char('/') + scene.event->event.id};
     case NotchScene::Band::activity:
