@@ -773,6 +773,11 @@ TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUse
     for (const bool compositing : {false, true}) {
         SCOPED_TRACE(compositing ? "with a compositing manager" : "without a compositing manager");
         ApplicationRun::Options options = endToEndOptions();
+        // The day's next meeting hours away: on a slow machine (a sanitizer build) the test's
+        // rounds outlast the few minutes before the demo day's meeting, whose hint band would
+        // then stand where the clipboard pane is opened.
+        options.environment = {
+            {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")}};
         options.settings = [day = options.settings](Settings& settings) {
             day(settings);
             settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
