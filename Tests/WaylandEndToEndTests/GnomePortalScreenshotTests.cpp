@@ -1,0 +1,313 @@
+// A screenshot in a GNOME Wayland session, as a user takes one: the notch's screenshot tile on
+// GNOME Shell, headless, with the desktop portal (xdg-desktop-portal and its GNOME backend) on the
+// session's bus, and the portal's own dialog (interactive, as the tile asks) answered with the
+// pointer through the shell's remote desktop interface. GNOME's dialog, a Wayland window, opens on
+// its options; "Take Screenshot" hides it while the shell takes the picture, which it then shows
+// for the user to share. The other application's window is on the desktop before the tile is
+// clicked and stays there, beside the dialog.
+
+#include "OrvelCore/Settings.h"
+#include "TestPeers/GnomeSession.h"
+#include "TestSupport/ApplicationRun.h"
+#include "TestSupport/PeerProcess.h"
+#include "TestSupport/TestSupport.h"
+#include "WaylandClientWindow.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace orvel::testsupport {
+namespace {
+// Its own names: the suite's files are built as one.
+namespace gnomeportal {
+
+constexpr QSize portalScreen(1600, 900);
+const QString portalFrontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
+const QString portalGnome = QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome");
+
+QString savedPicture(const QImage& image, const QString& name) {
+    const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    // Copies of the suite run side by side write the same names: write aside, then move over
+    // whatever is there in one step.
+    const QString partial =
+        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+    if (!image.save(partial)) {
+        return {};
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        QFile::remove(partial);
+        return {};
+    }
+    return path;
+}
+
+bool near(QRgb pixel, int red, int green, int blue, int tolerance) {
+    return std::abs(qRed(pixel) - red) < tolerance && std::abs(qGreen(pixel) - green) < tolerance &&
+           std::abs(qBlue(pixel) - blue) < tolerance;
+}
+
+// Pixels of the test window's grey (0x80 ± a little), in hundredths of the image.
+int greyPercent(const QImage& image) {
+    int grey = 0;
+    int all = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            grey += near(image.pixel(x, y), 0x80, 0x80, 0x80, 8) ? 1 : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0 : grey * 100 / all;
+}
+
+// The dialog's button that goes on ("Take Screenshot", then "Share"): Adwaita's suggested-action
+// blue (#3584e4) in rows of button width, which leaves out the radio buttons of the same blue;
+// none when there is none.
+std::optional<QRect> goOnButton(const QImage& screen) {
+    QRect bounds;
+    for (int y = 0; y < screen.height(); y += 2) {
+        int run = 0;
+        for (int x = 0; x <= screen.width(); ++x) {
+            if (x < screen.width() && near(screen.pixel(x, y), 0x35, 0x84, 0xe4, 12)) {
+                ++run;
+                continue;
+            }
+            if (run >= 40) {
+                bounds |= QRect(x - run, y, run, 1);
+            }
+            run = 0;
+        }
+    }
+    if (bounds.width() > 300 || bounds.height() < 16 || bounds.height() > 80) {
+        return std::nullopt;
+    }
+    return bounds;
+}
+
+QStringList stateEntries(const ApplicationRun& run, const QString& action) {
+    const QVariant state = run.state(action);
+    QStringList entries;
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        state.value<QDBusArgument>() >> entries;
+    } else {
+        entries = state.toStringList();
+    }
+    return entries;
+}
+
+// One shown text of the application: its nearest named widget, and where it is (visibleTexts).
+std::optional<QRect> shownFrameNamed(const ApplicationRun& run, const QString& name) {
+    for (const QString& entry : stateEntries(run, QStringLiteral("visibleTexts"))) {
+        const QStringList fields = entry.split(QLatin1Char('\t'));
+        if (fields.size() >= 5 && fields.at(0) == name) {
+            return QRect(fields.at(1).toInt(), fields.at(2).toInt(), fields.at(3).toInt(),
+                         fields.at(4).toInt());
+        }
+    }
+    return std::nullopt;
+}
+
+bool showsText(const ApplicationRun& run, const QString& text) {
+    for (const QString& entry : stateEntries(run, QStringLiteral("visibleTexts"))) {
+        if (entry.section(QLatin1Char('\t'), 5) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A program of the session, started with the session's variables and ended by its process id.
+class SessionProgram final {
+public:
+    SessionProgram(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment, const QString& log) {
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardOutputFile(log);
+        m_process.setStandardErrorFile(log);
+        endWithThisProcess(m_process);
+        m_process.start(program, arguments);
+        m_process.waitForStarted(10'000);
+    }
+    ~SessionProgram() { endGently(m_process); }
+    SessionProgram(const SessionProgram&) = delete;
+    SessionProgram& operator=(const SessionProgram&) = delete;
+
+private:
+    QProcess m_process;
+};
+
+void keepLogs(const QTemporaryDir& folder, const QStringList& logs) {
+    for (const QString& log : logs) {
+        const QString kept = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR "/gnome-") + log;
+        QFile::remove(kept);
+        QFile::copy(folder.filePath(log), kept);
+    }
+}
+
+TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
+    for (const QString& program : {portalFrontend, portalGnome}) {
+        if (!QFile::exists(program)) {
+            GTEST_SKIP() << program.toStdString()
+                         << " is missing (scripts/setup installs the GNOME portal)";
+        }
+    }
+    QTemporaryDir captures;
+    ASSERT_TRUE(captures.isValid());
+    ApplicationRun::Options options;
+    options.program = QStringLiteral(ORVEL_APP_PATH);
+    options.display = false;
+    options.settings = [folder = captures.path()](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        settings.captureDirectoryPath = folder;
+    };
+    ApplicationRun run(options);
+    ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
+    GnomeSession session(run.sessionBus().address(), portalScreen);
+    if (session.namespacesRefused()) {
+        GTEST_SKIP() << "this machine makes no private mount and network namespace: "
+                     << qPrintable(session.failure());
+    }
+    ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+
+    // The portal's side of the session, with the session's variables; its dialog in English.
+    QTemporaryDir portalHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : session.environment()) {
+        environment.insert(name, value);
+    }
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), run.sessionBus().address());
+    environment.insert(QStringLiteral("HOME"), portalHome.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    // A Wayland client of the shell, as on the desktop.
+    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    SessionProgram backend(portalGnome, {}, environment,
+                           portalHome.filePath(QStringLiteral("portal-gnome.log")));
+    ASSERT_TRUE(run.sessionBus().waitForName(
+        QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"), true, 30'000))
+        << "the GNOME portal backend did not come up";
+    SessionProgram frontend(portalFrontend, {QStringLiteral("--replace")}, environment,
+                            portalHome.filePath(QStringLiteral("portal.log")));
+    ASSERT_TRUE(run.sessionBus().waitForName(QStringLiteral("org.freedesktop.portal.Desktop"), true,
+                                             30'000))
+        << "xdg-desktop-portal did not come up";
+
+    ApplicationRun::Options& next = run.options();
+    next.launcher = session.launcher();
+    next.environment = session.environment();
+    next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+    ASSERT_TRUE(run.start()) << qPrintable(run.failure());
+    // Another application's window is on the desktop, its grey in the shell's pictures.
+    WaylandClientWindow editor(session.environment(), QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    QImage desktop;
+    ASSERT_TRUE(waitUntil([&] {
+        desktop = session.screenshot();
+        return !desktop.isNull() && greyPercent(desktop) > 5;
+    })) << "the other window is not on the desktop";
+
+    // The user opens the notch's tools and clicks the screenshot tile.
+    ASSERT_EQ(run.activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
+              QDBusMessage::ReplyMessage);
+    std::optional<QRect> tile;
+    ASSERT_TRUE(waitUntil([&] {
+        tile = shownFrameNamed(run, QStringLiteral("tool.capture"));
+        return tile.has_value();
+    })) << "no screenshot tile among the notch's tools";
+    // The notch grows into its tools for a moment; the tile collapses it once it is clicked.
+    bool collapsed = false;
+    for (int attempt = 0; attempt < 5 && !collapsed; ++attempt) {
+        QElapsedTimer settled;
+        settled.start();
+        waitUntil([&] { return settled.elapsed() > 500; });
+        tile = shownFrameNamed(run, QStringLiteral("tool.capture"));
+        if (!tile) {
+            break;
+        }
+        ASSERT_TRUE(session.click(tile->center()));
+        collapsed = waitUntil(
+            [&] {
+                return stateEntries(run, QStringLiteral("notch"))
+                    .contains(QStringLiteral("state:calm"));
+            },
+            3000);
+    }
+    ASSERT_TRUE(collapsed) << "the screenshot tile did not take the click";
+
+    // The portal's dialog: "Take Screenshot" among its options, then, once it has hidden itself
+    // and taken the picture, "Share" under what it took. Each is clicked once the shell has placed
+    // the dialog (the same button in two looks, half a second apart) and not again within two
+    // seconds: the dialog may be on its way out.
+    QStringList saved;
+    std::optional<QRect> button;
+    std::optional<QRect> previous;
+    QImage screen;
+    int clicks = 0;
+    QElapsedTimer sinceLook;
+    sinceLook.start();
+    QElapsedTimer sinceClick;
+    const bool delivered = waitUntil(
+        [&] {
+            saved = QDir(captures.path()).entryList(QDir::Files);
+            if (!saved.isEmpty()) {
+                return true;
+            }
+            if (sinceLook.elapsed() < 500 ||
+                (sinceClick.isValid() && sinceClick.elapsed() < 2000)) {
+                return false;
+            }
+            sinceLook.restart();
+            previous = button;
+            screen = session.screenshot();
+            button = screen.isNull() ? std::nullopt : goOnButton(screen);
+            if (button.has_value() && button == previous) {
+                savedPicture(screen, QStringLiteral("gnome-portal-dialog-%1").arg(clicks));
+                session.click(button->center());
+                ++clicks;
+                sinceClick.start();
+                button.reset();
+            }
+            return false;
+        },
+        60'000);
+    if (!delivered) {
+        keepLogs(portalHome, {QStringLiteral("portal.log"), QStringLiteral("portal-gnome.log")});
+        savedPicture(session.screenshot(), QStringLiteral("gnome-portal-dialog-left-open"));
+    }
+    ASSERT_TRUE(delivered) << "no screenshot was saved (" << clicks << " clicks on the dialog)";
+
+    const QImage picture(QDir(captures.path()).filePath(saved.first()));
+    ASSERT_FALSE(picture.isNull());
+    const QString path = savedPicture(picture, QStringLiteral("gnome-portal-screenshot"));
+    EXPECT_FALSE(path.isEmpty());
+    EXPECT_EQ(picture.size(), portalScreen);
+    // The desktop's pixels: the other application's grey window, which X11 cannot see.
+    EXPECT_GT(greyPercent(picture), 3)
+        << "the picture is not of the desktop: " << path.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return showsText(run, QStringLiteral("Ekran görüntüsü alındı")); }))
+        << "the notch did not say the screenshot was taken";
+
+    EXPECT_EQ(run.stop(), 0);
+}
+
+} // namespace gnomeportal
+} // namespace
+} // namespace orvel::testsupport
