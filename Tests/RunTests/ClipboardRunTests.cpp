@@ -136,23 +136,22 @@ TEST(ClipboardRunTest, WithTheModuleOnAtStartTheFirstCopyIsRecorded) {
         };
         QStringList copies;
         if (each.copyAfterLaunch >= 0) {
-            // Another process copies while the application starts.
+            // Another process copies while the application starts: timed from the launch itself
+            // (the launcher starts the copier and then becomes the application), since on a
+            // loaded machine a copier timed from here could copy before the launch, which the
+            // history rightly leaves out.
             copies.append(link(0));
             QFile input(run.home().path() + QStringLiteral("/first-copy"));
             ASSERT_TRUE(input.open(QIODevice::WriteOnly));
             input.write(copies.last().toUtf8());
             input.close();
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run.displayName()));
-            QProcess copier;
-            copier.setProcessEnvironment(environment);
-            copier.setProgram(QStringLiteral("sh"));
-            copier.setArguments(
-                {QStringLiteral("-c"), QStringLiteral("sleep %1; xclip -selection clipboard < '%2' "
-                                                      ">/dev/null 2>&1")
-                                           .arg(each.copyAfterLaunch / 1000.0)
-                                           .arg(input.fileName())});
-            ASSERT_TRUE(copier.startDetached());
+            run.options().launcher = {
+                QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("(sleep %1; xclip -selection clipboard < '%2') "
+                               ">/dev/null 2>&1 </dev/null & "
+                               "exec \"$0\"")
+                    .arg(each.copyAfterLaunch / 1000.0)
+                    .arg(input.fileName())};
         }
         ASSERT_TRUE(run.start()) << run.failure().toStdString();
         ASSERT_EQ(run.state(QStringLiteral("notchModule.clipboard")), QVariant(true));
