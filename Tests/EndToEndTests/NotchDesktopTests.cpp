@@ -439,10 +439,16 @@ TEST_F(NotchDesktopTest, TheNotchHangsBelowADesktopsTopBar) {
             << "the window manager kept no room for it: the work area is "
             << desktop().workArea().y() << "+" << desktop().workArea().height();
     }));
-    const QRect box = desktop().geometry(notch());
-    EXPECT_EQ(box.top(), barHeight);
-    EXPECT_NEAR(box.center().x(), desktop().screenSize().width() / 2, 2);
     ASSERT_TRUE(waitForCalm()) << notchState(run());
+    // Read once the window has come to rest: it changes width and place as the calm content
+    // arrives, and under load the two were seen a moment apart.
+    QRect box;
+    EXPECT_TRUE(waitUntil([&] {
+        box = desktop().geometry(notch());
+        return box.top() == barHeight &&
+               std::abs(box.center().x() - desktop().screenSize().width() / 2) <= 2;
+    })) << "the notch's window stands at "
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     QImage shot;
     DarkPixels dark;
     const bool drawn = waitUntil(
