@@ -6,6 +6,7 @@
 // for the user to share. The other application's window is on the desktop before the tile is
 // clicked and stays there, beside the dialog.
 
+#include "../EndToEndTests/EndToEndDesktop.h"
 #include "OrvelCore/Settings.h"
 #include "TestPeers/GnomeSession.h"
 #include "TestSupport/ApplicationRun.h"
@@ -37,41 +38,9 @@ constexpr QSize portalScreen(1600, 900);
 const QString portalFrontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
 const QString portalGnome = QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome");
 
-QString savedPicture(const QImage& image, const QString& name) {
-    const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    // Copies of the suite run side by side write the same names: write aside, then move over
-    // whatever is there in one step.
-    const QString partial =
-        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
-    if (!image.save(partial)) {
-        return {};
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(partial);
-        return {};
-    }
-    return path;
-}
-
 bool near(QRgb pixel, int red, int green, int blue, int tolerance) {
     return std::abs(qRed(pixel) - red) < tolerance && std::abs(qGreen(pixel) - green) < tolerance &&
            std::abs(qBlue(pixel) - blue) < tolerance;
-}
-
-// Pixels of the test window's grey (0x80 ± a little), in hundredths of the image.
-int greyPercent(const QImage& image) {
-    int grey = 0;
-    int all = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            grey += near(image.pixel(x, y), 0x80, 0x80, 0x80, 8) ? 1 : 0;
-            ++all;
-        }
-    }
-    return all == 0 ? 0 : grey * 100 / all;
 }
 
 // The dialog's button that goes on ("Take Screenshot", then "Share"): Adwaita's suggested-action
@@ -221,7 +190,7 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
     QImage desktop;
     ASSERT_TRUE(waitUntil([&] {
         desktop = session.screenshot();
-        return !desktop.isNull() && greyPercent(desktop) > 5;
+        return !desktop.isNull() && greyShare(desktop, desktop.rect()) > 5;
     })) << "the other window is not on the desktop";
 
     // The user opens the notch's tools and clicks the screenshot tile.
@@ -279,7 +248,7 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
             screen = session.screenshot();
             button = screen.isNull() ? std::nullopt : goOnButton(screen);
             if (button.has_value() && button == previous) {
-                savedPicture(screen, QStringLiteral("gnome-portal-dialog-%1").arg(clicks));
+                savePicture(screen, QStringLiteral("gnome-portal-dialog-%1").arg(clicks));
                 session.click(button->center());
                 ++clicks;
                 sinceClick.start();
@@ -290,17 +259,17 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
         60'000);
     if (!delivered) {
         keepLogs(portalHome, {QStringLiteral("portal.log"), QStringLiteral("portal-gnome.log")});
-        savedPicture(session.screenshot(), QStringLiteral("gnome-portal-dialog-left-open"));
+        savePicture(session.screenshot(), QStringLiteral("gnome-portal-dialog-left-open"));
     }
     ASSERT_TRUE(delivered) << "no screenshot was saved (" << clicks << " clicks on the dialog)";
 
     const QImage picture(QDir(captures.path()).filePath(saved.first()));
     ASSERT_FALSE(picture.isNull());
-    const QString path = savedPicture(picture, QStringLiteral("gnome-portal-screenshot"));
+    const QString path = savePicture(picture, QStringLiteral("gnome-portal-screenshot"));
     EXPECT_FALSE(path.isEmpty());
     EXPECT_EQ(picture.size(), portalScreen);
     // The desktop's pixels: the other application's grey window, which X11 cannot see.
-    EXPECT_GT(greyPercent(picture), 3)
+    EXPECT_GT(greyShare(picture, picture.rect()), 3)
         << "the picture is not of the desktop: " << path.toStdString();
     EXPECT_TRUE(waitUntil([&] { return showsText(run, QStringLiteral("Ekran görüntüsü alındı")); }))
         << "the notch did not say the screenshot was taken";

@@ -2,6 +2,7 @@
 // session manager, the application started as the desktop starts it (no platform chosen) inside
 // the session's namespaces, another application's window a Wayland client that X11 cannot see.
 
+#include "../EndToEndTests/EndToEndDesktop.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Screens/DesktopIdleTime.h"
 #include "TestPeers/GnomeSession.h"
@@ -34,42 +35,6 @@ namespace gnomebed {
 
 constexpr QSize gnomeScreen(1600, 900);
 const QString sessionManager = QStringLiteral("org.gnome.SessionManager");
-
-QString saveGnomePicture(const QImage& image, const QString& name) {
-    const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    // Copies of the suite run side by side write the same names: write aside, then move over
-    // whatever is there in one step.
-    const QString partial =
-        path + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
-    if (!image.save(partial)) {
-        return {};
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(partial);
-        return {};
-    }
-    return path;
-}
-
-// Pixels of the test window's grey (0x80 ± a little) inside `area`, in hundredths of it.
-int windowGreyShare(const QImage& image, const QRect& area) {
-    int grey = 0;
-    int all = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 4) {
-        for (int x = area.left(); x <= area.right(); x += 4) {
-            const QRgb pixel = image.pixel(x, y);
-            grey += (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
-                     std::abs(qBlue(pixel) - 0x80) < 8)
-                        ? 1
-                        : 0;
-            ++all;
-        }
-    }
-    return all == 0 ? 0 : grey * 100 / all;
-}
 
 // Where the test window's grey is: the smallest rectangle round it (4-pixel steps), below the top
 // bar and the notch, whose smoothed text has greys of its own.
@@ -198,11 +163,11 @@ TEST_F(GnomeSessionRun, TheShellShowsTheDesktopWithTheNotchUnderItsTopBar) {
     QImage screen;
     ASSERT_TRUE(waitUntil([&] {
         screen = m_session->screenshot();
-        return !screen.isNull() && windowGreyShare(screen, QRect(QPoint(0, 0), gnomeScreen)) > 5;
+        return !screen.isNull() && greyShare(screen, QRect(QPoint(0, 0), gnomeScreen)) > 5;
     }));
-    saveGnomePicture(screen, QStringLiteral("gnome-desktop"));
-    saveGnomePicture(screen.copy(QRect(gnomeScreen.width() / 2 - 300, 0, 600, 160)),
-                     QStringLiteral("gnome-notch"));
+    savePicture(screen, QStringLiteral("gnome-desktop"));
+    savePicture(screen.copy(QRect(gnomeScreen.width() / 2 - 300, 0, 600, 160)),
+                QStringLiteral("gnome-notch"));
     ASSERT_EQ(screen.size(), gnomeScreen);
 
     // The top bar: the dark rows at the top, read at a quarter of the width, where no text is.
@@ -247,8 +212,7 @@ TEST_F(GnomeSessionRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
     int barHeight = 0;
     const bool shown = waitUntil([&] {
         screen = m_session->screenshot();
-        if (screen.isNull() ||
-            windowGreyShare(screen, QRect(0, 300, gnomeScreen.width(), 500)) < 90 ||
+        if (screen.isNull() || greyShare(screen, QRect(0, 300, gnomeScreen.width(), 500)) < 90 ||
             !notchStateEntries(*m_run).contains(QStringLiteral("state:calm"))) {
             return false;
         }
@@ -257,10 +221,10 @@ TEST_F(GnomeSessionRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
             ++barHeight;
         }
         return barHeight > 10 && isDark(screen.pixel(centre, barHeight + 6)) &&
-               windowGreyShare(screen, QRect(centre - 450, barHeight + 50, 150, 20)) > 90;
+               greyShare(screen, QRect(centre - 450, barHeight + 50, 150, 20)) > 90;
     });
-    saveGnomePicture(screen.copy(0, 0, gnomeScreen.width(), 300),
-                     QStringLiteral("gnome-notch-over-active-wayland-window"));
+    savePicture(screen.copy(0, 0, gnomeScreen.width(), 300),
+                QStringLiteral("gnome-notch-over-active-wayland-window"));
     ASSERT_TRUE(shown) << "no calm notch below the top bar over the maximised editor";
 
     // Where the expanded notch's window reaches, below the editor's title bar (drawn by the
@@ -285,8 +249,8 @@ TEST_F(GnomeSessionRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
         opened = m_session->screenshot();
         return !opened.isNull() && isDark(opened.pixel(centre - 400, barHeight + 100));
     })) << "the opened notch is not drawn";
-    saveGnomePicture(opened.copy(0, 0, gnomeScreen.width(), 500),
-                     QStringLiteral("gnome-notch-opened-over-wayland-window"));
+    savePicture(opened.copy(0, 0, gnomeScreen.width(), 500),
+                QStringLiteral("gnome-notch-opened-over-wayland-window"));
 }
 
 TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {
@@ -327,7 +291,7 @@ TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {
         after = m_session->screenshot();
         return !after.isNull() && bandShown(after);
     })) << "the band did not show";
-    saveGnomePicture(after, QStringLiteral("gnome-window-placement-unavailable"));
+    savePicture(after, QStringLiteral("gnome-window-placement-unavailable"));
     EXPECT_EQ(windowGreyBounds(after), before) << "the window moved";
 }
 

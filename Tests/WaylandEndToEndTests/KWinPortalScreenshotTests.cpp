@@ -5,11 +5,13 @@
 // XTEST can click: KWin's virtual output has no seat of its own to drive a Wayland window with.
 // Its pictures come from KWin all the same.
 
+#include "../EndToEndTests/EndToEndDesktop.h"
 #include "OrvelCore/Settings.h"
 #include "TestPeers/KWinSession.h"
 #include "TestSupport/ApplicationRun.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
+#include "WaylandClientWindow.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -40,30 +42,6 @@ constexpr QSize portalScreen(1600, 900);
 const QString portalFrontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
 const QString portalKde =
     QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde");
-
-QString savedPicture(const QImage& image, const QString& name) {
-    const QString folder = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR);
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    return image.save(path) ? path : QString();
-}
-
-// Pixels of the test window's grey (0x80 ± a little), in hundredths of the image.
-int greyPercent(const QImage& image) {
-    int grey = 0;
-    int all = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            const QRgb pixel = image.pixel(x, y);
-            grey += (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
-                     std::abs(qBlue(pixel) - 0x80) < 8)
-                        ? 1
-                        : 0;
-            ++all;
-        }
-    }
-    return all == 0 ? 0 : grey * 100 / all;
-}
 
 // One shown text of the application: its nearest named widget, and where it is (visibleTexts).
 std::optional<QRect> shownFrameNamed(const ApplicationRun& run, const QString& name) {
@@ -370,7 +348,7 @@ TEST(KWinPortalScreenshot, TheTileSavesAndCopiesWhatThePortalTookOfTheDesktop) {
         },
         30'000);
     if (!dialogShown) {
-        savedPicture(session.screenshot(), QStringLiteral("kwin-portal-no-dialog"));
+        savePicture(session.screenshot(), QStringLiteral("kwin-portal-no-dialog"));
     }
     ASSERT_TRUE(dialogShown) << "the portal showed no dialog";
     // Another application's window comes to the desktop meanwhile, and the picture must hold
@@ -408,9 +386,9 @@ for (const w of workspace.clientList()) {
     ASSERT_TRUE(waitUntil([&] {
         whileWaiting = session.screenshot();
         return !whileWaiting.isNull() &&
-               greyPercent(whileWaiting.copy(20, portalScreen.height() - 280, 380, 250)) > 90;
+               greyShare(whileWaiting, QRect(20, portalScreen.height() - 280, 380, 250)) > 90;
     })) << "KWin did not move the other window";
-    savedPicture(whileWaiting, QStringLiteral("kwin-portal-while-waiting"));
+    savePicture(whileWaiting, QStringLiteral("kwin-portal-while-waiting"));
     pointer.click(take);
 
     // "Save" is there to click once the picture is taken; a click before does nothing.
@@ -437,16 +415,16 @@ for (const w of workspace.clientList()) {
             QFile::copy(portalHome.filePath(QString::fromLatin1(log)),
                         QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR "/") + QString::fromLatin1(log));
         }
-        savedPicture(session.screenshot(), QStringLiteral("kwin-portal-dialog-left-open"));
+        savePicture(session.screenshot(), QStringLiteral("kwin-portal-dialog-left-open"));
     }
     ASSERT_TRUE(delivered) << "no screenshot was saved";
 
     const QImage picture(QDir(captures.path()).filePath(saved.first()));
     ASSERT_FALSE(picture.isNull());
-    const QString path = savedPicture(picture, QStringLiteral("kwin-portal-screenshot"));
+    const QString path = savePicture(picture, QStringLiteral("kwin-portal-screenshot"));
     EXPECT_FALSE(path.isEmpty());
     // The desktop's pixels: the other application's grey window, which X11 cannot see.
-    EXPECT_GT(greyPercent(picture), 3)
+    EXPECT_GT(greyShare(picture, picture.rect()), 3)
         << "the picture is not of the desktop: " << path.toStdString();
     EXPECT_TRUE(waitUntil([&] { return showsText(run, QStringLiteral("Ekran görüntüsü alındı")); }))
         << "the notch did not say the screenshot was taken";

@@ -31,23 +31,6 @@ namespace {
 
 constexpr QSize screenSize(1600, 900);
 
-// Pixels of the test window's grey (0x80 ± a little) inside `area`, in hundredths of it.
-int greyShare(const QImage& image, const QRect& area) {
-    int grey = 0;
-    int all = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 4) {
-        for (int x = area.left(); x <= area.right(); x += 4) {
-            const QRgb pixel = image.pixel(x, y);
-            grey += (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
-                     std::abs(qBlue(pixel) - 0x80) < 8)
-                        ? 1
-                        : 0;
-            ++all;
-        }
-    }
-    return all == 0 ? 0 : grey * 100 / all;
-}
-
 // How many pixels inside `area` are brighter than the desktop's black.
 int brightPixels(const QImage& image, const QRect& area) {
     int bright = 0;

@@ -4,16 +4,37 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <csignal>
+#include <cstdlib>
 #include <utility>
 
 namespace orvel::testsupport {
+
+// Pixels of the test window's grey (0x80 ± a little) inside `area`, in hundredths of it: where a
+// picture holds the Wayland client window, which XWayland's screen never shows.
+inline int greyShare(const QImage& image, const QRect& area) {
+    int grey = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4) {
+        for (int x = area.left(); x <= area.right(); x += 4) {
+            const QRgb pixel = image.pixel(x, y);
+            grey += (std::abs(qRed(pixel) - 0x80) < 8 && std::abs(qGreen(pixel) - 0x80) < 8 &&
+                     std::abs(qBlue(pixel) - 0x80) < 8)
+                        ? 1
+                        : 0;
+            ++all;
+        }
+    }
+    return all == 0 ? 0 : grey * 100 / all;
+}
 
 // Another application's window, a Wayland client of the session's compositor (KWin or GNOME
 // Shell), or with `Kind::x11` an X11 client of its XWayland, 700 × 500 or maximised; started with
