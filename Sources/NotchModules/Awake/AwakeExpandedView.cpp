@@ -2,6 +2,7 @@
 
 #include "AwakeKit/AwakeController.h"
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Awake/AwakePresetChips.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
@@ -78,22 +79,7 @@ AwakeExpandedView::AwakeExpandedView(const AwakeSnapshot& snapshot, AwakeActions
     m_idle = new QWidget(this);
     QVBoxLayout* idle = face(m_idle);
     idle->addWidget(NotchType::secondary(localized(module, QStringLiteral("Uyanık tut")), m_idle));
-    QHBoxLayout* presets = row(5);
-    for (const AwakeQuickDuration preset : EnumCases<AwakeQuickDuration>::all) {
-        auto* chip = new NotchChip(
-            shortLabel(preset), false,
-            [this, preset] {
-                if (m_actions.start) {
-                    m_actions.start(preset);
-                }
-            },
-            m_idle);
-        chip->setObjectName(QStringLiteral("awake.preset.") +
-                            QString::fromLatin1(EnumCases<AwakeQuickDuration>::raw(preset)));
-        presets->addWidget(chip);
-    }
-    presets->addStretch(1);
-    idle->addLayout(presets);
+    idle->addLayout(makeAwakePresetChips(m_actions.start, m_idle));
     faces->addWidget(m_idle);
 
     m_active = new QWidget(this);

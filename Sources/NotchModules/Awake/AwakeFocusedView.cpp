@@ -1,6 +1,7 @@
 #include "NotchModules/Awake/AwakeFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Awake/AwakePresetChips.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelDesign/Components/Controls.h"
@@ -234,22 +235,7 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
     layout->addWidget(NotchType::secondary(localized(module, QStringLiteral("Süre")), column));
-    QHBoxLayout* presets = row(5);
-    for (const AwakeQuickDuration preset : EnumCases<AwakeQuickDuration>::all) {
-        auto* chip = new NotchChip(
-            shortLabel(preset), false,
-            [this, preset] {
-                if (m_actions.start) {
-                    m_actions.start(preset);
-                }
-            },
-            column);
-        chip->setObjectName(QStringLiteral("awake.preset.") +
-                            QString::fromLatin1(EnumCases<AwakeQuickDuration>::raw(preset)));
-        presets->addWidget(chip);
-    }
-    presets->addStretch(1);
-    layout->addLayout(presets);
+    layout->addLayout(makeAwakePresetChips(m_actions.start, column));
 
     // Until a time of day.
     QHBoxLayout* until = row(8);
