@@ -1083,6 +1083,56 @@ TEST(NotchSurfaceViewTest, TheLiveBandKeepsItsViewWhenAnotherMeetingTakesIt) {
         << "counted from the new meeting's start: " << qPrintable(band->elapsedText());
 }
 
+// The hint band announces whichever meeting comes next in the view it has: the calendar's edits
+// and the next meeting change its texts, and the join pill follows the meeting's link.
+TEST(NotchSurfaceViewTest, TheHintBandKeepsItsViewWhenTheMeetingChanges) {
+    const testsupport::NotchLanguage language(false);
+    NotchFixture fixture(200);
+    fixture.coordinator->start();
+    fixture.advance(1);
+    ASSERT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
+    QPointer<NotchHintView> band = fixture.controller().panel()->findChild<NotchHintView*>();
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(band->joinPill(), nullptr);
+    struct Step {
+        const char* name;
+        QString id;
+        QString title;
+        std::optional<QString> link;
+    };
+    const Step steps[] = {
+        {"the link taken out", QStringLiteral("m1"), QStringLiteral("Tasarım incelemesi"),
+         std::nullopt},
+        {"another meeting with a link", QStringLiteral("m2"), QStringLiteral("Sprint planlaması"),
+         QStringLiteral("https://meet.google.com/klm-nopq-rst")},
+        {"its link replaced", QStringLiteral("m2"), QStringLiteral("Sprint planlaması"),
+         QStringLiteral("https://zoom.us/j/123456789")},
+        {"its title edited", QStringLiteral("m2"), QStringLiteral("Sprint gözden geçirme"),
+         QStringLiteral("https://zoom.us/j/123456789")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        fixture.harness.provider->replaceEvents({ModelHarness::meeting(
+            step.id, step.title, fixture.harness.now() + 200, 1800, step.link)});
+        // The calendar store reads the change after its two-second throttle.
+        fixture.advance(2);
+        fixture.harness.settle();
+        fixture.advance(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(fixture.harness.model->nextMeeting()->title, step.title);
+        ASSERT_EQ(fixture.coordinator->surface()->shown(), NotchSurfaceView::Shown::hint);
+        ASSERT_FALSE(band.isNull()) << "the hint view was not deleted";
+        EXPECT_EQ(fixture.controller().panel()->findChildren<NotchHintView*>(),
+                  QList<NotchHintView*>{band.data()});
+        EXPECT_EQ(band->titleText(), step.title);
+        ASSERT_EQ(band->joinPill() != nullptr, step.link.has_value());
+        if (step.link) {
+            EXPECT_EQ(band->link()->url, QUrl(*step.link));
+            EXPECT_TRUE(band->joinPill()->isVisible());
+        }
+    }
+}
+
 // What the notch shows decides what it asks of the meeting controller: the live band holds a
 // demand for its controls, the meeting tab for the devices as well; the calm notch, another tab
 // and a notch out of sight hold none, and the controller reads nothing for them.

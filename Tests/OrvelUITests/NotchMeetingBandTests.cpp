@@ -252,6 +252,74 @@ TEST(NotchHintBandTest, WithoutALinkThereIsNoJoinAndALongTitleStopsShortOfTheHou
     EXPECT_TRUE(static_cast<NotchLabel*>(band->titleView())->shownText().endsWith(u'…'));
 }
 
+// A band handed another meeting keeps its widgets and looks as one built for that meeting: the
+// pill hides without leaving room, comes back, and joins the link it was last given.
+TEST(NotchHintBandTest, AnotherMeetingIsShownInTheSameWidgetsAndThePillFollowsTheLink) {
+    const NotchLanguage language(false);
+    Host host(notchedScreen());
+    const DetectedLink zoom{QUrl(QStringLiteral("https://zoom.us/j/1")), MeetingProvider::zoom,
+                            LinkSource::eventURL};
+    const DetectedLink meet{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij")),
+                            MeetingProvider::googleMeet, LinkSource::notes};
+    const MeetingEvent review = ModelHarness::meeting(
+        QStringLiteral("m1"), QStringLiteral("Design review"), nine + 240, 1800);
+    MeetingEvent budget = review;
+    budget.id = QStringLiteral("m2");
+    budget.title = QStringLiteral("Bütçe");
+    struct Step {
+        const char* name;
+        MeetingEvent event;
+        std::optional<DetectedLink> link;
+        QString countdown;
+        QString subtitle;
+    };
+    // Applied one after the other to the band built for the review with its Zoom link.
+    const Step steps[] = {
+        {"link to none", review, std::nullopt, QStringLiteral("3:59"), QStringLiteral("2 kişi")},
+        {"none to a link", review, meet, QStringLiteral("3:58"),
+         QStringLiteral("Google Meet · 2 kişi")},
+        {"another link", review, zoom, QStringLiteral("3:57"), QStringLiteral("Zoom · 2 kişi")},
+        {"another title", budget, zoom, QStringLiteral("3:56"), QStringLiteral("Zoom · 2 kişi")},
+        {"another meeting without a link", budget, std::nullopt, QStringLiteral("0:30"),
+         QStringLiteral("2 kişi")},
+    };
+    QList<DetectedLink> joined;
+    NotchViewStage stage(bandWidth, QMargins());
+    auto* band = stage.place(new NotchHintView(
+        host.controller, review, zoom, QStringLiteral("4:00"), review.attendeeCount(),
+        [&](const DetectedLink& link) { joined.append(link); }, &stage));
+    stage.save(QStringLiteral("notch-hint-band-update-first"), bandHeight);
+    const QList<QWidget*> widgets = band->findChildren<QWidget*>();
+    OvPill* const pill = band->findChild<OvPill*>();
+    ASSERT_NE(pill, nullptr);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        band->setMeeting(step.event, step.link, step.event.attendeeCount(), step.countdown);
+        EXPECT_EQ(band->findChildren<QWidget*>(), widgets) << "no widget made or deleted";
+        EXPECT_EQ(band->titleText(), step.event.title);
+        EXPECT_EQ(band->subtitleText(), step.subtitle);
+        EXPECT_EQ(band->countdownText(), step.countdown);
+        EXPECT_EQ(band->joinPill(), step.link ? pill : nullptr);
+        EXPECT_EQ(pill->isVisible(), step.link.has_value());
+        if (step.link) {
+            joined.clear();
+            pill->click();
+            EXPECT_EQ(joined, QList<DetectedLink>{*step.link}) << "joins the link given last";
+        }
+        // Drawn as a band built for this meeting from the start, once the layouts that the new
+        // texts asked for have passed down from the column to the band.
+        NotchViewStage fresh(bandWidth, QMargins());
+        fresh.place(new NotchHintView(host.controller, step.event, step.link, step.countdown,
+                                      step.event.attendeeCount(), {}, &fresh));
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        const QImage built = fresh.save(QStringLiteral("notch-hint-band-update-built"), bandHeight);
+        const QImage updated = stage.save(QStringLiteral("notch-hint-band-update"), bandHeight);
+        EXPECT_TRUE(updated == built) << "the updated band differs from one built for it";
+    }
+}
+
 // MARK: - Calm band
 
 TEST(NotchCalmBandTest, ACountdownTakesThePlaceOfTheLeftGlyphsOnly) {

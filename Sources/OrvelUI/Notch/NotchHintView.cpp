@@ -71,18 +71,18 @@ NotchHintView::NotchHintView(NotchController& controller, MeetingEvent event,
     controls->setSpacing(10);
     m_countdown = new NotchLabel(countdown, Ov::Mono::l(), accent.soft(), true, trailing);
     controls->addWidget(m_countdown);
-    if (m_link) {
-        m_join = new OvPill(
-            localized(module, QStringLiteral("Katıl")), QStringLiteral("video.fill"),
-            OvPill::Tone::accent,
-            [this] {
-                if (m_onJoin && m_link) {
-                    m_onJoin(*m_link);
-                }
-            },
-            trailing);
-        controls->addWidget(m_join);
-    }
+    // Made once and hidden while the meeting has no link: a hidden pill takes no room.
+    m_join = new OvPill(
+        localized(module, QStringLiteral("Katıl")), QStringLiteral("video.fill"),
+        OvPill::Tone::accent,
+        [this] {
+            if (m_onJoin && m_link) {
+                m_onJoin(*m_link);
+            }
+        },
+        trailing);
+    m_join->setVisible(m_link.has_value());
+    controls->addWidget(m_join);
     layout->addWidget(trailing, 1, Qt::AlignRight | Qt::AlignVCenter);
 
     connect(&m_controller, &NotchController::geometryChanged, this, &NotchHintView::updateGap);
@@ -106,6 +106,17 @@ QString NotchHintView::subtitle(const std::optional<DetectedLink>& link,
 void NotchHintView::setCountdown(const QString& countdown) {
     assertInterfaceThread();
     m_countdown->setText(countdown);
+}
+
+void NotchHintView::setMeeting(MeetingEvent event, std::optional<DetectedLink> link,
+                               std::int64_t attendeeCount, const QString& countdown) {
+    assertInterfaceThread();
+    m_event = std::move(event);
+    m_link = std::move(link);
+    m_title->setText(m_event.title);
+    m_subtitle->setText(subtitle(m_link, attendeeCount));
+    m_countdown->setText(countdown);
+    m_join->setVisible(m_link.has_value());
 }
 
 QString NotchHintView::titleText() const {

@@ -19,8 +19,8 @@ class OvPill;
 
 // The hint band of the collapsed notch: the next meeting's accent bar, title and subtitle (its
 // service and head count) left of the housing, its countdown and a join pill right of it. It keeps
-// no state: the surface builds it with a formatted countdown and changes the countdown in place.
-// Interface thread only.
+// its widgets for as long as the band shows: the surface hands it each new meeting and countdown,
+// and the pill comes and goes with the meeting's link. Interface thread only.
 class NotchHintView final : public QWidget {
     Q_OBJECT
 
@@ -34,6 +34,13 @@ public:
     ~NotchHintView() override;
 
     void setCountdown(const QString& countdown);
+    // Shows another meeting (or the same one, edited) in the widgets already there: title,
+    // subtitle and countdown change in place, and the join pill shows only while there is a link,
+    // joining that link.
+    void setMeeting(MeetingEvent event, std::optional<DetectedLink> link,
+                    std::int64_t attendeeCount, const QString& countdown);
+    [[nodiscard]] const MeetingEvent& event() const { return m_event; }
+    [[nodiscard]] const std::optional<DetectedLink>& link() const { return m_link; }
 
     // The service (when known) and "%lld kişi" (when anyone is counted), joined by " · ".
     [[nodiscard]] static QString subtitle(const std::optional<DetectedLink>& link,
@@ -43,7 +50,8 @@ public:
     [[nodiscard]] QString titleText() const;
     [[nodiscard]] QString subtitleText() const;
     [[nodiscard]] QString countdownText() const;
-    [[nodiscard]] OvPill* joinPill() const { return m_join; }
+    // None while the meeting has no link.
+    [[nodiscard]] OvPill* joinPill() const { return m_link ? m_join : nullptr; }
     [[nodiscard]] QWidget* leadingPart() const { return m_leading; }
     [[nodiscard]] QWidget* titleView() const;
     [[nodiscard]] int gapWidth() const;

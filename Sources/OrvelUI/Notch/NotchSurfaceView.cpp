@@ -229,11 +229,11 @@ NotchSurfaceView::Key NotchSurfaceView::wanted() const {
     // The band the scene decided.
     const NotchScene& scene = m_parts.controller.scene();
     switch (scene.band) {
+    // The hint and live views take another meeting in place, so each is kept across a change of
+    // meeting.
     case NotchScene::Band::hint:
-        return {Shown::hint, scene.meeting->id};
+        return {Shown::hint, {}};
     case NotchScene::Band::live:
-        // The live view takes another meeting through its model, so it is kept across a change
-        // of meeting; the hint view is made for one meeting.
         return {Shown::live, {}};
     case NotchScene::Band::event:
         return {Shown::event, scene.event->moduleID + QLatin1Char('/') + scene.event->event.id};
@@ -304,12 +304,9 @@ QWidget* NotchSurfaceView::build(const Key& key, QWidget* parent) {
         return m_calm;
     case Shown::hint: {
         const MeetingEvent& event = *scene.meeting;
-        const QList<DetectedLink> links =
-            m_parts.model != nullptr ? m_parts.model->links(event) : QList<DetectedLink>();
         m_hint = new NotchHintView(
-            controller, event, links.isEmpty() ? std::nullopt : std::optional(links.first()),
-            notchCountdownText(clockState()), event.attendeeCount(),
-            [this](const DetectedLink& link) { join(link); }, parent);
+            controller, event, firstLink(event), notchCountdownText(clockState()),
+            event.attendeeCount(), [this](const DetectedLink& link) { join(link); }, parent);
         return m_hint;
     }
     case Shown::live: {
@@ -506,7 +503,15 @@ void NotchSurfaceView::update(const Key& key) {
         }
         break;
     case Shown::hint:
-        if (m_hint != nullptr) {
+        if (m_hint == nullptr) {
+            break;
+        }
+        // The links are looked for only when the meeting (or what it says) changed, not on
+        // every tick of the countdown.
+        if (m_hint->event() != *scene.meeting) {
+            m_hint->setMeeting(*scene.meeting, firstLink(*scene.meeting),
+                               scene.meeting->attendeeCount(), notchCountdownText(clockState()));
+        } else {
             m_hint->setCountdown(notchCountdownText(clockState()));
         }
         break;
@@ -661,6 +666,14 @@ OverlayReadiness NotchSurfaceView::readiness() const {
                             m_parts.meetingController != nullptr &&
                                 m_parts.meetingController->isReading(),
                             m_parts.presence != nullptr && m_parts.presence->isCameraInUse());
+}
+
+std::optional<DetectedLink> NotchSurfaceView::firstLink(const MeetingEvent& event) const {
+    if (m_parts.model == nullptr) {
+        return std::nullopt;
+    }
+    const QList<DetectedLink> links = m_parts.model->links(event);
+    return links.isEmpty() ? std::nullopt : std::optional(links.first());
 }
 
 void NotchSurfaceView::join(const DetectedLink& link) {

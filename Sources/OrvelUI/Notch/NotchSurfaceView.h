@@ -138,6 +138,8 @@ private:
     // Whether what is shown now changes with the clock.
     [[nodiscard]] bool followsClock() const;
     void join(const DetectedLink& link);
+    // The link the hint band joins: the first of the meeting's links; none without a model.
+    [[nodiscard]] std::optional<DetectedLink> firstLink(const MeetingEvent& event) const;
     // The meeting controller's state; the state of a meeting nobody controls without one.
     [[nodiscard]] MeetingControlState meetingControls() const;
     [[nodiscard]] OverlayReadiness readiness() const;
