@@ -62,6 +62,14 @@ std::pair<QByteArray, QString> shellXwaylandDisplay(qint64 shell) {
     return {};
 }
 
+QString executable(qint64 process) {
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(process));
+}
+
+// A fork that runs nothing but the parent's code is not hung: it has a moment to start its
+// program. Seconds, on a loaded machine.
+constexpr int hungForkMilliseconds = 3000;
+
 void endPeer(QProcess& process) {
     endGently(process, 10'000);
 }
@@ -103,6 +111,8 @@ GnomeSession::GnomeSession(const QString& busAddress, QSize screen)
         m_failure = QStringLiteral("no session bus at %1").arg(busAddress);
         return;
     }
+    m_forkWatch.setInterval(500);
+    QObject::connect(&m_forkWatch, &QTimer::timeout, [this] { releaseHungForks(); });
     m_ready = startSessionManager() && startShell(screen) && openRemoteDesktop() && leaveOverview();
     if (m_ready) {
         waitForBannersToGo();
@@ -110,14 +120,42 @@ GnomeSession::GnomeSession(const QString& busAddress, QSize screen)
 }
 
 GnomeSession::~GnomeSession() {
+    m_forkWatch.stop();
     QDBusConnection::disconnectFromBus(m_connectionName);
     endShell();
     endPeer(m_sessionManager);
 }
 
+void GnomeSession::releaseHungForks() {
+    const qint64 shell = m_shell.processId();
+    if (shell <= 0 || m_shell.state() != QProcess::Running) {
+        m_forks.clear();
+        return;
+    }
+    const QString shellExecutable = executable(shell);
+    QHash<qint64, QElapsedTimer> forks;
+    for (const qint64 child : childProcesses(shell)) {
+        if (processHasEnded(child) || executable(child) != shellExecutable) {
+            continue;
+        }
+        QElapsedTimer seen = m_forks.value(child);
+        if (!seen.isValid()) {
+            seen.start();
+        }
+        if (seen.elapsed() < hungForkMilliseconds) {
+            forks.insert(child, seen);
+            continue;
+        }
+        qWarning("GNOME Shell's fork %lld hung before it ran its program; ended",
+                 static_cast<long long>(child));
+        ::kill(pid_t(child), SIGKILL);
+    }
+    m_forks = std::move(forks);
+}
+
 void GnomeSession::endShell() {
     // The shell ends its XWayland as it goes, unless it was killed or hangs; a child it forked
-    // and that hangs before running its program (see startShell) is left behind either way.
+    // and that hangs before running its program (see releaseHungForks) is left behind either way.
     const qint64 shell = m_shell.processId();
     const QList<qint64> children = shell > 0 ? childProcesses(shell) : QList<qint64>();
     endPeer(m_shell);
@@ -212,12 +250,15 @@ bool GnomeSession::startShell(QSize screen) {
         m_failure = QStringLiteral("unshare did not start (util-linux)");
         return false;
     }
+    m_forkWatch.start();
     QElapsedTimer sinceProbe;
+    QString probeSaid;
     bool up = waitUntil(
         [&] {
             if (m_shell.state() != QProcess::Running) {
                 return true;
             }
+            releaseHungForks();
             if (m_display.isEmpty()) {
                 std::tie(m_display, m_authority) = shellXwaylandDisplay(m_shell.processId());
             }
@@ -236,7 +277,6 @@ bool GnomeSession::startShell(QSize screen) {
             probeEnvironment.insert(QStringLiteral("XAUTHORITY"), m_authority);
             probe.setProcessEnvironment(probeEnvironment);
             probe.setStandardOutputFile(QProcess::nullDevice());
-            probe.setStandardErrorFile(QProcess::nullDevice());
             const QStringList command = launcher();
             probe.start(command.constFirst(),
                         command.mid(1) + QStringList{QStringLiteral("xdpyinfo"),
@@ -245,8 +285,10 @@ bool GnomeSession::startShell(QSize screen) {
             if (!probe.waitForFinished(10'000)) {
                 probe.kill();
                 probe.waitForFinished(5000);
+                probeSaid = QStringLiteral("xdpyinfo did not answer in 10 s");
                 return false;
             }
+            probeSaid = QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
             return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
         },
         shellAttemptBoundMilliseconds);
@@ -266,6 +308,8 @@ bool GnomeSession::startShell(QSize screen) {
                      named ? QStringLiteral("on the bus") : QStringLiteral("not on the bus"),
                      m_display.isEmpty() ? QStringLiteral("not started")
                                          : QString::fromLatin1(m_display)) +
+            QStringLiteral("the last look said: ") +
+            (probeSaid.isEmpty() ? QStringLiteral("nothing") : probeSaid) + QLatin1Char('\n') +
             shellLog;
     }
     return up;

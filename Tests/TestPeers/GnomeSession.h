@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -30,6 +33,12 @@ namespace orvel::testsupport {
 // (and the tests' Xvfb servers) never meet. Its X display is reachable only from inside those
 // namespaces: X11 clients start through `launcher()`. Wayland clients and the buses (socket
 // files) are reachable from anywhere.
+//
+// The shell starts its helper programs (the input method's daemon among them, when XWayland
+// comes up) through a fork that runs some of its script before the program starts. Now and then,
+// on a loaded machine, the fork inherits a lock another of the shell's threads held, hangs on it
+// for ever, and the shell waits for it, its whole interface with it. The fixture ends such a fork
+// (`releaseHungForks`): the shell then goes on as when the program could not start.
 //
 // The shell starts in the overview; the fixture leaves it as a user does, with Escape, and waits
 // for the banners of the start (run as root, the shell warns of a privileged session) to go. It
@@ -77,6 +86,9 @@ private:
     bool startShell(QSize screen);
     // Ends the shell and whatever it started.
     void endShell();
+    // Ends a child of the shell that has been a copy of the shell for a while: a fork that hung
+    // before running its program.
+    void releaseHungForks();
     bool openRemoteDesktop();
     bool leaveOverview();
     void waitForBannersToGo();
@@ -98,6 +110,9 @@ private:
     QPoint m_pointer;
     QByteArray m_display;
     QString m_authority;
+    // The shell's forks not yet running their program, and since when each was seen so.
+    QHash<qint64, QElapsedTimer> m_forks;
+    QTimer m_forkWatch;
     bool m_ready = false;
     bool m_namespacesRefused = false;
     QString m_failure;
