@@ -149,11 +149,14 @@ void NotchRootView::presentationChanged() {
     const NotchPresentation presentation = m_controller.presentation();
     if (presentation != m_shown) {
         m_shown = presentation;
-        if (m_contentView != nullptr) {
+        QWidget* next = m_content ? m_content(presentation) : nullptr;
+        // Content handed back as it is (the open notch moving to another tab) stays; it fades in
+        // again all the same.
+        if (m_contentView != nullptr && m_contentView != next) {
             m_contentView->hide();
             m_contentView->deleteLater();
         }
-        m_contentView = m_content ? m_content(presentation) : nullptr;
+        m_contentView = next;
         m_contentOpacity = nullptr;
         if (m_contentView != nullptr) {
             m_contentView->setParent(this);

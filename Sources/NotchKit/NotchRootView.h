@@ -50,7 +50,8 @@ private:
 class NotchRootView final : public QWidget {
     Q_OBJECT
 public:
-    // Builds the content for a presentation (null: none).
+    // The content for a presentation (null: none): built anew, or the one shown now handed back
+    // to keep it.
     using Content = std::function<QWidget*(const NotchPresentation&)>;
 
     NotchRootView(NotchController& controller, Scheduler& scheduler, Content content,

@@ -17,7 +17,9 @@
 #include "OrvelCore/Settings.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/DayStrip.h"
+#include "OrvelDesign/Motion.h"
 #include "OrvelUI/Notch/MeetingTabView.h"
+#include "OrvelUI/Notch/NotchBandRow.h"
 #include "OrvelUI/Notch/NotchCalmView.h"
 #include "OrvelUI/Notch/NotchChromeRow.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
@@ -1133,6 +1135,78 @@ TEST(NotchSurfaceViewTest, TheHintBandKeepsItsViewWhenTheMeetingChanges) {
     }
 }
 
+// The open notch keeps each tab it built until it closes: going back to a tab shows the same
+// widgets, brought up to date. Only the meeting tab that shows holds the meeting controller's
+// demand; the band row stays over the tabs, out of sight under a module's pane.
+TEST(NotchSurfaceViewTest, TabsKeepTheirViewsWhileTheNotchStaysOpen) {
+    NotchFixture fixture(400);
+    fixture.coordinator->start();
+    fixture.advance(1);
+    NotchSurfaceView& surface = *fixture.coordinator->surface();
+    MeetingController& meeting = *fixture.meetingController;
+    NotchController& controller = fixture.controller();
+    const auto pane = [&] { controller.focus(QStringLiteral("awake"), QSizeF(420, 180)); };
+    const auto tab = [&](NotchTab shown) {
+        return [&controller, shown] {
+            controller.clearFocus();
+            controller.setTab(shown);
+        };
+    };
+    struct Step {
+        const char* key;
+        std::function<void()> go;
+    };
+    const Step steps[] = {
+        {"meeting", tab(NotchTab::meeting)},
+        {"today", tab(NotchTab::today)},
+        {"tools", tab(NotchTab::tools)},
+        {"meeting", tab(NotchTab::meeting)},
+        {"pane", pane},
+        {"today", tab(NotchTab::today)},
+        {"pane", pane},
+        {"tools", tab(NotchTab::tools)},
+    };
+    controller.setTab(NotchTab::meeting);
+    controller.setState(NotchState::expanded);
+    QHash<QString, QPointer<QWidget>> seen;
+    QPointer<NotchBandRow> bandRow = surface.bandRow();
+    ASSERT_NE(bandRow, nullptr);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        step.go();
+        fixture.advance(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString key = QString::fromLatin1(step.key);
+        ASSERT_NE(surface.tabView(), nullptr);
+        if (!seen.contains(key)) {
+            seen.insert(key, surface.tabView());
+        }
+        EXPECT_EQ(surface.tabView(), seen.value(key).data()) << "the view built the first time";
+        for (auto each = seen.cbegin(); each != seen.cend(); ++each) {
+            ASSERT_FALSE(each.value().isNull()) << "kept: " << qPrintable(each.key());
+            EXPECT_EQ(each.value()->isVisible(), each.key() == key) << qPrintable(each.key());
+        }
+        EXPECT_EQ(meeting.isPolling(), key == QStringLiteral("meeting"))
+            << "a meeting tab out of sight reads no devices";
+        ASSERT_FALSE(bandRow.isNull());
+        EXPECT_EQ(surface.bandRow(), key == QStringLiteral("pane") ? nullptr : bandRow.data());
+        EXPECT_EQ(bandRow->isVisible(), key != QStringLiteral("pane"));
+    }
+
+    controller.setTab(NotchTab::meeting);
+    fixture.advance(1);
+    ASSERT_TRUE(meeting.isPolling());
+    controller.setState(NotchState::calm);
+    fixture.advance(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(meeting.isPolling()) << "the closed notch holds no demand";
+    EXPECT_EQ(surface.tabView(), nullptr);
+    for (auto each = seen.cbegin(); each != seen.cend(); ++each) {
+        EXPECT_TRUE(each.value().isNull())
+            << "let go as the notch closed: " << qPrintable(each.key());
+    }
+}
+
 // What the notch shows decides what it asks of the meeting controller: the live band holds a
 // demand for its controls, the meeting tab for the devices as well; the calm notch, another tab
 // and a notch out of sight hold none, and the controller reads nothing for them.
@@ -1203,6 +1277,10 @@ TEST(NotchSurfaceViewTest, WithoutAModelTheTabsSayTheCalendarIsUnavailable) {
     fixture.harness.advance(1);
     NotchPanel* panel = coordinator.controller().panel();
     panel->show();
+    // The open notch kept its tab row, whose selection slides to the tab chosen: drawn at rest.
+    for (OvAnimatedValue* animation : panel->findChildren<OvAnimatedValue*>()) {
+        animation->setCurrentTime(animation->duration());
+    }
     notchviewtest::savePicture(*panel, QStringLiteral("notch-surface-unavailable.png"));
 }
 

@@ -268,7 +268,6 @@ TimerFocusedView::TimerFocusedView(const TimerSnapshot& snapshot, Calendar calen
     m_tick.setInterval(1000);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &TimerFocusedView::tick);
-    m_tick.start();
     apply();
 }
 
@@ -325,6 +324,17 @@ QString TimerFocusedView::endsAtText() const {
 QString TimerFocusedView::streakText() const {
     return localizedFormat(module, QStringLiteral("Bugün %lld tur · seri %lld gün"),
                            {m_snapshot.roundsToday, m_snapshot.streak});
+}
+
+void TimerFocusedView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tick();
+    m_tick.start();
+}
+
+void TimerFocusedView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_tick.stop();
 }
 
 void TimerFocusedView::tick() {

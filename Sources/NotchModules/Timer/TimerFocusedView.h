@@ -106,6 +106,11 @@ public:
     void tick();
     void setSnapshot(const TimerSnapshot& snapshot);
 
+protected:
+    // The clock runs only while the pane shows: a pane kept out of sight reads nothing.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     // One chip of the mode's row.
     struct Chip {

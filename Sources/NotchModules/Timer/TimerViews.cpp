@@ -145,13 +145,25 @@ TimerExpandedView::TimerExpandedView(const TimerSnapshot& snapshot, TimerActions
     faces->addWidget(m_idle);
 
     m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, [this] {
-        if (m_snapshot.isRunning && m_actions.read) {
-            setSnapshot(m_actions.read());
-        }
-    });
-    m_tick.start();
+    connect(&m_tick, &QTimer::timeout, this, &TimerExpandedView::tick);
     apply();
+}
+
+void TimerExpandedView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tick();
+    m_tick.start();
+}
+
+void TimerExpandedView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_tick.stop();
+}
+
+void TimerExpandedView::tick() {
+    if (m_snapshot.isRunning && m_actions.read) {
+        setSnapshot(m_actions.read());
+    }
 }
 
 void TimerExpandedView::setSnapshot(const TimerSnapshot& snapshot) {

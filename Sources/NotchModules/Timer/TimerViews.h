@@ -93,8 +93,15 @@ public:
                       QWidget* parent = nullptr);
     void setSnapshot(const TimerSnapshot& snapshot);
 
+protected:
+    // The clock runs only while the row shows: a row kept out of sight reads nothing.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void apply();
+    // Reads a running timer anew.
+    void tick();
 
     TimerSnapshot m_snapshot;
     TimerActions m_actions;

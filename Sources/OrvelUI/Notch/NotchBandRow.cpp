@@ -252,6 +252,11 @@ bool NotchBandRow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void NotchBandRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    report();
+}
+
 void NotchBandRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutViews();

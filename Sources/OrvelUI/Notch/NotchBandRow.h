@@ -55,6 +55,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A row kept out of sight (while a module's pane shows) speaks for the notch again.
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Entry {

@@ -44,6 +44,12 @@ constexpr int expandedHorizontalInset = 20;
 // The content key of a module's own pane.
 constexpr const char* focusedKeyPrefix = "module:";
 
+// The module whose pane a tab key names; empty for the notch's own tabs.
+QString paneModuleID(const QString& tabKey) {
+    const QLatin1String prefix(focusedKeyPrefix);
+    return tabKey.startsWith(prefix) ? tabKey.mid(prefix.size()) : QString();
+}
+
 // The content's host: the root view places it; the surface swaps what it holds.
 QWidget* makeHost(QWidget* parent) {
     auto* host = new QWidget(parent);
@@ -185,7 +191,13 @@ void NotchSurfaceView::resizeEvent(QResizeEvent* event) {
 
 // MARK: content
 
-QWidget* NotchSurfaceView::content(const NotchPresentation&) {
+QWidget* NotchSurfaceView::content(const NotchPresentation& presentation) {
+    // The open notch stays one content while its tabs and panes change inside it.
+    if (presentation.state == NotchState::expanded && m_shown == Shown::expanded &&
+        m_host != nullptr) {
+        refresh();
+        return m_host;
+    }
     auto* host = makeHost(nullptr);
     m_host = host;
     forgetViews();
@@ -201,6 +213,9 @@ void NotchSurfaceView::forgetViews() {
     m_hint = nullptr;
     m_live = nullptr;
     m_activity = nullptr;
+    m_expanded = nullptr;
+    m_tabs.clear();
+    m_tabKey.clear();
     m_tabView = nullptr;
     m_meetingTab = nullptr;
     m_todayTab = nullptr;
@@ -213,14 +228,9 @@ NotchSurfaceView::Key NotchSurfaceView::wanted() const {
     switch (presentation.state) {
     case NotchState::calm:
         return {Shown::calm, {}};
-    case NotchState::expanded: {
-        QString id = QString::fromLatin1(EnumCases<NotchTab>::raw(presentation.tab).data());
-        if (presentation.focusedModuleID &&
-            m_parts.registry.module(*presentation.focusedModuleID) != nullptr) {
-            id = QLatin1String(focusedKeyPrefix) + *presentation.focusedModuleID;
-        }
-        return {Shown::expanded, id};
-    }
+    case NotchState::expanded:
+        // One view for as long as the notch stays open: its tabs come and go inside it.
+        return {Shown::expanded, {}};
     case NotchState::hint:
     case NotchState::live:
     case NotchState::activity:
@@ -243,6 +253,15 @@ NotchSurfaceView::Key NotchSurfaceView::wanted() const {
         break;
     }
     return {Shown::calm, {}};
+}
+
+QString NotchSurfaceView::wantedTab() const {
+    const NotchPresentation& presentation = m_parts.controller.presentation();
+    if (presentation.focusedModuleID &&
+        m_parts.registry.module(*presentation.focusedModuleID) != nullptr) {
+        return QLatin1String(focusedKeyPrefix) + *presentation.focusedModuleID;
+    }
+    return QString::fromLatin1(EnumCases<NotchTab>::raw(presentation.tab).data());
 }
 
 void NotchSurfaceView::refresh() {
@@ -277,7 +296,8 @@ void NotchSurfaceView::followMeetingDemand() {
     if (m_parts.meetingController != nullptr && !m_parts.controller.isSuppressed()) {
         if (m_live != nullptr) {
             need = MeetingControlNeed::controls;
-        } else if (m_meetingTab != nullptr) {
+        } else if (m_meetingTab != nullptr && m_tabView == m_meetingTab) {
+            // Only while the meeting tab shows: kept out of sight, it reads nothing.
             need = MeetingControlNeed::devices;
         }
     }
@@ -362,23 +382,71 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     layout->addWidget(
         new NotchChromeRow(m_parts.controller, m_parts.registry, m_parts.openSettings, stack));
     // The band modules' row stands over every tab; a module's own pane fills the notch alone.
-    m_bandRow = nullptr;
-    if (!m_key.id.startsWith(QLatin1String(focusedKeyPrefix))) {
-        m_bandRow = new NotchBandRow(m_parts.controller, m_parts.registry,
-                                     2 * expandedHorizontalInset, stack);
-        layout->addWidget(m_bandRow);
-    }
-    bool fills = false;
-    QWidget* tab = buildTab(stack, fills);
-    m_tabView = tab;
-    // The tab takes the full width from the top; the calendar notice fills the space, centred.
-    if (fills) {
-        layout->addWidget(tab, 1);
-    } else {
-        layout->addWidget(tab, 0);
-        layout->addStretch(1);
-    }
+    m_bandRow =
+        new NotchBandRow(m_parts.controller, m_parts.registry, 2 * expandedHorizontalInset, stack);
+    layout->addWidget(m_bandRow);
+    // The tabs go between the rows and this stretch, which takes the room a tab leaves.
+    layout->addStretch(1);
+    m_expanded = stack;
+    showTab(wantedTab());
     return stack;
+}
+
+void NotchSurfaceView::showTab(const QString& key) {
+    dropStalePanes();
+    if (m_expanded == nullptr || m_buildingTab || (key == m_tabKey && m_tabView != nullptr)) {
+        return;
+    }
+    auto* layout = static_cast<QVBoxLayout*>(m_expanded->layout());
+    if (m_tabs.value(key).view == nullptr) {
+        // A view being made may already signal a change; it is not made twice meanwhile.
+        m_buildingTab = true;
+        bool fills = false;
+        QWidget* view = buildTab(m_expanded, fills);
+        m_buildingTab = false;
+        if (view == nullptr) {
+            // A module that offers no pane of its own shows an empty one.
+            view = new QWidget(m_expanded);
+        }
+        const QString moduleID = paneModuleID(key);
+        m_tabs.insert(key, Tab{view, fills,
+                               moduleID.isEmpty() ? nullptr : m_parts.registry.module(moduleID)});
+        layout->insertWidget(layout->count() - 1, view, 0);
+    }
+    const Tab tab = m_tabs.value(key);
+    if (m_tabView != nullptr && m_tabView != tab.view) {
+        m_tabView->hide();
+    }
+    // The tab takes the full width from the top; the calendar notice fills the space, centred.
+    layout->setStretchFactor(tab.view, tab.fills ? 1 : 0);
+    layout->setStretch(layout->count() - 1, tab.fills ? 0 : 1);
+    m_bandRow->setVisible(paneModuleID(key).isEmpty());
+    tab.view->show();
+    m_tabView = tab.view;
+    m_tabKey = key;
+}
+
+void NotchSurfaceView::dropStalePanes() {
+    for (auto each = m_tabs.begin(); each != m_tabs.end();) {
+        const QString moduleID = paneModuleID(each.key());
+        const bool stale =
+            each->view == nullptr ||
+            (!moduleID.isEmpty() &&
+             (each->module == nullptr || m_parts.registry.module(moduleID) != each->module));
+        if (!stale) {
+            ++each;
+            continue;
+        }
+        if (QWidget* view = each->view) {
+            view->hide();
+            view->deleteLater();
+            if (m_tabView == view) {
+                m_tabView = nullptr;
+                m_tabKey.clear();
+            }
+        }
+        each = m_tabs.erase(each);
+    }
 }
 
 void NotchSurfaceView::setJoinShortcut(std::optional<ShortcutBinding> binding) {
@@ -526,10 +594,12 @@ void NotchSurfaceView::update(const Key& key) {
         }
         break;
     case Shown::expanded:
-        if (m_meetingTab != nullptr) {
+        showTab(wantedTab());
+        // Only the tab that shows is fed; one kept out of sight gets its value as it comes back.
+        if (m_meetingTab != nullptr && m_tabView == m_meetingTab) {
             m_meetingTab->setReadiness(readiness());
             m_meetingTab->updateCountdown();
-        } else if (m_todayTab != nullptr && m_parts.model != nullptr) {
+        } else if (m_todayTab != nullptr && m_tabView == m_todayTab && m_parts.model != nullptr) {
             m_todayTab->setAgenda(todayAgenda(*m_parts.model, m_now, m_parts.calendar));
         }
         break;
@@ -540,7 +610,7 @@ void NotchSurfaceView::update(const Key& key) {
 }
 
 NotchBandRow* NotchSurfaceView::bandRow() const {
-    return m_bandRow.data();
+    return paneModuleID(m_tabKey).isEmpty() ? m_bandRow.data() : nullptr;
 }
 
 QStringList NotchSurfaceView::describe() const {
@@ -556,13 +626,13 @@ QStringList NotchSurfaceView::describe() const {
     }
     const QSizeF size = m_parts.controller.currentSize();
     lines.append(QStringLiteral("size:%1x%2").arg(qRound(size.width())).arg(qRound(size.height())));
-    if (const NotchBandRow* row = m_bandRow.data()) {
+    if (const NotchBandRow* row = bandRow()) {
         lines.append(QStringLiteral("bandRow:%1").arg(row->reportedHeight()));
         for (const QString& id : row->shownModuleIDs()) {
             lines.append(QStringLiteral("band:") + id);
         }
     }
-    if (m_toolsTab != nullptr) {
+    if (m_toolsTab != nullptr && m_tabView == m_toolsTab) {
         for (const NotchToolTile* tile : m_toolsTab->tiles()) {
             lines.append(QStringLiteral("tool:") + tile->objectName().mid(5) +
                          QStringLiteral(" · ") + tile->meta());

@@ -15,6 +15,7 @@
 #include "OrvelCore/MeetingEvent.h"
 #include "OrvelUI/Notch/NotchCoordinator.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QString>
@@ -36,6 +37,7 @@ class NotchCalmView;
 class NotchController;
 class NotchHintView;
 class NotchLiveView;
+class NotchModule;
 class NotchModuleRegistry;
 class NotchRootView;
 class PresenceMonitor;
@@ -81,11 +83,13 @@ public:
     [[nodiscard]] Shown shown() const { return m_shown; }
     // The view of the current content (a band, the calm notch, the expanded stack).
     [[nodiscard]] QWidget* shownView() const { return m_view.data(); }
-    // The expanded notch's tab content (a tab or a module's pane); null unless expanded.
+    // The expanded notch's tab content that shows (a tab or a module's pane); null unless
+    // expanded. The tabs shown before stay built, out of sight, while the notch stays open.
     [[nodiscard]] QWidget* tabView() const { return m_tabView.data(); }
     // The combination bound to joining the next meeting, named on the meeting tab's join button.
     void setJoinShortcut(std::optional<ShortcutBinding> binding);
-    // The expanded notch's band row (over every tab, not over a module's pane); null otherwise.
+    // The expanded notch's band row (over every tab, not over a module's pane); null otherwise
+    // (kept, out of sight, while a module's pane shows).
     [[nodiscard]] NotchBandRow* bandRow() const;
     // What the notch shows, one "key:value" a line, for people and tests outside the process:
     // "state:<state>", "tab:<tab>" and "focus:<module id>" while expanded, "size:<w>x<h>",
@@ -124,6 +128,13 @@ private:
     [[nodiscard]] QWidget* build(const Key& key, QWidget* parent);
     [[nodiscard]] QWidget* buildEvent(QWidget* parent);
     [[nodiscard]] QWidget* buildExpanded(QWidget* parent);
+    // The expanded notch's tab: a tab's name, or the prefixed id of the module whose pane shows.
+    [[nodiscard]] QString wantedTab() const;
+    // Brings the wanted tab forward in the open notch: the view kept from before, or one built
+    // now; the one that showed goes out of sight.
+    void showTab(const QString& key);
+    // Lets go of the panes kept for modules the registry no longer holds as they were.
+    void dropStalePanes();
     // The tab's view; `fills` tells whether it takes the whole height (the calendar notice).
     [[nodiscard]] QWidget* buildTab(QWidget* parent, bool& fills);
     [[nodiscard]] QWidget* calendarUnavailable(QWidget* parent) const;
@@ -157,7 +168,19 @@ private:
     QPointer<NotchHintView> m_hint;
     QPointer<NotchLiveView> m_live;
     QPointer<NotchActivityView> m_activity;
-    // The expanded notch's tab, and the one typed tab view that is up.
+    // The expanded notch's tabs built since it opened, by their key (see wantedTab); each view
+    // is fed its new value when it shows again. A module's pane remembers its module, and goes
+    // with it.
+    struct Tab {
+        QPointer<QWidget> view;
+        bool fills = false;
+        QPointer<NotchModule> module;
+    };
+    QPointer<QWidget> m_expanded;
+    QHash<QString, Tab> m_tabs;
+    QString m_tabKey;
+    bool m_buildingTab = false;
+    // The tab that shows, and the typed views of the tabs built (each null until built).
     QPointer<QWidget> m_tabView;
     QPointer<MeetingTabView> m_meetingTab;
     QPointer<TodayTabView> m_todayTab;
