@@ -70,8 +70,6 @@ struct NotchWindow {
     QRect interaction;
 };
 
-// The mapped top-level window hanging from the screen's top edge, centred, with an input region
-// smaller than itself: the notch panel.
 // One connection per display, kept open for the test's life: an X server with no client left
 // resets itself and refuses connections meanwhile, so a probe that came and went could make the
 // application's own connection fail.
@@ -103,62 +101,95 @@ xcb_connection_t* connectionTo(const QByteArray& display) {
     return xcb_connection_has_error(connection) == 0 ? connection : nullptr;
 }
 
-std::optional<NotchWindow> notchWindow(const QByteArray& display, int* screenWidth = nullptr) {
+// The mapped windows at the top level of `display`, each with its input region's bounds within
+// it (empty when it has no region of its own).
+QList<NotchWindow> topLevelWindows(const QByteArray& display, int* screenWidth = nullptr) {
     xcb_connection_t* connection = connectionTo(display);
     if (connection == nullptr) {
-        return std::nullopt;
+        return {};
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (screenWidth != nullptr) {
         *screenWidth = screen->width_in_pixels;
     }
-    std::optional<NotchWindow> found;
+    QList<NotchWindow> windows;
     xcb_query_tree_reply_t* tree =
         xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
-    if (tree != nullptr) {
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
-            const xcb_window_t window = children[index];
-            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, window), nullptr);
-            const bool mapped =
-                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
-            if (!mapped) {
-                continue;
-            }
-            xcb_get_geometry_reply_t* geometry =
-                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-            if (geometry == nullptr) {
-                continue;
-            }
-            const QRect frame(geometry->x, geometry->y, geometry->width, geometry->height);
-            std::free(geometry);
-            // The panel may be wider than a small screen: it is placed by its centre.
-            if (frame.y() != 0 || std::abs(frame.center().x() - screen->width_in_pixels / 2) > 2) {
-                continue;
-            }
-            QRegion region;
-            xcb_shape_get_rectangles_reply_t* shape = xcb_shape_get_rectangles_reply(
-                connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT),
-                nullptr);
-            if (shape != nullptr) {
-                const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape);
-                for (int each = 0; each < xcb_shape_get_rectangles_rectangles_length(shape);
-                     ++each) {
-                    region += QRect(rectangles[each].x, rectangles[each].y, rectangles[each].width,
-                                    rectangles[each].height);
-                }
-                std::free(shape);
-            }
-            const QRect bounds = region.boundingRect();
-            if (!bounds.isEmpty() && bounds.width() < frame.width()) {
-                found = NotchWindow{frame, bounds};
-            }
-        }
-        std::free(tree);
+    if (tree == nullptr) {
+        return {};
     }
-    return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int index = 0; index < xcb_query_tree_children_length(tree); ++index) {
+        const xcb_window_t window = children[index];
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool mapped =
+            attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!mapped) {
+            continue;
+        }
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        if (geometry == nullptr) {
+            continue;
+        }
+        const QRect frame(geometry->x, geometry->y, geometry->width, geometry->height);
+        std::free(geometry);
+        QRegion region;
+        xcb_shape_get_rectangles_reply_t* shape = xcb_shape_get_rectangles_reply(
+            connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+        if (shape != nullptr) {
+            const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape);
+            for (int each = 0; each < xcb_shape_get_rectangles_rectangles_length(shape); ++each) {
+                region += QRect(rectangles[each].x, rectangles[each].y, rectangles[each].width,
+                                rectangles[each].height);
+            }
+            std::free(shape);
+        }
+        windows.append(NotchWindow{frame, region.boundingRect()});
+    }
+    std::free(tree);
+    return windows;
+}
+
+// The mapped top-level window hanging from the screen's top edge, centred, with an input region
+// smaller than itself: the notch panel.
+std::optional<NotchWindow> notchWindow(const QByteArray& display, int* screenWidth = nullptr) {
+    int width = 0;
+    for (const NotchWindow& window : topLevelWindows(display, &width)) {
+        // The panel may be wider than a small screen: it is placed by its centre.
+        if (window.frame.y() == 0 && std::abs(window.frame.center().x() - width / 2) <= 2 &&
+            !window.interaction.isEmpty() && window.interaction.width() < window.frame.width()) {
+            if (screenWidth != nullptr) {
+                *screenWidth = width;
+            }
+            return window;
+        }
+    }
+    if (screenWidth != nullptr) {
+        *screenWidth = width;
+    }
+    return std::nullopt;
+}
+
+// What stands on `display` when no notch is found there, for the failure's message.
+QString describeTopLevels(const QByteArray& display) {
+    QStringList said;
+    int width = 0;
+    for (const NotchWindow& window : topLevelWindows(display, &width)) {
+        said << QStringLiteral("%1,%2 %3x%4 taking the pointer in %5,%6 %7x%8")
+                    .arg(window.frame.x())
+                    .arg(window.frame.y())
+                    .arg(window.frame.width())
+                    .arg(window.frame.height())
+                    .arg(window.interaction.x())
+                    .arg(window.interaction.y())
+                    .arg(window.interaction.width())
+                    .arg(window.interaction.height());
+    }
+    return QStringLiteral("on a screen %1 wide: ").arg(width) +
+           (said.isEmpty() ? QStringLiteral("no window") : said.join(QStringLiteral("; ")));
 }
 
 // Starts the application on an X server of its own, with the test's connection open first, and
@@ -196,8 +227,12 @@ bool launchWithNotch(std::unique_ptr<testsupport::VirtualDisplay>& display, QPro
         if (application.state() == QProcess::Running) {
             // A window manager reparents the panel into a frame of its own, which takes the
             // panel's input region a moment later: the panel may be missed in between.
-            return testsupport::waitUntil([&] { return notchWindow(display->name()).has_value(); },
-                                          10'000);
+            if (testsupport::waitUntil([&] { return notchWindow(display->name()).has_value(); },
+                                       10'000)) {
+                return true;
+            }
+            qWarning().noquote() << "no notch panel" << describeTopLevels(display->name());
+            return false;
         }
         application.waitForFinished(1000);
     }

@@ -592,11 +592,19 @@ TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
         << "0.08 s after the click the window is " << (opening ? opening->width() : 0)
         << " wide, not the expanded notch's 560";
     probe.ask("advance 0.3");
+    // Read once it has stopped changing: the shape of the frame drawn 0.08 s in may still be
+    // what the server has for a moment.
     std::optional<QRect> expanded;
+    QElapsedTimer sinceChange;
     EXPECT_TRUE(testsupport::waitUntil(
         [&] {
-            expanded = desktop.boundingExtents(panel);
-            return expanded && std::abs(expanded->width() - 560) <= 2 * 8;
+            const std::optional<QRect> now = desktop.boundingExtents(panel);
+            if (now != expanded || !sinceChange.isValid()) {
+                expanded = now;
+                sinceChange.start();
+            }
+            return expanded && std::abs(expanded->width() - 560) <= 2 * 8 &&
+                   sinceChange.elapsed() >= 300;
         },
         boundMilliseconds));
     ASSERT_TRUE(expanded.has_value());
@@ -630,8 +638,17 @@ TEST(NotchOnX11, WithoutACompositorOnlyTheNotchIsDrawn) {
         << expanded->height() + 60;
     probe.ask("bandrow 0");
     probe.ask("advance 0.3");
-    EXPECT_TRUE(testsupport::waitUntil([&] { return desktop.boundingExtents(panel) == expanded; },
-                                       boundMilliseconds));
+    std::optional<QRect> shrunk;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            shrunk = desktop.boundingExtents(panel);
+            return shrunk == expanded;
+        },
+        boundMilliseconds))
+        << "the shape is " << (shrunk ? shrunk->x() : -1) << "," << (shrunk ? shrunk->y() : -1)
+        << " " << (shrunk ? shrunk->width() : -1) << "x" << (shrunk ? shrunk->height() : -1)
+        << ", the expanded notch's was " << expanded->x() << "," << expanded->y() << " "
+        << expanded->width() << "x" << expanded->height();
 
     // A compositing manager starts: the window is drawn whole again at once, its transparent
     // pixels left to the compositor, and stays whole as the notch changes.
