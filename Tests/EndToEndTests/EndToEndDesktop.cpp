@@ -54,7 +54,10 @@ ApplicationRun::Options endToEndOptions() {
     options.displayArguments = {QStringLiteral("-screen"), QStringLiteral("0"),
                                 QStringLiteral("1600x900x24"), QStringLiteral("-noreset")};
     options.windowManager = true;
-    options.environment = {{QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")}};
+    // The demo day with its next meeting hours away: the tests look at the calm notch. The plain
+    // demo day puts its next meeting at the first half hour at least five minutes away, so a
+    // test that runs across 25 or 55 minutes past the hour meets the meeting's hint band.
+    options.environment = {{QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")}};
     options.settings = [](Settings& settings) {
         settings.interfaceLanguage = InterfaceLanguage::turkish;
     };

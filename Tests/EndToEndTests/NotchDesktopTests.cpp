@@ -473,7 +473,9 @@ TEST_F(NotchDesktopTest, TheNotchHangsBelowADesktopsTopBar) {
 // tab's countdown to the demo day's next meeting (half an hour at most away, "m:ss") is two
 // seconds less, in the same place and at the same width.
 TEST_F(NotchDesktopTest, TheCountdownsTickEverySecond) {
-    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    ApplicationRun::Options options = endToEndOptions();
+    options.environment = {{QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")}};
+    ASSERT_NO_FATAL_FAILURE(start(options));
     ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("meeting")})),
               QString());
 
@@ -779,11 +781,6 @@ TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUse
     for (const bool compositing : {false, true}) {
         SCOPED_TRACE(compositing ? "with a compositing manager" : "without a compositing manager");
         ApplicationRun::Options options = endToEndOptions();
-        // The day's next meeting hours away: on a slow machine (a sanitizer build) the test's
-        // rounds outlast the few minutes before the demo day's meeting, whose hint band would
-        // then stand where the clipboard pane is opened.
-        options.environment = {
-            {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")}};
         options.settings = [day = options.settings](Settings& settings) {
             day(settings);
             settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);

@@ -137,7 +137,10 @@ protected:
         ApplicationRun::Options& next = m_run->options();
         next.launcher = m_session->launcher();
         next.environment = m_session->environment();
-        next.environment.append({QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")});
+        // The demo day with its next meeting hours away, whose hint band never comes while the
+        // tests look at the calm notch.
+        next.environment.append(
+            {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")});
         next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
         m_bus = QDBusConnection::connectToBus(m_run->sessionBus().address(), m_busName);
     }

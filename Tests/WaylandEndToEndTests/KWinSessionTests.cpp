@@ -99,7 +99,10 @@ protected:
         // Started as the desktop starts it: the session's variables, no platform named.
         ApplicationRun::Options& next = m_run->options();
         next.environment = m_session->environment();
-        next.environment.append({QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo")});
+        // The demo day with its next meeting hours away, whose hint band never comes while the
+        // tests look at the calm notch.
+        next.environment.append(
+            {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")});
         next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
     }
 
