@@ -4,9 +4,29 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <cstdlib>
 #include <deque>
 
 namespace orvel {
+
+namespace {
+
+// A library may end the process with exit() while the application runs: Qt does when the
+// connection to the display breaks. The application's objects are never destroyed then, so the
+// jobs that end with them (a store's thread, serving for the application's whole life) never
+// end either, and a pool's destructor would wait for them for ever: the process would stay,
+// without a window, deaf to a polite end. It leaves at once instead. Registered once a pool is
+// made, so it runs before that pool's destructor; a return from main has destroyed the
+// application object by then, and the pools wait for their threads as always.
+void leaveAtOnceOnAnExitWhileRunning() {
+    std::atexit([] {
+        if (QCoreApplication::instance() != nullptr) {
+            std::_Exit(EXIT_FAILURE);
+        }
+    });
+}
+
+} // namespace
 
 QThreadPool& backgroundThreads() {
     // Not Qt's global pool: Qt splits large image conversions and smooth scaling across that
@@ -16,6 +36,7 @@ QThreadPool& backgroundThreads() {
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setObjectName(QStringLiteral("orvel.background"));
+        leaveAtOnceOnAnExitWhileRunning();
         // With an application object, its end waits for the threads, before static teardown
         // reaches anything they use; without one, the pool's own destructor does.
         if (QCoreApplication::instance() != nullptr) {
@@ -42,6 +63,7 @@ QThreadPool& longRunningThreads() {
     static const bool configured = [] {
         pool.setMaxThreadCount(longRunningThreadLimit);
         pool.setObjectName(QStringLiteral("orvel.longrunning"));
+        leaveAtOnceOnAnExitWhileRunning();
         // With an application object, its end waits for the threads, before static teardown
         // reaches anything they use.
         if (QCoreApplication::instance() != nullptr) {
@@ -63,6 +85,7 @@ BackgroundExecutor expiringThreads() {
     static QThreadPool pool;
     static const bool configured = [] {
         pool.setObjectName(QStringLiteral("orvel.expiring"));
+        leaveAtOnceOnAnExitWhileRunning();
         // A thread ends when it finds no job waiting.
         pool.setExpiryTimeout(0);
         if (QCoreApplication::instance() != nullptr) {

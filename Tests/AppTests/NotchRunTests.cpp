@@ -580,3 +580,40 @@ TEST(NotchRunTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDrawn) {
     windowManager.kill();
     windowManager.waitForFinished(10'000);
 }
+
+// The display's server goes (the session ended, the server crashed): Qt ends the application
+// then, from inside its event loop, and it must go, not stay behind without a window, deaf to a
+// polite end, waiting for threads that serve its objects for their whole life.
+TEST(NotchRunTest, TheApplicationEndsWhenItsDisplayGoes) {
+    testsupport::TemporaryHome home;
+    std::unique_ptr<testsupport::VirtualDisplay> display;
+    testsupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    {
+        FileUserDefaults defaults(
+            FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
+        Settings settings;
+        settings.hasCompletedOnboarding = true;
+        settings.takeoverEnabled = false;
+        SettingsCodec::write(settings, defaults);
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_NOTCH"));
+    // With its notch up, every module and the threads serving them have started.
+    ASSERT_TRUE(launchWithNotch(display, application, environment)) << "no notch panel";
+
+    display.reset();
+    const bool ended = application.waitForFinished(30'000);
+    if (!ended) {
+        application.kill();
+        application.waitForFinished(10'000);
+    }
+    EXPECT_TRUE(ended) << "still running 30 s after its display went";
+}
