@@ -312,9 +312,16 @@ TEST_F(NotchDesktopTest, TheFirstClickRightAfterTheNotchOpensIsTaken) {
                               showBoundMilliseconds));
 
         desktop().click(calmNotch);
-        ASSERT_TRUE(
-            waitUntil([&] { return notchState(run()).find("state:expanded") != std::string::npos; },
-                      showBoundMilliseconds))
+        // At once, while the notch still grows: as soon as the window manager has let the
+        // window grow over the tab (the collapsed notch's window is only the notch), before which
+        // nothing can be seen there to click. Not later, once the notch is drawn there: without
+        // a compositing manager, where the notch is drawn is where the window takes the pointer.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return notchState(run()).find("state:expanded") != std::string::npos &&
+                       desktop().geometry(notch()).contains(today);
+            },
+            showBoundMilliseconds))
             << notchState(run());
         desktop().click(today);
         EXPECT_TRUE(

@@ -113,7 +113,19 @@ GnomeSession::GnomeSession(const QString& busAddress, QSize screen)
     }
     m_forkWatch.setInterval(500);
     QObject::connect(&m_forkWatch, &QTimer::timeout, [this] { releaseHungForks(); });
-    m_ready = startSessionManager() && startShell(screen) && openRemoteDesktop() && leaveOverview();
+    bool shellUp = false;
+    if (startSessionManager()) {
+        // Now and then, on a loaded machine, the shell ends within its first second with nothing
+        // in its log to say why: one that ended is started once more before the bed gives up.
+        for (int attempt = 0; attempt < 2 && !shellUp; ++attempt) {
+            shellUp = startShell(screen);
+            if (shellUp || m_namespacesRefused || m_shell.state() != QProcess::NotRunning) {
+                break;
+            }
+            endShell();
+        }
+    }
+    m_ready = shellUp && openRemoteDesktop() && leaveOverview();
     if (m_ready) {
         waitForBannersToGo();
     }
@@ -227,6 +239,7 @@ bool GnomeSession::startSessionManager() {
 }
 
 bool GnomeSession::startShell(QSize screen) {
+    m_failure.clear();
     QProcessEnvironment environment = m_sessionManager.processEnvironment();
     m_shell.setProcessEnvironment(environment);
     m_shell.setStandardOutputFile(m_folder.filePath(QStringLiteral("shell.log")));
