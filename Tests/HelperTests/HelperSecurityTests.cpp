@@ -1138,8 +1138,15 @@ TEST_F(HelperBinary, UnderSocketActivationItServesOnThePassedSocket) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(socket); }, 10000));
     const QString item = files + QStringLiteral("/item");
     touch(item);
-    const auto issued = token(item);
-    EXPECT_TRUE(issued);
+    // The socket's file is there once the activator has bound it, a moment before it listens:
+    // a connection in between is refused, so the request is made again until one is answered.
+    std::optional<QString> issued;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            issued = token(item);
+            return issued.has_value();
+        },
+        10000));
     if (issued) {
         EXPECT_EQ(probe({removeRequest(item, *issued)}).size(), 1);
         EXPECT_FALSE(exists(item));
