@@ -527,7 +527,9 @@ TEST_F(NotchDesktopTest, TheCountdownsTickEverySecond) {
             const int down = *was - *is;
             if (down >= 1 && std::abs(down - elapsed) <= 1.0) {
                 ++ticked;
-                EXPECT_EQ(after.frame.width(), before.frame.width())
+                // As many digits, as wide ("10:00" then "9:58" rightly loses one).
+                EXPECT_TRUE(after.text.size() != before.text.size() ||
+                            after.frame.width() == before.frame.width())
                     << "\"" << before.text.toStdString() << "\" and \"" << after.text.toStdString()
                     << "\" take different widths: the digits are not of one width";
             }
