@@ -192,6 +192,30 @@ QString describeTopLevels(const QByteArray& display) {
            (said.isEmpty() ? QStringLiteral("no window") : said.join(QStringLiteral("; ")));
 }
 
+// Settings of a user past the onboarding, with no takeover to cover the screen.
+bool writeCalmStartSettings() {
+    FileUserDefaults defaults(
+        FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
+    Settings settings;
+    settings.hasCompletedOnboarding = true;
+    settings.takeoverEnabled = false;
+    SettingsCodec::write(settings, defaults);
+    return defaults.synchronize();
+}
+
+// The application's environment on `bus`, on the demo day with its next meeting hours away; the
+// display is the launch's.
+QProcessEnvironment calmDemoEnvironment(const testsupport::PrivateBus& bus) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));
+    environment.remove(QStringLiteral("ORVEL_DEBUG_NOTCH"));
+    return environment;
+}
+
 // Starts the application on an X server of its own, with the test's connection open first, and
 // waits for its notch panel. An application that could not reach its server exits at once; it is
 // then started again on a fresh display (at most three times), so a test peer that failed to
@@ -502,23 +526,9 @@ TEST(NotchRunTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDrawn) {
     testsupport::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
     ASSERT_TRUE(bus.startServices({QStringLiteral("notifications")}).isReady());
-    {
-        FileUserDefaults defaults(
-            FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
-        Settings settings;
-        settings.hasCompletedOnboarding = true;
-        settings.takeoverEnabled = false;
-        SettingsCodec::write(settings, defaults);
-        ASSERT_TRUE(defaults.synchronize());
-    }
+    ASSERT_TRUE(writeCalmStartSettings());
     QProcess application;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));
-    environment.remove(QStringLiteral("ORVEL_DEBUG_NOTCH"));
+    const QProcessEnvironment environment = calmDemoEnvironment(bus);
     // Killed by its process id when the test ends.
     QProcess windowManager;
     const auto prepare = [&](const QByteArray& name) {
@@ -589,23 +599,9 @@ TEST(NotchRunTest, TheApplicationEndsWhenItsDisplayGoes) {
     std::unique_ptr<testsupport::VirtualDisplay> display;
     testsupport::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    {
-        FileUserDefaults defaults(
-            FileUserDefaults::standardFilePath(QStringLiteral("com.qelvoran.Orvel")));
-        Settings settings;
-        settings.hasCompletedOnboarding = true;
-        settings.takeoverEnabled = false;
-        SettingsCodec::write(settings, defaults);
-        ASSERT_TRUE(defaults.synchronize());
-    }
+    ASSERT_TRUE(writeCalmStartSettings());
     QProcess application;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("ORVEL_DEBUG_CLOCK_OFFSET"));
-    environment.remove(QStringLiteral("ORVEL_DEBUG_NOTCH"));
+    const QProcessEnvironment environment = calmDemoEnvironment(bus);
     // With its notch up, every module and the threads serving them have started.
     ASSERT_TRUE(launchWithNotch(display, application, environment)) << "no notch panel";
 
