@@ -1,5 +1,6 @@
 // Searching 10,000 clips with the Turkish-aware folding against a plain case-insensitive
-// substring scan of the same texts, in the same run, and opening and inserting into the store.
+// substring scan of the same texts, in the same run; the same search with several texts of
+// megabytes among the clips; and opening and inserting into the store.
 
 #include "ClipboardKit/ClipboardSearch.h"
 #include "ClipboardKit/ClipboardStore.h"
@@ -119,6 +120,66 @@ void searchAgainstPlainScan(benchmark::State& state) {
     state.counters["plain_hits"] = static_cast<double>(plainMatches);
 }
 
+// A copied text of about `megabytes` MB (UTF-8) of Turkish and English sentences.
+QString largeText(int megabytes, int seed) {
+    const QList<ClipItem> sentences = sampleHistory(64);
+    QString text;
+    QRandomGenerator random(static_cast<quint32>(seed));
+    while (text.size() < qsizetype(megabytes) * 1'000'000) {
+        text += sentences[random.bounded(sentences.size())].preview;
+        text += random.bounded(8) == 0 ? u'\n' : u' ';
+    }
+    return text;
+}
+
+// 10,000 ordinary clips and four texts of 2 to 4 MB, searched as the clipboard's view searches:
+// through its cache, the query a word that only the large texts hold, one that every sort of
+// clip holds, and one that matches nothing. state.range(0): 1 with each clip's texts folded
+// where it was recorded (as the store gives them), 0 with none (each clip folded by the search
+// itself, as at a query's first keystroke with a fresh cache); state.range(1) picks the query.
+// `plain_ms` is the same run's search over the 10,000 ordinary clips alone, folded by the
+// search: the time the large texts are held to.
+void searchWithLargeClips(benchmark::State& state) {
+    const bool recordedFolds = state.range(0) == 1;
+    const QList<ClipItem> ordinary = sampleHistory(10'000);
+    QList<ClipItem> items = ordinary;
+    for (int i = 0; i < 4; ++i) {
+        ClipItem item;
+        item.id = QUuid::createUuid();
+        item.copiedAt = Date(710'000'000.0 + i);
+        item.preview = largeText(2 + i % 3, i) + QStringLiteral(" sonbahar");
+        item.inlineText = item.preview;
+        items.insert(i * 2'500, item);
+    }
+    if (recordedFolds) {
+        for (ClipItem& item : items) {
+            foldForSearch(item);
+        }
+    }
+    const std::array queries{QStringLiteral("SONBAHAR"), QStringLiteral("kahve"),
+                             QStringLiteral("zeytinyağı")};
+    const QString query = queries[static_cast<std::size_t>(state.range(1))];
+    std::vector<Clock::duration> large;
+    std::vector<Clock::duration> plain;
+    std::size_t hits = 0;
+    ClipboardSearchCache kept;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        ClipboardSearchCache fresh;
+        const QList<ClipItem> results = (recordedFolds ? kept : fresh).results(items, query, {});
+        const auto middle = Clock::now();
+        const QList<ClipItem> ordinaryResults = clipboardResults(ordinary, query, std::nullopt);
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(ordinaryResults.size());
+        large.push_back(middle - start);
+        plain.push_back(end - middle);
+        hits = static_cast<std::size_t>(results.size());
+    }
+    state.counters["large_ms"] = medianMilliseconds(large);
+    state.counters["plain_ms"] = medianMilliseconds(plain);
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
 // Inserting one text clip into a store of 1,000 (the default budget, so each insert prunes).
 void storeInsertAtBudget(benchmark::State& state) {
     QTemporaryDir folder;
@@ -148,6 +209,11 @@ BENCHMARK(searchAgainstPlainScan)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+BENCHMARK(searchWithLargeClips)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"carried", "query"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(storeInsertAtBudget)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -11,6 +11,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -42,6 +43,15 @@ template <> struct EnumCases<ClipKind> {
 // The symbol the views draw for a kind.
 [[nodiscard]] QString systemImage(ClipKind kind);
 
+// A clip's texts in their search form (`clipboardFolded`), with the texts they were folded from
+// (shared with the clip's own, so a copy whose text was changed afterwards is told apart).
+struct ClipSearchFolds {
+    QString preview;
+    std::optional<QString> inlineText;
+    QString foldedPreview;
+    std::optional<QString> foldedInline;
+};
+
 // One recorded clip. Only pinboardID changes after the clip is made.
 struct ClipItem {
     QUuid id;
@@ -54,6 +64,11 @@ struct ClipItem {
     Date copiedAt;
     std::optional<QUuid> pinboardID;
     std::int64_t byteCount = 0;
+    // The search form of the texts, made once where the clip is recorded or read from the store
+    // (off the interface thread: folding a text of megabytes takes tens of milliseconds) and
+    // shared by every copy of the clip; none for a clip made elsewhere, which the search folds
+    // itself. Not part of the clip's value: neither compared nor hashed.
+    std::shared_ptr<const ClipSearchFolds> searchFolds;
 
     [[nodiscard]] bool isPinned() const { return pinboardID.has_value(); }
 

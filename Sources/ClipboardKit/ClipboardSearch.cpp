@@ -143,10 +143,59 @@ bool onPinboard(const ClipItem& item, const std::optional<QUuid>& pinboard) {
     return !pinboard || item.pinboardID == pinboard;
 }
 
+bool sameText(const QString& kept, const QString& now) {
+    return kept.isSharedWith(now) || kept == now;
+}
+
+// Whether `folds` were folded from the clip's present texts.
+bool foldedFrom(const ClipSearchFolds& folds, const ClipItem& item) {
+    return sameText(folds.preview, item.preview) &&
+           folds.inlineText.has_value() == item.inlineText.has_value() &&
+           (!item.inlineText || sameText(*folds.inlineText, *item.inlineText));
+}
+
+// The clip's own folds, when they are of its present texts.
+const ClipSearchFolds* ownFolds(const ClipItem& item) {
+    return item.searchFolds && foldedFrom(*item.searchFolds, item) ? item.searchFolds.get()
+                                                                   : nullptr;
+}
+
+// A text's fold, sharing the text itself when folding leaves it as it is (a large text kept with
+// its fold then costs its size once).
+QString foldedSharing(const QString& text) {
+    QString folded = clipboardFolded(text);
+    return folded == text ? text : folded;
+}
+
+std::shared_ptr<const ClipSearchFolds> foldsOf(const ClipItem& item) {
+    auto folds = std::make_shared<ClipSearchFolds>();
+    folds->preview = item.preview;
+    folds->inlineText = item.inlineText;
+    folds->foldedPreview = foldedSharing(item.preview);
+    if (item.inlineText) {
+        // A text clip's inline text is often its preview over again.
+        folds->foldedInline = *item.inlineText == item.preview ? folds->foldedPreview
+                                                               : foldedSharing(*item.inlineText);
+    }
+    return folds;
+}
+
+bool holds(const ClipSearchFolds& folds, const QString& foldedQuery) {
+    if (folds.foldedPreview.contains(foldedQuery)) {
+        return true;
+    }
+    // An inline text that folds to the preview's own fold is not searched twice.
+    return folds.foldedInline && !folds.foldedInline->isSharedWith(folds.foldedPreview) &&
+           folds.foldedInline->contains(foldedQuery);
+}
+
 // The query already trimmed and folded; `buffer` is scratch space.
 bool matchesFolded(const ClipItem& item, const QString& foldedQuery, QString& buffer) {
     if (foldedQuery.isEmpty()) {
         return true;
+    }
+    if (const ClipSearchFolds* folds = ownFolds(item)) {
+        return holds(*folds, foldedQuery);
     }
     foldInto(item.preview, buffer);
     if (buffer.contains(foldedQuery)) {
@@ -185,10 +234,6 @@ void newestFirst(QList<ClipItem>& results) {
         return lhs.copiedAt > rhs.copiedAt;
     });
 }
-
-bool sameText(const QString& kept, const QString& now) {
-    return kept.isSharedWith(now) || kept == now;
-}
 } // namespace
 
 QList<ClipItem> clipboardResults(const QList<ClipItem>& items, const QString& query,
@@ -205,18 +250,23 @@ QList<ClipItem> clipboardResults(const QList<ClipItem>& items, const QString& qu
     return results;
 }
 
-const ClipboardSearchCache::Folded& ClipboardSearchCache::folded(const ClipItem& item) {
-    const auto kept = m_folded.constFind(item.id);
-    if (kept != m_folded.cend() && sameText(kept->preview, item.preview) &&
-        kept->inlineText.has_value() == item.inlineText.has_value() &&
-        (!item.inlineText || sameText(*kept->inlineText, *item.inlineText))) {
+void foldForSearch(ClipItem& item) {
+    if (ownFolds(item) == nullptr) {
+        item.searchFolds = foldsOf(item);
+    }
+}
+
+const ClipSearchFolds& ClipboardSearchCache::folded(const ClipItem& item) {
+    if (ownFolds(item) != nullptr) {
+        std::shared_ptr<const ClipSearchFolds>& kept = m_folded[item.id];
+        kept = item.searchFolds;
         return *kept;
     }
-    Folded folded{item.preview, item.inlineText, clipboardFolded(item.preview), std::nullopt};
-    if (item.inlineText) {
-        folded.foldedInline = clipboardFolded(*item.inlineText);
+    const auto kept = m_folded.constFind(item.id);
+    if (kept != m_folded.cend() && foldedFrom(**kept, item)) {
+        return **kept;
     }
-    return *m_folded.insert(item.id, std::move(folded));
+    return **m_folded.insert(item.id, foldsOf(item));
 }
 
 QList<ClipItem> ClipboardSearchCache::results(const QList<ClipItem>& items, const QString& query,
@@ -240,9 +290,7 @@ QList<ClipItem> ClipboardSearchCache::results(const QList<ClipItem>& items, cons
         if (!onPinboard(item, pinboard)) {
             continue;
         }
-        const Folded& texts = folded(item);
-        if (texts.foldedPreview.contains(foldedQueryText) ||
-            (texts.foldedInline && texts.foldedInline->contains(foldedQueryText))) {
+        if (holds(folded(item), foldedQueryText)) {
             results.append(item);
         }
     }

@@ -1,5 +1,7 @@
 #include "ClipboardKit/ClipboardStore.h"
 
+#include "ClipboardKit/ClipboardSearch.h"
+
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Settings.h"
@@ -343,6 +345,7 @@ ClipItem itemFrom(const QSqlQuery& query) {
         item.pinboardID = QUuid::fromString(*pinboard);
     }
     item.byteCount = query.value(9).toLongLong();
+    foldForSearch(item);
     return item;
 }
 
@@ -679,6 +682,8 @@ ClipboardInsertion ClipboardStore::record(const ClipItem& item,
         stored.byteCount = item.byteCount;
     }
     QList<QUuid> pruned = prune();
+    // Folded here, on the store's thread, so that no search folds it on the interface thread.
+    foldForSearch(stored);
     return {std::move(stored), saved, std::move(pruned), m_saveProblem};
 }
 

@@ -3,6 +3,7 @@
 #include "ClipFixtures.h"
 #include "OrvelCore/Text.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -140,4 +141,49 @@ TEST(ClipboardSearch, TheCachedSearchAgreesWithThePlainOneAndKeepsOnlyWhatIsGive
 
     agree(QStringLiteral("  "), std::nullopt);
     EXPECT_EQ(cache.keptCount(), 0) << "no query, no folds kept";
+}
+
+// A clip that carries folds of its present texts is searched through them and not folded again
+// (a marker only the carried fold holds finds it); folds left behind by a change of its text are
+// not used. The plain search and the cache answer alike.
+TEST(ClipboardSearch, CarriedFoldsAreUsedOnlyWhileTheyAreOfTheClipsTexts) {
+    ClipItem carried = clip(QStringLiteral("Kahve"), 1);
+    carried.inlineText = QStringLiteral("Kahve fincanı");
+    carried.searchFolds = std::make_shared<ClipSearchFolds>(
+        ClipSearchFolds{carried.preview, carried.inlineText, QStringLiteral("onizleme-isareti"),
+                        QStringLiteral("metin-isareti")});
+    ClipItem stale = carried;
+    stale.id = QUuid::createUuid();
+    stale.copiedAt = Date(700'000'002);
+    stale.inlineText = QStringLiteral("Çay bardağı");
+    ClipItem folded = clip(QStringLiteral("Şubat raporu"), 3);
+    foldForSearch(folded);
+    const QList<ClipItem> items{carried, stale, folded};
+    const QHash<QUuid, QString> names{
+        {carried.id, "carried"}, {stale.id, "stale"}, {folded.id, "folded"}};
+    const auto named = [&](const QList<ClipItem>& results) {
+        QStringList found;
+        for (const ClipItem& item : results) {
+            found.append(names.value(item.id));
+        }
+        return found;
+    };
+
+    const std::vector<std::pair<QString, QStringList>> cases{
+        {QStringLiteral("onizleme-isareti"), {"carried"}},
+        {QStringLiteral("METIN-isareti"), {"carried"}},
+        {QStringLiteral("kahve"), {"stale"}},
+        {QStringLiteral("cay"), {"stale"}},
+        {QStringLiteral("subat"), {"folded"}},
+        {QStringLiteral("fincan"), {}},
+    };
+    ClipboardSearchCache cache;
+    for (const auto& [query, expected] : cases) {
+        EXPECT_EQ(named(clipboardResults(items, query, std::nullopt)), expected)
+            << query.toStdString();
+        EXPECT_EQ(named(cache.results(items, query, std::nullopt)), expected)
+            << query.toStdString();
+    }
+    ASSERT_TRUE(folded.searchFolds);
+    EXPECT_EQ(folded.searchFolds->foldedPreview, QStringLiteral("subat raporu"));
 }

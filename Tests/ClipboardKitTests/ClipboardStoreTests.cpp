@@ -1,5 +1,7 @@
 #include "ClipboardKit/ClipboardStore.h"
 
+#include "ClipboardKit/ClipboardSearch.h"
+
 #include "ClipFixtures.h"
 #include "OrvelCore/Settings.h"
 #include "TestSupport/LogCapture.h"
@@ -221,4 +223,32 @@ TEST_F(ClipboardStoreTest, AFailedPayloadWriteStoresTheClipWithoutPayload) {
     EXPECT_EQ(store->insert(image, QByteArray("abc")), image);
     EXPECT_EQ(log.count(QStringLiteral("pano yükü yazılamadı: ")), 1);
     EXPECT_EQ(store->allItems(), QList<ClipItem>{image});
+}
+
+// Both ways a clip leaves the store (recorded, read back) carry its texts folded for search,
+// so the search never folds them on the thread that asks.
+TEST_F(ClipboardStoreTest, RecordedAndReadClipsCarryTheirSearchFolds) {
+    auto store = openStore();
+    ClipItem link = clip(QStringLiteral("ÖRNEK.com/Ara"), 1);
+    link.kind = ClipKind::link;
+    link.inlineText = QStringLiteral("https://ÖRNEK.com/Ara?kelime=KAHVE");
+    const ClipItem plain = clip(QStringLiteral("İstanbul Çay"), 2);
+    const auto carriesFolds = [](const ClipItem& item) {
+        ASSERT_TRUE(item.searchFolds) << item.preview.toStdString();
+        EXPECT_EQ(item.searchFolds->foldedPreview, clipboardFolded(item.preview));
+        EXPECT_EQ(item.searchFolds->foldedInline.has_value(), item.inlineText.has_value());
+        if (item.inlineText) {
+            EXPECT_EQ(*item.searchFolds->foldedInline, clipboardFolded(*item.inlineText));
+        }
+    };
+    for (const ClipItem& item : {link, plain}) {
+        const ClipboardInsertion insertion = store->record(item);
+        ASSERT_TRUE(insertion.saved);
+        carriesFolds(insertion.stored);
+    }
+    const QList<ClipItem> read = store->allItems();
+    ASSERT_EQ(read.size(), 2);
+    for (const ClipItem& item : read) {
+        carriesFolds(item);
+    }
 }
