@@ -433,8 +433,17 @@ int main(int argc, char* argv[]) {
     std::printf("\n%s\n", qPrintable(symbolized(report, program)));
     std::printf("session: %.1f s, cpu %.2f s of one core (%.1f %%), exit code %d\n", sessionSeconds,
                 cpuUsed, 100.0 * cpuUsed / sessionSeconds, exitCode);
-    std::printf("stalls: p99 %.1f ms (goal 16), max %.1f ms (goal 50)\n",
-                reportFigure(report, QStringLiteral("p99 ms")),
-                reportFigure(report, QStringLiteral("max ms")));
+    // The goals: no stall longer than two frames at 60 Hz, and 99 % of the loop's turns within
+    // half a frame.
+    constexpr double p99Goal = 8.0;
+    constexpr double maxGoal = 33.0;
+    const double p99 = reportFigure(report, QStringLiteral("p99 ms"));
+    const double max = reportFigure(report, QStringLiteral("max ms"));
+    const auto verdict = [](double figure, double goal) {
+        return figure <= goal ? "met" : "NOT met";
+    };
+    std::printf("stalls: p99 %.1f ms (goal <= %.0f: %s), max %.1f ms (goal <= %.0f: %s)\n", p99,
+                p99Goal, verdict(p99, p99Goal), max, maxGoal, verdict(max, maxGoal));
+    std::printf("goals: %s\n", p99 <= p99Goal && max <= maxGoal ? "met" : "NOT met");
     return 0;
 }
