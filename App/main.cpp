@@ -19,6 +19,7 @@
 #include "SettingsUI/AppRelaunch.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QLocale>
 #include <QTimer>
 
@@ -123,6 +124,12 @@ int main(int argc, char* argv[]) {
                 // heaps, which free() keeps: it goes back to the system once the launch has
                 // settled.
                 QTimer::singleShot(std::chrono::seconds(10), [] { malloc_trim(0); });
+                // The image format plugins are opened by the first image read from a file or a
+                // resource, the settings window's tab icons among them: on a worker, once the
+                // launch has settled, rather than in that window's first paint.
+                QTimer::singleShot(std::chrono::seconds(5), [] {
+                    orvel::expiringThreads()([] { (void)QImageReader::supportedImageFormats(); });
+                });
             });
         });
     });
