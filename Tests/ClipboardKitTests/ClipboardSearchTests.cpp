@@ -187,3 +187,36 @@ TEST(ClipboardSearch, CarriedFoldsAreUsedOnlyWhileTheyAreOfTheClipsTexts) {
     ASSERT_TRUE(folded.searchFolds);
     EXPECT_EQ(folded.searchFolds->foldedPreview, QStringLiteral("subat raporu"));
 }
+
+// A long text (the search scans those its own way) answers as the general substring search
+// does: queries cut from its start, its end and anywhere between, and random ones that mostly
+// miss, over a small alphabet so that near misses abound.
+TEST(ClipboardSearch, LongTextsAnswerAsTheGeneralSearchDoes) {
+    const QString alphabet = QStringLiteral("abçğış I");
+    QRandomGenerator random(8989);
+    const auto randomText = [&](qsizetype length) {
+        QString text;
+        for (qsizetype i = 0; i < length; ++i) {
+            text += alphabet[random.bounded(alphabet.size())];
+        }
+        return text;
+    };
+    for (const qsizetype length : {4096, 4103, 9000}) {
+        ClipItem item = clip(randomText(length), 1);
+        item.inlineText = randomText(length + 1);
+        foldForSearch(item);
+        const QString foldedPreview = clipboardFolded(item.preview);
+        const QString foldedInline = clipboardFolded(*item.inlineText);
+        QStringList queries{foldedPreview.left(7), foldedPreview.right(2), foldedPreview.right(9),
+                            foldedInline.right(5), foldedInline.mid(length / 2, 3)};
+        for (int round = 0; round < 200; ++round) {
+            queries.append(randomText(random.bounded(2, 9)));
+        }
+        for (const QString& query : queries) {
+            const QString folded = clipboardFolded(query.trimmed());
+            const bool expected = foldedPreview.contains(folded) || foldedInline.contains(folded);
+            EXPECT_EQ(!clipboardResults({item}, query, std::nullopt).isEmpty(), expected)
+                << length << " " << query.toStdString();
+        }
+    }
+}
