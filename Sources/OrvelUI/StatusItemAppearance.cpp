@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <utility>
 #include <vector>
 
@@ -244,10 +245,23 @@ QString statusItemAccessibilityLabel(const QString& text) {
     return localizedFormat("OrvelUI", QStringLiteral("Orvel, %@"), {text});
 }
 
+namespace {
+
+// Qt's raster engine cuts a fill of more than a few dozen spans into slices, hands each to its
+// global thread pool and waits for them, unless it already runs on one of that pool's threads
+// (the application's own pools are others). The icons are drawn on a thread of that pool, so a
+// drawing is one job there rather than one and a dozen more, each waking a thread, every minute
+// the countdown changes.
+BackgroundExecutor rasterThreads() {
+    return [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+}
+
+} // namespace
+
 StatusItemIcons::StatusItemIcons(Scheduler& scheduler, std::function<void()> onDrawn,
                                  BackgroundExecutor executor)
     : m_onDrawn(std::move(onDrawn))
-    , m_runner(scheduler, std::move(executor)) {}
+    , m_runner(scheduler, executor ? std::move(executor) : rasterThreads()) {}
 
 QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& countdown) {
     const std::pair wanted{symbolName, countdown};
@@ -262,11 +276,9 @@ QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& 
         return m_images;
     }
     m_asked = wanted;
-    // Qt's raster engine hands a fill of more than a few dozen spans to the global thread pool
-    // and waits for it, unless it already runs on one of that pool's threads, where the
-    // application's background jobs run too; the fills therefore run on a pool thread, never on
-    // the interface thread. The paths are laid out here beforehand, so the pool thread touches
-    // no font (each thread that lays out text keeps font engines of its own).
+    // Drawn on a thread of Qt's global pool (see rasterThreads), never on the interface thread,
+    // whose fills would wait for that pool. The paths are laid out here beforehand, so the pool
+    // thread touches no font (each thread that lays out text keeps font engines of its own).
     m_runner.runLatest(
         [drawings = iconDrawings(symbolName, countdown)] { return rasterizeAll(drawings); },
         [this, wanted](QList<QImage> images) {

@@ -39,7 +39,8 @@ inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
 // when they are there. Images still being drawn when the owner goes are dropped.
 class StatusItemIcons {
 public:
-    // `executor` is the background pool when empty.
+    // `executor` is a thread of Qt's global pool when empty, where the drawing's fills are not
+    // cut into slices for other threads.
     StatusItemIcons(Scheduler& scheduler, std::function<void()> onDrawn,
                     BackgroundExecutor executor = {});
 
