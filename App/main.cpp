@@ -28,10 +28,12 @@
 #include <future>
 
 int main(int argc, char* argv[]) {
-    // Two heaps for all threads, in place of one more for each worker that allocates, each
-    // holding free memory of its own (about 0.6 MiB in all). A thread holds a heap's lock only
-    // for the moment of an allocation; one that finds a heap busy takes the other.
-    mallopt(M_ARENA_MAX, 2);
+    // One heap for all threads, in place of one more for each worker that allocates, each
+    // holding free memory of its own: a second heap kept about 1.5 MiB of the workers' freed
+    // memory (the font database's build among it) apart from the first, where the interface
+    // thread could not reuse it (at one idle minute: 6.1 MiB anonymous memory against 6.4 to
+    // 7.0). A thread holds the heap's lock only for the moment of an allocation.
+    mallopt(M_ARENA_MAX, 1);
     // The notch panel, the hot keys and window placement need X11 (XWayland under Wayland). A
     // Wayland session without XWayland runs on Wayland itself, with the tools that need X11 off
     // (the log at start names them).
