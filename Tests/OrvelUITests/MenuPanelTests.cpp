@@ -338,7 +338,16 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
         const char* title;
         bool showsSources;
         bool showsProblem;
+        // The calendars that failed, where every one did.
+        const char* unreadable;
     };
+    const QList<CalendarInfo> unreadable{
+        {QStringLiteral("ics:work.ics"), QStringLiteral("work"), {}, {}, false,
+         QStringLiteral("Hasarlı: 36. satır okunamadı")},
+        {QStringLiteral("ics:home.ics"), QStringLiteral("home"), {}, {}, false,
+         QStringLiteral("Okunamıyor: dosyayı okuma izni yok")}};
+    QList<CalendarInfo> oneUnreadable = unreadable.mid(0, 1);
+    oneUnreadable.append({QStringLiteral("ics:Work.ics"), QStringLiteral("Work"), {}, {}, true});
     const Case cases[] = {
         {"no calendar at all",
          {},
@@ -346,12 +355,20 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
          "calendar.badge.exclamationmark",
          "Takvim bulunamadı",
          true,
-         false},
+         false,
+         nullptr},
         {"a calendar that cannot be read", ModelHarness::defaultCalendars(),
          CalendarProviderError::provider(problem), "exclamationmark.triangle",
-         "Yaklaşan toplantı yok", false, true},
+         "Yaklaşan toplantı yok", false, true, nullptr},
         {"calendars with nothing ahead", ModelHarness::defaultCalendars(), std::nullopt,
-         "checkmark.circle", "Yaklaşan toplantı yok", false, false},
+         "checkmark.circle", "Yaklaşan toplantı yok", false, false, nullptr},
+        {"every calendar unreadable", unreadable, std::nullopt, "exclamationmark.triangle",
+         "Takvimler okunamadı", false, false,
+         "work: Hasarlı: 36. satır okunamadı\nhome: Okunamıyor: dosyayı okuma izni yok"},
+        // One that reads (and holds nothing ahead) beside one that does not: the settings say
+        // which fails; the day is truly clear.
+        {"one calendar unreadable beside one that reads", oneUnreadable, std::nullopt,
+         "checkmark.circle", "Yaklaşan toplantı yok", false, false, nullptr},
         // A new user's desktop calendar service: only the two calendars it makes by itself.
         {"only the desktop service's empty calendars",
          {{QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true},
@@ -360,7 +377,8 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
          "calendar.badge.exclamationmark",
          "Takvim bulunamadı",
          true,
-         false},
+         false,
+         nullptr},
         {"the service's calendar beside one of the user's",
          {{QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true},
           {QStringLiteral("ics:Work.ics"), QStringLiteral("Work"), {}, {}, true}},
@@ -368,7 +386,8 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
          "checkmark.circle",
          "Yaklaşan toplantı yok",
          false,
-         false},
+         false,
+         nullptr},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -395,6 +414,13 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
             EXPECT_TRUE(sources->text().contains(QStringLiteral("çevrimiçi hesaplarından")));
             EXPECT_TRUE(sources->text().contains(QStringLiteral("/Orvel/Calendars")));
             EXPECT_TRUE(sources->wordWrap());
+        }
+
+        auto* where = empty->findChild<QLabel*>(QStringLiteral("unreadableCalendars"));
+        ASSERT_EQ(where != nullptr, item.unreadable != nullptr);
+        if (where != nullptr) {
+            EXPECT_EQ(where->text(), QString::fromUtf8(item.unreadable));
+            EXPECT_TRUE(where->wordWrap());
         }
 
         QLabel* note = panel.calendarProblem();

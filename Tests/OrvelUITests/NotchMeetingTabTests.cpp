@@ -163,6 +163,38 @@ TEST(NotchMeetingTabTest, WithoutACalendarOfTheirOwnSaysWhereCalendarsComeFrom) 
     }
 }
 
+// A calendars folder whose every file is damaged reads as an empty day: the tab must say the
+// calendars could not be read, and where, instead of the all-clear tick.
+TEST(NotchMeetingTabTest, WhenEveryCalendarFailsSaysSoAndWhere) {
+    const QList<CalendarInfo> failed{
+        {QStringLiteral("ics:work.ics"), QStringLiteral("work"), {}, {}, false,
+         QStringLiteral("Hasarlı: 36. satır okunamadı")},
+        {QStringLiteral("ics:home.ics"), QStringLiteral("home"), {}, {}, false,
+         QStringLiteral("Okunamıyor: dosyayı okuma izni yok")},
+        // The service's own empty calendar reads, but holds no meetings of the user's.
+        {QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true}};
+    for (const bool english : {false, true}) {
+        const NotchLanguage language(english);
+        ASSERT_TRUE(language.isReady(english));
+        ModelHarness harness(QList<MeetingEvent>{}, failed);
+        harness.startModel();
+        NotchViewStage stage(1000);
+        auto* tab = stage.place(new MeetingTabView(*harness.model, {}, {}, {}, {}, {}, &stage));
+        stage.save(english ? QStringLiteral("notch-meeting-tab-unreadable-en")
+                           : QStringLiteral("notch-meeting-tab-unreadable"),
+                   300);
+        ASSERT_TRUE(tab->showsEmptyState());
+        const auto symbols = tab->findChildren<SymbolGlyph*>();
+        ASSERT_EQ(symbols.size(), 1);
+        EXPECT_EQ(symbols.first()->name(), QStringLiteral("exclamationmark.triangle"));
+        auto* where = tab->findChild<QLabel*>(QStringLiteral("unreadableCalendars"));
+        ASSERT_NE(where, nullptr);
+        EXPECT_EQ(where->text(), QStringLiteral("work: Hasarlı: 36. satır okunamadı\n"
+                                                "home: Okunamıyor: dosyayı okuma izni yok"));
+        EXPECT_TRUE(where->isVisible());
+    }
+}
+
 TEST(NotchMeetingTabTest, ALaterMeetingOnAnotherDaySaysWhichDay) {
     struct Case {
         bool english;

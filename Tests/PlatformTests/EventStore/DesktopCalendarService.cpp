@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace orvel::testing {
 
@@ -214,6 +218,47 @@ QStringList DesktopCalendarService::componentsOf(const QString& calendarUID,
         g_free(text);
     }
     g_slist_free_full(found, g_object_unref);
+    return texts;
+}
+
+QStringList DesktopCalendarService::instances(const QString& calendarUID, qint64 from,
+                                             qint64 to) {
+    QString problem;
+    ECalClient* client = m_native->client(calendarUID, &problem);
+    if (client == nullptr) {
+        return {};
+    }
+    struct Found {
+        qint64 start = 0;
+        QString text;
+    };
+    std::vector<Found> found;
+    const auto collect = [](ICalComponent* component, ICalTime* start, ICalTime*, gpointer data,
+                            GCancellable*, GError**) -> gboolean {
+        auto& into = *static_cast<std::vector<Found>*>(data);
+        const QString title = QString::fromUtf8(i_cal_component_get_summary(component));
+        if (i_cal_time_is_date(start)) {
+            const QDate date(i_cal_time_get_year(start), i_cal_time_get_month(start),
+                             i_cal_time_get_day(start));
+            const qint64 midnight = QDateTime(date, QTime(0, 0)).toSecsSinceEpoch();
+            into.push_back({midnight, date.toString(Qt::ISODate) + QLatin1Char(' ') + title});
+        } else {
+            const qint64 instant =
+                i_cal_time_as_timet_with_zone(start, i_cal_time_get_timezone(start));
+            into.push_back({instant, QDateTime::fromSecsSinceEpoch(instant, Qt::UTC)
+                                             .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm'Z'")) +
+                                         QLatin1Char(' ') + title});
+        }
+        return TRUE;
+    };
+    e_cal_client_generate_instances_sync(client, static_cast<time_t>(from),
+                                         static_cast<time_t>(to), nullptr, collect, &found);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& lhs, const auto& rhs) { return lhs.start < rhs.start; });
+    QStringList texts;
+    for (const Found& item : found) {
+        texts.append(item.text);
+    }
     return texts;
 }
 

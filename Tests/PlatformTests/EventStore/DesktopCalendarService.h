@@ -43,6 +43,10 @@ public:
     QString addComponents(const QString& calendarUID, const QStringList& components);
     // The components the service holds for an event UID, as iCalendar text.
     QStringList componentsOf(const QString& calendarUID, const QString& eventUID);
+    // The service's own expansion of a calendar's events over [from, to) (seconds since 1970),
+    // each occurrence as "2020-04-16 Title" (all-day, its date) or "2020-04-16T09:00Z Title",
+    // in order: a second opinion on a reading of the same events.
+    QStringList instances(const QString& calendarUID, qint64 from, qint64 to);
     // Switches a calendar on or off as the desktop's settings do.
     bool setEnabled(const QString& calendarUID, bool enabled);
     void setDefaultCalendar(const QString& calendarUID);

@@ -1,6 +1,8 @@
 // The desktop calendar service's store against a real evolution-data-server on a private bus.
 
+#include "CalendarFolderFixture.h"
 #include "DesktopCalendarService.h"
+#include "ExportedCalendarFixtures.h"
 
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/EventStore/CombinedEventStore.h"
@@ -234,6 +236,45 @@ TEST_F(EvolutionEventStoreTest, ReadsZonedTimesSeriesWithExceptionsAndAttendeesA
     ASSERT_TRUE(found);
     EXPECT_EQ(found->start, utc("2026-04-09T07:00:00"));
     EXPECT_FALSE(store->event(QStringLiteral("weekly/20260402T070000Z"))); // excluded
+}
+
+// Files as other programs export them, read from the service as the folder reads them: the
+// service hands out the components as written, and the same expansion reads them.
+TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
+    const TimeZoneGuard zone("America/New_York");
+    QList<exported::Case> cases = exported::recurrenceIDForms();
+    cases.append(exported::zones());
+    QStringList calendars;
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const QString components = cases[index].components;
+        calendars.append(service.addCalendar(QStringLiteral("Dışarıdan %1").arg(index),
+                                             with([&](auto& o) {
+                                                 o.writable = false;
+                                                 o.components = {components};
+                                             })));
+        ASSERT_FALSE(calendars.back().isEmpty());
+    }
+
+    auto store = makeStore();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return store->calendars().size() >= cases.size(); }, 10'000));
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const exported::Case& item = cases[index];
+        SCOPED_TRACE(item.name);
+        const QString calendar = QStringLiteral("eds:") + calendars[index];
+        const auto result = store->events(utc(item.from), utc(item.to), {calendar});
+        EXPECT_FALSE(result.failure);
+        EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join('\n').toStdString();
+        EXPECT_EQ(exported::lines(exported::describe(result.events)),
+                  exported::lines(item.expected));
+        if (item.serviceAgrees) {
+            const QStringList second = service.instances(
+                calendars[index], static_cast<qint64>(utc(item.from).unixTime()),
+                static_cast<qint64>(utc(item.to).unixTime()));
+            EXPECT_EQ(exported::lines(second), exported::lines(item.expected))
+                << "the service's own expansion";
+        }
+    }
 }
 
 TEST_F(EvolutionEventStoreTest, CalendarsOfOtherStoresAreNotAskedFor) {
