@@ -518,6 +518,10 @@
         <translation>A calendar could not be read: %@</translation>
     </message>
     <message>
+        <source>Takvimler okunamadı</source>
+        <translation>The calendars could not be read</translation>
+    </message>
+    <message>
         <source>Toplantıya katılınamadı</source>
         <translation>Couldn't join the meeting</translation>
     </message>

@@ -1,5 +1,7 @@
 #include "OrvelUI/CalendarPresence.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace orvel {
@@ -25,6 +27,28 @@ bool hasNoCalendarOfTheirOwn(const CalendarSnapshot& snapshot) {
                    return event.calendarID == calendar.id;
                });
     });
+}
+
+std::optional<QString> unreadableCalendars(const CalendarSnapshot& snapshot) {
+    QStringList lines;
+    for (const CalendarInfo& calendar : snapshot.calendars) {
+        if (!calendar.failure) {
+            // The service's own empty calendars do not count as calendars that read.
+            const bool idle = isServiceDefault(calendar) &&
+                              std::ranges::none_of(snapshot.events, [&](const MeetingEvent& event) {
+                                  return event.calendarID == calendar.id;
+                              });
+            if (!idle) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        lines.append(calendar.title + QStringLiteral(": ") + *calendar.failure);
+    }
+    if (lines.isEmpty()) {
+        return std::nullopt;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace orvel

@@ -284,6 +284,7 @@ MenuPanelView::CardData MenuPanelView::cardData() const {
         data.calendarProblem = snapshot.lastError->message;
     }
     data.hasNoCalendars = hasNoCalendarOfTheirOwn(snapshot);
+    data.unreadableCalendars = unreadableCalendars(snapshot).value_or(QString());
     if (data.event) {
         data.links = m_model.links(*data.event);
         data.color = color(data.event->calendarID);
@@ -390,7 +391,8 @@ QWidget* MenuPanelView::buildEmptyState(const CardData& data) {
     column->setSpacing(8);
     // A green tick only when there is truly nothing to miss: with no calendar at all, or one that
     // cannot be read, "no upcoming meetings" would be a false all-clear.
-    const bool problem = !data.calendarProblem.isEmpty();
+    const bool unreadable = !data.unreadableCalendars.isEmpty();
+    const bool problem = !data.calendarProblem.isEmpty() || unreadable;
     const QString symbolName = data.hasNoCalendars
                                    ? QStringLiteral("calendar.badge.exclamationmark")
                                : problem ? QStringLiteral("exclamationmark.triangle")
@@ -398,10 +400,11 @@ QWidget* MenuPanelView::buildEmptyState(const CardData& data) {
     auto* symbol = new SymbolGlyph(symbolName, 26, problem ? Ov::Amber::c600() : Ov::Ink::c400(),
                                    empty, OvSymbolWeight::light);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* text = new TextLine(data.hasNoCalendars
-                                  ? localized(module, QStringLiteral("Takvim bulunamadı"))
+    auto* text =
+        new TextLine(data.hasNoCalendars ? localized(module, QStringLiteral("Takvim bulunamadı"))
+                     : unreadable        ? localized(module, QStringLiteral("Takvimler okunamadı"))
                                   : localized(module, QStringLiteral("Yaklaşan toplantı yok")),
-                              Ov::UI::regular(), Ov::Ink::c500(), empty);
+                     Ov::UI::regular(), Ov::Ink::c500(), empty);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text, 0, Qt::AlignHCenter);
     if (data.hasNoCalendars) {
@@ -417,7 +420,21 @@ QWidget* MenuPanelView::buildEmptyState(const CardData& data) {
         sources->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(sources);
     }
-    if (problem) {
+    if (unreadable) {
+        // Where each calendar failed, as the settings' calendar list says it.
+        auto* where = new QLabel(data.unreadableCalendars, empty);
+        where->setObjectName(QStringLiteral("unreadableCalendars"));
+        where->setFont(Ov::UI::caption());
+        QPalette amber = where->palette();
+        amber.setColor(QPalette::WindowText, Ov::Amber::c600());
+        where->setPalette(amber);
+        where->setWordWrap(true);
+        where->setAlignment(Qt::AlignCenter);
+        where->setTextFormat(Qt::PlainText);
+        where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(where);
+    }
+    if (!data.calendarProblem.isEmpty()) {
         QLabel* note = buildCalendarProblem(data.calendarProblem, empty);
         note->setAlignment(Qt::AlignCenter);
         column->addWidget(note);

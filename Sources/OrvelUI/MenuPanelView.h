@@ -120,6 +120,8 @@ private:
         QString calendarProblem;
         // Read successfully, yet not one calendar exists (no accounts, an empty folder).
         bool hasNoCalendars = false;
+        // Every calendar failed to read: one "title: why" line each; empty otherwise.
+        QString unreadableCalendars;
         friend bool operator==(const CardData&, const CardData&) = default;
     };
     struct RowData {

@@ -341,11 +341,18 @@ TEST(MenuPanelEmptyState, SaysWhyNothingIsShown) {
         // The calendars that failed, where every one did.
         const char* unreadable;
     };
-    const QList<CalendarInfo> unreadable{
-        {QStringLiteral("ics:work.ics"), QStringLiteral("work"), {}, {}, false,
-         QStringLiteral("Hasarlı: 36. satır okunamadı")},
-        {QStringLiteral("ics:home.ics"), QStringLiteral("home"), {}, {}, false,
-         QStringLiteral("Okunamıyor: dosyayı okuma izni yok")}};
+    const QList<CalendarInfo> unreadable{{QStringLiteral("ics:work.ics"),
+                                          QStringLiteral("work"),
+                                          {},
+                                          {},
+                                          false,
+                                          QStringLiteral("Hasarlı: 36. satır okunamadı")},
+                                         {QStringLiteral("ics:home.ics"),
+                                          QStringLiteral("home"),
+                                          {},
+                                          {},
+                                          false,
+                                          QStringLiteral("Okunamıyor: dosyayı okuma izni yok")}};
     QList<CalendarInfo> oneUnreadable = unreadable.mid(0, 1);
     oneUnreadable.append({QStringLiteral("ics:Work.ics"), QStringLiteral("Work"), {}, {}, true});
     const Case cases[] = {

@@ -167,9 +167,17 @@ TEST(NotchMeetingTabTest, WithoutACalendarOfTheirOwnSaysWhereCalendarsComeFrom) 
 // calendars could not be read, and where, instead of the all-clear tick.
 TEST(NotchMeetingTabTest, WhenEveryCalendarFailsSaysSoAndWhere) {
     const QList<CalendarInfo> failed{
-        {QStringLiteral("ics:work.ics"), QStringLiteral("work"), {}, {}, false,
+        {QStringLiteral("ics:work.ics"),
+         QStringLiteral("work"),
+         {},
+         {},
+         false,
          QStringLiteral("Hasarlı: 36. satır okunamadı")},
-        {QStringLiteral("ics:home.ics"), QStringLiteral("home"), {}, {}, false,
+        {QStringLiteral("ics:home.ics"),
+         QStringLiteral("home"),
+         {},
+         {},
+         false,
          QStringLiteral("Okunamıyor: dosyayı okuma izni yok")},
         // The service's own empty calendar reads, but holds no meetings of the user's.
         {QStringLiteral("eds:system-calendar"), QStringLiteral("Personal"), {}, {}, true}};

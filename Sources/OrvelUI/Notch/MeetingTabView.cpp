@@ -233,16 +233,36 @@ QWidget* MeetingTabView::makeEmptyState() {
     layout->setSpacing(8);
     layout->addStretch(1);
     // No green tick for a user without a calendar of their own: say where calendars come from.
-    const bool noCalendar = hasNoCalendarOfTheirOwn(m_model.store().snapshot());
-    auto* symbol = new SymbolGlyph(noCalendar ? QStringLiteral("calendar.badge.exclamationmark")
-                                              : QStringLiteral("checkmark.circle"),
-                                   26, Ov::Ink::c500(), empty, OvSymbolWeight::light);
+    const CalendarSnapshot& snapshot = m_model.store().snapshot();
+    const bool noCalendar = hasNoCalendarOfTheirOwn(snapshot);
+    // With every calendar unreadable an empty day is no all-clear: say so, and where.
+    const auto unreadable = noCalendar ? std::nullopt : unreadableCalendars(snapshot);
+    auto* symbol = new SymbolGlyph(noCalendar   ? QStringLiteral("calendar.badge.exclamationmark")
+                                   : unreadable ? QStringLiteral("exclamationmark.triangle")
+                                                : QStringLiteral("checkmark.circle"),
+                                   26, unreadable ? Ov::Amber::c600() : Ov::Ink::c500(), empty,
+                                   OvSymbolWeight::light);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
     auto* text =
-        new NotchLabel(noCalendar ? localized(module, QStringLiteral("Takvim bulunamadı"))
-                                  : localized(module, QStringLiteral("Yaklaşan toplantı yok")),
+        new NotchLabel(noCalendar   ? localized(module, QStringLiteral("Takvim bulunamadı"))
+                       : unreadable ? localized(module, QStringLiteral("Takvimler okunamadı"))
+                                    : localized(module, QStringLiteral("Yaklaşan toplantı yok")),
                        Ov::UI::regular(), Ov::Ink::c400(), true, empty);
     layout->addWidget(text, 0, Qt::AlignHCenter);
+    if (unreadable) {
+        auto* where = new QLabel(*unreadable, empty);
+        where->setObjectName(QStringLiteral("unreadableCalendars"));
+        where->setFont(Ov::UI::caption());
+        QPalette amber = where->palette();
+        amber.setColor(QPalette::WindowText, Ov::Amber::c600());
+        where->setPalette(amber);
+        where->setWordWrap(true);
+        where->setAlignment(Qt::AlignCenter);
+        where->setTextFormat(Qt::PlainText);
+        where->setFixedWidth(520);
+        where->setMinimumHeight(where->heightForWidth(520));
+        layout->addWidget(where, 0, Qt::AlignHCenter);
+    }
     if (noCalendar) {
         auto* sources = new QLabel(calendarSourcesText(), empty);
         sources->setObjectName(QStringLiteral("calendarSources"));

@@ -48,6 +48,33 @@ QString dateKey(const icaltimetype& time) {
     return QString::asprintf("%04d%02d%02d", time.year, time.month, time.day);
 }
 
+// The instant an occurrence's key names: the local midnight of a date, the UTC time of a
+// date-time.
+std::optional<double> instantOfKey(const QString& key) {
+    if (key.size() == 8) {
+        const QDate date = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
+        if (!date.isValid()) {
+            return std::nullopt;
+        }
+        icaltimetype day = icaltime_null_date();
+        day.year = date.year();
+        day.month = date.month();
+        day.day = date.day();
+        return localMidnight(day);
+    }
+    QDateTime utc = QDateTime::fromString(key, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (!utc.isValid()) {
+        return std::nullopt;
+    }
+    utc.setTimeZone(QTimeZone::utc());
+    return static_cast<double>(utc.toSecsSinceEpoch());
+}
+
+// Whether the series' own properties repeat it (rather than only its overrides).
+bool hasOwnRepetition(const EventComponent& master) {
+    return !master.properties.rules.isEmpty() || !master.properties.extraDates.isEmpty();
+}
+
 std::string_view trimmedView(const char* text) {
     if (text == nullptr) {
         return {};
@@ -92,6 +119,15 @@ EventProperties indexProperties(icalcomponent* event) {
         case ICAL_SUMMARY_PROPERTY:
             found.summary = found.summary ? found.summary : property;
             break;
+        case ICAL_SEQUENCE_PROPERTY:
+            found.sequence = found.sequence ? found.sequence : property;
+            break;
+        case ICAL_DTSTAMP_PROPERTY:
+            found.stamp = found.stamp ? found.stamp : property;
+            break;
+        case ICAL_LASTMODIFIED_PROPERTY:
+            found.lastModified = found.lastModified ? found.lastModified : property;
+            break;
         case ICAL_RRULE_PROPERTY:
             found.rules.append(property);
             break;
@@ -115,6 +151,44 @@ bool isCancelled(const EventComponent& event) {
 
 QString summaryOf(icalcomponent* event) {
     return textOf(icalcomponent_get_summary(event));
+}
+
+namespace {
+
+// A DTSTAMP's or LAST-MODIFIED's instant; none when the property is missing or holds no time.
+std::optional<double> instantOf(icalproperty* property) {
+    if (property == nullptr) {
+        return std::nullopt;
+    }
+    icalvalue* value = icalproperty_get_value(property);
+    if (value == nullptr || icalvalue_isa(value) != ICAL_DATETIME_VALUE) {
+        return std::nullopt;
+    }
+    const icaltimetype time = icalvalue_get_datetime(value);
+    if (icaltime_is_null_time(time)) {
+        return std::nullopt;
+    }
+    return unixTime(time);
+}
+
+} // namespace
+
+bool isNewerVersion(const EventProperties& candidate, const EventProperties& current) {
+    const auto sequenceOf = [](const EventProperties& properties) {
+        return properties.sequence != nullptr ? icalproperty_get_sequence(properties.sequence) : 0;
+    };
+    if (sequenceOf(candidate) != sequenceOf(current)) {
+        return sequenceOf(candidate) > sequenceOf(current);
+    }
+    for (icalproperty* EventProperties::*stamp :
+         {&EventProperties::stamp, &EventProperties::lastModified}) {
+        const auto candidateStamp = instantOf(candidate.*stamp);
+        const auto currentStamp = instantOf(current.*stamp);
+        if (candidateStamp && currentStamp && *candidateStamp != *currentStamp) {
+            return *candidateStamp > *currentStamp;
+        }
+    }
+    return true;
 }
 
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier) {
@@ -154,16 +228,18 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
                 continue;
             }
             auto found = byUID.find(uid);
-            // A second series with a UID already taken stands on its own.
-            if (found == byUID.end() || (!isOverride && groups[found->second].master)) {
-                byUID[uid] = groups.size();
-                found = byUID.find(uid);
+            if (found == byUID.end()) {
+                found = byUID.emplace(uid, groups.size()).first;
                 groups.push_back(EventGroup{uid, {}, std::nullopt, {}});
             }
             EventGroup& group = groups[found->second];
             if (isOverride) {
+                // Several versions of one override are told apart once their occurrences are
+                // known (Expander::overridesOf).
                 group.overrides.push_back(std::move(component));
-            } else {
+            } else if (!group.master || isNewerVersion(properties, group.master->properties)) {
+                // A file may hold an edited event beside its earlier version: the latest is the
+                // event, the others would show each occurrence twice.
                 group.master = std::move(component);
             }
         }
@@ -327,21 +403,22 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
         }
         masterTiming = timingOf(*group.master, nullptr);
     }
-    for (const EventComponent& override : group.overrides) {
-        const ZonedTime recurrenceID = timeOf(override.properties.recurrenceID, override.vcalendar);
-        if (icaltime_is_null_time(recurrenceID.time) || occurrenceKey(recurrenceID.time) != key) {
+    for (const KeyedOverride& override :
+         overridesOf(group, masterTiming ? &*masterTiming : nullptr)) {
+        if (override.key != key) {
             continue;
         }
-        if (isCancelled(override)) {
+        if (isCancelled(*override.component) || (masterTiming && hasOwnRepetition(*group.master) &&
+                                                 !seriesHas(group, *masterTiming, key))) {
             return std::nullopt;
         }
         const Timing fallback = masterTiming.value_or(Timing{});
-        const auto timing = timingOf(override, &fallback);
+        const auto timing = timingOf(*override.component, &fallback);
         if (!timing) {
             return std::nullopt;
         }
-        return Occurrence{override,
-                          recurrenceID.time,
+        return Occurrence{*override.component,
+                          override.recurrenceID.time,
                           unixTime(timing->start.time),
                           endOf(timing->start.time, *timing),
                           timing->isAllDay,
@@ -352,28 +429,12 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
         return std::nullopt;
     }
 
-    // A generated occurrence starts at its original start: expand over that one second.
-    double instant = 0;
-    if (key.size() == 8) {
-        const QDate date = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
-        if (!date.isValid()) {
-            return std::nullopt;
-        }
-        icaltimetype day = icaltime_null_date();
-        day.year = date.year();
-        day.month = date.month();
-        day.day = date.day();
-        instant = localMidnight(day);
-    } else {
-        QDateTime utc = QDateTime::fromString(key, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-        if (!utc.isValid()) {
-            return std::nullopt;
-        }
-        utc.setTimeZone(QTimeZone::utc());
-        instant = static_cast<double>(utc.toSecsSinceEpoch());
+    const auto instant = instantOfKey(key);
+    if (!instant) {
+        return std::nullopt;
     }
-    m_from = instant;
-    m_to = instant + 1;
+    m_from = *instant;
+    m_to = *instant + 1;
     m_wantedKey = key;
     std::vector<Occurrence> found;
     expandSeries(group, *masterTiming, {}, found);
@@ -384,6 +445,105 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
         }
     }
     return std::nullopt;
+}
+
+std::vector<Expander::KeyedOverride> Expander::overridesOf(const EventGroup& group,
+                                                           const Timing* masterTiming) {
+    std::vector<KeyedOverride> chosen;
+    chosen.reserve(group.overrides.size());
+    QHash<QString, std::size_t> positions;
+    for (const EventComponent& override : group.overrides) {
+        const ZonedTime recurrenceID = timeOf(override.properties.recurrenceID, override.vcalendar);
+        if (icaltime_is_null_time(recurrenceID.time)) {
+            continue;
+        }
+        KeyedOverride keyed{&override, recurrenceID, overrideKey(recurrenceID, masterTiming)};
+        // One occurrence changed twice in the file: its latest version holds.
+        const auto same = positions.constFind(keyed.key);
+        if (same == positions.constEnd()) {
+            positions.insert(keyed.key, chosen.size());
+            chosen.push_back(std::move(keyed));
+        } else if (KeyedOverride& earlier = chosen[*same];
+                   isNewerVersion(override.properties, earlier.component->properties)) {
+            earlier = std::move(keyed);
+        }
+    }
+    return chosen;
+}
+
+QString Expander::overrideKey(const ZonedTime& recurrenceID, const Timing* masterTiming) {
+    const icaltimetype& named = recurrenceID.time;
+    if (masterTiming == nullptr) {
+        return occurrenceKey(named);
+    }
+    const icaltimetype& start = masterTiming->start.time;
+    if (start.is_date) {
+        // The date as written, in the RECURRENCE-ID's own zone: a calendar that keeps its own
+        // zone names the day "20200416T000000" there, and its midnight is another day's evening
+        // further west.
+        return dateKey(named);
+    }
+    if (named.is_date) {
+        icaltimetype sameDay = start;
+        sameDay.year = named.year;
+        sameDay.month = named.month;
+        sameDay.day = named.day;
+        return occurrenceKey(sameDay);
+    }
+    if (named.zone == nullptr && !recurrenceID.unknownZone && start.zone != nullptr) {
+        icaltimetype inSeriesZone = named;
+        inSeriesZone.zone = start.zone;
+        return occurrenceKey(inSeriesZone);
+    }
+    return occurrenceKey(named);
+}
+
+bool Expander::seriesHas(const EventGroup& group, const Timing& timing, const QString& key) {
+    const auto instant = instantOfKey(key);
+    if (!instant) {
+        return true; // nothing to judge by
+    }
+    const double from = m_from;
+    const double to = m_to;
+    int* const budget = m_budget;
+    m_from = *instant;
+    m_to = *instant + 1;
+    m_budget = nullptr; // a look, not an occurrence the read takes
+    m_wantedKey = key;
+    std::vector<Occurrence> found;
+    expandSeries(group, timing, {}, found);
+    m_wantedKey.reset();
+    m_from = from;
+    m_to = to;
+    m_budget = budget;
+    return !found.empty();
+}
+
+bool Expander::endsBeforeItsStart(const EventComponent& master, const Timing& timing) {
+    if (master.properties.rules.isEmpty()) {
+        return false;
+    }
+    const icaltimetype& start = timing.start.time;
+    for (icalproperty* rule : master.properties.rules) {
+        icaltimetype until = icalproperty_get_rrule(rule).until;
+        if (icaltime_is_null_time(until)) {
+            return false;
+        }
+        bool before = false;
+        if (until.is_date) {
+            before = QDate(until.year, until.month, until.day) <
+                     QDate(start.year, start.month, start.day);
+        } else {
+            if (until.zone == nullptr && !start.is_date) {
+                until.zone = start.zone; // a floating UNTIL is on the start's clock
+            }
+            before = unixTime(until) < unixTime(start);
+        }
+        if (!before) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Expander::clearlyOutside(const EventProperties& properties) const {
@@ -433,30 +593,34 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
     }
 
     QSet<QString> overridden;
-    for (const EventComponent& override : group.overrides) {
-        const ZonedTime recurrenceID = timeOf(override.properties.recurrenceID, override.vcalendar);
-        if (icaltime_is_null_time(recurrenceID.time)) {
-            continue;
-        }
-        const QString key = occurrenceKey(recurrenceID.time);
-        overridden.insert(key);
-        if (isCancelled(override)) {
+    const Timing* seriesTiming = masterTiming ? &*masterTiming : nullptr;
+    for (const KeyedOverride& override : overridesOf(group, seriesTiming)) {
+        overridden.insert(override.key);
+        if (isCancelled(*override.component)) {
             continue; // the occurrence was deleted
         }
         const Timing fallback = masterTiming.value_or(Timing{});
-        const auto timing = timingOf(override, &fallback);
+        const auto timing = timingOf(*override.component, &fallback);
         if (!timing) {
             continue;
         }
         const double start = unixTime(timing->start.time);
         const double end = endOf(timing->start.time, *timing);
-        if (overlaps(start, end)) {
-            if (!takeFromBudget()) {
-                return;
-            }
-            out.push_back(Occurrence{override, recurrenceID.time, start, end, timing->isAllDay,
-                                     group.uid() + QLatin1Char('/') + key, false});
+        if (!overlaps(start, end)) {
+            continue;
         }
+        // A change to an occurrence the series no longer has (excluded, or past a rule that
+        // now ends sooner) went with its occurrence.
+        if (seriesTiming && hasOwnRepetition(*group.master) &&
+            !seriesHas(group, *seriesTiming, override.key)) {
+            continue;
+        }
+        if (!takeFromBudget()) {
+            return;
+        }
+        out.push_back(Occurrence{*override.component, override.recurrenceID.time, start, end,
+                                 timing->isAllDay, group.uid() + QLatin1Char('/') + override.key,
+                                 false});
     }
 
     if (!group.master || !masterTiming) {
@@ -629,8 +793,11 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
         }
     }
     SeriesOccurrences occurrences(*this, group, timing, overridden, std::move(ranges), out);
-    // The first occurrence is the start itself, whether or not the rule would produce it.
-    occurrences.consider(timing.start.time, unixTime(timing.start.time), std::nullopt);
+    // The first occurrence is the start itself, whether or not the rule would produce it, unless
+    // the rule ended before it.
+    if (!endsBeforeItsStart(master, timing)) {
+        occurrences.consider(timing.start.time, unixTime(timing.start.time), std::nullopt);
+    }
     for (icalproperty* rule : master.properties.rules) {
         if (occurrences.full()) {
             return;
@@ -761,7 +928,9 @@ void Expander::reportNeverRepeats(const EventComponent& master) {
 void Expander::expandRule(icalproperty* rule, const EventComponent& master, const Timing& timing,
                           double from, double to, SeriesOccurrences& occurrences) {
     const icaltimetype dtstart = timing.start.time;
-    const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+    icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+    // Some exporters write COUNT=-1 for "no count" beside an UNTIL.
+    recurrence.count = std::max(0, recurrence.count);
     // A rule that names only days that do not exist would keep libical looking for one until
     // the year 2582 (or 20000) inside a single call.
     if (!canEverMatch(recurrence, dtstart)) {

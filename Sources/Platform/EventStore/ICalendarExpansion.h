@@ -29,6 +29,10 @@ struct EventProperties {
     icalproperty* recurrenceID = nullptr;
     icalproperty* status = nullptr;
     icalproperty* summary = nullptr;
+    // What tells versions of one event apart when a file holds several.
+    icalproperty* sequence = nullptr;
+    icalproperty* stamp = nullptr;
+    icalproperty* lastModified = nullptr;
     QVarLengthArray<icalproperty*, 1> rules;
     QVarLengthArray<icalproperty*, 1> extraDates;
     QVarLengthArray<icalproperty*, 2> excludedDates;
@@ -58,7 +62,9 @@ struct EventGroup {
 };
 
 // Groups a file's events by UID, in file order. An event without a UID gets an identifier
-// derived from its calendar, start and title.
+// derived from its calendar, start and title. Where a file holds an event in several versions
+// (an edited event exported with its earlier copy), the latest is the event and the others are
+// dropped: see isNewerVersion().
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier);
 // The same, kept with the parsed file so that later reads of an unchanged file skip the work.
 const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calendarIdentifier);
@@ -134,6 +140,27 @@ private:
     // Whether one more occurrence may be added; notes when the budget ran out.
     bool takeFromBudget();
     std::vector<RangeOverride> rangeOverridesOf(const EventGroup& group, const Timing& timing);
+    // An override with the key of the occurrence it replaces.
+    struct KeyedOverride {
+        const EventComponent* component = nullptr;
+        ZonedTime recurrenceID;
+        QString key;
+    };
+    // The group's overrides of single occurrences, one per occurrence (the latest version of
+    // each), in file order.
+    std::vector<KeyedOverride> overridesOf(const EventGroup& group, const Timing* masterTiming);
+    // The key of the occurrence a RECURRENCE-ID names, read against the series' start: for a
+    // series of dates, the date it falls on in its own zone; for a series of times, the instant
+    // it names (a date: that day's occurrence at the series' time of day; a floating time: in
+    // the series' zone).
+    [[nodiscard]] static QString overrideKey(const ZonedTime& recurrenceID,
+                                             const Timing* masterTiming);
+    // Whether the series itself (its rules, extra dates and exclusions) has the occurrence with
+    // this key. An override of an occurrence it does not have is a change that was deleted
+    // with its occurrence.
+    bool seriesHas(const EventGroup& group, const Timing& timing, const QString& key);
+    // A rule that ends before the series starts is a deleted series: not even its start occurs.
+    [[nodiscard]] bool endsBeforeItsStart(const EventComponent& master, const Timing& timing);
     class SeriesOccurrences;
     void expandSeries(const EventGroup& group, const Timing& timing,
                       const QSet<QString>& overridden, std::vector<Occurrence>& out);
@@ -167,6 +194,10 @@ private:
 };
 
 [[nodiscard]] bool isCancelled(const EventComponent& event);
+// Whether `candidate` is a later version of the same event than `current`, which comes before
+// it in the file: the higher SEQUENCE, then the later DTSTAMP, then the later LAST-MODIFIED;
+// where nothing tells them apart, the one written last.
+[[nodiscard]] bool isNewerVersion(const EventProperties& candidate, const EventProperties& current);
 [[nodiscard]] QString summaryOf(icalcomponent* event);
 
 } // namespace orvel::ical

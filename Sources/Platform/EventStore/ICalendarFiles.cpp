@@ -73,6 +73,96 @@ template <typename Visit> void forEachLine(const QByteArray& content, Visit visi
     }
 }
 
+// libical's words for a property it dropped because its value was empty, and for a rule it could
+// not read, each followed by what it dropped.
+constexpr QByteArrayView kNoValue = "No value for ";
+constexpr QByteArrayView kUnreadableRule = "Can't parse as RECUR value in RRULE property.";
+constexpr QByteArrayView kDropped = "Removing entire property: ";
+
+// A rule as some exporters write it, mended: COUNT=-1 (or 0) beside an UNTIL means "no count"
+// there, and libical refuses the whole rule for it. None when the rule has no such COUNT or
+// still does not read without it.
+std::optional<icalrecurrencetype> mendedRule(QByteArrayView text) {
+    QList<QByteArray> parts = text.trimmed().toByteArray().split(';');
+    const auto before = parts.size();
+    parts.removeIf([](const QByteArray& part) {
+        if (!part.toUpper().startsWith("COUNT=")) {
+            return false;
+        }
+        bool isNumber = false;
+        const int count = part.mid(6).toInt(&isNumber);
+        return isNumber && count < 1;
+    });
+    if (parts.size() == before) {
+        return std::nullopt;
+    }
+    const QByteArray mended = parts.join(';');
+    icalerror_clear_errno();
+    const icalrecurrencetype rule = icalrecurrencetype_from_string(mended.constData());
+    const bool read = icalerrno == ICAL_NO_ERROR && rule.freq != ICAL_NO_RECURRENCE;
+    icalerror_clear_errno();
+    return read ? std::optional(rule) : std::nullopt;
+}
+
+// Puts back into `component` and everything under it what exporters commonly write and libical
+// marks as an error: an empty value (Google writes "DESCRIPTION:" for every event without
+// notes), which is no value rather than damage, and a rule with COUNT=-1. What libical truly
+// cannot read keeps its error marker, so the file is still known to be read in part.
+void mendExporterQuirks(icalcomponent* component) {
+    std::vector<icalproperty*> mended;
+    for (icalproperty* error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
+         error != nullptr;
+         error = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
+        const char* text = icalproperty_get_xlicerror(error);
+        const QByteArrayView message = text != nullptr ? QByteArrayView(text) : QByteArrayView();
+        if (message.startsWith(kNoValue)) {
+            mended.push_back(error);
+        } else if (message.startsWith(kUnreadableRule)) {
+            const auto dropped = message.indexOf(kDropped);
+            if (dropped < 0) {
+                continue;
+            }
+            if (const auto rule = mendedRule(message.sliced(dropped + kDropped.size()))) {
+                icalcomponent_add_property(component, icalproperty_new_rrule(*rule));
+                mended.push_back(error);
+            }
+        }
+    }
+    for (icalproperty* error : mended) {
+        icalcomponent_remove_property(component, error);
+        icalproperty_free(error);
+    }
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child != nullptr;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        mendExporterQuirks(child);
+    }
+}
+
+// Whether a content line libical refused is one mendExporterQuirks() reads after all.
+bool isMendableLine(QByteArrayView line) {
+    // The value begins after the first colon outside a quoted parameter value.
+    bool quoted = false;
+    qsizetype colon = -1;
+    for (qsizetype index = 0; index < line.size(); ++index) {
+        if (line[index] == '"') {
+            quoted = !quoted;
+        } else if (line[index] == ':' && !quoted) {
+            colon = index;
+            break;
+        }
+    }
+    if (colon <= 0) {
+        return false;
+    }
+    const QByteArrayView value = line.sliced(colon + 1);
+    if (value.trimmed().isEmpty()) {
+        return true;
+    }
+    const QByteArrayView name = line.first(colon);
+    return name.compare("RRULE", Qt::CaseInsensitive) == 0 && mendedRule(value).has_value();
+}
+
 } // namespace
 
 std::optional<FileIdentity> identityOf(const QString& path) {
@@ -113,10 +203,11 @@ std::optional<qint64> firstUnreadableLine(const QByteArray& content) {
         const std::unique_ptr<icalproperty, PropertyDeleter> property(
             icalproperty_new_from_string(unfolded.constData()));
         icalerror_clear_errno();
-        if (!property) {
+        const bool reads = property != nullptr || isMendableLine(text);
+        if (!reads) {
             found = unfoldedLine;
         }
-        return property != nullptr;
+        return reads;
     };
     forEachLine(content, [&](QByteArrayView line) {
         ++number;
@@ -265,6 +356,7 @@ ReadResult readFile(const QString& path, const QString& root,
 
     parsed->root.reset(icalparser_parse_string(content.constData()));
     if (icalcomponent* top = parsed->root.get()) {
+        mendExporterQuirks(top);
         if (icalcomponent_isa(top) == ICAL_VCALENDAR_COMPONENT) {
             parsed->calendars.push_back(top);
         } else if (icalcomponent_isa(top) == ICAL_XROOT_COMPONENT) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -36,6 +37,28 @@ icaltimezone* builtinZone(const QByteArray& id) {
     return icaltimezone_get_builtin_timezone(id.constData());
 }
 
+// The system's zone for an id, also behind a vendor prefix such as
+// "/freeassociation.sourceforge.net/Europe/Berlin" or "/citadel.org/20190914_1/Europe/Berlin":
+// the longest tail of the path that names a known zone.
+icaltimezone* systemZone(const QByteArray& id) {
+    if (icaltimezone* zone = builtinZone(id)) {
+        return zone;
+    }
+    if (!id.startsWith('/')) {
+        return nullptr;
+    }
+    const QList<QByteArray> parts = id.mid(1).split('/');
+    // Zone ids of the system have two or three parts ("America/Argentina/Buenos_Aires").
+    for (qsizetype count = std::min<qsizetype>(3, parts.size()); count >= 2; --count) {
+        const QByteArray tail = parts.mid(parts.size() - count).join('/');
+        if (icaltimezone* zone = builtinZone(tail)) {
+            return zone;
+        }
+    }
+    // libical's own prefix, which also names single-part zones.
+    return icaltimezone_get_builtin_timezone_from_tzid(id.constData());
+}
+
 } // namespace
 
 icaltimezone* ZoneResolver::resolve(const char* tzid) {
@@ -49,16 +72,13 @@ icaltimezone* ZoneResolver::resolve(const char* tzid) {
         m_lastZone = found.value();
         return m_lastZone;
     }
-    icaltimezone* zone = nullptr;
-    if (m_vcalendar != nullptr) {
+    // A zone the system knows is read with the system's rules, whatever the file's VTIMEZONE
+    // says: exporters often write one that covers only the few years around the export, and
+    // every time outside them would come out an hour off. Only ids the system does not know
+    // take the file's definition, then the Windows names' mapping.
+    icaltimezone* zone = systemZone(id);
+    if (zone == nullptr && m_vcalendar != nullptr) {
         zone = icalcomponent_get_timezone(m_vcalendar, tzid);
-    }
-    if (zone == nullptr) {
-        zone = builtinZone(id);
-    }
-    if (zone == nullptr && id.startsWith('/')) {
-        // Ids with a vendor prefix, e.g. "/freeassociation.sourceforge.net/Europe/Berlin".
-        zone = icaltimezone_get_builtin_timezone_from_tzid(tzid);
     }
     if (zone == nullptr) {
         const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(id);

@@ -221,8 +221,7 @@ QStringList DesktopCalendarService::componentsOf(const QString& calendarUID,
     return texts;
 }
 
-QStringList DesktopCalendarService::instances(const QString& calendarUID, qint64 from,
-                                             qint64 to) {
+QStringList DesktopCalendarService::instances(const QString& calendarUID, qint64 from, qint64 to) {
     QString problem;
     ECalClient* client = m_native->client(calendarUID, &problem);
     if (client == nullptr) {
@@ -251,8 +250,8 @@ QStringList DesktopCalendarService::instances(const QString& calendarUID, qint64
         }
         return TRUE;
     };
-    e_cal_client_generate_instances_sync(client, static_cast<time_t>(from),
-                                         static_cast<time_t>(to), nullptr, collect, &found);
+    e_cal_client_generate_instances_sync(client, static_cast<time_t>(from), static_cast<time_t>(to),
+                                         nullptr, collect, &found);
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& lhs, const auto& rhs) { return lhs.start < rhs.start; });
     QStringList texts;

@@ -247,17 +247,17 @@ TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
     QStringList calendars;
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const QString components = cases[index].components;
-        calendars.append(service.addCalendar(QStringLiteral("Dışarıdan %1").arg(index),
-                                             with([&](auto& o) {
-                                                 o.writable = false;
-                                                 o.components = {components};
-                                             })));
+        calendars.append(
+            service.addCalendar(QStringLiteral("Dışarıdan %1").arg(index), with([&](auto& o) {
+                                    o.writable = false;
+                                    o.components = {components};
+                                })));
         ASSERT_FALSE(calendars.back().isEmpty());
     }
 
     auto store = makeStore();
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return store->calendars().size() >= cases.size(); }, 10'000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return store->calendars().size() >= cases.size(); }, 10'000));
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const exported::Case& item = cases[index];
         SCOPED_TRACE(item.name);
@@ -268,9 +268,9 @@ TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
         EXPECT_EQ(exported::lines(exported::describe(result.events)),
                   exported::lines(item.expected));
         if (item.serviceAgrees) {
-            const QStringList second = service.instances(
-                calendars[index], static_cast<qint64>(utc(item.from).unixTime()),
-                static_cast<qint64>(utc(item.to).unixTime()));
+            const QStringList second =
+                service.instances(calendars[index], static_cast<qint64>(utc(item.from).unixTime()),
+                                  static_cast<qint64>(utc(item.to).unixTime()));
             EXPECT_EQ(exported::lines(second), exported::lines(item.expected))
                 << "the service's own expansion";
         }

@@ -37,10 +37,9 @@ struct Case {
 // One occurrence as `Case::expected` writes it.
 inline QString describe(const EventStoreEvent& event) {
     const QDateTime start = event.start.toQDateTime();
-    const QString when =
-        event.isAllDay
-            ? start.toLocalTime().date().toString(Qt::ISODate)
-            : start.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm'Z'"));
+    const QString when = event.isAllDay
+                             ? start.toLocalTime().date().toString(Qt::ISODate)
+                             : start.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm'Z'"));
     return when + QLatin1Char(' ') + event.title.value_or(QString());
 }
 
@@ -111,13 +110,12 @@ inline QString shortBerlin(const QString& tzid) {
 inline QList<Case> recurrenceIDForms() {
     // A weekly all-day series as a Windows calendar exports it, moved occurrences named by a
     // date-time in the exporter's own zone.
-    const QString allDaySeries =
-        QStringLiteral("UID:outlook-allday@test\n"
-                       "DTSTAMP:20200401T080000Z\n"
-                       "DTSTART;VALUE=DATE:20200409\n"
-                       "DTEND;VALUE=DATE:20200410\n"
-                       "RRULE:FREQ=WEEKLY;COUNT=4\n"
-                       "SUMMARY:Nöbet\n");
+    const QString allDaySeries = QStringLiteral("UID:outlook-allday@test\n"
+                                                "DTSTAMP:20200401T080000Z\n"
+                                                "DTSTART;VALUE=DATE:20200409\n"
+                                                "DTEND;VALUE=DATE:20200410\n"
+                                                "RRULE:FREQ=WEEKLY;COUNT=4\n"
+                                                "SUMMARY:Nöbet\n");
     const auto allDayMoved = [&](const QString& recurrenceID) {
         return kGMTStandardTime + vevent(allDaySeries) +
                vevent(QStringLiteral("UID:outlook-allday@test\n"
@@ -127,10 +125,9 @@ inline QList<Case> recurrenceIDForms() {
                                      "DTEND;VALUE=DATE:20200418\n"
                                      "SUMMARY:Nöbet (cuma)\n"));
     };
-    const QStringList allDayExpected = {QStringLiteral("2020-04-09 Nöbet"),
-                                        QStringLiteral("2020-04-17 Nöbet (cuma)"),
-                                        QStringLiteral("2020-04-23 Nöbet"),
-                                        QStringLiteral("2020-04-30 Nöbet")};
+    const QStringList allDayExpected = {
+        QStringLiteral("2020-04-09 Nöbet"), QStringLiteral("2020-04-17 Nöbet (cuma)"),
+        QStringLiteral("2020-04-23 Nöbet"), QStringLiteral("2020-04-30 Nöbet")};
 
     // A weekly 10:00 Berlin meeting across the autumn change of clocks (25 October 2020): the
     // occurrence of 29 October is at 09:00 UTC, a week earlier at 08:00 UTC.
@@ -141,13 +138,12 @@ inline QList<Case> recurrenceIDForms() {
                                                 "RRULE:FREQ=WEEKLY;COUNT=4\n"
                                                 "SUMMARY:Plan\n");
     const auto timedMoved = [&](const QString& recurrenceID) {
-        return vevent(berlinSeries) +
-               vevent(QStringLiteral("UID:berlin-weekly@test\n"
-                                     "DTSTAMP:20200901T080000Z\n") +
-                      recurrenceID +
-                      QStringLiteral("\nDTSTART:20201029T130000Z\n"
-                                     "DTEND:20201029T140000Z\n"
-                                     "SUMMARY:Plan (öğleden sonra)\n"));
+        return vevent(berlinSeries) + vevent(QStringLiteral("UID:berlin-weekly@test\n"
+                                                            "DTSTAMP:20200901T080000Z\n") +
+                                             recurrenceID +
+                                             QStringLiteral("\nDTSTART:20201029T130000Z\n"
+                                                            "DTEND:20201029T140000Z\n"
+                                                            "SUMMARY:Plan (öğleden sonra)\n"));
     };
     const QStringList timedExpected = {QStringLiteral("2020-10-15T08:00Z Plan"),
                                        QStringLiteral("2020-10-22T08:00Z Plan"),
@@ -181,9 +177,8 @@ inline QList<Case> zones() {
                        const char* title) {
         return vevent(QStringLiteral("UID:") + uid +
                       QStringLiteral("\nDTSTAMP:20170101T000000Z\nDTSTART;TZID=") + tzid +
-                      QLatin1Char(':') + QString::fromLatin1(start) +
-                      QStringLiteral("\nSUMMARY:") + QString::fromUtf8(title) +
-                      QLatin1Char('\n'));
+                      QLatin1Char(':') + QString::fromLatin1(start) + QStringLiteral("\nSUMMARY:") +
+                      QString::fromUtf8(title) + QLatin1Char('\n'));
     };
     const QString berlin = QStringLiteral("Europe/Berlin");
     const QString prefixed = QStringLiteral("/citadel.org/20190914_1/Europe/Berlin");
@@ -198,23 +193,27 @@ inline QList<Case> zones() {
              at(berlin, QStringLiteral("b@wp"), "20180110T174500", "Ocak") +
              at(berlin, QStringLiteral("c@wp"), "20180620T090000", "Haziran") +
              at(berlin, QStringLiteral("d@wp"), "20190710T140000", "Temmuz"),
-         "2016-01-01T00:00:00", "2020-01-01T00:00:00",
+         "2016-01-01T00:00:00",
+         "2020-01-01T00:00:00",
          {QStringLiteral("2016-12-14T13:00Z Aralık"), QStringLiteral("2018-01-10T16:45Z Ocak"),
-          QStringLiteral("2018-06-20T07:00Z Haziran"),
-          QStringLiteral("2019-07-10T12:00Z Temmuz")}},
+          QStringLiteral("2018-06-20T07:00Z Haziran"), QStringLiteral("2019-07-10T12:00Z Temmuz")}},
         {"IANA id behind a vendor prefix",
          shortBerlin(prefixed) + at(prefixed, QStringLiteral("e@wp"), "20190710T140000", "Temmuz"),
-         "2019-07-01T00:00:00", "2019-08-01T00:00:00",
+         "2019-07-01T00:00:00",
+         "2019-08-01T00:00:00",
          {QStringLiteral("2019-07-10T12:00Z Temmuz")}},
         {"id the system does not know keeps the file's zone",
          customZone + at(custom, QStringLiteral("f@wp"), "20190710T140000", "Ofis"),
-         "2019-07-01T00:00:00", "2019-08-01T00:00:00",
+         "2019-07-01T00:00:00",
+         "2019-08-01T00:00:00",
          {QStringLiteral("2019-07-10T08:30Z Ofis")}},
         {"Windows zone name without a VTIMEZONE",
          at(QStringLiteral("W. Europe Standard Time"), QStringLiteral("g@wp"), "20190710T140000",
             "Windows"),
-         "2019-07-01T00:00:00", "2019-08-01T00:00:00",
-         {QStringLiteral("2019-07-10T12:00Z Windows")}, false},
+         "2019-07-01T00:00:00",
+         "2019-08-01T00:00:00",
+         {QStringLiteral("2019-07-10T12:00Z Windows")},
+         false},
     };
 }
 

@@ -45,29 +45,32 @@ TEST_F(ExportedFilesTest, AnEventWrittenInSeveralVersionsShowsOnlyItsLatest) {
                                "DTSTART:20200601T110000Z\nSUMMARY:Yeni saat\n")) +
              vevent(QStringLiteral("UID:single@tb\nSEQUENCE:1\nDTSTAMP:20200502T000000Z\n"
                                    "DTSTART:20200601T100000Z\nSUMMARY:Eski saat\n")),
-         "2020-06-01T00:00:00", "2020-06-02T00:00:00",
+         "2020-06-01T00:00:00",
+         "2020-06-02T00:00:00",
          {QStringLiteral("2020-06-01T11:00Z Yeni saat")}},
         {"single event, equal SEQUENCE, later DTSTAMP written first",
          vevent(QStringLiteral("UID:stamp@tb\nDTSTAMP:20200510T000000Z\n"
                                "DTSTART:20200601T120000Z\nSUMMARY:Sonraki\n")) +
              vevent(QStringLiteral("UID:stamp@tb\nDTSTAMP:20200501T000000Z\n"
                                    "DTSTART:20200601T100000Z\nSUMMARY:Önceki\n")),
-         "2020-06-01T00:00:00", "2020-06-02T00:00:00",
+         "2020-06-01T00:00:00",
+         "2020-06-02T00:00:00",
          {QStringLiteral("2020-06-01T12:00Z Sonraki")}},
         {"single event, nothing tells the versions apart: the last in the file",
          vevent(QStringLiteral("UID:same@tb\nSEQUENCE:3\nDTSTAMP:20200501T000000Z\n"
                                "DTSTART:20200601T100000Z\nSUMMARY:İlk yazılan\n")) +
              vevent(QStringLiteral("UID:same@tb\nSEQUENCE:3\nDTSTAMP:20200501T000000Z\n"
                                    "DTSTART:20200601T130000Z\nSUMMARY:Son yazılan\n")),
-         "2020-06-01T00:00:00", "2020-06-02T00:00:00",
+         "2020-06-01T00:00:00",
+         "2020-06-02T00:00:00",
          {QStringLiteral("2020-06-01T13:00Z Son yazılan")}},
         {"series: the newer version's EXDATE holds",
          vevent(QStringLiteral("UID:series@tb\nSEQUENCE:1\nDTSTAMP:20200501T000000Z\n") + weekly +
                 QStringLiteral("SUMMARY:Haftalık\n")) +
              vevent(QStringLiteral("UID:series@tb\nSEQUENCE:2\nDTSTAMP:20200502T000000Z\n") +
-                    weekly +
-                    QStringLiteral("EXDATE:20200608T100000Z\nSUMMARY:Haftalık\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00",
+                    weekly + QStringLiteral("EXDATE:20200608T100000Z\nSUMMARY:Haftalık\n")),
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
          {QStringLiteral("2020-06-01T10:00Z Haftalık"),
           QStringLiteral("2020-06-15T10:00Z Haftalık"),
           QStringLiteral("2020-06-22T10:00Z Haftalık")}},
@@ -80,7 +83,8 @@ TEST_F(ExportedFilesTest, AnEventWrittenInSeveralVersionsShowsOnlyItsLatest) {
              vevent(QStringLiteral("UID:twice@tb\nSEQUENCE:1\nDTSTAMP:20200502T000000Z\n"
                                    "RECURRENCE-ID:20200608T100000Z\n"
                                    "DTSTART:20200610T100000Z\nSUMMARY:Çarşambaya\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00",
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
          {QStringLiteral("2020-06-01T10:00Z Haftalık"), QStringLiteral("2020-06-09T10:00Z Salıya"),
           QStringLiteral("2020-06-15T10:00Z Haftalık"),
           QStringLiteral("2020-06-22T10:00Z Haftalık")}},
@@ -90,7 +94,8 @@ TEST_F(ExportedFilesTest, AnEventWrittenInSeveralVersionsShowsOnlyItsLatest) {
              vevent(QStringLiteral("UID:deleted@tb\nSEQUENCE:1\nDTSTAMP:20200501T000000Z\n"
                                    "RECURRENCE-ID:20200615T100000Z\n"
                                    "DTSTART:20200616T100000Z\nSUMMARY:Silinmiş değişiklik\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00",
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
          {QStringLiteral("2020-06-01T10:00Z Haftalık"),
           QStringLiteral("2020-06-08T10:00Z Haftalık"),
           QStringLiteral("2020-06-22T10:00Z Haftalık")}},
@@ -107,7 +112,8 @@ TEST_F(ExportedFilesTest, AnEventWrittenInSeveralVersionsShowsOnlyItsLatest) {
              vevent(QStringLiteral("UID:shortened@tb\nSEQUENCE:1\nDTSTAMP:20200501T000000Z\n"
                                    "RECURRENCE-ID:20200622T100000Z\n"
                                    "DTSTART:20200622T140000Z\nSUMMARY:Artık yok\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00",
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
          {QStringLiteral("2020-06-01T10:00Z Haftalık"),
           QStringLiteral("2020-06-08T14:00Z Öğleden sonra")}},
     };
@@ -128,18 +134,23 @@ TEST_F(ExportedFilesTest, RulesAsSomeExportersWriteThem) {
          vevent(QStringLiteral("UID:deleted@wiki\nDTSTAMP:20200501T000000Z\n"
                                "DTSTART:20200601T100000Z\nDTEND:20200601T110000Z\n"
                                "RRULE:FREQ=WEEKLY;UNTIL=20200531T000000Z\nSUMMARY:Silindi\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00", {}},
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
+         {}},
         {"a deleted all-day series: UNTIL the day before",
          vevent(QStringLiteral("UID:deleted-day@wiki\nDTSTAMP:20200501T000000Z\n"
                                "DTSTART;VALUE=DATE:20200601\n"
                                "RRULE:FREQ=DAILY;UNTIL=20200531\nSUMMARY:Silindi\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00", {}},
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
+         {}},
         {"COUNT=-1 is no count: UNTIL bounds the rule",
          vevent(QStringLiteral("UID:count@wiki\nDTSTAMP:20200501T000000Z\n"
                                "DTSTART:20200601T100000Z\nDTEND:20200601T110000Z\n"
                                "RRULE:FREQ=WEEKLY;COUNT=-1;UNTIL=20200615T235959Z\n"
                                "SUMMARY:Sayısız\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00",
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
          {QStringLiteral("2020-06-01T10:00Z Sayısız"), QStringLiteral("2020-06-08T10:00Z Sayısız"),
           QStringLiteral("2020-06-15T10:00Z Sayısız")}},
         // What is right already and stays so.
@@ -147,14 +158,18 @@ TEST_F(ExportedFilesTest, RulesAsSomeExportersWriteThem) {
          vevent(QStringLiteral("UID:oneday@wiki\nDTSTAMP:20200501T000000Z\n"
                                "DTSTART;VALUE=DATE:20200601\n"
                                "RRULE:FREQ=DAILY;UNTIL=20200601\nSUMMARY:Bir gün\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00", {QStringLiteral("2020-06-01 Bir gün")}},
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
+         {QStringLiteral("2020-06-01 Bir gün")}},
         {"an all-day event without an end lasts its day; a cancelled one is not shown",
          vevent(QStringLiteral("UID:day@wiki\nDTSTAMP:20200501T000000Z\n"
                                "DTSTART;VALUE=DATE:20200602\nSUMMARY:Gün\n")) +
              vevent(QStringLiteral("UID:cancelled@wiki\nDTSTAMP:20200501T000000Z\n"
                                    "STATUS:CANCELLED\n"
                                    "DTSTART:20200603T100000Z\nSUMMARY:İptal\n")),
-         "2020-05-25T00:00:00", "2020-07-01T00:00:00", {QStringLiteral("2020-06-02 Gün")}},
+         "2020-05-25T00:00:00",
+         "2020-07-01T00:00:00",
+         {QStringLiteral("2020-06-02 Gün")}},
     };
     expectRead(cases);
 }
@@ -187,4 +202,11 @@ TEST_F(ExportedFilesTest, EmptyValuesAreValuesNotDamage) {
     ASSERT_EQ(exported::lines(exported::describe(result.events)), "2020-06-01T10:00Z Boş notlu");
     EXPECT_FALSE(result.events[0].location);
     EXPECT_FALSE(result.events[0].notes);
+
+    // Moving the event writes the file back whole, with no marker of an error in it.
+    ASSERT_TRUE(store->moveEvent(QStringLiteral("empty@google"), 3600));
+    EXPECT_EQ(exported::lines(
+                  exported::describe(query("2020-06-01T00:00:00", "2020-06-02T00:00:00").events)),
+              "2020-06-01T11:00Z Boş notlu");
+    EXPECT_FALSE(contents(QStringLiteral("google.ics")).contains("X-LIC-ERROR"));
 }
