@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 
 #include <chrono>
@@ -126,12 +127,33 @@ QString requesterName(std::uint32_t uid) {
     return QString::number(uid);
 }
 
+// What the question's details say of an item beyond its path: when it holds entries of root's
+// (or of nobody known) or files with other names too, how many entries it holds in all, whose
+// they are ("nobody (65534): 3, root (0): 1") and how many have other names. Nothing for an item
+// that is wholly the requester's.
+QMap<QString, QString> contentDetails(const ItemContents& contents, std::uint32_t user) {
+    if (!contents.isWorthTelling(user)) {
+        return {};
+    }
+    QStringList owners;
+    for (const auto& [owner, entries] : contents.owners) {
+        owners.append(QStringLiteral("%1: %2").arg(requesterName(owner)).arg(entries));
+    }
+    QMap<QString, QString> details{{QStringLiteral("entries"), QString::number(contents.entries)},
+                                   {QStringLiteral("owners"), owners.join(QStringLiteral(", "))}};
+    if (contents.otherLinks > 0) {
+        details.insert(QStringLiteral("otherLinks"), QString::number(contents.otherLinks));
+    }
+    return details;
+}
+
 // Asks polkit whether the administrator lets the connecting process remove protected items.
 // The process is checked before and after asking: polkit must have been asked about the process
 // that connected, and that process must still be the one the token goes to.
 // The administrator is told what: this one item, for this user (the policy's message names both,
-// and asks again for every item).
+// and asks again for every item), and what it holds when that is more than the user's own.
 std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer, const QString& path,
+                                                     const ItemContents& contents,
                                                      const Settings& settings,
                                                      ConnectionTable& table) {
     if (!isStillTheRequester(peer, settings)) {
@@ -144,11 +166,12 @@ std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer, con
                   peer.uid);
         return PrivilegedRefusal::busy;
     }
+    QMap<QString, QString> details = contentDetails(contents, peer.uid);
+    details.insert(QStringLiteral("path"), shownAs(path));
+    details.insert(QStringLiteral("requester"), requesterName(peer.uid));
     const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
         QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::authorizationAction),
-        {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout,
-        {{QStringLiteral("path"), shownAs(path)},
-         {QStringLiteral("requester"), requesterName(peer.uid)}});
+        {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout, details);
     table.endWaiting(peer.connection);
     switch (answer.kind) {
     case ipc::AuthorityAnswer::Kind::authorized:
@@ -212,8 +235,8 @@ int main(int argc, char* argv[]) {
     // Protected roots as the requesting user sees them: other users' homes stay out of reach.
     static PrivilegedHelperService service(
         [](std::uint32_t user) { return helperProtectedRootsForUser(user); },
-        [](const HelperPeer& peer, const QString& path) {
-            return administratorAgrees(peer, path, settings, table);
+        [](const HelperPeer& peer, const QString& path, const ItemContents& contents) {
+            return administratorAgrees(peer, path, contents, settings, table);
         });
     for (;;) {
         ipc::Descriptor connection = ipc::acceptOn(listener);

@@ -1989,6 +1989,14 @@ https://meet.google.com/orv-elde-bug
         <source>Yöneticinin yanıtını bekleyen çok fazla istek var; biraz sonra yeniden dene.</source>
         <translation>Too many requests are waiting for the administrator's answer; try again a little later.</translation>
     </message>
+    <message>
+        <source>Başka bir birim bağlı: önce ayır.</source>
+        <translation>Another volume is mounted here: unmount it first.</translation>
+    </message>
+    <message>
+        <source>Senin olmayan bir öğe başka bir yerde de bağlı; yönetici yetkisiyle silinmez.</source>
+        <translation>An item that is not yours is linked elsewhere too; it is not deleted with administrator rights.</translation>
+    </message>
 </context>
 <context>
     <name>CalendarProviders</name>

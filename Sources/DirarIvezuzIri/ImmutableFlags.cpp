@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <cstdint>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -23,18 +21,6 @@ struct OpenedDirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-// The mount an opened entry lies on (its mount id, or its device where the kernel has none).
-std::optional<std::uint64_t> mountOfOpened(int descriptor) {
-    struct statx status {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0) {
-        return std::nullopt;
-    }
-    if ((status.stx_mask & STATX_MNT_ID) != 0) {
-        return status.stx_mnt_id;
-    }
-    return (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
-}
-
 bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -46,9 +32,18 @@ bool allowed(const RemovalFilter& mayChange, int folder, const char* name) {
     return !mayChange || (::fstatat(folder, name, &status, flags) == 0 && mayChange(status));
 }
 
+// What may be written: an entry on `mount` that `mayChange` lets go, judged on the very
+// descriptor written. A name on which another volume is mounted leads to that volume's root,
+// which is not the item's.
+AttributeWriteCheck writableOn(const MountIdentity& mount, const RemovalFilter& mayChange) {
+    return [mount, &mayChange](int descriptor, const struct stat& status) {
+        return mountOfOpened(descriptor) == mount && (!mayChange || mayChange(status));
+    };
+}
+
 // Clears the flags of everything inside the folder open at `descriptor` (which it closes), on
 // the mount `mount` only.
-bool clearInside(int descriptor, std::uint64_t mount, const RemovalFilter& mayChange) {
+bool clearInside(int descriptor, const MountIdentity& mount, const RemovalFilter& mayChange) {
     const std::unique_ptr<DIR, OpenedDirectoryCloser> directory(::fdopendir(descriptor));
     if (!directory) {
         ::close(descriptor);
@@ -65,7 +60,7 @@ bool clearInside(int descriptor, std::uint64_t mount, const RemovalFilter& mayCh
             succeeded = false;
             continue;
         }
-        if (!clearImmutableAttributesAt(folder, name)) {
+        if (!clearImmutableAttributesAt(folder, name, writableOn(mount, mayChange))) {
             succeeded = false;
         }
         // Entered only as a folder, never through a link: whatever the entry has become since it
@@ -91,16 +86,17 @@ bool clearInside(int descriptor, std::uint64_t mount, const RemovalFilter& mayCh
 } // namespace
 
 bool clearImmutableFlagsAt(int folder, const QByteArray& name, const RemovalFilter& mayChange) {
-    if (!allowed(mayChange, folder, name.constData()) ||
-        !clearImmutableAttributesAt(folder, name)) {
+    // The item lies on its folder's mount: a volume mounted on the item is not the item's.
+    const auto mount = mountOfOpened(folder);
+    if (!mount || !allowed(mayChange, folder, name.constData()) ||
+        !clearImmutableAttributesAt(folder, name, writableOn(*mount, mayChange))) {
         return false;
     }
     const int item = ::openat(folder, name.constData(), innerFolderFlags);
     if (item < 0) {
         return true; // not a folder
     }
-    const auto mount = mountOfOpened(item);
-    if (!mount) {
+    if (mountOfOpened(item) != mount) {
         ::close(item);
         return false;
     }

@@ -37,6 +37,8 @@ constexpr std::pair<PrivilegedRefusal, const char*> refusalNames[] = {
     {PrivilegedRefusal::notAllowed, "notAllowed"},
     {PrivilegedRefusal::requesterChanged, "requesterChanged"},
     {PrivilegedRefusal::busy, "busy"},
+    {PrivilegedRefusal::mountPoint, "mountPoint"},
+    {PrivilegedRefusal::linkedElsewhere, "linkedElsewhere"},
 };
 
 QByteArray compact(const QJsonObject& object) {
@@ -89,6 +91,12 @@ QString message(PrivilegedRefusal refusal) {
         return localized(textModule,
                          QStringLiteral("Yöneticinin yanıtını bekleyen çok fazla istek var; "
                                         "biraz sonra yeniden dene."));
+    case PrivilegedRefusal::mountPoint:
+        return localized(textModule, QStringLiteral("Başka bir birim bağlı: önce ayır."));
+    case PrivilegedRefusal::linkedElsewhere:
+        return localized(textModule,
+                         QStringLiteral("Senin olmayan bir öğe başka bir yerde de bağlı; yönetici "
+                                        "yetkisiyle silinmez."));
     }
     return {};
 }

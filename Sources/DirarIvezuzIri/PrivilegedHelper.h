@@ -59,6 +59,11 @@ enum class PrivilegedRefusal {
     requesterChanged,
     // Too many questions to the administrator are waiting for an answer already.
     busy,
+    // Another volume is mounted on the item: its contents are that volume's.
+    mountPoint,
+    // The item, or an entry inside it, is not the requester's and has other names elsewhere:
+    // unlocking it would unlock those names too.
+    linkedElsewhere,
 };
 
 // The reason, for the interface.

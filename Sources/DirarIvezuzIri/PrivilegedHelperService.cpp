@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -63,10 +64,13 @@ struct OpenedWay {
 
 // Opens an absolute folder path one component at a time, refusing any symbolic link on the way
 // and, for `user`, any folder of another user and any entry of a sticky folder that is neither
-// the user's nor in a folder of the user's.
+// the user's nor in a folder of the user's. A folder of the user's makes the way theirs only on
+// its own volume: what another volume mounted beneath it holds is that volume's.
 OpenedWay openWithoutFollowing(const QString& folder, std::uint32_t user) {
     OpenedWay way;
     ipc::Descriptor current(::open("/", folderFlags));
+    // The volume of the folder opened last (none when it could not be opened).
+    auto volume = mountOfOpened(current.get());
     for (const QString& component : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (!current) {
             break;
@@ -84,6 +88,10 @@ OpenedWay openWithoutFollowing(const QString& folder, std::uint32_t user) {
                 way.state = Opened::refused;
                 way.refusal = PrivilegedRefusal::otherUsersItem;
                 return way;
+            }
+            if (const auto mount = mountOfOpened(current.get()); mount != volume) {
+                volume = mount;
+                way.throughOwnFolder = false;
             }
             way.throughOwnFolder = way.throughOwnFolder || status.st_uid == user;
         }
@@ -116,21 +124,53 @@ QString homeFolderOf(std::uint32_t user) {
     return QFile::decodeName(resolved);
 }
 
-// Whether anything inside the folder open at `descriptor` (which it closes), on its own volume,
-// belongs to another user than `user` and root. Links are not followed.
-bool holdsOtherUsersEntries(int descriptor, std::uint32_t user) {
+// The folders that hold homes, with every link resolved: /home, and the folder that holds the
+// user's home. "/" is none of them (what lies there is refused anyway).
+QStringList homesFolders(std::uint32_t user) {
+    QStringList folders;
+    char resolved[PATH_MAX];
+    if (::realpath("/home", resolved) != nullptr && QByteArray(resolved) != "/") {
+        folders.append(QFile::decodeName(resolved));
+    }
+    if (const QString home = homeFolderOf(user); !home.isEmpty()) {
+        const QString holder =
+            home.left(std::max<qsizetype>(home.lastIndexOf(QLatin1Char('/')), 1));
+        if (holder != QLatin1String("/")) {
+            folders.append(holder);
+        }
+    }
+    return folders;
+}
+
+// Whether `status`, an entry that is not `user`'s, is a file whose inode other names share:
+// clearing its flags would clear theirs.
+bool isSharedWithOthers(const struct stat& status, std::uint32_t user) {
+    return status.st_uid != user && !S_ISDIR(status.st_mode) && status.st_nlink > 1;
+}
+
+void count(ItemContents* contents, const struct stat& status) {
+    if (contents != nullptr) {
+        ++contents->entries;
+        ++contents->owners[status.st_uid];
+        if (!S_ISDIR(status.st_mode) && status.st_nlink > 1) {
+            ++contents->otherLinks;
+        }
+    }
+}
+
+// Why the folder open at `descriptor` (which it closes) may not go for `user` for what it holds
+// on the volume `mount` (another user's entry, or a file of root's with other names), counting
+// what it holds into `contents`. Links are not followed, and volumes mounted inside are left out,
+// as the removal leaves them.
+std::optional<PrivilegedRefusal> judgeInside(int descriptor, const MountIdentity& mount,
+                                             std::uint32_t user, ItemContents* contents) {
     struct Closer {
         void operator()(DIR* directory) const { ::closedir(directory); }
     };
-    struct stat opened {};
-    if (::fstat(descriptor, &opened) != 0) {
-        ::close(descriptor);
-        return false;
-    }
     const std::unique_ptr<DIR, Closer> directory(::fdopendir(descriptor));
     if (!directory) {
         ::close(descriptor);
-        return false;
+        return std::nullopt;
     }
     const int folder = ::dirfd(directory.get());
     while (const dirent* entry = ::readdir(directory.get())) {
@@ -143,25 +183,40 @@ bool holdsOtherUsersEntries(int descriptor, std::uint32_t user) {
             continue;
         }
         if (isAnotherUser(status.st_uid, user)) {
-            return true;
+            return PrivilegedRefusal::holdsOtherUsersEntries;
         }
-        if (!S_ISDIR(status.st_mode) || status.st_dev != opened.st_dev) {
-            continue; // not a folder, or another volume mounted here (the removal leaves it)
+        if (isSharedWithOthers(status, user)) {
+            return PrivilegedRefusal::linkedElsewhere;
+        }
+        count(contents, status);
+        if (!S_ISDIR(status.st_mode)) {
+            continue;
         }
         const int inner = ::openat(folder, entry->d_name, folderFlags);
-        if (inner >= 0 && holdsOtherUsersEntries(inner, user)) {
-            return true;
+        if (inner < 0) {
+            continue;
+        }
+        if (mountOfOpened(inner) != mount) {
+            ::close(inner); // another volume mounted here: the removal leaves it
+            continue;
+        }
+        if (const auto refusal = judgeInside(inner, mount, user, contents)) {
+            return refusal;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 // Judges the entry `name` of the opened folder `way` for `user` (see judgeTarget).
 std::optional<PrivilegedRefusal> judgeEntry(const OpenedWay& way, const RemovalTarget& target,
-                                            std::uint32_t user, bool lookInside) {
+                                            std::uint32_t user, bool lookInside,
+                                            ItemContents* contents = nullptr) {
     const QByteArray name = QFile::encodeName(target.name);
+    // The entry itself, not followed: what its name leads to, a volume mounted on it included.
+    const ipc::Descriptor entry(
+        ::openat(way.folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
-    if (::fstatat(way.folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!entry || ::fstat(entry.get(), &status) != 0) {
         return std::nullopt; // nothing there: the removal reports that
     }
     if (isAnotherUser(status.st_uid, user)) {
@@ -171,16 +226,33 @@ std::optional<PrivilegedRefusal> judgeEntry(const OpenedWay& way, const RemovalT
         !home.isEmpty() && isSameOrBeneath(home, target.path())) {
         return PrivilegedRefusal::homeFolder;
     }
+    const auto mount = mountOfOpened(entry.get());
+    if (!mount || mount != mountOfOpened(way.folder.get())) {
+        return PrivilegedRefusal::mountPoint;
+    }
     if (status.st_uid != user && !way.throughOwnFolder) {
         return PrivilegedRefusal::outsideOwnFolders;
+    }
+    // Whoever owns it, a folder in a folder of homes is somebody's home, the user's perhaps,
+    // though the user database does not say so (a directory service down, a home moved).
+    if ((S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode)) &&
+        homesFolders(user).contains(target.parent)) {
+        return PrivilegedRefusal::homeFolder;
     }
     if (!stickyAllows(way.folder.get(), name, user)) {
         return PrivilegedRefusal::outsideOwnFolders;
     }
-    if (lookInside && S_ISDIR(status.st_mode)) {
+    if (isSharedWithOthers(status, user)) {
+        return PrivilegedRefusal::linkedElsewhere;
+    }
+    if (!lookInside) {
+        return std::nullopt;
+    }
+    count(contents, status);
+    if (S_ISDIR(status.st_mode)) {
         const int item = ::openat(way.folder.get(), name.constData(), folderFlags);
-        if (item >= 0 && holdsOtherUsersEntries(item, user)) {
-            return PrivilegedRefusal::holdsOtherUsersEntries;
+        if (item >= 0) {
+            return judgeInside(item, *mount, user, contents);
         }
     }
     return std::nullopt;
@@ -218,13 +290,20 @@ std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested) {
     return RemovalTarget{QFile::decodeName(resolved), components.last()};
 }
 
-std::optional<PrivilegedRefusal> judgeTarget(const RemovalTarget& target, std::uint32_t user) {
+bool ItemContents::isWorthTelling(std::uint32_t user) const {
+    return otherLinks > 0 ||
+           std::ranges::any_of(owners, [user](const auto& owner) { return owner.first != user; });
+}
+
+std::optional<PrivilegedRefusal> judgeTarget(const RemovalTarget& target, std::uint32_t user,
+                                             ItemContents* contents) {
     const OpenedWay way = openWithoutFollowing(target.parent, user);
     if (way.state == Opened::refused) {
         return way.refusal;
     }
     // A parent that cannot be opened is the removal's failure to report, not a refusal.
-    return way.state == Opened::folder ? judgeEntry(way, target, user, true) : std::nullopt;
+    return way.state == Opened::folder ? judgeEntry(way, target, user, true, contents)
+                                       : std::nullopt;
 }
 
 std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& target,
@@ -247,12 +326,20 @@ std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& tar
         return std::unexpected(
             RemovalFailure{systemError(QStringLiteral("lstat"), target.path()), std::nullopt});
     }
-    // Another user's entry that turned up inside since the item was judged is left as it is.
-    bool leftOtherUsersEntries = false;
+    // Another user's entry, or a file of root's with other names, that turned up inside since
+    // the item was judged is left as it is, its flags too.
+    std::optional<PrivilegedRefusal> leftBehind;
     const RemovalFilter mayGo = [&](const struct stat& entry) {
-        const bool theirs = isAnotherUser(entry.st_uid, user);
-        leftOtherUsersEntries = leftOtherUsersEntries || theirs;
-        return !theirs;
+        std::optional<PrivilegedRefusal> refusal;
+        if (isAnotherUser(entry.st_uid, user)) {
+            refusal = PrivilegedRefusal::holdsOtherUsersEntries;
+        } else if (isSharedWithOthers(entry, user)) {
+            refusal = PrivilegedRefusal::linkedElsewhere;
+        }
+        if (!leftBehind) {
+            leftBehind = refusal;
+        }
+        return !refusal;
     };
     // Through the opened folder's own descriptor, whatever happens to its path meanwhile, and
     // inside the item each entry through its own opened folder.
@@ -263,10 +350,7 @@ std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& tar
     if (const auto removed = removeTree(anchored, mayGo); !removed) {
         QString description = removed.error().description;
         description.replace(QStringLiteral("/proc/self/fd/%1").arg(parent), target.parent);
-        return std::unexpected(RemovalFailure{
-            description, leftOtherUsersEntries
-                             ? std::optional(PrivilegedRefusal::holdsOtherUsersEntries)
-                             : std::nullopt});
+        return std::unexpected(RemovalFailure{description, leftBehind});
     }
     return {};
 }
@@ -304,7 +388,8 @@ HelperReply PrivilegedHelperService::authorize(const QString& path, const Helper
         qCWarning(lcForceDeleteHelper, "SIP korumalı yol yetkilendirilmedi");
         return refused(PrivilegedRefusal::protectedPlace);
     }
-    if (const auto refusal = judgeTarget(*target, peer.uid)) {
+    ItemContents contents;
+    if (const auto refusal = judgeTarget(*target, peer.uid, &contents)) {
         qCWarning(lcForceDeleteHelper, "kullanıcının olmayan öğe yetkilendirilmedi (kullanıcı %u)",
                   peer.uid);
         return refused(*refusal);
@@ -312,7 +397,7 @@ HelperReply PrivilegedHelperService::authorize(const QString& path, const Helper
     // Outside the lock: the administrator may take a while to answer, and other connections go
     // on meanwhile. The authority logs why it said no.
     if (m_authority) {
-        if (const auto refusal = m_authority(peer, target->path())) {
+        if (const auto refusal = m_authority(peer, target->path(), contents)) {
             return refused(*refusal);
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
@@ -31,15 +32,31 @@ struct RemovalTarget {
 // or a parent folder that does not exist.
 [[nodiscard]] std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested);
 
+// What an item holds (the item itself included, on its own volume): how many entries, whose, and
+// how many of them are files with other names too. Told to the administrator.
+struct ItemContents {
+    qsizetype entries = 0;
+    std::map<std::uint32_t, qsizetype> owners; // owner -> entries
+    qsizetype otherLinks = 0;
+
+    // Whether there is more to it than the user's own entries, each with one name.
+    [[nodiscard]] bool isWorthTelling(std::uint32_t user) const;
+    friend bool operator==(const ItemContents&, const ItemContents&) = default;
+};
+
 // Why the helper will not remove `target` for `user`, judged by who owns what: none when it may.
 // The helper removes only what is the user's: an item owned by another user than the user and
 // root, or lying in such a user's folder, or holding such a user's entries (at any depth), is
-// refused; so are the user's home folder and any folder that holds it; an item of root's goes
-// only from inside one of the user's own folders; in sticky folders (/tmp, /var/tmp) the entry
-// must be the user's unless the folder is. The folders are opened one component at a time
-// without following links. A target that does not exist is not refused here.
-[[nodiscard]] std::optional<PrivilegedRefusal> judgeTarget(const RemovalTarget& target,
-                                                           std::uint32_t user);
+// refused; so are the user's home folder, any folder that holds it, and any folder directly in
+// a folder that holds homes (/home, and the one that holds the user's home), whoever owns it; an
+// item of root's goes only from inside one of the user's own folders on the item's own volume;
+// in sticky folders (/tmp, /var/tmp) the entry must be the user's unless the folder is. An item
+// on which another volume is mounted is refused, and so is a file of another user's or root's
+// that has other names (at any depth): its flags are theirs too. The folders are opened one
+// component at a time without following links. A target that does not exist is not refused
+// here. `contents`, when given, is filled in for an item that is not refused.
+[[nodiscard]] std::optional<PrivilegedRefusal>
+judgeTarget(const RemovalTarget& target, std::uint32_t user, ItemContents* contents = nullptr);
 
 // Why a removal did not happen: the text for the log and, when the helper refused, the reason.
 struct RemovalFailure {
@@ -78,10 +95,10 @@ struct ConnectionTiming {
 class PrivilegedHelperService {
 public:
     using ProtectedRoots = std::function<QStringList(std::uint32_t user)>;
-    // None when the administrator lets `peer` have a token for `path`, else why not; asked for
-    // every authorisation.
-    using Authority = std::function<std::optional<PrivilegedRefusal>(const HelperPeer& peer,
-                                                                     const QString& path)>;
+    // None when the administrator lets `peer` have a token for `path`, which holds `contents`,
+    // else why not; asked for every authorisation.
+    using Authority = std::function<std::optional<PrivilegedRefusal>(
+        const HelperPeer& peer, const QString& path, const ItemContents& contents)>;
 
     // Without an authority every authorisation that passes the path checks is granted: for a
     // caller in the same process, which already is the user it asks for.

@@ -21,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <ranges>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -293,5 +296,55 @@ TEST_F(OnDisk, ClearingFlagsCoversTheItemAndEverythingInside) {
     EXPECT_TRUE(clearImmutableFlags(QUrl::fromLocalFile(item)));
     for (const QString& path : locked) {
         EXPECT_EQ(readImmutableAttributes(path), ImmutableAttributes{}) << path.toStdString();
+    }
+}
+
+TEST_F(OnDisk, ClearingFlagsLeavesAVolumeMountedOnOrInsideTheItemAsItIs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "setting the immutable attributes and mounting need root";
+    }
+    // A locked folder of another place, bound into the item and onto a folder of its own; the
+    // item's own locked file beside it.
+    writeFile(outside + QStringLiteral("/locked"), "theirs");
+    writeFile(item + QStringLiteral("/own"), "own");
+    const QString boundItem = root.path() + QStringLiteral("/bound");
+    const QStringList points{item + QStringLiteral("/volume"), boundItem};
+    for (const QString& point : points) {
+        ASSERT_TRUE(QDir().mkpath(point));
+    }
+    for (const QString& path : {outside + QStringLiteral("/locked"), outside}) {
+        if (!addImmutableAttributes(path, {true, true})) {
+            GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
+        }
+    }
+    ASSERT_TRUE(addImmutableAttributes(item + QStringLiteral("/own"), {true, false}));
+    struct Unlock {
+        QString outside;
+        ~Unlock() {
+            static_cast<void>(clearImmutableAttributes(outside + QStringLiteral("/locked")));
+            static_cast<void>(clearImmutableAttributes(outside));
+        }
+    } unlock{outside};
+    struct Unmount {
+        QStringList points;
+        ~Unmount() {
+            for (const QString& point : points) {
+                ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+            }
+        }
+    } unmount{points};
+    for (const QString& point : points) {
+        if (::mount(QFile::encodeName(outside).constData(), QFile::encodeName(point).constData(),
+                    nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "cannot bind a folder here: " << std::strerror(errno);
+        }
+    }
+
+    EXPECT_FALSE(clearImmutableFlags(QUrl::fromLocalFile(boundItem)));
+    clearImmutableFlags(QUrl::fromLocalFile(item));
+    EXPECT_EQ(readImmutableAttributes(item + QStringLiteral("/own")), ImmutableAttributes{});
+    for (const QString& path : {outside + QStringLiteral("/locked"), outside}) {
+        EXPECT_EQ(readImmutableAttributes(path), (ImmutableAttributes{true, true}))
+            << path.toStdString();
     }
 }

@@ -346,12 +346,13 @@ TEST_F(HelperServiceFixture, OnlyTheAuthoritysYesGivesAToken) {
     touch(base + QStringLiteral("/item"));
     bool agrees = false;
     std::vector<std::pair<HelperPeer, QString>> asked;
-    PrivilegedHelperService asking{
-        [](std::uint32_t) { return protectedRoots(); },
-        [&](const HelperPeer& peer, const QString& path) -> std::optional<PrivilegedRefusal> {
-            asked.emplace_back(peer, path);
-            return agrees ? std::nullopt : std::optional(PrivilegedRefusal::notAllowed);
-        }};
+    PrivilegedHelperService asking{[](std::uint32_t) { return protectedRoots(); },
+                                   [&](const HelperPeer& peer, const QString& path,
+                                       const ItemContents&) -> std::optional<PrivilegedRefusal> {
+                                       asked.emplace_back(peer, path);
+                                       return agrees ? std::nullopt
+                                                     : std::optional(PrivilegedRefusal::notAllowed);
+                                   }};
     const HelperPeer peer{me, 4321, 99, 7};
     const HelperRequest request{
         HelperRequest::Kind::authorize, base + QStringLiteral("//item/"), {}};

@@ -28,6 +28,7 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -182,9 +183,11 @@ protected:
         }
     }
 
-    // With `passwd`, the helper runs in a mount namespace of its own that sees that file as
-    // /etc/passwd; the helper is then the same process (unshare and the shell exec it).
-    void startHelper(const QStringList& options = {}, const QString& passwd = {}) {
+    // With `passwd` or `mounts`, the helper runs in a mount namespace of its own that sees that
+    // file as /etc/passwd and what the shell commands `mounts` mounted there; the helper is then
+    // the same process (unshare and the shell exec it).
+    void startHelper(const QStringList& options = {}, const QString& passwd = {},
+                     const QString& mounts = {}) {
         stopHelper();
         QFile::remove(socket);
         helper.setStandardErrorFile(log, QIODevice::Append);
@@ -193,15 +196,22 @@ protected:
             QStringList{QStringLiteral(ORVEL_HELPER_PATH), QStringLiteral("--socket"), socket,
                         QStringLiteral("--client"), application} +
             options;
-        if (passwd.isEmpty()) {
+        if (passwd.isEmpty() && mounts.isEmpty()) {
             helper.start(arguments.first(), arguments.mid(1));
         } else {
+            QStringList steps;
+            if (!passwd.isEmpty()) {
+                steps << QStringLiteral("mount --bind '%1' /etc/passwd").arg(passwd);
+            }
+            if (!mounts.isEmpty()) {
+                steps << mounts;
+            }
             helper.start(
                 QStringLiteral("unshare"),
                 QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
                             QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
-                            QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\""),
-                            passwd} +
+                            steps.join(QStringLiteral(" && ")) + QStringLiteral(" && exec \"$@\""),
+                            QStringLiteral("helper")} +
                     arguments);
         }
         ASSERT_TRUE(helper.waitForStarted());
@@ -218,6 +228,19 @@ protected:
     }
 
     [[nodiscard]] bool helperIsAlive() const { return helper.state() == QProcess::Running; }
+
+    // A path as the helper sees it in its own mount namespace.
+    [[nodiscard]] QString seenByHelper(const QString& path) const {
+        return QStringLiteral("/proc/%1/root").arg(helper.processId()) + path;
+    }
+
+    // Runs a shell command in the helper's mount namespace; whether it succeeded.
+    [[nodiscard]] bool inHelpersMounts(const QString& command) const {
+        return QProcess::execute(QStringLiteral("nsenter"),
+                                 {QStringLiteral("-t"), QString::number(helper.processId()),
+                                  QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                  command}) == 0;
+    }
 
     QString helperLog() const {
         QFile file(log);
@@ -265,6 +288,23 @@ protected:
         const QStringList lines = probe({authorizeRequest(path)}, user);
         return lines.size() == 1 ? reply(lines.first()).value(QStringLiteral("refusal")).toString()
                                  : QStringLiteral("no reply");
+    }
+
+    // Asks for `path` as `user` and, given a token, removes it: why the helper refused (when
+    // authorising or removing), "removed", or else the removal's error.
+    QString attempt(const QString& path, std::optional<uid_t> user) {
+        const QJsonObject authorized = reply(probe({authorizeRequest(path)}, user).value(0));
+        const QJsonValue issued = authorized.value(QStringLiteral("token"));
+        if (!issued.isString()) {
+            return authorized.value(QStringLiteral("refusal")).toString();
+        }
+        const QJsonObject removal =
+            reply(probe({removeRequest(path, issued.toString())}, user).value(0));
+        if (removal.value(QStringLiteral("removed")).toBool()) {
+            return QStringLiteral("removed");
+        }
+        const QString refused = removal.value(QStringLiteral("refusal")).toString();
+        return refused.isEmpty() ? removal.value(QStringLiteral("error")).toString() : refused;
     }
 
     void expectRefusedRemoval(const QString& path, const QString& token,
@@ -365,11 +405,14 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
     EXPECT_EQ(typed("uid"), QStringLiteral("int %1").arg(nobody));
     EXPECT_EQ(call.value(QStringLiteral("flags")).toInt(), 1) << "interaction allowed";
     EXPECT_EQ(call.value(QStringLiteral("cancellation")).toString(), QString());
-    // The administrator is told which item, for whom; a name that would break the dialog's
-    // lines or turn its writing direction is shown with those characters replaced.
+    // The administrator is told which item, for whom, and that it is root's; a name that would
+    // break the dialog's lines or turn its writing direction is shown with those characters
+    // replaced.
     EXPECT_EQ(call.value(QStringLiteral("details")).toObject(),
               (QJsonObject{{QStringLiteral("path"), item},
-                           {QStringLiteral("requester"), QStringLiteral("nobody (65534)")}}));
+                           {QStringLiteral("requester"), QStringLiteral("nobody (65534)")},
+                           {QStringLiteral("entries"), QStringLiteral("1")},
+                           {QStringLiteral("owners"), QStringLiteral("root (0): 1")}}));
     const QString tricky = users + QStringLiteral("/a\nb\u202Ec");
     touch(tricky);
     chown(tricky, nobody);
@@ -745,6 +788,229 @@ TEST_F(HelperBinary, MountPlacesAndWhatLiesInTheRootAreRefused) {
         EXPECT_TRUE(exists(place.path() + QStringLiteral("/item")));
     }
     EXPECT_TRUE(authority->calls().isEmpty()) << "refused without asking the administrator";
+}
+
+// MARK: what another volume, another name or an unlisted home reaches
+
+TEST_F(HelperBinary, AVolumeMountedInTheUsersFolderIsNotTheirs) {
+    // In the helper's own mount namespace: a folder of root's (shared data, a backup) bound into
+    // a folder of the user's, and a volume of its own mounted there.
+    const QString shared = base + QStringLiteral("/shared");
+    touch(shared + QStringLiteral("/data/file"));
+    const QString mine = users + QStringLiteral("/mine");
+    for (const char* point : {"/bound", "/disk", "/later"}) {
+        ASSERT_TRUE(QDir().mkpath(mine + QLatin1String(point)));
+        chown(mine + QLatin1String(point), nobody);
+    }
+    touch(mine + QStringLiteral("/own"));
+    chown(mine + QStringLiteral("/own"), nobody);
+    chown(mine, nobody);
+    const QString volumeFile = mine + QStringLiteral("/disk/data/file");
+    startHelper({}, {},
+                QStringLiteral("mount --bind '%1' '%2/bound' && "
+                               "mount -t tmpfs -o mode=0755,size=1m orvel-test '%2/disk' && "
+                               "mkdir '%2/disk/data' && echo volume > '%3'")
+                    .arg(shared, mine, volumeFile));
+    if (!helperIsAlive()) {
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+    ASSERT_TRUE(QFileInfo::exists(seenByHelper(volumeFile)));
+
+    const struct {
+        QString path;
+        QString refusal;
+    } cases[] = {
+        {mine + QStringLiteral("/bound"), QStringLiteral("mountPoint")},
+        {mine + QStringLiteral("/disk"), QStringLiteral("mountPoint")},
+        // What the volumes hold is root's, and the user's folder above them makes it no more
+        // the user's than it is in /tmp.
+        {mine + QStringLiteral("/bound/data"), QStringLiteral("outsideOwnFolders")},
+        {volumeFile, QStringLiteral("outsideOwnFolders")},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(attempt(testCase.path, nobody), testCase.refusal) << testCase.path.toStdString();
+    }
+    EXPECT_TRUE(authority->calls().isEmpty()) << "refused before the administrator is asked";
+
+    // Mounted once the administrator agreed: the removal finds it.
+    const auto issued = token(mine + QStringLiteral("/later"), nobody);
+    ASSERT_TRUE(issued);
+    ASSERT_TRUE(inHelpersMounts(QStringLiteral("mount --bind '%1' '%2/later'").arg(shared, mine)));
+    const QJsonObject later =
+        reply(probe({removeRequest(mine + QStringLiteral("/later"), *issued)}, nobody).value(0));
+    EXPECT_FALSE(later.value(QStringLiteral("removed")).toBool());
+    EXPECT_EQ(later.value(QStringLiteral("refusal")).toString(), QStringLiteral("mountPoint"));
+
+    // The folder that holds them goes, all but the volumes, which stay as they are.
+    EXPECT_NE(attempt(mine, nobody), QStringLiteral("removed"));
+    EXPECT_FALSE(exists(mine + QStringLiteral("/own")));
+    EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/data/file")).isFile());
+    EXPECT_TRUE(QFileInfo(seenByHelper(volumeFile)).isFile());
+    expectServing(nobody);
+}
+
+TEST_F(HelperBinary, ANameInTheUsersFolderUnlocksNoFileOfRootsElsewhere) {
+    // Files of root's outside the user's folders have second names in them, alone and inside a
+    // folder of the user's, made before the files were locked (a locked file takes no new name).
+    const QString precious = base + QStringLiteral("/precious");
+    const QString mine = users + QStringLiteral("/mine");
+    touch(precious + QStringLiteral("/locked"));
+    touch(precious + QStringLiteral("/appending"));
+    touch(mine + QStringLiteral("/box/own"));
+    for (const char* path : {"", "/box", "/box/own"}) {
+        chown(mine + QLatin1String(path), nobody);
+    }
+    const auto name = [](const QString& existing, const QString& another) {
+        return ::link(QFile::encodeName(existing).constData(),
+                      QFile::encodeName(another).constData()) == 0;
+    };
+    ASSERT_TRUE(name(precious + QStringLiteral("/locked"), mine + QStringLiteral("/locked")));
+    ASSERT_TRUE(
+        name(precious + QStringLiteral("/appending"), mine + QStringLiteral("/box/appending")));
+    const ImmutableAttributes lockedFlags{true, false};
+    const ImmutableAttributes appendingFlags{false, true};
+    if (!addImmutableAttributes(precious + QStringLiteral("/locked"), lockedFlags) ||
+        !addImmutableAttributes(precious + QStringLiteral("/appending"), appendingFlags)) {
+        GTEST_SKIP() << "the temporary folder's file system keeps no such attributes";
+    }
+    const struct Unlock {
+        QString precious;
+        ~Unlock() {
+            static_cast<void>(clearImmutableAttributes(precious + QStringLiteral("/locked")));
+            static_cast<void>(clearImmutableAttributes(precious + QStringLiteral("/appending")));
+        }
+    } unlockAtEnd{precious};
+    const auto expectLocked = [&](const char* when) {
+        EXPECT_EQ(readImmutableAttributes(precious + QStringLiteral("/locked")), lockedFlags)
+            << when;
+        EXPECT_EQ(readImmutableAttributes(precious + QStringLiteral("/appending")), appendingFlags)
+            << when;
+    };
+
+    for (const QString& path : {mine + QStringLiteral("/locked"), mine + QStringLiteral("/box")}) {
+        EXPECT_EQ(attempt(path, nobody), QStringLiteral("linkedElsewhere")) << path.toStdString();
+    }
+    expectLocked("asked for the names");
+    EXPECT_TRUE(exists(mine + QStringLiteral("/locked")));
+    EXPECT_TRUE(exists(mine + QStringLiteral("/box/appending")));
+
+    // A second name that turns up in the folder once the administrator agreed stays, locked,
+    // while the rest goes.
+    const QString appending = precious + QStringLiteral("/appending");
+    const QString secondName = mine + QStringLiteral("/box/appending");
+    ASSERT_TRUE(clearImmutableAttributes(appending));
+    ASSERT_EQ(::unlink(QFile::encodeName(secondName).constData()), 0);
+    ASSERT_TRUE(addImmutableAttributes(appending, appendingFlags));
+    const auto admitted = token(mine + QStringLiteral("/box"), nobody);
+    ASSERT_TRUE(admitted);
+    ASSERT_TRUE(clearImmutableAttributes(appending));
+    ASSERT_TRUE(name(appending, secondName));
+    ASSERT_TRUE(addImmutableAttributes(appending, appendingFlags));
+    const QJsonObject removal =
+        reply(probe({removeRequest(mine + QStringLiteral("/box"), *admitted)}, nobody).value(0));
+    EXPECT_FALSE(removal.value(QStringLiteral("removed")).toBool());
+    EXPECT_EQ(removal.value(QStringLiteral("refusal")).toString(),
+              QStringLiteral("linkedElsewhere"));
+    EXPECT_FALSE(exists(mine + QStringLiteral("/box/own")));
+    EXPECT_TRUE(exists(mine + QStringLiteral("/box/appending")));
+    expectLocked("removing the folder");
+}
+
+TEST_F(HelperBinary, AFolderInAFolderOfHomesIsNeverRemovedWhole) {
+    // An account that the user database does not list (its directory service is down) has a
+    // home in /home; an account whose home the database puts elsewhere (a home moved) still has
+    // its old one beside it. Each is the account's own, and only what lies inside goes.
+    constexpr uid_t unlisted = 4444;
+    constexpr uid_t tester = 4343;
+    if (::getpwuid(unlisted) != nullptr) {
+        GTEST_SKIP() << "the user database lists the account the test takes as unlisted";
+    }
+    const auto expectGoesItemByItem = [&](const QString& home, uid_t user) {
+        EXPECT_EQ(attempt(home, user), QStringLiteral("homeFolder")) << home.toStdString();
+        EXPECT_TRUE(exists(home + QStringLiteral("/notes"))) << home.toStdString();
+        for (const char* inside : {"/notes", "/roots"}) {
+            EXPECT_EQ(attempt(home + QLatin1String(inside), user), QStringLiteral("removed"))
+                << home.toStdString() << inside;
+        }
+        EXPECT_TRUE(exists(home)) << home.toStdString();
+    };
+    const auto makeHome = [&](const QString& home, uid_t user) {
+        touch(home + QStringLiteral("/notes"));
+        touch(home + QStringLiteral("/roots/file"));
+        chown(home + QStringLiteral("/notes"), user);
+        chown(home, user);
+    };
+
+    if (QFileInfo(QStringLiteral("/home")).isDir()) {
+        QTemporaryDir unlistedHome(QStringLiteral("/home/orvel-helper-test-XXXXXX"));
+        ASSERT_TRUE(unlistedHome.isValid());
+        makeHome(unlistedHome.path(), unlisted);
+        expectGoesItemByItem(unlistedHome.path(), unlisted);
+    }
+
+    QTemporaryDir homes;
+    chown(homes.path(), tester);
+    const QString holder = QDir(homes.path()).canonicalPath();
+    makeHome(holder + QStringLiteral("/old"), tester);
+    QDir().mkpath(holder + QStringLiteral("/tester"));
+    chown(holder + QStringLiteral("/tester"), tester);
+    QFile system(QStringLiteral("/etc/passwd"));
+    ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+    const QString passwd = base + QStringLiteral("/passwd");
+    QFile database(passwd);
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.write(system.readAll() + "orvel-tester:x:4343:4343::" +
+                   QFile::encodeName(holder + QStringLiteral("/tester")) + ":/bin/sh\n");
+    database.close();
+    startHelper({}, passwd);
+    if (!helperIsAlive()) {
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+    expectGoesItemByItem(holder + QStringLiteral("/old"), tester);
+}
+
+TEST_F(HelperBinary, TheAdministratorIsToldWhatAnItemHoldsBeyondTheUsersOwn) {
+    // A folder of the user's holding their file with a second name and a folder of root's with
+    // a file; a folder wholly the user's.
+    const QString mixed = users + QStringLiteral("/mixed");
+    touch(mixed + QStringLiteral("/own"));
+    touch(mixed + QStringLiteral("/roots/file"));
+    chown(mixed, nobody);
+    chown(mixed + QStringLiteral("/own"), nobody);
+    ASSERT_EQ(::link(QFile::encodeName(mixed + QStringLiteral("/own")).constData(),
+                     QFile::encodeName(mixed + QStringLiteral("/twin")).constData()),
+              0);
+    const QString plain = users + QStringLiteral("/plain");
+    touch(plain + QStringLiteral("/own"));
+    chown(plain, nobody);
+    chown(plain + QStringLiteral("/own"), nobody);
+
+    const struct {
+        QString path;
+        QJsonObject told; // beyond the path and the requester
+    } cases[] = {
+        {mixed,
+         {{QStringLiteral("entries"), QStringLiteral("5")},
+          {QStringLiteral("owners"), QStringLiteral("root (0): 2, nobody (65534): 3")},
+          {QStringLiteral("otherLinks"), QStringLiteral("2")}}},
+        {mixed + QStringLiteral("/roots"),
+         {{QStringLiteral("entries"), QStringLiteral("2")},
+          {QStringLiteral("owners"), QStringLiteral("root (0): 2")}}},
+        {mixed + QStringLiteral("/own"),
+         {{QStringLiteral("entries"), QStringLiteral("1")},
+          {QStringLiteral("owners"), QStringLiteral("nobody (65534): 1")},
+          {QStringLiteral("otherLinks"), QStringLiteral("1")}}},
+        {plain, {}},
+    };
+    for (const auto& testCase : cases) {
+        ASSERT_TRUE(token(testCase.path, nobody)) << testCase.path.toStdString();
+        QJsonObject expected = testCase.told;
+        expected.insert(QStringLiteral("path"), testCase.path);
+        expected.insert(QStringLiteral("requester"), QStringLiteral("nobody (65534)"));
+        EXPECT_EQ(authority->calls().last().toObject().value(QStringLiteral("details")).toObject(),
+                  expected)
+            << testCase.path.toStdString();
+    }
 }
 
 // MARK: what held, and stays so

@@ -57,27 +57,25 @@ TreeEntry::Kind kindOf(int folder, const dirent* entry) {
     return S_ISLNK(status.st_mode) ? TreeEntry::Kind::symbolicLink : TreeEntry::Kind::other;
 }
 
-// Which mount an opened entry lies on: the mount id where the kernel reports one (so a bind
-// mount of the same file system counts as another mount), else the device.
-struct MountIdentity {
-    bool hasMountID = false;
-    std::uint64_t value = 0;
-    friend bool operator==(const MountIdentity&, const MountIdentity&) = default;
-};
-
-std::optional<MountIdentity> mountOf(int descriptor) {
-    struct statx status {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0) {
-        return std::nullopt;
-    }
-    if ((status.stx_mask & STATX_MNT_ID) != 0) {
-        return MountIdentity{true, status.stx_mnt_id};
-    }
-    return MountIdentity{false, (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor};
+bool isOnMount(int descriptor, const MountIdentity& mount) {
+    return mountOfOpened(descriptor) == mount;
 }
 
-bool isOnMount(int descriptor, const MountIdentity& mount) {
-    return mountOf(descriptor) == mount;
+// The mount of the folder that holds `path` (as the path names it, links on the way followed).
+std::optional<MountIdentity> mountOfParent(const QByteArray& path) {
+    QByteArray parent = path;
+    while (parent.size() > 1 && parent.endsWith('/')) {
+        parent.chop(1);
+    }
+    const qsizetype slash = parent.lastIndexOf('/');
+    parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : parent.left(slash);
+    const int descriptor = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    const auto mount = mountOfOpened(descriptor);
+    ::close(descriptor);
+    return mount;
 }
 
 struct DirectoryCloser {
@@ -247,6 +245,17 @@ bool writeAll(int descriptor, const char* buffer, size_t length, off_t offset) {
 
 } // namespace
 
+std::optional<MountIdentity> mountOfOpened(int descriptor) {
+    struct statx status {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0) {
+        return std::nullopt;
+    }
+    if ((status.stx_mask & STATX_MNT_ID) != 0) {
+        return MountIdentity{true, status.stx_mnt_id};
+    }
+    return MountIdentity{false, (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor};
+}
+
 FileError lastFileError(const char* call, const QString& path) {
     return errorOf(errno, call, path);
 }
@@ -257,7 +266,7 @@ bool walkBeneath(const QString& folder, const WalkOptions& options,
     if (descriptor < 0) {
         return false;
     }
-    const auto mount = mountOf(descriptor);
+    const auto mount = mountOfOpened(descriptor);
     if (!mount) {
         ::close(descriptor);
         return false;
@@ -285,11 +294,17 @@ std::expected<void, FileError> removeTree(const QString& path, const RemovalFilt
     if (descriptor < 0) {
         return std::unexpected(lastFileError("open", path));
     }
-    const auto mount = mountOf(descriptor);
+    const auto mount = mountOfOpened(descriptor);
     if (!mount) {
         const FileError error = lastFileError("statx", path);
         ::close(descriptor);
         return std::unexpected(error);
+    }
+    // A folder on which another volume is mounted: that volume's contents are not the item's,
+    // and neither is its root folder.
+    if (mountOfParent(encoded) != mount) {
+        ::close(descriptor);
+        return std::unexpected(errorOf(EXDEV, "open", path));
     }
     struct stat opened {};
     if (mayRemove && (::fstat(descriptor, &opened) != 0 || !mayRemove(opened))) {

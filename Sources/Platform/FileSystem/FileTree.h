@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace orvel {
@@ -47,9 +49,22 @@ bool walkBeneath(const QString& folder, const WalkOptions& options,
 // entered.
 using RemovalFilter = std::function<bool(const struct stat& entry)>;
 
+// Which mount an entry lies on: the mount id where the kernel reports one (so a bind mount of the
+// same file system counts as another mount), else the device.
+struct MountIdentity {
+    bool hasMountID = false;
+    std::uint64_t value = 0;
+    friend bool operator==(const MountIdentity&, const MountIdentity&) = default;
+};
+
+// The mount of the opened entry `descriptor` (any kind of descriptor, O_PATH included); none when
+// it cannot be examined.
+[[nodiscard]] std::optional<MountIdentity> mountOfOpened(int descriptor);
+
 // Removes the entry and, for a folder, everything inside it, without following any symbolic
 // link (a link is removed, never what it points to), without entering a volume mounted inside
-// the tree (that fails with EXDEV: the volume's contents are not the item's) and without leaving
+// the tree or on the entry itself (that fails with EXDEV: the volume's contents are not the
+// item's; a folder that is another volume's mount point is left whole) and without leaving
 // the entries' own folders (every step is relative to an opened folder, so a folder replaced by
 // a link meanwhile is not entered). What can be removed is removed; the first failure is
 // answered. An entry that `mayRemove` refuses stays, with everything inside it: that fails with

@@ -16,9 +16,10 @@ namespace {
 constexpr int immutableBits = FS_IMMUTABLE_FL | FS_APPEND_FL;
 
 // Opens a regular file or folder for the flag ioctls without following a link, without blocking
-// on a pipe and without taking a terminal; none when the entry is something else or, when
-// `expected` is given, no longer that entry.
-int openForFlags(int folder, const char* name, const struct statx* expected = nullptr) {
+// on a pipe and without taking a terminal; none when the entry is something else, when
+// `expected` is given and it is no longer that entry, or when `mayWrite` refuses it.
+int openForFlags(int folder, const char* name, const struct statx* expected = nullptr,
+                 const AttributeWriteCheck& mayWrite = {}) {
     const int descriptor =
         ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -29,7 +30,8 @@ int openForFlags(int folder, const char* name, const struct statx* expected = nu
         !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) ||
         (expected != nullptr &&
          (status.st_ino != expected->stx_ino || major(status.st_dev) != expected->stx_dev_major ||
-          minor(status.st_dev) != expected->stx_dev_minor))) {
+          minor(status.st_dev) != expected->stx_dev_minor)) ||
+        (mayWrite && !mayWrite(descriptor, status))) {
         ::close(descriptor);
         return -1;
     }
@@ -60,7 +62,7 @@ std::optional<ImmutableAttributes> attributesOf(int folder, const char* name,
                                (known & STATX_ATTR_APPEND) != 0};
 }
 
-bool clearAt(int folder, const char* name) {
+bool clearAt(int folder, const char* name, const AttributeWriteCheck& mayWrite = {}) {
     struct statx status {};
     const auto attributes = attributesOf(folder, name, status);
     if (!attributes) {
@@ -69,7 +71,7 @@ bool clearAt(int folder, const char* name) {
     if (!attributes->any()) {
         return true;
     }
-    const int descriptor = openForFlags(folder, name, &status);
+    const int descriptor = openForFlags(folder, name, &status, mayWrite);
     return descriptor >= 0 && rewriteFlags(descriptor, immutableBits, 0);
 }
 
@@ -92,8 +94,9 @@ std::optional<ImmutableAttributes> readImmutableAttributesAt(int folder, const Q
     return attributesOf(folder, name.constData(), status);
 }
 
-bool clearImmutableAttributesAt(int folder, const QByteArray& name) {
-    return !name.isEmpty() && !name.contains('/') && clearAt(folder, name.constData());
+bool clearImmutableAttributesAt(int folder, const QByteArray& name,
+                                const AttributeWriteCheck& mayWrite) {
+    return !name.isEmpty() && !name.contains('/') && clearAt(folder, name.constData(), mayWrite);
 }
 
 bool addImmutableAttributes(const QString& path, ImmutableAttributes attributes) {

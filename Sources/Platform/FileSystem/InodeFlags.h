@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace orvel {
 
@@ -28,13 +30,19 @@ struct ImmutableAttributes {
 // is never changed. True when the entry ends without either attribute.
 bool clearImmutableAttributes(const QString& path);
 
+// Asked of an entry as it is opened for writing its attributes, just before they are written:
+// `descriptor` is that very entry (the one written) and `status` its own status. False leaves the
+// attributes as they are.
+using AttributeWriteCheck = std::function<bool(int descriptor, const struct stat& status)>;
+
 // The same for the entry `name` of the folder open at `folder`, which must be one name, not a
 // path: nothing but that folder is resolved, and the entry itself is never followed. A regular
 // file or folder is opened only when it carries either attribute, and written only when it is
-// still the very entry that was examined.
+// still the very entry that was examined and `mayWrite` (when given) agrees.
 [[nodiscard]] std::optional<ImmutableAttributes> readImmutableAttributesAt(int folder,
                                                                            const QByteArray& name);
-bool clearImmutableAttributesAt(int folder, const QByteArray& name);
+bool clearImmutableAttributesAt(int folder, const QByteArray& name,
+                                const AttributeWriteCheck& mayWrite = {});
 
 // Sets the attributes given as true and keeps the rest; for tests and tools running as root.
 bool addImmutableAttributes(const QString& path, ImmutableAttributes attributes);

@@ -213,3 +213,29 @@ TEST(FileTree, AVolumeMountedInsideTheTreeIsLeftAlone) {
     EXPECT_EQ(readFile(mountPoint + QStringLiteral("/theirs.txt")), QByteArray("theirs"));
     EXPECT_FALSE(QFileInfo::exists(item + QStringLiteral("/own.txt")));
 }
+
+// A volume mounted on the item itself is not the item's either: it is left whole, not emptied
+// before its mount point refuses to go.
+TEST(FileTree, AFolderOnWhichAVolumeIsMountedIsLeftWhole) {
+    QTemporaryDir root;
+    const QString mountPoint = root.path() + QStringLiteral("/volume");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QByteArray point = QFile::encodeName(mountPoint);
+    if (::mount("orvel-test", point.constData(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        QByteArray point;
+        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+    } unmount{point};
+    writeFile(mountPoint + QStringLiteral("/theirs/file.txt"), "theirs");
+
+    for (const QString& path : {mountPoint, mountPoint + QStringLiteral("/")}) {
+        const auto removed = removeTree(path);
+        ASSERT_FALSE(removed) << path.toStdString();
+        EXPECT_EQ(removed.error().code, EXDEV) << path.toStdString();
+        EXPECT_EQ(readFile(mountPoint + QStringLiteral("/theirs/file.txt")), QByteArray("theirs"));
+    }
+    // What lies on the volume goes as anywhere else.
+    EXPECT_TRUE(removeTree(mountPoint + QStringLiteral("/theirs")));
+}
