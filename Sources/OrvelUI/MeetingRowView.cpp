@@ -63,7 +63,6 @@ MeetingRowView::MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QC
     , m_now(now)
     , m_onJoin(std::move(onJoin)) {
     setAttribute(Qt::WA_Hover);
-    setMinimumHeight(36);
     const bool running = isRunning();
 
     auto* row = new QHBoxLayout(this);
@@ -114,6 +113,9 @@ MeetingRowView::MeetingRowView(MeetingEvent event, QList<DetectedLink> links, QC
     }
     updateJoinVisibility();
     setAccessibleName(accessibilityDescription());
+    // Never lower than its lines: a list that scrolls lays its rows out at their minimum height,
+    // and a row squeezed there would cut the descenders and the marks of its texts.
+    setMinimumHeight(std::max(36, sizeHint().height()));
 }
 
 bool MeetingRowView::isRunning() const {

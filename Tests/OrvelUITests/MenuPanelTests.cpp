@@ -1,4 +1,5 @@
 #include "ModelHarness.h"
+#include "NotchLanguage.h"
 #include "UITestSupport.h"
 
 #include "CalendarKit/DemoCalendar.h"
@@ -291,6 +292,66 @@ TEST(MenuPanelList, ManyLaterMeetingsScrollWithinABoundedHeight) {
         }
     }
     EXPECT_EQ(pinnedTexts, QStringList{QStringLiteral("Yarın")});
+}
+
+// A long day in a list that scrolls: four meetings today, with links, and more on the days after.
+// Each row keeps the height of its lines, so nothing is cut at the bottom of a line (descenders,
+// the cedilla of "ş") or at the top of a capital ("Ü"), in either language.
+TEST(MenuPanelList, RowsKeepTheirHeightInAListThatScrolls) {
+    QList<MeetingEvent> events;
+    const QString titles[] = {QStringLiteral("Sprint sync"), QStringLiteral("Perşembe retrosu"),
+                              QStringLiteral("Müşteri görüşmesi"),
+                              QStringLiteral("Bütçe gözden geçirme (Ağustos)")};
+    for (int slot = 0; slot < 4; ++slot) {
+        events.append(ModelHarness::meeting(
+            QStringLiteral("today-%1").arg(slot), titles[slot],
+            ModelHarness::referenceStart + 1800 + slot * 5400, 1800,
+            QStringLiteral("https://meet.google.com/abc-defg-%1").arg(100 + slot)));
+    }
+    for (int day = 1; day < 4; ++day) {
+        for (int slot = 0; slot < 2; ++slot) {
+            events.append(ModelHarness::meeting(
+                QStringLiteral("later-%1-%2").arg(day).arg(slot), titles[(day + slot) % 4],
+                ModelHarness::referenceStart + day * 86400 + slot * 7200, 1800,
+                QStringLiteral("https://zoom.us/j/98765%1%2").arg(day).arg(slot)));
+        }
+    }
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Turkish");
+        testsupport::NotchLanguage language(english);
+        ASSERT_TRUE(language.isReady(english));
+        ModelHarness harness(events);
+        harness.model->setUpcomingLimit(30);
+        harness.startModel();
+        MenuPanelView panel(
+            *harness.model, harness.now(), Calendar(QTimeZone::utc()), [] {}, {}, [] {});
+        const QString name = QStringLiteral("menu-panel-long-day-%1")
+                                 .arg(english ? QStringLiteral("en") : QStringLiteral("tr"));
+        savePicture(panel, name + QStringLiteral(".png"));
+        ASSERT_NE(panel.list(), nullptr);
+        ASSERT_GT(panel.list()->verticalScrollBar()->maximum(), 0) << "the list does not scroll";
+        ASSERT_EQ(panel.rows().size(), 9);
+
+        const auto checkHeights = [&] {
+            for (const MeetingRowView* row : panel.rows()) {
+                EXPECT_GE(row->height(), row->sizeHint().height())
+                    << row->event().title.toStdString();
+                for (const TextLine* line : row->findChildren<TextLine*>()) {
+                    EXPECT_GE(line->height(), line->sizeHint().height())
+                        << line->text().toStdString();
+                    EXPECT_TRUE(row->rect().contains(line->geometry()))
+                        << line->text().toStdString();
+                }
+            }
+        };
+        checkHeights();
+        // Scrolled halfway, as the user sees the next days.
+        panel.list()->verticalScrollBar()->setValue(panel.list()->verticalScrollBar()->maximum() /
+                                                    2);
+        QCoreApplication::processEvents();
+        checkHeights();
+        savePicture(panel, name + QStringLiteral("-scrolled.png"));
+    }
 }
 
 TEST(CalendarPresence, OnlyTheDesktopServicesEmptyCalendarsAreNoCalendar) {
