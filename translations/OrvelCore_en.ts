@@ -41,6 +41,89 @@
     </message>
 </context>
 <context>
+    <name>DesktopSession</name>
+    <message>
+        <source>pencere yerleşimi</source>
+        <translation>window placement</translation>
+    </message>
+    <message>
+        <source>ekran görüntüsü</source>
+        <translation>screenshots</translation>
+    </message>
+    <message>
+        <source>kısayol tuşları</source>
+        <translation>hot keys</translation>
+    </message>
+    <message>
+        <source>tuş gönderme</source>
+        <translation>keystrokes</translation>
+    </message>
+    <message>
+        <source>uyanık tutma</source>
+        <translation>keep-awake</translation>
+    </message>
+    <message>
+        <source>boşta kalma süresi</source>
+        <translation>idle time</translation>
+    </message>
+    <message>
+        <source>çalışır</source>
+        <translation>works</translation>
+    </message>
+    <message>
+        <source>kapalı: X11 ekranı yok</source>
+        <translation>off: no X11 display</translation>
+    </message>
+    <message>
+        <source>X11 pencereleri; Wayland pencereleri KWin üzerinden</source>
+        <translation>X11 windows; Wayland windows through KWin</translation>
+    </message>
+    <message>
+        <source>yalnızca X11 pencereleri; bu masaüstü Wayland pencerelerini uygulamalara taşıtmaz</source>
+        <translation>X11 windows only; this desktop does not let applications move Wayland windows</translation>
+    </message>
+    <message>
+        <source>masaüstünün ekran görüntüsü portalı üzerinden; alanı onun penceresinde seçersin</source>
+        <translation>through the desktop's screenshot portal; you choose the area in its window</translation>
+    </message>
+    <message>
+        <source>KDE'nin kısayol servisi üzerinden, hangi pencere öndeyse</source>
+        <translation>through KDE's shortcut service, whichever window is in front</translation>
+    </message>
+    <message>
+        <source>yalnızca bir X11 penceresi öndeyken; Ayarlar › Kısayollar bir kısayolu GNOME kısayolu olarak ekleyebilir</source>
+        <translation>only while an X11 window is in front; Settings › Shortcuts can add a shortcut as a GNOME shortcut</translation>
+    </message>
+    <message>
+        <source>yalnızca bir X11 penceresi öndeyken</source>
+        <translation>only while an X11 window is in front</translation>
+    </message>
+    <message>
+        <source>yalnızca X11 pencerelerine</source>
+        <translation>into X11 windows only</translation>
+    </message>
+    <message>
+        <source>GNOME oturum yöneticisi ve logind üzerinden</source>
+        <translation>through GNOME's session manager and logind</translation>
+    </message>
+    <message>
+        <source>masaüstünün ekran koruyucu ve oturum servisleri üzerinden</source>
+        <translation>through the desktop's screen saver and session services</translation>
+    </message>
+    <message>
+        <source>GNOME'un boşta kalma sayacından</source>
+        <translation>from GNOME's idle counter</translation>
+    </message>
+    <message>
+        <source>okunamıyor: KWin Wayland oturumunda boşta kalma süresini vermiyor</source>
+        <translation>not readable: KWin does not give the idle time in a Wayland session</translation>
+    </message>
+    <message>
+        <source>yalnızca masaüstü ekran koruyucu servisiyle sayıyorsa</source>
+        <translation>only where the desktop's screen saver service counts it</translation>
+    </message>
+</context>
+<context>
     <name>CalendarKit</name>
     <message>
         <source>%@ (ve %lld sorun daha)</source>
@@ -2071,8 +2154,8 @@ https://meet.google.com/orv-elde-bug
         <translation>Needs an X11 session</translation>
     </message>
     <message>
-        <source>Mikrofon ve X11 oturumu ister</source>
-        <translation>Needs a microphone and an X11 session</translation>
+        <source>Mikrofon ister</source>
+        <translation>Needs a microphone</translation>
     </message>
     <message>
         <source>Sistem tepsisine bir ayırıcı öğe ekler</source>

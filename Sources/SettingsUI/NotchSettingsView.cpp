@@ -1,6 +1,7 @@
 #include "SettingsUI/NotchSettingsView.h"
 
 #include "OrvelBase/Localization.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "SettingsUI/SettingsBinding.h"
 
 namespace orvel {
@@ -34,8 +35,8 @@ std::optional<QString> moduleRequirement(const ModuleDescriptor& module,
         }
         for (const auto& [name, reach] : tools) {
             if (name == QString::fromUtf8(toolName.data(), toolName.size())) {
-                const QString line =
-                    localizedFormat(kModule, QStringLiteral("Bu oturumda: %@"), {reach});
+                const QString line = localizedFormat(kModule, QStringLiteral("Bu oturumda: %@"),
+                                                     {localizedSessionText(reach)});
                 return module.requirement ? *module.requirement + QLatin1Char('\n') + line : line;
             }
         }
@@ -71,12 +72,12 @@ void NotchSettingsView::addSessionSection() {
         localized(kModule, QStringLiteral("Masaüstünün izin verdiği kadarı. Orvel başlarken aynı "
                                           "satırları günlüğe de yazar.")));
     for (const auto& [name, reach] : std::as_const(m_tools)) {
-        QString title = name;
+        QString title = localizedSessionText(name);
         if (!title.isEmpty()) {
             title[0] = title[0].toUpper();
         }
         // Nothing to switch: the row only says.
-        auto* row = new SettingRow(title, reach, new QWidget);
+        auto* row = new SettingRow(title, localizedSessionText(reach), new QWidget);
         row->setObjectName(name);
         section->addRow(row);
         m_sessionRows.append(row);

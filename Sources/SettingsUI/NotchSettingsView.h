@@ -23,7 +23,8 @@ class SettingsStore;
 [[nodiscard]] QMap<QString, bool> overridesWith(QMap<QString, bool> overrides,
                                                 const QString& moduleID, bool on);
 
-// A tool's name and how far it reaches in this session, as the log at start says it.
+// A tool's name and how far it reaches in this session, as the log at start says it (the view
+// shows them in the interface's language).
 using SessionToolReach = std::pair<QString, QString>;
 
 // A module's requirement line: its own note, then how far the session lets the tool it drives

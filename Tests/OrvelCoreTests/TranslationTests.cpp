@@ -47,6 +47,12 @@ const QList<TextForwarder> forwarders{
      QStringLiteral("key"),
      {},
      QStringLiteral("MeetingLinks")},
+    // The session's tools and their reach: written to the log as they stand, looked up for the
+    // settings window (localizedSessionText).
+    {QStringLiteral("Sources/Platform/DesktopSession/DesktopSession.cpp"),
+     QStringLiteral("QStringLiteral"),
+     {0},
+     QStringLiteral("DesktopSession")},
 };
 
 // A translation installed on the application for the life of the guard.

@@ -8,10 +8,12 @@
 #include "OrvelBase/ManualScheduler.h"
 #include "OrvelCore/ModuleDescriptor.h"
 #include "OrvelUI/Notch/NotchModuleList.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/PowerAssertions/InProcessPowerAssertionCenter.h"
 #include "Platform/Screens/InProcessScreenList.h"
 #include "Platform/SessionEvents/InProcessSessionEventCenter.h"
 #include "Platform/Workspace/InProcessRunningApplications.h"
+#include "SettingsUI/NotchSettingsView.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 
 #include <QSet>
@@ -114,10 +116,53 @@ TEST_F(StandardRegistrations, DefaultsAndRequirementsStayAsTheUserKnowsThem) {
     EXPECT_EQ(onByDefault, (QStringList{u"awake"_s, u"battery"_s, u"systemmonitor"_s, u"timer"_s,
                                         u"focus"_s, u"shelf"_s, u"capture"_s, u"window"_s,
                                         u"notifications"_s, u"forcedelete"_s}));
-    // A desktop service, a session kind or the user's clipboard: said beside the switch.
-    EXPECT_EQ(needSomething,
-              (QStringList{u"clipboard"_s, u"weather"_s, u"bluetooth"_s, u"systemhud"_s,
-                           u"capture"_s, u"window"_s, u"dictation"_s}));
+    // A desktop service, a device or the user's clipboard: said beside the switch. How far a
+    // module's tool reaches in the session is the session's line, not a note of its own.
+    EXPECT_EQ(needSomething, (QStringList{u"clipboard"_s, u"weather"_s, u"bluetooth"_s,
+                                          u"systemhud"_s, u"dictation"_s}));
+}
+
+// Beside a module that drives one of the session's tools, the settings say how far it reaches in
+// this session; the module's own note must not say otherwise (a screenshot module that "needs an
+// X11 session" above "works through the desktop's portal" on KWin).
+TEST_F(StandardRegistrations, AModuleWithASessionLineMakesNoClaimOfItsOwnAboutTheSession) {
+    using Desktop = DesktopSession::Desktop;
+    using Kind = DesktopSession::Kind;
+    const struct {
+        const char* name;
+        DesktopSession session;
+    } sessions[] = {
+        {"X11", {Kind::x11, Desktop::other, true}},
+        {"KWin", {Kind::wayland, Desktop::kde, true}},
+        {"GNOME Shell", {Kind::wayland, Desktop::gnome, true}},
+        {"another compositor", {Kind::wayland, Desktop::other, true}},
+        {"Wayland without XWayland", {Kind::wayland, Desktop::kde, false}},
+    };
+    const std::vector<NotchModuleRegistration> registrations = build();
+    for (const auto& each : sessions) {
+        SCOPED_TRACE(each.name);
+        QList<SessionToolReach> tools;
+        for (const SessionTool& tool : sessionTools(each.session)) {
+            tools.append({tool.name, tool.reach});
+        }
+        int withSessionLine = 0;
+        for (const NotchModuleRegistration& registration : registrations) {
+            const std::optional<QString> detail = moduleRequirement(registration.descriptor, tools);
+            QStringList lines = detail ? detail->split(u'\n') : QStringList();
+            if (lines.isEmpty() || !lines.last().startsWith(u"Bu oturumda: "_s)) {
+                continue;
+            }
+            ++withSessionLine;
+            lines.removeLast();
+            for (const QString& line : std::as_const(lines)) {
+                EXPECT_FALSE(line.contains(u"X11"_s) || line.contains(u"Wayland"_s) ||
+                             line.contains(u"oturum"_s))
+                    << qPrintable(registration.descriptor.id) << ": " << qPrintable(*detail);
+            }
+        }
+        // Screenshots, window placement, keep-awake and dictation.
+        EXPECT_EQ(withSessionLine, 4);
+    }
 }
 
 TEST_F(StandardRegistrations, ModulesWithoutWhatTheyNeedAreLeftOut) {

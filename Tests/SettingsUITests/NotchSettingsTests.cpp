@@ -1,9 +1,14 @@
 #include "SettingsUITestSupport.h"
 
+#include "OrvelCore/InterfaceLanguage.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "SettingsUI/NotchSettingsView.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -159,4 +164,65 @@ TEST_F(NotchSettingsTest, TheSessionsToolsAreSaidAndBesideTheModulesThatDriveThe
 
     NotchSettingsView withoutTools(store, {awake});
     EXPECT_TRUE(withoutTools.sessionRows().isEmpty());
+}
+
+// In the English interface the session's list and the modules' session lines are English, as
+// every other text of the tab, in every kind of session; the log keeps them in Turkish.
+TEST_F(NotchSettingsTest, TheSessionsToolsAreSaidInTheInterfacesLanguage) {
+    QTranslator english;
+    ASSERT_TRUE(Locale::loadInterfaceTranslation(english, QStringLiteral("en")));
+    QCoreApplication::installTranslator(&english);
+    const auto removeTranslator =
+        qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+
+    using Desktop = DesktopSession::Desktop;
+    using Kind = DesktopSession::Kind;
+    const struct {
+        const char* name;
+        DesktopSession session;
+    } sessions[] = {
+        {"X11", {Kind::x11, Desktop::other, true}},
+        {"GNOME Shell", {Kind::wayland, Desktop::gnome, true}},
+        {"another compositor", {Kind::wayland, Desktop::other, true}},
+        {"Wayland without XWayland", {Kind::wayland, Desktop::other, false}},
+        // Last: its picture is kept.
+        {"KWin", {Kind::wayland, Desktop::kde, true}},
+    };
+    for (const auto& each : sessions) {
+        SCOPED_TRACE(each.name);
+        QList<SessionToolReach> tools;
+        for (const SessionTool& tool : sessionTools(each.session)) {
+            tools.append({tool.name, tool.reach});
+        }
+        NotchSettingsView view(store, {awake, window}, tools);
+        ASSERT_EQ(view.sessionRows().size(), tools.size());
+        for (qsizetype index = 0; index < tools.size(); ++index) {
+            const SettingRow* row = view.sessionRows().at(index);
+            const auto& [name, reach] = tools.at(index);
+            ASSERT_NE(row->detailLabel(), nullptr);
+            // Translated, not the Turkish text (capitalised as a title).
+            EXPECT_NE(row->titleLabel()->text().toLower(), name) << qPrintable(name);
+            EXPECT_NE(row->detailLabel()->text(), reach) << qPrintable(reach);
+            EXPECT_EQ(row->detailLabel()->text(), localizedSessionText(reach));
+        }
+        const QString awakeLine = view.moduleRowOf(QStringLiteral("awake"))->detailLabel()->text();
+        EXPECT_TRUE(awakeLine.startsWith(QStringLiteral("In this session: ")))
+            << qPrintable(awakeLine);
+        for (const auto& [name, reach] : tools) {
+            if (name == QStringLiteral("uyanık tutma")) {
+                EXPECT_EQ(awakeLine,
+                          QStringLiteral("In this session: ") + localizedSessionText(reach));
+            }
+        }
+        if (each.session.desktop == Desktop::kde) {
+            EXPECT_EQ(view.sessionRows().at(0)->titleLabel()->text(),
+                      QStringLiteral("Window placement"));
+            EXPECT_EQ(view.sessionRows().at(1)->detailLabel()->text(),
+                      QStringLiteral("through the desktop's screenshot portal; you choose the "
+                                     "area in its window"));
+            // Tall enough for the whole page, the session's list at its foot.
+            view.resize(560, 1300);
+            render(&view, QStringLiteral("notch-tab-session-tools-en"));
+        }
+    }
 }

@@ -1,14 +1,9 @@
 #include "NotchModules/Capture/CaptureRegistration.h"
 
 #include "NotchModules/Capture/CaptureModule.h"
-#include "OrvelBase/Localization.h"
 #include "OrvelCore/Settings.h"
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-}
 
 NotchModuleFactory captureModuleFactory(std::shared_ptr<Pasteboard> pasteboard,
                                         std::shared_ptr<ScreenCaptureService> screenCapture,
@@ -24,9 +19,8 @@ NotchModuleFactory captureModuleFactory(std::shared_ptr<Pasteboard> pasteboard,
                 addToShelf({file});
             }
         });
-        NotchModuleRegistration made =
-            registration(std::unique_ptr<NotchModule>(capture),
-                         localized(module, QStringLiteral("X11 oturumu ister")));
+        // Where screenshots come from is the session's to say (the settings' session line).
+        NotchModuleRegistration made = registration(std::unique_ptr<NotchModule>(capture));
         made.hooks.applySettings = [capture](const Settings& effective) {
             capture->setDirectory(effective.captureDirectoryPath &&
                                           !effective.captureDirectoryPath->isEmpty()

@@ -19,9 +19,10 @@ NotchModuleFactory dictationModuleFactory(DictationModuleServices services) {
             new DictationModule(DictationEngine::Services{services.recognizer, services.microphone,
                                                           *services.pasteboard, *services.desktop},
                                 context.scheduler);
+        // Where the typed text reaches is the session's to say (the settings' session line).
         NotchModuleRegistration made =
             registration(std::unique_ptr<NotchModule>(dictation),
-                         localized(module, QStringLiteral("Mikrofon ve X11 oturumu ister")));
+                         localized(module, QStringLiteral("Mikrofon ister")));
         made.hooks.applySettings = [dictation](const Settings& effective) {
             // No chosen language is the interface's, also after a chosen one is taken back.
             dictation->engine().setLocale(effective.dictationLocaleIdentifier &&

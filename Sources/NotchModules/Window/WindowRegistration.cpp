@@ -2,14 +2,9 @@
 
 #include "NotchKit/NotchController.h"
 #include "NotchModules/Window/WindowModule.h"
-#include "OrvelBase/Localization.h"
 #include "OrvelCore/Settings.h"
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-}
 
 NotchModuleFactory windowModuleFactory(WindowMover mover, std::function<bool()> isTrusted) {
     return
@@ -20,9 +15,8 @@ NotchModuleFactory windowModuleFactory(WindowMover mover, std::function<bool()> 
             window->setOnClose([controller] { controller->setState(NotchState::calm); });
             // The window to place is the one the user was in when the notch opened.
             window->followNotch(*controller);
-            NotchModuleRegistration made =
-                registration(std::unique_ptr<NotchModule>(window),
-                             localized(module, QStringLiteral("X11 oturumu ister")));
+            // How far placement reaches is the session's to say (the settings' session line).
+            NotchModuleRegistration made = registration(std::unique_ptr<NotchModule>(window));
             made.hooks.placeWindow = [window](WindowZone zone) { return window->place(zone); };
             made.hooks.applySettings = [window](const Settings& effective) {
                 window->setSnapsOnDrag(effective.windowSnapsOnDrag);

@@ -1,8 +1,16 @@
 #include "Platform/DesktopSession/DesktopSession.h"
 
+#include "OrvelBase/Localization.h"
+
 #include <QList>
 
 namespace orvel {
+
+namespace {
+// Every text literal of this file but the session's description is a tool's name or reach, and
+// has its translation under this context.
+const char* const kContext = "DesktopSession";
+} // namespace
 
 DesktopSession
 DesktopSession::fromEnvironment(const std::function<QByteArray(const char*)>& environment) {
@@ -33,18 +41,19 @@ const DesktopSession& DesktopSession::current() {
 }
 
 QString DesktopSession::description() const {
+    // For the log only, so not looked up.
     if (!isWayland()) {
-        return QStringLiteral("X11");
+        return QString::fromLatin1("X11");
     }
     switch (desktop) {
     case Desktop::kde:
-        return QStringLiteral("Wayland (KDE Plasma)");
+        return QString::fromLatin1("Wayland (KDE Plasma)");
     case Desktop::gnome:
-        return QStringLiteral("Wayland (GNOME)");
+        return QString::fromLatin1("Wayland (GNOME)");
     case Desktop::other:
         break;
     }
-    return QStringLiteral("Wayland");
+    return QString::fromLatin1("Wayland");
 }
 
 QList<SessionTool> sessionTools(const DesktopSession& session) {
@@ -108,6 +117,10 @@ QList<SessionTool> sessionTools(const DesktopSession& session) {
         break;
     }
     return tools;
+}
+
+QString localizedSessionText(const QString& text) {
+    return localized(kContext, text);
 }
 
 } // namespace orvel

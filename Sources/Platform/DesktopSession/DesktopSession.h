@@ -50,4 +50,8 @@ struct SessionTool {
 // global hot keys, keystrokes into other windows, keep-awake and the idle time.
 [[nodiscard]] QList<SessionTool> sessionTools(const DesktopSession& session);
 
+// A tool's name or reach from sessionTools() in the interface's language, for the settings
+// window; the log at start writes them as they stand.
+[[nodiscard]] QString localizedSessionText(const QString& text);
+
 } // namespace orvel
