@@ -2537,6 +2537,10 @@ https://meet.google.com/orv-elde-bug
         <translation>Duration, time or app</translation>
     </message>
     <message>
+        <source>Burada ekranı uyanık tutabilecek bir şey yok</source>
+        <translation>Nothing here can keep the screen awake</translation>
+    </message>
+    <message>
         <source>%@'a kadar</source>
         <translation>until %@</translation>
     </message>

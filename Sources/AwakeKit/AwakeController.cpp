@@ -16,6 +16,7 @@ struct AwakeController::Snapshot {
     std::optional<Date> startedAt;
     std::optional<QString> reason;
     std::set<PowerAssertionKind> activeKinds;
+    bool nothingCanHold = false;
     TimeInterval tickInterval = 0;
 
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
@@ -35,7 +36,8 @@ AwakeController::AwakeController(Scheduler& scheduler, std::function<Date()> now
 AwakeController::~AwakeController() = default;
 
 AwakeController::Snapshot AwakeController::snapshot() const {
-    return {m_kind, m_endsAt, m_startedAt, m_reason, m_activeKinds, m_tickInterval};
+    return {m_kind,        m_endsAt,         m_startedAt,   m_reason,
+            m_activeKinds, m_nothingCanHold, m_tickInterval};
 }
 
 void AwakeController::notifyIfChanged(const Snapshot& before) {
@@ -74,6 +76,9 @@ void AwakeController::start(const AwakeSessionKind& kind, const AwakeOptions& op
     }
     updateActiveKinds();
     if (m_held.empty()) {
+        // Nothing made at all: the desktop has nothing that holds any of the kinds (a refusal
+        // would have left the assertion made, and refused).
+        m_nothingCanHold = !kinds.empty();
         clearSession();
         notifyIfChanged(before);
         return;
@@ -110,6 +115,7 @@ void AwakeController::stop() {
     m_applicationWatch.reset();
     releaseAll();
     clearSession();
+    m_nothingCanHold = false;
     notifyIfChanged(before);
 }
 
@@ -132,13 +138,20 @@ void AwakeController::updateActiveKinds() {
     // keeping the machine awake. With every kind refused the session ends.
     m_activeKinds.clear();
     bool allRefused = !m_held.empty();
+    // Nothing held or still asked, and some kind waits for a service that is not there.
+    bool asked = false;
+    bool waiting = false;
     for (const auto& assertion : m_held) {
         const PowerAssertionState state = assertion->state();
         if (state == PowerAssertionState::held) {
             m_activeKinds.insert(assertion->kind());
         }
+        asked =
+            asked || state == PowerAssertionState::held || state == PowerAssertionState::pending;
+        waiting = waiting || state == PowerAssertionState::waiting;
         allRefused = allRefused && state == PowerAssertionState::refused;
     }
+    m_nothingCanHold = waiting && !asked;
     if (allRefused) {
         m_expiryTask.cancel();
         m_applicationWatch.reset();

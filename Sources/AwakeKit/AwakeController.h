@@ -50,6 +50,11 @@ public:
     [[nodiscard]] const std::optional<QString>& reason() const { return m_reason; }
     [[nodiscard]] const std::set<PowerAssertionKind>& activeKinds() const { return m_activeKinds; }
     [[nodiscard]] bool isActive() const { return !m_activeKinds.empty(); }
+    // The last start found nothing on this desktop that can hold what it asked for: no assertion
+    // could be made, or every one waits for a service that is not there (no screen saver
+    // service, no logind). A service that appears later still takes the session up; a start that
+    // something holds, or stop(), clears it.
+    [[nodiscard]] bool nothingCanHold() const { return m_nothingCanHold; }
     // The period of the expiry watch (1 s).
     [[nodiscard]] TimeInterval tickInterval() const { return m_tickInterval; }
     void setTickInterval(TimeInterval interval);
@@ -81,6 +86,7 @@ private:
     std::optional<Date> m_startedAt;
     std::optional<QString> m_reason;
     std::set<PowerAssertionKind> m_activeKinds;
+    bool m_nothingCanHold = false;
     TimeInterval m_tickInterval = 1;
 
     std::vector<std::unique_ptr<AssertionHolding>> m_held;

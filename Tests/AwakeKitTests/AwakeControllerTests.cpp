@@ -134,6 +134,8 @@ TEST_F(AwakeControllerTest, OnlyKindsTheSystemGrantedAreActive) {
         QList<std::pair<QString, PowerAssertionState>> answers;
         std::set<K> active;
         bool endsSession;
+        // Nothing held or asked, and a kind waits for a service that is not there.
+        bool nothingCanHold = false;
     };
     const Case cases[] = {
         {"not answered yet", {}, {}, false},
@@ -151,6 +153,16 @@ TEST_F(AwakeControllerTest, OnlyKindsTheSystemGrantedAreActive) {
          true},
         {"a service not there yet, the other refused",
          {{display, PowerAssertionState::waiting}, {system, PowerAssertionState::refused}},
+         {},
+         false,
+         true},
+        {"neither service there",
+         {{display, PowerAssertionState::waiting}, {system, PowerAssertionState::waiting}},
+         {},
+         false,
+         true},
+        {"one service not there, the other not answered yet",
+         {{display, PowerAssertionState::waiting}},
          {},
          false},
         {"the missing service appears",
@@ -172,6 +184,7 @@ TEST_F(AwakeControllerTest, OnlyKindsTheSystemGrantedAreActive) {
         }
         EXPECT_EQ(controller.activeKinds(), each.active);
         EXPECT_EQ(controller.isActive(), !each.active.empty());
+        EXPECT_EQ(controller.nothingCanHold(), each.nothingCanHold);
         if (!each.active.empty() || each.endsSession) {
             EXPECT_FALSE(changes.isEmpty()) << "observers hear of what is really held";
         }
@@ -181,7 +194,24 @@ TEST_F(AwakeControllerTest, OnlyKindsTheSystemGrantedAreActive) {
             EXPECT_TRUE(controller.kind());
         }
         controller.stop();
+        EXPECT_FALSE(controller.nothingCanHold());
     }
+}
+
+// A desktop where no assertion can even be made (no bus to ask): the start stays idle and says
+// that nothing can hold it; a start something holds takes that back.
+TEST_F(AwakeControllerTest, AStartThatNothingCanHoldSaysSoUntilOneIsHeld) {
+    center.setRefusedTypes({ioKitType(K::displaySleep), ioKitType(K::systemSleep)});
+    QSignalSpy changes(&controller, &AwakeController::changed);
+    controller.start(AwakeSessionKind::duration(60), AwakeOptions::defaultValue(), u"x"_s);
+    expectIdle();
+    EXPECT_TRUE(controller.nothingCanHold());
+    EXPECT_EQ(changes.size(), 1);
+
+    center.setRefusedTypes({});
+    controller.start(AwakeSessionKind::duration(60), AwakeOptions::defaultValue(), u"y"_s);
+    EXPECT_TRUE(controller.isActive());
+    EXPECT_FALSE(controller.nothingCanHold());
 }
 
 TEST_F(AwakeControllerTest, ExtendingMovesOnlyTimedSessions) {

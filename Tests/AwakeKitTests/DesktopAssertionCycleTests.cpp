@@ -116,3 +116,38 @@ TEST(DesktopAssertionCycles, OnlyWhatTheServicesGrantIsShownAndALateServiceIsAsk
     EXPECT_FALSE(controller.isActive());
     EXPECT_FALSE(controller.kind());
 }
+
+// A desktop with neither logind nor a screen saver service: a start stays off and says that
+// nothing here can hold it, with both buses there and with no system bus at all; a screen saver
+// that comes later still takes the session up.
+TEST(DesktopAssertionCycles, WithoutAnyServiceNothingCanHoldUntilOneAppears) {
+    for (const bool withSystemBus : {true, false}) {
+        SCOPED_TRACE(withSystemBus ? "an empty system bus" : "no system bus");
+        std::optional<PrivateBus> systemBus;
+        if (withSystemBus) {
+            systemBus.emplace(PrivateBus::Role::system);
+            ASSERT_TRUE(systemBus->isRunning());
+        }
+        PrivateBus sessionBus;
+        ASSERT_TRUE(sessionBus.isRunning());
+        ManualScheduler scheduler;
+        InProcessRunningApplications applications;
+        LinuxPowerAssertionCenter center(systemBus ? systemBus->connection()
+                                                   : QDBusConnection(u"none"_s),
+                                         sessionBus.connection());
+        AwakeController controller(
+            scheduler, [&] { return Date(scheduler.monotonicNow()); },
+            powerAssertionFactory(center), applications);
+
+        controller.start(AwakeSessionKind::indefinite(), AwakeOptions::defaultValue(), u"x"_s);
+        ASSERT_TRUE(waitUntil([&] { return center.unansweredCount() == 0; }));
+        EXPECT_FALSE(controller.isActive());
+        EXPECT_TRUE(controller.nothingCanHold());
+
+        const auto& screenSaver = sessionBus.startServices({u"screen-saver"_s});
+        ASSERT_TRUE(screenSaver.isReady());
+        ASSERT_TRUE(waitUntil([&] { return controller.isActive(); }));
+        EXPECT_FALSE(controller.nothingCanHold());
+        controller.stop();
+    }
+}

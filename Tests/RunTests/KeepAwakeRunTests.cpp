@@ -37,3 +37,29 @@ TEST(KeepAwakeRunTest, TheToggleActionHoldsAnInhibitorUntilToggledAgain) {
     EXPECT_TRUE(waitUntil([&] { return run.state(toggle) == QVariant(false) && held() == 0; }));
     EXPECT_EQ(run.stop(), 0);
 }
+
+// A desktop with neither a screen saver service nor logind: the shortcut's start stays off, and
+// the keep-awake tile in the notch's Tools tab says that nothing here can hold the screen awake.
+TEST(KeepAwakeRunTest, WithoutAnyServiceTheTileSaysNothingCanHoldTheScreenAwake) {
+    ApplicationRun run(runOptions());
+    ASSERT_TRUE(run.isReady());
+    DisplayProbe probe(run.displayName());
+    ASSERT_TRUE(probe.isConnected());
+    ASSERT_TRUE(run.start()) << run.failure().toStdString();
+    const QString toggle = QStringLiteral("toggleAwake");
+    const QString nothing = QStringLiteral("Burada ekranı uyanık tutabilecek bir şey yok");
+    const auto shown = [&run] {
+        return run.state(QStringLiteral("visibleTexts")).toStringList().join(u'\n');
+    };
+
+    ASSERT_EQ(errorName(run.activate(QStringLiteral("notch"), {QStringLiteral("tools")})),
+              QString());
+    ASSERT_TRUE(waitUntil([&] { return shown().contains(QStringLiteral("Uyanık tut")); }))
+        << shown().toStdString();
+    EXPECT_FALSE(shown().contains(nothing));
+
+    ASSERT_EQ(errorName(run.activate(toggle)), QString());
+    EXPECT_TRUE(waitUntil([&] { return shown().contains(nothing); })) << shown().toStdString();
+    EXPECT_EQ(run.state(toggle), QVariant(false));
+    EXPECT_EQ(run.stop(), 0);
+}

@@ -29,6 +29,8 @@ class NotchText;
 // The keep-awake session as its views show it, read at one moment.
 struct AwakeSnapshot {
     bool isActive = false;
+    // Off because nothing on this desktop can hold the screen awake (AwakeController).
+    bool nothingCanHold = false;
     // `awakeFigure` while a session runs.
     QString figure;
     std::optional<QString> reason;

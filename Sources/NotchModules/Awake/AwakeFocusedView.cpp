@@ -134,6 +134,10 @@ void AwakeFocusedView::apply() {
     const bool active = m_snapshot.isActive;
     m_figure->setText(active ? m_snapshot.figure : localized(module, QStringLiteral("Kapalı")));
     m_figure->setColor(active ? Ov::Paper::c100() : Ov::Ink::c400());
+    m_idleNote->setText(
+        m_snapshot.nothingCanHold
+            ? localized(module, QStringLiteral("Burada ekranı uyanık tutabilecek bir şey yok"))
+            : localized(module, QStringLiteral("Bilgisayar normal uyku ayarlarına göre uyuyor.")));
     m_idleNote->setVisible(!active);
     m_reason->setText(m_snapshot.reason.value_or(QString()));
     m_reason->setVisible(active && m_snapshot.reason.has_value());

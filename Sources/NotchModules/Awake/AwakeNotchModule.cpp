@@ -106,6 +106,7 @@ QWidget* AwakeNotchModule::eventView(QWidget* parent) {
 AwakeSnapshot AwakeNotchModule::snapshot() const {
     AwakeSnapshot snapshot;
     snapshot.isActive = m_controller->isActive();
+    snapshot.nothingCanHold = !snapshot.isActive && m_controller->nothingCanHold();
     if (snapshot.isActive) {
         const Date at = now();
         snapshot.figure = awakeFigure(*m_controller, at);
@@ -190,6 +191,10 @@ QString AwakeNotchModule::toolMeta() const {
     if (m_controller->isActive()) {
         return localizedFormat(module, QStringLiteral("Açık — %@"),
                                {m_controller->reason().value_or(QString())});
+    }
+    // A start that stayed off because the desktop has no service that could hold it.
+    if (m_controller->nothingCanHold()) {
+        return localized(module, QStringLiteral("Burada ekranı uyanık tutabilecek bir şey yok"));
     }
     return localized(module, QStringLiteral("Süre, saat ya da uygulama"));
 }

@@ -307,6 +307,37 @@ TEST_F(AwakeModuleTest, TheRowAndThePaneInEverySessionState) {
     }
 }
 
+// A start that nothing on the desktop can hold (no screen saver service, no logind) stays off,
+// and the tile and the pane say why instead of the usual idle texts; the service that appears
+// later takes the session up.
+TEST_F(AwakeModuleTest, TheTileAndThePaneSayWhenNothingCanHoldTheScreenAwake) {
+    auto module = make();
+    const auto madePane = made<AwakeFocusedView>(module->focusedView(nullptr));
+    AwakeFocusedView& pane = *madePane;
+    const auto idleNote = [&pane] {
+        auto* note = pane.findChild<NotchText*>(u"awake.idleNote"_s);
+        return note != nullptr && note->isVisibleTo(&pane) ? note->text() : QString();
+    };
+    const QString nothing = u"Burada ekranı uyanık tutabilecek bir şey yok"_s;
+    EXPECT_EQ(idleNote(), u"Bilgisayar normal uyku ayarlarına göre uyuyor."_s);
+
+    center.setInitialState(PowerAssertionState::waiting);
+    module->start(AwakeQuickDuration::h1);
+    EXPECT_FALSE(controller->isActive());
+    EXPECT_EQ(module->toolMeta(), nothing);
+    EXPECT_EQ(idleNote(), nothing);
+    EXPECT_EQ(pane.findChild<NotchText*>(u"awake.figure"_s)->text(), u"Kapalı"_s);
+    render(pane, QSize(1060, 300), u"awake-pane-nothing-can-hold"_s);
+
+    center.answer(ioKitType(PowerAssertionKind::displaySleep), PowerAssertionState::held);
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_EQ(module->toolMeta(), u"Açık — 1 saat"_s);
+
+    module->stop();
+    EXPECT_EQ(module->toolMeta(), u"Süre, saat ya da uygulama"_s);
+    EXPECT_EQ(idleNote(), u"Bilgisayar normal uyku ayarlarına göre uyuyor."_s);
+}
+
 TEST_F(AwakeModuleTest, ThePaneListsHeldKindsInRawOrderAndFollowsTheController) {
     auto module = make();
     module->setDefaultOptions({true, true, true});
