@@ -889,4 +889,59 @@ TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUse
     }
 }
 
+// The user starts a screenshot from its tile and thinks better of it: Escape closes the selection,
+// and the notch says for a few seconds that nothing was taken, then goes back to calm.
+TEST_F(NotchDesktopTest, AScreenshotCancelledWithEscapeIsSaidInTheNotchForAFewSeconds) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    ASSERT_TRUE(expandByClick().has_value()) << "a click on the calm notch did not open it";
+    ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("tools")})),
+              QString());
+    bool shown = false;
+    QList<ShownText> texts = waitForTexts(
+        [](const QList<ShownText>& each) {
+            return shownNamed(each, QStringLiteral("tool.capture")).has_value();
+        },
+        &shown);
+    ASSERT_TRUE(shown) << "no screenshot tile in the Tools tab:\n" << describe(texts);
+    const QList<uint32_t> before = desktop().windowsOf(run().processId());
+    desktop().click(shownNamed(texts, QStringLiteral("tool.capture"))->frame.center());
+
+    // The selection covers the screen and takes the keyboard; Escape ends it.
+    const QSize screen = desktop().screenSize();
+    uint32_t selection = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const uint32_t window : desktop().windowsOf(run().processId())) {
+                if (!before.contains(window) && desktop().geometry(window).size() == screen) {
+                    selection = window;
+                }
+            }
+            return selection != 0 && desktop().activeWindow() == selection;
+        },
+        showBoundMilliseconds))
+        << "no selection over the screen with the keyboard after a click on the tile";
+    desktop().pressKey(0xff1b); // Escape
+    EXPECT_TRUE(
+        waitUntil([&] { return !desktop().windowsOf(run().processId()).contains(selection); },
+                  showBoundMilliseconds))
+        << "Escape did not end the selection";
+    const QString cancelled = QStringLiteral("Yakalama iptal edildi.");
+    texts = waitForTexts(
+        [&](const QList<ShownText>& each) { return shownText(each, cancelled).has_value(); },
+        &shown);
+    ASSERT_TRUE(shown) << "the notch does not say that the screenshot was cancelled; it is "
+                       << notchState(run()) << " and shows:\n"
+                       << describe(texts);
+    const QRect said = shownText(texts, cancelled)->frame;
+    EXPECT_TRUE(desktop().drawnRegion(notch()).contains(said.center()))
+        << "the message is not where the notch is drawn";
+    const QImage shot = desktop().screenshot();
+    EXPECT_FALSE(
+        savePicture(shot.copy(0, 0, shot.width(), 160), QStringLiteral("capture-cancelled"))
+            .isEmpty());
+    // A few seconds, then the notch is calm again.
+    EXPECT_TRUE(waitForCalm()) << notchState(run());
+    EXPECT_FALSE(shownText(shownTexts(run()), cancelled).has_value());
+}
+
 } // namespace

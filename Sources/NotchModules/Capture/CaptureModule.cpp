@@ -115,7 +115,13 @@ void CaptureModule::captureArea() {
     }
     QPointer<CaptureModule> self(this);
     m_overlay->beginSelection([self](std::optional<QRectF> rect) {
-        if (!self || !rect) {
+        if (!self) {
+            return;
+        }
+        // Escape, or a rectangle too small to be one: said as the desktop's dialog says a
+        // cancelled capture, so that the user sees that nothing was taken.
+        if (!rect) {
+            self->fail(CaptureFailure::cancelled());
             return;
         }
         const CaptureTarget target = CaptureTarget::area(*rect);
@@ -191,8 +197,14 @@ void CaptureModule::deliver(std::variant<QImage, QUrl> picture) {
 }
 
 void CaptureModule::fail(const CaptureFailure& failure) {
-    qCCritical(lcCaptureModule).noquote()
-        << QStringLiteral("yakalama başarısız: %1").arg(failure.message());
+    // The user's own cancel is no error.
+    if (failure.kind == CaptureFailure::Kind::cancelled) {
+        qCInfo(lcCaptureModule).noquote()
+            << QStringLiteral("yakalama başarısız: %1").arg(failure.message());
+    } else {
+        qCCritical(lcCaptureModule).noquote()
+            << QStringLiteral("yakalama başarısız: %1").arg(failure.message());
+    }
     setLastFailure(failure);
     emitEvent(QStringLiteral("capture.failed"));
 }
@@ -264,6 +276,11 @@ std::optional<NotchToolDescriptor> CaptureModule::toolDescriptor() const {
 }
 
 QString CaptureModule::toolMeta() const {
+    // The last attempt's failure, for as long as the band says it: the tile is where the user
+    // looks when the notch is opened again.
+    if (m_lastFailure && pendingEvent() && pendingEvent()->id == QStringLiteral("capture.failed")) {
+        return m_lastFailure->message();
+    }
     return localized(module, QStringLiteral("Alan seç · rafa ve panoya düşer"));
 }
 

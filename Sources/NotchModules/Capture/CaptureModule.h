@@ -28,7 +28,8 @@ class ScreenList;
 
 // The screenshot tool of the notch. Its tile collapses the notch and lets the user drag a
 // rectangle over any screen; the capture goes to the clipboard as PNG and, when a folder is set,
-// into a new file there, which is handed on (to the file shelf). The hint band says how it went.
+// into a new file there, which is handed on (to the file shelf). The hint band says how it went,
+// a cancelled selection too, and for as long as it does the tile says what went wrong.
 // Where only the desktop can read the screen (a Wayland session), the desktop's own screenshot
 // dialog takes the place of the rectangle, and the picture comes later, as a file: nothing waits
 // for it, and nothing is copied or saved that was not read from it.

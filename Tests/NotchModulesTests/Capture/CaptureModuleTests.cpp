@@ -267,20 +267,62 @@ TEST_F(CaptureModuleTest, TheTileCollapsesTheNotchAndCapturesTheAreaDragged) {
     EXPECT_EQ(pendingEventID(), QStringLiteral("capture.done"));
 }
 
-TEST_F(CaptureModuleTest, ACancelledSelectionLeavesNoTrace) {
-    service->setContentFailure(QStringLiteral("denied"));
-    captureScreen();
-    scheduler.advance(3);
-    const auto failure = module->lastFailure();
-
-    module->captureArea();
-    ASSERT_EQ(module->overlay().windows().size(), 1u);
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(module->overlay().windows().front()->view(), &escape);
-    scheduler.advance(1);
-    EXPECT_EQ(module->pendingEvent(), std::nullopt);
-    EXPECT_EQ(module->lastFailure(), failure);
-    EXPECT_EQ(service->contentReads(), 1);
+// A selection ended with Escape, or with a rectangle too small to be one, takes nothing and says
+// so in the band for a few seconds, as a failure does; the tile says it for as long, then goes
+// back to what it offers.
+TEST_F(CaptureModuleTest, ACancelledSelectionIsSaidInTheBandAndOnTheTileForAFewSeconds) {
+    const QString offer = QStringLiteral("Alan seç · rafa ve panoya düşer");
+    const QString cancelled = QStringLiteral("Yakalama iptal edildi.");
+    struct Case {
+        const char* name;
+        std::function<void(CaptureSelectionView&)> end;
+    };
+    const Case cases[] = {
+        {"Escape",
+         [](CaptureSelectionView& view) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&view, &escape);
+         }},
+        {"a rectangle too small",
+         [](CaptureSelectionView& view) {
+             for (const QEvent::Type type :
+                  {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+                 const QPointF at =
+                     type == QEvent::MouseButtonPress ? QPointF(100, 100) : QPointF(102, 101);
+                 QMouseEvent event(type, at, at, Qt::LeftButton,
+                                   type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                                      : Qt::LeftButton,
+                                   Qt::NoModifier);
+                 QCoreApplication::sendEvent(&view, &event);
+             }
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(module->toolMeta(), offer);
+        module->captureArea();
+        ASSERT_EQ(module->overlay().windows().size(), 1u);
+        each.end(*module->overlay().windows().front()->view());
+        EXPECT_TRUE(module->overlay().windows().empty());
+        EXPECT_EQ(pendingEventID(), QStringLiteral("capture.failed"));
+        EXPECT_EQ(module->lastFailure(),
+                  std::optional<CaptureFailure>(CaptureFailure::cancelled()));
+        EXPECT_EQ(module->toolMeta(), cancelled);
+        std::unique_ptr<QWidget> row(module->eventView(nullptr));
+        QStringList shown;
+        for (const NotchText* text : row->findChildren<NotchText*>()) {
+            if (text->isVisibleTo(row.get())) {
+                shown.append(text->text());
+            }
+        }
+        EXPECT_EQ(shown, QStringList{cancelled});
+        scheduler.advance(CaptureModule::eventDuration);
+        EXPECT_EQ(module->pendingEvent(), std::nullopt);
+        EXPECT_EQ(module->toolMeta(), offer);
+    }
+    EXPECT_TRUE(service->requests().isEmpty());
+    EXPECT_TRUE(pasteboard->writes().isEmpty());
+    EXPECT_TRUE(usage->events().isEmpty());
 }
 
 TEST_F(CaptureModuleTest, SwitchingOffClosesAnOpenSelection) {
