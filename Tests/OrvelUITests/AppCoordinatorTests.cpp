@@ -13,6 +13,9 @@
 #include "Presence/PresenceMonitor.h"
 #include "TestSupport/HeldJobs.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -496,4 +499,53 @@ TEST(AppCoordinatorTest, TheTakeoverOpensWithTheLastReadingAndFollowsTheFreshOne
 
     held.settle(h.scheduler);
     EXPECT_EQ(h.overlay->shown[0].readiness, (OverlayReadiness{false, false, false}));
+}
+
+// The takeover's camera row opens the desktop's camera page, as the notch's pill does: on GNOME
+// with its control centre installed the row is offered and runs "gnome-control-center camera";
+// without the program, or on a desktop with no such page, the takeover offers no row.
+TEST(AppCoordinatorCameraRow, TheTakeoverOffersTheDesktopsCameraPageOnlyWhereThereIsOne) {
+    const struct {
+        const char* name;
+        QByteArray desktop;
+        bool installed;
+        bool offers;
+    } cases[] = {
+        {"GNOME with its control centre", "GNOME", true, true},
+        {"a GNOME flavour", "ubuntu:GNOME", true, true},
+        {"GNOME without its control centre", "GNOME", false, false},
+        {"KDE Plasma, with GNOME's control centre installed", "KDE", true, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QTemporaryDir programs;
+        ASSERT_TRUE(programs.isValid());
+        const QString opened = programs.filePath(QStringLiteral("opened"));
+        if (each.installed) {
+            QFile script(programs.filePath(QStringLiteral("gnome-control-center")));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(opened).toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        // Only the test's programs: the machine's own control centre, if any, stays out.
+        testsupport::EnvironmentGuard path("PATH", programs.path().toUtf8());
+        testsupport::EnvironmentGuard desktop("XDG_CURRENT_DESKTOP", each.desktop);
+
+        AppHarness h({meetingIn(QStringLiteral("m"), 120)});
+        h.start();
+        h.advance(70);
+        ASSERT_EQ(h.overlay->shown.size(), 1);
+        EXPECT_EQ(h.overlay->shown[0].content.offersCameraSettings, each.offers);
+        ASSERT_TRUE(h.overlay->answer(OverlayAction::fixCamera()));
+        if (each.offers) {
+            const auto written = [&opened] {
+                QFile file(opened);
+                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            };
+            EXPECT_TRUE(testsupport::waitUntil([&] { return written() == "camera\n"; }))
+                << written().toStdString();
+        }
+        EXPECT_TRUE(h.overlay->isVisible()) << "the takeover stays while the page opens";
+    }
 }

@@ -5,7 +5,9 @@
 
 #include "ClipboardKit/ClipboardStore.h"
 #include "OrvelCore/Settings.h"
+#include "PlatformTests/Pasteboard/SelectionOwner.h"
 
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -14,6 +16,14 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvel;
 using namespace orvel::testsupport;
@@ -237,5 +247,81 @@ TEST(ClipboardRunTest, ACopyIsRecordedOnceTheModuleIsOnAndKeptAcrossARestart) {
     }
     ASSERT_TRUE(run.start()) << run.failure().toStdString();
     EXPECT_EQ(run.state(module), QVariant(true));
+    EXPECT_EQ(run.stop(), 0);
+}
+
+// A copy made while the application is still starting, before its notch (and with it the
+// clipboard history) is made, by a program that was running before the application and says
+// nothing of when it copied (no TIMESTAMP): nothing tells it from an older copy but the count of
+// the clipboard's changes the application keeps from its first moments. The start is held at
+// its font set-up (the fontconfig file is a pipe the test answers) until the copy has been
+// announced to the application, and the copy must then be in the history.
+TEST(ClipboardRunTest, ACopyMadeBeforeTheNotchIsMadeIsRecorded) {
+    ApplicationRun::Options options = runOptions();
+    options.displayArguments = {QStringLiteral("-noreset")};
+    options.settings = [](Settings& settings) {
+        settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+    };
+    ApplicationRun run(options);
+    ASSERT_TRUE(run.isReady()) << run.failure().toStdString();
+    const QString gatePath = run.home().path() + QStringLiteral("/fonts-gate.conf");
+    const QByteArray gate = QFile::encodeName(gatePath);
+    ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
+    run.options().environment.append({QStringLiteral("FONTCONFIG_FILE"), gatePath});
+
+    const QString text = QStringLiteral("başlarken kopyalandı ") + QUuid::createUuid().toString();
+    // The copier: this test's process, older than the application, offering no TIMESTAMP.
+    SelectionOwner copier(run.displayName(), {{"UTF8_STRING", text.toUtf8()}});
+    const QDBusConnection bus = run.sessionBus().connection();
+    std::atomic<bool> copied = false;
+    std::atomic<bool> stop = false;
+    std::thread holder([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // The application's font set-up opens the pipe: its start waits there from now on.
+        int writer = -1;
+        while (writer < 0 && !stop && std::chrono::steady_clock::now() < deadline) {
+            writer = ::open(gate.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        // Its application object is made once it holds its name on the bus: the copy now comes
+        // after the launch, and the application sees it announced while its start waits.
+        while (writer >= 0 && !stop && std::chrono::steady_clock::now() < deadline &&
+               !bus.interface()->isServiceRegistered(
+                   QString::fromLatin1(ApplicationRun::serviceName))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (writer >= 0 && !stop) {
+            copied = copier.take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        // Every later reading of the file finds an ordinary one.
+        const QByteArray config = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                                  "\"urn:fontconfig:fonts.dtd\">\n<fontconfig><include "
+                                  "ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+                                  "</fontconfig>\n";
+        const QByteArray plain = gate + ".plain";
+        QFile file(QFile::decodeName(plain));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(config);
+            file.close();
+            ::rename(plain.constData(), gate.constData());
+        }
+        if (writer >= 0) {
+            static_cast<void>(::write(writer, config.constData(), size_t(config.size())));
+            ::close(writer);
+        }
+    });
+    const bool started = run.start();
+    stop = true;
+    holder.join();
+    ASSERT_TRUE(started) << run.failure().toStdString();
+    ASSERT_TRUE(copied) << "the test never held the start";
+    ASSERT_EQ(run.state(QStringLiteral("notchModule.clipboard")), QVariant(true));
+    const QString storeFile = run.home().dataHome() + QStringLiteral("/Orvel/Clipboard.store");
+    EXPECT_TRUE(waitUntil([&] { return storedTexts(storeFile).contains(text); }, 20'000))
+        << "the copy made while the application started is not in the history; it holds:\n"
+        << storedTexts(storeFile).join(u'\n').toStdString();
     EXPECT_EQ(run.stop(), 0);
 }
