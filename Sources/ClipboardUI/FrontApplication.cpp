@@ -2,10 +2,13 @@
 
 #include "Platform/Accessibility/X11Windows.h"
 #include "Platform/Workspace/ApplicationIdentity.h"
+#include "Platform/Workspace/DesktopApplications.h"
 #include "Platform/Workspace/DesktopEntries.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <xcb/res.h>
@@ -125,6 +128,60 @@ std::optional<QString> entryForStartupClass(const QString& windowClass,
         return std::nullopt;
     }
     return *found;
+}
+
+// The installed applications, for the process of a clipboard owner that no window names; read
+// again at most once a minute.
+desktopapplications::InstalledApplications
+knownApplications(const desktopentries::XdgDirectories& directories) {
+    static desktopapplications::InstalledApplicationIndex index;
+    return index.installed(directories);
+}
+
+// The name a process goes by without a desktop entry: its program's file name, or for a script
+// the script's (the interpreter names every script alike).
+QString programName(const applicationidentity::Process& process) {
+    QStringList arguments = applicationidentity::withoutEnv(process.arguments);
+    if (!arguments.isEmpty() && applicationidentity::isInterpreter(arguments.first())) {
+        arguments.removeFirst();
+        while (!arguments.isEmpty() && arguments.first().startsWith(u'-')) {
+            arguments.removeFirst();
+        }
+        if (!arguments.isEmpty()) {
+            return arguments.first().section(u'/', -1);
+        }
+    }
+    if (!process.executable.isEmpty()) {
+        return process.executable.section(u'/', -1);
+    }
+    return arguments.isEmpty() ? QString() : arguments.first().section(u'/', -1);
+}
+
+// A live process of the process group `group`, the lowest id first; 0 when none is left. A
+// command run from a shell leads a group of its own, and a process that forks to serve its copy
+// in the background (xclip) leaves its child in that group when it ends.
+qint64 processOfGroup(qint64 group) {
+    qint64 found = 0;
+    QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        bool isProcess = false;
+        const qint64 processID = entries.next().section(u'/', -1).toLongLong(&isProcess);
+        if (!isProcess || (found != 0 && processID > found)) {
+            continue;
+        }
+        QFile stat(entries.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // After the command's name (in parentheses, which may hold anything): state, parent,
+        // process group.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group) {
+            found = processID;
+        }
+    }
+    return found;
 }
 
 // What a window says about the application that made it.
@@ -254,13 +311,41 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
     };
     FrontApplication source;
     source.processID = hints.processID;
-    // The application id a window or a sandbox gives is the entry's own id.
-    QString sandboxID;
-    if (const auto process = hints.processID > 0 ? applicationidentity::readProcess(
-                                                       QStringLiteral("/proc"), hints.processID)
-                                                 : std::nullopt) {
-        sandboxID = process->sandboxID;
+    std::optional<applicationidentity::Process> process =
+        hints.processID > 0
+            ? applicationidentity::readProcess(QStringLiteral("/proc"), hints.processID)
+            : std::nullopt;
+    // The process that took the clipboard has ended, and a child it left behind serves the copy.
+    if (!process && hints.processID > 0 &&
+        !QFileInfo::exists(QStringLiteral("/proc/%1").arg(hints.processID))) {
+        if (const qint64 child = processOfGroup(hints.processID); child > 0) {
+            process = applicationidentity::readProcess(QStringLiteral("/proc"), child);
+        }
     }
+    // The application id a window or a sandbox gives is the entry's own id.
+    const QString sandboxID = process ? process->sandboxID : QString();
+    // The entry the window class names, if one is installed under that name.
+    const auto entryOfClass = [&]() -> std::optional<QString> {
+        if (!hints.windowClass) {
+            return std::nullopt;
+        }
+        const QString id = bundleIDForWindowClass(hints.windowClass->instance,
+                                                  hints.windowClass->className, entryExists);
+        return entry ? std::optional<QString>(id) : std::nullopt;
+    };
+    // The entry whose command line the owner's process runs: a program whose windows name no
+    // entry, or that has shown none yet (a Tk program copies before its window is mapped).
+    const auto entryOfProcess = [&]() -> std::optional<QString> {
+        if (!process) {
+            return std::nullopt;
+        }
+        applicationidentity::Window window;
+        window.processID = process->processID;
+        const std::optional<QString> id = desktopapplications::applicationOfWindow(
+            knownApplications(directories).applications, window, QStringLiteral("/proc"),
+            directories.path);
+        return id && entryExists(*id) ? id : std::nullopt;
+    };
     if (entryExists(hints.applicationID)) {
         source.bundleID = hints.applicationID;
     } else if (entryExists(sandboxID)) {
@@ -271,17 +356,28 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
                        : std::nullopt;
                byClass && entryExists(*byClass)) {
         source.bundleID = *byClass;
+    } else if (const std::optional<QString> byClassName = entryOfClass()) {
+        source.bundleID = byClassName;
+    } else if (const std::optional<QString> byProcess = entryOfProcess()) {
+        source.bundleID = byProcess;
     } else if (hints.windowClass) {
+        // No entry at all: the class stands in for its id.
         const QString id = bundleIDForWindowClass(hints.windowClass->instance,
                                                   hints.windowClass->className, entryExists);
         if (!id.isEmpty()) {
             source.bundleID = id;
         }
     }
+    // The entry's name is the one the user knows the application by; a window class is a
+    // toolkit's guess at it, and a program's file name the last resort.
     if (entry && !entry->name.isEmpty()) {
         source.name = entry->name;
     } else if (hints.windowClass && !hints.windowClass->className.isEmpty()) {
         source.name = hints.windowClass->className;
+    } else if (process) {
+        if (const QString name = programName(*process); !name.isEmpty()) {
+            source.name = name;
+        }
     }
     if (!source.bundleID && !source.name) {
         return std::nullopt;

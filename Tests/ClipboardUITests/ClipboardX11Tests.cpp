@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +24,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -118,10 +121,11 @@ private:
 
 // Puts one copy on the clipboard of `display` with xclip, as another application would; answers
 // once xclip owns the clipboard (it stays behind to serve it until another copy replaces it or
-// the display ends).
+// the display ends). Run as a shell runs a command, in a process group of its own.
 bool copyWithXclip(const QString& xclip, const QByteArray& display, const QString& file,
                    const std::optional<QString>& type = std::nullopt) {
     QProcess process;
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     process.setProcessEnvironment(environment);
@@ -231,8 +235,9 @@ void makeActive(const QByteArray& display, xcb_window_t window) {
 }
 
 // A copy comes from the application that owns the clipboard, not from the window that has the
-// focus: with an xmessage window in front, a copy xclip makes names no application (xclip has no
-// window that would say), and a copy made in the editor names the editor's desktop entry.
+// focus: with an xmessage window in front, a copy xclip makes is named after xclip (it has no
+// window that would say, nor a desktop entry; the process that took the clipboard has ended and
+// left a child to serve it), and a copy made in the editor names the editor's desktop entry.
 TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     const QString xmessage = QStandardPaths::findExecutable(QStringLiteral("xmessage"));
@@ -283,17 +288,18 @@ TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
     ASSERT_TRUE(module.waitFor(QStringLiteral("clips 3")));
 
     EXPECT_EQ(module.linesStartingWith(QStringLiteral("from ")),
-              (QStringList{QStringLiteral("-|-"),
+              (QStringList{QStringLiteral("-|xclip"),
                            QStringLiteral("clipboardpasteprobe|Deneme Düzenleyici"),
-                           QStringLiteral("-|-")}));
+                           QStringLiteral("-|xclip")}));
     message.kill();
     message.waitForFinished(3000);
 }
 
 // A copy made in a Tk program names that program: Tk owns the clipboard with a hidden window that
 // says nothing of itself, and its managed window announces no process either; the window that
-// names it is found as the same X client's. With a desktop entry for its window class the entry
-// names it, without one the window class does.
+// names it is found as the same X client's. The desktop entry for its window class names it, else
+// the entry whose command line it runs (also when it copies before it shows a window), else its
+// window class.
 TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty() ||
@@ -310,6 +316,9 @@ TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
     writeFile(folder, QStringLiteral("data/applications/ornek-tk.desktop"),
               "[Desktop Entry]\nType=Application\nName=Örnek Tk\nExec=/bin/true\n"
               "StartupWMClass=Ornektk\n");
+    writeFile(folder, QStringLiteral("data/applications/tk-alan.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Tk Alanı\nExec=" +
+                  QFile::encodeName(QStringLiteral(ORVEL_TK_FIELD)) + " tkfield\n");
     const QList<std::pair<QString, QString>> desktop{
         {QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data"))},
         {QStringLiteral("XDG_DATA_DIRS"), folder.filePath(QStringLiteral("none"))}};
@@ -317,12 +326,18 @@ TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
     struct Case {
         const char* name;
         QString className;
+        bool shown;
         QString source;
     };
     // Tk writes the class with a capital first letter and the rest as given.
     const std::vector<Case> cases{
-        {"with a desktop entry", QStringLiteral("ornektk"), QStringLiteral("ornek-tk|Örnek Tk")},
-        {"without one", QStringLiteral("yalniz"), QStringLiteral("Yalniz|Yalniz")}};
+        {"an entry for its class", QStringLiteral("ornektk"), true,
+         QStringLiteral("ornek-tk|Örnek Tk")},
+        {"an entry for its command line", QStringLiteral("tkfield"), true,
+         QStringLiteral("tk-alan|Tk Alanı")},
+        {"an entry for its command line, before a window is shown", QStringLiteral("tkfield"),
+         false, QStringLiteral("tk-alan|Tk Alanı")},
+        {"no entry", QStringLiteral("yalniz"), true, QStringLiteral("Yalniz|Yalniz")}};
     Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--desktop-front")},
                  desktop);
     ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
@@ -331,16 +346,23 @@ TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
     int clips = 0;
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        Probe program(display.name(),
-                      Probe::Program{python, {QStringLiteral(ORVEL_TK_FIELD), each.className}});
-        ASSERT_TRUE(program.waitFor(QStringLiteral("window ")));
-        QByteArray className = each.className.toLatin1();
-        className[0] = char(std::toupper(className[0]));
-        const auto window = windowOfClass(display.name(), className);
-        ASSERT_TRUE(window);
-        windows.append(*window);
-        announceClients(display.name(), std::vector<xcb_window_t>(windows.begin(), windows.end()));
-        program.send(QStringLiteral("copy %1 içinden").arg(each.name));
+        const QString text = QStringLiteral("%1 içinden").arg(each.name);
+        QStringList arguments{QStringLiteral(ORVEL_TK_FIELD), each.className};
+        if (!each.shown) {
+            arguments << QStringLiteral("--copy-unshown") << text;
+        }
+        Probe program(display.name(), Probe::Program{python, arguments});
+        if (each.shown) {
+            ASSERT_TRUE(program.waitFor(QStringLiteral("window ")));
+            QByteArray className = each.className.toLatin1();
+            className[0] = char(std::toupper(className[0]));
+            const auto window = windowOfClass(display.name(), className);
+            ASSERT_TRUE(window);
+            windows.append(*window);
+            announceClients(display.name(),
+                            std::vector<xcb_window_t>(windows.begin(), windows.end()));
+            program.send(QStringLiteral("copy ") + text);
+        }
         ASSERT_TRUE(program.waitFor(QStringLiteral("copied")));
         ++clips;
         ASSERT_TRUE(module.waitFor(QStringLiteral("clips %1").arg(clips)));
@@ -754,14 +776,63 @@ TEST_F(ClipboardOwnerWindows, AHiddenOwnerIsNamedByItsProcesssClientWindow) {
                                          QStringLiteral("Örnek Düzenleyici"), self, 0}));
 }
 
-// A command-line tool's window names nothing and its process has no window that would.
-TEST_F(ClipboardOwnerWindows, AnOwnerWhoseProcessHasNoWindowNamesNoApplication) {
-    const xcb_window_t other = window();
-    setProcess(other, self + 1);
-    setClass(other, "xmessage", "Xmessage");
-    listClients({other});
-    own(window());
-    EXPECT_EQ(owner(), std::nullopt);
+// An owner whose windows name nothing (a command-line tool, a program that copies before its
+// window is shown) is known by the process the X server names for its client: the desktop entry
+// whose command line that process runs names it, else the program's file name. An entry found
+// that way names it also where a window class is there to say otherwise.
+TEST_F(ClipboardOwnerWindows, AnOwnerThatNoWindowNamesIsNamedByItsProcess) {
+    const QString program = QCoreApplication::applicationFilePath();
+    struct Case {
+        const char* name;
+        bool entryForTheProgram;
+        std::optional<QByteArray> className;
+        FrontApplication expected;
+    };
+    const Case cases[] = {
+        {"no entry, no window",
+         false,
+         std::nullopt,
+         {std::nullopt, QFileInfo(program).fileName(), self, 0}},
+        {"an entry for its program, no window",
+         true,
+         std::nullopt,
+         {QStringLiteral("org.example.Program"), QStringLiteral("Örnek Program"), self, 0}},
+        {"an entry for its program and a class that names no entry",
+         true,
+         QByteArrayLiteral("Tkfield"),
+         {QStringLiteral("org.example.Program"), QStringLiteral("Örnek Program"), self, 0}},
+        {"no entry, a class",
+         false,
+         QByteArrayLiteral("Tkfield"),
+         {QStringLiteral("Tkfield"), QStringLiteral("Tkfield"), self, 0}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        // Folders of the case's own: the installed entries are read again only for new folders.
+        QTemporaryDir installed;
+        ASSERT_TRUE(QDir(installed.path()).mkpath(QStringLiteral("applications")));
+        directories.dataHome = installed.path();
+        if (each.entryForTheProgram) {
+            QFile entry(
+                installed.filePath(QStringLiteral("applications/org.example.Program.desktop")));
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+            entry.write("[Desktop Entry]\nType=Application\nName=Örnek Program\nExec=" +
+                        QFile::encodeName(program) + "\n");
+        }
+        // Another program's window, which must not lend its name.
+        const xcb_window_t other = window();
+        setProcess(other, self + 1);
+        setClass(other, "xmessage", "Xmessage");
+        QList<xcb_window_t> clients{other};
+        if (each.className) {
+            const xcb_window_t client = window();
+            setClass(client, each.className->toLower(), *each.className);
+            clients.append(client);
+        }
+        listClients(clients);
+        own(window());
+        EXPECT_EQ(owner(), each.expected);
+    }
 }
 
 } // namespace

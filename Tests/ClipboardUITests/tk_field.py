@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # A user's small Tk program: one window with a text field.
 #
-#   tk_field.py <class name>
+#   tk_field.py <class name> [--copy-unshown <text>]
 #
 # Prints "window <id>" once shown (the window the window manager manages) and "text <content>"
 # whenever the field changes; reads "copy <text>" from its input (the program puts the text on
-# the clipboard itself and prints "copied").
+# the clipboard itself and prints "copied"). With --copy-unshown it copies the text at once and
+# prints "copied", and never shows its window.
 import sys
 import tkinter
 
@@ -15,6 +16,9 @@ def say(line):
 
 
 root = tkinter.Tk(className=sys.argv[1] if len(sys.argv) > 1 else "Tk")
+unshown = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--copy-unshown" else None
+if unshown is not None:
+    root.withdraw()
 root.title("alan")
 content = tkinter.StringVar()
 field = tkinter.Entry(root, textvariable=content, width=40)
@@ -44,5 +48,11 @@ def shown():
     say("window %d" % int(root.wm_frame(), 16))
 
 
-root.after(200, shown)
+if unshown is not None:
+    root.clipboard_clear()
+    root.clipboard_append(unshown)
+    root.update()
+    say("copied")
+else:
+    root.after(200, shown)
 root.mainloop()
