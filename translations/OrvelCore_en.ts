@@ -2243,6 +2243,10 @@ https://meet.google.com/orv-elde-bug
         <translation>The clipboard cannot be read: copies made in other applications are not seen in this session</translation>
     </message>
     <message>
+        <source>Wayland pencerelerindeki kopyalar geç gelir: ancak bir X11 penceresi klavyeyi alınca</source>
+        <translation>Copies made in Wayland windows arrive late: only once an X11 window gets the keyboard</translation>
+    </message>
+    <message>
         <source>yapıştır</source>
         <translation>paste</translation>
     </message>

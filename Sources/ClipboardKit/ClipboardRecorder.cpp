@@ -100,8 +100,14 @@ void ClipboardRecorder::start() {
         m_lastChangeCount = m_pasteboard.changeCount();
     }
     m_hasStarted = true;
+    m_isWatching = true;
     m_pollTask.cancel();
-    schedulePoll();
+    m_pollTask = TaskHandle();
+    // A pasteboard that announces every copy needs no look between copies: the process then
+    // sleeps until one is made.
+    if (!m_pasteboard.announcesEveryCopy()) {
+        schedulePoll();
+    }
     if (first) {
         capture();
     }
@@ -109,6 +115,7 @@ void ClipboardRecorder::start() {
 
 void ClipboardRecorder::stop() {
     assertInterfaceThread();
+    m_isWatching = false;
     m_pollTask.cancel();
     m_pollTask = TaskHandle();
     // A read under way stops, and what it read is not recorded.
@@ -121,6 +128,16 @@ void ClipboardRecorder::schedulePoll() {
     m_pollTask = m_scheduler.schedule(pollInterval, pollTolerance, [this] {
         capture();
         schedulePoll();
+    });
+}
+
+void ClipboardRecorder::scheduleSecondRead() {
+    if (m_pollTask.isPending()) {
+        return; // the next poll reads it
+    }
+    m_pollTask = m_scheduler.schedule(pollInterval, pollTolerance, [this] {
+        m_pollTask = TaskHandle();
+        capture();
     });
 }
 
@@ -210,6 +227,9 @@ void ClipboardRecorder::finishCapture(qint64 count, CapturedCopy copy) {
     // then read once more at the next poll instead of being lost.
     if ((copy.failure || copy.types.isEmpty()) && m_unreadChangeCount != count) {
         m_unreadChangeCount = count;
+        if (m_isWatching) {
+            scheduleSecondRead();
+        }
         return;
     }
     m_lastChangeCount = count;

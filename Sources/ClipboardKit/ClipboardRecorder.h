@@ -32,14 +32,15 @@ struct ClipSource {
 using ClipSourceQuery = std::function<std::optional<ClipSource>()>;
 
 // Records the clipboard history: while it watches, it reads each copy the pasteboard announces
-// and polls it every 2 s for copies it does not announce, and records each new copy the capture
-// decision accepts into the store. Interface thread only; the reads and the store's work run off
-// it, so recording never holds the interface up.
+// and, where the pasteboard may leave copies unannounced, polls it every 2 s for them, and records
+// each new copy the capture decision accepts into the store. Interface thread only; the reads and
+// the store's work run off it, so recording never holds the interface up.
 //
 // A copy is read through the `reader` on the read lane, up to the capture decision, and the clip
 // recorded on the store's thread; what was recorded comes back as recorded(). A newer copy
 // arriving while an older one is read wins: the older read stops and nothing of it is recorded.
-// A copy whose first read gives nothing is read once more at the next poll; the change count
+// A copy whose first read gives nothing is read once more at the next poll (2 s later where
+// nothing polls); the change count
 // keeps a copy seen by both an announcement and a poll from being recorded twice. Every change
 // the pasteboard counted was made after the launch; the copy found when it began counting is
 // recorded only when the reader shows it was made after the launch too.
@@ -72,7 +73,10 @@ public:
     void start();
     // Stops watching; a read under way stops, and what it read is not recorded.
     void stop();
-    [[nodiscard]] bool isWatching() const { return m_pollTask.isPending(); }
+    [[nodiscard]] bool isWatching() const { return m_isWatching; }
+    // Whether a look at the pasteboard is due (the poll, or the second read of a copy whose first
+    // read gave nothing): a pasteboard that announces every copy is otherwise never looked at.
+    [[nodiscard]] bool hasLookScheduled() const { return m_pollTask.isPending(); }
     // Whether a copy is being read (its result not yet back).
     [[nodiscard]] bool isReading() const { return m_readingChangeCount >= 0; }
 
@@ -113,6 +117,8 @@ private:
                                                const QSet<QString>& excludedBundleIDs,
                                                bool isPaused, bool foundAtStart);
     void schedulePoll();
+    // Where nothing polls: one look after a poll period, for a copy whose first read gave nothing.
+    void scheduleSecondRead();
     void finishCapture(qint64 count, CapturedCopy copy);
     void followOpening(
         const std::expected<std::shared_ptr<ClipboardStore>, ClipboardStoreError>& opened);
@@ -137,6 +143,7 @@ private:
     std::shared_ptr<std::atomic<qint64>> m_wantedChangeCount =
         std::make_shared<std::atomic<qint64>>(-1);
     bool m_hasStarted = false;
+    bool m_isWatching = false;
     // Who held the clipboard when the pasteboard last announced a copy, with that copy's count.
     std::optional<ClipSource> m_sourceAtChange;
     qint64 m_sourceAtChangeCount = -1;

@@ -139,7 +139,7 @@ ClipboardPaneSnapshot ClipboardModule::paneSnapshot() const {
     ClipboardPaneSnapshot snapshot;
     snapshot.title = m_displayName;
     for (const std::optional<QString>& problem :
-         {m_storeProblem, captureProblem(), m_pasteProblem}) {
+         {m_storeProblem, captureProblem(), m_pasteProblem, captureNote()}) {
         if (problem) {
             snapshot.notices.append(*problem);
         }
@@ -192,11 +192,22 @@ std::optional<QString> ClipboardModule::captureProblem() const {
                                            "kopyaları görülmüyor"));
 }
 
+std::optional<QString> ClipboardModule::captureNote() const {
+    if (captureProblem() || !m_pasteboard.hearsWaylandCopiesLate()) {
+        return std::nullopt;
+    }
+    return localized(texts, QStringLiteral("Wayland pencerelerindeki kopyalar geç gelir: ancak bir "
+                                           "X11 penceresi klavyeyi alınca"));
+}
+
 std::optional<QString> ClipboardModule::paneNotice() const {
     if (std::optional<QString> capture = captureProblem()) {
         return capture;
     }
-    return m_pasteProblem;
+    if (m_pasteProblem) {
+        return m_pasteProblem;
+    }
+    return captureNote();
 }
 
 std::optional<NotchToolDescriptor> ClipboardModule::toolDescriptor() const {

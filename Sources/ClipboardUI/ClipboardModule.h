@@ -87,6 +87,9 @@ public:
     // keyboard sees): nothing is recorded, and the tile and both panes say so. None while they
     // can be read.
     [[nodiscard]] std::optional<QString> captureProblem() const;
+    // What the panes say where copies made in Wayland windows arrive only later (XWayland's
+    // bridge is the only way they reach the application); none elsewhere.
+    [[nodiscard]] std::optional<QString> captureNote() const;
     // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
     void setExcludedBundleIDs(const QSet<QString>& ids);
     // Takes the excluded applications from the settings (`clipboardExcludedBundleIDs`) and the

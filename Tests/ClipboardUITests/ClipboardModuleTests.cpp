@@ -360,6 +360,52 @@ TEST_F(ClipboardModuleTest, ACopyThatCouldNotBeReadWhenAnnouncedIsReadAtTheNextP
     EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
+// Where the desktop announces every copy (X11 with XFixes), nothing looks at the clipboard between
+// copies: no poll is due while switched on. A copy whose read gave nothing is still read once
+// more a poll period later, and then nothing is due again.
+TEST_F(ClipboardModuleTest, WhereEveryCopyIsAnnouncedNothingLooksBetweenCopies) {
+    pasteboard.setAnnouncesEveryCopy(true);
+    module->activate();
+    scheduler.runPosted();
+    EXPECT_TRUE(module->isPolling()) << "watching";
+    EXPECT_FALSE(module->recorder().hasLookScheduled());
+    pasteboard.copy(textCopy(QStringLiteral("duyuruldu")));
+    scheduler.runPosted();
+    EXPECT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("duyuruldu")});
+    EXPECT_FALSE(module->recorder().hasLookScheduled());
+
+    pasteboard.setUnreadable(true);
+    pasteboard.copy(textCopy(QStringLiteral("yavaş sahip")));
+    scheduler.runPosted();
+    EXPECT_TRUE(module->recorder().hasLookScheduled()) << "the second read";
+    pasteboard.setUnreadable(false);
+    poll();
+    EXPECT_EQ(previews(module->viewModel().items()),
+              (QStringList{QStringLiteral("yavaş sahip"), QStringLiteral("duyuruldu")}));
+    EXPECT_FALSE(module->recorder().hasLookScheduled());
+
+    // A copy that stays unreadable is passed over after its second read.
+    pasteboard.setUnreadable(true);
+    pasteboard.copy(textCopy(QStringLiteral("hiç okunmaz")));
+    scheduler.runPosted();
+    poll();
+    EXPECT_FALSE(module->recorder().hasLookScheduled());
+    pasteboard.setUnreadable(false);
+    poll();
+    EXPECT_EQ(module->viewModel().items().size(), 2);
+
+    // Switched off with a second read due: it never comes.
+    pasteboard.setUnreadable(true);
+    pasteboard.copy(textCopy(QStringLiteral("kapanırken")));
+    scheduler.runPosted();
+    module->deactivate();
+    pasteboard.setUnreadable(false);
+    EXPECT_FALSE(module->isPolling());
+    EXPECT_FALSE(module->recorder().hasLookScheduled());
+    poll();
+    EXPECT_EQ(module->viewModel().items().size(), 2);
+}
+
 TEST_F(ClipboardModuleTest, DeactivatingStopsPollingEvenMidSleep) {
     module->activate();
     scheduler.advance(1.0);
@@ -846,6 +892,30 @@ TEST_F(ClipboardModuleTest, WhereCopiesCannotBeReadThePanesSaySoInsteadOfRecordi
     ASSERT_TRUE(pane);
     EXPECT_TRUE(std::ranges::any_of(pane->findChildren<NotchText*>(), [&](const NotchText* text) {
         return text->text() == problem;
+    })) << "the compact pane says it";
+}
+
+// Where copies made in Wayland windows reach the application only through XWayland's bridge (no
+// data control), both panes say they arrive late; the history still records, and the tile keeps
+// its count.
+TEST_F(ClipboardModuleTest, WhereWaylandCopiesArriveLateThePanesSaySo) {
+    const QString note = QStringLiteral(
+        "Wayland pencerelerindeki kopyalar geç gelir: ancak bir X11 penceresi klavyeyi alınca");
+    EXPECT_EQ(module->captureNote(), std::nullopt);
+    pasteboard.setHearsWaylandCopiesLate(true);
+    EXPECT_EQ(module->captureNote(), note);
+    EXPECT_EQ(module->captureProblem(), std::nullopt);
+    EXPECT_EQ(module->toolMeta(), QStringLiteral("Kopyalananların geçmişi"));
+    std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+    auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->capturePill()->title(), QStringLiteral("Yakalıyor"));
+    EXPECT_EQ(focused->shownNotice(), note);
+    std::unique_ptr<ClipboardPaneView> pane(
+        qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(std::ranges::any_of(pane->findChildren<NotchText*>(), [&](const NotchText* text) {
+        return text->text() == note;
     })) << "the compact pane says it";
 }
 

@@ -18,7 +18,9 @@
 //              the display and waits for the line "go"; with --made-on-command it prints
 //              "connected" once it has reached the display, "seen" for each copy the desktop
 //              announces, and makes the module only at the command "make". At the command
-//              "wait-idle" it prints "idle" once no copy is being read.
+//              "wait-idle" it prints "idle" once no copy is being read; at "looks" it prints
+//              "looking yes" while a look at the clipboard is due (a poll or a second read),
+//              else "looking no".
 //   --owner    another application that copies: reads "offer <tag> <type>=<base64> ..." and
 //              puts those formats on the clipboard at once, then prints "offered <tag>".
 
@@ -195,6 +197,11 @@ int module() {
                 }
             });
             check->start(20);
+            return;
+        }
+        if (line == QStringLiteral("looks")) {
+            say(module.recorder().hasLookScheduled() ? QStringLiteral("looking yes")
+                                                     : QStringLiteral("looking no"));
             return;
         }
         if (line.startsWith(QStringLiteral("paste "))) {

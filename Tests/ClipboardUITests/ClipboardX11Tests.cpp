@@ -401,7 +401,8 @@ TEST(ClipboardX11, CopiesInOneWindowAndPastesIntoAnother) {
 // Switched on at start, the history records the first copy another application makes after
 // that, and every later one, whatever its kind; what was on the clipboard before it started is
 // not a copy of this session. As in the application, the module is made first and switched on a
-// moment later, and the first copy falls in between.
+// moment later, and the first copy falls in between. The X server tells of every new owner of
+// the clipboard, so between copies nothing looks at the clipboard.
 TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     if (xclip.isEmpty()) {
@@ -439,6 +440,10 @@ TEST(ClipboardX11, EveryCopyAnotherClientMakesAfterStartIsRecorded) {
     EXPECT_EQ(module.linesStartingWith(QStringLiteral("captured ")),
               (QStringList{QStringLiteral("ilk metin"), QStringLiteral("example.com/ikinci"),
                            QStringLiteral("Görsel")}));
+    module.send(QStringLiteral("wait-idle"));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("idle")));
+    module.send(QStringLiteral("looks"));
+    EXPECT_EQ(module.waitFor(QStringLiteral("looking ")), QStringLiteral("no"));
 }
 
 // The window that owns the CLIPBOARD selection of `display`; none when nothing does.

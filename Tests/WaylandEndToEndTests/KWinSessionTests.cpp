@@ -229,9 +229,9 @@ TEST_F(KWinSessionRun, WithoutXWaylandItStartsOnWaylandAndAnswersItsActions) {
 }
 
 // On Qt's Wayland platform the compositor hands the clipboard only to the window that has the
-// keyboard: copies made in other applications never reach the history. Its pane says that it is
-// not recording, and why, instead of "Yakalıyor" over a history that stays empty.
-TEST_F(KWinSessionRun, OnWaylandsOwnClipboardTheClipboardPaneSaysItCannotRecord) {
+// keyboard; KWin's data control shows every copy all the same, so the clipboard pane records and
+// says so, with no word of copies it cannot see.
+TEST_F(KWinSessionRun, OnWaylandsOwnPlatformTheClipboardPaneRecordsThroughDataControl) {
     ApplicationRun::Options& options = m_run->options();
     options.unsetEnvironment.removeAll(QStringLiteral("QT_QPA_PLATFORM"));
     options.environment.append({QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland")});
@@ -250,12 +250,11 @@ TEST_F(KWinSessionRun, OnWaylandsOwnClipboardTheClipboardPaneSaysItCannotRecord)
         }
         return false;
     };
-    EXPECT_TRUE(waitUntil([&] {
-        return shows(QStringLiteral("Yakalanamıyor")) &&
-               shows(QStringLiteral(
-                   "Pano okunamıyor: bu oturumda başka uygulamaların kopyaları görülmüyor"));
-    })) << qPrintable(visibleTexts(*m_run).join(u'\n'));
-    EXPECT_FALSE(shows(QStringLiteral("Yakalıyor")));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Yakalıyor")); }))
+        << qPrintable(visibleTexts(*m_run).join(u'\n'));
+    EXPECT_FALSE(shows(QStringLiteral("Yakalanamıyor")));
+    EXPECT_FALSE(shows(
+        QStringLiteral("Pano okunamıyor: bu oturumda başka uygulamaların kopyaları görülmüyor")));
     EXPECT_EQ(m_run->stop(), 0);
 }
 

@@ -34,6 +34,7 @@
 #include "Platform/HotKeys/X11MediaKeySource.h"
 #include "Platform/MediaPlayers/MediaPlayers.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Pasteboard/WaylandDataControl.h"
 #include "Platform/Pasteboard/X11SelectionReader.h"
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/ScreenCapture/PortalScreenshots.h"
@@ -68,11 +69,25 @@ std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openC
     modules.push_back(nowPlayingModuleFactory(
         NowPlayingServices::system(MediaPlayers::system(), AudioDevices::system())));
     if (openClipboardStore) {
-        modules.push_back(
-            clipboardModuleFactory(std::move(openClipboardStore), std::make_shared<QtPasteboard>(),
-                                   std::make_shared<X11SelectionReader>(),
-                                   std::make_shared<X11ClipboardDesktop>(
-                                       Accessibility::shared(), RunningApplications::shared())));
+        // In a Wayland session the compositor's data control, where offered, tells of every copy
+        // in any window at once; XWayland's clipboard hears of a Wayland window's copy only when
+        // an X11 window next gets the keyboard.
+        std::shared_ptr<Pasteboard> clipboard;
+        std::shared_ptr<PasteboardReader> clipboardReader;
+        if (DesktopSession::current().isWayland()) {
+            if (std::shared_ptr<WaylandDataControl> control = WaylandDataControl::connect()) {
+                clipboard = std::make_shared<WaylandDataControlPasteboard>(control);
+                clipboardReader = std::make_shared<WaylandDataControlReader>(control);
+            }
+        }
+        if (!clipboard) {
+            clipboard = std::make_shared<QtPasteboard>();
+            clipboardReader = std::make_shared<X11SelectionReader>();
+        }
+        modules.push_back(clipboardModuleFactory(
+            std::move(openClipboardStore), std::move(clipboard), std::move(clipboardReader),
+            std::make_shared<X11ClipboardDesktop>(Accessibility::shared(),
+                                                  RunningApplications::shared())));
     }
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());

@@ -30,9 +30,18 @@ public:
     // announced.
     void setFoundContents(PasteboardContents contents) { m_contents = std::move(contents); }
     void setAnnouncesCopies(bool announces) { m_announcesCopies = announces; }
+    // Says that every copy is announced (a desktop that notifies of each new clipboard owner);
+    // false at first, as for a desktop whose announcements may miss a copy.
+    void setAnnouncesEveryCopy(bool every) { m_announcesEveryCopy = every; }
+    [[nodiscard]] bool announcesEveryCopy() const override {
+        return m_announcesCopies && m_announcesEveryCopy;
+    }
     // A desktop whose other applications' copies never reach the process (true at first).
     void setSeesOtherApplicationsCopies(bool sees) { m_seesOthers = sees; }
     [[nodiscard]] bool seesOtherApplicationsCopies() const override { return m_seesOthers; }
+    // A desktop whose Wayland windows' copies arrive only later (false at first).
+    void setHearsWaylandCopiesLate(bool late) { m_hearsWaylandCopiesLate = late; }
+    [[nodiscard]] bool hearsWaylandCopiesLate() const override { return m_hearsWaylandCopiesLate; }
     // An owner that does not answer in time: the copy is there, but reading it gives nothing.
     void setUnreadable(bool unreadable) { m_unreadable = unreadable; }
     [[nodiscard]] const PasteboardContents& contents() const { return m_contents; }
@@ -43,7 +52,9 @@ private:
     PasteboardContents m_contents;
     std::int64_t m_changeCount = 0;
     bool m_announcesCopies = true;
+    bool m_announcesEveryCopy = false;
     bool m_seesOthers = true;
+    bool m_hearsWaylandCopiesLate = false;
     bool m_unreadable = false;
     mutable QStringList m_readTypes;
     QList<PasteboardContents> m_writes;

@@ -38,6 +38,13 @@ public:
     // a poll). Where they do not (a Wayland compositor gives the clipboard only to the window
     // that has the keyboard), a history would record nothing while it looks as if it recorded.
     [[nodiscard]] virtual bool seesOtherApplicationsCopies() const { return true; }
+    // Whether every copy, this process's and other applications', is announced with changed()
+    // as it is made (the desktop notifies of each new owner of the clipboard). Where it is not,
+    // a history has to look again from time to time.
+    [[nodiscard]] virtual bool announcesEveryCopy() const { return false; }
+    // Whether copies made in Wayland windows reach this process only later: through XWayland's
+    // bridge, when an X11 window next gets the keyboard.
+    [[nodiscard]] virtual bool hearsWaylandCopiesLate() const { return false; }
 
 signals:
     // A new copy is on the pasteboard (changeCount has grown).

@@ -1,9 +1,14 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
 
+#include "Platform/DesktopSession/DesktopSession.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace orvel {
 
@@ -76,6 +81,26 @@ std::optional<QByteArray> QtPasteboard::data(const QString& mimeType) const {
 
 bool QtPasteboard::seesOtherApplicationsCopies() const {
     return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+bool QtPasteboard::announcesEveryCopy() const {
+    if (!seesOtherApplicationsCopies()) {
+        return false;
+    }
+    const auto* x11 = qGuiApp != nullptr
+                          ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                          : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    // Qt asked for the extension as it connected: the answer is cached.
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    return xfixes != nullptr && xfixes->present != 0;
+}
+
+bool QtPasteboard::hearsWaylandCopiesLate() const {
+    return seesOtherApplicationsCopies() && DesktopSession::current().isWayland();
 }
 
 void QtPasteboard::write(const PasteboardContents& contents) {

@@ -32,6 +32,12 @@ public:
     // client; on Wayland a client sees the clipboard only while it has the keyboard, and the
     // offscreen platform's clipboard is the process's own.
     [[nodiscard]] bool seesOtherApplicationsCopies() const override;
+    // On X11 with the XFixes extension, through which Qt hears of every new owner of the
+    // clipboard; without it Qt notices other applications' copies only when asked.
+    [[nodiscard]] bool announcesEveryCopy() const override;
+    // On X11 in a Wayland session (XWayland): the compositor hands the X11 clipboard a Wayland
+    // window's copy only when an X11 window gets the keyboard.
+    [[nodiscard]] bool hearsWaylandCopiesLate() const override;
 };
 
 } // namespace orvel
