@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <xcb/res.h>
@@ -157,16 +156,16 @@ QString programName(const applicationidentity::Process& process) {
     return arguments.isEmpty() ? QString() : arguments.first().section(u'/', -1);
 }
 
-// A live process of the process group `group`, the lowest id first; 0 when none is left. A
-// command run from a shell leads a group of its own, and a process that forks to serve its copy
-// in the background (xclip) leaves its child in that group when it ends.
+// A process of the process group `group` other than its leader, the lowest id first; 0 when
+// none is there. A command run from a shell leads a group of its own, and a process that forks to
+// serve its copy in the background (xclip) leaves its child in that group when it ends.
 qint64 processOfGroup(qint64 group) {
     qint64 found = 0;
     QDirIterator entries(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         bool isProcess = false;
         const qint64 processID = entries.next().section(u'/', -1).toLongLong(&isProcess);
-        if (!isProcess || (found != 0 && processID > found)) {
+        if (!isProcess || processID == group || (found != 0 && processID > found)) {
             continue;
         }
         QFile stat(entries.filePath() + QStringLiteral("/stat"));
@@ -315,9 +314,9 @@ std::optional<FrontApplication> clipboardOwner(xcb_connection_t* connection, xcb
         hints.processID > 0
             ? applicationidentity::readProcess(QStringLiteral("/proc"), hints.processID)
             : std::nullopt;
-    // The process that took the clipboard has ended, and a child it left behind serves the copy.
-    if (!process && hints.processID > 0 &&
-        !QFileInfo::exists(QStringLiteral("/proc/%1").arg(hints.processID))) {
+    // The process that took the clipboard has ended (it may linger a moment as a zombie, whose
+    // program cannot be read), and a child it left behind serves the copy.
+    if (!process && hints.processID > 0) {
         if (const qint64 child = processOfGroup(hints.processID); child > 0) {
             process = applicationidentity::readProcess(QStringLiteral("/proc"), child);
         }
