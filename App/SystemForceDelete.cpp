@@ -9,12 +9,20 @@
 #include "ForceDeleteUI/ForceDeleteModel.h"
 #include "Platform/FileSystem/DiskImages.h"
 #include "Platform/FileSystem/ProcessControl.h"
+#include "Platform/PrivilegedIPC/SystemdHelperRegistration.h"
+
+#include <QDBusConnection>
 
 namespace orvel {
 
 std::unique_ptr<ForceDeleteWindowController> makeSystemForceDelete(Scheduler& scheduler,
                                                                    QuitRequest quitRequest) {
-    auto helper = std::make_unique<PrivilegedHelperClient>();
+    // The helper's units through systemd on the system bus.
+    auto helper = std::make_unique<PrivilegedHelperClient>(
+        scheduler,
+        std::make_shared<ipc::SystemdHelperRegistration>(
+            QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::socketUnit)),
+        PrivilegedHelperClient::Options{});
     SystemFileEnvironment::Options options;
     options.runningApplication = desktopApplicationLookup();
     SystemDeletionServices services;

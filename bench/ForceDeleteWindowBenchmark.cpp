@@ -82,7 +82,8 @@ void windowFollowsARun(benchmark::State& state) {
     }
     for (auto _ : state) {
         QtScheduler scheduler;
-        PrivilegedHelperClient helper(std::make_shared<ipc::InProcessHelperRegistration>(),
+        PrivilegedHelperClient helper(scheduler,
+                                      std::make_shared<ipc::InProcessHelperRegistration>(),
                                       {QStringLiteral("/nonexistent/helper.sock"), 1000});
         ForceDeleteModel model(scheduler, std::make_shared<QuietEnvironment>(),
                                std::make_shared<NoRelatedFiles>(),

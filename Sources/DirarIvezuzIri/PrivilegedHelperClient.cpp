@@ -1,12 +1,9 @@
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 
 #include "OrvelBase/Logging.h"
-#include "OrvelBase/QtScheduler.h"
 #include "Platform/PrivilegedIPC/Framing.h"
-#include "Platform/PrivilegedIPC/SystemdHelperRegistration.h"
+#include "Platform/PrivilegedIPC/HelperRegistration.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
-
-#include <QDBusConnection>
 
 #include <QFile>
 
@@ -173,20 +170,14 @@ struct PrivilegedHelperClient::Channel {
 };
 
 PrivilegedHelperClient::PrivilegedHelperClient(
-    std::shared_ptr<ipc::HelperRegistration> registration, Options options, QObject* parent)
+    Scheduler& scheduler, std::shared_ptr<ipc::HelperRegistration> registration, Options options,
+    QObject* parent)
     : QObject(parent)
     , m_registration(std::move(registration))
     , m_channel(std::make_shared<Channel>())
-    , m_ownScheduler(options.scheduler == nullptr ? std::make_unique<QtScheduler>() : nullptr)
-    , m_background(options.scheduler != nullptr ? *options.scheduler : *m_ownScheduler) {
+    , m_background(scheduler) {
     m_channel->options = std::move(options);
 }
-
-PrivilegedHelperClient::PrivilegedHelperClient(QObject* parent)
-    : PrivilegedHelperClient(
-          std::make_shared<ipc::SystemdHelperRegistration>(
-              QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::socketUnit)),
-          Options{}, parent) {}
 
 PrivilegedHelperClient::~PrivilegedHelperClient() {
     // A registration under way is not waited for: it holds the registration it works on, and

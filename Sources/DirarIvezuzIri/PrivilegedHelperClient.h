@@ -20,8 +20,10 @@ class HelperRegistration;
 // (a one-time token for the path, then the removal with it) on one kept connection.
 //
 // Lives on the interface thread: `registerHelper` works on a worker of its own and reports
-// through `statusChanged` on the scheduler's thread. `remove` blocks for the helper's replies: it
-// is made on the deletion engine's worker thread, never the interface thread.
+// through `statusChanged` on the thread of the scheduler it is given. The application hands it
+// the helper's units through systemd on the system bus (`ipc::SystemdHelperRegistration`). `remove`
+// blocks for the helper's replies: it is made on the deletion engine's worker thread, never the
+// interface thread.
 class PrivilegedHelperClient final : public QObject {
     Q_OBJECT
 
@@ -34,15 +36,12 @@ public:
         // How long a token request waits for its reply. A removal waits for as long as the
         // helper works on it (a large tree takes minutes): only a broken connection ends it.
         int authorizeTimeoutMilliseconds = PrivilegedHelperClient::authorizeTimeoutMilliseconds;
-        // Where the registration's outcome is delivered; the interface thread's event loop when
-        // null. Must outlive the client.
-        Scheduler* scheduler = nullptr;
     };
 
-    PrivilegedHelperClient(std::shared_ptr<ipc::HelperRegistration> registration, Options options,
+    // `scheduler` is where the registration's outcome is delivered; it outlives the client.
+    PrivilegedHelperClient(Scheduler& scheduler,
+                           std::shared_ptr<ipc::HelperRegistration> registration, Options options,
                            QObject* parent = nullptr);
-    // The helper's units through systemd on the system bus.
-    explicit PrivilegedHelperClient(QObject* parent = nullptr);
     // Never waits: a registration under way ends on its own, unreported.
     ~PrivilegedHelperClient() override;
 
@@ -81,7 +80,6 @@ private:
 
     std::shared_ptr<ipc::HelperRegistration> m_registration;
     std::shared_ptr<Channel> m_channel;
-    std::unique_ptr<Scheduler> m_ownScheduler;
     PrivilegedHelperStatus m_status;
     bool m_registering = false;
     // Registers off the interface thread; last, so that nothing is delivered to a client being

@@ -4,6 +4,8 @@
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
+#include "OrvelCore/Hashing.h"
+#include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
@@ -309,7 +311,7 @@ public:
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override { return plan(width).height; }
     [[nodiscard]] QSize sizeHint() const override {
-        const int width = MenuPanelView::panelWidth - 2 - 32;
+        const int width = menuPanelWidth - 2 - 32;
         return {width, heightForWidth(width)};
     }
     [[nodiscard]] QSize minimumSizeHint() const override {
@@ -386,6 +388,35 @@ double widestCountdownWidth(const QFont& font, TimeInterval showsSecondsBelow) {
 }
 
 } // namespace
+
+// MARK: freshness
+
+std::size_t qHash(const MenuFreshness& freshness, std::size_t seed) {
+    return hashing::plain(hashing::text(seed, freshness.text), freshness.needsAttention);
+}
+
+MenuFreshness menuFreshness(DataFreshness freshness, std::optional<Date> lastRefresh,
+                            const std::optional<CalendarProviderError>& error, Date now) {
+    if (error) {
+        switch (error->kind) {
+        case CalendarProviderError::Kind::notAuthorized:
+            return {localized(module, QStringLiteral("Takvim erişimi verilmedi")), true};
+        case CalendarProviderError::Kind::unavailable:
+            return {localized(module, QStringLiteral("Takvim geçici olarak erişilemiyor")), true};
+        case CalendarProviderError::Kind::provider:
+            return {error->message, true};
+        }
+    }
+    if (!lastRefresh) {
+        return {localized(module, QStringLiteral("Takvim henüz okunmadı")), true};
+    }
+    if (freshness == DataFreshness::fresh) {
+        return {localized(module, QStringLiteral("Güncel")), false};
+    }
+    const QString age = formatRemaining(now - *lastRefresh, 0, Locale::orvelInterface());
+    return {localizedFormat(module, QStringLiteral("%@ önce"), {age}),
+            freshness == DataFreshness::stale};
+}
 
 QString menuHeroCountdownText(const CountdownState& state, TimeInterval showsSecondsBelow,
                               const QLocale& locale) {

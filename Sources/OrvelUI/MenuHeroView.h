@@ -1,22 +1,54 @@
 #pragma once
 
+#include "CalendarKit/CalendarProvider.h"
+#include "CalendarKit/CalendarSnapshot.h"
 #include "MeetingLinks/LinkDetection.h"
 #include "OrvelCore/Countdown.h"
 #include "OrvelCore/MeetingEvent.h"
-#include "OrvelUI/MenuPanelView.h"
 
 #include <QColor>
 #include <QList>
 #include <QLocale>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace orvel {
 
 class JoinMenuButton;
 class OvMonoLabel;
 class OvPill;
+
+// The one-line status of the calendar data that the next-meeting card shows.
+struct MenuFreshness {
+    QString text;
+    // The card draws the text in the warning colour.
+    bool needsAttention = false;
+
+    friend bool operator==(const MenuFreshness&, const MenuFreshness&) = default;
+};
+std::size_t qHash(const MenuFreshness& freshness, std::size_t seed = 0);
+
+// What the data's state says to the user: the error first, then whether it was ever read, then
+// its age ("Güncel", or "10dk önce" with the age rounded up to minutes in the interface
+// locale). Pure.
+[[nodiscard]] MenuFreshness menuFreshness(DataFreshness freshness, std::optional<Date> lastRefresh,
+                                          const std::optional<CalendarProviderError>& error,
+                                          Date now);
+
+// What the next-meeting card is built from.
+struct MenuHeroContent {
+    MeetingEvent event;
+    CountdownState state;
+    QList<DetectedLink> links;
+    QColor calendarColor;
+    MenuFreshness freshness;
+    std::function<void(const DetectedLink&)> onJoin;
+    // Below this many seconds the countdown shows (and ticks) seconds.
+    TimeInterval showsSecondsBelow = 60;
+};
 
 // The card's countdown: with seconds ("0:42", "12:05") only while the remaining time is below
 // `showsSecondsBelow`, the span in which the meeting model ticks every second; otherwise whole

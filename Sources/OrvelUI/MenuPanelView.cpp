@@ -75,35 +75,6 @@ protected:
 
 } // namespace
 
-// MARK: freshness
-
-std::size_t qHash(const MenuFreshness& freshness, std::size_t seed) {
-    return hashing::plain(hashing::text(seed, freshness.text), freshness.needsAttention);
-}
-
-MenuFreshness menuFreshness(DataFreshness freshness, std::optional<Date> lastRefresh,
-                            const std::optional<CalendarProviderError>& error, Date now) {
-    if (error) {
-        switch (error->kind) {
-        case CalendarProviderError::Kind::notAuthorized:
-            return {localized(module, QStringLiteral("Takvim erişimi verilmedi")), true};
-        case CalendarProviderError::Kind::unavailable:
-            return {localized(module, QStringLiteral("Takvim geçici olarak erişilemiyor")), true};
-        case CalendarProviderError::Kind::provider:
-            return {error->message, true};
-        }
-    }
-    if (!lastRefresh) {
-        return {localized(module, QStringLiteral("Takvim henüz okunmadı")), true};
-    }
-    if (freshness == DataFreshness::fresh) {
-        return {localized(module, QStringLiteral("Güncel")), false};
-    }
-    const QString age = formatRemaining(now - *lastRefresh, 0, Locale::orvelInterface());
-    return {localizedFormat(module, QStringLiteral("%@ önce"), {age}),
-            freshness == DataFreshness::stale};
-}
-
 // MARK: panel
 
 void MenuPanelView::setOpenSettingsAction(std::function<void()> action) {
@@ -120,7 +91,7 @@ MenuPanelView::MenuPanelView(MeetingModel& model, Date now, Calendar calendar,
     , m_onDismiss(std::move(onDismiss))
     , m_onForceDelete(std::move(onForceDelete))
     , m_onQuit(std::move(onQuit)) {
-    setFixedWidth(panelWidth);
+    setFixedWidth(menuPanelWidth);
     setOvSurface(this, OvSurfaceKind::light);
     m_layout = new QVBoxLayout(this);
     // The 1-point border stays clear of the sections.

@@ -7,6 +7,7 @@
 #include "OrvelCore/DayAgenda.h"
 #include "OrvelCore/MeetingEvent.h"
 #include "OrvelDesign/Components/DayStrip.h"
+#include "OrvelUI/MenuHeroView.h"
 
 #include <QColor>
 #include <QList>
@@ -29,35 +30,6 @@ class MenuHeroView;
 class OvDayStrip;
 class OvMonoLabel;
 
-// The one-line status of the calendar data that the next-meeting card shows.
-struct MenuFreshness {
-    QString text;
-    // The card draws the text in the warning colour.
-    bool needsAttention = false;
-
-    friend bool operator==(const MenuFreshness&, const MenuFreshness&) = default;
-};
-std::size_t qHash(const MenuFreshness& freshness, std::size_t seed = 0);
-
-// What the data's state says to the user: the error first, then whether it was ever read, then
-// its age ("Güncel", or "10dk önce" with the age rounded up to minutes in the interface
-// locale). Pure.
-[[nodiscard]] MenuFreshness menuFreshness(DataFreshness freshness, std::optional<Date> lastRefresh,
-                                          const std::optional<CalendarProviderError>& error,
-                                          Date now);
-
-// What the next-meeting card is built from.
-struct MenuHeroContent {
-    MeetingEvent event;
-    CountdownState state;
-    QList<DetectedLink> links;
-    QColor calendarColor;
-    MenuFreshness freshness;
-    std::function<void(const DetectedLink&)> onJoin;
-    // Below this many seconds the countdown shows (and ticks) seconds.
-    TimeInterval showsSecondsBelow = 60;
-};
-
 // The content of the status item's popup: a warning band when several meetings start at once,
 // the next meeting's card (or an empty state), today's day strip, the later meetings by day,
 // and a footer with the Settings, Force Delete and Quit buttons. It keeps no state of its own,
@@ -69,8 +41,6 @@ class MenuPanelView final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int panelWidth = 392;
-
     // `onForceDelete` empty leaves the Force Delete button out.
     MenuPanelView(MeetingModel& model, Date now, Calendar calendar, std::function<void()> onDismiss,
                   std::function<void()> onForceDelete, std::function<void()> onQuit,

@@ -17,6 +17,9 @@ class QMenu;
 
 namespace orvel {
 
+// The width of the status item's popup, which its parts (the card among them) lay out within.
+inline constexpr int menuPanelWidth = 392;
+
 // One line of text in a font and colour, cut at the tail with "…" when narrower than the text.
 // Assistive technologies read the whole text.
 class TextLine final : public QWidget {

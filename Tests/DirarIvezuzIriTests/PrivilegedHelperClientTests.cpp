@@ -2,6 +2,7 @@
 #include "DirarIvezuzIri/PrivilegedHelperService.h"
 #include "DirarIvezuzIri/ProtectedPaths.h"
 #include "OrvelBase/ManualScheduler.h"
+#include "OrvelBase/QtScheduler.h"
 #include "Platform/PrivilegedIPC/Framing.h"
 #include "Platform/PrivilegedIPC/HelperRegistration.h"
 #include "Platform/PrivilegedIPC/UnixSocket.h"
@@ -151,8 +152,10 @@ protected:
     // Short enough that the silent helper's case ends quickly, long enough that a helper thread
     // on a loaded machine answers a token request in time.
     static constexpr int tokenWaitMilliseconds = 2000;
+    // The status arrives through the interface thread's event loop, as in the application.
+    QtScheduler scheduler;
     std::unique_ptr<PrivilegedHelperClient> client = std::make_unique<PrivilegedHelperClient>(
-        registration, PrivilegedHelperClient::Options{socket, tokenWaitMilliseconds});
+        scheduler, registration, PrivilegedHelperClient::Options{socket, tokenWaitMilliseconds});
 
     PrivilegedHelperStatus registerAndWait() {
         int changes = 0;
@@ -224,7 +227,8 @@ TEST_F(HelperClientFixture, RegistrationSetsTheStatusFromTheUnitsState) {
         registration->setEnableError(testCase.enableError);
         registration->setStateAfterEnabling(testCase.afterEnabling);
         client = std::make_unique<PrivilegedHelperClient>(
-            registration, PrivilegedHelperClient::Options{socket, tokenWaitMilliseconds});
+            scheduler, registration,
+            PrivilegedHelperClient::Options{socket, tokenWaitMilliseconds});
         EXPECT_EQ(registerAndWait(), testCase.expected) << testCase.name;
         EXPECT_EQ(registration->enableCalls(), testCase.enableCalls) << testCase.name;
     }
@@ -386,8 +390,7 @@ TEST(PrivilegedHelperClientLifetime,
     ManualScheduler scheduler;
     PrivilegedHelperClient::Options options;
     options.socketPath = QStringLiteral("/nonexistent/helper.sock");
-    options.scheduler = &scheduler;
-    auto client = std::make_unique<PrivilegedHelperClient>(registration, options);
+    auto client = std::make_unique<PrivilegedHelperClient>(scheduler, registration, options);
     int changes = 0;
     QObject::connect(client.get(), &PrivilegedHelperClient::statusChanged, [&] { ++changes; });
     client->registerHelper();
@@ -406,8 +409,7 @@ TEST(PrivilegedHelperClientLifetime, TheStatusArrivesThroughTheGivenScheduler) {
     ManualScheduler scheduler;
     PrivilegedHelperClient::Options options;
     options.socketPath = QStringLiteral("/nonexistent/helper.sock");
-    options.scheduler = &scheduler;
-    PrivilegedHelperClient client(registration, options);
+    PrivilegedHelperClient client(scheduler, registration, options);
     client.registerHelper();
     ASSERT_TRUE(testsupport::waitUntil([&] {
         scheduler.runPosted();

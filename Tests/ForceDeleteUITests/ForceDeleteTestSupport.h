@@ -5,6 +5,7 @@
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 #include "DirarIvezuzIri/RelatedFiles.h"
 #include "OrvelBase/ManualScheduler.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Usage.h"
 #include "Platform/PrivilegedIPC/HelperRegistration.h"
 
@@ -138,8 +139,10 @@ private:
 struct TestHelper {
     std::shared_ptr<ipc::InProcessHelperRegistration> registration =
         std::make_shared<ipc::InProcessHelperRegistration>();
+    // The status arrives through the event loop, as in the application.
+    QtScheduler scheduler;
     PrivilegedHelperClient client{
-        registration,
+        scheduler, registration,
         PrivilegedHelperClient::Options{QStringLiteral("/nonexistent/helper.sock"), 1000}};
 
     // Registers against the unit state and waits for the status to land.

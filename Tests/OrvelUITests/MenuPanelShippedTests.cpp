@@ -205,7 +205,7 @@ TEST(MenuHeroLayout, EveryCountdownFormFitsAtThePanelsWidthInBothLanguages) {
         for (const QList<DetectedLink>& links : linkSets) {
             for (const Form& form : forms) {
                 QWidget panel;
-                panel.setFixedWidth(MenuPanelView::panelWidth - 2);
+                panel.setFixedWidth(menuPanelWidth - 2);
                 MenuHeroView card(event, form.state, links, QColor(Qt::blue),
                                   MenuFreshness{QStringLiteral("Güncel"), false}, {},
                                   form.showsSecondsBelow, &panel);
