@@ -127,9 +127,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, xdg-utils"
 # (else only the calendars folder is read), the speech model (else dictation says it is
 # unavailable), polkit (else the helper removes nothing) and the interface's fonts, with the Noto
 # CJK faces for Japanese, Chinese and Korean text in meeting titles and clips; gio and GVfs's
-# backends, with which force delete asks the desktop to mount a lost network share again.
+# backends, with which force delete asks the desktop to mount a lost network share again; the
+# desktop portal, through which screenshots are taken in a Wayland session (the desktop brings
+# its backend).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "evolution-data-server, pocketsphinx-en-us, polkitd, \
-libglib2.0-bin, gvfs-backends, fonts-noto-core, fonts-noto-extra, fonts-noto-mono, fonts-dejavu-core, fonts-noto-cjk")
+libglib2.0-bin, gvfs-backends, fonts-noto-core, fonts-noto-extra, fonts-noto-mono, fonts-dejavu-core, fonts-noto-cjk, \
+xdg-desktop-portal")
+# GNOME Shell shows no tray item without the AppIndicator extension; other desktops need nothing.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 # Stripping leaves the compilers' .comment notes in; Debian's own packages drop them too.
 set(ORVEL_STRIPPED_FILES "\"${CMAKE_INSTALL_BINDIR}/orvel\" \"${CMAKE_INSTALL_LIBEXECDIR}/orvel/OrvelHelper\"")
 foreach(module IN LISTS ORVEL_MODULES)

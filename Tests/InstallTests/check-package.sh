@@ -28,6 +28,7 @@ names() {
 }
 depends=$(names Depends)
 recommends=$(names Recommends)
+suggests=$(names Suggests)
 # What the programs link comes from dpkg-shlibdeps; what they load or start at run time is named
 # by hand; what only some features want is recommended, so that installing without
 # recommendations still gives a working program.
@@ -41,15 +42,19 @@ relations=(
   Recommends pocketsphinx-en-us
   Recommends polkitd
   Recommends fonts-noto-cjk
+  Recommends xdg-desktop-portal
+  Suggests gnome-shell-extension-appindicator
 )
 for ((i = 0; i < ${#relations[@]}; i += 2)); do
   field=${relations[i]}
   package=${relations[i + 1]}
   list=$depends
   [[ $field == Recommends ]] && list=$recommends
+  [[ $field == Suggests ]] && list=$suggests
   grep -qx "$package" <<<"$list" || fail "$package is not in $field: $(dpkg-deb -f "$deb" "$field")"
 done
-for package in evolution-data-server pocketsphinx-en-us fonts-noto-cjk; do
+for package in evolution-data-server pocketsphinx-en-us fonts-noto-cjk xdg-desktop-portal \
+  gnome-shell-extension-appindicator; do
   if grep -qx "$package" <<<"$depends"; then
     fail "$package is a hard dependency; it is only recommended"
   fi
