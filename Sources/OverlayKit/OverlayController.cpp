@@ -25,6 +25,7 @@ OverlayController::OverlayController(Scheduler& scheduler, std::function<Date()>
 
 OverlayController::~OverlayController() {
     m_focusCheck.cancel();
+    m_clickCheck.cancel();
     disconnect(m_focusFollow);
     m_keyMonitor.stop();
     for (OverlayPanel* panel : std::as_const(m_panels)) {
@@ -64,6 +65,11 @@ void OverlayController::show(const OverlayContent& content, const OverlayReadine
         auto* view = new OverlayView(content, readiness, m_scrimOpacity, m_armingDelay, onAction,
                                      m_scheduler, m_now);
         panel->setContentView(view);
+        connect(panel, &OverlayPanel::keyboardAsked, this, [this, panel] {
+            m_clickCheck.cancel();
+            m_clickCheck =
+                m_scheduler.after(focusCheckDelay, [this, panel] { checkClickedFocus(panel); });
+        });
         panel->present(!keepsFocus && m_panels.isEmpty());
         m_panels.append(panel);
     }
@@ -108,6 +114,21 @@ void OverlayController::checkFocus() {
     }
 }
 
+void OverlayController::checkClickedFocus(const OverlayPanel* panel) {
+    if (!m_panels.contains(panel)) {
+        return;
+    }
+    const bool given = m_focus->keyboardIsIn({panel});
+    if (!given) {
+        qCInfo(lcOverlay, "overlay: masaüstü tıklamadan sonra da klavyeyi vermedi");
+    }
+    for (const OverlayPanel* each : std::as_const(m_panels)) {
+        if (OverlayView* view = viewOf(each)) {
+            view->setShowsKeyHints(given);
+        }
+    }
+}
+
 void OverlayController::promiseKeptFocus(bool kept) {
     for (const OverlayPanel* panel : std::as_const(m_panels)) {
         if (OverlayView* view = viewOf(panel)) {
@@ -148,6 +169,7 @@ void OverlayController::handleKey(OverlayKey key, const OverlayAction& primaryAc
 
 void OverlayController::hide() {
     m_focusCheck.cancel();
+    m_clickCheck.cancel();
     disconnect(m_focusFollow);
     m_focusFollow = {};
     m_keyMonitor.stop();

@@ -78,6 +78,9 @@ private:
                    const ActionHandler& onAction) const;
     // Shows or withdraws every view's promise that the focus stays where it was.
     void checkFocus();
+    // After a click asked for the keyboard: where the desktop still refuses it, no key reaches
+    // the takeover, and its key hints go.
+    void checkClickedFocus(const OverlayPanel* panel);
     void promiseKeptFocus(bool kept);
 
     Scheduler& m_scheduler;
@@ -87,6 +90,7 @@ private:
     OverlayKeyMonitor m_keyMonitor;
     std::unique_ptr<OverlayFocusProbe> m_focus;
     TaskHandle m_focusCheck;
+    TaskHandle m_clickCheck;
     QMetaObject::Connection m_focusFollow;
     double m_scrimOpacity = 0.94;
     double m_armingDelay = 1.2;

@@ -1,5 +1,6 @@
 #include "OverlayKit/OverlayPanel.h"
 
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Screens/X11WindowHints.h"
 
 #include <QScreen>
@@ -47,7 +48,14 @@ void OverlayPanel::present(bool takesKeyboard) {
     // manager is told before the first map that they never want it.
     setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
     if (!isVisible()) {
-        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takesKeyboard);
+        // In a Wayland session XWayland's grab sees no key while a Wayland window has the
+        // keyboard: the takeover can answer keys only once it has the keyboard, so it must be
+        // able to take it when clicked. A compositor gives a click's window the keyboard only
+        // when the window says from the start that it takes input (KWin reads that hint once,
+        // as it manages the window); shown without activation (a user time of 0) it still
+        // takes nothing by itself.
+        const bool takesItWhenClicked = DesktopSession::current().isWayland();
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takesKeyboard && !takesItWhenClicked);
     }
     prepareNativeWindow();
     if (m_screen != nullptr) {
@@ -79,6 +87,7 @@ void OverlayPanel::takeKeyboard() {
     if (m_content != nullptr) {
         m_content->setFocus(Qt::MouseFocusReason);
     }
+    emit keyboardAsked();
 }
 
 void OverlayPanel::mousePressEvent(QMouseEvent* event) {

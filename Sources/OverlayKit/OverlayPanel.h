@@ -38,6 +38,10 @@ public:
     // handing it over on its own.
     [[nodiscard]] bool wasGivenKeyboard() const { return m_givenKeyboard; }
 
+signals:
+    // takeKeyboard() asked the window system for the keyboard; whether it was given shows later.
+    void keyboardAsked();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // A click anywhere the content leaves to the panel gives it the keyboard.

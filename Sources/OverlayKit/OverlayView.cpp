@@ -231,6 +231,15 @@ void OverlayView::buildActionBar() {
     m_footnote->setVisible(m_keepsKeyboardFocus);
 }
 
+void OverlayView::setShowsKeyHints(bool shows) {
+    if (shows == m_showsKeyHints) {
+        return;
+    }
+    m_showsKeyHints = shows;
+    m_escape->setVisible(shows);
+    relayout();
+}
+
 void OverlayView::setKeepsKeyboardFocus(bool keepsFocus) {
     if (keepsFocus == m_keepsKeyboardFocus) {
         return;
@@ -318,7 +327,7 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 int OverlayView::actionBarHeight() const {
-    int height = heightOf(m_escape);
+    int height = m_showsKeyHints ? heightOf(m_escape) : 0;
     for (const OverlayButton* button : m_primaryButtons) {
         height = std::max(height, heightOf(button));
     }
@@ -564,9 +573,11 @@ void OverlayView::layOutActionBar(int top, int barHeight) {
         place(button, x, buttonWidth);
         x += buttonWidth + actionBarSpacing;
     }
-    const int escapeWidth = m_escape->sizeHint().width();
+    const int escapeWidth = m_showsKeyHints ? m_escape->sizeHint().width() : 0;
     const int escapeLeft = right - escapeWidth;
-    place(m_escape, escapeLeft, escapeWidth);
+    if (m_showsKeyHints) {
+        place(m_escape, escapeLeft, escapeWidth);
+    }
 
     if (m_upNext != nullptr) {
         // The up-next line gets what the buttons, the spacer and the key cap leave, and is cut

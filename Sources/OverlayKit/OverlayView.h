@@ -59,6 +59,10 @@ public:
     // the footnote is hidden. Off until set.
     void setKeepsKeyboardFocus(bool keepsFocus);
     [[nodiscard]] bool keepsKeyboardFocus() const { return m_keepsKeyboardFocus; }
+    // Whether the "esc" key cap shows: hidden where no key can reach the takeover (the desktop
+    // refused it the keyboard even after a click). Shown until set.
+    void setShowsKeyHints(bool shows);
+    [[nodiscard]] bool showsKeyHints() const { return m_showsKeyHints; }
 
     // Ends the view's answers: arming and countdown stop and no button reaches `onAction` any
     // more. Called when the overlay is taken down, before the view itself goes.
@@ -157,6 +161,7 @@ private:
     OvMonoLabel* m_upNextLabel = nullptr;
     OverlayTextBlock* m_upNext = nullptr;
     OvKeyCap* m_escape = nullptr;
+    bool m_showsKeyHints = true;
     OverlayTextBlock* m_footnote = nullptr;
 
     QRect m_leadingRect;

@@ -1,3 +1,4 @@
+#include "OrvelDesign/Components/Controls.h"
 #include "OverlayKit/OverlayController.h"
 #include "OverlayKit/OverlayFocusProbe.h"
 
@@ -499,4 +500,35 @@ TEST(OverlayControllerFocus, AKeyboardTakenLaterWithdrawsThePromiseAndAClickDoes
     flushDeletions();
     elsewhere.activateWindow();
     QCoreApplication::processEvents();
+}
+
+// A click asks the desktop for the keyboard; where it is still refused, no key can reach the
+// takeover and its "esc" hint goes from every screen's view. Given, the hint stays.
+TEST(OverlayControllerFocus, AClickTheDesktopRefusesTheKeyboardTakesTheKeyHintsAway) {
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "given" : "refused");
+        VirtualClock clock;
+        QtScreenList screens;
+        auto state = std::make_shared<FocusState>();
+        OverlayController controller(clock.scheduler, clock.now(), screens,
+                                     std::make_unique<FakeFocusProbe>(state));
+        controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), {});
+        ASSERT_FALSE(controller.panels().isEmpty());
+        OverlayPanel* panel = controller.panels().constFirst();
+        const OverlayView* view = controller.viewOf(panel);
+        EXPECT_TRUE(view->showsKeyHints());
+        EXPECT_TRUE(view->escapeKeyCap()->isVisibleTo(view));
+        panel->takeKeyboard();
+        state->keyboardIn = given ? panel : nullptr;
+        // Not judged before the desktop has had its time.
+        EXPECT_TRUE(view->showsKeyHints());
+        clock.scheduler.advance(OverlayController::focusCheckDelay + 1e-6);
+        for (const OverlayPanel* each : controller.panels()) {
+            const OverlayView* eachView = controller.viewOf(each);
+            EXPECT_EQ(eachView->showsKeyHints(), given);
+            EXPECT_EQ(eachView->escapeKeyCap()->isVisibleTo(eachView), given);
+        }
+        controller.hide();
+        flushDeletions();
+    }
 }
