@@ -21,10 +21,6 @@ namespace {
 // Width and height the panel leaves around the largest notch.
 constexpr double canvasMarginWidth = 80;
 constexpr double canvasMarginHeight = 40;
-// What the resting panel leaves on each side of the collapsed notch: the outward flare of its
-// upper corners (notchInteractionPath) and a pixel of its antialiased edge.
-constexpr double sideMargin = 9;
-
 double clampedDimension(double value, double limit) {
     return std::isnan(value) ? 0 : std::clamp(value, 0.0, std::max(limit, 0.0));
 }
@@ -112,10 +108,11 @@ QSizeF NotchController::panelSize() const {
     // Only the collapsed notch, and below it the margin where the hover handle hangs while it
     // shows, centred as the canvas is: the notch stays where it is on the screen. KWin and GNOME
     // Shell give a click anywhere in an XWayland window's rectangle to that window, whatever its
-    // input region, when a Wayland window is below it: beside and below the collapsed notch
-    // there must be no window at all for a click there to reach the window below.
+    // input region: beside and below the collapsed notch there must be no window at all for a
+    // click there to reach the window below. So the window is the notch's own width, and the
+    // outward flare of its upper corners, a few pixels in its top rows, is left undrawn at rest.
     const double below = showsHoverHandle() ? canvasMarginHeight : 0;
-    return {std::min(full.width(), m_restingSize->width() + 2 * sideMargin),
+    return {std::min(full.width(), m_restingSize->width()),
             std::min(full.height(), m_restingSize->height() + below)};
 }
 

@@ -201,15 +201,15 @@ TEST_F(NotchControllerTest, ADrawnNotchHangsBelowTheTopBarAndAHousingFromTheScre
     noWorkArea.availableGeometry = QRect();
     const Case cases[] = {
         {"no top bar", screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 0),
-         QRect(720 - 104, 0, 190 + 18, 30)},
+         QRect(720 - 95, 0, 190, 30)},
         {"GNOME's top bar", screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 32),
-         QRect(720 - 104, 32, 190 + 18, 32)},
+         QRect(720 - 95, 32, 190, 32)},
         {"a second screen's top bar",
          screenReport(QStringLiteral("DP-2"), QRect(1440, 100, 1440, 900), 32),
-         QRect(1440 + 720 - 104, 132, 190 + 18, 32)},
-        {"no work area known", noWorkArea, QRect(720 - 104, 0, 190 + 18, 30)},
+         QRect(1440 + 720 - 95, 132, 190, 32)},
+        {"no work area known", noWorkArea, QRect(720 - 95, 0, 190, 30)},
         {"a housing", notchedReport(QRect(0, 0, 1512, 982), 32, 655, 840, 37),
-         QRect(646, 0, 185 + 18, 37)},
+         QRect(655, 0, 185, 37)},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -244,7 +244,7 @@ TEST_F(NotchControllerTest, APanelTheCompositorPutsElsewhereIsToldOnce) {
 
     panel->windowHandle()->setPosition(32, 32);
     EXPECT_TRUE(testsupport::waitUntil([&] { return log.count(told) == 1; }));
-    EXPECT_TRUE(log.messages().filter(told).value(0).contains(QStringLiteral("616,0")))
+    EXPECT_TRUE(log.messages().filter(told).value(0).contains(QStringLiteral("625,0")))
         << log.messages().filter(told).join(QLatin1Char('\n')).toStdString();
     panel->windowHandle()->setPosition(40, 40);
     controller.install(plainContent);
@@ -259,26 +259,26 @@ TEST_F(NotchControllerTest, InstallHangsThePanelFromTheTopCentreOfTheHost) {
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.isPanelOnScreen());
     EXPECT_EQ(controller.expandedSize(), QSizeF(1060, 320));
-    // Calm, the panel is only the calm notch (with its corners' flare); hovered, the margin
-    // below it where the handle hangs too, when the handle is shown at all.
-    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 104, 0, 190 + 18, 30));
+    // Calm, the panel is only the calm notch, no wider; hovered, the margin below it where the
+    // handle hangs too, when the handle is shown at all.
+    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 95, 0, 190, 30));
     QList<QRect> seenByTheHandle;
     QObject::connect(&controller, &NotchController::hoveringChanged, controller.panel(),
                      [&] { seenByTheHandle.append(controller.panel()->geometry()); });
     controller.hoverChanged(true);
-    EXPECT_EQ(seenByTheHandle, QList<QRect>{QRect(720 - 104, 0, 190 + 18, 30 + 40)});
+    EXPECT_EQ(seenByTheHandle, QList<QRect>{QRect(720 - 95, 0, 190, 30 + 40)});
     controller.setShowsHoverHandleWhenHovering(false);
-    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 104, 0, 190 + 18, 30));
+    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 95, 0, 190, 30));
     controller.setShowsHoverHandleWhenHovering(true);
     controller.hoverChanged(false);
-    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 104, 0, 190 + 18, 30));
+    EXPECT_EQ(controller.panel()->geometry(), QRect(720 - 95, 0, 190, 30));
     EXPECT_EQ(controller.currentSize(), QSizeF(190, 30));
     EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(controller.panel()->testAttribute(Qt::WA_TranslucentBackground));
-    // The panel takes the pointer only around the calm pill.
+    // The panel takes the pointer only around the calm pill (its flare reaches past the window).
     const QRectF shape = controller.panel()->interactionPath().boundingRect();
-    EXPECT_EQ(shape, QRectF(1, 0, 190 + 16, 30));
+    EXPECT_EQ(shape, QRectF(-8, 0, 190 + 16, 30));
 
     // A new install replaces the panel.
     QPointer<NotchPanel> first = controller.panel();
@@ -347,10 +347,10 @@ TEST_F(NotchControllerTest, ThePanelRestsAtTheCollapsedNotchAndGrowsBeforeTheNot
     ASSERT_NE(panel, nullptr);
     auto* root = panel->findChild<NotchRootView*>();
     ASSERT_NE(root, nullptr);
-    // Resting calm, the panel is the calm notch with its corners' flare, and nothing beside it.
-    const QRect calm(720 - 104, 0, 190 + 18, 30);
+    // Resting calm, the panel is the calm notch, and nothing beside it.
+    const QRect calm(720 - 95, 0, 190, 30);
     const QRect full(150, 0, 1140, 360);
-    const QRect hint(720 - 250 - 9, 0, 500 + 18, 46);
+    const QRect hint(720 - 250, 0, 500, 46);
     EXPECT_EQ(panel->geometry(), calm);
     const auto drawnWithinThePanel = [&]() -> ::testing::AssertionResult {
         const QRect drawn =
@@ -393,13 +393,13 @@ TEST_F(NotchControllerTest, ThePanelRestsAtTheCollapsedNotchAndGrowsBeforeTheNot
         EXPECT_FALSE(root->isAnimating());
         EXPECT_EQ(panel->geometry(), calm);
         // The pointer is still taken around the calm notch alone.
-        EXPECT_EQ(panel->interactionPath().boundingRect(), QRectF(1, 0, 190 + 16, 30));
+        EXPECT_EQ(panel->interactionPath().boundingRect(), QRectF(-8, 0, 190 + 16, 30));
     }
 
     // Calm content widens the calm notch: the panel grows to the wider notch before it moves,
     // and rests there, still centred on the screen; narrowed again, it shrinks once the notch
     // has come to rest.
-    const QRect wide(720 - 169 - 9, 0, 190 + 148 + 18, 30);
+    const QRect wide(720 - 169, 0, 190 + 148, 30);
     seenByObservers.clear();
     controller.setCalmContent(true);
     EXPECT_EQ(seenByObservers, QList<QRect>{wide});
@@ -458,7 +458,7 @@ TEST_F(NotchControllerTest, ANotchedHostIsMeasuredAndCentredOnItsHousing) {
     controller.install(plainContent);
     ASSERT_NE(controller.panel(), nullptr);
     EXPECT_TRUE(controller.geometry()->hasNotch);
-    EXPECT_EQ(controller.panel()->geometry(), QRect(1920 + 646, 0, 185 + 18, 37));
+    EXPECT_EQ(controller.panel()->geometry(), QRect(1920 + 655, 0, 185, 37));
     EXPECT_EQ(controller.currentSize(), QSizeF(185, 37));
 }
 

@@ -493,11 +493,11 @@ TEST(NotchOnX11, TheInputRegionIsInDevicePixels) {
     NotchProbe probe(display.name(), 2);
     const xcb_window_t panel = probe.waitShown();
     ASSERT_NE(panel, 0U);
-    // The window resting calm is the pill (with its flare and a pixel to each side): the region
-    // is 206 points wide, a point in from the window's left edge.
+    // The window resting calm is the pill, no wider: the region, the pill with its flare, is 206
+    // points wide and reaches the flare's 8 points past the window's left edge.
     const QRect calm = desktop.inputRegion(panel).boundingRect();
-    EXPECT_NEAR(calm.left(), 2 * 1, 2);
-    EXPECT_NEAR(calm.right() + 1, 2 * (1 + 95 + 95 + 16), 2);
+    EXPECT_NEAR(calm.left(), 2 * -8, 2);
+    EXPECT_NEAR(calm.right() + 1, 2 * (-8 + 95 + 95 + 16), 2);
     EXPECT_EQ(calm.top(), 0);
     EXPECT_NEAR(calm.bottom() + 1, 2 * 30, 2);
     // So is the drawn notch the window is cut to without a compositing manager.
@@ -509,7 +509,7 @@ TEST(NotchOnX11, TheInputRegionIsInDevicePixels) {
         },
         boundMilliseconds));
     ASSERT_TRUE(drawn.has_value());
-    EXPECT_NEAR(drawn->left(), 2 * (1 + 8), 2);
+    EXPECT_NEAR(drawn->left(), 0, 2);
     EXPECT_NEAR(drawn->width(), 2 * 190, 2);
     EXPECT_EQ(drawn->top(), 0);
     EXPECT_NEAR(drawn->height(), 2 * 30, 2);

@@ -42,7 +42,12 @@ int main(int argc, char* argv[]) {
     window.setAutoFillBackground(true);
     PressReporter presses;
     window.installEventFilter(&presses);
-    if (arguments.value(4) == QLatin1String("maximized")) {
+    if (arguments.value(4) == QLatin1String("maximized-frameless")) {
+        // Its client area up to the screen's top edge, as an application that draws its own
+        // title bar has it.
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        window.showMaximized();
+    } else if (arguments.value(4) == QLatin1String("maximized")) {
         window.showMaximized();
     } else {
         window.show();

@@ -43,7 +43,9 @@ inline int greyShare(const QImage& image, const QRect& area) {
 class WaylandClientWindow final {
 public:
     enum class Kind { wayland, x11 };
-    enum class Size { normal, maximized };
+    // `maximizedWithoutFrame`: maximised with no title bar of the compositor's, its own area
+    // reaching the screen's top edge.
+    enum class Size { normal, maximized, maximizedWithoutFrame };
 
     WaylandClientWindow(const QList<std::pair<QString, QString>>& sessionEnvironment,
                         const QString& title, Kind kind = Kind::wayland, Size size = Size::normal) {
@@ -63,6 +65,8 @@ public:
         QStringList arguments = {title, QStringLiteral("700"), QStringLiteral("500")};
         if (size == Size::maximized) {
             arguments.append(QStringLiteral("maximized"));
+        } else if (size == Size::maximizedWithoutFrame) {
+            arguments.append(QStringLiteral("maximized-frameless"));
         }
         m_process.start(QStringLiteral(ORVEL_TEST_WINDOW_PATH), arguments);
         m_shown =
