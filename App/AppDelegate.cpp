@@ -39,6 +39,7 @@
 #include "Platform/HotKeys/PortalHotKeyCenter.h"
 #include "Platform/HotKeys/X11HotKeyCenter.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
+#include "Platform/Wayland/WaylandIdleTime.h"
 #include "Presence/PresenceMonitor.h"
 #include "SettingsUI/AppRelaunch.h"
 #include "SettingsUI/SettingsWindowPresenter.h"
@@ -104,7 +105,9 @@ std::pair<QString, QString> hotKeyAction(HotKeyID id) {
 // else key grabs on the X server (in a Wayland session XWayland's, which see the keys only while
 // one of its windows is in front; on GNOME the tab offers GNOME's own shortcuts beside them).
 // Elsewhere in a Wayland session the desktop portal is asked, without waiting, whether it has
-// global shortcuts: where it has, they take over.
+// global shortcuts: where it has, they are tried beside the grabs and take over once the portal
+// has bound one. Offered is not working: on GNOME a KDE backend installed beside GNOME's serves
+// the interface but binds nothing without KDE's shortcut service.
 std::unique_ptr<ShortcutSeam> sessionShortcuts() {
     const DesktopSession& session = DesktopSession::current();
     HotKeyRoute route = hotKeyRoute(session, false);
@@ -139,14 +142,27 @@ std::unique_ptr<ShortcutSeam> sessionShortcuts() {
                 if (!weak || !offered) {
                     return;
                 }
-                qCInfo(lcShortcuts, "kısayollar masaüstü portalı üzerinden kaydediliyor");
-                weak->useCenter(std::make_unique<PortalHotKeyCenter>(
-                                    QDBusConnection::sessionBus(),
-                                    [](HotKeyID id) -> PortalHotKeyCenter::ActionNames {
-                                        const auto [unique, name] = hotKeyAction(id);
-                                        return {unique, name};
-                                    }),
-                                hotKeyRoute(session, true));
+                qCInfo(lcShortcuts, "kısayollar masaüstü portalında deneniyor");
+                weak->tryCenter(
+                    std::make_unique<PortalHotKeyCenter>(
+                        QDBusConnection::sessionBus(),
+                        [](HotKeyID id) -> PortalHotKeyCenter::ActionNames {
+                            const auto [unique, name] = hotKeyAction(id);
+                            return {unique, name};
+                        }),
+                    hotKeyRoute(session, true), [session](bool taken) {
+                        if (!taken) {
+                            qCInfo(lcShortcuts, "masaüstü portalı kısayol bağlamadı; kısayollar "
+                                                "olduğu gibi kalıyor");
+                            return;
+                        }
+                        // The session's lines say the route now in use.
+                        SessionServices::found().portalShortcuts = true;
+                        const SessionTool tool =
+                            sessionTools(session, SessionServices::found()).value(hotKeysTool);
+                        qCInfo(lcLifecycle).noquote()
+                            << QStringLiteral("oturum: %1 — %2").arg(tool.name, tool.reach);
+                    });
             });
     }
     return coordinator;
@@ -165,6 +181,7 @@ public:
                      std::move(now)) {}
 
     void setTriggers(const QList<AwakeTrigger>& triggers) override {
+        watchIdleThresholds(triggers);
         m_triggers.setTriggers(triggers);
     }
     void start() override { m_triggers.start(); }
@@ -304,12 +321,15 @@ void AppDelegate::logInterfaceLanguage() {
 void AppDelegate::logSessionTools() {
     // What the session lets the tools that act on the rest of the desktop reach, in one place.
     const DesktopSession& session = DesktopSession::current();
+    // The compositor's idle notifications are there or not from the start.
+    SessionServices::found().idleNotifier =
+        session.isWayland() && WaylandIdleTime::session() != nullptr;
     qCInfo(lcLifecycle).noquote() << QStringLiteral("oturum: %1%2")
                                          .arg(session.description(),
                                               session.isWayland() && !session.hasX11Display
                                                   ? QStringLiteral(", XWayland yok")
                                                   : QString());
-    for (const SessionTool& tool : sessionTools(session)) {
+    for (const SessionTool& tool : sessionTools(session, SessionServices::found())) {
         qCInfo(lcLifecycle).noquote()
             << QStringLiteral("oturum: %1 — %2").arg(tool.name, tool.reach);
     }

@@ -11,6 +11,7 @@
 #include "Platform/Screens/RandRDisplays.h"
 #include "Platform/Screens/X11IdleTime.h"
 #include "Platform/SystemStats/ProcessorStats.h"
+#include "Platform/Wayland/WaylandIdleTime.h"
 #include "Platform/Workspace/DesktopApplications.h"
 #include "Platform/Workspace/DesktopEntries.h"
 #include "Platform/Workspace/ProcRunningApplications.h"
@@ -52,8 +53,13 @@ TriggerProbeReaders systemTriggerProbeReaders() {
     readers.displays = [] { return readRandROutputs(); };
     readers.processorTicks = &readMachineTicks;
     // In a Wayland session X11 sees only the input of X11 windows (and XWayland counts no idle
-    // time): the desktop's count comes first there.
-    readers.idleSeconds = []() -> std::optional<double> {
+    // time): the compositor's notifications come first there, then the desktop's count.
+    readers.idleSeconds = [wayland = DesktopSession::current().isWayland()
+                                         ? WaylandIdleTime::session()
+                                         : nullptr]() -> std::optional<double> {
+        if (wayland != nullptr) {
+            return wayland->idleSeconds();
+        }
         if (DesktopSession::current().isWayland()) {
             if (const std::optional<double> desktop =
                     readDesktopIdleSeconds(QDBusConnection::sessionBus())) {
@@ -104,6 +110,27 @@ TriggerProbeReaders systemTriggerProbeReaders() {
 std::shared_ptr<SystemTriggerProbe> makeSystemTriggerProbe() {
     return std::make_shared<SystemTriggerProbe>(systemTriggerProbeReaders(), PowerSources::system(),
                                                 &ScreenLockSource::system());
+}
+
+void watchIdleThresholds(const QList<AwakeTrigger>& triggers) {
+    WaylandIdleTime* wayland =
+        DesktopSession::current().isWayland() ? WaylandIdleTime::session() : nullptr;
+    if (wayland == nullptr) {
+        return;
+    }
+    QList<double> seconds;
+    for (const AwakeTrigger& trigger : triggers) {
+        if (!trigger.isEnabled) {
+            continue;
+        }
+        for (const AwakeCondition& condition : trigger.conditions) {
+            if (const auto* idle =
+                    std::get_if<AwakeCondition::SystemIdleAtMost>(&condition.value)) {
+                seconds.append(idle->seconds);
+            }
+        }
+    }
+    wayland->setThresholds(seconds);
 }
 
 TriggerSystemReaders desktopTriggerSystemReaders() {

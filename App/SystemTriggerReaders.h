@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AwakeKit/SystemTriggerProbe.h"
+#include "OrvelCore/AwakeTrigger.h"
 #include "SettingsUI/TriggerSystemLists.h"
 
 #include <memory>
@@ -15,6 +16,10 @@ namespace orvel {
 // The trigger probe over the desktop's readers, power sources and screen lock. Created on the
 // interface thread.
 [[nodiscard]] std::shared_ptr<SystemTriggerProbe> makeSystemTriggerProbe();
+
+// The idle times the triggers' idle conditions test, for the readers to be told of (in a Wayland
+// session the compositor notifies at each, and at nothing else). Interface thread.
+void watchIdleThresholds(const QList<AwakeTrigger>& triggers);
 
 // The desktop's readers of the names the trigger editor offers. They read what the probe's
 // readers read, so that a picked name matches the sampled environment.

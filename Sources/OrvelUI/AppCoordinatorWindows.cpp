@@ -27,7 +27,8 @@ SettingsWindowContent AppCoordinator::settingsWindow() {
         self->requestCalendarAccess(std::move(completion));
     };
     content.modules = m_notch.registry->moduleDescriptors();
-    for (const SessionTool& tool : sessionTools(DesktopSession::current())) {
+    for (const SessionTool& tool :
+         sessionTools(DesktopSession::current(), SessionServices::found())) {
         content.sessionTools.append({tool.name, tool.reach});
     }
     for (const ShortcutAction action : allCases<ShortcutAction>()) {

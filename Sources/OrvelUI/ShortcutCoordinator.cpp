@@ -78,6 +78,92 @@ void ShortcutCoordinator::useCenter(std::unique_ptr<HotKeyCenter> center, HotKey
     }
 }
 
+void ShortcutCoordinator::tryCenter(std::unique_ptr<HotKeyCenter> candidate, HotKeyRoute route,
+                                    std::function<void(bool taken)> decided) {
+    assertInterfaceThread();
+    m_candidateRegistry.reset();
+    m_candidate = std::move(candidate);
+    m_candidateRoute = route;
+    m_decided = std::move(decided);
+    m_candidateRegistry = std::make_unique<ShortcutRegistry>(*m_candidate);
+    m_candidateRegistry->setOnLateFailure(
+        [this](ShortcutAction action, const ShortcutRegistry::RegistrationError& error) {
+            m_candidateFailures.insert(action, reasonText(error));
+        });
+    QPointer<ShortcutCoordinator> self(this);
+    HotKeyCenter* tried = m_candidate.get();
+    m_candidate->setBindingHandler([self, tried](bool bound) {
+        // Decided after the answer's turn: the candidate may be the caller.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, tried, bound] {
+                if (self && self->m_candidate.get() == tried) {
+                    self->decideCandidate(bound);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    if (m_handler) {
+        m_candidateRegistry->start(m_handler);
+    }
+    applyToCandidate();
+}
+
+void ShortcutCoordinator::applyToCandidate() {
+    if (!m_candidateRegistry) {
+        return;
+    }
+    m_candidateRegistry->unregisterAll();
+    m_candidateFailures.clear();
+    if (m_suspended) {
+        return;
+    }
+    for (const ShortcutAction action : allCases<ShortcutAction>()) {
+        const auto binding = m_bindings.constFind(rawText(action));
+        if (binding == m_bindings.constEnd()) {
+            continue;
+        }
+        const auto registered =
+            m_candidateRegistry->registerShortcut(GlobalShortcut(*binding), action);
+        if (!registered) {
+            m_candidateFailures.insert(action, reasonText(registered.error()));
+        }
+    }
+}
+
+void ShortcutCoordinator::decideCandidate(bool bound) {
+    std::unique_ptr<HotKeyCenter> candidate = std::move(m_candidate);
+    std::unique_ptr<ShortcutRegistry> registry = std::move(m_candidateRegistry);
+    const std::function<void(bool)> decided = std::exchange(m_decided, {});
+    candidate->setBindingHandler({});
+    if (!bound) {
+        // The registry gives its keys back to its centre before that one goes.
+        registry.reset();
+        candidate.reset();
+        m_candidateFailures.clear();
+        if (decided) {
+            decided(false);
+        }
+        return;
+    }
+    // The keys the old centre holds go back to it before it goes.
+    m_registry.reset();
+    m_center = std::move(candidate);
+    m_registry = std::move(registry);
+    m_route = m_candidateRoute;
+    m_registry->setOnLateFailure(
+        [this](ShortcutAction action, const ShortcutRegistry::RegistrationError& error) {
+            Usage::send(UsageEvent::shortcutRegistrationFailed);
+            m_failures.insert(action, reasonText(error));
+            emit failuresChanged();
+        });
+    m_failures = std::exchange(m_candidateFailures, {});
+    emit failuresChanged();
+    if (decided) {
+        decided(true);
+    }
+}
+
 void ShortcutCoordinator::offerGnomeShortcuts(std::unique_ptr<GnomeCustomShortcuts> writer,
                                               std::function<QString(ShortcutAction)> command) {
     m_gnome = std::move(writer);
@@ -157,12 +243,16 @@ void ShortcutCoordinator::addDesktopShortcut(
 // The registry goes first: it gives its hot keys back to the centre.
 ShortcutCoordinator::~ShortcutCoordinator() {
     assertInterfaceThread();
+    m_candidateRegistry.reset();
     m_registry.reset();
 }
 
 void ShortcutCoordinator::start(std::function<void(ShortcutAction)> handler) {
     assertInterfaceThread();
     m_handler = handler;
+    if (m_candidateRegistry) {
+        m_candidateRegistry->start(handler);
+    }
     m_registry->start(std::move(handler));
 }
 
@@ -190,6 +280,7 @@ void ShortcutCoordinator::apply(const QMap<QString, ShortcutBinding>& bindings) 
         qCCritical(lcShortcuts).noquote()
             << QStringLiteral("%1 kısayol kaydedilemedi").arg(m_failures.size());
     }
+    applyToCandidate();
 }
 
 void ShortcutCoordinator::followFailures(QObject* context, std::function<void()> onChange) {
@@ -208,6 +299,9 @@ void ShortcutCoordinator::setSuspended(bool suspended) {
     if (suspended) {
         // The failures stay as they are: they still say what will happen on resuming.
         m_registry->unregisterAll();
+        if (m_candidateRegistry) {
+            m_candidateRegistry->unregisterAll();
+        }
     } else {
         apply(m_bindings);
     }
@@ -219,6 +313,9 @@ void ShortcutCoordinator::stop() {
     m_suspended = false;
     m_bindings.clear();
     m_registry->stop();
+    if (m_candidateRegistry) {
+        m_candidateRegistry->stop();
+    }
     resetFailures();
 }
 

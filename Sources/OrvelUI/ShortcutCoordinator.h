@@ -30,6 +30,14 @@ public:
     // better way than the one started with): the hot keys are given back to the old centre and
     // the bindings registered with the new one.
     void useCenter(std::unique_ptr<HotKeyCenter> center, HotKeyRoute route);
+    // Tries `candidate`, which reaches the keyboard by `route`, beside the centre in use: it holds
+    // the same bindings, but its refusals are not shown and the route stays, until it says it
+    // bound any (HotKeyCenter::setBindingHandler). Then it takes over as useCenter does; when it
+    // bound none, it goes and nothing changes. `decided` hears which, once. A desktop may offer a
+    // way that cannot work (a portal backend of another desktop): the route is what works.
+    void tryCenter(std::unique_ptr<HotKeyCenter> candidate, HotKeyRoute route,
+                   std::function<void(bool taken)> decided = {});
+    [[nodiscard]] bool isTrying() const { return m_candidate != nullptr; }
     // Offers, in the shortcuts tab, to add a binding to GNOME's custom shortcuts through
     // `writer`, with `command` the command line that runs an action.
     void offerGnomeShortcuts(std::unique_ptr<GnomeCustomShortcuts> writer,
@@ -61,10 +69,18 @@ signals:
 private:
     void resetFailures();
     void makeRegistry();
+    void applyToCandidate();
+    void decideCandidate(bool bound);
 
     std::unique_ptr<HotKeyCenter> m_center;
     std::unique_ptr<ShortcutRegistry> m_registry;
     HotKeyRoute m_route;
+    // The centre on trial, with its own registry and the refusals it would show.
+    std::unique_ptr<HotKeyCenter> m_candidate;
+    std::unique_ptr<ShortcutRegistry> m_candidateRegistry;
+    HotKeyRoute m_candidateRoute = HotKeyRoute::none;
+    QHash<ShortcutAction, QString> m_candidateFailures;
+    std::function<void(bool)> m_decided;
     std::unique_ptr<GnomeCustomShortcuts> m_gnome;
     std::function<QString(ShortcutAction)> m_command;
     std::function<void(ShortcutAction)> m_handler;

@@ -1,6 +1,8 @@
 #include "OrvelUI/ShortcutCoordinator.h"
+#include "Platform/HotKeys/GnomeCustomShortcuts.h"
 #include "Platform/HotKeys/InProcessHotKeyCenter.h"
 #include "Shortcuts/ShortcutRegistry.h"
+#include "TestSupport/TestSupport.h"
 #include "UITestSupport.h"
 
 #include <QRegularExpression>
@@ -164,4 +166,66 @@ TEST_F(ShortcutCoordinatorTest, ANewCentreTakesOverTheBindingsAndThePresses) {
 
     portal->press(9, 0x300);
     EXPECT_EQ(performed, std::vector{ShortcutAction::togglePanel});
+}
+
+// A way the desktop offers is tried beside the one in use and taken only once it binds a
+// shortcut: until then its refusals are not shown and the route stays; a way that binds nothing
+// (a portal backend of another desktop, whose shortcut service is not there) goes again and
+// leaves everything as it was, GNOME's own shortcuts still offered.
+TEST_F(ShortcutCoordinatorTest, AnOfferedCentreTakesOverOnlyOnceItBindsAShortcut) {
+    const HotKeyFailure unanswered{HotKeyFailure::Reason::refused,
+                                   hotkeystatus::serviceUnavailable};
+    struct Case {
+        const char* name;
+        bool bound;
+        std::optional<HotKeyFailure> refusal;
+    };
+    const Case cases[] = {
+        {"binds", true, std::nullopt},
+        {"binds nothing", false, unanswered},
+        {"answers nothing bound", false, std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto owned = std::make_unique<InProcessHotKeyCenter>();
+        InProcessHotKeyCenter* grabs = owned.get();
+        ShortcutCoordinator tried(std::move(owned), HotKeyRoute::x11WindowsInFront);
+        tried.offerGnomeShortcuts(std::make_unique<GnomeCustomShortcuts>(),
+                                  [](ShortcutAction) { return u"true"_s; });
+        std::vector<ShortcutAction> performed;
+        tried.start([&](ShortcutAction action) { performed.push_back(action); });
+        const QString grabsNote = tried.reachNote();
+
+        auto candidate = std::make_unique<InProcessHotKeyCenter>();
+        InProcessHotKeyCenter* portal = candidate.get();
+        std::optional<bool> decided;
+        tried.tryCenter(std::move(candidate), HotKeyRoute::portalShortcuts,
+                        [&](bool taken) { decided = taken; });
+        // Bindings applied while it is tried reach both.
+        tried.apply({{u"togglePanel"_s, {9, 0x300}}});
+        ASSERT_EQ(portal->registrations().size(), 1);
+        ASSERT_EQ(grabs->registrations().size(), 1);
+        portal->answerBinding(each.bound, each.refusal);
+        // Nothing is shown or changed in the answer's own turn.
+        EXPECT_TRUE(tried.failures().isEmpty());
+        EXPECT_EQ(tried.route(), HotKeyRoute::x11WindowsInFront);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return decided.has_value(); }, 5000));
+        EXPECT_EQ(*decided, each.bound);
+        EXPECT_FALSE(tried.isTrying());
+        EXPECT_TRUE(tried.failures().isEmpty()) << "the tried centre's refusals were shown";
+        if (each.bound) {
+            EXPECT_EQ(tried.route(), HotKeyRoute::portalShortcuts);
+            EXPECT_NE(tried.reachNote(), grabsNote);
+            EXPECT_FALSE(tried.offersDesktopShortcuts());
+            // The grabs went with their centre; presses come from the portal.
+            portal->press(9, 0x300);
+        } else {
+            EXPECT_EQ(tried.route(), HotKeyRoute::x11WindowsInFront);
+            EXPECT_EQ(tried.reachNote(), grabsNote);
+            EXPECT_TRUE(tried.offersDesktopShortcuts());
+            EXPECT_EQ(grabs->registrations().size(), 1);
+            grabs->press(9, 0x300);
+        }
+        EXPECT_EQ(performed, std::vector{ShortcutAction::togglePanel});
+    }
 }

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,8 @@ namespace gnomeportal {
 constexpr QSize portalScreen(1600, 900);
 const QString portalFrontend = QStringLiteral("/usr/libexec/xdg-desktop-portal");
 const QString portalGnome = QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome");
+const QString portalKde =
+    QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde");
 
 bool near(QRgb pixel, int red, int green, int blue, int tolerance) {
     return std::abs(qRed(pixel) - red) < tolerance && std::abs(qGreen(pixel) - green) < tolerance &&
@@ -274,6 +277,185 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
     EXPECT_TRUE(waitUntil([&] { return showsText(run, QStringLiteral("Ekran görüntüsü alındı")); }))
         << "the notch did not say the screenshot was taken";
 
+    EXPECT_EQ(run.stop(), 0);
+}
+
+// GNOME with KDE's portal backend installed beside GNOME's (a GNOME user with one KDE application
+// has both): the portal offers global shortcuts through KDE's backend, which binds nothing
+// without KDE's shortcut service. The shortcuts stay on the route that works: the shortcuts tab
+// shows no refusal, says they work in front of X11 windows and offers to add each to GNOME's own
+// shortcuts; the shortcut added there runs its action in the running copy.
+TEST(GnomePortalShortcuts, WithKdesBackendBesideGnomesTheShortcutsStayWhereTheyWork) {
+    for (const QString& program : {portalFrontend, portalGnome, portalKde}) {
+        if (!QFile::exists(program)) {
+            GTEST_SKIP() << program.toStdString() << " is missing (scripts/setup installs it)";
+        }
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()) {
+        GTEST_SKIP() << "no gsettings (scripts/setup installs it)";
+    }
+    ApplicationRun::Options options;
+    options.program = QStringLiteral(ORVEL_APP_PATH);
+    options.display = false;
+    options.settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        // Shift+Super+N turns the notch off and on.
+        settings.shortcuts = {{QStringLiteral("toggleNotch"), {45, 0x300}}};
+    };
+    ApplicationRun run(options);
+    ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
+    GnomeSession session(run.sessionBus().address(), portalScreen);
+    if (session.namespacesRefused()) {
+        GTEST_SKIP() << "this machine makes no private mount and network namespace: "
+                     << qPrintable(session.failure());
+    }
+    ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+
+    QTemporaryDir portalHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : session.environment()) {
+        environment.insert(name, value);
+    }
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), run.sessionBus().address());
+    environment.insert(QStringLiteral("HOME"), portalHome.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    // Its global shortcuts show no window: it needs no display of the session's.
+    QProcessEnvironment kdeEnvironment = environment;
+    kdeEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    SessionProgram kde(portalKde, {}, kdeEnvironment,
+                       portalHome.filePath(QStringLiteral("portal-kde.log")));
+    SessionProgram gnome(portalGnome, {}, environment,
+                         portalHome.filePath(QStringLiteral("portal-gnome.log")));
+    const bool kdeUp = run.sessionBus().waitForName(
+        QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), true, 30'000);
+    if (!kdeUp) {
+        keepLogs(portalHome, {QStringLiteral("portal-kde.log")});
+    }
+    ASSERT_TRUE(kdeUp) << "KDE's portal backend did not come up";
+    ASSERT_TRUE(run.sessionBus().waitForName(
+        QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"), true, 30'000))
+        << "GNOME's portal backend did not come up";
+    SessionProgram frontend(portalFrontend, {QStringLiteral("--replace")}, environment,
+                            portalHome.filePath(QStringLiteral("portal.log")));
+    ASSERT_TRUE(run.sessionBus().waitForName(QStringLiteral("org.freedesktop.portal.Desktop"), true,
+                                             30'000))
+        << "xdg-desktop-portal did not come up";
+
+    // GNOME's custom shortcuts land in a settings file of the test's own.
+    ApplicationRun::Options& next = run.options();
+    next.launcher = session.launcher();
+    next.environment = session.environment();
+    next.environment.append({QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile")});
+    next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+    ASSERT_TRUE(run.start()) << qPrintable(run.failure());
+    // The portal has had its time to answer the binding.
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 4000; });
+
+    ASSERT_EQ(run.activate(QStringLiteral("openSettings")).type(), QDBusMessage::ReplyMessage);
+    // A tab is open once a text only it shows is shown; the shell may still be placing the
+    // window at the first click, which then only raises it.
+    const auto openTab = [&](const QString& tab, const QString& shownThere) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            std::optional<ShownText> entry;
+            if (!waitUntil([&] {
+                    entry = shownText(shownTexts(run), tab);
+                    return entry.has_value();
+                })) {
+                return false;
+            }
+            session.click(entry->frame.center());
+            if (waitUntil(
+                    [&] {
+                        for (const ShownText& text : shownTexts(run)) {
+                            if (text.text.startsWith(shownThere)) {
+                                return true;
+                            }
+                        }
+                        return false;
+                    },
+                    2000)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto allShown = [&] {
+        QStringList all;
+        for (const ShownText& text : shownTexts(run)) {
+            all.append(text.name + QLatin1Char(' ') + text.text);
+        }
+        return all.join(QLatin1Char('\n'));
+    };
+    ASSERT_TRUE(openTab(QStringLiteral("Kısayollar"), QStringLiteral("Bu Wayland oturumunda")))
+        << "the shortcuts tab did not open: " << qPrintable(allShown());
+    const QString refusal =
+        QStringLiteral("Masaüstünün kısayol servisi yanıt vermedi; bu kısayol çalışmıyor.");
+    std::optional<ShownText> add;
+    const bool offered = waitUntil([&] {
+        const QList<ShownText> texts = shownTexts(run);
+        add = shownText(texts, QStringLiteral("GNOME kısayolu olarak ekle"));
+        return add.has_value() &&
+               shownText(texts, QStringLiteral("Bu Wayland oturumunda kısayollar yalnızca bir X11 "
+                                               "penceresi öndeyken çalışır. Her pencerede "
+                                               "çalışması için bir kısayolu GNOME'un kendi "
+                                               "kısayolu olarak ekleyebilirsin; Orvel GNOME "
+                                               "ayarlarına yalnızca sen istediğinde yazar."));
+    });
+    savePicture(session.screenshot(), QStringLiteral("gnome-two-portals-shortcuts-tab"));
+    ASSERT_TRUE(offered) << "the tab offers no GNOME shortcut";
+    EXPECT_FALSE(shownText(shownTexts(run), refusal)) << "the shortcut is shown as refused";
+
+    // The hot key added as GNOME's own shortcut, and its command run as GNOME runs it (no
+    // shell): the notch goes off in the running copy.
+    ASSERT_TRUE(session.click(add->frame.center()));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const ShownText& text : shownTexts(run)) {
+            if (text.text.startsWith(QStringLiteral("GNOME kısayollarına eklendi"))) {
+                return true;
+            }
+        }
+        return false;
+    })) << "the shortcut was not added";
+    QProcessEnvironment settingsFile = QProcessEnvironment::systemEnvironment();
+    settingsFile.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    settingsFile.insert(QStringLiteral("XDG_CONFIG_HOME"), run.home().configHome());
+    QProcess read;
+    read.setProcessEnvironment(settingsFile);
+    read.start(QStringLiteral("gsettings"),
+               {QStringLiteral("get"),
+                QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
+                               "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/"
+                               "orvel-toggleNotch/"),
+                QStringLiteral("command")});
+    ASSERT_TRUE(read.waitForFinished(10'000));
+    QString command = QString::fromUtf8(read.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(command.startsWith(QLatin1Char('\'')) && command.endsWith(QLatin1Char('\'')))
+        << qPrintable(command);
+    command = command.mid(1, command.size() - 2);
+    const QStringList words = QProcess::splitCommand(command);
+    ASSERT_FALSE(words.isEmpty()) << qPrintable(command);
+    ASSERT_EQ(run.state(QStringLiteral("toggleNotch")), QVariant(true));
+    QProcess shortcut;
+    QProcessEnvironment shortcutEnvironment = QProcessEnvironment::systemEnvironment();
+    shortcutEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                               run.sessionBus().address());
+    shortcut.setProcessEnvironment(shortcutEnvironment);
+    shortcut.start(words.first(), words.mid(1));
+    ASSERT_TRUE(shortcut.waitForFinished(10'000));
+    EXPECT_EQ(shortcut.exitCode(), 0)
+        << qPrintable(command) << ": " << shortcut.readAllStandardError().constData();
+    EXPECT_TRUE(waitUntil([&] {
+        return run.state(QStringLiteral("toggleNotch")) == QVariant(false);
+    })) << "the GNOME shortcut's command did not run the action: "
+        << qPrintable(command);
+
+    keepLogs(portalHome, {QStringLiteral("portal.log"), QStringLiteral("portal-kde.log")});
     EXPECT_EQ(run.stop(), 0);
 }
 

@@ -6,6 +6,8 @@
 #include "OrvelCore/Settings.h"
 #include "Platform/PowerAssertions/LinuxPowerAssertionCenter.h"
 #include "Platform/Screens/DesktopIdleTime.h"
+#include "Platform/Wayland/WaylandConnection.h"
+#include "Platform/Wayland/WaylandIdleTime.h"
 #include "TestPeers/KWinSession.h"
 #include "TestSupport/ApplicationRun.h"
 #include "TestSupport/PeerProcess.h"
@@ -18,8 +20,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +361,92 @@ TEST_F(KWinSeatRun, TheTakeoverSaysTheFocusStayedOnceItCheckedThatItDid) {
     savePicture(screen, QStringLiteral("kwin-takeover-focus-kept"));
 }
 
+// With a Wayland window in front, KWin gives XWayland no key: the takeover's Escape is read only
+// once the takeover has the keyboard. A click on it gives it the keyboard (a window the user
+// clicked may take it), and then Escape, pressed on KWin's seat, closes it; the window the user
+// was in is in front again.
+TEST_F(KWinSeatRun, AClickGivesTheTakeoverTheKeyboardAndEscapeClosesIt) {
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    const QRect editorArea(600, 400, 400, 100);
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage screen = m_session->screenshot();
+        return !screen.isNull() && greyShare(screen, editorArea) > 90;
+    })) << "the editor is not in front";
+    const QDBusMessage reply = m_run->activate(QStringLiteral("debugOverlay"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << qPrintable(reply.errorMessage());
+    // Shown over the editor, and armed (its footnote comes after the focus check).
+    QImage screen;
+    const bool covered = waitUntil(
+        [&] {
+            screen = m_session->screenshot();
+            return !screen.isNull() && greyShare(screen, editorArea) < 10 &&
+                   shownText(shownTexts(*m_run),
+                             QStringLiteral("Odak çalınmadı — yazmaya devam edebilirsin."));
+        },
+        20'000);
+    ASSERT_TRUE(covered) << "the takeover did not cover the editor";
+
+    // A click on the backdrop, away from its buttons.
+    ASSERT_TRUE(m_session->click(QPoint(60, screenSize.height() - 60)));
+    savePicture(m_session->screenshot(), QStringLiteral("kwin-takeover-clicked"));
+    bool closed = false;
+    for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+        ASSERT_TRUE(m_session->pressKeys({0xff1b})); // Escape
+        closed = waitUntil(
+            [&] {
+                screen = m_session->screenshot();
+                return !screen.isNull() && greyShare(screen, editorArea) > 90;
+            },
+            3000);
+    }
+    savePicture(screen, QStringLiteral("kwin-takeover-closed-by-escape"));
+    EXPECT_TRUE(closed) << "Escape after a click did not close the takeover";
+}
+
+// XWayland serves its root window all black, whatever KWin shows: a capture of the screen through
+// X11 in a Wayland session is refused with its reason, never handed on as a black screenshot.
+TEST_F(KWinSessionRun, XWaylandsBlackRootIsRefusedAsAScreenshot) {
+    WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"));
+    ASSERT_TRUE(editor.isShown());
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage screen = m_session->screenshot();
+        return !screen.isNull() && greyShare(screen, QRect(600, 400, 400, 100)) > 90;
+    })) << "the desktop shows no window";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : m_session->environment()) {
+        environment.insert(name, value);
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    probe.setProcessEnvironment(environment);
+    endWithThisProcess(probe);
+    probe.start(QStringLiteral(ORVEL_CAPTURE_X11_PROBE), {folder.path()});
+    ASSERT_TRUE(probe.waitForFinished(60'000)) << "the capture probe did not finish";
+    const QByteArray output = probe.readAllStandardOutput();
+    const QJsonObject report = QJsonDocument::fromJson(output.trimmed()).object();
+    ASSERT_FALSE(report.isEmpty())
+        << output.constData() << probe.readAllStandardError().constData();
+    // "<file>: <why>", one per capture that failed.
+    const QStringList failures =
+        report.value(QStringLiteral("failures")).toString().split(QStringLiteral("; "));
+    const auto screenFailure =
+        std::find_if(failures.cbegin(), failures.cend(), [](const QString& failure) {
+            return failure.startsWith(QStringLiteral("screen.png: "));
+        });
+    ASSERT_NE(screenFailure, failures.cend()) << qPrintable(failures.join(u'\n'));
+    EXPECT_TRUE(screenFailure->endsWith(
+        QStringLiteral("Wayland oturumunda ekranın pikselleri X11'den okunamıyor")))
+        << qPrintable(*screenFailure);
+    const QString written = QDir(folder.path()).filePath(QStringLiteral("screen.png"));
+    EXPECT_FALSE(QFile::exists(written))
+        << "a screenshot was handed on: "
+        << qPrintable(savePicture(QImage(written), QStringLiteral("kwin-x11-root")));
+}
+
 // KWin hides the utility windows of an application that is not active: the notch must be a
 // window it keeps, shown above whichever application the user works in, a Wayland one or an X11
 // one, with nothing of its transparent canvas drawn over it.
@@ -433,7 +524,7 @@ TEST_F(KWinSeatRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         WaylandClientWindow editor(m_session->environment(), QStringLiteral("Düzenleyici"),
-                                   each.kind, WaylandClientWindow::Size::maximized);
+                                   each.kind, WaylandClientWindow::Size::maximizedWithoutFrame);
         ASSERT_TRUE(editor.isShown());
         const uint32_t notch = waitForCalmNotch(desktop);
         ASSERT_NE(notch, 0U) << "no calm notch at the top centre";
@@ -461,13 +552,29 @@ TEST_F(KWinSeatRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
             << qPrintable(notchState(*m_run));
         savePicture(m_session->screenshot().copy(0, 0, screenSize.width(), 300),
                     QString::fromLatin1(each.picture));
+        // Just beside the notch's drawn edge, below the flare of its upper corners: the window
+        // under it too.
+        static const QRegularExpression sizeEntry(QStringLiteral("size:(\\d+)x(\\d+)"));
+        const QRegularExpressionMatch size = sizeEntry.match(notchState(*m_run));
+        ASSERT_TRUE(size.hasMatch()) << qPrintable(notchState(*m_run));
+        const int halfWidth = size.captured(1).toInt() / 2;
+        for (const int side : {-1, 1}) {
+            const QPoint nextToIt(screenSize.width() / 2 + side * (halfWidth + 4),
+                                  box.top() + size.captured(2).toInt() - 8);
+            const int pressed = editor.presses();
+            ASSERT_TRUE(m_session->click(nextToIt));
+            EXPECT_TRUE(waitUntil([&] { return editor.presses() == pressed + 1; }, 5000))
+                << "the click just beside the notch at " << nextToIt.x() << "," << nextToIt.y()
+                << " (its window " << box.x() << "," << box.y() << " " << box.width() << "×"
+                << box.height() << ", the notch " << 2 * halfWidth << " wide) was swallowed";
+        }
 
         ASSERT_TRUE(m_session->click(QPoint(screenSize.width() / 2, box.top() + 8)));
         EXPECT_TRUE(waitUntil([&] {
             return notchState(*m_run).contains(QStringLiteral("state:expanded"));
         })) << "a click on the notch did not open it: "
             << qPrintable(notchState(*m_run));
-        EXPECT_EQ(editor.presses(), before + 1) << "the click on the notch went through it";
+        EXPECT_EQ(editor.presses(), before + 3) << "the click on the notch went through it";
         // Closed with its own button, once it stands still, calm again for the next window.
         std::optional<ShownText> close;
         QElapsedTimer still;
@@ -503,6 +610,91 @@ TEST_F(KWinSessionRun, KWinHoldsTheDisplaysInhibitorAndCountsNoIdleTime) {
     }
     EXPECT_EQ(readDesktopIdleSeconds(bus), std::nullopt);
     QDBusConnection::disconnectFromBus(name);
+}
+
+// The compositor's socket for a client of the test's own, as a path (the test's runtime folder
+// is not the session's).
+QByteArray waylandSocketOf(const KWinSession& session) {
+    QString folder;
+    QString name;
+    for (const auto& [variable, value] : session.environment()) {
+        if (variable == QStringLiteral("XDG_RUNTIME_DIR")) {
+            folder = value;
+        } else if (variable == QStringLiteral("WAYLAND_DISPLAY")) {
+            name = value;
+        }
+    }
+    return QDir(folder).filePath(name).toLocal8Bit();
+}
+
+// KWin tells a Wayland client when its seat has been idle for each threshold asked for, and
+// again when input resumes: the reading is the threshold passed plus the time since, and 0
+// after a real key press. A threshold no longer asked for is no longer told.
+TEST_F(KWinSeatRun, KWinTellsTheIdleTimeAtEachThresholdAndWhenInputResumes) {
+    const std::unique_ptr<WaylandConnection> connection =
+        WaylandConnection::open(waylandSocketOf(*m_session));
+    ASSERT_TRUE(connection) << "no Wayland connection to KWin";
+    const std::unique_ptr<WaylandIdleTime> idle = WaylandIdleTime::over(*connection);
+    ASSERT_TRUE(idle) << "KWin offers no idle notifier";
+    EXPECT_EQ(idle->protocol(), QStringLiteral("ext_idle_notifier_v1"));
+    EXPECT_EQ(idle->idleSeconds(), 0.0) << "idle before any threshold was asked for";
+
+    ASSERT_TRUE(m_session->pressKeys({'a'}));
+    idle->setThresholds({1.0, 2.5, 2.5, -1});
+    EXPECT_EQ(idle->thresholds(), (QList<double>{1.0, 2.5}));
+    EXPECT_LT(idle->idleSeconds(), 1.0);
+    EXPECT_TRUE(waitUntil([&] { return idle->idleSeconds() >= 1.0; }, 10'000))
+        << "the first threshold was never told";
+    EXPECT_TRUE(waitUntil([&] { return idle->idleSeconds() >= 2.5; }, 10'000))
+        << "the second threshold was never told";
+    // It goes on counting after the highest threshold.
+    const double passed = idle->idleSeconds();
+    EXPECT_TRUE(waitUntil([&] { return idle->idleSeconds() >= passed + 0.5; }, 5'000));
+
+    ASSERT_TRUE(m_session->pressKeys({'a'}));
+    EXPECT_TRUE(waitUntil([&] { return idle->idleSeconds() == 0.0; }, 10'000))
+        << "input did not resume the count: " << idle->idleSeconds();
+
+    // Only the threshold kept is told from now on.
+    idle->setThresholds({2.5});
+    EXPECT_TRUE(waitUntil([&] { return idle->idleSeconds() >= 2.5; }, 10'000));
+    idle->setThresholds({});
+    EXPECT_EQ(idle->idleSeconds(), 0.0);
+}
+
+// The idle trigger in the application on KWin: a keep-awake trigger "idle at most 3 s" ends the
+// session once the user has been away that long and starts it again at their next key press.
+TEST_F(KWinSeatRun, TheIdleTriggerFollowsTheUsersInputOnKWin) {
+    m_run->options().settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        AwakeTrigger trigger;
+        trigger.id = QStringLiteral("typing");
+        trigger.name = QStringLiteral("Yazarken");
+        trigger.conditions = {{AwakeCondition::SystemIdleAtMost{3}}};
+        settings.awakeTriggers = {trigger};
+    };
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    const QString awake = QStringLiteral("toggleAwake");
+    // Typing: the session runs from the next sample on.
+    const auto typeUntilAwake = [&] {
+        for (int press = 0; press < 60; ++press) {
+            if (!m_session->pressKeys({'a'})) {
+                return false;
+            }
+            if (waitUntil([&] { return m_run->state(awake) == QVariant(true); }, 500)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(typeUntilAwake()) << "the trigger never started the session";
+    // Away from the keyboard: the trigger lets the session go, and it stays gone.
+    EXPECT_TRUE(waitUntil([&] { return m_run->state(awake) == QVariant(false); }, 30'000))
+        << "the session held on while the seat was idle";
+    EXPECT_FALSE(waitUntil([&] { return m_run->state(awake) == QVariant(true); }, 8'000))
+        << "the session came back without input";
+    EXPECT_TRUE(typeUntilAwake()) << "key presses did not start the session again";
+    EXPECT_EQ(m_run->stop(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "OrvelUI/Actions/VisibleTextActions.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QWidget>
 
 namespace orvel {
@@ -15,6 +16,21 @@ QStringList visibleTexts() {
         widgets += window->findChildren<QWidget*>();
         for (QWidget* widget : widgets) {
             if (!widget->isVisible() || widget->visibleRegion().isEmpty()) {
+                continue;
+            }
+            const double scale = widget->devicePixelRatioF();
+            if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+                // A tab bar draws its tabs itself: each tab is a text of its own, where it is.
+                for (int index = 0; index < tabs->count(); ++index) {
+                    const QRect tab = tabs->tabRect(index);
+                    const QPoint origin = tabs->mapToGlobal(tab.topLeft());
+                    entries.append(QStringList{
+                        QStringLiteral("tab"), QString::number(qRound(origin.x() * scale)),
+                        QString::number(qRound(origin.y() * scale)),
+                        QString::number(qRound(tab.width() * scale)),
+                        QString::number(qRound(tab.height() * scale)), tabs->tabText(index)}
+                                       .join(QLatin1Char('\t')));
+                }
                 continue;
             }
             QString text = widget->accessibleName();
@@ -32,7 +48,6 @@ QStringList visibleTexts() {
                  each = each->parentWidget()) {
                 name = each->objectName();
             }
-            const double scale = widget->devicePixelRatioF();
             const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
             entries.append(QStringList{name, QString::number(qRound(origin.x() * scale)),
                                        QString::number(qRound(origin.y() * scale)),

@@ -56,7 +56,12 @@ QString DesktopSession::description() const {
     return QString::fromLatin1("Wayland");
 }
 
-QList<SessionTool> sessionTools(const DesktopSession& session) {
+SessionServices& SessionServices::found() {
+    static SessionServices services;
+    return services;
+}
+
+QList<SessionTool> sessionTools(const DesktopSession& session, const SessionServices& services) {
     const QString works = QStringLiteral("çalışır");
     const QString noX11 = QStringLiteral("kapalı: X11 ekranı yok");
     if (!session.isWayland()) {
@@ -84,6 +89,9 @@ QList<SessionTool> sessionTools(const DesktopSession& session) {
     if (session.desktop == DesktopSession::Desktop::kde) {
         tools.append({QStringLiteral("kısayol tuşları"),
                       QStringLiteral("KDE'nin kısayol servisi üzerinden, hangi pencere öndeyse")});
+    } else if (services.portalShortcuts) {
+        tools.append({QStringLiteral("kısayol tuşları"),
+                      QStringLiteral("masaüstü portalı üzerinden, hangi pencere öndeyse")});
     } else if (!session.hasX11Display) {
         tools.append({QStringLiteral("kısayol tuşları"), noX11});
     } else if (session.desktop == DesktopSession::Desktop::gnome) {
@@ -101,6 +109,13 @@ QList<SessionTool> sessionTools(const DesktopSession& session) {
          session.desktop == DesktopSession::Desktop::gnome
              ? QStringLiteral("GNOME oturum yöneticisi ve logind üzerinden")
              : QStringLiteral("masaüstünün ekran koruyucu ve oturum servisleri üzerinden")});
+    if (services.idleNotifier) {
+        tools.append({QStringLiteral("boşta kalma süresi"),
+                      session.desktop == DesktopSession::Desktop::kde
+                          ? QStringLiteral("KWin'in Wayland boşta kalma bildirimlerinden")
+                          : QStringLiteral("masaüstünün Wayland boşta kalma bildirimlerinden")});
+        return tools;
+    }
     switch (session.desktop) {
     case DesktopSession::Desktop::gnome:
         tools.append({QStringLiteral("boşta kalma süresi"),

@@ -46,9 +46,24 @@ struct SessionTool {
     friend bool operator==(const SessionTool&, const SessionTool&) = default;
 };
 
+// What the desktop was found to offer once asked, beyond what the environment tells.
+struct SessionServices {
+    // The desktop portal bound the global shortcuts: they fire whatever window is in front.
+    bool portalShortcuts = false;
+    // The compositor tells its Wayland clients how long the seat is idle.
+    bool idleNotifier = false;
+
+    // What the application has found so far in this process (interface thread).
+    [[nodiscard]] static SessionServices& found();
+
+    friend bool operator==(const SessionServices&, const SessionServices&) = default;
+};
+
 // The tools whose reach the session decides, in a fixed order: window placement, screenshots,
-// global hot keys, keystrokes into other windows, keep-awake and the idle time.
-[[nodiscard]] QList<SessionTool> sessionTools(const DesktopSession& session);
+// global hot keys (at `hotKeysTool`), keystrokes into other windows, keep-awake and the idle time.
+inline constexpr qsizetype hotKeysTool = 2;
+[[nodiscard]] QList<SessionTool> sessionTools(const DesktopSession& session,
+                                              const SessionServices& services = {});
 
 // A tool's name or reach from sessionTools() in the interface's language, for the settings
 // window; the log at start writes them as they stand.

@@ -66,6 +66,10 @@ public:
     // through this handler, for a reference still registered; the reference is then released.
     // Centres that answer at once never call it.
     virtual void setFailureHandler(FailureHandler handler) { (void)handler; }
+    // Where a desktop service binds the registrations later, told after each of its answers
+    // whether it bound any of them: whether the service works at all. Centres that answer at
+    // once never call it.
+    virtual void setBindingHandler(std::function<void(bool bound)> handler) { (void)handler; }
 };
 
 } // namespace orvel

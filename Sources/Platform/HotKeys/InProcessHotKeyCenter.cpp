@@ -40,6 +40,22 @@ void InProcessHotKeyCenter::press(std::uint32_t keyCode, std::uint32_t modifiers
     }
 }
 
+void InProcessHotKeyCenter::answerBinding(bool bound, std::optional<HotKeyFailure> refusal) {
+    if (refusal) {
+        const auto refused = std::exchange(m_registrations, {});
+        for (const auto& [reference, registration] : refused) {
+            if (m_failureHandler) {
+                const FailureHandler handler = m_failureHandler;
+                handler(reference, *refusal);
+            }
+        }
+    }
+    if (m_bindingHandler) {
+        const std::function<void(bool)> handler = m_bindingHandler;
+        handler(bound);
+    }
+}
+
 QList<InProcessHotKeyCenter::Registration> InProcessHotKeyCenter::registrations() const {
     QList<Registration> registrations;
     for (const auto& [reference, registration] : m_registrations) {

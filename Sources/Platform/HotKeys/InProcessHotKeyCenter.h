@@ -34,11 +34,23 @@ public:
     // Presses the combination: the handler hears of it when it is registered here.
     void press(std::uint32_t keyCode, std::uint32_t modifiers);
 
+    // As a desktop service that answers later: its binding handler hears `bound`, and with
+    // `refusal` every registration is then refused through the failure handler.
+    void setFailureHandler(FailureHandler handler) override {
+        m_failureHandler = std::move(handler);
+    }
+    void setBindingHandler(std::function<void(bool bound)> handler) override {
+        m_bindingHandler = std::move(handler);
+    }
+    void answerBinding(bool bound, std::optional<HotKeyFailure> refusal = std::nullopt);
+
     [[nodiscard]] QList<Registration> registrations() const;
     [[nodiscard]] int unregisterCount() const { return m_unregisterCount; }
 
 private:
     Handler m_handler;
+    FailureHandler m_failureHandler;
+    std::function<void(bool)> m_bindingHandler;
     std::map<HotKeyReference, Registration> m_registrations;
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_takenElsewhere;
     std::optional<int> m_refusal;

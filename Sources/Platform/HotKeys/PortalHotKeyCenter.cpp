@@ -186,6 +186,7 @@ void PortalHotKeyCenter::bind() {
                     }
                     self->refuse(all, HotKeyFailure{HotKeyFailure::Reason::refused,
                                                     hotkeystatus::serviceUnavailable});
+                    self->tellBinding(false);
                     return;
                 }
                 self->m_session = session;
@@ -218,6 +219,7 @@ void PortalHotKeyCenter::bindInSession(quint64 generation) {
                     value.value<QDBusArgument>() >> bound;
                 }
                 std::vector<HotKeyReference> refused;
+                bool anyBound = false;
                 for (const auto& [name, reference] : byName) {
                     const bool isBound =
                         code == 0 && std::any_of(bound.cbegin(), bound.cend(),
@@ -227,13 +229,24 @@ void PortalHotKeyCenter::bindInSession(quint64 generation) {
                     if (!isBound) {
                         refused.push_back(reference);
                     }
+                    anyBound = anyBound || isBound;
                 }
                 // Cancelled by the user (1) or not bound: the portal gave the key to nobody.
                 self->refuse(refused, code == 0 || code == 1
                                           ? HotKeyFailure{HotKeyFailure::Reason::alreadyTaken, 0}
                                           : HotKeyFailure{HotKeyFailure::Reason::refused,
                                                           hotkeystatus::serviceUnavailable});
+                if (self) {
+                    self->tellBinding(anyBound);
+                }
             });
+}
+
+void PortalHotKeyCenter::tellBinding(bool bound) {
+    if (m_bindingHandler) {
+        const std::function<void(bool)> handler = m_bindingHandler;
+        handler(bound);
+    }
 }
 
 void PortalHotKeyCenter::refuse(const std::vector<HotKeyReference>& references,

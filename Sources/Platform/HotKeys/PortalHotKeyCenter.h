@@ -53,6 +53,12 @@ public:
     void setFailureHandler(FailureHandler handler) override {
         m_failureHandler = std::move(handler);
     }
+    // After each answer to a binding: whether the portal bound any of the shortcuts. A portal
+    // may offer the interface through a backend that cannot bind anything (KDE's on GNOME, with
+    // no KDE shortcut service there): only a binding confirms it.
+    void setBindingHandler(std::function<void(bool bound)> handler) override {
+        m_bindingHandler = std::move(handler);
+    }
 
 private slots:
     // Activated(o session, s shortcut, t timestamp, a{sv} options).
@@ -72,6 +78,7 @@ private:
     void bindInSession(quint64 generation);
     void refuse(const std::vector<HotKeyReference>& references, HotKeyFailure failure);
     void closeSession();
+    void tellBinding(bool bound);
     // Calls `method` with `arguments` and a new request token in `options` (the last argument);
     // `response` gets the request's answer code and results.
     void request(const QString& method, QVariantList arguments,
@@ -81,6 +88,7 @@ private:
     std::function<ActionNames(HotKeyID)> m_names;
     Handler m_handler;
     FailureHandler m_failureHandler;
+    std::function<void(bool)> m_bindingHandler;
     std::map<HotKeyReference, Registration> m_registrations;
     HotKeyReference m_nextReference = 1;
     QString m_session;

@@ -86,3 +86,64 @@ TEST(DesktopSession, ToolsSayWhatTheSessionLetsThemReach) {
     EXPECT_TRUE(reachOf(bareGnome, hotKeys).startsWith(QStringLiteral("kapalı")));
     EXPECT_EQ(sessionTools(gnome).size(), sessionTools(x11).size());
 }
+
+// What the desktop turned out to offer once asked changes the lines it decides: the portal's
+// confirmed shortcuts, the compositor's idle notifications; nothing else.
+TEST(DesktopSession, ToolsFollowWhatTheDesktopWasFoundToOffer) {
+    const auto reachOf = [](const DesktopSession& session, const SessionServices& services,
+                            const QString& name) {
+        for (const SessionTool& tool : sessionTools(session, services)) {
+            if (tool.name == name) {
+                return tool.reach;
+            }
+        }
+        return QString();
+    };
+    const DesktopSession plasma{DesktopSession::Kind::wayland, DesktopSession::Desktop::kde, true};
+    const DesktopSession gnome{DesktopSession::Kind::wayland, DesktopSession::Desktop::gnome, true};
+    const DesktopSession sway{DesktopSession::Kind::wayland, DesktopSession::Desktop::other, true};
+    const DesktopSession x11{DesktopSession::Kind::x11, DesktopSession::Desktop::other, true};
+    const QString hotKeys = QStringLiteral("kısayol tuşları");
+    const QString idle = QStringLiteral("boşta kalma süresi");
+    const SessionServices portal{.portalShortcuts = true};
+    const SessionServices notifier{.idleNotifier = true};
+    struct Case {
+        const char* name;
+        DesktopSession session;
+        SessionServices services;
+        QString tool;
+        QString reachStart;
+    };
+    const Case cases[] = {
+        {"GNOME, portal unconfirmed",
+         gnome,
+         {},
+         hotKeys,
+         QStringLiteral("yalnızca bir X11 penceresi öndeyken; Ayarlar › Kısayollar")},
+        {"GNOME, portal confirmed", gnome, portal, hotKeys,
+         QStringLiteral("masaüstü portalı üzerinden, hangi pencere öndeyse")},
+        {"another desktop, portal confirmed", sway, portal, hotKeys,
+         QStringLiteral("masaüstü portalı üzerinden")},
+        {"Plasma keeps KDE's service", plasma, portal, hotKeys, QStringLiteral("KDE'nin")},
+        {"X11 grabs every key", x11, portal, hotKeys, QStringLiteral("çalışır")},
+        {"KWin without a notifier", plasma, {}, idle, QStringLiteral("okunamıyor")},
+        {"KWin with its notifier", plasma, notifier, idle,
+         QStringLiteral("KWin'in Wayland boşta kalma bildirimlerinden")},
+        {"another compositor's notifier", sway, notifier, idle,
+         QStringLiteral("masaüstünün Wayland boşta kalma bildirimlerinden")},
+        {"another compositor without",
+         sway,
+         {},
+         idle,
+         QStringLiteral("yalnızca masaüstü ekran koruyucu")},
+        {"GNOME's idle monitor", gnome, {}, idle, QStringLiteral("GNOME'un")},
+        {"X11 counts itself", x11, notifier, idle, QStringLiteral("çalışır")},
+    };
+    EXPECT_EQ(sessionTools(gnome, portal).value(hotKeysTool).name, hotKeys);
+    for (const Case& each : cases) {
+        EXPECT_TRUE(reachOf(each.session, each.services, each.tool).startsWith(each.reachStart))
+            << each.name << ": " << qPrintable(reachOf(each.session, each.services, each.tool));
+        EXPECT_EQ(sessionTools(each.session, each.services).size(), sessionTools(x11).size())
+            << each.name;
+    }
+}
