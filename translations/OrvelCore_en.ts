@@ -91,6 +91,10 @@
         <translation>through KDE's shortcut service, whichever window is in front</translation>
     </message>
     <message>
+        <source>masaüstü portalı üzerinden, hangi pencere öndeyse</source>
+        <translation>through the desktop portal, whichever window is in front</translation>
+    </message>
+    <message>
         <source>yalnızca bir X11 penceresi öndeyken; Ayarlar › Kısayollar bir kısayolu GNOME kısayolu olarak ekleyebilir</source>
         <translation>only while an X11 window is in front; Settings › Shortcuts can add a shortcut as a GNOME shortcut</translation>
     </message>
@@ -113,6 +117,14 @@
     <message>
         <source>GNOME'un boşta kalma sayacından</source>
         <translation>from GNOME's idle counter</translation>
+    </message>
+    <message>
+        <source>KWin'in Wayland boşta kalma bildirimlerinden</source>
+        <translation>from KWin's Wayland idle notifications</translation>
+    </message>
+    <message>
+        <source>masaüstünün Wayland boşta kalma bildirimlerinden</source>
+        <translation>from the desktop's Wayland idle notifications</translation>
     </message>
     <message>
         <source>okunamıyor: KWin Wayland oturumunda boşta kalma süresini vermiyor</source>
