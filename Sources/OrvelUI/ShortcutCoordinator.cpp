@@ -61,6 +61,33 @@ void ShortcutCoordinator::makeRegistry() {
             m_failures.insert(action, reasonText(error));
             emit failuresChanged();
         });
+    m_registry->setOnKeyboardChange([this] { retryRefused(); });
+}
+
+void ShortcutCoordinator::retryRefused() {
+    if (m_suspended || m_failures.isEmpty()) {
+        return;
+    }
+    bool changed = false;
+    for (const ShortcutAction action : allCases<ShortcutAction>()) {
+        const auto binding = m_bindings.constFind(rawText(action));
+        if (!m_failures.contains(action) || binding == m_bindings.constEnd()) {
+            continue;
+        }
+        const auto registered = m_registry->registerShortcut(GlobalShortcut(*binding), action);
+        const QString reason = registered ? QString() : reasonText(registered.error());
+        if (reason != m_failures.value(action)) {
+            changed = true;
+            if (registered) {
+                m_failures.remove(action);
+            } else {
+                m_failures.insert(action, reason);
+            }
+        }
+    }
+    if (changed) {
+        emit failuresChanged();
+    }
 }
 
 void ShortcutCoordinator::useCenter(std::unique_ptr<HotKeyCenter> center, HotKeyRoute route) {

@@ -71,6 +71,9 @@ private:
     void makeRegistry();
     void applyToCandidate();
     void decideCandidate(bool bound);
+    // Registers again the bindings that were refused, after the keyboard's keys changed: a key
+    // of another layout can be typed now.
+    void retryRefused();
 
     std::unique_ptr<HotKeyCenter> m_center;
     std::unique_ptr<ShortcutRegistry> m_registry;

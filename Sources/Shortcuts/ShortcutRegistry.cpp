@@ -33,12 +33,19 @@ ShortcutRegistry::ShortcutRegistry(HotKeyCenter& center, QObject* parent)
             self->handleLateFailure(reference, failure);
         }
     });
+    m_center.setKeyboardChangeHandler([self] {
+        if (self && self->m_onKeyboardChange) {
+            const auto onChange = self->m_onKeyboardChange;
+            onChange();
+        }
+    });
 }
 
 ShortcutRegistry::~ShortcutRegistry() {
     assertInterfaceThread();
     stop();
     m_center.setFailureHandler({});
+    m_center.setKeyboardChangeHandler({});
 }
 
 void ShortcutRegistry::start(std::function<void(ShortcutAction)> onTrigger) {

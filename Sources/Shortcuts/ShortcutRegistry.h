@@ -52,6 +52,12 @@ public:
     void setOnLateFailure(std::function<void(ShortcutAction, RegistrationError)> onFailure) {
         m_onLateFailure = std::move(onFailure);
     }
+    // Called after the keyboard's keys changed (HotKeyCenter::setKeyboardChangeHandler): the hot
+    // keys held follow their keys by themselves, and a combination refused before may now be
+    // typed.
+    void setOnKeyboardChange(std::function<void()> onChange) {
+        m_onKeyboardChange = std::move(onChange);
+    }
     // Registers `shortcut` for `action`, releasing the action's earlier hot key first, also when
     // the new one then fails.
     std::expected<void, RegistrationError> registerShortcut(const GlobalShortcut& shortcut,
@@ -72,6 +78,7 @@ private:
     std::map<ShortcutAction, std::uint64_t> m_registrations;
     std::function<void(ShortcutAction)> m_callback;
     std::function<void(ShortcutAction, RegistrationError)> m_onLateFailure;
+    std::function<void()> m_onKeyboardChange;
 };
 
 } // namespace orvel

@@ -70,6 +70,13 @@ public:
     // whether it bound any of them: whether the service works at all. Centres that answer at
     // once never call it.
     virtual void setBindingHandler(std::function<void(bool bound)> handler) { (void)handler; }
+
+    // Where the keyboard's keys can change while the process runs (the user switches to another
+    // layout), the centre moves its registrations to the keys that type them now and calls this
+    // handler, so that its owner may try again what was refused before; then it refuses, through
+    // the failure handler, the registrations no key types any more. Centres whose keys never
+    // change never call it.
+    virtual void setKeyboardChangeHandler(std::function<void()> handler) { (void)handler; }
 };
 
 } // namespace orvel

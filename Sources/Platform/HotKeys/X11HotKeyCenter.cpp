@@ -10,11 +10,17 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace orvel {
 
 namespace {
 constexpr std::uint8_t badAccess = 10;
+// XKB's notices of a new keyboard description and of a changed key map (the xkbType byte).
+constexpr std::uint8_t xkbNewKeyboardNotify = 0;
+constexpr std::uint8_t xkbMapNotify = 1;
 } // namespace
 
 struct X11HotKeyCenter::Connection {
@@ -23,6 +29,8 @@ struct X11HotKeyCenter::Connection {
     xcb_window_t root = XCB_NONE;
     xcb_key_symbols_t* symbols = nullptr;
     std::uint16_t numLock = 0;
+    // The event code of XKB's notices; 0 without the extension.
+    std::uint8_t xkbEvent = 0;
     std::unique_ptr<QSocketNotifier> events;
 
     ~Connection() {
@@ -85,6 +93,15 @@ struct X11HotKeyCenter::Connection {
         root = screens.data->root;
         symbols = xcb_key_symbols_alloc(connection);
         findNumLock();
+        // Qt's connection uses XKB and is told of another layout only by XKB's notices, which
+        // carry the extension's event code.
+        static constexpr char xkbName[] = "XKEYBOARD";
+        if (xcb_query_extension_reply_t* xkb = xcb_query_extension_reply(
+                connection, xcb_query_extension(connection, sizeof xkbName - 1, xkbName),
+                nullptr)) {
+            xkbEvent = xkb->present != 0 ? xkb->first_event : 0;
+            std::free(xkb);
+        }
         return symbols != nullptr;
     }
 };
@@ -127,7 +144,7 @@ X11HotKeyCenter::~X11HotKeyCenter() {
     setHandler({});
     if (m_connection && xcb_connection_has_error(m_connection->connection) == 0) {
         for (const auto& [reference, grab] : m_grabs) {
-            ungrab(grab);
+            ungrab(grab, m_connection->numLock);
         }
         xcb_flush(m_connection->connection);
     }
@@ -149,27 +166,19 @@ void X11HotKeyCenter::setHandler(Handler handler) {
     m_handler = std::move(handler);
 }
 
-std::expected<HotKeyReference, HotKeyFailure>
-X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
-    if (!isConnected()) {
-        return std::unexpected(
-            HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::noDisplay});
-    }
-    const std::optional<std::uint32_t> keySym = keycodes::keySym(keyCode);
-    // The key that types it in the layout in use now.
-    m_connection->refreshSymbols();
+std::uint8_t X11HotKeyCenter::keyOf(std::uint32_t storedKeyCode) const {
+    const std::optional<std::uint32_t> keySym = keycodes::keySym(storedKeyCode);
     xcb_keycode_t* codes =
         keySym ? xcb_key_symbols_get_keycode(m_connection->symbols, *keySym) : nullptr;
     const xcb_keycode_t code = codes != nullptr ? codes[0] : XCB_NO_SYMBOL;
     std::free(codes);
-    if (code == XCB_NO_SYMBOL) {
-        return std::unexpected(
-            HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::keyNotOnKeyboard});
-    }
-    const Grab grab{code, keycodes::x11Modifiers(modifiers), id};
+    return code;
+}
+
+std::optional<HotKeyFailure> X11HotKeyCenter::grab(std::uint8_t keyCode, std::uint16_t modifiers) {
     for (const auto& [reference, existing] : m_grabs) {
-        if (existing.keyCode == grab.keyCode && existing.modifiers == grab.modifiers) {
-            return std::unexpected(HotKeyFailure{HotKeyFailure::Reason::alreadyTaken, badAccess});
+        if (existing.keyCode == keyCode && existing.modifiers == modifiers) {
+            return HotKeyFailure{HotKeyFailure::Reason::alreadyTaken, badAccess};
         }
     }
     // The locks change the state a press arrives with; each variant needs a grab of its own.
@@ -182,9 +191,9 @@ X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, 
         if (count > 0 && lock == 0) {
             continue; // no NumLock on this keyboard
         }
-        cookies[count++] = xcb_grab_key_checked(connection, 1, m_connection->root,
-                                                std::uint16_t(grab.modifiers | lock), code,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        cookies[count++] =
+            xcb_grab_key_checked(connection, 1, m_connection->root, std::uint16_t(modifiers | lock),
+                                 keyCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     }
     std::optional<std::uint8_t> failure;
     for (int index = 0; index < count; ++index) {
@@ -195,16 +204,35 @@ X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, 
             std::free(error);
         }
     }
-    if (failure) {
-        ungrab(grab); // the variants that were granted
-        xcb_flush(connection);
-        return std::unexpected(HotKeyFailure{*failure == badAccess
-                                                 ? HotKeyFailure::Reason::alreadyTaken
-                                                 : HotKeyFailure::Reason::refused,
-                                             int(*failure)});
+    if (!failure) {
+        return std::nullopt;
+    }
+    ungrab(Grab{0, keyCode, modifiers, {}}, m_connection->numLock); // the variants granted
+    xcb_flush(connection);
+    return HotKeyFailure{*failure == badAccess ? HotKeyFailure::Reason::alreadyTaken
+                                               : HotKeyFailure::Reason::refused,
+                         int(*failure)};
+}
+
+std::expected<HotKeyReference, HotKeyFailure>
+X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
+    if (!isConnected()) {
+        return std::unexpected(
+            HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::noDisplay});
+    }
+    // The key that types it in the layout in use now.
+    m_connection->refreshSymbols();
+    const xcb_keycode_t code = keyOf(keyCode);
+    if (code == XCB_NO_SYMBOL) {
+        return std::unexpected(
+            HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::keyNotOnKeyboard});
+    }
+    const Grab added{keyCode, code, keycodes::x11Modifiers(modifiers), id};
+    if (const std::optional<HotKeyFailure> failure = grab(added.keyCode, added.modifiers)) {
+        return std::unexpected(*failure);
     }
     const HotKeyReference reference = m_nextReference++;
-    m_grabs.emplace(reference, grab);
+    m_grabs.emplace(reference, added);
     if (m_connection->owned) {
         // Waiting for the answers may have read events off the socket into xcb's queue, where
         // the socket notifier would not see them.
@@ -221,14 +249,14 @@ void X11HotKeyCenter::unregisterHotKey(HotKeyReference reference) {
     const Grab grab = found->second;
     m_grabs.erase(found);
     if (isConnected()) {
-        ungrab(grab);
+        ungrab(grab, m_connection->numLock);
         xcb_flush(m_connection->connection);
     }
 }
 
-void X11HotKeyCenter::ungrab(const Grab& grab) {
-    const std::uint16_t locks[] = {0, keycodes::x11Lock, m_connection->numLock,
-                                   std::uint16_t(keycodes::x11Lock | m_connection->numLock)};
+void X11HotKeyCenter::ungrab(const Grab& grab, std::uint16_t numLock) {
+    const std::uint16_t locks[] = {0, keycodes::x11Lock, numLock,
+                                   std::uint16_t(keycodes::x11Lock | numLock)};
     for (const std::uint16_t lock : locks) {
         xcb_ungrab_key(m_connection->connection, grab.keyCode, m_connection->root,
                        std::uint16_t(grab.modifiers | lock));
@@ -246,10 +274,17 @@ bool X11HotKeyCenter::handleEvent(const void* message) {
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
     if (type == XCB_MAPPING_NOTIFY) {
-        auto* mapping = const_cast<xcb_mapping_notify_event_t*>(
-            static_cast<const xcb_mapping_notify_event_t*>(message));
-        xcb_refresh_keyboard_mapping(m_connection->symbols, mapping);
-        m_connection->findNumLock();
+        const auto* mapping = static_cast<const xcb_mapping_notify_event_t*>(message);
+        if (mapping->request != XCB_MAPPING_POINTER) {
+            keyboardChanged();
+        }
+        return false;
+    }
+    if (m_connection->xkbEvent != 0 && type == m_connection->xkbEvent) {
+        const std::uint8_t xkbType = event->pad0;
+        if (xkbType == xkbNewKeyboardNotify || xkbType == xkbMapNotify) {
+            keyboardChanged();
+        }
         return false;
     }
     if (type != XCB_KEY_PRESS) {
@@ -268,6 +303,65 @@ bool X11HotKeyCenter::handleEvent(const void* message) {
         }
     }
     return false;
+}
+
+void X11HotKeyCenter::keyboardChanged() {
+    // A layout switch sends several notices at once; the grabs move once, after them all.
+    if (m_followingKeyboard) {
+        return;
+    }
+    m_followingKeyboard = true;
+    QMetaObject::invokeMethod(this, &X11HotKeyCenter::followKeyboard, Qt::QueuedConnection);
+}
+
+void X11HotKeyCenter::followKeyboard() {
+    m_followingKeyboard = false;
+    if (!isConnected()) {
+        return;
+    }
+    const std::uint16_t oldNumLock = m_connection->numLock;
+    m_connection->refreshSymbols();
+    m_connection->findNumLock();
+    // Every grab that moves is given back first, so that one moving onto a key another has left
+    // meets neither that one's old grab nor its old place in the list.
+    std::vector<std::tuple<HotKeyReference, Grab, std::uint8_t>> moving;
+    for (auto existing = m_grabs.begin(); existing != m_grabs.end();) {
+        const std::uint8_t code = keyOf(existing->second.storedKeyCode);
+        if (code == existing->second.keyCode && m_connection->numLock == oldNumLock) {
+            ++existing;
+            continue;
+        }
+        ungrab(existing->second, oldNumLock);
+        moving.emplace_back(existing->first, existing->second, code);
+        existing = m_grabs.erase(existing);
+    }
+    std::vector<std::pair<HotKeyReference, HotKeyFailure>> lost;
+    for (auto& [reference, moved, code] : moving) {
+        std::optional<HotKeyFailure> failure =
+            code == XCB_NO_SYMBOL
+                ? HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::keyNotOnKeyboard}
+                : grab(code, moved.modifiers);
+        if (failure) {
+            lost.emplace_back(reference, *failure);
+            continue;
+        }
+        moved.keyCode = code;
+        m_grabs.emplace(reference, moved);
+    }
+    xcb_flush(m_connection->connection);
+    if (m_connection->owned) {
+        QMetaObject::invokeMethod(this, &X11HotKeyCenter::readOwnEvents, Qt::QueuedConnection);
+    }
+    if (m_keyboardChangeHandler) {
+        const auto handler = m_keyboardChangeHandler;
+        handler();
+    }
+    for (const auto& [reference, failure] : lost) {
+        if (m_failureHandler) {
+            const FailureHandler handler = m_failureHandler;
+            handler(reference, failure);
+        }
+    }
 }
 
 void X11HotKeyCenter::readOwnEvents() {

@@ -6,15 +6,19 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
 // Global hot keys on X11: a passive key grab on the root window per registration, repeated with
 // the NumLock and CapsLock variants so that those locks do not hide a press. A grab the server
 // refuses with BadAccess belongs to another client: the registration is taken. Presses arrive
-// as KeyPress events and are read by a native event filter.
+// as KeyPress events and are read by a native event filter. When the keyboard's keys change (the
+// core mapping notice, or XKB's new-keyboard and map notices on a connection that uses XKB), every
+// grab moves to the key that types its key sym in the new layout.
 class X11HotKeyCenter final : public QObject,
                               public HotKeyCenter,
                               private QAbstractNativeEventFilter {
@@ -37,10 +41,18 @@ public:
     std::expected<HotKeyReference, HotKeyFailure>
     registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyReference reference) override;
+    void setFailureHandler(FailureHandler handler) override {
+        m_failureHandler = std::move(handler);
+    }
+    void setKeyboardChangeHandler(std::function<void()> handler) override {
+        m_keyboardChangeHandler = std::move(handler);
+    }
 
 private:
     struct Connection;
     struct Grab {
+        // The stored key number, whose key sym names the key in any layout.
+        std::uint32_t storedKeyCode = 0;
         std::uint8_t keyCode = 0;
         std::uint16_t modifiers = 0;
         HotKeyID id;
@@ -51,10 +63,20 @@ private:
     // Handles one event of our own connection or Qt's; true when it was a press of ours.
     bool handleEvent(const void* event);
     void readOwnEvents();
-    void ungrab(const Grab& grab);
+    // The key that types `storedKeyCode` in the layout in use now; XCB_NO_SYMBOL (0) when none.
+    [[nodiscard]] std::uint8_t keyOf(std::uint32_t storedKeyCode) const;
+    // Grabs the combination with each lock variant; on a refusal gives back the variants granted.
+    [[nodiscard]] std::optional<HotKeyFailure> grab(std::uint8_t keyCode, std::uint16_t modifiers);
+    void ungrab(const Grab& grab, std::uint16_t numLock);
+    void keyboardChanged();
+    // Moves every grab to the keys of the layout in use now.
+    void followKeyboard();
 
     std::unique_ptr<Connection> m_connection;
     Handler m_handler;
+    FailureHandler m_failureHandler;
+    std::function<void()> m_keyboardChangeHandler;
+    bool m_followingKeyboard = false;
     std::map<HotKeyReference, Grab> m_grabs;
     HotKeyReference m_nextReference = 1;
 };

@@ -1,6 +1,7 @@
 // A Qt application on the X server in DISPLAY whose hot keys sit on Qt's own connection, as the
 // application's do. Reads "register <key code> <modifiers> <id>" lines, answers "registered <id>"
-// or "failed <id> <status>", and prints "pressed <id>" for each press; prints "ready" first.
+// or "failed <id> <status>", and prints "pressed <id>" for each press and "keyboard changed" when
+// the grabs have followed another layout; prints "ready" first.
 
 #include "Platform/HotKeys/X11HotKeyCenter.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     center->setHandler([](HotKeyID id) {
         std::printf("pressed %u\n", id.id);
+        std::fflush(stdout);
+    });
+    center->setKeyboardChangeHandler([] {
+        std::puts("keyboard changed");
         std::fflush(stdout);
     });
     QFile input;

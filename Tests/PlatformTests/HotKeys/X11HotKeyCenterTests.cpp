@@ -167,6 +167,78 @@ TEST(X11HotKeysOnATurkishKeyboard, AKeyStoredByItsKeySymIsGrabbedWhereTheLayoutH
 
 namespace {
 
+constexpr std::uint32_t scedilla = 0x1ba;
+constexpr std::uint32_t idotless = 0x2b9;
+constexpr std::uint32_t controlAlt = keycodes::controlModifier | keycodes::optionModifier;
+
+// Switches the server's keyboard to `layout`, as the session's keyboard settings do while the
+// application runs.
+bool switchLayout(const QByteArray& display, const QString& layout) {
+    return QProcess::execute(QStringLiteral("setxkbmap"),
+                             {QStringLiteral("-display"), QString::fromLatin1(display), layout}) ==
+           0;
+}
+
+} // namespace
+
+// In the Turkish Q layout "i" is typed by the key right of "ş" (the US apostrophe) and the key
+// that types "i" in the US layout types "ı"; "ş" is on no key of the US layout. After each switch
+// the grabs sit on the keys that type their combinations, and nothing is left on the old keys.
+TEST(X11HotKeysAfterALayoutSwitch, GrabsFollowTheirKeysAndOnesNoKeyTypesAreRefused) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    X11HotKeyCenter center{display.name()};
+    ASSERT_TRUE(center.isConnected());
+    std::vector<std::uint32_t> presses;
+    int changes = 0;
+    std::vector<std::pair<HotKeyReference, HotKeyFailure>> lost;
+    center.setHandler([&](HotKeyID id) { presses.push_back(id.id); });
+    center.setKeyboardChangeHandler([&] { ++changes; });
+    center.setFailureHandler([&](HotKeyReference reference, HotKeyFailure failure) {
+        lost.emplace_back(reference, failure);
+    });
+    const std::uint32_t keyI = *keycodes::keyCode('i');
+    ASSERT_TRUE(center.registerHotKey(keyI, controlAlt, {signature, 1}));
+    ASSERT_FALSE(
+        center.registerHotKey(keycodes::keySymKeyCodeFlag | scedilla, controlAlt, {signature, 2}))
+        << "no key of the US layout types ş";
+
+    ASSERT_TRUE(switchLayout(display.name(), QStringLiteral("tr")));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
+    const auto turkishS =
+        center.registerHotKey(keycodes::keySymKeyCodeFlag | scedilla, controlAlt, {signature, 2});
+    ASSERT_TRUE(turkishS);
+    {
+        testsupport::XTestKeyboard keyboard{display.name()};
+        keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, 'i');
+        ASSERT_TRUE(waitUntil([&] { return !presses.empty(); }));
+        // The key "i" had in the US layout, then one after it: once that one's press is here, a
+        // press on the old key would be too.
+        keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, idotless);
+        keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, scedilla);
+        ASSERT_TRUE(waitUntil([&] { return presses.size() >= 2; }));
+        EXPECT_EQ(presses, (std::vector<std::uint32_t>{1, 2}));
+    }
+
+    presses.clear();
+    changes = 0;
+    ASSERT_TRUE(switchLayout(display.name(), QStringLiteral("us")));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
+    ASSERT_EQ(lost.size(), 1U);
+    EXPECT_EQ(lost.front().first, *turkishS);
+    EXPECT_EQ(lost.front().second,
+              (HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::keyNotOnKeyboard}));
+    testsupport::XTestKeyboard keyboard{display.name()};
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, 'i');
+    ASSERT_TRUE(waitUntil([&] { return !presses.empty(); }));
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, '\''); // "i" of Turkish Q
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, 'i');
+    ASSERT_TRUE(waitUntil([&] { return presses.size() >= 2; }));
+    EXPECT_EQ(presses, (std::vector<std::uint32_t>{1, 1}));
+}
+
+namespace {
+
 // The probe program: hot keys on a Qt application's connection, driven through its input.
 class HotKeyProbe final {
 public:
@@ -275,4 +347,29 @@ TEST(X11HotKeysOnATurkishKeyboard, TheApplicationsConnectionFindsTheKeysOfTheLay
                 << probe.output().toStdString();
         }
     }
+}
+
+// The same on the application's connection, which hears of the switch through XKB's notices.
+TEST(X11HotKeysAfterALayoutSwitch, TheApplicationsConnectionMovesItsGrabsToTheNewKeys) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    HotKeyProbe probe(display.name());
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("ready")));
+    probe.send("register " + QByteArray::number(*keycodes::keyCode('i')) + ' ' +
+               QByteArray::number(controlAlt) + " 1");
+    ASSERT_EQ(probe.answer(1), QStringLiteral("registered 1"));
+    ASSERT_TRUE(switchLayout(display.name(), QStringLiteral("tr")));
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("keyboard changed")));
+    probe.send("register " + QByteArray::number(keycodes::keySymKeyCodeFlag | scedilla) + ' ' +
+               QByteArray::number(controlAlt) + " 2");
+    ASSERT_EQ(probe.answer(2), QStringLiteral("registered 2"));
+    testsupport::XTestKeyboard keyboard{display.name()};
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, 'i');
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("pressed 1"))) << probe.output().toStdString();
+    // The key "i" had in the US layout, then one after it: once that one's press is here, a
+    // press on the old key would be too.
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, idotless);
+    keyboard.type({keycodes::controlKeySym, keycodes::altKeySym}, scedilla);
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("pressed 2"))) << probe.output().toStdString();
+    EXPECT_EQ(probe.output().count(QStringLiteral("pressed 1")), 1) << probe.output().toStdString();
 }
