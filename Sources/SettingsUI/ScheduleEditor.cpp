@@ -9,31 +9,73 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace orvel {
 
 namespace {
 
+// The time typed over a whole time field: hour and minute ("6:45", "18.45", "645"), with or
+// without a half of the day in `locale`'s words or their first letters ("6:45 AM", "6:45p").
+std::optional<QTime> typedTime(const QString& typed, const QLocale& locale) {
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{1,2})(?:\\s*[:.]\\s*(\\d{1,2}))?\\s*(\\D*)$"));
+    static const QRegularExpression joined(QStringLiteral("^(\\d{1,2})(\\d{2})\\s*(\\D*)$"));
+    const QString text = typed.simplified();
+    QRegularExpressionMatch match = separated.match(text);
+    if (!match.hasMatch()) {
+        match = joined.match(text);
+    }
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    int hour = match.captured(1).toInt();
+    const int minute = match.captured(2).isEmpty() ? 0 : match.captured(2).toInt();
+    QString half = match.captured(3).trimmed().toLower();
+    half.remove(QLatin1Char('.'));
+    if (!half.isEmpty()) {
+        const auto names = [&half](const QString& word) {
+            const QString plain = word.toLower().remove(QLatin1Char('.'));
+            return !plain.isEmpty() && plain.startsWith(half);
+        };
+        const bool am = names(locale.amText()) || names(QStringLiteral("am"));
+        const bool pm = names(locale.pmText()) || names(QStringLiteral("pm"));
+        if (am == pm || hour < 1 || hour > 12) {
+            return std::nullopt;
+        }
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59) {
+        return std::nullopt;
+    }
+    return QTime(hour, minute);
+}
+
 // A time field that takes typing the way people type a time: a click puts the cursor in a part
 // and selects it, so the digits typed replace that part instead of being refused as a longer
-// number; and the first letter of either half of the day ("a", "p" in English) switches to it
-// wherever the cursor is.
+// number; the first letter of either half of the day ("a", "p" in English) switches to it
+// wherever the cursor is; and over the whole field selected (Ctrl+A, or the field entered with
+// Tab) a whole time is typed as text and read once complete, since the field's own parts would
+// refuse most of its keys.
 class TypedTimeEdit final : public QTimeEdit {
 public:
     TypedTimeEdit() { lineEdit()->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !m_whole) {
             // After the field has placed its cursor for the click.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (!lineEdit()->hasSelectedText() && currentSection() != NoSection) {
+                    if (!m_whole && !lineEdit()->hasSelectedText() &&
+                        currentSection() != NoSection) {
                         setSelectedSection(currentSection());
                     }
                 },
@@ -43,8 +85,12 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
+        if (m_whole ? typeWhole(event) : startWhole(event)) {
+            event->accept();
+            return;
+        }
         if ((displayedSections() & AmPmSection) != 0 && currentSection() != AmPmSection &&
-            !event->text().isEmpty()) {
+            isTyping(event)) {
             const QString typed = event->text().toLower();
             const bool am = locale().amText().toLower().startsWith(typed);
             const bool pm = locale().pmText().toLower().startsWith(typed);
@@ -63,6 +109,72 @@ protected:
         }
         QTimeEdit::keyPressEvent(event);
     }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        finishWhole();
+        QTimeEdit::focusOutEvent(event);
+    }
+
+private:
+    [[nodiscard]] static bool isTyping(const QKeyEvent* event) {
+        const Qt::KeyboardModifiers chords =
+            Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        return (event->modifiers() & chords) == 0 && !event->text().isEmpty() &&
+               event->text().front().isPrint();
+    }
+
+    // The first key typed over the whole field begins the text.
+    bool startWhole(const QKeyEvent* event) {
+        const QLineEdit* field = lineEdit();
+        if (!isTyping(event) || !field->hasSelectedText() ||
+            field->selectedText() != field->text()) {
+            return false;
+        }
+        m_whole = event->text();
+        lineEdit()->setText(*m_whole);
+        return true;
+    }
+
+    // Keys while a whole time is typed: more of it, Backspace, Return (read it), Escape (drop
+    // it); any other key reads it first and then does what it does.
+    bool typeWhole(QKeyEvent* event) {
+        if (isTyping(event)) {
+            *m_whole += event->text();
+        } else if (event->key() == Qt::Key_Backspace) {
+            m_whole->chop(1);
+        } else if (event->key() == Qt::Key_Escape) {
+            m_whole.reset();
+            showTime();
+            return true;
+        } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            // Read here alone: the field's own Return would report the time once more.
+            finishWhole();
+            return true;
+        } else {
+            finishWhole();
+            return false;
+        }
+        lineEdit()->setText(*m_whole);
+        return true;
+    }
+
+    void finishWhole() {
+        if (!m_whole) {
+            return;
+        }
+        const std::optional<QTime> typed = typedTime(*m_whole, locale());
+        m_whole.reset();
+        if (typed && *typed != time()) {
+            setTime(*typed);
+        } else {
+            showTime(); // unreadable, or the time shown already
+        }
+        selectAll();
+    }
+
+    void showTime() { lineEdit()->setText(textFromDateTime(dateTime())); }
+
+    std::optional<QString> m_whole;
 };
 
 QTimeEdit* timePicker() {

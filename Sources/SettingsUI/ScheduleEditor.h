@@ -17,7 +17,8 @@ namespace orvel {
 // whole new triple (weekdays 1 Sunday … 7 Saturday, start and end in minutes after midnight);
 // the caller stores it and shows the editor again. Nothing is validated. Times are shown in the
 // default locale's format; a typed time is reported once it is complete (Return or leaving the
-// field), so the editor being shown again never cuts the typing short.
+// field), so the editor being shown again never cuts the typing short. Over the whole field
+// selected a whole time is typed as text ("6:45 AM", "18:45") and replaces the time.
 class ScheduleEditor final : public QWidget {
     Q_OBJECT
 public:

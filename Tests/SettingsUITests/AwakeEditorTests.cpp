@@ -965,6 +965,60 @@ TEST(ScheduleEditorTest, ATimeTypedAfterAClickReplacesThePartClickedAndLettersPi
     }
 }
 
+// Over the whole field selected (a click, then Ctrl+A) a whole time is typed and read on Return;
+// what reads as no time leaves the time as it was.
+TEST(ScheduleEditorTest, AWholeTimeTypedOverTheSelectedFieldReplacesTheTime) {
+    struct Case {
+        const char* name;
+        QLocale locale;
+        std::int64_t end; // shown before typing
+        QString typed;
+        std::int64_t shown; // after Return
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    const Case cases[] = {
+        {"12-hour: the morning", english, 540, QStringLiteral("6:45 AM"), 6 * 60 + 45},
+        {"12-hour: the afternoon in small letters", english, 540, QStringLiteral("6:45 pm"),
+         18 * 60 + 45},
+        {"12-hour: noon", english, 540, QStringLiteral("12:00 PM"), 12 * 60},
+        {"12-hour: digits run together", english, 540, QStringLiteral("645p"), 18 * 60 + 45},
+        {"24-hour", turkish, 1080, QStringLiteral("6:45"), 6 * 60 + 45},
+        {"24-hour: a dot between", turkish, 1080, QStringLiteral("22.05"), 22 * 60 + 5},
+        {"no such hour", turkish, 1080, QStringLiteral("25:10"), 1080},
+        {"no time at all", english, 540, QStringLiteral("soon"), 540},
+    };
+    const QLocale previous;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QLocale::setDefault(item.locale);
+        std::vector<std::int64_t> ends;
+        ScheduleEditor editor({2}, 0, item.end,
+                              [&ends](auto, auto, std::int64_t end) { ends.push_back(end); });
+        editor.QWidget::show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        QTimeEdit* end = editor.endPicker();
+        QLineEdit* field = end->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+        // The click selects the part clicked, once the field has placed its cursor.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasSelectedText(); }));
+        QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(field->selectedText(), field->text());
+        QTest::keyClicks(end, item.typed);
+        EXPECT_TRUE(ends.empty()) << "nothing is reported while typing";
+        QTest::keyClick(end, Qt::Key_Return);
+        EXPECT_EQ(minuteOfDay(end->time()), item.shown);
+        if (item.shown != item.end) {
+            EXPECT_EQ(ends, std::vector<std::int64_t>{item.shown});
+        } else {
+            EXPECT_TRUE(ends.empty());
+            EXPECT_EQ(field->text(), end->locale().toString(end->time(), end->displayFormat()));
+        }
+        QLocale::setDefault(previous);
+    }
+}
+
 TEST(ScheduleEditorTest, TheDayButtonsShowWhetherTheyAreOn) {
     ScheduleEditor editor({2}, 540, 1080, [](auto, auto, auto) {});
     editor.QWidget::show();
