@@ -135,6 +135,9 @@ libglib2.0-bin, gvfs-backends, fonts-noto-core, fonts-noto-extra, fonts-noto-mon
 xdg-desktop-portal")
 # GNOME Shell shows no tray item without the AppIndicator extension; other desktops need nothing.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
+# Qt's own texts (standard buttons, the file chooser) in the interface's language; without them
+# they are English.
+string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", qt6-translations-l10n")
 # Stripping leaves the compilers' .comment notes in; Debian's own packages drop them too.
 set(ORVEL_STRIPPED_FILES "\"${CMAKE_INSTALL_BINDIR}/orvel\" \"${CMAKE_INSTALL_LIBEXECDIR}/orvel/OrvelHelper\"")
 foreach(module IN LISTS ORVEL_MODULES)

@@ -12,6 +12,7 @@
 #include "OrvelDesign/Typography.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -130,6 +131,13 @@ ItemChooserDialog::ItemChooserDialog(QWidget* parent)
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
     setWindowTitle(localized(textModule, QStringLiteral("Silinecek dosya ya da klasörleri seç")));
+    // A plain click would replace the selection, leaving a held Ctrl (which few know of here) or
+    // a drag onto the window as the only ways to add several items.
+    for (const char* name : {"listView", "treeView"}) {
+        if (auto* entries = findChild<QAbstractItemView*>(QLatin1String(name))) {
+            entries->setSelectionMode(QAbstractItemView::MultiSelection);
+        }
+    }
 }
 
 void ItemChooserDialog::accept() {

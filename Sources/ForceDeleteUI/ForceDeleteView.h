@@ -22,7 +22,8 @@ namespace orvel {
 class ForceDeleteRow;
 class OvSegmentBase;
 
-// The chooser of "Dosya seç…": several files and folders at once. Open (or Enter) takes what is
+// The chooser of "Dosya seç…": several files and folders at once. Each click on an entry adds it
+// to the selection or takes it out, with no modifier key held; Open (or Enter) takes what is
 // selected or typed, folders included; double-clicking a folder opens it, and a typed path that
 // ends in "/" goes there. `chosen` holds the result once the dialog was accepted.
 class ItemChooserDialog final : public QFileDialog {

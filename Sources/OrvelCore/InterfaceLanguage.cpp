@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHashFunctions>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTranslator>
 #include <QVariantList>
@@ -179,6 +180,22 @@ bool loadInterfaceTranslation(QTranslator& translator, const QString& localizati
                            translationFolder);
 }
 
+QString qtTranslationFolder() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
+
+bool loadQtTranslation(QTranslator& translator, const QString& localization,
+                       const QString& translationFolder) {
+    const QString tag = normalizedTag(localization);
+    if (tag.isEmpty() || QLocale(tag).language() == QLocale::English) {
+        return false;
+    }
+    // Qt's widgets take their texts from qtbase's catalogue alone ("qtbase_tr.qm",
+    // "qtbase_pt_BR.qm"; a region the catalogue lacks falls back to its language).
+    return translator.load(QLocale(tag), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           translationFolder);
+}
+
 void prepareOrvelInterface(const UserDefaults& defaults) {
     std::lock_guard lock(preparedMutex);
     if (!preparedLanguages) {
@@ -196,6 +213,16 @@ const QString& orvelInterfaceLocalization() {
 
 bool installInterfaceTranslator(QCoreApplication& application) {
     const QString& localization = orvelInterfaceLocalization();
+    auto* qtTranslator = new QTranslator(&application);
+    if (loadQtTranslation(*qtTranslator, localization)) {
+        QCoreApplication::installTranslator(qtTranslator);
+    } else {
+        // Qt's dialogs and standard buttons then speak English.
+        if (QLocale(normalizedTag(localization)).language() != QLocale::English) {
+            qCInfo(lcInterfaceLanguage) << "No translation of Qt's own texts for" << localization;
+        }
+        delete qtTranslator;
+    }
     if (localization == sourceLocalization()) {
         return false;
     }

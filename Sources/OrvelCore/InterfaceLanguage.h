@@ -87,6 +87,15 @@ shippedLocalizations(const QString& translationFolder = defaultTranslationFolder
 loadInterfaceTranslation(QTranslator& translator, const QString& localization,
                          const QString& translationFolder = defaultTranslationFolder());
 
+// The folder Qt's own translations are installed in (Debian: qt6-translations-l10n).
+[[nodiscard]] QString qtTranslationFolder();
+
+// Loads Qt's own texts (standard buttons, the file chooser and the other dialogs Qt draws) in
+// `localization` from `translationFolder` into `translator`. False for English, Qt's own
+// language, and for a language Qt's translations lack or that is not installed.
+[[nodiscard]] bool loadQtTranslation(QTranslator& translator, const QString& localization,
+                                     const QString& translationFolder = qtTranslationFolder());
+
 // Hands the start-up user defaults to the process-wide locale; call before its first use. Later
 // calls, and calls after the first use, change nothing.
 void prepareOrvelInterface(const UserDefaults& defaults);
@@ -100,7 +109,8 @@ void prepareOrvelInterface(const UserDefaults& defaults);
 
 // Installs the translation of `orvelInterfaceLocalization` on `application`, so that every text
 // looked up afterwards is shown in that language; call once at start-up, before any text is
-// shown. The translator belongs to `application`. Returns whether a translation is installed
+// shown. Qt's own texts follow the same language where Qt's translations have it. The
+// translators belong to `application`. Returns whether the interface's translation is installed
 // (false for Turkish, which needs none).
 bool installInterfaceTranslator(QCoreApplication& application);
 

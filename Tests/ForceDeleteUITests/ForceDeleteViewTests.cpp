@@ -2,6 +2,7 @@
 #include "ForceDeleteUI/ForceDeleteRow.h"
 #include "ForceDeleteUI/ForceDeleteView.h"
 #include "ForceDeleteUI/ForceDeleteWindow.h"
+#include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelDesign/Components/Segment.h"
 #include "TestSupport/TestSupport.h"
 
@@ -18,8 +19,10 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -216,19 +219,71 @@ protected:
     QString inner = folder + QStringLiteral("/içerik.txt");
 };
 
-TEST_F(ForceDeleteChooserTest, AFolderAndAFileChosenTogetherBecomeRows) {
+// Several items are chosen by clicking each, with or without Ctrl held; a second click on an
+// entry takes it out again.
+TEST_F(ForceDeleteChooserTest, ItemsClickedTogetherBecomeRows) {
+    const struct {
+        const char* name;
+        QStringList clicked;
+        Qt::KeyboardModifiers held;
+        QList<QUrl> expected;
+    } cases[] = {
+        {"a folder and a file, clicked",
+         {QStringLiteral("Eski proje"), QStringLiteral("rapor.pdf")},
+         Qt::NoModifier,
+         {QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)}},
+        {"a folder and a file, clicked with Ctrl held",
+         {QStringLiteral("Eski proje"), QStringLiteral("rapor.pdf")},
+         Qt::ControlModifier,
+         {QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)}},
+        {"the folder clicked again",
+         {QStringLiteral("Eski proje"), QStringLiteral("rapor.pdf"), QStringLiteral("Eski proje")},
+         Qt::NoModifier,
+         {QUrl::fromLocalFile(file)}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        model->removeAll();
+        ItemChooserDialog* dialog = openChooser();
+        ASSERT_NE(dialog, nullptr);
+        for (const QString& name : testCase.clicked) {
+            click(dialog, name, testCase.held);
+        }
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(open->isEnabled());
+        QTest::mouseClick(open, Qt::LeftButton);
+        EXPECT_EQ(listedRows(), testCase.expected);
+        if (testCase.expected.size() == 2) {
+            render(view, QStringLiteral("force-delete-window-chosen"));
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !view.findChild<ItemChooserDialog*>(); }));
+    }
+}
+
+// In the Turkish interface Qt's own texts of the chooser are Turkish too.
+TEST_F(ForceDeleteChooserTest, TheChooserSpeaksTheInterfacesLanguage) {
+    QTranslator qtTexts;
+    ASSERT_TRUE(Locale::loadQtTranslation(qtTexts, QStringLiteral("tr")))
+        << "Qt's translations (qt6-translations-l10n) are installed";
+    QCoreApplication::installTranslator(&qtTexts);
+    const auto removeTranslation =
+        qScopeGuard([&] { QCoreApplication::removeTranslator(&qtTexts); });
     ItemChooserDialog* dialog = openChooser();
     ASSERT_NE(dialog, nullptr);
-    click(dialog, QStringLiteral("Eski proje"));
-    click(dialog, QStringLiteral("rapor.pdf"), Qt::ControlModifier);
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     ASSERT_NE(buttons, nullptr);
-    QPushButton* open = buttons->button(QDialogButtonBox::Open);
-    ASSERT_NE(open, nullptr);
-    ASSERT_TRUE(open->isEnabled());
-    QTest::mouseClick(open, Qt::LeftButton);
-    EXPECT_EQ(listedRows(), (QList<QUrl>{QUrl::fromLocalFile(folder), QUrl::fromLocalFile(file)}));
-    render(view, QStringLiteral("force-delete-window-chosen"));
+    ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("İptal"));
+    QStringList labels;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        labels.append(label->text());
+    }
+    EXPECT_TRUE(labels.contains(QStringLiteral("Arama konumu:")))
+        << labels.join(u'|').toStdString();
+    dialog->reject();
 }
 
 TEST_F(ForceDeleteChooserTest, TypedNamesAndDoubleClickedFilesAreAddedAndFoldersOpen) {

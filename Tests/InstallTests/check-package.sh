@@ -44,6 +44,7 @@ relations=(
   Recommends fonts-noto-cjk
   Recommends xdg-desktop-portal
   Suggests gnome-shell-extension-appindicator
+  Recommends qt6-translations-l10n
 )
 for ((i = 0; i < ${#relations[@]}; i += 2)); do
   field=${relations[i]}

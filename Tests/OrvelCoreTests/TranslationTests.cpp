@@ -314,3 +314,33 @@ TEST(InterfaceTranslation, LoadsOnlyAReadableShippedTranslation) {
             << item.localization << " in " << item.folder.toStdString();
     }
 }
+
+// Qt's own texts (the standard buttons, the file chooser) come in the interface's language from
+// Qt's translations; English, Qt's own language, needs none.
+TEST(QtTranslation, QtsOwnTextsFollowTheInterfaceLanguage) {
+    const QTemporaryDir empty;
+    struct Case {
+        const char* localization;
+        QString folder;
+        bool loads;
+        const char* cancel;
+    };
+    const Case cases[] = {
+        {"tr", Locale::qtTranslationFolder(), true, "İptal"},
+        {"tr-TR", Locale::qtTranslationFolder(), true, "İptal"},
+        {"en", Locale::qtTranslationFolder(), false, "Cancel"},
+        {"", Locale::qtTranslationFolder(), false, "Cancel"},
+        {"tr", empty.path(), false, "Cancel"}, // Qt's translations not installed
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.localization);
+        QTranslator translator;
+        ASSERT_EQ(Locale::loadQtTranslation(translator, QString::fromUtf8(item.localization),
+                                            item.folder),
+                  item.loads);
+        QCoreApplication::installTranslator(&translator);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                  QString::fromUtf8(item.cancel));
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
