@@ -137,6 +137,7 @@ TriggerSystemReaders desktopTriggerSystemReaders() {
     TriggerSystemReaders readers;
     readers.mountedVolumeNames = [] { return mountedVolumeNames(); };
     readers.runningApplications = [] { return runningDesktopApplications(); };
+    readers.installedApplications = [] { return installedDesktopApplications(); };
     readers.runningProcessNames = [] { return userProcessNames(procRoot, ::getuid()); };
     // The same readers the trigger environment is sampled with, so stored names match.
     readers.displays = [] {

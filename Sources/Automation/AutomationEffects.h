@@ -27,6 +27,12 @@ public:
     virtual bool launchApplication(const QString& bundleIdentifier) = 0;
     // Runs the shortcut the address names; false when that cannot be done.
     virtual bool runShortcut(const QUrl& address) = 0;
+    // The name the desktop shows for an application (its desktop entry's), for the log; empty
+    // when it is not known.
+    [[nodiscard]] virtual QString applicationName(const QString& bundleIdentifier) {
+        (void)bundleIdentifier;
+        return {};
+    }
     // None when the display cannot be kept awake.
     [[nodiscard]] virtual std::optional<PowerAssertionID> holdDisplayAwake(const QString& name) = 0;
     virtual void releaseDisplayAwake(PowerAssertionID assertion) = 0;

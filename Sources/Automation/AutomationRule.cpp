@@ -117,7 +117,12 @@ QString AutomationAction::appName(const QString& bundleIdentifier) {
     return pieces.isEmpty() ? bundleIdentifier : pieces.last();
 }
 
-QString AutomationAction::displayName() const {
+QString
+AutomationAction::displayName(const std::function<QString(const QString&)>& applicationName) const {
+    const auto named = [&](const QString& bundleIdentifier) {
+        const QString name = applicationName ? applicationName(bundleIdentifier) : QString();
+        return name.isEmpty() ? appName(bundleIdentifier) : name;
+    };
     switch (m_kind) {
     case Kind::setSystemVolume: {
         // The volume the runner would set: a value outside 0...1 (or not a number) is described
@@ -130,9 +135,9 @@ QString AutomationAction::displayName() const {
                                {static_cast<std::int64_t>(std::trunc(volume * 100))});
     }
     case Kind::quitApp:
-        return localizedFormat(module, QStringLiteral("%@ uygulamasını kapat"), {appName(m_text)});
+        return localizedFormat(module, QStringLiteral("%@ uygulamasını kapat"), {named(m_text)});
     case Kind::launchApp:
-        return localizedFormat(module, QStringLiteral("%@ uygulamasını aç"), {appName(m_text)});
+        return localizedFormat(module, QStringLiteral("%@ uygulamasını aç"), {named(m_text)});
     case Kind::runShortcut:
         return localizedFormat(module, QStringLiteral("“%@” kısayolunu çalıştır"), {m_text});
     case Kind::preventSleep:

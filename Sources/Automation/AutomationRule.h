@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 
 namespace orvel {
 
@@ -56,8 +57,10 @@ public:
 
     // The stored form: "" and 0 for the field the kind does not use.
     [[nodiscard]] AutomationActionData data() const;
-    // One line for the log and the rule list, in the interface language.
-    [[nodiscard]] QString displayName() const;
+    // One line for the log and the rule list, in the interface language; an application is
+    // called what `applicationName` calls it (its desktop entry's name), else `appName`.
+    [[nodiscard]] QString
+    displayName(const std::function<QString(const QString&)>& applicationName = {}) const;
     // The last non-empty dot-separated piece of an application identifier ("Notes" of
     // "com.apple.Notes"), or the whole identifier when it has none.
     [[nodiscard]] static QString appName(const QString& bundleIdentifier);

@@ -28,7 +28,11 @@ AutomationRunner::~AutomationRunner() {
 void AutomationRunner::run(const QList<AutomationAction>& actions, Changes changes) {
     assertInterfaceThread();
     for (const AutomationAction& action : actions) {
-        qCInfo(lcAutomation).noquote() << QStringLiteral("otomasyon: %1").arg(action.displayName());
+        qCInfo(lcAutomation).noquote()
+            << QStringLiteral("otomasyon: %1")
+                   .arg(action.displayName([this](const QString& bundle) {
+                       return m_effects->applicationName(bundle);
+                   }));
         perform(action, changes);
     }
 }

@@ -5,6 +5,7 @@
 #include "Platform/Accessibility/WindowActions.h"
 #include "Platform/AudioDevices/AudioDevices.h"
 #include "Platform/FileSystem/ProcessControl.h"
+#include "Platform/Workspace/DesktopEntries.h"
 #include "Platform/Workspace/RunningApplications.h"
 #include "Platform/Workspace/Workspace.h"
 #include "SystemAudio/SystemAudio.h"
@@ -49,6 +50,16 @@ void LinuxAutomationEffects::quitApplication(const QString& bundleIdentifier) {
             }
         }));
     }
+}
+
+QString LinuxAutomationEffects::applicationName(const QString& bundleIdentifier) {
+    const std::optional<QString> desktop =
+        applicationidentifier::desktopIdentifier(bundleIdentifier);
+    const std::optional<QString> path =
+        desktop ? m_services.workspace->applicationPath(*desktop) : std::nullopt;
+    const std::optional<desktopentries::DesktopEntry> entry =
+        path ? desktopentries::readDesktopEntry(*path) : std::nullopt;
+    return entry ? entry->name : QString();
 }
 
 bool LinuxAutomationEffects::launchApplication(const QString& bundleIdentifier) {

@@ -44,6 +44,7 @@ public:
     bool setVolume(double volume) override;
     void quitApplication(const QString& bundleIdentifier) override;
     bool launchApplication(const QString& bundleIdentifier) override;
+    [[nodiscard]] QString applicationName(const QString& bundleIdentifier) override;
     bool runShortcut(const QUrl& address) override;
     [[nodiscard]] std::optional<PowerAssertionID> holdDisplayAwake(const QString& name) override;
     void releaseDisplayAwake(PowerAssertionID assertion) override;

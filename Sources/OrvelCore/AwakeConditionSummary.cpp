@@ -50,8 +50,14 @@ QString idleDescription(double seconds) {
     return phrase(u"%lld gün"_s, {n / 86400});
 }
 
-// The last non-empty piece of a bundle identifier; no installed application is consulted.
-QString applicationName(const QString& bundleIdentifier) {
+// The application's name as `named` knows it, else the last non-empty piece of its identifier.
+QString applicationName(const QString& bundleIdentifier,
+                        const AwakeCondition::ApplicationNamer& named) {
+    if (named) {
+        if (QString name = named(bundleIdentifier); !name.isEmpty()) {
+            return name;
+        }
+    }
     const QStringList pieces = bundleIdentifier.split(u'.', Qt::SkipEmptyParts);
     return pieces.isEmpty() ? bundleIdentifier : pieces.last();
 }
@@ -95,7 +101,7 @@ template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
 } // namespace
 
-QString AwakeCondition::summary() const {
+QString AwakeCondition::summary(const ApplicationNamer& named) const {
     using C = AwakeCondition;
     return std::visit(
         Overloaded{
@@ -116,11 +122,11 @@ QString AwakeCondition::summary() const {
             [](const C::BluetoothDeviceConnected& c) {
                 return phrase(u"“%@” Bluetooth ile bağlı"_s, {c.name});
             },
-            [](const C::AppRunning& c) {
-                return phrase(u"%@ çalışıyor"_s, {applicationName(c.bundleIdentifier)});
+            [&named](const C::AppRunning& c) {
+                return phrase(u"%@ çalışıyor"_s, {applicationName(c.bundleIdentifier, named)});
             },
-            [](const C::AppFrontmost& c) {
-                return phrase(u"%@ önde"_s, {applicationName(c.bundleIdentifier)});
+            [&named](const C::AppFrontmost& c) {
+                return phrase(u"%@ önde"_s, {applicationName(c.bundleIdentifier, named)});
             },
             [](const C::ProcessRunning& c) { return phrase(u"“%@” süreci çalışıyor"_s, {c.name}); },
             [](const C::ScreenLocked&) { return phrase(u"ekran kilitli"_s); },
@@ -133,7 +139,7 @@ QString AwakeCondition::summary() const {
         value);
 }
 
-QString AwakeTrigger::conditionSummary() const {
+QString AwakeTrigger::conditionSummary(const AwakeCondition::ApplicationNamer& named) const {
     if (conditions.isEmpty()) {
         return phrase(u"koşul yok — hiçbir zaman çalışmaz"_s);
     }
@@ -141,7 +147,7 @@ QString AwakeTrigger::conditionSummary() const {
     QStringList parts;
     parts.reserve(conditions.size());
     for (const auto& condition : conditions) {
-        parts.append(condition.summary());
+        parts.append(condition.summary(named));
     }
     return parts.join(joiner);
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <variant>
@@ -78,8 +79,12 @@ struct AwakeCondition {
 
     [[nodiscard]] std::size_t discriminator() const { return value.index(); }
 
+    // The name the user knows an application by, from its desktop entry id; empty when none is
+    // known (the phrase then names it by the id's last dot-separated piece).
+    using ApplicationNamer = std::function<QString(const QString& bundleIdentifier)>;
+
     // The phrase that describes this condition to the user.
-    [[nodiscard]] QString summary() const;
+    [[nodiscard]] QString summary(const ApplicationNamer& applicationName = {}) const;
 
     friend bool operator==(const AwakeCondition& lhs, const AwakeCondition& rhs);
 };
@@ -103,7 +108,8 @@ struct AwakeTrigger {
     AwakeOptions options;
 
     // The phrase for the whole condition list, joined by "ve" or "veya".
-    [[nodiscard]] QString conditionSummary() const;
+    [[nodiscard]] QString
+    conditionSummary(const AwakeCondition::ApplicationNamer& applicationName = {}) const;
 
     friend bool operator==(const AwakeTrigger& lhs, const AwakeTrigger& rhs);
 };

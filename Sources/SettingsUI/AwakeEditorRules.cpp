@@ -4,6 +4,7 @@
 #include "OrvelCore/Text.h"
 #include "SettingsUI/EditorListRules.h"
 
+#include <QHash>
 #include <QUuid>
 
 #include <algorithm>
@@ -114,17 +115,31 @@ std::int64_t minuteOfDay(QTime time) {
     return time.isValid() ? time.hour() * 60 + time.minute() : 0;
 }
 
-QString applicationLabel(const QString& bundle, const QList<ApplicationEntry>& applications) {
+QString applicationLabel(const QString& bundle, const QList<ApplicationEntry>& applications,
+                         const QList<ApplicationEntry>& installed) {
     if (bundle.isEmpty()) {
         return localized(kModule, QStringLiteral("Seç"));
     }
-    for (const ApplicationEntry& application : applications) {
-        if (application.bundle == bundle) {
-            return application.name;
+    for (const QList<ApplicationEntry>* list : {&applications, &installed}) {
+        for (const ApplicationEntry& application : *list) {
+            if (application.bundle == bundle) {
+                return application.name;
+            }
         }
     }
     const QStringList pieces = bundle.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? bundle : pieces.last();
+}
+
+AwakeCondition::ApplicationNamer applicationNamer(const TriggerSystemSnapshot& lists) {
+    QHash<QString, QString> names;
+    for (const QList<ApplicationEntry>* list :
+         {&lists.installedApplications, &lists.runningApplications}) {
+        for (const ApplicationEntry& application : *list) {
+            names.insert(application.bundle, application.name); // the running one wins
+        }
+    }
+    return [names](const QString& bundle) { return names.value(bundle); };
 }
 
 namespace {

@@ -58,10 +58,15 @@ struct IdleChoice {
 [[nodiscard]] std::int64_t minuteOfDay(QTime time);
 
 // The display name of the application `bundle`: "Seç" when empty, the name of the first listed
-// application with that id, else the last non-empty dot-separated piece (the id itself when it
-// has none).
+// running application with that id, else of the first installed one, else the last non-empty
+// dot-separated piece (the id itself when it has none).
 [[nodiscard]] QString applicationLabel(const QString& bundle,
-                                       const QList<ApplicationEntry>& applications);
+                                       const QList<ApplicationEntry>& applications,
+                                       const QList<ApplicationEntry>& installed = {});
+
+// The names `lists` know applications by, for the conditions' phrases; empty for an id they do
+// not know.
+[[nodiscard]] AwakeCondition::ApplicationNamer applicationNamer(const TriggerSystemSnapshot& lists);
 
 // One item of the add-condition menu: a button that adds `condition`, a divider, or a submenu.
 struct ConditionMenuItem {

@@ -90,6 +90,24 @@ AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
     followField<QList<AwakeTrigger>>(
         m_store, &Settings::awakeTriggers, this,
         [this](const QList<AwakeTrigger>& stored) { showTriggers(stored); });
+    if (m_lists) {
+        // The rows name applications as their desktop entries do, once the lists are read.
+        connect(m_lists.get(), &TriggerSystemLists::changed, this,
+                [this] { renameApplications(); });
+        m_lists->refresh();
+    }
+}
+
+void AwakeSettingsView::renameApplications() {
+    if (!m_shown) {
+        return;
+    }
+    const AwakeCondition::ApplicationNamer named = applicationNamer(m_lists->current());
+    for (qsizetype index = 0; index < m_rows.size() && index < m_shown->size(); ++index) {
+        if (auto* summary = m_rows.at(index)->findChild<QLabel*>(QStringLiteral("summary"))) {
+            summary->setText(m_shown->at(index).conditionSummary(named));
+        }
+    }
 }
 
 AwakeTriggerEditor* AwakeSettingsView::editor() const {
@@ -156,7 +174,10 @@ QWidget* AwakeSettingsView::triggerRow(const AwakeTrigger& trigger) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(settingsLabel(trigger.name, 12, false));
-    QLabel* summary = settingsLabel(trigger.conditionSummary(), 10, true, true);
+    QLabel* summary =
+        settingsLabel(trigger.conditionSummary(m_lists ? applicationNamer(m_lists->current())
+                                                       : AwakeCondition::ApplicationNamer()),
+                      10, true, true);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
     if (trigger.conditions.isEmpty()) {

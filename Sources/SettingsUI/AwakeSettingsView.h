@@ -49,6 +49,8 @@ public:
 
 private:
     void showTriggers(const QList<AwakeTrigger>& triggers);
+    // Writes the rows' summaries again with the applications' names as read last.
+    void renameApplications();
     QWidget* triggerRow(const AwakeTrigger& trigger);
     void save(const AwakeTrigger& trigger);
     void remove(const QString& id);

@@ -366,7 +366,8 @@ QWidget* AwakeTriggerEditor::conditionEditor(qsizetype index) {
     };
     const auto applicationLine = [this, index, lists](const QString& title, const QString& bundle,
                                                       std::function<C(QString)> make) {
-        QToolButton* button = menuButton(applicationLabel(bundle, lists.runningApplications));
+        QToolButton* button = menuButton(
+            applicationLabel(bundle, lists.runningApplications, lists.installedApplications));
         for (const ApplicationEntry& application : lists.runningApplications) {
             const QString chosen = application.bundle;
             button->menu()->addAction(application.name, this, [this, index, chosen, make] {

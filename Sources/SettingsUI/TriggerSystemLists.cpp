@@ -64,12 +64,16 @@ TriggerSystemSnapshot readTriggerSystemSnapshot(const TriggerSystemReaders& read
     snapshot.runningProcessNames.removeDuplicates();
     sortByCodePoint(snapshot.runningProcessNames);
     snapshot.runningApplications = run(readers.runningApplications);
+    snapshot.installedApplications = run(readers.installedApplications);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(snapshot.runningApplications.begin(), snapshot.runningApplications.end(),
-                     [&collator](const ApplicationEntry& lhs, const ApplicationEntry& rhs) {
-                         return collator.compare(lhs.name, rhs.name) < 0;
-                     });
+    for (QList<ApplicationEntry>* applications :
+         {&snapshot.runningApplications, &snapshot.installedApplications}) {
+        std::stable_sort(applications->begin(), applications->end(),
+                         [&collator](const ApplicationEntry& lhs, const ApplicationEntry& rhs) {
+                             return collator.compare(lhs.name, rhs.name) < 0;
+                         });
+    }
     return snapshot;
 }
 
@@ -149,9 +153,11 @@ runningDesktopApplications(const desktopentries::XdgDirectories& directories,
                            const QString& procRoot,
                            const QList<applicationidentity::Window>& windows) {
     QHash<QString, ApplicationEntry> launchable;
-    forEachApplicationEntry(directories, [&](const QString& id, const QString&,
+    forEachApplicationEntry(directories, [&](const QString& id, const QString& path,
                                              const desktopentries::DesktopEntry& entry) {
-        launchable.insert(id, {entry.name, id, entry.icon});
+        if (!keptOutOfMenus(path)) {
+            launchable.insert(id, {entry.name, id, entry.icon});
+        }
     });
     const QStringList ids = desktopapplications::runningApplicationIDs(
         desktopapplications::installedApplications(directories).applications, procRoot,

@@ -47,8 +47,13 @@ struct TriggerSystemSnapshot {
     QStringList connectedBluetoothNames;
     // Sorted by code point.
     QStringList mountedVolumeNames;
-    // Sorted by name, without regard to case, in the current locale.
+    // Sorted by name, without regard to case, in the current locale. Only applications a user
+    // starts: entries kept out of menus (NoDisplay, such as the desktop portal's backends) are
+    // left out.
     QList<ApplicationEntry> runningApplications;
+    // The applications installed for the menus, running or not, to name a stored condition's
+    // application by; sorted as the running ones.
+    QList<ApplicationEntry> installedApplications;
     // The programs running now, named as process conditions match them; sorted by code point,
     // without repeats.
     QStringList runningProcessNames;
@@ -100,6 +105,7 @@ struct TriggerSystemReaders {
     std::function<QStringList()> mountedVolumeNames;
     std::function<QList<ApplicationEntry>()> runningApplications;
     std::function<QStringList()> runningProcessNames;
+    std::function<QList<ApplicationEntry>()> installedApplications;
 };
 
 // Runs every reader once and puts the lists in the order the editors show them.
@@ -112,7 +118,9 @@ struct TriggerSystemReaders {
 // The running applications, one entry per application, named after their desktop entries and
 // identified as keep-awake triggers identify them: by a window naming the entry, the process's
 // sandbox or launch scope, or else its whole command line, so a program run by an interpreter
-// is its own entry and not the interpreter's. `windows` are the display's top-level windows.
+// is its own entry and not the interpreter's. Entries kept out of menus (NoDisplay: services
+// such as the desktop portal's backends, which all call themselves "Portal") are no application
+// a user starts and are left out. `windows` are the display's top-level windows.
 [[nodiscard]] QList<ApplicationEntry>
 runningDesktopApplications(const desktopentries::XdgDirectories& directories,
                            const QString& procRoot,

@@ -11,6 +11,11 @@
 #include "PlatformTests/AudioDevices/PrivatePulseServer.h"
 #include "SystemAudio/SystemAudio.h"
 
+#include "TestSupport/LogCapture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -89,6 +94,29 @@ TEST(LinuxAutomationEffects, LaunchStartsTheInstalledEntryInTheBackground) {
     EXPECT_EQ(request.application, QStringLiteral("/usr/share/applications/chat.desktop"));
     EXPECT_TRUE(request.urls.isEmpty());
     EXPECT_FALSE(request.configuration.activates);
+}
+
+// The log names an application as its desktop entry does, not by its entry id; an id without
+// an entry keeps the id's last piece.
+TEST(LinuxAutomationEffects, TheLogNamesApplicationsAfterTheirDesktopEntries) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString entry = folder.filePath(QStringLiteral("trialnotes.desktop"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Trial Notes\nExec=true\n");
+    file.close();
+    InProcessAudioDevices sound;
+    Desktop desktop(sound);
+    desktop.workspace->applications.insert(QStringLiteral("trialnotes.desktop"), entry);
+    EXPECT_EQ(desktop.effects->applicationName(QStringLiteral("trialnotes")),
+              QStringLiteral("Trial Notes"));
+    testsupport::LogCapture log;
+    AutomationRunner runner(desktop.effects);
+    runner.run({AutomationAction::launchApp(QStringLiteral("trialnotes")),
+                AutomationAction::quitApp(QStringLiteral("org.example.Bystander"))});
+    EXPECT_EQ(log.count(QStringLiteral("otomasyon: Trial Notes uygulamasını aç")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("otomasyon: Bystander uygulamasını kapat")), 1);
 }
 
 // The volume round trip against a sound server of the test's own: volumes set by actions, bad

@@ -600,6 +600,78 @@ TEST_F(AwakeTabTest, RowsShowNameAndSummary) {
     render(&view, QStringLiteral("awake-triggers"));
 }
 
+// Applications are named as their desktop entries name them, running or not, in the rows and in
+// the editor; the lists read after the tab was built rename them in place.
+TEST_F(AwakeTabTest, ApplicationsAreNamedAfterTheirDesktopEntries) {
+    TriggerSystemSnapshot named = machineLists();
+    named.installedApplications = {{QStringLiteral("Trial Notes"), QStringLiteral("trialnotes")},
+                                   {QStringLiteral("Yan Uygulama"), QStringLiteral("bystander")}};
+    store.set(&Settings::awakeTriggers,
+              {trigger(QStringLiteral("A"), QStringLiteral("Notlar"),
+                       {C{C::AppRunning{QStringLiteral("trialnotes")}},
+                        C{C::AppFrontmost{QStringLiteral("org.gnome.Terminal")}},
+                        C{C::AppRunning{QStringLiteral("org.example.Unknown")}}})});
+    flush();
+    ASSERT_EQ(view.triggerRows().size(), 1);
+    const auto summary = [&] {
+        return view.triggerRows()[0]->findChild<QLabel*>(QStringLiteral("summary"))->text();
+    };
+    EXPECT_EQ(summary(),
+              QStringLiteral("trialnotes çalışıyor ve Terminal önde ve Unknown çalışıyor"))
+        << "before the installed applications are read";
+    lists->set(named);
+    EXPECT_EQ(summary(),
+              QStringLiteral("Trial Notes çalışıyor ve Terminal önde ve Unknown çalışıyor"));
+
+    EXPECT_EQ(applicationLabel(QStringLiteral("bystander"), named.runningApplications,
+                               named.installedApplications),
+              QStringLiteral("Yan Uygulama"));
+    EXPECT_EQ(applicationLabel(QStringLiteral("org.gnome.Terminal"), named.runningApplications,
+                               named.installedApplications),
+              QStringLiteral("Terminal"));
+}
+
+// Services with a desktop entry kept out of menus (NoDisplay), such as the desktop portal's three
+// backends, which all call themselves "Portal", are no application a user starts: the running
+// list leaves them out.
+TEST(TriggerSystemListsTest, EntriesKeptOutOfMenusAreNotOffered) {
+    testsupport::FakeSystemTree data;
+    const QString sleep =
+        QStandardPaths::findExecutable(QStringLiteral("sleep"), {QStringLiteral("/usr/bin")});
+    ASSERT_FALSE(sleep.isEmpty());
+    const auto entry = [&](const QString& id, const QByteArray& name, const QByteArray& seconds,
+                           const QByteArray& extra) {
+        data.write(QStringLiteral("applications/") + id + QStringLiteral(".desktop"),
+                   "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + sleep.toUtf8() +
+                       " " + seconds + "\n" + extra);
+    };
+    entry(QStringLiteral("trialnotes"), "Trial Notes", "31", {});
+    entry(QStringLiteral("xdg-desktop-portal-gnome"), "Portal", "32", "NoDisplay=true\n");
+    entry(QStringLiteral("xdg-desktop-portal-gtk"), "Portal", "33", "NoDisplay=true\n");
+    entry(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), "Portal", "34",
+          "NoDisplay=true\n");
+    desktopentries::XdgDirectories directories;
+    directories.dataHome = data.path();
+    directories.path = QFileInfo(sleep).absolutePath();
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const char* seconds : {"31", "32", "33", "34"}) {
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start(sleep, {QString::fromLatin1(seconds)});
+        ASSERT_TRUE(running.back()->waitForStarted());
+    }
+    const QList<ApplicationEntry> offered =
+        runningDesktopApplications(directories, QStringLiteral("/proc"), {});
+    for (const auto& process : running) {
+        process->kill();
+        process->waitForFinished();
+    }
+    QStringList names;
+    for (const ApplicationEntry& application : offered) {
+        names.append(application.name);
+    }
+    EXPECT_EQ(names, QStringList{QStringLiteral("Trial Notes")});
+}
+
 // --- The trigger editor --------------------------------------------------------------------
 
 class TriggerEditorTest : public testsupport::SettingsUITest {
