@@ -154,13 +154,16 @@ QList<NotchWindow> topLevelWindows(const QByteArray& display, int* screenWidth =
 }
 
 // The mapped top-level window hanging from the screen's top edge, centred, with an input region
-// smaller than itself: the notch panel.
+// of its own shape rather than its whole rectangle: the notch panel. (At rest the window is as
+// wide as the drawn notch, and its input shape, the drawn outline with its flared corners, is
+// then no narrower than the window.)
 std::optional<NotchWindow> notchWindow(const QByteArray& display, int* screenWidth = nullptr) {
     int width = 0;
     for (const NotchWindow& window : topLevelWindows(display, &width)) {
         // The panel may be wider than a small screen: it is placed by its centre.
         if (window.frame.y() == 0 && std::abs(window.frame.center().x() - width / 2) <= 2 &&
-            !window.interaction.isEmpty() && window.interaction.width() < window.frame.width()) {
+            !window.interaction.isEmpty() &&
+            window.interaction != QRect(QPoint(0, 0), window.frame.size())) {
             if (screenWidth != nullptr) {
                 *screenWidth = width;
             }
