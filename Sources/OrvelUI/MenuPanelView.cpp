@@ -342,15 +342,8 @@ MenuHeroView* MenuPanelView::buildCard(const CardData& data) {
 }
 
 QLabel* MenuPanelView::buildCalendarProblem(const QString& problem, QWidget* parent) {
-    auto* label = new QLabel(
+    QLabel* label = calendarTroubleLabel(
         localizedFormat(module, QStringLiteral("Bir takvim okunamadı: %@"), {problem}), parent);
-    label->setFont(Ov::UI::caption());
-    QPalette amber = label->palette();
-    amber.setColor(QPalette::WindowText, Ov::Amber::c600());
-    label->setPalette(amber);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_calendarProblem = label;
     return label;
 }
@@ -393,16 +386,9 @@ QWidget* MenuPanelView::buildEmptyState(const CardData& data) {
     }
     if (unreadable) {
         // Where each calendar failed, as the settings' calendar list says it.
-        auto* where = new QLabel(data.unreadableCalendars, empty);
+        QLabel* where = calendarTroubleLabel(data.unreadableCalendars, empty);
         where->setObjectName(QStringLiteral("unreadableCalendars"));
-        where->setFont(Ov::UI::caption());
-        QPalette amber = where->palette();
-        amber.setColor(QPalette::WindowText, Ov::Amber::c600());
-        where->setPalette(amber);
-        where->setWordWrap(true);
         where->setAlignment(Qt::AlignCenter);
-        where->setTextFormat(Qt::PlainText);
-        where->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(where);
     }
     if (!data.calendarProblem.isEmpty()) {

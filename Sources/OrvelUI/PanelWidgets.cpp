@@ -8,6 +8,7 @@
 #include "OrvelDesign/Typography.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,18 @@
 #include <cmath>
 
 namespace orvel {
+
+QLabel* calendarTroubleLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Ov::UI::caption());
+    QPalette amber = label->palette();
+    amber.setColor(QPalette::WindowText, Ov::Amber::c600());
+    label->setPalette(amber);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
 
 // MARK: TextLine
 

@@ -13,12 +13,17 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QMenu;
 
 namespace orvel {
 
 // The width of the status item's popup, which its parts (the card among them) lay out within.
 inline constexpr int menuPanelWidth = 392;
+
+// A calendar's trouble in words: a caption in amber, wrapped on as many lines as it needs, plain
+// and selectable so it can be copied.
+QLabel* calendarTroubleLabel(const QString& text, QWidget* parent);
 
 // One line of text in a font and colour, cut at the tail with "…" when narrower than the text.
 // Assistive technologies read the whole text.

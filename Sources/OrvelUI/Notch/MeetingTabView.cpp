@@ -250,15 +250,9 @@ QWidget* MeetingTabView::makeEmptyState() {
                        Ov::UI::regular(), Ov::Ink::c400(), true, empty);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     if (unreadable) {
-        auto* where = new QLabel(*unreadable, empty);
+        QLabel* where = calendarTroubleLabel(*unreadable, empty);
         where->setObjectName(QStringLiteral("unreadableCalendars"));
-        where->setFont(Ov::UI::caption());
-        QPalette amber = where->palette();
-        amber.setColor(QPalette::WindowText, Ov::Amber::c600());
-        where->setPalette(amber);
-        where->setWordWrap(true);
         where->setAlignment(Qt::AlignCenter);
-        where->setTextFormat(Qt::PlainText);
         where->setFixedWidth(520);
         where->setMinimumHeight(where->heightForWidth(520));
         layout->addWidget(where, 0, Qt::AlignHCenter);
