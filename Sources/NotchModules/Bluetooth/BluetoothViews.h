@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotchKit/NotchKeyedWidgets.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QList>
 #include <QString>

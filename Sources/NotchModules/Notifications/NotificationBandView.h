@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NotchKit/NotchKeyedWidgets.h"
 #include "NotchKit/NotchNotification.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NotchKit/NotchKeyedWidgets.h"
 #include "NotchModules/Shelf/ShelfItem.h"
 #include "OrvelBase/Scheduler.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QSet>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "NotchKit/NotchKeyedWidgets.h"
 #include "NotchModules/Timer/TimerViews.h"
 #include "OrvelBase/Date.h"
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/TimerPlan.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QLayout>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NotchKit/NotchKeyedWidgets.h"
 #include "NotchKit/NotchModuleRegistry.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QList>
 #include <QString>

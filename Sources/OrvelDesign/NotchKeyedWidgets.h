@@ -11,7 +11,8 @@
 
 namespace orvel {
 
-// A row of widgets that follows a list of values by key. A value whose key was shown before
+// A row of widgets that follows a list of values by key: the one way a view's list of widgets
+// follows its values, in the notch and outside it. A value whose key was shown before
 // keeps its widget, brought up to the new value in place (a hover, a running animation, a
 // pressed button survive); a new key gets a new widget; a key that went loses its widget, which
 // is hidden and taken out of its layout at once and deleted later (it may be the control whose

@@ -2,7 +2,7 @@
 // new value in place), new keys get a widget, gone keys lose theirs, and the widgets stand in the
 // values' order, in the layout too.
 
-#include "NotchKit/NotchKeyedWidgets.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -17,45 +17,46 @@ using namespace orvel;
 
 namespace {
 
-struct Row {
+struct KeyedRow {
     QString key;
     QString text;
 };
 
-QList<Row> rows(const QString& spec) {
+QList<KeyedRow> keyedRows(const QString& spec) {
     // "a b=x c": keys, each with an optional text after '='.
-    QList<Row> made;
+    QList<KeyedRow> made;
     for (const QString& part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype equals = part.indexOf(QLatin1Char('='));
-        made.append(equals < 0 ? Row{part, part} : Row{part.left(equals), part.mid(equals + 1)});
+        made.append(equals < 0 ? KeyedRow{part, part}
+                               : KeyedRow{part.left(equals), part.mid(equals + 1)});
     }
     return made;
 }
 
 // A column of labels under a fixed heading, kept by the reconciler.
-struct Fixture {
+struct LabelColumn {
     QWidget host;
     QVBoxLayout* layout = new QVBoxLayout(&host);
     int made = 0;
     int updated = 0;
-    NotchKeyedWidgets<Row, QLabel> labels{{
-        [](const Row& row) { return row.key; },
-        [this](const Row& row) {
+    NotchKeyedWidgets<KeyedRow, QLabel> labels{{
+        [](const KeyedRow& row) { return row.key; },
+        [this](const KeyedRow& row) {
             ++made;
             auto* label = new QLabel(row.text, &host);
             label->setObjectName(row.key);
             return label;
         },
-        [this](QLabel& label, const Row& row) {
+        [this](QLabel& label, const KeyedRow& row) {
             ++updated;
             label.setText(row.text);
         },
     }};
 
-    Fixture() { layout->addWidget(new QLabel(QStringLiteral("heading"), &host)); }
+    LabelColumn() { layout->addWidget(new QLabel(QStringLiteral("heading"), &host)); }
 
     bool apply(const QString& spec) {
-        const bool moved = labels.apply(rows(spec));
+        const bool moved = labels.apply(keyedRows(spec));
         placeInOrder(*layout, labels.widgets(), 1);
         return moved;
     }
@@ -94,7 +95,7 @@ TEST(NotchKeyedWidgets, FollowsTheValuesKeepingEachKeptKeysWidget) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture fixture;
+        LabelColumn fixture;
         fixture.apply(c.before);
         std::map<QString, QPointer<QLabel>> before;
         for (QLabel* label : fixture.labels.widgets()) {
@@ -108,7 +109,7 @@ TEST(NotchKeyedWidgets, FollowsTheValuesKeepingEachKeptKeysWidget) {
         EXPECT_EQ(fixture.made, c.made);
         EXPECT_EQ(fixture.updated, c.updated);
         QStringList keys;
-        for (const Row& row : rows(c.after)) {
+        for (const KeyedRow& row : keyedRows(c.after)) {
             if (!keys.contains(row.key)) {
                 keys.append(row.key);
             }
@@ -138,7 +139,7 @@ TEST(NotchKeyedWidgets, FollowsTheValuesKeepingEachKeptKeysWidget) {
 }
 
 TEST(NotchKeyedWidgets, AWidgetRemovedFromInsideItsOwnHandlerOutlivesTheHandler) {
-    Fixture fixture;
+    LabelColumn fixture;
     fixture.apply(QStringLiteral("a b"));
     QPointer<QLabel> a = fixture.labels.widget(QStringLiteral("a"));
     // As a card's close button would: its value goes while its own event is handled.
