@@ -138,7 +138,6 @@ set(ORVEL_UNITY_EXCLUDED
   "PlatformTests Tests/PlatformTests/StatusItem/StatusItemContractTests.cpp"
   "PlatformTests Tests/PlatformTests/UserNotifications/FreedesktopNotificationCenterTests.cpp"
   "OrvelPolkitPeer Tests/TestPeers/PolkitAuthorityPeer.cpp"
-  "OrvelTestServices Tests/TestPeers/TestServices.cpp"
   "TestPeers Tests/TestSupport/VirtualDisplay.cpp"
   "BusSubscriptionsBenchmark bench/BusSubscriptionsBenchmark.cpp"
   "OrvelIdleProbe bench/IdleProbe.cpp"

@@ -19,9 +19,9 @@ namespace orvel::testsupport {
 
 class PrivateBus;
 
-// One run of the test services program (Tests/TestPeers/TestServices.cpp) with the modes given,
-// e.g. {"logind=locked", "timedate1"}. The object owns the process and kills it, by its process
-// id, when destroyed; the process also ends with the test process (PeerProcess.h).
+// One run of the test services program (Tests/TestPeers/TestServices/TestServices.cpp) with the
+// modes given, e.g. {"logind=locked", "timedate1"}. The object owns the process and kills it, by
+// its process id, when destroyed; the process also ends with the test process (PeerProcess.h).
 class TestServices final {
 public:
     // On `bus` (its address and role), or without a bus for modes that need none ("hold=<file>").

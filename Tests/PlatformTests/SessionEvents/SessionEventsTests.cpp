@@ -190,7 +190,7 @@ protected:
         }
     }
 
-    // Tells the fake logind what to do (see its mode in Tests/TestPeers/TestServices.cpp).
+    // Tells the fake logind what to do (see Tests/TestPeers/TestServices/LogindMode.cpp).
     bool logind(const QString& method, const QVariantList& arguments) {
         return services->control(QStringLiteral("logind"), method, arguments).type() ==
                QDBusMessage::ReplyMessage;
