@@ -1092,11 +1092,18 @@ TEST_F(HelperBinary, FoldersAndNamesExchangedWithLinksInALoopNeverLeadElsewhere)
             }
         }
         const QStringList lines = probe(steps, nobody);
+        // The round's removals go on one connection, one after the other, while the swapping
+        // goes on: as many tries at the race as separate programs would make, without the cost
+        // of starting one for each.
+        QStringList removals;
         for (qsizetype index = 0; index < lines.size(); ++index) {
             const QJsonValue issued = reply(lines.at(index)).value(QStringLiteral("token"));
             if (issued.isString()) {
-                probe({removeRequest(paths.at(index), issued.toString())}, nobody);
+                removals << removeRequest(paths.at(index), issued.toString());
             }
+        }
+        if (!removals.isEmpty()) {
+            probe(removals, nobody);
         }
     }
     swapping = false;
@@ -1248,7 +1255,14 @@ TEST_F(HelperBinary, UnusedTokensAreBoundedOldestFirst) {
     }
     ASSERT_TRUE(QDir().mkpath(deep));
     const qint64 before = statusField(helper.processId(), "VmRSS");
-    for (int connection = 0; connection < 80; ++connection) {
+#ifndef __SANITIZE_ADDRESS__
+    constexpr int connections = 80;
+#else
+    // Without the memory figure (below) a few connections' worth shows the limits hold; the
+    // thousands are for the figure, and each is a round trip to the authority.
+    constexpr int connections = 8;
+#endif
+    for (int connection = 0; connection < connections; ++connection) {
         QStringList many;
         for (int index = 0; index < 75; ++index) {
             many << authorizeRequest(deep + QStringLiteral("/%1-%2").arg(connection).arg(index));
