@@ -329,45 +329,15 @@ void AutomationSettingsView::addRule() {
 }
 
 void AutomationSettingsView::edit(const AutomationRuleData& rule) {
-    if (m_editor) {
-        return;
-    }
-    m_editing = rule;
-    const QUuid openedID = rule.id;
-    m_editor = new AutomationRuleEditor(
-        rule, m_calendars, [this](AutomationRuleData edited) { save(edited); },
-        [this] { closeSheet(); }, [this, openedID] { remove(openedID); }, this);
-    m_editor->setWindowModality(Qt::WindowModal);
-    connect(m_editor, &QDialog::rejected, this, [this] { closeSheet(); });
-    m_editor->open();
+    m_sheet.edit(rule,
+                 [this](const AutomationRuleData& opened, auto save, auto cancel, auto remove) {
+                     return new AutomationRuleEditor(opened, m_calendars, std::move(save),
+                                                     std::move(cancel), std::move(remove), this);
+                 });
 }
 
 void AutomationSettingsView::setRuleEnabled(const QUuid& id, bool isEnabled) {
-    if (auto changed = switchingElement(m_store.value(&Settings::automationRules), id, isEnabled)) {
-        m_store.set(&Settings::automationRules, std::move(*changed));
-    }
-}
-
-void AutomationSettingsView::save(const AutomationRuleData& rule) {
-    m_store.set(&Settings::automationRules,
-                savingElement(m_store.value(&Settings::automationRules), rule));
-    closeSheet();
-}
-
-void AutomationSettingsView::remove(const QUuid& id) {
-    m_store.set(&Settings::automationRules,
-                deletingElements(m_store.value(&Settings::automationRules), id));
-    closeSheet();
-}
-
-void AutomationSettingsView::closeSheet() {
-    m_editing.reset();
-    if (AutomationRuleEditor* editor = m_editor) {
-        m_editor = nullptr;
-        editor->disconnect(this);
-        editor->hide();
-        editor->deleteLater();
-    }
+    m_sheet.setEnabled(id, isEnabled);
 }
 
 } // namespace orvel

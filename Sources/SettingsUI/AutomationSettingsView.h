@@ -3,12 +3,12 @@
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/AutomationDefinitions.h"
+#include "SettingsUI/ListEditorSheet.h"
 #include "SettingsUI/SettingsComponents.h"
 #include "SettingsUI/TriggerSystemLists.h"
 
 #include <QDialog>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -23,8 +23,6 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace orvel {
-
-class SettingsStore;
 
 // A calendar as the automation editors are handed it: its id and title.
 using CalendarChoice = std::pair<QString, QString>;
@@ -105,8 +103,10 @@ public:
     AutomationSettingsView(SettingsStore& store, QList<CalendarChoice> calendars,
                            QWidget* parent = nullptr);
 
-    [[nodiscard]] const std::optional<AutomationRuleData>& editing() const { return m_editing; }
-    [[nodiscard]] AutomationRuleEditor* editor() const { return m_editor; }
+    [[nodiscard]] const std::optional<AutomationRuleData>& editing() const {
+        return m_sheet.editing();
+    }
+    [[nodiscard]] AutomationRuleEditor* editor() const { return m_sheet.editor(); }
 
     // "Kural ekle".
     void addRule();
@@ -122,14 +122,11 @@ public:
 private:
     void showRules(const QList<AutomationRuleData>& rules);
     QWidget* ruleRow(const AutomationRuleData& rule);
-    void save(const AutomationRuleData& rule);
-    void remove(const QUuid& id);
-    void closeSheet();
 
     SettingsStore& m_store;
     QList<CalendarChoice> m_calendars;
-    std::optional<AutomationRuleData> m_editing;
-    QPointer<AutomationRuleEditor> m_editor;
+    ListEditorSheet<AutomationRuleData, AutomationRuleEditor> m_sheet{
+        m_store, &Settings::automationRules, this};
     QVBoxLayout* m_listLayout = nullptr;
     QList<QWidget*> m_rows;
     QWidget* m_empty = nullptr;

@@ -4,7 +4,6 @@
 #include "OrvelCore/SettingsStore.h"
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/AwakeTriggerEditor.h"
-#include "SettingsUI/EditorListRules.h"
 #include "SettingsUI/SettingsBinding.h"
 
 #include <QCheckBox>
@@ -111,7 +110,7 @@ void AwakeSettingsView::renameApplications() {
 }
 
 AwakeTriggerEditor* AwakeSettingsView::editor() const {
-    return m_editor;
+    return m_sheet.editor();
 }
 
 QCheckBox* AwakeSettingsView::optionToggle(bool AwakeOptions::*field) const {
@@ -203,47 +202,14 @@ void AwakeSettingsView::addTrigger() {
 }
 
 void AwakeSettingsView::edit(const AwakeTrigger& trigger) {
-    if (m_editor) {
-        return;
-    }
-    m_editing = trigger;
-    // Delete acts on the trigger the sheet was opened with.
-    const QString openedID = trigger.id;
-    m_editor = new AwakeTriggerEditor(
-        trigger, m_lists, [this](AwakeTrigger edited) { save(edited); }, [this] { closeSheet(); },
-        [this, openedID] { remove(openedID); }, this);
-    m_editor->setWindowModality(Qt::WindowModal);
-    // Escape or the window's close button: nothing is written.
-    connect(m_editor, &QDialog::rejected, this, [this] { closeSheet(); });
-    m_editor->open();
+    m_sheet.edit(trigger, [this](const AwakeTrigger& opened, auto save, auto cancel, auto remove) {
+        return new AwakeTriggerEditor(opened, m_lists, std::move(save), std::move(cancel),
+                                      std::move(remove), this);
+    });
 }
 
 void AwakeSettingsView::setTriggerEnabled(const QString& id, bool isEnabled) {
-    if (auto changed = switchingElement(m_store.value(&Settings::awakeTriggers), id, isEnabled)) {
-        m_store.set(&Settings::awakeTriggers, std::move(*changed));
-    }
-}
-
-void AwakeSettingsView::save(const AwakeTrigger& trigger) {
-    m_store.set(&Settings::awakeTriggers,
-                savingElement(m_store.value(&Settings::awakeTriggers), trigger));
-    closeSheet();
-}
-
-void AwakeSettingsView::remove(const QString& id) {
-    m_store.set(&Settings::awakeTriggers,
-                deletingElements(m_store.value(&Settings::awakeTriggers), id));
-    closeSheet();
-}
-
-void AwakeSettingsView::closeSheet() {
-    m_editing.reset();
-    if (AwakeTriggerEditor* editor = m_editor) {
-        m_editor = nullptr;
-        editor->disconnect(this);
-        editor->hide();
-        editor->deleteLater();
-    }
+    m_sheet.setEnabled(id, isEnabled);
 }
 
 } // namespace orvel

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "OrvelCore/AwakeTrigger.h"
+#include "SettingsUI/ListEditorSheet.h"
 #include "SettingsUI/SettingsComponents.h"
 #include "SettingsUI/TriggerSystemLists.h"
 
 #include <QList>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -17,7 +17,6 @@ class QVBoxLayout;
 namespace orvel {
 
 class AwakeTriggerEditor;
-class SettingsStore;
 
 // The keep-awake tab: the default options of sessions started from the notch or a shortcut, and
 // the list of triggers, each switchable in place and edited in a sheet. The list lives only in
@@ -30,7 +29,7 @@ public:
                       QWidget* parent = nullptr);
 
     // The trigger the sheet is open on; none while no sheet is shown.
-    [[nodiscard]] const std::optional<AwakeTrigger>& editing() const { return m_editing; }
+    [[nodiscard]] const std::optional<AwakeTrigger>& editing() const { return m_sheet.editing(); }
     [[nodiscard]] AwakeTriggerEditor* editor() const;
 
     // "Tetikleyici ekle": opens the sheet on a new trigger that is stored only when saved.
@@ -52,14 +51,11 @@ private:
     // Writes the rows' summaries again with the applications' names as read last.
     void renameApplications();
     QWidget* triggerRow(const AwakeTrigger& trigger);
-    void save(const AwakeTrigger& trigger);
-    void remove(const QString& id);
-    void closeSheet();
 
     SettingsStore& m_store;
     std::shared_ptr<TriggerSystemLists> m_lists;
-    std::optional<AwakeTrigger> m_editing;
-    QPointer<AwakeTriggerEditor> m_editor;
+    ListEditorSheet<AwakeTrigger, AwakeTriggerEditor> m_sheet{m_store, &Settings::awakeTriggers,
+                                                              this};
     QList<std::pair<bool AwakeOptions::*, QCheckBox*>> m_optionToggles;
     QVBoxLayout* m_listLayout = nullptr;
     QList<QWidget*> m_rows;
