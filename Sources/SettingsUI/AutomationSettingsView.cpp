@@ -232,19 +232,12 @@ AutomationSettingsView::AutomationSettingsView(SettingsStore& store,
         localized(kModule, QStringLiteral("Toplantı otomasyonu")),
         localized(kModule, QStringLiteral("Kurallar toplantı başlarken çalışır. “Bitince geri "
                                           "al” açıksa toplantı sonunda eski durumuna dönülür.")));
-    auto* list = new QWidget;
-    m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(8);
-    section->addRow(list);
-    auto* addLine = new QWidget;
-    auto* addLayout = new QHBoxLayout(addLine);
-    addLayout->setContentsMargins(0, 0, 0, 0);
-    addLayout->addStretch();
-    m_addButton = new QPushButton(localized(kModule, QStringLiteral("Kural ekle")));
-    connect(m_addButton, &QPushButton::clicked, this, &AutomationSettingsView::addRule);
-    addLayout->addWidget(m_addButton);
-    section->addRow(addLine);
+    m_list.emplace(section, localized(kModule, QStringLiteral("Kural ekle")),
+                   localized(kModule, QStringLiteral("Henüz kural yok")),
+                   localized(kModule, QStringLiteral("Örneğin: “Katılımcısı 3'ten fazla olan "
+                                                     "toplantılarda sesi kıs ve ekranın uyumasını "
+                                                     "engelle.”")));
+    connect(m_list->addButton(), &QPushButton::clicked, this, &AutomationSettingsView::addRule);
     addContent(section);
     followField<QList<AutomationRuleData>>(
         m_store, &Settings::automationRules, this,
@@ -256,72 +249,28 @@ void AutomationSettingsView::showRules(const QList<AutomationRuleData>& rules) {
         return;
     }
     m_shown = rules;
-    for (QWidget* row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
-    if (m_empty != nullptr) {
-        m_empty->hide();
-        m_empty->deleteLater();
-        m_empty = nullptr;
-    }
-    if (rules.isEmpty()) {
-        m_empty = new QWidget;
-        auto* column = new QVBoxLayout(m_empty);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        column->addWidget(
-            settingsLabel(localized(kModule, QStringLiteral("Henüz kural yok")), 11, true));
-        column->addWidget(settingsLabel(
-            localized(kModule, QStringLiteral("Örneğin: “Katılımcısı 3'ten fazla olan "
-                                              "toplantılarda sesi kıs ve ekranın uyumasını "
-                                              "engelle.”")),
-            10, true, true));
-        m_listLayout->addWidget(m_empty);
-        return;
-    }
+    QList<QWidget*> rows;
     for (const AutomationRuleData& rule : rules) {
-        QWidget* row = ruleRow(rule);
-        m_listLayout->addWidget(row);
-        m_rows.append(row);
+        rows.append(ruleRow(rule));
     }
+    m_list->showRows(rows);
 }
 
 QWidget* AutomationSettingsView::ruleRow(const AutomationRuleData& rule) {
-    auto* row = new QWidget;
-    row->setObjectName(rule.id.toString(QUuid::WithoutBraces));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto* toggle = new QCheckBox;
-    toggle->setChecked(rule.isEnabled);
-    toggle->setAccessibleName(rule.name);
-    const QUuid id = rule.id;
-    connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { setRuleEnabled(id, on); });
-    layout->addWidget(toggle);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
     QLabel* name = settingsLabel(rule.name, 12, false, true);
     name->setTextFormat(Qt::PlainText);
-    texts->addWidget(name);
     // One line: a longer summary is cut, not wrapped.
     QLabel* summary = settingsLabel(ruleSummary(rule), 10, true);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setTextFormat(Qt::PlainText);
     summary->setMinimumWidth(1);
     summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(summary);
-    layout->addLayout(texts, 1);
-    auto* edit = new QPushButton(localized(kModule, QStringLiteral("Düzenle")));
-    edit->setFlat(true);
-    QFont small = edit->font();
-    small.setPixelSize(11);
-    edit->setFont(small);
+    const QUuid id = rule.id;
     const AutomationRuleData copy = rule;
-    connect(edit, &QPushButton::clicked, this, [this, copy] { this->edit(copy); });
-    layout->addWidget(edit);
-    return row;
+    return SettingsElementList::makeRow(
+        rule.id.toString(QUuid::WithoutBraces), rule.isEnabled, rule.name, {name, summary},
+        localized(kModule, QStringLiteral("Düzenle")), this,
+        [this, id](bool on) { setRuleEnabled(id, on); }, [this, copy] { edit(copy); });
 }
 
 void AutomationSettingsView::addRule() {

@@ -115,9 +115,9 @@ public:
     // A row's switch: the first stored rule with that id; nothing when none is stored.
     void setRuleEnabled(const QUuid& id, bool isEnabled);
 
-    [[nodiscard]] QPushButton* addButton() const { return m_addButton; }
-    [[nodiscard]] const QList<QWidget*>& ruleRows() const { return m_rows; }
-    [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+    [[nodiscard]] QPushButton* addButton() const { return m_list->addButton(); }
+    [[nodiscard]] const QList<QWidget*>& ruleRows() const { return m_list->rows(); }
+    [[nodiscard]] QWidget* emptyState() const { return m_list->emptyState(); }
 
 private:
     void showRules(const QList<AutomationRuleData>& rules);
@@ -127,10 +127,7 @@ private:
     QList<CalendarChoice> m_calendars;
     ListEditorSheet<AutomationRuleData, AutomationRuleEditor> m_sheet{
         m_store, &Settings::automationRules, this};
-    QVBoxLayout* m_listLayout = nullptr;
-    QList<QWidget*> m_rows;
-    QWidget* m_empty = nullptr;
-    QPushButton* m_addButton = nullptr;
+    std::optional<SettingsElementList> m_list;
     std::optional<QList<AutomationRuleData>> m_shown;
 };
 

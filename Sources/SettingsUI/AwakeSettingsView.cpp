@@ -7,11 +7,9 @@
 #include "SettingsUI/SettingsBinding.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace orvel {
 
@@ -71,19 +69,11 @@ AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
         localized(kModule,
                   QStringLiteral("Koşul sağlandığı sürece bilgisayar uyanık tutulur; koşul "
                                  "düşünce oturum kendiliğinden biter.")));
-    auto* list = new QWidget;
-    m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(8);
-    triggers->addRow(list);
-    auto* addLine = new QWidget;
-    auto* addLayout = new QHBoxLayout(addLine);
-    addLayout->setContentsMargins(0, 0, 0, 0);
-    addLayout->addStretch();
-    m_addButton = new QPushButton(localized(kModule, QStringLiteral("Tetikleyici ekle")));
-    connect(m_addButton, &QPushButton::clicked, this, &AwakeSettingsView::addTrigger);
-    addLayout->addWidget(m_addButton);
-    triggers->addRow(addLine);
+    m_list.emplace(triggers, localized(kModule, QStringLiteral("Tetikleyici ekle")),
+                   localized(kModule, QStringLiteral("Henüz tetikleyici yok")),
+                   localized(kModule, QStringLiteral("Örneğin: “Harici ekran bağlıyken ve güç "
+                                                     "adaptörü takılıyken uyanık kal.”")));
+    connect(m_list->addButton(), &QPushButton::clicked, this, &AwakeSettingsView::addTrigger);
     addContent(triggers);
 
     followField<QList<AwakeTrigger>>(
@@ -102,8 +92,9 @@ void AwakeSettingsView::renameApplications() {
         return;
     }
     const AwakeCondition::ApplicationNamer named = applicationNamer(m_lists->current());
-    for (qsizetype index = 0; index < m_rows.size() && index < m_shown->size(); ++index) {
-        if (auto* summary = m_rows.at(index)->findChild<QLabel*>(QStringLiteral("summary"))) {
+    const QList<QWidget*>& rows = m_list->rows();
+    for (qsizetype index = 0; index < rows.size() && index < m_shown->size(); ++index) {
+        if (auto* summary = rows.at(index)->findChild<QLabel*>(QStringLiteral("summary"))) {
             summary->setText(m_shown->at(index).conditionSummary(named));
         }
     }
@@ -127,52 +118,14 @@ void AwakeSettingsView::showTriggers(const QList<AwakeTrigger>& triggers) {
         return;
     }
     m_shown = triggers;
-    for (QWidget* row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
-    if (m_empty != nullptr) {
-        m_empty->hide();
-        m_empty->deleteLater();
-        m_empty = nullptr;
-    }
-    if (triggers.isEmpty()) {
-        m_empty = new QWidget;
-        auto* column = new QVBoxLayout(m_empty);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        column->addWidget(
-            settingsLabel(localized(kModule, QStringLiteral("Henüz tetikleyici yok")), 11, true));
-        column->addWidget(settingsLabel(
-            localized(kModule, QStringLiteral("Örneğin: “Harici ekran bağlıyken ve güç adaptörü "
-                                              "takılıyken uyanık kal.”")),
-            10, true, true));
-        m_listLayout->addWidget(m_empty);
-        return;
-    }
+    QList<QWidget*> rows;
     for (const AwakeTrigger& trigger : triggers) {
-        QWidget* row = triggerRow(trigger);
-        m_listLayout->addWidget(row);
-        m_rows.append(row);
+        rows.append(triggerRow(trigger));
     }
+    m_list->showRows(rows);
 }
 
 QWidget* AwakeSettingsView::triggerRow(const AwakeTrigger& trigger) {
-    auto* row = new QWidget;
-    row->setObjectName(trigger.id);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto* toggle = new QCheckBox;
-    toggle->setChecked(trigger.isEnabled);
-    toggle->setAccessibleName(trigger.name);
-    const QString id = trigger.id;
-    connect(toggle, &QCheckBox::toggled, this, [this, id](bool on) { setTriggerEnabled(id, on); });
-    layout->addWidget(toggle);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(settingsLabel(trigger.name, 12, false));
     QLabel* summary =
         settingsLabel(trigger.conditionSummary(m_lists ? applicationNamer(m_lists->current())
                                                        : AwakeCondition::ApplicationNamer()),
@@ -184,17 +137,13 @@ QWidget* AwakeSettingsView::triggerRow(const AwakeTrigger& trigger) {
         palette.setColor(QPalette::WindowText, QColor(0xE0, 0x7A, 0x10));
         summary->setPalette(palette);
     }
-    texts->addWidget(summary);
-    layout->addLayout(texts, 1);
-    auto* edit = new QPushButton(localized(kModule, QStringLiteral("Düzenle")));
-    edit->setFlat(true);
-    QFont small = edit->font();
-    small.setPixelSize(11);
-    edit->setFont(small);
+    const QString id = trigger.id;
     const AwakeTrigger copy = trigger;
-    connect(edit, &QPushButton::clicked, this, [this, copy] { this->edit(copy); });
-    layout->addWidget(edit);
-    return row;
+    return SettingsElementList::makeRow(
+        trigger.id, trigger.isEnabled, trigger.name,
+        {settingsLabel(trigger.name, 12, false), summary},
+        localized(kModule, QStringLiteral("Düzenle")), this,
+        [this, id](bool on) { setTriggerEnabled(id, on); }, [this, copy] { edit(copy); });
 }
 
 void AwakeSettingsView::addTrigger() {

@@ -12,7 +12,6 @@
 
 class QCheckBox;
 class QPushButton;
-class QVBoxLayout;
 
 namespace orvel {
 
@@ -40,11 +39,11 @@ public:
     void setTriggerEnabled(const QString& id, bool isEnabled);
 
     [[nodiscard]] QCheckBox* optionToggle(bool AwakeOptions::*field) const;
-    [[nodiscard]] QPushButton* addButton() const { return m_addButton; }
+    [[nodiscard]] QPushButton* addButton() const { return m_list->addButton(); }
     // One row per stored trigger, in stored order.
-    [[nodiscard]] const QList<QWidget*>& triggerRows() const { return m_rows; }
+    [[nodiscard]] const QList<QWidget*>& triggerRows() const { return m_list->rows(); }
     // Null while there are triggers.
-    [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+    [[nodiscard]] QWidget* emptyState() const { return m_list->emptyState(); }
 
 private:
     void showTriggers(const QList<AwakeTrigger>& triggers);
@@ -57,10 +56,7 @@ private:
     ListEditorSheet<AwakeTrigger, AwakeTriggerEditor> m_sheet{m_store, &Settings::awakeTriggers,
                                                               this};
     QList<std::pair<bool AwakeOptions::*, QCheckBox*>> m_optionToggles;
-    QVBoxLayout* m_listLayout = nullptr;
-    QList<QWidget*> m_rows;
-    QWidget* m_empty = nullptr;
-    QPushButton* m_addButton = nullptr;
+    std::optional<SettingsElementList> m_list;
     std::optional<QList<AwakeTrigger>> m_shown;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
@@ -223,6 +225,82 @@ void SettingsSection::addRow(QWidget* row) {
 }
 
 // MARK: row
+
+SettingsElementList::SettingsElementList(SettingsSection* section, const QString& addTitle,
+                                         QString emptyTitle, QString emptyExample)
+    : m_emptyTitle(std::move(emptyTitle))
+    , m_emptyExample(std::move(emptyExample)) {
+    auto* list = new QWidget;
+    m_listLayout = new QVBoxLayout(list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(8);
+    section->addRow(list);
+    auto* addLine = new QWidget;
+    auto* addLayout = new QHBoxLayout(addLine);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    addLayout->addStretch();
+    m_addButton = new QPushButton(addTitle);
+    addLayout->addWidget(m_addButton);
+    section->addRow(addLine);
+}
+
+void SettingsElementList::showRows(const QList<QWidget*>& rows) {
+    for (QWidget* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    if (m_empty != nullptr) {
+        m_empty->hide();
+        m_empty->deleteLater();
+        m_empty = nullptr;
+    }
+    if (rows.isEmpty()) {
+        m_empty = new QWidget;
+        auto* column = new QVBoxLayout(m_empty);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        column->addWidget(settingsLabel(m_emptyTitle, 11, true));
+        column->addWidget(settingsLabel(m_emptyExample, 10, true, true));
+        m_listLayout->addWidget(m_empty);
+        return;
+    }
+    for (QWidget* row : rows) {
+        m_listLayout->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
+QWidget* SettingsElementList::makeRow(const QString& objectName, bool isEnabled,
+                                      const QString& name, const QList<QWidget*>& texts,
+                                      const QString& editTitle, QObject* context,
+                                      std::function<void(bool)> switched,
+                                      std::function<void()> edit) {
+    auto* row = new QWidget;
+    row->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* toggle = new QCheckBox;
+    toggle->setChecked(isEnabled);
+    toggle->setAccessibleName(name);
+    QObject::connect(toggle, &QCheckBox::toggled, context, std::move(switched));
+    layout->addWidget(toggle);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    for (QWidget* text : texts) {
+        column->addWidget(text);
+    }
+    layout->addLayout(column, 1);
+    auto* button = new QPushButton(editTitle);
+    button->setFlat(true);
+    QFont small = button->font();
+    small.setPixelSize(11);
+    button->setFont(small);
+    QObject::connect(button, &QPushButton::clicked, context, std::move(edit));
+    layout->addWidget(button);
+    return row;
+}
 
 SettingRow::SettingRow(const QString& title, std::optional<QString> detail, QWidget* control,
                        QWidget* parent)

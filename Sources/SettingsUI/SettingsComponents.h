@@ -14,9 +14,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -56,6 +58,40 @@ private:
     QWidget* m_card = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;
     QLabel* m_footnoteLabel = nullptr;
+};
+
+// The list of a tab whose elements are edited in a sheet (the keep-awake triggers, the automation
+// rules), in its section: one row per element, one under the other, or in their place, while
+// there is none, a title and an example; below it the add button on a line of its own. The tab
+// makes the rows; they are replaced whole.
+class SettingsElementList final {
+public:
+    // Adds the list and the add button's line to `section`.
+    SettingsElementList(SettingsSection* section, const QString& addTitle, QString emptyTitle,
+                        QString emptyExample);
+
+    [[nodiscard]] QPushButton* addButton() const { return m_addButton; }
+    [[nodiscard]] const QList<QWidget*>& rows() const { return m_rows; }
+    // Null while there are rows.
+    [[nodiscard]] QWidget* emptyState() const { return m_empty; }
+    // The rows shown so far go and `rows` take their place; none: the title and the example.
+    void showRows(const QList<QWidget*>& rows);
+    // A row for the list, named `objectName`: the element's switch (read as `name`), `texts` one
+    // under the other, and the edit button titled `editTitle`. `context` (the tab) hears the
+    // switch and the button.
+    [[nodiscard]] static QWidget* makeRow(const QString& objectName, bool isEnabled,
+                                          const QString& name, const QList<QWidget*>& texts,
+                                          const QString& editTitle, QObject* context,
+                                          std::function<void(bool)> switched,
+                                          std::function<void()> edit);
+
+private:
+    QString m_emptyTitle;
+    QString m_emptyExample;
+    QVBoxLayout* m_listLayout = nullptr;
+    QList<QWidget*> m_rows;
+    QWidget* m_empty = nullptr;
+    QPushButton* m_addButton = nullptr;
 };
 
 // One labelled row: the title (and an optional detail line under it) on the leading side, the
