@@ -6,10 +6,6 @@
 
 namespace orvel::testsupport {
 
-namespace {
-constexpr int startBoundMilliseconds = 10000;
-}
-
 VirtualDisplay::VirtualDisplay()
     : VirtualDisplay(QStringList{}) {}
 
@@ -30,6 +26,10 @@ VirtualDisplay::VirtualDisplay(const QStringList& serverArguments) {
     if (!m_server.waitForStarted(startBoundMilliseconds)) {
         return;
     }
+    // Waits for the server to name its display or to end. A start costs Xvfb about a second of
+    // processor time (its keymap is compiled by a program of its own), so on a loaded machine
+    // with several suites starting servers at once it takes tens of seconds; the bound only
+    // turns a server that hangs into a failure.
     QDeadlineTimer deadline(startBoundMilliseconds);
     while (!m_server.canReadLine() && m_server.state() == QProcess::Running &&
            !deadline.hasExpired()) {

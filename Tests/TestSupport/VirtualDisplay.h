@@ -18,6 +18,9 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    // How long the server may take to name its display before the display counts as not running.
+    static constexpr int startBoundMilliseconds = 120000;
+
     [[nodiscard]] bool isRunning() const { return !m_name.isEmpty(); }
     // ":<number>", for xcb_connect or DISPLAY.
     [[nodiscard]] const QByteArray& name() const { return m_name; }

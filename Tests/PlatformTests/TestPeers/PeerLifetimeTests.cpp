@@ -102,7 +102,9 @@ TEST_P(PeerLifetime, PeersEndWhenTheTestProcessIsKilled) {
             }
             return !answer.isEmpty() || child.state() == QProcess::NotRunning;
         },
-        30000))
+        // The child answers once its peer started or failed to: as long as a peer may take
+        // to start, and the child's own start besides.
+        VirtualDisplay::startBoundMilliseconds + 30000))
         << "the child did not answer";
     if (answer == unavailableLine && GetParam() == Peer::soundServer) {
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
