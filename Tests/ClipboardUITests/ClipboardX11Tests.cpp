@@ -301,9 +301,21 @@ TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
 // the entry whose command line it runs (also when it copies before it shows a window), else its
 // window class.
 TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty() ||
-        QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import tkinter")}) != 0) {
+    // The interpreter itself: "python3" on the path may be a version manager's shim, a shell
+    // script that starts dozens of processes before Python, which on a loaded machine takes
+    // longer than the program's own start.
+    QString python;
+    {
+        QProcess asked;
+        asked.start(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"), QStringLiteral("import sys, tkinter; print(sys.executable)")});
+        if (asked.waitForFinished(120000) && asked.exitStatus() == QProcess::NormalExit &&
+            asked.exitCode() == 0) {
+            python = QString::fromLocal8Bit(asked.readAllStandardOutput()).trimmed();
+        }
+    }
+    if (python.isEmpty()) {
         GTEST_SKIP() << "python3 with tkinter is not installed";
     }
     testsupport::VirtualDisplay display;
@@ -352,8 +364,10 @@ TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
             arguments << QStringLiteral("--copy-unshown") << text;
         }
         Probe program(display.name(), Probe::Program{python, arguments});
+        // Its first line comes once Python and Tk have started: seconds on a loaded machine.
+        constexpr int startMilliseconds = 60000;
         if (each.shown) {
-            ASSERT_TRUE(program.waitFor(QStringLiteral("window ")));
+            ASSERT_TRUE(program.waitFor(QStringLiteral("window "), startMilliseconds));
             QByteArray className = each.className.toLatin1();
             className[0] = char(std::toupper(className[0]));
             const auto window = windowOfClass(display.name(), className);
@@ -363,7 +377,7 @@ TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
                             std::vector<xcb_window_t>(windows.begin(), windows.end()));
             program.send(QStringLiteral("copy ") + text);
         }
-        ASSERT_TRUE(program.waitFor(QStringLiteral("copied")));
+        ASSERT_TRUE(program.waitFor(QStringLiteral("copied"), startMilliseconds));
         ++clips;
         ASSERT_TRUE(module.waitFor(QStringLiteral("clips %1").arg(clips)));
         expected.append(each.source);
