@@ -15,8 +15,9 @@
 //                   "open"
 //   hold:<n>        opens <n> more connections, prints "held", and keeps them (and this one)
 //                   until its standard input ends
-//   fresh:<n>:<ms>:<json> opens <n> more connections, prints "opened", waits <ms>, then sends
-//                   the request on each connection, this one first, and prints each reply
+//   fresh:<n>:<json> opens <n> more connections, prints "opened", waits for a line on its
+//                   standard input, then sends the request on each connection, this one first,
+//                   and prints each reply
 //   flood:<n>:<json> opens <n> more connections, sends the request on each, prints "sent", and
 //                   keeps them (and this one) until its standard input ends
 //   send:<json>     a request, without waiting for its reply (nothing is printed)
@@ -120,9 +121,7 @@ int main(int argc, char* argv[]) {
             const bool flooding = step.startsWith("flood:");
             const QList<QByteArray> parts = step.split(':');
             const int count = parts.value(1).toInt();
-            const QByteArray request =
-                flooding ? step.mid(6 + parts.value(1).size() + 1)
-                         : step.mid(6 + parts.value(1).size() + 1 + parts.value(2).size() + 1);
+            const QByteArray request = step.mid(6 + parts.value(1).size() + 1);
             std::vector<ipc::Descriptor> more;
             for (int opened = 0; opened < count; ++opened) {
                 more.push_back(ipc::connectTo(QString::fromLocal8Bit(argv[1])));
@@ -142,7 +141,9 @@ int main(int argc, char* argv[]) {
             }
             std::printf("opened\n");
             std::fflush(stdout);
-            ::usleep(static_cast<useconds_t>(parts.value(2).toInt()) * 1000);
+            char go = 0;
+            while (::read(STDIN_FILENO, &go, 1) == 1 && go != '\n') {
+            }
             more.insert(more.begin(), ipc::Descriptor(::dup(socket.get())));
             for (const ipc::Descriptor& connection : more) {
                 const bool written = ipc::writeFrame(connection.get(), request);

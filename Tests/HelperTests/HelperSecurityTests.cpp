@@ -1314,14 +1314,19 @@ TEST_F(HelperBinary, AThousandIdleConnectionsKeepNoRequestWaiting) {
 TEST_F(HelperBinary, AConnectionIsNotDisplacedBeforeItsFirstRequestCouldArrive) {
     // A user's four connections, each to send its request a little after connecting; meanwhile
     // a fifth of the same user arrives. The newcomer is refused, and the four are answered.
+    // The four send only once the newcomer was refused: had they sent before it arrived (a
+    // process starts slowly on a loaded machine), they would have been between requests, and
+    // rightly displaced. Their first request's deadline is long for the same reason.
+    startHelper({QStringLiteral("--request-timeout"), QStringLiteral("60000")});
     const QString version = QString::fromUtf8(HelperRequest{}.encoded());
     QProcess early;
-    startProbe(early, {QStringLiteral("fresh:3:1500:") + version}, nobody);
+    startProbe(early, {QStringLiteral("fresh:3:") + version}, nobody);
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return early.canReadLine() || early.waitForReadyRead(100); }, 10000));
+        [&] { return early.canReadLine() || early.waitForReadyRead(100); }, 30000));
     ASSERT_EQ(early.readLine().trimmed(), QByteArray("opened"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(probe({version}, nobody), QStringList{QStringLiteral("closed")});
+    early.write("\n");
+    early.closeWriteChannel();
     ASSERT_TRUE(early.waitForFinished(20000));
     const QStringList answers =
         QString::fromUtf8(early.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
