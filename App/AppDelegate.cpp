@@ -253,13 +253,25 @@ void AppDelegate::applicationDidFinishLaunching(std::function<void()> launched) 
     logInterfaceLanguage();
     logSessionTools();
     createCoordinator();
-    // The rest in a turn of its own, so that the event loop is not held for the whole start.
+    // The rest in a turn of its own, so that the event loop is not held for the whole start, and
+    // once the font database is built: the status item's first countdown is the first text laid
+    // out, which would otherwise wait on the database's lock while a worker builds it.
     QPointer<AppDelegate> self(this);
-    scheduler.post([self, launched = std::move(launched)] {
-        if (self && !self->m_terminated) {
-            self->finishLaunching(launched);
+    auto secondTurn = [self, &scheduler, launched = std::move(launched)] {
+        if (!self || self->m_terminated) {
+            return;
         }
-    });
+        scheduler.post([self, launched] {
+            if (self && !self->m_terminated) {
+                self->finishLaunching(launched);
+            }
+        });
+    };
+    if (m_environment.awaitFontDatabase) {
+        m_environment.awaitFontDatabase(std::move(secondTurn));
+    } else {
+        secondTurn();
+    }
 }
 
 void AppDelegate::finishLaunching(const std::function<void()>& launched) {

@@ -44,6 +44,10 @@ public:
         std::function<void()> quit;
         // The calendars folder made at start ($XDG_DATA_HOME/Orvel/Calendars when empty).
         QString calendarsFolder;
+        // Waits for the font database before the second turn, whose first countdown is the
+        // first text the interface lays out (none: the second turn follows at once). The
+        // coordinator's construction lays out none and is made meanwhile.
+        std::function<void(std::function<void()> then)> awaitFontDatabase;
     };
 
     // `defaults` is the application's domain; it must outlive the delegate.
@@ -55,8 +59,8 @@ public:
     [[nodiscard]] static AppCoordinator* coordinator();
 
     // Start-up: the steps below, in this order, in two turns of the event loop (the coordinator's
-    // construction, the long part, in the first); `launched` runs at the end of the second.
-    // Termination in between ends the start-up there.
+    // construction, the long part, in the first; the second once the font database is ready);
+    // `launched` runs at the end of the second. Termination in between ends the start-up there.
     void applicationDidFinishLaunching(std::function<void()> launched = {});
     // Stops the coordinator (once).
     void applicationWillTerminate();

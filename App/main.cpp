@@ -103,6 +103,13 @@ int main(int argc, char* argv[]) {
     QLocale::setDefault(orvel::Locale::orvelInterface());
 
     orvel::AppDelegate::Environment environment;
+    // The start's second turn makes the first text (the status item's countdown), which would
+    // otherwise wait on the font database's lock while the worker builds the database: it begins
+    // once the database is built. The first turn, the coordinator's construction, lays out no
+    // text and runs meanwhile.
+    environment.awaitFontDatabase = [&fonts](std::function<void()> then) {
+        fonts.whenDatabaseReady(std::move(then));
+    };
     // The notch's first layout, many texts in several faces, waits for the faces to be laid out.
     environment.coordinator.awaitInterfaceFonts = [&fonts](std::function<void()> then) {
         fonts.whenReady(std::move(then));
@@ -114,24 +121,19 @@ int main(int argc, char* argv[]) {
                          instance.setActions(nullptr);
                          delegate.applicationWillTerminate();
                      });
-    // The start makes the first views (the status item's countdown, the notch), whose first text
-    // would otherwise wait on the font database's lock while the worker builds the database: it
-    // begins once the database is built, and the event loop answers meanwhile.
-    QTimer::singleShot(0, &delegate, [&delegate, &instance, &fonts] {
-        fonts.whenDatabaseReady([&delegate, &instance] {
-            delegate.applicationDidFinishLaunching([&delegate, &instance] {
-                instance.setActions(delegate.actions());
-                // The launch's passing allocations (the font database's build, the first
-                // layouts, the first readings on the workers) leave free memory inside the
-                // heaps, which free() keeps: it goes back to the system once the launch has
-                // settled.
-                QTimer::singleShot(std::chrono::seconds(10), [] { malloc_trim(0); });
-                // The image format plugins are opened by the first image read from a file or a
-                // resource, the settings window's tab icons among them: on a worker, once the
-                // launch has settled, rather than in that window's first paint.
-                QTimer::singleShot(std::chrono::seconds(5), [] {
-                    orvel::expiringThreads()([] { (void)QImageReader::supportedImageFormats(); });
-                });
+    QTimer::singleShot(0, &delegate, [&delegate, &instance] {
+        delegate.applicationDidFinishLaunching([&delegate, &instance] {
+            instance.setActions(delegate.actions());
+            // The launch's passing allocations (the font database's build, the first
+            // layouts, the first readings on the workers) leave free memory inside the
+            // heaps, which free() keeps: it goes back to the system once the launch has
+            // settled.
+            QTimer::singleShot(std::chrono::seconds(10), [] { malloc_trim(0); });
+            // The image format plugins are opened by the first image read from a file or a
+            // resource, the settings window's tab icons among them: on a worker, once the
+            // launch has settled, rather than in that window's first paint.
+            QTimer::singleShot(std::chrono::seconds(5), [] {
+                orvel::expiringThreads()([] { (void)QImageReader::supportedImageFormats(); });
             });
         });
     });

@@ -144,6 +144,7 @@ protected:
             return kept;
         };
         coordinator.awaitInterfaceFonts = awaitFonts;
+        environment.awaitFontDatabase = awaitDatabase;
         environment.analytics = &analytics;
         environment.environmentVariable = [this](const char* name) -> std::optional<QByteArray> {
             const auto found = variables.constFind(QByteArray(name));
@@ -204,6 +205,8 @@ protected:
     int launchedCalls = 0;
     // The wait for the interface's fonts the launch is given (none when empty).
     std::function<void(std::function<void()> then)> awaitFonts;
+    // The wait for the font database the start-up's second turn is given (none when empty).
+    std::function<void(std::function<void()> then)> awaitDatabase;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -256,6 +259,40 @@ TEST_F(DelegateTest, TheStartUpTakesTwoTurnsAndATerminationBetweenThemEndsIt) {
         EXPECT_EQ(usage.events().count(QStringLiteral("app_launched")),
                   launchEvents + (terminates ? 0 : 1));
         delegate.reset();
+    }
+}
+
+// The coordinator is built while the font database is: only the second turn, whose status item
+// lays out the first text (the countdown), waits for the database. A termination meanwhile ends
+// the start-up there.
+TEST_F(DelegateTest, OnlyTheSecondTurnWaitsForTheFontDatabase) {
+    storeSettings([](Settings& s) { s.hasCompletedOnboarding = true; });
+    for (const bool terminates : {false, true}) {
+        SCOPED_TRACE(terminates ? "terminated while the database is built" : "database built");
+        std::vector<std::function<void()>> waiting;
+        awaitDatabase = [&waiting](std::function<void()> then) {
+            waiting.push_back(std::move(then));
+        };
+        launchedCalls = 0;
+        launch();
+        ASSERT_EQ(waiting.size(), 1U);
+        // Built (its subsystems with it), not started.
+        EXPECT_NE(onboarding, nullptr);
+        EXPECT_EQ(AppDelegate::coordinator(), nullptr);
+        EXPECT_EQ(delegate->actions(), nullptr);
+        EXPECT_EQ(launchedCalls, 0);
+        EXPECT_EQ(center.log.count(QStringLiteral("authorization")), 0);
+
+        if (terminates) {
+            delegate->applicationWillTerminate();
+        }
+        waiting.front()();
+        scheduler.runPosted();
+        EXPECT_EQ(launchedCalls, terminates ? 0 : 1);
+        EXPECT_EQ(AppDelegate::coordinator() != nullptr, !terminates);
+        delegate.reset();
+        onboarding = nullptr;
+        center.log.clear();
     }
 }
 
