@@ -110,6 +110,9 @@ int main(int argc, char* argv[]) {
     environment.awaitFontDatabase = [&fonts](std::function<void()> then) {
         fonts.whenDatabaseReady(std::move(then));
     };
+    // The notch's modules are switched on (and open their connections) after the first
+    // countdown, just before the notch starts.
+    environment.coordinator.defersModuleSettings = true;
     // The notch's first layout, many texts in several faces, waits for the faces to be laid out.
     environment.coordinator.awaitInterfaceFonts = [&fonts](std::function<void()> then) {
         fonts.whenReady(std::move(then));

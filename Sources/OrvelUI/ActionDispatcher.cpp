@@ -26,7 +26,8 @@ bool holdsType(const QVariant& value, const QString& parameterType) {
 ActionDispatcher::ActionDispatcher(Scheduler& scheduler, Environment environment, QObject* parent)
     : QObject(parent)
     , m_context(scheduler, std::move(environment.now), std::move(environment.writeDebugLine))
-    , m_environmentVariable(std::move(environment.environmentVariable)) {
+    , m_environmentVariable(std::move(environment.environmentVariable))
+    , m_beforeAction(std::move(environment.beforeAction)) {
     assertInterfaceThread();
 }
 
@@ -80,6 +81,9 @@ QStringList ActionDispatcher::actionNames() const {
 
 std::optional<ApplicationActions::Description>
 ActionDispatcher::describeAction(const QString& name) const {
+    if (m_beforeAction) {
+        m_beforeAction();
+    }
     for (const NamedAction& action : actions()) {
         if (action.name == name) {
             return Description{action.parameterType, action.state
@@ -93,6 +97,9 @@ ActionDispatcher::describeAction(const QString& name) const {
 std::expected<void, ApplicationActions::Failure>
 ActionDispatcher::activateAction(const QString& name, const std::optional<QVariant>& parameter) {
     assertInterfaceThread();
+    if (m_beforeAction) {
+        m_beforeAction();
+    }
     for (const NamedAction& action : actions()) {
         if (action.name != name) {
             continue;

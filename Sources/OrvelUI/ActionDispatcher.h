@@ -30,6 +30,9 @@ public:
         std::function<std::optional<QByteArray>(const char* name)> environmentVariable;
         // Where the debug lines go (standard error when empty).
         std::function<void(const QByteArray& line)> writeDebugLine;
+        // Runs before an action is described or run, so that it finds what the start left for
+        // after the first countdown already in place (nothing when empty).
+        std::function<void()> beforeAction;
     };
 
     ActionDispatcher(Scheduler& scheduler, Environment environment, QObject* parent = nullptr);
@@ -78,6 +81,7 @@ private:
 
     ActionContext m_context;
     std::function<std::optional<QByteArray>(const char* name)> m_environmentVariable;
+    std::function<void()> m_beforeAction;
     std::vector<ActionSource> m_sources;
 };
 

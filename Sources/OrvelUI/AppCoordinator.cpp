@@ -282,6 +282,9 @@ void AppCoordinator::createSettingsFanOut(Environment& environment) {
                                                 consumers, std::move(fanOutEnvironment));
     connect(m_fanOut.get(), &SettingsFanOut::activeFocusMaskChanged, this,
             &AppCoordinator::activeFocusMaskChanged);
+    if (environment.defersModuleSettings) {
+        m_fanOut->deferModuleSettings();
+    }
 }
 
 void AppCoordinator::createActionDispatcher(Environment& environment) {
@@ -289,7 +292,11 @@ void AppCoordinator::createActionDispatcher(Environment& environment) {
     m_actions = std::make_unique<ActionDispatcher>(
         m_scheduler,
         ActionDispatcher::Environment{m_now, std::move(environment.environmentVariable),
-                                      std::move(environment.writeDebugLine)});
+                                      std::move(environment.writeDebugLine), [self] {
+                                          if (self) {
+                                              self->m_fanOut->applyDeferredModuleSettings();
+                                          }
+                                      }});
     // Each subsystem's actions, in the order they are listed.
     ActionContext& context = m_actions->context();
     m_actions->addSource(meetingActions(context, *m_model, *m_meetingControls));
@@ -570,6 +577,8 @@ void AppCoordinator::startCalendarServices() {
             startServices();
             return;
         }
+        // No countdown before the user answers, which may take long: nothing waits for it.
+        self->m_fanOut->applyDeferredModuleSettings();
         self->requestCalendarAccess([startServices](bool) { startServices(); });
     });
 }
@@ -587,6 +596,9 @@ void AppCoordinator::startNotch() {
             return;
         }
         self->m_notchStarted = true;
+        // What the first countdown did not wait for: the modules are switched on before the
+        // notch first shows them.
+        self->m_fanOut->applyDeferredModuleSettings();
         self->m_notch.host->start();
     };
     if (m_awaitInterfaceFonts) {

@@ -83,6 +83,11 @@ public:
         // starts after it, so that the many texts of its first layout find the fonts and their
         // fallbacks ready rather than wait for them one by one.
         std::function<void(std::function<void()> then)> awaitInterfaceFonts;
+        // The notch modules' switches, the metrics tray item and the login item are applied
+        // just before the notch starts, once the first snapshot has reached the status item,
+        // instead of at construction: the first countdown needs none of them (at construction
+        // when false).
+        bool defersModuleSettings = false;
     };
 
     // Builds and wires every service and applies the settings once; starts nothing. `sink` and

@@ -7,6 +7,7 @@
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/StatusItem/StatusItem.h"
@@ -15,6 +16,9 @@ namespace orvel {
 
 SettingsWindowContent AppCoordinator::settingsWindow() {
     assertInterfaceThread();
+    // The window shows the modules as the settings have them, also when it opens before the
+    // first countdown has let them be switched.
+    m_fanOut->applyDeferredModuleSettings();
     QPointer<AppCoordinator> self(this);
     SettingsWindowContent content;
     content.store = m_settings.get();

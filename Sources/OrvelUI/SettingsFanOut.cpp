@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 
@@ -64,8 +65,25 @@ void SettingsFanOut::apply() {
         emit activeFocusMaskChanged();
     }
     applyToConsumers(effective);
-    applyLoginItem(effective.launchesAtLogin);
+    if (!m_modulesDeferred) {
+        applyLoginItem(effective.launchesAtLogin);
+    }
     applyTaskbarEntry(effective.showsDockIcon);
+}
+
+void SettingsFanOut::deferModuleSettings() {
+    assertInterfaceThread();
+    m_modulesDeferred = true;
+}
+
+void SettingsFanOut::applyDeferredModuleSettings() {
+    assertInterfaceThread();
+    if (!std::exchange(m_modulesDeferred, false) || m_stopped) {
+        return;
+    }
+    const Settings effective = m_activeFocusMask.applied(m_settings.snapshot());
+    applyToModules(effective);
+    applyLoginItem(effective.launchesAtLogin);
 }
 
 void SettingsFanOut::applyToConsumers(const Settings& effective) {
@@ -82,6 +100,22 @@ void SettingsFanOut::applyToConsumers(const Settings& effective) {
     to.model.setBrowserBundleIdentifier(effective.browserBundleIdentifier);
     to.alerts.applyPreferences(effective);
     to.notch.host->applySettings(effective);
+    if (!m_modulesDeferred) {
+        applyToModules(effective);
+    }
+    if (effective.notchEnabled != to.notch.host->isEnabled()) {
+        to.notch.host->setEnabled(effective.notchEnabled);
+    }
+    to.shortcuts.apply(effective.shortcuts);
+    applyUsageSwitch(effective.sendsUsageStatistics);
+    to.automation.setRules(effective.automationRules);
+    to.keepAwake.setTriggers(effective.awakeTriggers);
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("uyanık tutma: %1 tetikleyici").arg(effective.awakeTriggers.size());
+}
+
+void SettingsFanOut::applyToModules(const Settings& effective) {
+    const Consumers& to = m_consumers;
     if (const std::optional<NotchMenuBarHooks>& menuBar = to.notch.hooks.menuBar;
         menuBar && effective.menuBarSeparatorEnabled != menuBar->isSeparatorEnabled()) {
         menuBar->setSeparatorEnabled(effective.menuBarSeparatorEnabled);
@@ -99,15 +133,6 @@ void SettingsFanOut::applyToConsumers(const Settings& effective) {
             to.notch.registry->setModuleEnabled(id, *override);
         }
     }
-    if (effective.notchEnabled != to.notch.host->isEnabled()) {
-        to.notch.host->setEnabled(effective.notchEnabled);
-    }
-    to.shortcuts.apply(effective.shortcuts);
-    applyUsageSwitch(effective.sendsUsageStatistics);
-    to.automation.setRules(effective.automationRules);
-    to.keepAwake.setTriggers(effective.awakeTriggers);
-    qCInfo(lcApp).noquote()
-        << QStringLiteral("uyanık tutma: %1 tetikleyici").arg(effective.awakeTriggers.size());
 }
 
 void SettingsFanOut::applyUsageSwitch(bool sendsUsageStatistics) {

@@ -63,6 +63,12 @@ public:
     // One pass: reports what changed since the last pass, lays the Focus filter over the
     // settings and hands the result to every consumer.
     void apply();
+    // From here until `applyDeferredModuleSettings`, passes leave out the notch modules' switches
+    // (and the menu-bar separator), the metrics tray item and the login item: the first
+    // countdown needs none of them, and switching the modules on opens their connections.
+    void deferModuleSettings();
+    // Applies what was left out, from the settings as they are now; nothing when nothing was.
+    void applyDeferredModuleSettings();
     // Starts the watch loops: settings writes, Focus filter changes, trust on activation.
     void startWatching();
     // Cancels the loops; a pass they queued before runs no more. Final.
@@ -77,6 +83,7 @@ signals:
 
 private:
     void applyToConsumers(const Settings& effective);
+    void applyToModules(const Settings& effective);
     void reportChanges(const Settings& snapshot);
     void applyLoginItem(bool launchesAtLogin);
     void applyTaskbarEntry(bool showsDockIcon);
@@ -101,6 +108,7 @@ private:
     std::optional<bool> m_lastUsageSetting;
     std::optional<bool> m_showsDockIcon;
     bool m_lastAccessibilityTrust = false;
+    bool m_modulesDeferred = false;
 
     // The watch loops: each is its connection, and a pass queued for the event loop.
     QMetaObject::Connection m_settingsWatch;

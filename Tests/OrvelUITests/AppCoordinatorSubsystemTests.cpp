@@ -388,6 +388,85 @@ TEST(AppCoordinatorSubsystemTest, TheNotchStartWaitsForTheInterfaceFonts) {
     }
 }
 
+// Deferred, the notch modules' switches (with the menu-bar separator), the metrics tray item and
+// the login item wait for the first refresh to reach the tray, and are applied from the settings
+// as they are then, just before the notch starts; everything else is applied at construction as
+// ever. A first run's calendar question, which may wait long for its answer, keeps them waiting
+// no longer; a stop before the first refresh leaves them unapplied.
+TEST(AppCoordinatorSubsystemTest, DeferredModuleSettingsAreAppliedJustBeforeTheNotchStarts) {
+    struct Case {
+        const char* name;
+        CalendarAuthorization authorization;
+        bool stopsFirst;
+    };
+    for (const Case& each :
+         {Case{"first refresh in", CalendarAuthorization::fullAccess, false},
+          Case{"stopped before the first refresh", CalendarAuthorization::fullAccess, true},
+          Case{"calendar asked for first", CalendarAuthorization::notDetermined, false}}) {
+        SCOPED_TRACE(each.name);
+        AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                            ModelHarness::referenceStart + 1800, 1800,
+                                            testsupport::meetLink())},
+                     each.authorization);
+        Settings stored;
+        stored.menuBarSeparatorEnabled = true;
+        stored.systemStatusItemEnabled = true;
+        stored.launchesAtLogin = true;
+        stored.moduleOverrides.insert(QStringLiteral("awake"), false);
+        SettingsCodec::write(stored, h.defaults);
+        h.customize = [](AppCoordinator::Environment& environment) {
+            environment.defersModuleSettings = true;
+        };
+        AppCoordinator& app = h.make();
+        EXPECT_EQ(
+            h.calls,
+            (QStringList{QStringLiteral("notch.connect"), QStringLiteral("notch.apply"),
+                         QStringLiteral("shortcuts.apply 0"), QStringLiteral("automation.rules 0"),
+                         QStringLiteral("awake.triggers 0")}));
+        // The modules are read when the deferred settings are applied, not before.
+        h.notch->modules = {{QStringLiteral("awake"), true}};
+        QObject::connect(&app.calendarStore(), &CalendarStore::snapshotChanged, &app,
+                         [&h] { h.calls.append(QStringLiteral("snapshot")); });
+        h.calls.clear();
+
+        app.start([] {});
+        const QStringList deferred{QStringLiteral("menubar.separator 1"),
+                                   QStringLiteral("systemItem.install"),
+                                   QStringLiteral("module awake 0")};
+        const auto seen = [&h, &deferred] {
+            QStringList calls;
+            for (const QString& call : h.calls) {
+                if (deferred.contains(call) || call == QStringLiteral("snapshot") ||
+                    call == QStringLiteral("notch.start")) {
+                    calls.append(call);
+                }
+            }
+            return calls;
+        };
+        if (each.stopsFirst) {
+            app.stop();
+        }
+        h.settle();
+
+        if (each.stopsFirst) {
+            EXPECT_EQ(seen(), QStringList());
+            EXPECT_EQ(h.login->registerCalls, 0);
+            continue;
+        }
+        if (each.authorization == CalendarAuthorization::fullAccess) {
+            EXPECT_EQ(seen(), QStringList{QStringLiteral("snapshot")} + deferred +
+                                  QStringList{QStringLiteral("notch.start")});
+        } else {
+            // Applied as the question was asked, before the first read of the calendar.
+            EXPECT_EQ(seen().mid(0, deferred.size()), deferred);
+        }
+        EXPECT_EQ(seen().count(QStringLiteral("systemItem.install")), 1);
+        EXPECT_EQ(h.login->registerCalls, 1);
+        ASSERT_NE(h.item, nullptr);
+        EXPECT_TRUE(h.item->appearance().label.contains(QStringLiteral("Toplantı")));
+    }
+}
+
 // Stopped before its first refresh is in, the application never starts the notch, nor stops it.
 TEST(AppCoordinatorSubsystemTest, AStopBeforeTheFirstRefreshLeavesTheNotchUnstarted) {
     AppHarness h;
