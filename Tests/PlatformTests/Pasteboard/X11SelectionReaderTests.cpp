@@ -25,6 +25,11 @@ QByteArray text(qsizetype size) {
     return bytes;
 }
 
+// How long a read that is to end by the owner's answer, or by an event, waits for each answer:
+// the owner is a thread of this process and answers at once, but on a loaded machine writing
+// megabytes through the server takes seconds. Only the silent owner's case waits on purpose.
+constexpr auto answerBound = 30s;
+
 class X11SelectionReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(display.isRunning()); }
@@ -65,7 +70,7 @@ TEST_F(X11SelectionReaderTest, OffersTheOwnersTargetsAndReadsEachAsAsked) {
         SCOPED_TRACE(item.name);
         SelectionOwner owner(display.name(), item.formats);
         ASSERT_TRUE(owner.take());
-        X11SelectionReader reader(display.name(), 2s);
+        X11SelectionReader reader(display.name(), answerBound);
         const auto read = reader.read({});
         EXPECT_EQ(read->types(), item.types);
         EXPECT_EQ(read->data(item.askedType), item.bytes);
@@ -74,7 +79,7 @@ TEST_F(X11SelectionReaderTest, OffersTheOwnersTargetsAndReadsEachAsAsked) {
 }
 
 TEST_F(X11SelectionReaderTest, WithoutAnOwnerThereIsNothingAndNoFailure) {
-    X11SelectionReader reader(display.name(), 2s);
+    X11SelectionReader reader(display.name(), answerBound);
     const auto read = reader.read({});
     EXPECT_TRUE(read->types().isEmpty());
     EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
@@ -107,7 +112,7 @@ TEST_F(X11SelectionReaderTest, LargeCopiesArriveWholeInOnePropertyOrInIncrPieces
         options.pieceSize = item.pieceSize;
         SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, options);
         ASSERT_TRUE(owner.take());
-        X11SelectionReader reader(display.name(), 2s);
+        X11SelectionReader reader(display.name(), answerBound);
         const auto read = reader.read({});
         const std::optional<QByteArray> received = read->data(QStringLiteral("text/plain"));
         ASSERT_TRUE(received.has_value());
@@ -130,7 +135,7 @@ TEST_F(X11SelectionReaderTest, ATransferCutShortGivesNothingAndSaysWhy) {
         SCOPED_TRACE("owner gone");
         SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, vanishing);
         ASSERT_TRUE(owner.take());
-        X11SelectionReader reader(display.name(), 5s);
+        X11SelectionReader reader(display.name(), answerBound);
         const auto read = reader.read({});
         EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
         EXPECT_EQ(read->finish(), PasteboardReadFailure::ownerGone);
@@ -159,7 +164,7 @@ TEST_F(X11SelectionReaderTest, ATransferCutShortGivesNothingAndSaysWhy) {
         };
         SelectionOwner older(display.name(), {{"UTF8_STRING", bytes}}, options);
         ASSERT_TRUE(older.take());
-        X11SelectionReader reader(display.name(), 5s);
+        X11SelectionReader reader(display.name(), answerBound);
         const auto read = reader.read({});
         EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
         EXPECT_EQ(read->finish(), PasteboardReadFailure::superseded);
@@ -180,7 +185,7 @@ TEST_F(X11SelectionReaderTest, ATransferCutShortGivesNothingAndSaysWhy) {
         };
         SelectionOwner owner(display.name(), {{"UTF8_STRING", bytes}}, options);
         ASSERT_TRUE(owner.take());
-        X11SelectionReader reader(display.name(), 5s);
+        X11SelectionReader reader(display.name(), answerBound);
         const auto read = reader.read([&wanted] { return wanted.load(); });
         EXPECT_EQ(read->data(QStringLiteral("text/plain")), std::nullopt);
         EXPECT_EQ(read->finish(), PasteboardReadFailure::superseded);
@@ -194,7 +199,7 @@ TEST_F(X11SelectionReaderTest, ANewerCopyAfterTheLastAnswerStillSupersedesTheRea
     SelectionOwner older(display.name(), {{"UTF8_STRING", "eski"}});
     SelectionOwner newer(display.name(), {{"UTF8_STRING", "yeni"}});
     ASSERT_TRUE(older.take());
-    X11SelectionReader reader(display.name(), 2s);
+    X11SelectionReader reader(display.name(), answerBound);
     const auto read = reader.read({});
     EXPECT_EQ(read->data(QStringLiteral("text/plain")), QByteArray("eski"));
     ASSERT_TRUE(newer.take());
@@ -209,7 +214,7 @@ TEST_F(X11SelectionReaderTest, ALateAnswerToAnEarlierRequestIsNotTakenForTheCopy
     options.lateAnswerFirst = 300ms;
     SelectionOwner owner(display.name(), {{"UTF8_STRING", "kopya"}}, options);
     ASSERT_TRUE(owner.take());
-    X11SelectionReader reader(display.name(), 2s);
+    X11SelectionReader reader(display.name(), answerBound);
     const auto read = reader.read({});
     EXPECT_EQ(read->data(QStringLiteral("text/plain")), QByteArray("kopya"));
     EXPECT_EQ(read->finish(), std::nullopt);
@@ -225,7 +230,7 @@ TEST_F(X11SelectionReaderTest, TheCopyTheLastWholeReadGaveIsAlreadyRead) {
         EXPECT_EQ(read->data(QStringLiteral("text/plain")), QByteArray("aynı"));
         return read->finish();
     };
-    X11SelectionReader reader(display.name(), 2s);
+    X11SelectionReader reader(display.name(), answerBound);
     SelectionOwner::Options tellsTime;
     tellsTime.tellsTime = true;
     SelectionOwner first(display.name(), {{"UTF8_STRING", "aynı"}}, tellsTime);
