@@ -73,7 +73,7 @@ KWinSession::KWinSession(const QString& busAddress, QSize screen, Input input)
             QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
         if (!m_seat->isRunning()) {
-            m_failure = QStringLiteral("no X server for KWin's seat");
+            m_failure = QStringLiteral("no X server for KWin's seat: ") + m_seat->failure();
             return;
         }
     }

@@ -24,6 +24,7 @@ VirtualDisplay::VirtualDisplay(const QStringList& serverArguments) {
                                QStringLiteral("tcp"), QStringLiteral("-noreset")} +
                        serverArguments);
     if (!m_server.waitForStarted(startBoundMilliseconds)) {
+        m_failure = QStringLiteral("Xvfb did not start");
         return;
     }
     // Waits for the server to name its display or to end. A start costs Xvfb about a second of
@@ -38,6 +39,12 @@ VirtualDisplay::VirtualDisplay(const QStringList& serverArguments) {
     const QByteArray number = m_server.readLine().trimmed();
     if (!number.isEmpty()) {
         m_name = ":" + number;
+    } else if (m_server.state() == QProcess::Running) {
+        m_failure = QStringLiteral("Xvfb gave no display number in %1 s")
+                        .arg(startBoundMilliseconds / 1000);
+    } else {
+        m_failure = QStringLiteral("Xvfb ended before it gave a display number (exit code %1)")
+                        .arg(m_server.exitCode());
     }
 }
 

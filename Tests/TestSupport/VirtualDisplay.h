@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 
 namespace orvel::testsupport {
@@ -24,10 +25,13 @@ public:
     [[nodiscard]] bool isRunning() const { return !m_name.isEmpty(); }
     // ":<number>", for xcb_connect or DISPLAY.
     [[nodiscard]] const QByteArray& name() const { return m_name; }
+    // Why the server is not running: it did not start, ended, or gave no number in time.
+    [[nodiscard]] const QString& failure() const { return m_failure; }
 
 private:
     QProcess m_server;
     QByteArray m_name;
+    QString m_failure;
 };
 
 } // namespace orvel::testsupport
