@@ -24,8 +24,11 @@ namespace orvel::testsupport {
 namespace {
 
 constexpr int shellStartBoundMilliseconds = 60'000;
-// It comes up in a few seconds, in a few more when the machine is loaded.
-constexpr int shellAttemptBoundMilliseconds = 40'000;
+// It comes up in a few seconds on an idle machine. Beside four copies of the suite, each with
+// shells of its own starting at once, it has been seen to take more than 40 s before its XWayland
+// answered, the shell working all along (its log going on): the bound is for a shell that hangs,
+// and costs nothing when the shell comes up.
+constexpr int shellAttemptBoundMilliseconds = 120'000;
 constexpr int shellCallBoundMilliseconds = 15'000;
 constexpr const char* shellSocketName = "wayland-orvel";
 const QString shellProgram = QStringLiteral("/usr/bin/gnome-shell");
