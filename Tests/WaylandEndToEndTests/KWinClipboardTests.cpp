@@ -12,7 +12,6 @@
 #include "WaylandClientWindow.h"
 
 #include <QDBusArgument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -20,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace orvel::testsupport {
@@ -186,13 +187,45 @@ TEST(KWinClipboardHistory, AWaylandClientsCopyIsRecordedWithinASecond) {
 
     WaylandClientWindow window(session.environment(), QStringLiteral("başka uygulama"));
     ASSERT_TRUE(window.isShown());
+    // The second is counted from the copy itself: the moment KWin tells clipboard managers of
+    // the new selection, as this process hears it on a data-control connection of its own (on
+    // that connection's thread, which waits for nothing else). wl-copy's own start and exit, which
+    // a loaded machine stretches, are no part of it.
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> copiedAt{0};
+    const std::shared_ptr<WaylandDataControl> observer =
+        WaylandDataControl::connect(socketPath(session));
+    ASSERT_NE(observer, nullptr) << "KWin offers no data control";
+    observer->setOnChange([&copiedAt](const WaylandDataControl::Selection&) {
+        Clock::rep none = 0;
+        copiedAt.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    });
     ASSERT_TRUE(wlCopy(session, QStringLiteral("Wayland'dan kopya")));
-    QElapsedTimer sinceCopy;
-    sinceCopy.start();
-    ASSERT_TRUE(waitUntil([&] { return paneSays(QStringLiteral("Wayland'dan kopya")); }, 5000))
+    const Clock::time_point copyReturned = Clock::now();
+    ASSERT_TRUE(waitUntil([&] { return copiedAt.load() != 0; }, 5000))
+        << "KWin told no clipboard manager of the copy";
+    // What one look at the pane costs, to tell a slow application from a slow look.
+    std::chrono::milliseconds lastLook{0};
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const Clock::time_point lookBegan = Clock::now();
+            const bool says = paneSays(QStringLiteral("Wayland'dan kopya"));
+            lastLook =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lookBegan);
+            return says;
+        },
+        5000))
         << "the copy never reached the history:\n"
         << qPrintable(texts().join(u'\n'));
-    EXPECT_LT(sinceCopy.elapsed(), 1000);
+    const Clock::time_point copied{Clock::duration(copiedAt.load())};
+    const auto sinceCopy =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - copied);
+    observer->setOnChange({});
+    EXPECT_LT(sinceCopy.count(), 1000)
+        << "wl-copy returned "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(copyReturned - copied).count()
+        << " ms after KWin told of the copy; the look that found it took " << lastLook.count()
+        << " ms";
     EXPECT_EQ(run.stop(), 0);
 }
 
