@@ -8,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -123,31 +122,10 @@ QStringList NotchText::linesFor(double width, const QFont& font) const {
 }
 
 QStringList NotchText::layOutLines(double width, const QFont& font) const {
-    const QFontMetricsF metrics(font);
     if (m_maximumLines == 1) {
-        return {metrics.elidedText(m_text, m_elideMode, width)};
+        return {QFontMetricsF(font).elidedText(m_text, m_elideMode, width)};
     }
-    QStringList lines;
-    QTextLayout layout(m_text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (lines.size() == m_maximumLines - 1) {
-            // The last line allowed takes the rest of the text, cut at the end.
-            lines.append(metrics.elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return ovWrappedLines(m_text, font, width, m_maximumLines);
 }
 
 QStringList NotchText::drawnLines() const {

@@ -2,6 +2,9 @@
 
 #include "OrvelCore/Text.h"
 
+#include <QFontMetricsF>
+#include <QTextLayout>
+
 namespace orvel {
 
 namespace {
@@ -111,6 +114,31 @@ QList<QFont> typeScale() {
 } // namespace Ov
 
 #undef ORVEL_FONT
+
+QStringList ovWrappedLines(const QString& text, const QFont& font, double width, int maximumLines) {
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (lines.size() == maximumLines - 1) {
+            // The last line allowed takes the rest of the text, cut at the end.
+            lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
 
 const QStringList& ovOfferedLocalizations() {
     static const QStringList offered{QStringLiteral("tr"), QStringLiteral("en")};

@@ -58,6 +58,11 @@ namespace Mono {
 [[nodiscard]] QList<QFont> typeScale();
 } // namespace Ov
 
+// `text` in `font` wrapped to `width` (at word boundaries, inside a word too long for a line) in
+// at most `maximumLines` lines: the last line allowed takes the rest of the text, cut at the end.
+[[nodiscard]] QStringList ovWrappedLines(const QString& text, const QFont& font, double width,
+                                         int maximumLines);
+
 // The languages the interface is translated into, the source language first.
 [[nodiscard]] const QStringList& ovOfferedLocalizations();
 

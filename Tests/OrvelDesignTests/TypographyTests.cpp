@@ -115,6 +115,30 @@ TEST(Typography, DesignPointsBecomePixels) {
     EXPECT_EQ(QFontInfo(Ov::Mono::label()).pixelSize(), 9);
 }
 
+TEST(WrappedLines, BreakAtWordsOrInsideALongOneAndCutTheLastLineAllowed) {
+    const QFont& font = Ov::UI::caption();
+    const QFontMetricsF metrics(font);
+    const QChar ellipsis(0x2026);
+    const double word = metrics.horizontalAdvance(QStringLiteral("kelime")) + 2;
+
+    EXPECT_EQ(ovWrappedLines(QStringLiteral("kısa"), font, 200, 2),
+              QStringList{QStringLiteral("kısa")})
+        << "a text that fits is one line";
+    EXPECT_EQ(ovWrappedLines(QStringLiteral("kelime kelime"), font, word, 2),
+              (QStringList{QStringLiteral("kelime"), QStringLiteral("kelime")}))
+        << "words go to the next line, without the space between them";
+
+    const QStringList cut = ovWrappedLines(QStringLiteral("kelime kelime kelime"), font, word, 2);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_EQ(cut.first(), QStringLiteral("kelime"));
+    EXPECT_TRUE(cut.last().endsWith(ellipsis)) << "the last line allowed takes the rest, cut";
+    EXPECT_LE(metrics.horizontalAdvance(cut.last()), word);
+
+    const QStringList broken = ovWrappedLines(QStringLiteral("kelimekelimekelime"), font, word, 3);
+    ASSERT_EQ(broken.size(), 3) << "a word wider than the line is broken inside";
+    EXPECT_EQ(broken.first(), QStringLiteral("kelime"));
+}
+
 TEST(Uppercasing, TurkishRulesAlways) {
     EXPECT_EQ(ovUppercased(QStringLiteral("istanbul")), QStringLiteral("İSTANBUL"));
     EXPECT_EQ(ovUppercased(QStringLiteral("ılık")), QStringLiteral("ILIK"));

@@ -25,7 +25,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,31 +43,6 @@ constexpr double markInset = 5;
 constexpr double markSize = 13;
 constexpr double restingFill = 0.06;
 constexpr double hoveredFill = 0.10;
-
-// `text` broken into at most `maximum` lines of `width`, the last one cut at its end.
-QStringList wrapped(const QString& text, const QFont& font, double width, int maximum) {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (lines.size() == maximum - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
 
 } // namespace
 
@@ -138,7 +112,7 @@ QString ShelfTile::markSymbol() const {
 }
 
 QStringList ShelfTile::shownNameLines() const {
-    return wrapped(m_item.name, Ov::UI::caption(), width() - 2 * horizontalInset, 2);
+    return ovWrappedLines(m_item.name, Ov::UI::caption(), width() - 2 * horizontalInset, 2);
 }
 
 void ShelfTile::paintEvent(QPaintEvent*) {

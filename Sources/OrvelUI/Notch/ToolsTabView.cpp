@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,31 +68,10 @@ void NotchToolTile::setContent(const NotchToolDescriptor& descriptor, const QStr
 }
 
 QStringList NotchToolTile::metaLinesFor(double width) const {
-    QStringList lines;
     if (m_meta.isEmpty()) {
-        return lines;
+        return {};
     }
-    const QFont& font = Ov::UI::caption();
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(m_meta, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) {
-            break;
-        }
-        line.setLineWidth(width);
-        if (lines.size() == maximumMetaLines - 1) {
-            lines.append(metrics.elidedText(m_meta.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(m_meta.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return ovWrappedLines(m_meta, Ov::UI::caption(), width, maximumMetaLines);
 }
 
 QStringList NotchToolTile::metaLines() const {
