@@ -392,8 +392,13 @@ TEST(GnomePortalShortcuts, WithKdesBackendBesideGnomesTheShortcutsStayWhereTheyW
         }
         return all.join(QLatin1Char('\n'));
     };
-    ASSERT_TRUE(openTab(QStringLiteral("Kısayollar"), QStringLiteral("Bu Wayland oturumunda")))
-        << "the shortcuts tab did not open: " << qPrintable(allShown());
+    const bool shortcutsTabOpen =
+        openTab(QStringLiteral("Kısayollar"), QStringLiteral("Bu Wayland oturumunda"));
+    if (!shortcutsTabOpen) {
+        // Where the clicks went: the settings window, the shell's overview, or elsewhere.
+        savePicture(session.screenshot(), QStringLiteral("gnome-two-portals-tab-not-open"));
+    }
+    ASSERT_TRUE(shortcutsTabOpen) << "the shortcuts tab did not open: " << qPrintable(allShown());
     const QString refusal =
         QStringLiteral("Masaüstünün kısayol servisi yanıt vermedi; bu kısayol çalışmıyor.");
     std::optional<ShownText> add;
