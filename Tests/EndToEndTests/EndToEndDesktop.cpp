@@ -4,7 +4,6 @@
 #include "TestSupport/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,15 +64,8 @@ ApplicationRun::Options endToEndOptions() {
 }
 
 QList<ShownText> shownTexts(const ApplicationRun& run) {
-    const QVariant state = run.state(QStringLiteral("visibleTexts"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
     QList<ShownText> texts;
-    for (const QString& entry : entries) {
+    for (const QString& entry : run.stateEntries(QStringLiteral("visibleTexts"))) {
         const QStringList fields = entry.split(QLatin1Char('\t'));
         if (fields.size() < 6) {
             continue;

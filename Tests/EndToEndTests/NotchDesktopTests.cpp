@@ -8,7 +8,6 @@
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,14 +46,7 @@ QString errorName(const QDBusMessage& reply) {
 
 // What the notch shows, as its "notch" action's state tells it ("state:expanded", "tab:…").
 std::string notchState(const ApplicationRun& run) {
-    const QVariant state = run.state(QStringLiteral("notch"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    return entries.join(QLatin1Char(' ')).toStdString();
+    return run.stateEntries(QStringLiteral("notch")).join(QLatin1Char(' ')).toStdString();
 }
 
 // The area of `region` in pixels.

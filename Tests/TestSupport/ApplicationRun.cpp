@@ -264,6 +264,17 @@ QVariant ApplicationRun::state(const QString& action) const {
     return state.value(0);
 }
 
+QStringList ApplicationRun::stateEntries(const QString& action) const {
+    const QVariant state = this->state(action);
+    QStringList entries;
+    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        state.value<QDBusArgument>() >> entries;
+    } else {
+        entries = state.toStringList();
+    }
+    return entries;
+}
+
 QStringList ApplicationRun::actions() const {
     const QDBusMessage reply = m_sessionBus->connection().call(
         actionGroupCall(QStringLiteral("List")), QDBus::Block, callBoundMilliseconds);

@@ -85,6 +85,9 @@ public:
     QDBusMessage activate(const QString& action, const QVariantList& parameter = {});
     // The action's state from the action group (invalid when it has none or the call failed).
     [[nodiscard]] QVariant state(const QString& action) const;
+    // The action's state as the list of texts it is (the notch's "state:calm", "tab:…", one entry
+    // a shown text of visibleTexts); empty when it has none.
+    [[nodiscard]] QStringList stateEntries(const QString& action) const;
     // The action group's list of action names.
     [[nodiscard]] QStringList actions() const;
 

@@ -15,7 +15,6 @@
 #include "WaylandClientWindow.h"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,20 +69,9 @@ std::optional<QRect> goOnButton(const QImage& screen) {
     return bounds;
 }
 
-QStringList stateEntries(const ApplicationRun& run, const QString& action) {
-    const QVariant state = run.state(action);
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    return entries;
-}
-
 // One shown text of the application: its nearest named widget, and where it is (visibleTexts).
 std::optional<QRect> shownFrameNamed(const ApplicationRun& run, const QString& name) {
-    for (const QString& entry : stateEntries(run, QStringLiteral("visibleTexts"))) {
+    for (const QString& entry : run.stateEntries(QStringLiteral("visibleTexts"))) {
         const QStringList fields = entry.split(QLatin1Char('\t'));
         if (fields.size() >= 5 && fields.at(0) == name) {
             return QRect(fields.at(1).toInt(), fields.at(2).toInt(), fields.at(3).toInt(),
@@ -94,7 +82,7 @@ std::optional<QRect> shownFrameNamed(const ApplicationRun& run, const QString& n
 }
 
 bool showsText(const ApplicationRun& run, const QString& text) {
-    for (const QString& entry : stateEntries(run, QStringLiteral("visibleTexts"))) {
+    for (const QString& entry : run.stateEntries(QStringLiteral("visibleTexts"))) {
         if (entry.section(QLatin1Char('\t'), 5) == text) {
             return true;
         }
@@ -217,7 +205,7 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
         ASSERT_TRUE(session.click(tile->center()));
         collapsed = waitUntil(
             [&] {
-                return stateEntries(run, QStringLiteral("notch"))
+                return run.stateEntries(QStringLiteral("notch"))
                     .contains(QStringLiteral("state:calm"));
             },
             3000);

@@ -3,6 +3,7 @@
 // the session's namespaces, another application's window a Wayland client that X11 cannot see.
 
 #include "../EndToEndTests/EndToEndDesktop.h"
+#include "NotchState.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Screens/DesktopIdleTime.h"
 #include "TestPeers/GnomeSession.h"
@@ -56,27 +57,8 @@ bool isDark(QRgb pixel) {
     return qRed(pixel) < 24 && qGreen(pixel) < 24 && qBlue(pixel) < 24;
 }
 
-// What the notch shows, as its "notch" action's state tells it ("state:calm", "tab:…").
-QString notchStateEntries(const ApplicationRun& run) {
-    const QVariant state = run.state(QStringLiteral("notch"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    return entries.join(QLatin1Char(' '));
-}
-
 QStringList visibleTextEntries(const ApplicationRun& run) {
-    const QVariant state = run.state(QStringLiteral("visibleTexts"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    return entries;
+    return run.stateEntries(QStringLiteral("visibleTexts"));
 }
 
 // One of the session manager's inhibitors: who holds it, why, and what it holds off.
@@ -216,7 +198,7 @@ TEST_F(GnomeSessionRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
     const bool shown = waitUntil([&] {
         screen = m_session->screenshot();
         if (screen.isNull() || greyShare(screen, QRect(0, 300, gnomeScreen.width(), 500)) < 90 ||
-            !notchStateEntries(*m_run).contains(QStringLiteral("state:calm"))) {
+            !notchState(*m_run).contains(QStringLiteral("state:calm"))) {
             return false;
         }
         barHeight = 0;
@@ -238,14 +220,14 @@ TEST_F(GnomeSessionRun, AClickBesideTheCollapsedNotchReachesTheWindowUnderIt) {
     EXPECT_TRUE(waitUntil([&] { return editor.presses() == before + 1; }))
         << "the click beside the notch at " << beside.x() << "," << beside.y()
         << " did not reach the window under it";
-    EXPECT_TRUE(notchStateEntries(*m_run).contains(QStringLiteral("state:calm")))
-        << qPrintable(notchStateEntries(*m_run));
+    EXPECT_TRUE(notchState(*m_run).contains(QStringLiteral("state:calm")))
+        << qPrintable(notchState(*m_run));
 
     ASSERT_TRUE(m_session->click(QPoint(centre, barHeight + 8)));
     EXPECT_TRUE(waitUntil([&] {
-        return notchStateEntries(*m_run).contains(QStringLiteral("state:expanded"));
+        return notchState(*m_run).contains(QStringLiteral("state:expanded"));
     })) << "a click on the notch did not open it: "
-        << qPrintable(notchStateEntries(*m_run));
+        << qPrintable(notchState(*m_run));
     EXPECT_EQ(editor.presses(), before + 1) << "the click on the notch went through it";
     QImage opened;
     EXPECT_TRUE(waitUntil([&] {

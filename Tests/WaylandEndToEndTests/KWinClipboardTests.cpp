@@ -11,7 +11,6 @@
 #include "TestSupport/TestSupport.h"
 #include "WaylandClientWindow.h"
 
-#include <QDBusArgument>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -160,16 +159,7 @@ TEST(KWinClipboardHistory, AWaylandClientsCopyIsRecordedWithinASecond) {
 
     // The clipboard's row in the open notch lists the newest clips; the tools tab shows it
     // without taking the keyboard.
-    const auto texts = [&] {
-        const QVariant state = run.state(QStringLiteral("visibleTexts"));
-        QStringList entries;
-        if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-            state.value<QDBusArgument>() >> entries;
-        } else {
-            entries = state.toStringList();
-        }
-        return entries;
-    };
+    const auto texts = [&] { return run.stateEntries(QStringLiteral("visibleTexts")); };
     const auto paneSays = [&](const QString& text) {
         for (const QString& entry : texts()) {
             if (entry.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("band.clipboard") &&

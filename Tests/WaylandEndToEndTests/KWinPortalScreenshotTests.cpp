@@ -13,7 +13,6 @@
 #include "TestSupport/TestSupport.h"
 #include "WaylandClientWindow.h"
 
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
@@ -45,14 +44,7 @@ const QString portalKde =
 
 // One shown text of the application: its nearest named widget, and where it is (visibleTexts).
 std::optional<QRect> shownFrameNamed(const ApplicationRun& run, const QString& name) {
-    const QVariant state = run.state(QStringLiteral("visibleTexts"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    for (const QString& entry : entries) {
+    for (const QString& entry : run.stateEntries(QStringLiteral("visibleTexts"))) {
         const QStringList fields = entry.split(QLatin1Char('\t'));
         if (fields.size() >= 5 && fields.at(0) == name) {
             return QRect(fields.at(1).toInt(), fields.at(2).toInt(), fields.at(3).toInt(),
@@ -63,25 +55,11 @@ std::optional<QRect> shownFrameNamed(const ApplicationRun& run, const QString& n
 }
 
 bool notchIsCalm(const ApplicationRun& run) {
-    const QVariant state = run.state(QStringLiteral("notch"));
-    QStringList lines;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> lines;
-    } else {
-        lines = state.toStringList();
-    }
-    return lines.contains(QStringLiteral("state:calm"));
+    return run.stateEntries(QStringLiteral("notch")).contains(QStringLiteral("state:calm"));
 }
 
 bool showsText(const ApplicationRun& run, const QString& text) {
-    const QVariant state = run.state(QStringLiteral("visibleTexts"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    for (const QString& entry : entries) {
+    for (const QString& entry : run.stateEntries(QStringLiteral("visibleTexts"))) {
         if (entry.section(QLatin1Char('\t'), 5) == text) {
             return true;
         }

@@ -3,6 +3,7 @@
 // window a Wayland client that X11 cannot see.
 
 #include "../EndToEndTests/EndToEndDesktop.h"
+#include "NotchState.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/PowerAssertions/LinuxPowerAssertionCenter.h"
 #include "Platform/Screens/DesktopIdleTime.h"
@@ -14,7 +15,6 @@
 #include "TestSupport/TestSupport.h"
 #include "WaylandClientWindow.h"
 
-#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,18 +47,6 @@ int brightPixels(const QImage& image, const QRect& area) {
     return bright;
 }
 
-// What the notch shows, as its "notch" action's state tells it ("state:calm", "tab:…").
-QString notchState(const ApplicationRun& run) {
-    const QVariant state = run.state(QStringLiteral("notch"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    return entries.join(QLatin1Char(' '));
-}
-
 // Pixels darker than grey 0x40 inside `area`, in hundredths of it.
 int darkShare(const QImage& image, const QRect& area) {
     int dark = 0;
@@ -74,14 +62,7 @@ int darkShare(const QImage& image, const QRect& area) {
 
 // What the application's shown windows draw, one entry a text (see the visibleTexts action).
 QStringList visibleTexts(const ApplicationRun& run) {
-    const QVariant state = run.state(QStringLiteral("visibleTexts"));
-    QStringList entries;
-    if (state.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        state.value<QDBusArgument>() >> entries;
-    } else {
-        entries = state.toStringList();
-    }
-    return entries;
+    return run.stateEntries(QStringLiteral("visibleTexts"));
 }
 
 class KWinSessionRun : public ::testing::Test {
