@@ -11,7 +11,7 @@
 #include "OrvelBase/Scheduler.h"
 #include "OrvelCore/AwakeSession.h"
 #include "OrvelCore/ModuleDescriptor.h"
-#include "WindowKit/WindowZone.h"
+#include "OrvelCore/WindowZone.h"
 
 #include <QList>
 #include <QString>

@@ -10,8 +10,10 @@
 
 namespace orvel {
 
-// The ids of the notch modules, in the order they are registered: the only keys that
-// Settings::moduleOverrides can put to use. Matched exactly, letter case included.
+// The one list of the notch's modules: their ids, in the order they are registered and listed.
+// The only keys that Settings::moduleOverrides can put to use; matched exactly, letter case
+// included. A module joins the notch here and with its factory in `standardNotchModules`, in the
+// same place of the order; a test fails when the two part.
 inline constexpr std::array notchModuleIDs{
     QLatin1StringView("awake"),         QLatin1StringView("battery"),
     QLatin1StringView("systemmonitor"), QLatin1StringView("timer"),

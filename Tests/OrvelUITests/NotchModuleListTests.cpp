@@ -102,6 +102,15 @@ TEST_F(StandardRegistrations, EachDescribesItsOwnModuleUnderAKnownIdInTheSetting
     }
 }
 
+// The menu-bar separator's factory answers null on this desktop, so the registrations alone
+// would not see its factory dropped from the list, or one factory too many: one factory per id.
+TEST_F(StandardRegistrations, TheFactoriesAreOnePerListedId) {
+    auto opened = ClipboardStore::open(folder.path(), true);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(standardNotchModules(openedClipboardStore(std::move(*opened))).size(),
+              notchModuleIDs.size());
+}
+
 TEST_F(StandardRegistrations, DefaultsAndRequirementsStayAsTheUserKnowsThem) {
     QStringList onByDefault;
     QStringList needSomething;

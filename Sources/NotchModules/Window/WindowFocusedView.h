@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowKit/WindowZone.h"
+#include "OrvelCore/WindowZone.h"
 
 #include <QList>
 #include <QWidget>

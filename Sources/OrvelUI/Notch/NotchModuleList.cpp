@@ -50,10 +50,9 @@
 namespace orvel {
 
 std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openClipboardStore) {
-    // In this order, each where it belongs once it exists: "awake", "battery", "systemmonitor",
-    // "timer", "focus", "shelf", "nowplaying", "clipboard" (only with a way to open its store),
-    // "weather", "bluetooth", "systemhud", "capture", "window", "dictation", "menubar",
-    // "notifications", "forcedelete". A factory answers null to leave its module out.
+    // One factory per id of `notchModuleIDs`, in its order (NotchModuleListTests fails when the
+    // two part). The clipboard's only with a way to open its store; a factory answers null to
+    // leave its module out.
     const ScreenList& screens = ScreenList::system();
     std::vector<NotchModuleFactory> modules;
     modules.push_back(awakeModuleFactory(RunningApplications::shared()));

@@ -1,4 +1,4 @@
-#include "WindowKit/WindowZone.h"
+#include "OrvelCore/WindowZone.h"
 
 #include "OrvelBase/Localization.h"
 
