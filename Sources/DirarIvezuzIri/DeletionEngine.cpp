@@ -1,5 +1,6 @@
 #include "DirarIvezuzIri/DeletionEngine.h"
 
+#include "DirarIvezuzIri/Texts.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
@@ -13,8 +14,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* textModule = "DirarIvezuzIri";
 
 bool isMountPointItself(const QUrl& url, const MountInfo& mount) {
     return standardizedPath(url.toLocalFile()) == standardizedPath(mount.mountPoint.toLocalFile());

@@ -1,5 +1,6 @@
 #include "DirarIvezuzIri/Diagnosis.h"
 
+#include "DirarIvezuzIri/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
@@ -9,10 +10,7 @@
 namespace orvel {
 
 namespace {
-
 template <class... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
-
-constexpr const char* textModule = "DirarIvezuzIri";
 
 } // namespace
 

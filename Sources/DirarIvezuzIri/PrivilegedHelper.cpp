@@ -1,6 +1,7 @@
 #include "DirarIvezuzIri/PrivilegedHelper.h"
 
 #include "DirarIvezuzIri/ProtectedPaths.h"
+#include "DirarIvezuzIri/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/FileSystem/PathStandardization.h"
 
@@ -16,8 +17,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* textModule = "DirarIvezuzIri";
 
 const QString requestKey = QStringLiteral("request");
 const QString pathKey = QStringLiteral("path");

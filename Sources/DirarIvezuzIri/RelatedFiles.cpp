@@ -1,6 +1,7 @@
 #include "DirarIvezuzIri/RelatedFiles.h"
 
 #include "DirarIvezuzIri/ProtectedPaths.h"
+#include "DirarIvezuzIri/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/FileSystem/PathStandardization.h"
 
@@ -12,8 +13,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* textModule = "DirarIvezuzIri";
 
 using Matcher = std::function<LeftoverMatch(const QString& name, const QString& identifier,
                                             const QString& programName)>;

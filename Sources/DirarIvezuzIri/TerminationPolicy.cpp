@@ -1,14 +1,11 @@
 #include "DirarIvezuzIri/TerminationPolicy.h"
 
+#include "DirarIvezuzIri/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Hashing.h"
 
 namespace orvel {
-
-namespace {
-constexpr const char* textModule = "DirarIvezuzIri";
-}
 
 QString title(TerminationPolicy policy) {
     switch (policy) {

@@ -1,6 +1,7 @@
 #include "ForceDeleteUI/ForceDeleteModel.h"
 
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
+#include "ForceDeleteUI/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/Scheduler.h"
@@ -9,8 +10,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* textModule = "ForceDeleteUI";
 
 QString lastComponent(const QUrl& url) {
     return url.fileName();

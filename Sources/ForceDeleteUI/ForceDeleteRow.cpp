@@ -1,5 +1,6 @@
 #include "ForceDeleteUI/ForceDeleteRow.h"
 
+#include "ForceDeleteUI/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Indicators.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -25,8 +26,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* textModule = "ForceDeleteUI";
 constexpr double monoSize = 9;
 constexpr double monoTracking = 0.14;
 
@@ -50,7 +49,7 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, const QColor& colo
     return label;
 }
 
-QPushButton* borderlessButton(const QString& title, const QFont& font, QWidget* parent) {
+QPushButton* rowBorderlessButton(const QString& title, const QFont& font, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
     button->setFlat(true);
     button->setFont(font);
@@ -133,7 +132,6 @@ OvPill::Tone statusTone(const ForceDeleteItem& item) {
 }
 
 namespace {
-
 QString userName(std::uint32_t uid) {
     std::array<char, 4096> buffer{};
     passwd entry{};
@@ -665,10 +663,10 @@ void ForceDeleteRow::buildDetails(QLayout* layout) {
         heading->addWidget(title);
         heading->addStretch(1);
         const bool allSelected = m_item.selectedRelated.size() == m_item.related.size();
-        m_selectAll =
-            borderlessButton(allSelected ? localized(textModule, QStringLiteral("Hiçbirini seçme"))
-                                         : localized(textModule, QStringLiteral("Hepsini seç")),
-                             Ov::UI::caption(), m_relatedSection);
+        m_selectAll = rowBorderlessButton(
+            allSelected ? localized(textModule, QStringLiteral("Hiçbirini seçme"))
+                        : localized(textModule, QStringLiteral("Hepsini seç")),
+            Ov::UI::caption(), m_relatedSection);
         connect(m_selectAll, &QPushButton::clicked, this, [this, allSelected] {
             if (m_actions.onSetAllRelated) {
                 m_actions.onSetAllRelated(!allSelected);

@@ -2,6 +2,7 @@
 
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 #include "ForceDeleteUI/ForceDeleteRow.h"
+#include "ForceDeleteUI/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Indicators.h"
@@ -32,8 +33,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* textModule = "ForceDeleteUI";
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);

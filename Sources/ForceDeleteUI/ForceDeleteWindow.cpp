@@ -3,6 +3,7 @@
 #include "DirarIvezuzIri/PrivilegedHelperClient.h"
 #include "ForceDeleteUI/ForceDeleteModel.h"
 #include "ForceDeleteUI/ForceDeleteView.h"
+#include "ForceDeleteUI/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Usage.h"
@@ -13,10 +14,6 @@
 #include <QVBoxLayout>
 
 namespace orvel {
-
-namespace {
-constexpr const char* textModule = "ForceDeleteUI";
-}
 
 ForceDeleteWindow::ForceDeleteWindow(ForceDeleteModel& model, std::function<void()> onClose)
     : QWidget(nullptr, Qt::Window) {

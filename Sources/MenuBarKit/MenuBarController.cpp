@@ -1,5 +1,6 @@
 #include "MenuBarKit/MenuBarController.h"
 
+#include "MenuBarKit/Texts.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
@@ -16,8 +17,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "MenuBarKit";
 
 // A number as the report writes it: always with a fraction ("12.0", "0.5").
 QString decimal(double value) {

@@ -1,15 +1,12 @@
 #include "MenuBarKit/MenuBarVisibility.h"
 
+#include "MenuBarKit/Texts.h"
 #include "OrvelBase/Localization.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvel {
-
-namespace {
-const char* const module = "MenuBarKit";
-}
 
 QString title(MenuBarVisibility visibility) {
     return visibility == MenuBarVisibility::collapsed ? localized(module, QStringLiteral("Göster"))

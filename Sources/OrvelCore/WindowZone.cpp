@@ -5,23 +5,23 @@
 namespace orvel {
 
 namespace {
-const char* const module = "WindowKit";
+const char* const windowZoneTexts = "WindowKit";
 }
 
 QString title(WindowZone zone) {
     switch (zone) {
     case WindowZone::left:
-        return localized(module, QStringLiteral("Sol yarı"));
+        return localized(windowZoneTexts, QStringLiteral("Sol yarı"));
     case WindowZone::right:
-        return localized(module, QStringLiteral("Sağ yarı"));
+        return localized(windowZoneTexts, QStringLiteral("Sağ yarı"));
     case WindowZone::top:
-        return localized(module, QStringLiteral("Üst yarı"));
+        return localized(windowZoneTexts, QStringLiteral("Üst yarı"));
     case WindowZone::bottom:
-        return localized(module, QStringLiteral("Alt yarı"));
+        return localized(windowZoneTexts, QStringLiteral("Alt yarı"));
     case WindowZone::full:
-        return localized(module, QStringLiteral("Tam ekran"));
+        return localized(windowZoneTexts, QStringLiteral("Tam ekran"));
     case WindowZone::center:
-        return localized(module, QStringLiteral("Ortala"));
+        return localized(windowZoneTexts, QStringLiteral("Ortala"));
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "OrvelCore/Usage.h"
 #include "SettingsUI/SettingsBinding.h"
 #include "SettingsUI/SoftwareUpdating.h"
+#include "SettingsUI/Texts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -20,8 +21,6 @@
 namespace orvel {
 
 namespace {
-constexpr const char* kModule = "SettingsUI";
-
 QString jsonFilter() {
     return localized(kModule, QStringLiteral("JSON dosyaları")) + QStringLiteral(" (*.json)");
 }

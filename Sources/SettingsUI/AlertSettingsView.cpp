@@ -2,12 +2,9 @@
 
 #include "OrvelBase/Localization.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 namespace orvel {
-
-namespace {
-constexpr const char* kModule = "SettingsUI";
-} // namespace
 
 AlertSettingsView::AlertSettingsView(SettingsStore& store, QWidget* parent)
     : SettingsPage(parent)

@@ -1,6 +1,7 @@
 #include "SettingsUI/AutomationEditorRules.h"
 
 #include "OrvelBase/Localization.h"
+#include "SettingsUI/Texts.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -11,7 +12,6 @@
 namespace orvel {
 
 namespace {
-constexpr const char* kModule = "SettingsUI";
 using Kind = AutomationActionData::Kind;
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "SettingsUI/EditorListRules.h"
 #include "SettingsUI/EditorWidgets.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace orvel {
-
-namespace {
-constexpr const char* kModule = "SettingsUI";
-} // namespace
 
 AutomationRuleEditor::AutomationRuleEditor(AutomationRuleData rule, QList<CalendarChoice> calendars,
                                            std::function<void(AutomationRuleData)> onSave,

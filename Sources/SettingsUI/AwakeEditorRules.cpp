@@ -3,6 +3,7 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Text.h"
 #include "SettingsUI/EditorListRules.h"
+#include "SettingsUI/Texts.h"
 
 #include <QHash>
 #include <QUuid>
@@ -13,7 +14,6 @@
 namespace orvel {
 
 namespace {
-constexpr const char* kModule = "SettingsUI";
 constexpr std::int64_t kMinutesPerDay = 1440;
 } // namespace
 
@@ -143,7 +143,6 @@ AwakeCondition::ApplicationNamer applicationNamer(const TriggerSystemSnapshot& l
 }
 
 namespace {
-
 using Item = ConditionMenuItem;
 
 Item button(QString title, AwakeCondition::Value value) {

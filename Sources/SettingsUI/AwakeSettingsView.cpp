@@ -5,6 +5,7 @@
 #include "SettingsUI/AwakeEditorRules.h"
 #include "SettingsUI/AwakeTriggerEditor.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,10 +13,6 @@
 #include <QSignalBlocker>
 
 namespace orvel {
-
-namespace {
-constexpr const char* kModule = "SettingsUI";
-} // namespace
 
 AwakeSettingsView::AwakeSettingsView(SettingsStore& store,
                                      std::shared_ptr<TriggerSystemLists> lists, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "SettingsUI/EditorWidgets.h"
 #include "SettingsUI/ScheduleEditor.h"
 #include "SettingsUI/SettingsComponents.h"
+#include "SettingsUI/Texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,8 +27,6 @@
 namespace orvel {
 
 namespace {
-constexpr const char* kModule = "SettingsUI";
-
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
 QLineEdit* textField(const QString& text) {
@@ -219,7 +218,6 @@ QCheckBox* AwakeTriggerEditor::optionToggle(bool AwakeOptions::*field) const {
 }
 
 namespace {
-
 // A submenu longer than this opens with a field that narrows it.
 constexpr qsizetype kSearchableMenuSize = 12;
 

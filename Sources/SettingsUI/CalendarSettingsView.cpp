@@ -5,6 +5,7 @@
 #include "OrvelBase/Logging.h"
 #include "SettingsUI/CalendarSources.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -19,8 +20,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* kModule = "SettingsUI";
 // The orange the settings window says what went wrong in.
 const QColor calendarFailureColor(0xff, 0x95, 0x00);
 

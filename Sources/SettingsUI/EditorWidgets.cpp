@@ -1,6 +1,7 @@
 #include "SettingsUI/EditorWidgets.h"
 
 #include "SettingsUI/SettingsComponents.h"
+#include "SettingsUI/Texts.h"
 
 #include "OrvelBase/Localization.h"
 
@@ -12,10 +13,6 @@
 #include <QToolButton>
 
 namespace orvel {
-
-namespace {
-constexpr const char* kModule = "SettingsUI";
-} // namespace
 
 QToolButton* removeLineButton(const QString& accessibleName) {
     auto* button = new QToolButton;

@@ -2,16 +2,13 @@
 
 #include "OrvelBase/Localization.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace orvel {
-
-namespace {
-constexpr const char* kModule = "SettingsUI";
-} // namespace
 
 GeneralSettingsView::GeneralSettingsView(SettingsStore& store, UserDefaults& standardDefaults,
                                          std::function<void()> relaunch, QWidget* parent)

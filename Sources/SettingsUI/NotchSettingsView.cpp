@@ -3,12 +3,9 @@
 #include "OrvelBase/Localization.h"
 #include "Platform/DesktopSession/DesktopSession.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 namespace orvel {
-
-namespace {
-constexpr const char* kModule = "SettingsUI";
-} // namespace
 
 bool isModuleEnabled(const ModuleDescriptor& module, const QMap<QString, bool>& overrides) {
     const auto entry = overrides.constFind(module.id);

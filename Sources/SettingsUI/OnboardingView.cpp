@@ -4,6 +4,7 @@
 #include "OrvelCore/Usage.h"
 #include "SettingsUI/CalendarSources.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,8 +21,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* kModule = "SettingsUI";
 
 // The four dots of the navigation bar; the current step's is in the accent colour.
 class StepDots final : public QWidget {

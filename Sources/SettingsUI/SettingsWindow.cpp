@@ -11,6 +11,7 @@
 #include "SettingsUI/SettingsComponents.h"
 #include "SettingsUI/ShortcutSettingsView.h"
 #include "SettingsUI/SystemSettingsView.h"
+#include "SettingsUI/Texts.h"
 #include "SettingsUI/ToolSettingsView.h"
 #include "SettingsUI/TriggerSystemLists.h"
 
@@ -27,8 +28,6 @@
 namespace orvel {
 
 namespace {
-constexpr const char* kModule = "SettingsUI";
-
 // Ten tabs side by side in 760 points: each tab shows its symbol above its title, as a
 // preferences window's toolbar does, so that all of them stay in view.
 class SettingsTabBar final : public QTabBar {

@@ -3,6 +3,7 @@
 #include "OrvelBase/Localization.h"
 #include "Platform/HotKeys/KeyCodes.h"
 #include "SettingsUI/SettingsComponents.h"
+#include "SettingsUI/Texts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -26,7 +27,6 @@
 namespace orvel {
 
 namespace {
-constexpr const char* kModule = "SettingsUI";
 constexpr std::uint32_t escapeKeyCode = 53;
 
 // The recorder waiting for keys, if any: at most one at a time in the application.
@@ -133,7 +133,6 @@ KeyOutcome outcome(std::uint32_t keySym, std::uint16_t x11State) {
 } // namespace shortcutkeys
 
 namespace {
-
 // The key sym of the pressed key as typed without modifiers: on X11 read from the key's first
 // column (Shift-1 is the "1" key, not "!"); elsewhere the event's own key sym.
 std::uint32_t unmodifiedKeySym(const QKeyEvent& event) {

@@ -3,6 +3,7 @@
 #include "OrvelBase/Localization.h"
 #include "SettingsUI/SettingsBinding.h"
 #include "SettingsUI/ShortcutRecorder.h"
+#include "SettingsUI/Texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,10 +11,6 @@
 #include <QVBoxLayout>
 
 namespace orvel {
-
-namespace {
-constexpr const char* kModule = "SettingsUI";
-} // namespace
 
 QMap<QString, ShortcutBinding> shortcutsWith(QMap<QString, ShortcutBinding> shortcuts,
                                              const QString& actionID,

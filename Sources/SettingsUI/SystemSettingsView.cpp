@@ -2,6 +2,7 @@
 
 #include "OrvelBase/Localization.h"
 #include "SettingsUI/SettingsBinding.h"
+#include "SettingsUI/Texts.h"
 
 #include <QVBoxLayout>
 
@@ -12,8 +13,6 @@
 namespace orvel {
 
 namespace {
-constexpr const char* kModule = "SettingsUI";
-
 // Whole seconds, truncated toward zero; a value beyond the range of the count (possible only from
 // an imported file) is shown at the range's end, and one that is not a number as 0.
 std::int64_t wholeSeconds(double seconds) {

@@ -5,6 +5,7 @@
 #include "OrvelBase/Numeric.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
+#include "SystemMonitorUI/Texts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -13,10 +14,6 @@
 #include <cmath>
 
 namespace orvel {
-
-namespace {
-constexpr const char* module = "SystemMonitorUI";
-} // namespace
 
 QList<DashboardRow> dashboardRows(const MetricsSnapshot& snapshot) {
     QList<DashboardRow> rows;
@@ -135,7 +132,6 @@ void MetricBar::paint(QPainter& painter) const {
 // MARK: CoreClusterBar
 
 namespace {
-
 QWidget* labelledBar(const QString& label, double value, QWidget* parent, MetricBar** bar) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);

@@ -7,6 +7,7 @@
 #include "SystemMetrics/MetricFormat.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 #include "SystemMonitorUI/MetricViews.h"
+#include "SystemMonitorUI/Texts.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,8 +15,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* module = "SystemMonitorUI";
 
 // "1 sa 5 dk" or "45 dk".
 QString durationText(int minutes) {

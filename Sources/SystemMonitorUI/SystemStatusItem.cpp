@@ -8,6 +8,7 @@
 #include "Platform/StatusItem/StatusItem.h"
 #include "SystemMetrics/MetricFormat.h"
 #include "SystemMetrics/SystemMetricsStore.h"
+#include "SystemMonitorUI/Texts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -19,8 +20,6 @@
 namespace orvel {
 
 namespace {
-
-constexpr const char* module = "SystemMonitorUI";
 const int imageHeights[] = {16, 22, 24, 30, 32, 48};
 constexpr int maximumBars = 3;
 

@@ -305,8 +305,18 @@ InterfaceTextScan scanInterfaceTextTree(const QString& root, const QStringList& 
             continue;
         }
         const QString relative = path.mid(root.size() + 1);
-        const InterfaceTextScan one =
-            scanInterfaceTexts(QString::fromUtf8(file.readAll()), relative, forwarders);
+        QString source = QString::fromUtf8(file.readAll());
+        // A library names its string table once, in its Texts.h: the source is read with it
+        // (after its own lines, which keep their numbers).
+        static const QRegularExpression textsHeader(
+            QStringLiteral("#include \"([\\w/]+/Texts\\.h)\""));
+        if (const auto match = textsHeader.match(source); match.hasMatch()) {
+            QFile header(root + QStringLiteral("/Sources/") + match.captured(1));
+            if (header.open(QIODevice::ReadOnly)) {
+                source += u'\n' + QString::fromUtf8(header.readAll());
+            }
+        }
+        const InterfaceTextScan one = scanInterfaceTexts(source, relative, forwarders);
         all.texts.append(one.texts);
         all.unresolved.append(one.unresolved);
     }

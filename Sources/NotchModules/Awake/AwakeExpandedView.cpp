@@ -3,6 +3,7 @@
 #include "AwakeKit/AwakeController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Awake/AwakePresetChips.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
@@ -15,8 +16,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 QString heldKindSymbol(PowerAssertionKind kind) {
     switch (kind) {
@@ -32,14 +31,14 @@ QString heldKindSymbol(PowerAssertionKind kind) {
     return QStringLiteral("macbook");
 }
 
-QHBoxLayout* row(int spacing) {
+QHBoxLayout* awakeRow(int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
 }
 
-QVBoxLayout* face(QWidget* widget) {
+QVBoxLayout* awakeFace(QWidget* widget) {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
@@ -77,21 +76,21 @@ AwakeExpandedView::AwakeExpandedView(const AwakeSnapshot& snapshot, AwakeActions
     faces->setContentsMargins(0, 0, 0, 0);
 
     m_idle = new QWidget(this);
-    QVBoxLayout* idle = face(m_idle);
+    QVBoxLayout* idle = awakeFace(m_idle);
     idle->addWidget(NotchType::secondary(localized(module, QStringLiteral("Uyanık tut")), m_idle));
     idle->addLayout(makeAwakePresetChips(m_actions.start, m_idle));
     faces->addWidget(m_idle);
 
     m_active = new QWidget(this);
-    QVBoxLayout* active = face(m_active);
+    QVBoxLayout* active = awakeFace(m_active);
     m_figure = NotchType::headline(QString(), m_active);
     m_figure->setObjectName(QStringLiteral("awake.figure"));
     active->addWidget(m_figure);
-    QHBoxLayout* details = row(6);
+    QHBoxLayout* details = awakeRow(6);
     m_reason = NotchType::secondary(QString(), m_active);
     m_reason->setObjectName(QStringLiteral("awake.reason"));
     details->addWidget(m_reason);
-    QHBoxLayout* kinds = row(4);
+    QHBoxLayout* kinds = awakeRow(4);
     for (const PowerAssertionKind kind : EnumCases<PowerAssertionKind>::all) {
         auto* symbol = new NotchSymbol(heldKindSymbol(kind), 9, QColor(255, 255, 255, 115),
                                        OvSymbolWeight::regular, m_active);
@@ -112,7 +111,7 @@ AwakeExpandedView::AwakeExpandedView(const AwakeSnapshot& snapshot, AwakeActions
     details->addLayout(kinds);
     details->addStretch(1);
     active->addLayout(details);
-    QHBoxLayout* chips = row(5);
+    QHBoxLayout* chips = awakeRow(5);
     m_extend = new NotchChip(
         localized(module, QStringLiteral("+30dk")), false,
         [this] {

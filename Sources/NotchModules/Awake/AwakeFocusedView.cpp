@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Awake/AwakePresetChips.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelDesign/Components/Controls.h"
@@ -26,9 +27,7 @@ namespace orvel {
 
 namespace {
 
-const char* const module = "NotchModules";
-
-QHBoxLayout* row(int spacing) {
+QHBoxLayout* awakeFocusedRow(int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -185,7 +184,7 @@ QWidget* AwakeFocusedView::buildLeadingColumn() {
     });
     for (const PowerAssertionKind kind : kinds) {
         auto* line = new QWidget(column);
-        QHBoxLayout* items = row(6);
+        QHBoxLayout* items = awakeFocusedRow(6);
         // Where a nested layout stood: the line takes its bounds.
         items->setSizeConstraint(QLayout::SetMinAndMaxSize);
         line->setLayout(items);
@@ -202,7 +201,7 @@ QWidget* AwakeFocusedView::buildLeadingColumn() {
     layout->addLayout(held);
 
     m_pills = new QWidget(column);
-    QHBoxLayout* pills = row(8);
+    QHBoxLayout* pills = awakeFocusedRow(8);
     pills->setSizeConstraint(QLayout::SetMinAndMaxSize);
     m_pills->setLayout(pills);
     m_extend = new OvPill(
@@ -242,7 +241,7 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     layout->addLayout(makeAwakePresetChips(m_actions.start, column));
 
     // Until a time of day.
-    QHBoxLayout* until = row(8);
+    QHBoxLayout* until = awakeFocusedRow(8);
     until->addWidget(
         caption(localized(module, QStringLiteral("Saate kadar")), Ov::Ink::c400(), column));
     m_timePicker = new QTimeEdit(m_untilDate.toQDateTime().toLocalTime().time(), column);
@@ -272,7 +271,7 @@ QWidget* AwakeFocusedView::buildTrailingColumn() {
     layout->addLayout(until);
 
     // While an application runs.
-    QHBoxLayout* whileApp = row(8);
+    QHBoxLayout* whileApp = awakeFocusedRow(8);
     whileApp->addWidget(
         caption(localized(module, QStringLiteral("Uygulama çalışırken")), Ov::Ink::c400(), column));
     m_appMenu = new QToolButton(column);

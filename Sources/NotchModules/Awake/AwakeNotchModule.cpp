@@ -5,6 +5,7 @@
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Awake/AwakeExpandedView.h"
 #include "NotchModules/Awake/AwakeFocusedView.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Typography.h"
@@ -20,7 +21,6 @@
 namespace orvel {
 
 namespace {
-const char* const module = "NotchModules";
 const QString cup = QStringLiteral("cup.and.saucer.fill");
 } // namespace
 

@@ -14,26 +14,26 @@ namespace orvel {
 namespace {
 
 // The battery's texts live in the system monitor's table, beside the other metric texts.
-constexpr const char* module = "SystemMonitorUI";
+constexpr const char* batteryTexts = "SystemMonitorUI";
 
 const QColor& green() {
     static const QColor color(0x34, 0xc7, 0x59);
     return color;
 }
 
-const QColor& orange() {
+const QColor& batteryOrange() {
     static const QColor color(0xff, 0x95, 0x00);
     return color;
 }
 
-QColor white(double opacity) {
+QColor batteryWhite(double opacity) {
     QColor color(Qt::white);
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
 
 QString percentText(int percentage) {
-    return localizedFormat(module, QStringLiteral("%%%lld"), {std::int64_t{percentage}});
+    return localizedFormat(batteryTexts, QStringLiteral("%%%lld"), {std::int64_t{percentage}});
 }
 
 } // namespace
@@ -43,7 +43,7 @@ BatteryModule::BatteryModule(std::shared_ptr<BatterySource> source, Scheduler& s
     : NotchModule(true, parent)
     , m_source(std::move(source))
     , m_scheduler(scheduler)
-    , m_displayName(localized(module, QStringLiteral("Pil")))
+    , m_displayName(localized(batteryTexts, QStringLiteral("Pil")))
     , m_self(std::make_shared<QPointer<BatteryModule>>(this)) {
     assertInterfaceThread();
 }
@@ -163,17 +163,17 @@ QColor BatteryModule::tint() const {
         return green();
     }
     if (m_percentage && *m_percentage <= m_lowThreshold) {
-        return orange();
+        return batteryOrange();
     }
     return Qt::white;
 }
 
 QString BatteryModule::timeText(int minutes) {
     if (minutes > 59) {
-        return localizedFormat(module, QStringLiteral("%lldsa %llddk"),
+        return localizedFormat(batteryTexts, QStringLiteral("%lldsa %llddk"),
                                {std::int64_t{minutes / 60}, std::int64_t{minutes % 60}});
     }
-    return localizedFormat(module, QStringLiteral("%llddk"), {std::int64_t{minutes}});
+    return localizedFormat(batteryTexts, QStringLiteral("%llddk"), {std::int64_t{minutes}});
 }
 
 QString BatteryModule::remainingText() const {
@@ -182,14 +182,14 @@ QString BatteryModule::remainingText() const {
     }
     const QString time = timeText(*m_minutesRemaining);
     if (m_isCharging) {
-        return localizedFormat(module, QStringLiteral("dolmasına %@"), {time});
+        return localizedFormat(batteryTexts, QStringLiteral("dolmasına %@"), {time});
     }
-    return localizedFormat(module, QStringLiteral("%@ kaldı"), {time});
+    return localizedFormat(batteryTexts, QStringLiteral("%@ kaldı"), {time});
 }
 
 QWidget* BatteryModule::glyphView(QWidget* parent) {
     assertInterfaceThread();
-    return new NotchSymbol(symbolName(), 10, needsAttention() ? orange() : QColor(Qt::white),
+    return new NotchSymbol(symbolName(), 10, needsAttention() ? batteryOrange() : QColor(Qt::white),
                            OvSymbolWeight::medium, parent);
 }
 
@@ -201,14 +201,14 @@ QWidget* BatteryModule::eventView(QWidget* parent) {
     layout->setSpacing(8);
     layout->addWidget(new NotchSymbol(symbolName(), 12, tint(), OvSymbolWeight::regular, row), 0,
                       Qt::AlignVCenter);
-    const QString state = m_isCharging ? localized(module, QStringLiteral("Şarj oluyor"))
-                                       : localized(module, QStringLiteral("Fişten çekildi"));
+    const QString state = m_isCharging ? localized(batteryTexts, QStringLiteral("Şarj oluyor"))
+                                       : localized(batteryTexts, QStringLiteral("Fişten çekildi"));
     layout->addWidget(new NotchText(state, ovSystemFont(12), Qt::white, 1, 1, row), 0,
                       Qt::AlignVCenter);
     if (m_percentage) {
         layout->addWidget(new NotchText(QStringLiteral("· ") + percentText(*m_percentage),
                                         ovSystemFont(12, std::nullopt, OvFontDesign::standard),
-                                        white(0.55), 1, 1, row),
+                                        batteryWhite(0.55), 1, 1, row),
                           0, Qt::AlignVCenter);
     }
     return row;
@@ -219,7 +219,7 @@ QWidget* BatteryModule::expandedView(QWidget* parent) {
     if (!m_isPresent || !m_percentage) {
         return emptyView(parent);
     }
-    const QColor color = needsAttention() ? orange() : white(0.75);
+    const QColor color = needsAttention() ? batteryOrange() : batteryWhite(0.75);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

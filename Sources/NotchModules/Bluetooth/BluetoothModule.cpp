@@ -1,6 +1,7 @@
 #include "NotchModules/Bluetooth/BluetoothModule.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
@@ -15,11 +16,9 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 const QString eventID = QStringLiteral("bluetooth.change");
 
-QColor secondary() {
+QColor bluetoothSecondary() {
     QColor color(Qt::white);
     color.setAlphaF(0.55F);
     return color;
@@ -38,7 +37,7 @@ QSet<QString> ids(const QList<BluetoothModule::Device>& devices) {
     return result;
 }
 
-QHBoxLayout* row(QWidget* widget, int spacing) {
+QHBoxLayout* deviceRow(QWidget* widget, int spacing) {
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -328,11 +327,11 @@ QWidget* BluetoothModule::eventView(QWidget* parent) {
         return emptyView(parent);
     }
     auto* view = new QWidget(parent);
-    QHBoxLayout* layout = row(view, 8);
+    QHBoxLayout* layout = deviceRow(view, 8);
     const bool connected = m_lastChange->kind == Change::Kind::connected;
     layout->addWidget(new NotchSymbol(m_lastChange->device.symbolName, 12,
-                                      connected ? blue() : secondary(), OvSymbolWeight::regular,
-                                      view),
+                                      connected ? blue() : bluetoothSecondary(),
+                                      OvSymbolWeight::regular, view),
                       0, Qt::AlignVCenter);
     layout->addWidget(
         new NotchText(m_lastChange->message(), ovSystemFont(12), Qt::white, 1, 1, view), 0,

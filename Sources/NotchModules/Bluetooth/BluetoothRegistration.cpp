@@ -1,16 +1,13 @@
 #include "NotchModules/Bluetooth/BluetoothRegistration.h"
 
 #include "NotchModules/Bluetooth/BluetoothModule.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/Bluetooth/FreedesktopBluetoothCenter.h"
 
 #include <QDBusConnection>
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-}
 
 NotchModuleFactory bluetoothModuleFactory() {
     return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {

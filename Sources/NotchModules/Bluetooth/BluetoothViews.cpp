@@ -1,6 +1,7 @@
 #include "NotchModules/Bluetooth/BluetoothViews.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
 
@@ -10,8 +11,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 QColor secondary() {
     QColor color(Qt::white);

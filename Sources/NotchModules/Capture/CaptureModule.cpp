@@ -3,6 +3,7 @@
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Capture/CaptureFileWriter.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelCore/Calendar.h"
@@ -20,9 +21,7 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
-const QString moduleID = QStringLiteral("capture");
+const QString captureModuleID = QStringLiteral("capture");
 
 // The outcome row of the hint band: what went wrong with the last capture, or that it was taken.
 class CaptureEventRow final : public QWidget {
@@ -76,7 +75,7 @@ CaptureModule::CaptureModule(Services services, Scheduler& scheduler, std::funct
 CaptureModule::~CaptureModule() = default;
 
 QString CaptureModule::id() const {
-    return moduleID;
+    return captureModuleID;
 }
 
 void CaptureModule::deactivate() {

@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Components/Indicators.h"
@@ -14,8 +15,7 @@
 namespace orvel {
 
 namespace {
-const char* const module = "NotchModules";
-const QString moduleID = QStringLiteral("dictation");
+const QString dictationModuleID = QStringLiteral("dictation");
 } // namespace
 
 DictationModule::DictationModule(DictationEngine::Services services, Scheduler& scheduler,
@@ -47,7 +47,7 @@ void DictationModule::checkLocale() {
 DictationModule::~DictationModule() = default;
 
 QString DictationModule::id() const {
-    return moduleID;
+    return dictationModuleID;
 }
 
 void DictationModule::deactivate() {
@@ -56,8 +56,8 @@ void DictationModule::deactivate() {
 
 void DictationModule::onEngineChanged() {
     setGlyph(m_engine->state().isListening()
-                 ? std::optional<NotchGlyph>(NotchGlyph{moduleID, NotchPriority::userInitiated,
-                                                        NotchGlyph::Side::leading})
+                 ? std::optional<NotchGlyph>(NotchGlyph{
+                       dictationModuleID, NotchPriority::userInitiated, NotchGlyph::Side::leading})
                  : std::nullopt);
     // The tool meta and the outcome row follow the engine.
     notifyChanged();

@@ -2,16 +2,13 @@
 
 #include "DictationKit/DictationDesktop.h"
 #include "NotchModules/Dictation/DictationModule.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/Settings.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-}
 
 NotchModuleFactory dictationModuleFactory(DictationModuleServices services) {
     return [services](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {

@@ -1,5 +1,6 @@
 #include "NotchModules/Downloads/DownloadsWatcher.h"
 
+#include "NotchModules/Texts.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
@@ -15,7 +16,6 @@
 namespace orvel {
 
 namespace {
-const char* const module = "NotchModules";
 const QString activityPrefix = QStringLiteral("download.");
 
 bool endsWithExtension(const QString& name, const QString& extension) {

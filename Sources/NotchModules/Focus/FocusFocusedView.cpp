@@ -1,6 +1,7 @@
 #include "NotchModules/Focus/FocusFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Palette.h"
@@ -16,8 +17,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(opacity));

@@ -3,6 +3,7 @@
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/Focus/FocusFocusedView.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
@@ -14,8 +15,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 const QString moon = QStringLiteral("moon");
 const QString moonFill = QStringLiteral("moon.fill");
 

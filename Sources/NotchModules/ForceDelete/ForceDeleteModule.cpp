@@ -1,13 +1,13 @@
 #include "NotchModules/ForceDelete/ForceDeleteModule.h"
 
 #include "NotchKit/NotchController.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 
 namespace orvel {
 
 namespace {
-const char* const module = "NotchModules";
-const QString moduleID = QStringLiteral("forcedelete");
+const QString forceDeleteModuleID = QStringLiteral("forcedelete");
 } // namespace
 
 ForceDeleteModule::ForceDeleteModule(QObject* parent)
@@ -17,7 +17,7 @@ ForceDeleteModule::ForceDeleteModule(QObject* parent)
 ForceDeleteModule::~ForceDeleteModule() = default;
 
 QString ForceDeleteModule::id() const {
-    return moduleID;
+    return forceDeleteModuleID;
 }
 
 std::optional<NotchToolDescriptor> ForceDeleteModule::toolDescriptor() const {

@@ -1,13 +1,13 @@
 #include "NotchModules/MenuBar/MenuBarModule.h"
 
 #include "NotchKit/NotchController.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 
 namespace orvel {
 
 namespace {
-const char* const module = "NotchModules";
-const QString moduleID = QStringLiteral("menubar");
+const QString menuBarModuleID = QStringLiteral("menubar");
 } // namespace
 
 MenuBarModule::MenuBarModule(std::unique_ptr<MenuBarController> controller, QObject* parent)
@@ -21,7 +21,7 @@ MenuBarModule::MenuBarModule(std::unique_ptr<MenuBarController> controller, QObj
 MenuBarModule::~MenuBarModule() = default;
 
 QString MenuBarModule::id() const {
-    return moduleID;
+    return menuBarModuleID;
 }
 
 void MenuBarModule::activate() {

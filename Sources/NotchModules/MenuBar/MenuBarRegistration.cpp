@@ -1,14 +1,11 @@
 #include "NotchModules/MenuBar/MenuBarRegistration.h"
 
 #include "NotchModules/MenuBar/MenuBarModule.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/StandIns/MenuBarStatusArea.h"
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-}
 
 NotchModuleFactory menuBarModuleFactory(MenuBarStatusArea& area, const ScreenList& screens) {
     return [&area, &screens](NotchModuleContext&) -> std::optional<NotchModuleRegistration> {

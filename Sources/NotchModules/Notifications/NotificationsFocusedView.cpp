@@ -1,6 +1,7 @@
 #include "NotchModules/Notifications/NotificationsFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/MonoLabel.h"
@@ -21,8 +22,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 // One notice on a faint rounded card; shows a later version of its notice in place.
 class NoticeRow final : public QWidget {

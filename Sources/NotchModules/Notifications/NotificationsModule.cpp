@@ -2,17 +2,12 @@
 
 #include "NotchKit/NotchController.h"
 #include "NotchModules/Notifications/NotificationsFocusedView.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 
 #include <QPointer>
 
 namespace orvel {
-
-namespace {
-
-const char* const module = "NotchModules";
-
-} // namespace
 
 NotificationsModule::NotificationsModule(Scheduler& scheduler, QObject* parent)
     : NotchModule(true, parent)

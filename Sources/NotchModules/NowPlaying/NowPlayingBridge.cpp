@@ -1,5 +1,6 @@
 #include "NotchModules/NowPlaying/NowPlayingBridge.h"
 
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 
 #include <QFile>
@@ -11,8 +12,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 // The bus name without the player prefix and without an instance suffix.
 QString playerStem(const QString& busName) {

@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchPaneComponents.h"
 #include "NotchModules/NowPlaying/NowPlayingViews.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Indicators.h"
@@ -22,8 +23,6 @@ namespace orvel {
 
 namespace {
 
-const char* const module = "NotchModules";
-
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* shown = new QLabel(text, parent);
     shown->setFont(font);
@@ -32,7 +31,7 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return shown;
 }
 
-QHBoxLayout* row(int spacing) {
+QHBoxLayout* nowPlayingRow(int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -162,11 +161,11 @@ void NowPlayingFocusedView::apply(bool glides) {
 QWidget* NowPlayingFocusedView::buildHeader() {
     auto* header = new QWidget(this);
     m_header = header;
-    auto* line = bounded(row(12));
+    auto* line = bounded(nowPlayingRow(12));
     header->setLayout(line);
     line->addStretch(1);
     m_device = new QWidget(header);
-    auto* device = bounded(row(6));
+    auto* device = bounded(nowPlayingRow(6));
     m_device->setLayout(device);
     device->addWidget(new NotchSymbol(QStringLiteral("hifispeaker"), 11, Ov::Ink::c500(),
                                       OvSymbolWeight::regular, m_device));
@@ -205,7 +204,7 @@ QWidget* NowPlayingFocusedView::buildNotice(const QString& symbol, const QString
 QWidget* NowPlayingFocusedView::buildTrack() {
     const OvAccent accent = ovAccent(this);
     auto* face = new QWidget(this);
-    auto* content = bounded(row(20));
+    auto* content = bounded(nowPlayingRow(20));
     face->setLayout(content);
     NowPlayingArtworkView::Style cover;
     cover.side = 148;
@@ -243,7 +242,7 @@ QWidget* NowPlayingFocusedView::buildTrack() {
     m_progress->setLayout(progress);
     m_progressBar = new OvProgressBar(0, std::nullopt, 4, accent.color(), m_progress);
     progress->addWidget(m_progressBar);
-    auto* times = row(0);
+    auto* times = nowPlayingRow(0);
     m_elapsed = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c500(), m_progress);
     m_length = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c500(), m_progress);
     times->addWidget(m_elapsed);
@@ -259,7 +258,7 @@ QWidget* NowPlayingFocusedView::buildTrack() {
             }
         };
     };
-    auto* buttons = row(8);
+    auto* buttons = nowPlayingRow(8);
     buttons->addWidget(new OvIconButton(QStringLiteral("backward.fill"), 15, 36,
                                         localized(module, QStringLiteral("Önceki")),
                                         call(&NowPlayingActions::previousTrack), face));

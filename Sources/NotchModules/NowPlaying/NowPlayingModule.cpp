@@ -4,6 +4,7 @@
 #include "NotchModules/NowPlaying/NowPlayingArtworkDownloader.h"
 #include "NotchModules/NowPlaying/NowPlayingFocusedView.h"
 #include "NotchModules/NowPlaying/NowPlayingViews.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "SystemAudio/SystemAudio.h"
@@ -18,9 +19,7 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
-const QString moduleID = QStringLiteral("nowplaying");
+const QString nowPlayingModuleID = QStringLiteral("nowplaying");
 const QString trackEventID = QStringLiteral("nowplaying.track");
 
 } // namespace
@@ -92,7 +91,7 @@ NowPlayingModule::~NowPlayingModule() {
 }
 
 QString NowPlayingModule::id() const {
-    return moduleID;
+    return nowPlayingModuleID;
 }
 
 // MARK: lifecycle
@@ -281,8 +280,8 @@ void NowPlayingModule::writeTrack(const std::optional<Track>& track, bool isPlay
     const bool changed = track != m_track || isPlaying != m_isPlaying;
     m_track = track;
     m_isPlaying = isPlaying;
-    setGlyph(isPlaying ? std::optional<NotchGlyph>(NotchGlyph{moduleID, NotchPriority::ambient,
-                                                              NotchGlyph::Side::leading})
+    setGlyph(isPlaying ? std::optional<NotchGlyph>(NotchGlyph{
+                             nowPlayingModuleID, NotchPriority::ambient, NotchGlyph::Side::leading})
                        : std::nullopt);
     if (changed) {
         notifyChanged();

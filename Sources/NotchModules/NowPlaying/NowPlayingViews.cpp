@@ -1,6 +1,7 @@
 #include "NotchModules/NowPlaying/NowPlayingViews.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
@@ -14,9 +15,7 @@ namespace orvel {
 
 namespace {
 
-const char* const module = "NotchModules";
-
-QVBoxLayout* face(QWidget* widget, int spacing) {
+QVBoxLayout* nowPlayingFace(QWidget* widget, int spacing) {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -117,7 +116,7 @@ void NowPlayingGlyphView::setSnapshot(const NowPlayingSnapshot& snapshot) {
 
 NowPlayingEventView::NowPlayingEventView(const NowPlayingSnapshot& snapshot, QWidget* parent)
     : QWidget(parent) {
-    face(this, 0)->addWidget(m_row = new QWidget(this));
+    nowPlayingFace(this, 0)->addWidget(m_row = new QWidget(this));
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -152,7 +151,7 @@ NowPlayingExpandedView::NowPlayingExpandedView(const NowPlayingSnapshot& snapsho
                                                NowPlayingActions actions, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions)) {
-    QVBoxLayout* faces = face(this, 6);
+    QVBoxLayout* faces = nowPlayingFace(this, 6);
 
     m_refused = new NotchEmptyLine(
         localized(module,
@@ -197,7 +196,7 @@ NowPlayingExpandedView::NowPlayingExpandedView(const NowPlayingSnapshot& snapsho
     faces->addWidget(m_track);
 
     m_idle = new QWidget(this);
-    QVBoxLayout* idle = face(m_idle, 3);
+    QVBoxLayout* idle = nowPlayingFace(m_idle, 3);
     m_idleName = NotchType::secondary(QString(), m_idle);
     idle->addWidget(m_idleName);
     idle->addWidget(

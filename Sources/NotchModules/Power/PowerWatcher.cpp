@@ -1,5 +1,6 @@
 #include "NotchModules/Power/PowerWatcher.h"
 
+#include "NotchModules/Texts.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
@@ -7,10 +8,6 @@
 #include <cmath>
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-} // namespace
 
 PowerWatcher::PowerWatcher(std::shared_ptr<PowerSources> sources, std::function<Date()> now,
                            QObject* parent)

@@ -1,6 +1,7 @@
 #include "NotchModules/Shelf/ShelfExpandedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
@@ -15,12 +16,6 @@
 #include <QVBoxLayout>
 
 namespace orvel {
-
-namespace {
-
-const char* const module = "NotchModules";
-
-} // namespace
 
 // MARK: item
 

@@ -1,6 +1,7 @@
 #include "NotchModules/Shelf/ShelfFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Components/Controls.h"
@@ -33,8 +34,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 constexpr double horizontalInset = 8;
 constexpr double verticalInset = 12;

@@ -4,6 +4,7 @@
 #include "NotchModules/Shelf/ShelfDesktop.h"
 #include "NotchModules/Shelf/ShelfExpandedView.h"
 #include "NotchModules/Shelf/ShelfFocusedView.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Typography.h"
@@ -22,8 +23,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 const QString shelfID = QStringLiteral("shelf");
 
 // What the tray and the hint say: the files on the shelf, and those of the latest drop that did

@@ -1,5 +1,6 @@
 #include "NotchModules/SystemHUD/SystemHUDModule.h"
 
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/AudioDevices/AudioDevices.h"
 #include "Platform/HotKeys/MediaKeys.h"
@@ -12,8 +13,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 // The default output's name and volume reading; none when it cannot be read. Off the interface
 // thread: it waits for the sound server.

@@ -1,12 +1,9 @@
 #include "NotchModules/SystemHUD/SystemHUDRegistration.h"
 
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-}
 
 NotchModuleFactory systemHUDModuleFactory(SystemHUDModule::Environment environment) {
     return [environment](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {

@@ -1,6 +1,7 @@
 #include "NotchModules/SystemHUD/SystemHUDViews.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Typography.h"
 
@@ -16,9 +17,7 @@ namespace orvel {
 
 namespace {
 
-const char* const module = "NotchModules";
-
-QColor secondaryWhite() {
+QColor hudSecondaryWhite() {
     return QColor(255, 255, 255, 140);
 }
 
@@ -67,7 +66,7 @@ SystemHUDEventView::SystemHUDEventView(const SystemHUDSnapshot& snapshot, QWidge
     m_symbol->setFixedWidth(20);
     m_level = new SystemHUDLevelBar(0, this);
     m_title = new NotchText(QString(), ovSystemFont(12), Qt::white, 1, 1.0, this);
-    m_trend = new NotchSymbol(QString(), 10, secondaryWhite(), OvSymbolWeight::regular, this);
+    m_trend = new NotchSymbol(QString(), 10, hudSecondaryWhite(), OvSymbolWeight::regular, this);
     for (QWidget* part : {static_cast<QWidget*>(m_symbol), static_cast<QWidget*>(m_level),
                           static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_trend)}) {
         row->addWidget(part, 0, Qt::AlignVCenter);
@@ -115,7 +114,7 @@ SystemHUDExpandedView::SystemHUDExpandedView(const SystemHUDSnapshot& snapshot, 
                                      ovSystemFont(11, QFont::Medium), Qt::white, 1, 1.0, m_notice));
     heading->addStretch(1);
     column->addLayout(heading);
-    m_reason = new NotchText(QString(), ovSystemFont(10), secondaryWhite(), 20, 1.0, m_notice);
+    m_reason = new NotchText(QString(), ovSystemFont(10), hudSecondaryWhite(), 20, 1.0, m_notice);
     column->addWidget(m_reason);
 
     auto* buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "NotchModules/Timer/TimerFocusedView.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
@@ -31,8 +32,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 
 QString shortTime(Date date) {
     return QLocale().toString(date.toQDateTime().toLocalTime().time(), QLocale::ShortFormat);

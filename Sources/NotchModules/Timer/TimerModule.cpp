@@ -1,6 +1,7 @@
 #include "NotchModules/Timer/TimerModule.h"
 
 #include "AwakeKit/AwakeController.h"
+#include "NotchModules/Texts.h"
 #include "NotchModules/Timer/TimerFocusedView.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Numeric.h"
@@ -19,8 +20,6 @@
 namespace orvel {
 
 namespace {
-
-const char* const module = "NotchModules";
 const QString finishedEventID = QStringLiteral("timer.finished");
 
 Date afterMinutes(Date start, std::int64_t minutes) {

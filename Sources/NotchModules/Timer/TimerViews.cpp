@@ -1,6 +1,7 @@
 #include "NotchModules/Timer/TimerViews.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Palette.h"
@@ -15,8 +16,6 @@ namespace orvel {
 
 namespace {
 
-const char* const module = "NotchModules";
-
 // Calls `action` with `values` when it is there.
 template <typename Action, typename... Values> void call(const Action& action, Values... values) {
     if (action) {
@@ -24,7 +23,7 @@ template <typename Action, typename... Values> void call(const Action& action, V
     }
 }
 
-QVBoxLayout* face(QWidget* widget) {
+QVBoxLayout* timerFace(QWidget* widget) {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
@@ -106,10 +105,10 @@ TimerExpandedView::TimerExpandedView(const TimerSnapshot& snapshot, TimerActions
     , m_snapshot(snapshot)
     , m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("timer.expanded"));
-    auto* faces = face(this);
+    auto* faces = timerFace(this);
 
     m_running = new QWidget(this);
-    auto* running = face(m_running);
+    auto* running = timerFace(m_running);
     m_remaining = NotchType::headline(QString(), m_running);
     m_remaining->setObjectName(QStringLiteral("timer.expanded.remaining"));
     running->addWidget(m_remaining);
@@ -121,7 +120,7 @@ TimerExpandedView::TimerExpandedView(const TimerSnapshot& snapshot, TimerActions
     faces->addWidget(m_running);
 
     m_idle = new QWidget(this);
-    auto* idle = face(m_idle);
+    auto* idle = timerFace(m_idle);
     m_title = NotchType::secondary(QString(), m_idle);
     m_title->setObjectName(QStringLiteral("timer.expanded.title"));
     idle->addWidget(m_title);

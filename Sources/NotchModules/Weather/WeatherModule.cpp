@@ -1,5 +1,6 @@
 #include "NotchModules/Weather/WeatherModule.h"
 
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 
 #include <QPointer>
@@ -8,12 +9,6 @@
 #include <limits>
 
 namespace orvel {
-
-namespace {
-
-const char* const module = "NotchModules";
-
-} // namespace
 
 QString WeatherModule::Unavailability::message() const {
     switch (kind) {

@@ -1,5 +1,6 @@
 #include "NotchModules/Weather/WeatherRegistration.h"
 
+#include "NotchModules/Texts.h"
 #include "NotchModules/Weather/WeatherModule.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/Weather/GeoClueLocationService.h"
@@ -8,10 +9,6 @@
 #include <QDBusConnection>
 
 namespace orvel {
-
-namespace {
-const char* const module = "NotchModules";
-}
 
 NotchModuleFactory weatherModuleFactory() {
     return [](NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {

@@ -1,6 +1,7 @@
 #include "NotchModules/Weather/WeatherViews.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelDesign/Typography.h"
@@ -12,14 +13,12 @@ namespace orvel {
 
 namespace {
 
-const char* const module = "NotchModules";
-
 QColor secondaryWhite() {
     return QColor(255, 255, 255, 140);
 }
 
 // A face of a view: a plain widget whose own layout has no margins.
-template <typename Layout> Layout* face(QWidget* widget, int spacing) {
+template <typename Layout> Layout* weatherFace(QWidget* widget, int spacing) {
     auto* layout = new Layout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -32,7 +31,7 @@ template <typename Layout> Layout* face(QWidget* widget, int spacing) {
 
 WeatherGlyphView::WeatherGlyphView(const WeatherSnapshot& snapshot, QWidget* parent)
     : QWidget(parent) {
-    auto* row = face<QHBoxLayout>(this, 3);
+    auto* row = weatherFace<QHBoxLayout>(this, 3);
     m_symbol = new NotchSymbol(QString(), 10, Qt::white, OvSymbolWeight::medium, this);
     m_temperature =
         new NotchText(QString(), ovSystemFont(10, QFont::Medium), Qt::white, 1, 1.0, this);
@@ -58,8 +57,8 @@ void WeatherGlyphView::setSnapshot(const WeatherSnapshot& snapshot) {
 
 WeatherEventView::WeatherEventView(const WeatherSnapshot& snapshot, QWidget* parent)
     : QWidget(parent) {
-    face<QHBoxLayout>(this, 0)->addWidget(m_row = new QWidget(this));
-    auto* row = face<QHBoxLayout>(m_row, 8);
+    weatherFace<QHBoxLayout>(this, 0)->addWidget(m_row = new QWidget(this));
+    auto* row = weatherFace<QHBoxLayout>(m_row, 8);
     m_symbol = new NotchSymbol(QString(), 13, QColor(0, 200, 255), OvSymbolWeight::regular, m_row);
     m_temperature =
         new NotchText(QString(), ovSystemFont(13, QFont::Medium), Qt::white, 1, 1.0, m_row);
@@ -87,10 +86,10 @@ WeatherExpandedView::WeatherExpandedView(const WeatherSnapshot& snapshot,
                                          std::function<void()> openLocationSettings,
                                          QWidget* parent)
     : QWidget(parent) {
-    auto* faces = face<QVBoxLayout>(this, 0);
+    auto* faces = weatherFace<QVBoxLayout>(this, 0);
 
     m_unavailable = new QWidget(this);
-    auto* reason = face<QVBoxLayout>(m_unavailable, 4);
+    auto* reason = weatherFace<QVBoxLayout>(m_unavailable, 4);
     m_unavailableName = NotchType::secondary(QString(), m_unavailable);
     reason->addWidget(m_unavailableName);
     // The whole reason, however many lines it takes: it is all the row has to say.
@@ -105,7 +104,7 @@ WeatherExpandedView::WeatherExpandedView(const WeatherSnapshot& snapshot,
     faces->addWidget(m_unavailable);
 
     m_reading = new QWidget(this);
-    auto* row = face<QHBoxLayout>(m_reading, 10);
+    auto* row = weatherFace<QHBoxLayout>(m_reading, 10);
     m_symbol = new NotchSymbol(QString(), 26, Qt::white, OvSymbolWeight::regular, m_reading);
     row->addWidget(m_symbol);
     auto* column = new QVBoxLayout;
@@ -119,7 +118,7 @@ WeatherExpandedView::WeatherExpandedView(const WeatherSnapshot& snapshot,
     faces->addWidget(m_reading);
 
     m_waiting = new QWidget(this);
-    auto* waiting = face<QVBoxLayout>(m_waiting, 3);
+    auto* waiting = weatherFace<QVBoxLayout>(m_waiting, 3);
     m_waitingName = NotchType::secondary(QString(), m_waiting);
     waiting->addWidget(m_waitingName);
     waiting->addWidget(

@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchModules/Texts.h"
 #include "NotchModules/Window/WindowFocusedView.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/Usage.h"
@@ -17,8 +18,7 @@
 namespace orvel {
 
 namespace {
-const char* const module = "NotchModules";
-const QString moduleID = QStringLiteral("window");
+const QString windowModuleID = QStringLiteral("window");
 } // namespace
 
 WindowModule::WindowModule(Scheduler& scheduler, WindowMover mover, std::function<bool()> isTrusted,
@@ -34,7 +34,7 @@ WindowModule::WindowModule(Scheduler& scheduler, WindowMover mover, std::functio
 WindowModule::~WindowModule() = default;
 
 QString WindowModule::id() const {
-    return moduleID;
+    return windowModuleID;
 }
 
 bool WindowModule::place(WindowZone zone) {

@@ -1,6 +1,7 @@
 #include "NotchModules/Window/WindowRegistration.h"
 
 #include "NotchKit/NotchController.h"
+#include "NotchModules/Texts.h"
 #include "NotchModules/Window/WindowModule.h"
 #include "OrvelCore/Settings.h"
 
