@@ -20,6 +20,7 @@
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/PanelWidgets.h"
 #include "TestSupport/NotchTestHost.h"
+#include "TestSupport/WidgetCensus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +31,8 @@ using namespace orvel;
 using testsupport::ModelHarness;
 using testsupport::NotchLanguage;
 using testsupport::NotchViewStage;
+using testsupport::shownWidgets;
+using testsupport::WidgetCensus;
 
 namespace {
 
@@ -555,6 +558,67 @@ TEST(NotchLiveBandTest, DrawsTheControlsTheModelAllowsAndReportsTaps) {
         EXPECT_EQ(cameras, band->cameraButton() ? 1 : 0);
         EXPECT_EQ(exits, 1);
     }
+}
+
+// A band handed another model keeps every widget, the mute button the user just clicked among
+// them, and lays its parts out as a band built for that model: the scope, the camera, the overrun
+// and another exit come and go in place.
+TEST(NotchLiveBandTest, ANewModelReachesTheSameWidgets) {
+    const NotchLanguage language(false);
+    Host host(notchedScreen());
+    auto harness = demoDay(2400); // ten minutes into the design review
+    const MeetingEvent review = *harness->model->nextMeeting();
+    struct Step {
+        const char* name;
+        MeetingProvider provider;
+        LiveDesktop environment;
+        Date now;
+    };
+    // Applied one after the other to the band built for Zoom with its camera.
+    const Step steps[] = {
+        {"muted", MeetingProvider::zoom, {true, true, false, true}, harness->now()},
+        {"unmuted", MeetingProvider::zoom, {true, true, false, false}, harness->now() + 1},
+        {"the system's scope",
+         MeetingProvider::googleMeet,
+         {true, false, true, true},
+         harness->now() + 2},
+        {"an overrun", MeetingProvider::googleMeet, {true, false, true, true}, review.end + 150},
+        {"back to the camera", MeetingProvider::zoom, {true, true, false, false}, review.end + 200},
+        {"the overrun goes", MeetingProvider::zoom, {true, true, false, false}, review.end + 30},
+    };
+    int mutes = 0;
+    NotchViewStage stage(bandWidth, QMargins());
+    auto* band = stage.place(new NotchLiveView(
+        host.controller,
+        notchLiveModel(review, controls(MeetingProvider::zoom, {true, true, false, false}),
+                       harness->now()),
+        [&] { ++mutes; }, {}, {}, &stage));
+    stage.save(QStringLiteral("notch-live-band-update-first"), bandHeight);
+    const WidgetCensus census(*band);
+    OvIconButton* const mute = band->muteButton();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const NotchLiveModel model =
+            notchLiveModel(review, controls(step.provider, step.environment), step.now);
+        mute->click();
+        band->setModel(model);
+        EXPECT_TRUE(census.unchanged()) << "no widget made or deleted";
+        EXPECT_EQ(band->muteButton(), mute);
+        EXPECT_EQ(band->overrunLabel() != nullptr, model.overrun.has_value());
+        EXPECT_EQ(band->scopeLabel() != nullptr, model.scopeLabel.has_value());
+        EXPECT_EQ(band->cameraButton() != nullptr, !model.scopeLabel && model.showsCameraButton);
+
+        NotchViewStage fresh(bandWidth, QMargins());
+        auto* built = fresh.place(new NotchLiveView(host.controller, model, {}, {}, {}, &fresh));
+        fresh.save(QStringLiteral("notch-live-band-update-built"), bandHeight);
+        stage.save(QStringLiteral("notch-live-band-update"), bandHeight);
+        EXPECT_EQ(shownWidgets(*band), shownWidgets(*built))
+            << "the updated band differs from one built for it";
+        EXPECT_EQ(band->exitPill()->tone(), built->exitPill()->tone());
+        EXPECT_EQ(band->exitPill()->systemImage(), built->exitPill()->systemImage());
+        EXPECT_EQ(band->muteButton()->systemImage(), built->muteButton()->systemImage());
+    }
+    EXPECT_EQ(mutes, int(std::size(steps)));
 }
 
 TEST(NotchLiveBandTest, ATickChangesTheTimeInPlaceAndTheOverrunAppearsAfterAWholeMinute) {

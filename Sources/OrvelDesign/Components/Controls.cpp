@@ -84,6 +84,34 @@ OvPill::OvPill(const QString& title, std::optional<QString> systemImage, Tone to
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void OvPill::setTitle(const QString& title) {
+    if (title == m_title) {
+        return;
+    }
+    m_title = title;
+    m_text.prepare(m_title, Ov::UI::captionStrong());
+    setAccessibleName(m_title);
+    updateGeometry();
+    update();
+}
+
+void OvPill::setSystemImage(std::optional<QString> systemImage) {
+    if (systemImage == m_systemImage) {
+        return;
+    }
+    m_systemImage = std::move(systemImage);
+    m_symbol = m_systemImage ? &ovSymbolDrawing(*m_systemImage, OvSymbolWeight::semibold) : nullptr;
+    updateGeometry();
+    update();
+}
+
+void OvPill::setTone(Tone tone) {
+    if (tone != m_tone) {
+        m_tone = tone;
+        update();
+    }
+}
+
 QColor OvPill::foreground() const {
     const OvSurfaceKind surface = ovSurface(this);
     switch (m_tone) {
@@ -227,6 +255,19 @@ OvIconButton::OvIconButton(const QString& systemImage, double size, double box,
     setAccessibleName(accessibilityTitle.isEmpty() ? systemImage : accessibilityTitle);
     setAction(std::move(action));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void OvIconButton::setSystemImage(const QString& systemImage) {
+    if (systemImage == m_systemImage) {
+        return;
+    }
+    // Named after its symbol when it was given no title.
+    if (accessibleName() == m_systemImage) {
+        setAccessibleName(systemImage);
+    }
+    m_systemImage = systemImage;
+    m_symbol = &ovSymbolDrawing(systemImage, OvSymbolWeight::medium);
+    update();
 }
 
 QColor OvIconButton::symbolColor() const {

@@ -29,6 +29,10 @@ public:
     [[nodiscard]] const QString& title() const { return m_title; }
     [[nodiscard]] const std::optional<QString>& systemImage() const { return m_systemImage; }
     [[nodiscard]] Tone tone() const { return m_tone; }
+    // A view that keeps its pill hands it new values in place.
+    void setTitle(const QString& title);
+    void setSystemImage(std::optional<QString> systemImage);
+    void setTone(Tone tone);
 
     // Colours for the surface and accent in force; `hovered` picks the hovered background.
     [[nodiscard]] QColor foreground() const;
@@ -95,6 +99,7 @@ public:
                  QWidget* parent = nullptr);
 
     [[nodiscard]] const QString& systemImage() const { return m_systemImage; }
+    void setSystemImage(const QString& systemImage);
     [[nodiscard]] double symbolSize() const { return m_size; }
     [[nodiscard]] double box() const { return m_box; }
     [[nodiscard]] QColor symbolColor() const;

@@ -33,6 +33,13 @@ OvProgressBar::OvProgressBar(double value, std::optional<double> width, double h
     connect(m_fill, &OvAnimatedValue::valueChanged, this, [this] { update(); });
 }
 
+void OvProgressBar::setTint(const QColor& tint) {
+    if (tint != m_tint) {
+        m_tint = tint;
+        update();
+    }
+}
+
 double OvProgressBar::clampedFraction(double value) {
     if (std::isnan(value) || value < 0) {
         return 0;

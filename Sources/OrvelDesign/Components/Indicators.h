@@ -30,6 +30,8 @@ public:
     [[nodiscard]] OvAnimatedValue& fillAnimation() { return *m_fill; }
     [[nodiscard]] double fillWidth() const { return width() * m_fill->value(); }
     [[nodiscard]] QColor trackColor() const;
+    [[nodiscard]] const QColor& tint() const { return m_tint; }
+    void setTint(const QColor& tint);
 
     [[nodiscard]] QSize sizeHint() const override;
     void paint(QPainter& painter) const override;

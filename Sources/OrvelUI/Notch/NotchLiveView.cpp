@@ -1,6 +1,7 @@
 #include "OrvelUI/Notch/NotchLiveView.h"
 
 #include "NotchKit/NotchController.h"
+#include "NotchKit/NotchPaneComponents.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/MeetingBand.h"
@@ -24,11 +25,17 @@ namespace {
 
 const char* const module = "OrvelUI";
 
-void clear(QWidget* row) {
-    while (QLayoutItem* item = row->layout()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+QString muteSymbol(bool isMuted) {
+    return isMuted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill");
+}
+
+QString exitSymbol(bool isDestructive) {
+    return isDestructive ? QStringLiteral("rectangle.portrait.and.arrow.right")
+                         : QStringLiteral("arrow.up.forward.app");
+}
+
+OvPill::Tone exitTone(bool isDestructive) {
+    return isDestructive ? OvPill::Tone::danger : OvPill::Tone::neutral;
 }
 
 } // namespace
@@ -96,9 +103,49 @@ NotchLiveView::NotchLiveView(NotchController& controller, NotchLiveModel model,
     trailing->setContentsMargins(0, 0, 0, 0);
     trailing->setSpacing(7);
     layout->addWidget(m_trailing, 0, Qt::AlignVCenter);
+
+    // Every part the band may show, made once; a model hides those it has none of.
+    m_indicator = new OvSpeechIndicator(m_model.indicatorIsActive, std::nullopt, m_leading);
+    leading->addWidget(m_indicator);
+    m_elapsed = new NotchLabel(m_model.elapsed, Ov::Mono::l(), Ov::Paper::c100(), true, m_leading);
+    leading->addWidget(m_elapsed);
+    m_overrun = new OvMonoLabel(QString(), 9, 0.14, std::nullopt, m_leading);
+    leading->addWidget(m_overrun);
+
+    m_mute = new OvIconButton(
+        muteSymbol(m_model.isMuted), 12, 26, localized(module, QStringLiteral("Sustur")),
+        [this] {
+            if (m_onToggleMute) {
+                m_onToggleMute();
+            }
+        },
+        m_trailing);
+    trailing->addWidget(m_mute);
+    m_scope = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c500(), m_trailing);
+    trailing->addWidget(m_scope);
+    m_camera = new OvIconButton(
+        QStringLiteral("video.fill"), 12, 26, localized(module, QStringLiteral("Kamera")),
+        [this] {
+            if (m_onToggleCamera) {
+                m_onToggleCamera();
+            }
+        },
+        m_trailing);
+    trailing->addWidget(m_camera);
+    m_exit = new OvPill(
+        m_model.exitTitle, exitSymbol(m_model.exitIsDestructive),
+        exitTone(m_model.exitIsDestructive),
+        [this] {
+            if (m_onExit) {
+                m_onExit();
+            }
+        },
+        m_trailing);
+    trailing->addWidget(m_exit);
+
     connect(&m_controller, &NotchController::geometryChanged, this, &NotchLiveView::updateGap);
     updateGap();
-    rebuild();
+    apply();
 }
 
 NotchLiveView::~NotchLiveView() = default;
@@ -108,19 +155,20 @@ void NotchLiveView::setModel(const NotchLiveModel& model) {
     if (model == m_model) {
         return;
     }
-    const bool controlsChanged =
-        model.overrun != m_model.overrun || model.scopeLabel != m_model.scopeLabel ||
-        model.showsCameraButton != m_model.showsCameraButton ||
-        model.exitTitle != m_model.exitTitle ||
-        model.exitIsDestructive != m_model.exitIsDestructive || model.isMuted != m_model.isMuted;
     m_model = model;
-    if (controlsChanged) {
-        rebuild();
-        return;
-    }
-    // A tick: the time and the bars change in place.
-    m_elapsed->setText(m_model.elapsed);
-    m_indicator->setActive(m_model.indicatorIsActive);
+    apply();
+}
+
+OvMonoLabel* NotchLiveView::overrunLabel() const {
+    return m_model.overrun ? m_overrun : nullptr;
+}
+
+OvMonoLabel* NotchLiveView::scopeLabel() const {
+    return m_model.scopeLabel ? m_scope : nullptr;
+}
+
+OvIconButton* NotchLiveView::cameraButton() const {
+    return !m_model.scopeLabel && m_model.showsCameraButton ? m_camera : nullptr;
 }
 
 QString NotchLiveView::elapsedText() const {
@@ -137,61 +185,24 @@ void NotchLiveView::updateGap() {
     layout()->invalidate();
 }
 
-void NotchLiveView::rebuild() {
-    clear(m_leading);
-    clear(m_trailing);
-    m_overrun = nullptr;
-    m_scope = nullptr;
-    m_camera = nullptr;
-
-    auto* leading = static_cast<QHBoxLayout*>(m_leading->layout());
-    m_indicator = new OvSpeechIndicator(m_model.indicatorIsActive, std::nullopt, m_leading);
-    leading->addWidget(m_indicator);
-    m_elapsed = new NotchLabel(m_model.elapsed, Ov::Mono::l(), Ov::Paper::c100(), true, m_leading);
-    leading->addWidget(m_elapsed);
+void NotchLiveView::apply() {
+    m_indicator->setActive(m_model.indicatorIsActive);
+    m_elapsed->setText(m_model.elapsed);
     if (m_model.overrun) {
-        m_overrun =
-            new OvMonoLabel(*m_model.overrun, 9, 0.14, OvRole::warning(ovSurface(this)), m_leading);
-        leading->addWidget(m_overrun);
+        m_overrun->setText(*m_model.overrun);
+        m_overrun->setColor(OvRole::warning(ovSurface(this)));
     }
-
-    auto* trailing = static_cast<QHBoxLayout*>(m_trailing->layout());
-    m_mute = new OvIconButton(
-        m_model.isMuted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"), 12, 26,
-        localized(module, QStringLiteral("Sustur")),
-        [this] {
-            if (m_onToggleMute) {
-                m_onToggleMute();
-            }
-        },
-        m_trailing);
-    trailing->addWidget(m_mute);
+    m_mute->setSystemImage(muteSymbol(m_model.isMuted));
     if (m_model.scopeLabel) {
-        m_scope = new OvMonoLabel(*m_model.scopeLabel, 9, 0.14, Ov::Ink::c500(), m_trailing);
-        trailing->addWidget(m_scope);
-    } else if (m_model.showsCameraButton) {
-        m_camera = new OvIconButton(
-            QStringLiteral("video.fill"), 12, 26, localized(module, QStringLiteral("Kamera")),
-            [this] {
-                if (m_onToggleCamera) {
-                    m_onToggleCamera();
-                }
-            },
-            m_trailing);
-        trailing->addWidget(m_camera);
+        m_scope->setText(*m_model.scopeLabel);
     }
-    m_exit = new OvPill(
-        m_model.exitTitle,
-        m_model.exitIsDestructive ? QStringLiteral("rectangle.portrait.and.arrow.right")
-                                  : QStringLiteral("arrow.up.forward.app"),
-        m_model.exitIsDestructive ? OvPill::Tone::danger : OvPill::Tone::neutral,
-        [this] {
-            if (m_onExit) {
-                m_onExit();
-            }
-        },
-        m_trailing);
-    trailing->addWidget(m_exit);
+    m_exit->setTitle(m_model.exitTitle);
+    m_exit->setSystemImage(exitSymbol(m_model.exitIsDestructive));
+    m_exit->setTone(exitTone(m_model.exitIsDestructive));
+    // One slot right of the mute: the scope label, else the camera button.
+    setShown({{m_overrun, m_model.overrun.has_value()},
+              {m_scope, m_model.scopeLabel.has_value()},
+              {m_camera, !m_model.scopeLabel && m_model.showsCameraButton}});
 }
 
 } // namespace orvel

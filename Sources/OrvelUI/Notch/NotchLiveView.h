@@ -58,7 +58,8 @@ struct NotchLiveModel {
 // The live band of the collapsed notch while the user is in a meeting: speech bars, elapsed time
 // and overrun left of the housing; mute, the mute scope or the camera, and the exit right of it.
 // It draws one model and reports taps through three actions; the surface rebuilds the model and
-// hands it over with setModel. Interface thread only.
+// hands it over with setModel, which brings the band's widgets to it in place (the mute button
+// just clicked stays the same widget). Interface thread only.
 class NotchLiveView final : public QWidget {
     Q_OBJECT
 
@@ -73,16 +74,17 @@ public:
 
     // The parts as shown now (none where absent), for tests and assistive technologies.
     [[nodiscard]] QString elapsedText() const;
-    [[nodiscard]] OvMonoLabel* overrunLabel() const { return m_overrun; }
+    [[nodiscard]] OvMonoLabel* overrunLabel() const;
     [[nodiscard]] OvSpeechIndicator* speechIndicator() const { return m_indicator; }
     [[nodiscard]] OvIconButton* muteButton() const { return m_mute; }
-    [[nodiscard]] OvMonoLabel* scopeLabel() const { return m_scope; }
-    [[nodiscard]] OvIconButton* cameraButton() const { return m_camera; }
+    [[nodiscard]] OvMonoLabel* scopeLabel() const;
+    [[nodiscard]] OvIconButton* cameraButton() const;
     [[nodiscard]] OvPill* exitPill() const { return m_exit; }
     [[nodiscard]] int gapWidth() const;
 
 private:
-    void rebuild();
+    // Brings the widgets to the model: the band keeps them all and hides those it has none of.
+    void apply();
     void updateGap();
 
     NotchController& m_controller;
