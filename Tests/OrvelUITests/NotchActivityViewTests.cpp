@@ -6,11 +6,14 @@
 #include "OrvelDesign/Components/Indicators.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "OrvelDesign/Palette.h"
+#include "TestSupport/WidgetCensus.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
 using namespace orvel::notchviewtest;
+using orvel::testsupport::shownWidgets;
+using orvel::testsupport::WidgetCensus;
 
 namespace {
 
@@ -127,6 +130,67 @@ TEST(NotchActivityView, FollowsTheActivityAndTheAccent) {
                     view->progressBar()->size());
     const QColor filled = picture.pixelColor(bar.left() + 10, bar.center().y());
     EXPECT_GT(filled.blue(), filled.red()) << "the fill takes the accent";
+}
+
+// An activity that changes (a download's progress, its detail, another title) and a new accent
+// reach the band's widgets in place, and the band then shows what one built for the activity
+// shows.
+TEST(NotchActivityView, AnUpdateKeepsTheWidgets) {
+    struct Step {
+        const char* name;
+        NotchActivity activity;
+        std::optional<OvAccent> accent;
+    };
+    NotchActivity charging =
+        download(QStringLiteral("şarj oluyor"), std::nullopt, QStringLiteral("Kulaklık"));
+    charging.systemImage = QStringLiteral("battery.100.bolt");
+    const OvAccent cobalt(OvRGB{0.25, 0.45, 0.9});
+    // Applied one after the other to the band built for a bare download.
+    const Step steps[] = {
+        {"progress and detail", download(QStringLiteral("%10 · 2 mb"), 0.1), std::nullopt},
+        {"more progress", download(QStringLiteral("%64 · 12 mb"), 0.64), std::nullopt},
+        {"another accent", download(QStringLiteral("%64 · 12 mb"), 0.64), cobalt},
+        {"another activity without progress", charging, std::nullopt},
+        {"bare again", download(std::nullopt, std::nullopt), std::nullopt},
+    };
+    MeasuredController measured(true);
+    auto* view = new NotchActivityView(measured.controller, download({}, std::nullopt));
+    Backdrop backdrop(view, bandSize(measured.controller));
+    const WidgetCensus census(*view);
+    OvAccent accent = OvAccent::defaultAccent();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        view->setActivity(step.activity);
+        if (step.accent) {
+            accent = *step.accent;
+            setOvAccent(&backdrop, accent);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(census.unchanged()) << "no widget made or deleted";
+
+        auto* built = new NotchActivityView(measured.controller, step.activity);
+        Backdrop fresh(built, bandSize(measured.controller));
+        setOvAccent(&fresh, accent);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownWidgets(*view), shownWidgets(*built))
+            << "the updated band differs from one built for it";
+        EXPECT_EQ(view->symbol()->name(), built->symbol()->name());
+        EXPECT_EQ(view->symbol()->color(), built->symbol()->color());
+        EXPECT_EQ(view->title()->text(), built->title()->text());
+        ASSERT_EQ(view->detailLabel() != nullptr, step.activity.detail.has_value());
+        ASSERT_EQ(view->progressBar() != nullptr, step.activity.progress.has_value());
+        ASSERT_EQ(view->indeterminateBar() != nullptr, !step.activity.progress.has_value());
+        if (view->detailLabel() != nullptr) {
+            EXPECT_EQ(view->detailLabel()->shownText(), built->detailLabel()->shownText());
+        }
+        if (view->progressBar() != nullptr) {
+            EXPECT_EQ(view->progressBar()->value(), built->progressBar()->value());
+            EXPECT_EQ(view->progressBar()->tint(), built->progressBar()->tint());
+        } else {
+            EXPECT_TRUE(view->indeterminateBar()->isSweeping());
+            EXPECT_EQ(view->indeterminateBar()->tint(), built->indeterminateBar()->tint());
+        }
+    }
 }
 
 } // namespace

@@ -63,6 +63,13 @@ void NotchIndeterminateBar::paint(QPainter& painter) const {
     painter.fillPath(m_segment.path(segment), m_tint);
 }
 
+void NotchIndeterminateBar::setTint(const QColor& tint) {
+    if (tint != m_tint) {
+        m_tint = tint;
+        update();
+    }
+}
+
 void NotchIndeterminateBar::showEvent(QShowEvent* event) {
     OvComponent::showEvent(event);
     m_sweep->jumpTo(0);
@@ -83,8 +90,48 @@ NotchActivityView::NotchActivityView(NotchController& controller, const NotchAct
     , m_activity(activity) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&controller, &NotchController::geometryChanged, this, &NotchActivityView::rebuild);
-    rebuild();
+
+    // Every part the band may show, made once; an activity hides those it has none of.
+    auto* content = new QWidget(this);
+    auto* row = new QHBoxLayout(content);
+    m_row = row;
+    row->setContentsMargins(static_cast<int>(horizontalPadding), 0,
+                            static_cast<int>(horizontalPadding), 0);
+    row->setSpacing(0);
+
+    m_leading = new QWidget(content);
+    m_leading->setMaximumWidth(static_cast<int>(leadingMaximumWidth));
+    auto* leading = new QHBoxLayout(m_leading);
+    leading->setContentsMargins(0, 0, 0, 0);
+    leading->setSpacing(9);
+    m_symbol = new NotchSymbol(m_activity.systemImage, 13, QColor());
+    leading->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    m_title = new NotchText(m_activity.title, Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1);
+    m_title->setElideMode(Qt::ElideMiddle);
+    leading->addWidget(m_title, 1, Qt::AlignVCenter);
+    row->addWidget(m_leading, 0, Qt::AlignVCenter);
+
+    // Grows, never shrinks below the clearance: a narrow band squeezes the title instead.
+    m_gap = new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    row->addSpacerItem(m_gap);
+
+    m_trailing = new QWidget(content);
+    auto* trailing = new QHBoxLayout(m_trailing);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    trailing->setSpacing(10);
+    m_detail = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c400());
+    trailing->addWidget(m_detail, 0, Qt::AlignVCenter);
+    m_progress = new OvProgressBar(m_activity.progress.value_or(0), progressWidth, 4, QColor());
+    trailing->addWidget(m_progress, 0, Qt::AlignVCenter);
+    m_indeterminate = new NotchIndeterminateBar(progressWidth, 4, QColor());
+    trailing->addWidget(m_indeterminate, 0, Qt::AlignVCenter);
+    row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    layout->addWidget(content);
+
+    connect(&controller, &NotchController::geometryChanged, this, &NotchActivityView::updateGap);
+    updateGap();
+    applyAccent();
+    apply();
 }
 
 NotchActivityView::~NotchActivityView() = default;
@@ -92,8 +139,20 @@ NotchActivityView::~NotchActivityView() = default;
 void NotchActivityView::setActivity(const NotchActivity& activity) {
     if (activity != m_activity) {
         m_activity = activity;
-        rebuild();
+        apply();
     }
+}
+
+OvMonoLabel* NotchActivityView::detailLabel() const {
+    return m_activity.detail ? m_detail : nullptr;
+}
+
+OvProgressBar* NotchActivityView::progressBar() const {
+    return m_activity.progress ? m_progress : nullptr;
+}
+
+NotchIndeterminateBar* NotchActivityView::indeterminateBar() const {
+    return m_activity.progress ? nullptr : m_indeterminate;
 }
 
 double NotchActivityView::minimumGap() const {
@@ -108,60 +167,41 @@ bool NotchActivityView::event(QEvent* event) {
     if (event->type() == OvEnvironmentChangeEvent::eventType() &&
         static_cast<OvEnvironmentChangeEvent*>(event)->changed() ==
             OvEnvironmentChangeEvent::Value::accent) {
-        rebuild();
+        applyAccent();
     }
     return QWidget::event(event);
 }
 
-void NotchActivityView::rebuild() {
-    delete m_content.data();
+void NotchActivityView::updateGap() {
+    m_gap->changeSize(static_cast<int>(std::ceil(minimumGap())), 0, QSizePolicy::MinimumExpanding,
+                      QSizePolicy::Minimum);
+    m_row->invalidate();
+}
+
+void NotchActivityView::applyAccent() {
     const OvAccent accent = ovAccent(this);
+    m_symbol->setColor(accent.soft());
+    m_progress->setTint(accent.color());
+    m_indeterminate->setTint(accent.color());
+}
 
-    auto* content = new QWidget(this);
-    m_content = content;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(static_cast<int>(horizontalPadding), 0,
-                            static_cast<int>(horizontalPadding), 0);
-    row->setSpacing(0);
-
-    m_leading = new QWidget(content);
-    m_leading->setMaximumWidth(static_cast<int>(leadingMaximumWidth));
-    auto* leading = new QHBoxLayout(m_leading);
-    leading->setContentsMargins(0, 0, 0, 0);
-    leading->setSpacing(9);
-    m_symbol = new NotchSymbol(m_activity.systemImage, 13, accent.soft());
-    leading->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    m_title = new NotchText(m_activity.title, Ov::UI::controlStrong(), Ov::Paper::c100(), 1, 1);
-    m_title->setElideMode(Qt::ElideMiddle);
-    leading->addWidget(m_title, 1, Qt::AlignVCenter);
-    row->addWidget(m_leading, 0, Qt::AlignVCenter);
-
-    // Grows, never shrinks below the clearance: a narrow band squeezes the title instead.
-    row->addSpacerItem(new QSpacerItem(static_cast<int>(std::ceil(minimumGap())), 0,
-                                       QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
-
-    m_trailing = new QWidget(content);
-    auto* trailing = new QHBoxLayout(m_trailing);
-    trailing->setContentsMargins(0, 0, 0, 0);
-    trailing->setSpacing(10);
-    m_detail = nullptr;
-    m_progress = nullptr;
-    m_indeterminate = nullptr;
+void NotchActivityView::apply() {
+    m_symbol->setName(m_activity.systemImage);
+    m_title->setText(m_activity.title);
     if (m_activity.detail) {
-        m_detail = new OvMonoLabel(*m_activity.detail, 9, 0.14, Ov::Ink::c400());
-        trailing->addWidget(m_detail, 0, Qt::AlignVCenter);
+        m_detail->setText(*m_activity.detail);
     }
     if (m_activity.progress) {
-        m_progress = new OvProgressBar(*m_activity.progress, progressWidth, 4, accent.color());
-        trailing->addWidget(m_progress, 0, Qt::AlignVCenter);
-    } else {
-        m_indeterminate = new NotchIndeterminateBar(progressWidth, 4, accent.color());
-        trailing->addWidget(m_indeterminate, 0, Qt::AlignVCenter);
+        const bool appears = m_progress->isHidden();
+        m_progress->setValue(*m_activity.progress);
+        if (appears) {
+            // A bar that appears stands at its value, as one made for it would.
+            m_progress->fillAnimation().jumpTo(m_progress->fraction());
+        }
     }
-    row->addWidget(m_trailing, 0, Qt::AlignVCenter);
-
-    layout()->addWidget(content);
-    content->show();
+    setShown({{m_detail, m_activity.detail.has_value()},
+              {m_progress, m_activity.progress.has_value()},
+              {m_indeterminate, !m_activity.progress.has_value()}});
 }
 
 } // namespace orvel

@@ -6,9 +6,9 @@
 #include "OrvelDesign/Shape.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QSpacerItem;
 
 namespace orvel {
@@ -35,6 +35,7 @@ public:
     // The moving segment at the sweep's current phase, in the bar's coordinates.
     [[nodiscard]] QRectF segmentRect() const;
     [[nodiscard]] const QColor& tint() const { return m_tint; }
+    void setTint(const QColor& tint);
 
     [[nodiscard]] QSize sizeHint() const override;
     void paint(QPainter& painter) const override;
@@ -75,24 +76,30 @@ public:
     // The least width between the two parts: the housing plus 8, or 40 without one.
     [[nodiscard]] double minimumGap() const;
 
-    // The parts as built for the current activity (null where the activity has none).
+    // The parts shown for the current activity (null where the activity has none). The band
+    // makes every part once and hides those an activity has none of.
     [[nodiscard]] QWidget* leadingPart() const { return m_leading; }
     [[nodiscard]] QWidget* trailingPart() const { return m_trailing; }
     [[nodiscard]] NotchSymbol* symbol() const { return m_symbol; }
     [[nodiscard]] NotchText* title() const { return m_title; }
-    [[nodiscard]] OvMonoLabel* detailLabel() const { return m_detail; }
-    [[nodiscard]] OvProgressBar* progressBar() const { return m_progress; }
-    [[nodiscard]] NotchIndeterminateBar* indeterminateBar() const { return m_indeterminate; }
+    [[nodiscard]] OvMonoLabel* detailLabel() const;
+    [[nodiscard]] OvProgressBar* progressBar() const;
+    [[nodiscard]] NotchIndeterminateBar* indeterminateBar() const;
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    void rebuild();
+    // Brings the parts to the activity, the accent's tints to its colours, the gap to the
+    // controller's geometry.
+    void apply();
+    void applyAccent();
+    void updateGap();
 
     NotchController& m_controller;
     NotchActivity m_activity;
-    QPointer<QWidget> m_content;
+    QHBoxLayout* m_row = nullptr;
+    QSpacerItem* m_gap = nullptr;
     QWidget* m_leading = nullptr;
     QWidget* m_trailing = nullptr;
     NotchSymbol* m_symbol = nullptr;
