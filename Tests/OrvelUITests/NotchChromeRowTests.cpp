@@ -6,6 +6,7 @@
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Segment.h"
 #include "OrvelDesign/MonoLabel.h"
+#include "TestSupport/WidgetCensus.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,6 +16,8 @@
 using namespace orvel;
 using namespace orvel::notchviewtest;
 using orvel::notchtest::FakeNotchModule;
+using orvel::testsupport::shownWidgets;
+using orvel::testsupport::WidgetCensus;
 
 namespace {
 
@@ -197,6 +200,60 @@ TEST_F(NotchChromeRowTest, TheMiddleGapIsTheNotchWidthPlus16) {
     EXPECT_EQ(gapBetween(*row->leftGroup(), *row->rightGroup(), *row), 201);
     EXPECT_NEAR(row->leftGroup()->width(), row->rightGroup()->width(), 1) << "equal shares";
     savePicture(*backdrop, QStringLiteral("NotchChromeRow-Tabs.png"));
+}
+
+// The row follows the controller and the modules with the widgets it has: a pane focused and
+// left, another tab, a module's new state and a chrome module's new state make and delete no
+// widget, and the row then shows what a row made in that state shows. A chrome module that joins
+// gets its view; those that stay keep theirs.
+TEST_F(NotchChromeRowTest, UpdatesKeepTheWidgets) {
+    FakeNotchModule timer(QStringLiteral("timer"));
+    timer.tool = NotchToolDescriptor{QStringLiteral("Zamanlayıcı"), QStringLiteral("timer"),
+                                     NotchToolTint::amber, 30};
+    timer.paneSize = QSizeF(420, 200);
+    FakeNotchModule plain(QStringLiteral("plain"));
+    auto awake = chromeModule("awake", 100, "☕");
+    registry.registerModule(timer);
+    registry.registerModule(plain);
+    registry.registerModule(*awake);
+    show();
+    controller().setState(NotchState::expanded);
+    settle();
+    const WidgetCensus census(*row);
+    const QPointer<QWidget> awakeView = row->chromeViews().value(0);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"another tab", [&] { controller().setTab(NotchTab::tools); }},
+        {"a pane with a title", [&] { timer.activateTool(controller()); }},
+        {"the pane's module changes", [&] { timer.setMeta(QStringLiteral("24:59")); }},
+        {"a pane without a title",
+         [&] { controller().focus(QStringLiteral("plain"), QSizeF(300, 150)); }},
+        {"a chrome module changes", [&] { awake->setMeta(QStringLiteral("açık")); }},
+        {"back to the tabs", [&] { controller().clearFocus(); }},
+        {"the pane again", [&] { timer.activateTool(controller()); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        settle();
+        EXPECT_TRUE(census.unchanged()) << "no widget made or deleted";
+        auto* built = new NotchChromeRow(controller(), registry, {});
+        Backdrop fresh(built, rowSize);
+        EXPECT_EQ(shownWidgets(*row), shownWidgets(*built))
+            << "the updated row differs from one made for it";
+        EXPECT_EQ(row->backButton() != nullptr, built->backButton() != nullptr);
+        EXPECT_EQ(row->tabSelector() != nullptr, built->tabSelector() != nullptr);
+        EXPECT_EQ(row->focusedTitle() != nullptr, built->focusedTitle() != nullptr);
+    }
+
+    auto menubar = chromeModule("menubar", 10, "≡");
+    registry.registerModule(*menubar);
+    settle();
+    EXPECT_EQ(chromeNames(), (QStringList{"chrome.menubar", "chrome.awake"}));
+    EXPECT_EQ(row->chromeViews().value(1), awakeView.data()) << "the awake module keeps its view";
 }
 
 class PlainScreenChromeRowTest : public NotchChromeRowTest {

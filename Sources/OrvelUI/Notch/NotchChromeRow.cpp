@@ -8,6 +8,7 @@
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Components/Segment.h"
 #include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
 
@@ -75,7 +76,14 @@ NotchChromeRow::NotchChromeRow(NotchController& controller, NotchModuleRegistry&
     : QWidget(parent)
     , m_controller(controller)
     , m_registry(registry)
-    , m_openSettings(std::move(openSettings)) {
+    , m_openSettings(std::move(openSettings))
+    , m_chromeViews({[](NotchModule* const& module) { return module->id(); },
+                     [this](NotchModule* const& module) {
+                         QWidget* view = module->expandedView(m_left);
+                         view->setObjectName(QStringLiteral("chrome.") + module->id());
+                         return view;
+                     },
+                     {}}) {
     setFixedHeight(rowHeight);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -112,21 +120,42 @@ NotchChromeRow::NotchChromeRow(NotchController& controller, NotchModuleRegistry&
     m_right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_row->addWidget(m_right, 1);
 
+    // The right group's parts, made once: the tab selector, or the back button with the focused
+    // module's tool title.
+    auto* content = new QWidget(m_right);
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    QList<OvSegment<NotchTab>::Option> options;
+    for (NotchTab tab : EnumCases<NotchTab>::all) {
+        options.append({tab, title(tab)});
+    }
+    m_tabs = new OvSegment<NotchTab>(
+        OvBinding<NotchTab>{[this] { return m_controller.tab(); },
+                            [this](const NotchTab& tab) { m_controller.setTab(tab); }},
+        options, content);
+    layout->addWidget(m_tabs, 0, Qt::AlignVCenter);
+    m_back = new NotchBackButton([this] { m_controller.clearFocus(); }, content);
+    layout->addWidget(m_back, 0, Qt::AlignVCenter);
+    m_focusedTitle = new OvMonoLabel(QString(), 9, 0.14, std::nullopt, content);
+    layout->addWidget(m_focusedTitle, 0, Qt::AlignVCenter);
+    m_rightLayout->insertWidget(0, content, 0, Qt::AlignVCenter);
+
     connect(&controller, &NotchController::geometryChanged, this, &NotchChromeRow::updateGap);
     connect(&controller, &NotchController::presentationChanged, this,
-            &NotchChromeRow::rebuildRightContent);
+            &NotchChromeRow::updateRightContent);
     connect(&registry, &NotchModuleRegistry::modulesChanged, this, [this] {
-        rebuildChromeModules();
-        rebuildRightContent();
+        updateChromeModules();
+        updateRightContent();
     });
     connect(&registry, &NotchModuleRegistry::moduleChanged, this, [this] {
-        rebuildChromeModules();
-        rebuildRightContent();
+        updateChromeModules();
+        updateRightContent();
     });
 
     updateGap();
-    rebuildChromeModules();
-    rebuildRightContent();
+    updateChromeModules();
+    updateRightContent();
 }
 
 NotchChromeRow::~NotchChromeRow() = default;
@@ -139,8 +168,20 @@ double NotchChromeRow::middleGap() const {
     return gapWithoutNotch;
 }
 
+QList<QWidget*> NotchChromeRow::chromeViews() const {
+    return m_chromeViews.widgets();
+}
+
+OvSegmentBase* NotchChromeRow::tabSelector() const {
+    return m_showsBack ? nullptr : m_tabs;
+}
+
 QWidget* NotchChromeRow::backButton() const {
-    return m_back;
+    return m_showsBack ? m_back : nullptr;
+}
+
+OvMonoLabel* NotchChromeRow::focusedTitle() const {
+    return m_showsBack && m_hasFocusedTitle ? m_focusedTitle : nullptr;
 }
 
 void NotchChromeRow::updateGap() {
@@ -149,106 +190,33 @@ void NotchChromeRow::updateGap() {
     m_row->invalidate();
 }
 
-void NotchChromeRow::rebuildChromeModules() {
-    const QList<NotchModule*> modules = m_registry.chromeModules();
-    QStringList ids;
-    for (const NotchModule* module : modules) {
-        ids.append(module->id());
-    }
-    // A module's state changes often; its view is made again only when the list changes.
-    if (ids == m_chromeIDs && m_chromeViews.size() == ids.size()) {
-        return;
-    }
-    // Later, not now: the change may come from a click inside one of these views.
-    for (QWidget* view : std::as_const(m_chromeViews)) {
-        view->hide();
-        view->deleteLater();
-    }
-    m_chromeViews.clear();
-    m_chromeIDs = ids;
-    int position = 1; // after the Settings button
-    for (NotchModule* module : modules) {
-        QWidget* view = module->expandedView(m_left);
-        view->setObjectName(QStringLiteral("chrome.") + module->id());
-        m_leftLayout->insertWidget(position++, view, 0, Qt::AlignVCenter);
-        view->show();
-        m_chromeViews.append(view);
+void NotchChromeRow::updateChromeModules() {
+    // A module's view follows the module itself: it is made when the module joins the chrome
+    // and let go, later, when it leaves (the change may come from a click inside it).
+    if (m_chromeViews.apply(m_registry.chromeModules())) {
+        placeInOrder(*m_leftLayout, m_chromeViews.widgets(), 1, Qt::AlignVCenter);
     }
 }
 
-void NotchChromeRow::rebuildRightContent() {
-    const bool showsBack = m_controller.presentation().isFocused();
-    if (m_rightContent && showsBack == m_showsBack) {
-        if (m_tabs != nullptr) {
-            m_tabs->refresh();
-        } else {
-            // The back button stays (its hover, a click under way); only the title follows.
-            updateFocusedTitle();
-        }
-        return;
-    }
-    if (QWidget* old = m_rightContent.data()) {
-        // Later, not now: the back button that asked for this is still handling its click.
-        m_rightLayout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    m_tabs = nullptr;
-    m_back = nullptr;
-    m_focusedTitle = nullptr;
-    m_showsBack = showsBack;
-
-    auto* content = new QWidget(m_right);
-    auto* layout = new QHBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    if (showsBack) {
-        m_back = new NotchBackButton([this] { m_controller.clearFocus(); }, content);
-        layout->addWidget(m_back, 0, Qt::AlignVCenter);
-    } else {
-        QList<OvSegment<NotchTab>::Option> options;
-        for (NotchTab tab : EnumCases<NotchTab>::all) {
-            options.append({tab, title(tab)});
-        }
-        auto* tabs = new OvSegment<NotchTab>(
-            OvBinding<NotchTab>{[this] { return m_controller.tab(); },
-                                [this](const NotchTab& tab) { m_controller.setTab(tab); }},
-            options, content);
-        m_tabs = tabs;
-        layout->addWidget(tabs, 0, Qt::AlignVCenter);
-    }
-    m_rightContent = content;
-    m_rightLayout->insertWidget(0, content, 0, Qt::AlignVCenter);
-    if (showsBack) {
-        updateFocusedTitle();
-    }
-    content->show();
-}
-
-void NotchChromeRow::updateFocusedTitle() {
+void NotchChromeRow::updateRightContent() {
+    m_showsBack = m_controller.presentation().isFocused();
     std::optional<QString> title;
-    if (const NotchModule* module =
-            m_registry.module(m_controller.focusedModuleID().value_or(QString()))) {
-        if (const std::optional<NotchToolDescriptor> descriptor = module->toolDescriptor()) {
-            title = descriptor->title;
+    if (m_showsBack) {
+        if (const NotchModule* module =
+                m_registry.module(m_controller.focusedModuleID().value_or(QString()))) {
+            if (const std::optional<NotchToolDescriptor> descriptor = module->toolDescriptor()) {
+                title = descriptor->title;
+            }
         }
+    } else {
+        m_tabs->refresh();
     }
-    if (!title) {
-        if (OvMonoLabel* old = m_focusedTitle) {
-            m_focusedTitle = nullptr;
-            old->hide();
-            old->deleteLater();
-        }
-        return;
-    }
-    if (m_focusedTitle != nullptr) {
+    m_hasFocusedTitle = title.has_value();
+    if (title) {
         m_focusedTitle->setText(*title);
-        return;
     }
-    m_focusedTitle = new OvMonoLabel(*title, 9, 0.14, std::nullopt, m_rightContent);
-    static_cast<QHBoxLayout*>(m_rightContent->layout())
-        ->addWidget(m_focusedTitle, 0, Qt::AlignVCenter);
-    m_focusedTitle->show();
+    // The back button stays one control while panes come and go (its hover, a click under way).
+    setShown({{m_tabs, !m_showsBack}, {m_back, m_showsBack}, {m_focusedTitle, title.has_value()}});
 }
 
 } // namespace orvel
