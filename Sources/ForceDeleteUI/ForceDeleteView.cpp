@@ -164,7 +164,12 @@ ForceDeleteView::ForceDeleteView(ForceDeleteModel& model, std::function<void()> 
                                  QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_onClose(std::move(onClose)) {
+    , m_onClose(std::move(onClose))
+    , m_rows({[](const ForceDeleteItem& item) { return item.url.toString(); },
+              [this](const ForceDeleteItem& item) { return makeRow(item); },
+              [this](ForceDeleteRow& row, const ForceDeleteItem& item) {
+                  row.present(item, m_selection == item.id(), m_model.policy());
+              }}) {
     setFixedSize(contentWidth, contentHeight);
     setAcceptDrops(true);
     setOvSurface(this, OvSurfaceKind::light);
@@ -425,48 +430,30 @@ void ForceDeleteView::refresh() {
 void ForceDeleteView::rebuildRows() {
     const QList<ForceDeleteItem>& items = m_model.items();
     m_body->setCurrentIndex(items.isEmpty() ? 0 : 1);
-    // Each listed item keeps its row; an engine event changes one item, and only that row
-    // rebuilds its contents, so a run over many items does not rebuild every row per event.
-    QHash<QUrl, ForceDeleteRow*> existing;
-    for (ForceDeleteRow* row : std::as_const(m_rows)) {
-        existing.insert(row->item().url, row);
-    }
-    m_rows.clear();
     if (m_selection && std::none_of(items.begin(), items.end(), [&](const ForceDeleteItem& item) {
             return item.id() == *m_selection;
         })) {
         m_selection.reset();
     }
-    int position = 0;
-    for (const ForceDeleteItem& item : items) {
-        const QString path = item.id();
-        const bool expanded = m_selection == path;
-        ForceDeleteRow* row = existing.take(item.url);
-        if (row) {
-            row->present(item, expanded, m_model.policy());
-        } else {
-            // The actions need only the item's address, which never changes.
-            const ForceDeleteItem listed(item.url, std::nullopt, ForceDeleteOutcome::pending());
-            ForceDeleteRow::Actions actions{
-                [this, path] { toggle(path); },
-                [this, listed] { m_model.remove(listed); },
-                [this, listed](const RelatedFile& file) { m_model.toggleRelated(file, listed); },
-                [this, listed](bool selected) { m_model.setAllRelated(selected, listed); },
-            };
-            row = new ForceDeleteRow(item, expanded, m_model.policy(), std::move(actions), m_list);
-        }
-        if (m_listLayout->indexOf(row) != position) {
-            m_listLayout->removeWidget(row);
-            m_listLayout->insertWidget(position, row);
-        }
-        ++position;
-        m_rows.append(row);
+    // Each listed item keeps its row; an engine event changes one item, and only that row
+    // rebuilds its contents, so a run over many items does not rebuild every row per event.
+    if (m_rows.apply(items)) {
+        placeInOrder(*m_listLayout, m_rows.widgets());
     }
-    for (ForceDeleteRow* row : std::as_const(existing)) {
-        m_listLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+}
+
+ForceDeleteRow* ForceDeleteView::makeRow(const ForceDeleteItem& item) {
+    const QString path = item.id();
+    // The actions need only the item's address, which never changes.
+    const ForceDeleteItem listed(item.url, std::nullopt, ForceDeleteOutcome::pending());
+    ForceDeleteRow::Actions actions{
+        [this, path] { toggle(path); },
+        [this, listed] { m_model.remove(listed); },
+        [this, listed](const RelatedFile& file) { m_model.toggleRelated(file, listed); },
+        [this, listed](bool selected) { m_model.setAllRelated(selected, listed); },
+    };
+    return new ForceDeleteRow(item, m_selection == path, m_model.policy(), std::move(actions),
+                              m_list);
 }
 
 void ForceDeleteView::toggle(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ForceDeleteUI/ForceDeleteModel.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -69,7 +70,7 @@ public:
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
     // Parts, for tests.
-    [[nodiscard]] QList<ForceDeleteRow*> rows() const { return m_rows; }
+    [[nodiscard]] QList<ForceDeleteRow*> rows() const { return m_rows.widgets(); }
     [[nodiscard]] QLabel* summaryLabel() const { return m_summary; }
     [[nodiscard]] QPushButton* clearButton() const { return m_clear; }
     [[nodiscard]] QAbstractButton* runButton() const { return m_run; }
@@ -98,6 +99,7 @@ private:
     QWidget* buildWorkingLayer();
     void scheduleRefresh();
     void rebuildRows();
+    ForceDeleteRow* makeRow(const ForceDeleteItem& item);
     void toggle(const QString& path);
 
     ForceDeleteModel& m_model;
@@ -117,7 +119,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
-    QList<ForceDeleteRow*> m_rows;
+    NotchKeyedWidgets<ForceDeleteItem, ForceDeleteRow> m_rows;
     OvSegmentBase* m_modePicker = nullptr;
     QWidget* m_policyPicker = nullptr;
     QAbstractButton* m_run = nullptr;

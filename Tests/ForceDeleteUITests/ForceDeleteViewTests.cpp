@@ -5,6 +5,7 @@
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelDesign/Components/Segment.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/WidgetCensus.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -355,6 +356,28 @@ TEST_F(ForceDeleteViewTest, ARunKeepsEveryRowAndRebuildsOnlyTheChangedOnes) {
     model->remove(model->items().at(1));
     view.refresh();
     EXPECT_EQ(view.rows(), (QList<ForceDeleteRow*>{rows.at(0), rows.at(2)}));
+}
+
+// The list follows the model with the rows it has: an update that leaves an item as it was
+// makes and deletes no widget in its row, and one that leaves every item makes none in the list.
+TEST_F(ForceDeleteViewTest, AnUpdateMakesNoWidgetForAnItemThatStayedAsItWas) {
+    using testsupport::WidgetCensus;
+    addAndSettle({plain, locked, held});
+    const WidgetCensus list(*view.rows().front()->parentWidget());
+    view.refresh();
+    EXPECT_TRUE(list.unchanged()) << "no widget made or deleted";
+
+    const std::vector<std::unique_ptr<WidgetCensus>> rows = [&] {
+        std::vector<std::unique_ptr<WidgetCensus>> made;
+        for (ForceDeleteRow* listed : view.rows()) {
+            made.push_back(std::make_unique<WidgetCensus>(*listed));
+        }
+        return made;
+    }();
+    model->remove(model->items().at(1));
+    view.refresh();
+    EXPECT_TRUE(rows.at(0)->unchanged()) << "no widget made or deleted";
+    EXPECT_TRUE(rows.at(2)->unchanged()) << "no widget made or deleted";
 }
 
 TEST_F(ForceDeleteViewTest, OneRowIsExpandedAtATime) {
