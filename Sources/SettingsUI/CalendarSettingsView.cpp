@@ -49,6 +49,13 @@ public:
         setFixedSize(8, 8);
     }
 
+    void setColor(const QColor& color) {
+        if (color != m_color) {
+            m_color = color;
+            update();
+        }
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -60,6 +67,67 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// One calendar's row: its dot, its title and source, why it cannot be read, and its switch. Made
+// once per calendar and handed the calendar's new values in place.
+class CalendarSettingsRow final : public QWidget {
+public:
+    CalendarSettingsRow(const CalendarInfo& calendar, std::function<void(bool)> onSwitch,
+                        QWidget* parent)
+        : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        m_dot = new ColorDot(QColor());
+        layout->addWidget(m_dot, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        // Titles are the user's own: shown as they are.
+        m_title = settingsLabel(QString(), 12, false);
+        texts->addWidget(m_title);
+        m_source = settingsLabel(QString(), 10, true);
+        texts->addWidget(m_source);
+        // A calendar that cannot be read stays listed, saying why, so that it is not taken for
+        // one that merely has no meetings.
+        m_failure = settingsLabel(QString(), 10, false, true);
+        QPalette orange = m_failure->palette();
+        orange.setColor(QPalette::WindowText, calendarFailureColor);
+        m_failure->setPalette(orange);
+        m_failure->setTextFormat(Qt::PlainText);
+        m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QSizePolicy byWidth(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        byWidth.setHeightForWidth(true);
+        m_failure->setSizePolicy(byWidth);
+        texts->addWidget(m_failure);
+        layout->addLayout(texts, 1);
+        m_toggle = new QCheckBox;
+        layout->addWidget(m_toggle, 0, Qt::AlignVCenter);
+        connect(m_toggle, &QCheckBox::toggled, this, std::move(onSwitch));
+        present(calendar);
+    }
+
+    void present(const CalendarInfo& calendar) {
+        m_dot->setColor(calendarColor(calendar.colorRGBA, palette()));
+        m_title->setText(calendar.title);
+        m_source->setText(calendar.sourceTitle);
+        m_source->setHidden(calendar.sourceTitle.isEmpty());
+        m_failure->setText(calendar.failure.value_or(QString()));
+        m_failure->setHidden(!calendar.failure);
+        m_toggle->setAccessibleName(calendar.title);
+        m_toggle->setAccessibleDescription(calendar.failure.value_or(QString()));
+    }
+
+    [[nodiscard]] QCheckBox* toggle() const { return m_toggle; }
+    // Null while the calendar can be read.
+    [[nodiscard]] QLabel* failure() const { return m_failure->isHidden() ? nullptr : m_failure; }
+
+private:
+    ColorDot* m_dot;
+    QLabel* m_title;
+    QLabel* m_source;
+    QLabel* m_failure;
+    QCheckBox* m_toggle;
 };
 
 QSet<QString> calendarIDs(const QList<CalendarInfo>& calendars) {
@@ -87,7 +155,17 @@ CalendarSettingsView::CalendarSettingsView(SettingsStore& store, CalendarStore& 
     : SettingsPage(parent)
     , m_store(store)
     , m_calendarStore(calendarStore)
-    , m_onRequestAccess(std::move(onRequestAccess)) {
+    , m_onRequestAccess(std::move(onRequestAccess))
+    , m_calendarRows({[](const CalendarInfo& calendar) { return calendar.id; },
+                      [this](const CalendarInfo& calendar) {
+                          const QString id = calendar.id;
+                          return new CalendarSettingsRow(
+                              calendar, [this, id](bool on) { calendarSwitched(id, on); },
+                              m_calendarSection->card());
+                      },
+                      [](QWidget& row, const CalendarInfo& calendar) {
+                          static_cast<CalendarSettingsRow&>(row).present(calendar);
+                      }}) {
     addPermissionCard();
     addCalendarSection();
     addIgnoreSection();
@@ -209,54 +287,24 @@ void CalendarSettingsView::rebuildCalendarRows() {
         return;
     }
     m_shownCalendars = calendars;
-    for (QWidget* row : std::as_const(m_calendarRows)) {
-        delete row;
-    }
-    m_calendarRows.clear();
-    m_calendarToggles.clear();
-    m_calendarFailures.clear();
     m_noCalendars->setVisible(calendars.isEmpty());
     m_calendarSources->setVisible(calendars.isEmpty());
-    for (const CalendarInfo& calendar : calendars) {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        layout->addWidget(new ColorDot(calendarColor(calendar.colorRGBA, palette())), 0,
-                          Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        // Titles are the user's own: shown as they are.
-        texts->addWidget(settingsLabel(calendar.title, 12, false));
-        if (!calendar.sourceTitle.isEmpty()) {
-            texts->addWidget(settingsLabel(calendar.sourceTitle, 10, true));
+    // A calendar listed before keeps its row, its switch and the focus in it.
+    if (m_calendarRows.apply(calendars)) {
+        // After the empty state's two labels.
+        placeInOrder(*m_calendarSection->cardLayout(), m_calendarRows.widgets(),
+                     m_calendarSection->cardLayout()->indexOf(m_calendarSources) + 1);
+    }
+    m_calendarToggles.clear();
+    m_calendarFailures.clear();
+    for (qsizetype index = 0; index < calendars.size(); ++index) {
+        const auto* row =
+            static_cast<const CalendarSettingsRow*>(m_calendarRows.widgets().at(index));
+        const QString& id = m_calendarRows.keys().at(index);
+        m_calendarToggles.insert(id, row->toggle());
+        if (QLabel* failure = row->failure()) {
+            m_calendarFailures.insert(id, failure);
         }
-        // A calendar that cannot be read stays listed, saying why, so that it is not taken for
-        // one that merely has no meetings.
-        if (calendar.failure) {
-            QLabel* failure = settingsLabel(*calendar.failure, 10, false, true);
-            QPalette orange = failure->palette();
-            orange.setColor(QPalette::WindowText, calendarFailureColor);
-            failure->setPalette(orange);
-            failure->setTextFormat(Qt::PlainText);
-            failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            QSizePolicy byWidth(QSizePolicy::Preferred, QSizePolicy::Preferred);
-            byWidth.setHeightForWidth(true);
-            failure->setSizePolicy(byWidth);
-            texts->addWidget(failure);
-            m_calendarFailures.insert(calendar.id, failure);
-        }
-        layout->addLayout(texts, 1);
-        auto* toggle = new QCheckBox;
-        toggle->setAccessibleName(calendar.title);
-        toggle->setAccessibleDescription(calendar.failure.value_or(QString()));
-        layout->addWidget(toggle, 0, Qt::AlignVCenter);
-        const QString id = calendar.id;
-        connect(toggle, &QCheckBox::toggled, this,
-                [this, id](bool on) { calendarSwitched(id, on); });
-        m_calendarToggles.insert(id, toggle);
-        m_calendarRows.append(row);
-        m_calendarSection->addRow(row);
     }
     showSelection();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CalendarKit/CalendarProvider.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 #include "SettingsUI/SettingsComponents.h"
 
 #include <QColor>
@@ -86,7 +87,7 @@ private:
     QLabel* m_noCalendars = nullptr;
     QLabel* m_calendarSources = nullptr;
     std::optional<QList<CalendarInfo>> m_shownCalendars;
-    QList<QWidget*> m_calendarRows;
+    NotchKeyedWidgets<CalendarInfo> m_calendarRows;
     QHash<QString, QCheckBox*> m_calendarToggles;
     QHash<QString, QLabel*> m_calendarFailures;
 };

@@ -7,6 +7,7 @@
 #include "SettingsUI/CalendarSources.h"
 #include "TestSupport/FilePermissions.h"
 #include "TestSupport/TestSupport.h"
+#include "TestSupport/WidgetCensus.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,54 @@ TEST_F(CalendarSettingsTest, ANewCalendarFollowsTheKindOfSelection) {
 
     store.set(&Settings::selectedCalendarIDs, ids({"work"}));
     EXPECT_EQ(switchedOn(*view), QStringList{"work"});
+}
+
+// A new list of calendars reaches the rows of those that stay in place: a calendar renamed,
+// recoloured or now unreadable keeps its row and its switch (and the focus in it), one that joins
+// gets a row and one that leaves loses its own alone.
+TEST_F(CalendarSettingsTest, ACalendarThatStaysKeepsItsRow) {
+    using testsupport::WidgetCensus;
+    const auto view = makeView();
+    const auto rowOf = [&](const char* id) {
+        return view->calendarToggle(QString::fromLatin1(id))->parentWidget();
+    };
+    QList<CalendarInfo> calendars = calendarStore.snapshot().calendars;
+    const WidgetCensus all(*view);
+    calendars[1].title = QStringLiteral("Ev (paylaşılan)");
+    calendars[1].sourceTitle = QStringLiteral("Paylaşılan");
+    calendars[1].colorRGBA = QList<double>{0.2, 0.4, 0.8};
+    calendars[2].failure = QStringLiteral("Dosya okunamadı");
+    loadCalendars(calendars);
+    EXPECT_TRUE(all.unchanged()) << "no widget made or deleted";
+    ASSERT_NE(view->calendarFailureLabel(QStringLiteral("team")), nullptr);
+    EXPECT_EQ(view->calendarFailureLabel(QStringLiteral("team"))->text(),
+              QStringLiteral("Dosya okunamadı"));
+    EXPECT_EQ(view->calendarToggle(QStringLiteral("team"))->accessibleDescription(),
+              QStringLiteral("Dosya okunamadı"));
+    EXPECT_EQ(view->calendarToggle(QStringLiteral("home"))->accessibleName(),
+              QStringLiteral("Ev (paylaşılan)"));
+    QStringList texts;
+    for (const QLabel* label : rowOf("home")->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(rowOf("home"))) {
+            texts.append(label->text());
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{"Ev (paylaşılan)", "Paylaşılan"}));
+
+    // Readable again, and one calendar more, one less.
+    const WidgetCensus work(*rowOf("work"));
+    const WidgetCensus team(*rowOf("team"));
+    QCheckBox* const workToggle = view->calendarToggle(QStringLiteral("work"));
+    calendars[2].failure.reset();
+    calendars.removeAt(1);
+    calendars.append(calendarInfo(QStringLiteral("new"), QStringLiteral("Yeni")));
+    loadCalendars(calendars);
+    EXPECT_TRUE(work.unchanged()) << "no widget made or deleted";
+    EXPECT_TRUE(team.unchanged()) << "no widget made or deleted";
+    EXPECT_EQ(view->calendarToggle(QStringLiteral("work")), workToggle);
+    EXPECT_EQ(view->calendarFailureLabel(QStringLiteral("team")), nullptr);
+    EXPECT_EQ(view->calendarToggle(QStringLiteral("home")), nullptr);
+    EXPECT_EQ(switchedOn(*view), (QStringList{"work", "team", "new"}));
 }
 
 // The calendars folder as its source lists it: a file that cannot be read, or only in part, is a
