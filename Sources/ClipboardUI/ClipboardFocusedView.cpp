@@ -7,6 +7,7 @@
 #include "OrvelDesign/Components/Controls.h"
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Shape.h"
 #include "OrvelDesign/Symbols.h"
@@ -101,7 +102,21 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     : QWidget(parent)
     , m_model(&model)
     , m_onPaste(std::move(onPaste))
-    , m_now(std::move(now)) {
+    , m_now(std::move(now))
+    // A card is kept while its clip is listed as it was; a clip that changed (filed on a
+    // pinboard) has another key, so its card is made again.
+    , m_hints({[](const Hint& hint) { return hint.first; },
+               [this](const Hint& hint) { return makeHint(hint.first, hint.second); },
+               [](QWidget& widget, const Hint& hint) {
+                   widget.findChild<QLabel*>()->setText(hint.second);
+               }})
+    , m_cards({[](const ClipItem& clip) {
+                   return clip.id.toString() + u'#' + QString::number(qHash(clip), 16);
+               },
+               [this](const ClipItem& clip) { return makeCard(clip, clip.id == m_selectedID); },
+               [this](ClipCard& card, const ClipItem& clip) {
+                   card.setSelected(clip.id == m_selectedID);
+               }}) {
     setOvSurface(this, OvSurfaceKind::dark);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +173,7 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     // More cards are built as the row is scrolled towards its end.
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= m_scroll->horizontalScrollBar()->maximum() - m_scroll->viewport()->width()) {
-            appendCards(m_cards.size() + cardBatch);
+            appendCards(m_cards.widgets().size() + cardBatch);
         }
     });
     m_root->addWidget(m_scroll, 1);
@@ -210,17 +225,18 @@ void ClipboardFocusedView::showSelection() {
     if (!m_model || m_results.isEmpty()) {
         return;
     }
-    if (m_model->selection() >= m_cards.size()) {
+    if (m_model->selection() >= m_cards.widgets().size()) {
         appendCards(m_model->selection() + cardBatch);
         // The row takes its new width now, so the card can be scrolled to.
         // (the new cards are shown and laid out, and the scroll range follows).
         QCoreApplication::sendPostedEvents();
     }
-    for (qsizetype index = 0; index < m_cards.size(); ++index) {
+    const QList<ClipCard*>& cards = m_cards.widgets();
+    for (qsizetype index = 0; index < cards.size(); ++index) {
         const bool selected = index == m_model->selection();
-        m_cards[index]->setSelected(selected);
+        cards[index]->setSelected(selected);
         if (selected) {
-            m_scroll->ensureWidgetVisible(m_cards[index], 12, 0);
+            m_scroll->ensureWidgetVisible(cards[index], 12, 0);
         }
     }
 }
@@ -282,7 +298,7 @@ QList<OvChip*> ClipboardFocusedView::chips() {
 
 QList<ClipCard*> ClipboardFocusedView::cards() {
     flush();
-    return m_cards;
+    return m_cards.widgets();
 }
 
 void ClipboardFocusedView::showEvent(QShowEvent* event) {
@@ -425,13 +441,6 @@ void ClipboardFocusedView::updateTopRow() {
 
 void ClipboardFocusedView::updateCards() {
     const QList<ClipItem> results = m_model->results();
-    // The cards built so far, by clip: a card whose clip is still listed, unchanged, stays.
-    QHash<QUuid, ClipCard*> built;
-    for (ClipCard* card : std::as_const(m_cards)) {
-        m_cardLayout->removeWidget(card);
-        built.insert(card->item().id, card);
-    }
-    m_cards.clear();
     m_results = results;
     if (results.isEmpty()) {
         const bool searching = !m_model->query().isEmpty();
@@ -450,27 +459,17 @@ void ClipboardFocusedView::updateCards() {
     const qsizetype selection = m_model->selection();
     const qsizetype end =
         std::min(std::max<qsizetype>(selection + 1, 0) + cardBatch, results.size());
-    for (qsizetype index = 0; index < end; ++index) {
-        const ClipItem& clip = results[index];
-        ClipCard* card = built.take(clip.id);
-        if (card != nullptr && card->item() != clip) {
-            // The clip itself changed (filed on a pinboard): its card is made again.
-            built.insert(clip.id, card);
-            card = nullptr;
-        }
-        if (card == nullptr) {
-            card = makeCard(clip, index == selection);
-        } else {
-            card->setSelected(index == selection);
-        }
+    showCards(end);
+}
+
+void ClipboardFocusedView::showCards(qsizetype count) {
+    const qsizetype selection = m_model->selection();
+    m_selectedID =
+        selection >= 0 && selection < m_results.size() ? m_results[selection].id : QUuid();
+    // Not deleted at once, a card that goes: it may be the one whose menu asked for the change.
+    if (m_cards.apply(m_results.first(count))) {
         // Before the stretch that closes the row.
-        m_cardLayout->insertWidget(m_cardLayout->count() - 1, card, 0, Qt::AlignVCenter);
-        m_cards.append(card);
-    }
-    for (ClipCard* gone : std::as_const(built)) {
-        // Not deleted at once: the card may be the one whose menu asked for the change.
-        gone->hide();
-        gone->deleteLater();
+        placeInOrder(*m_cardLayout, m_cards.widgets(), 0, Qt::AlignVCenter);
     }
 }
 
@@ -491,11 +490,8 @@ void ClipboardFocusedView::appendCards(qsizetype upTo) {
         return;
     }
     const qsizetype end = std::min(upTo, m_results.size());
-    for (qsizetype index = m_cards.size(); index < end; ++index) {
-        ClipCard* card = makeCard(m_results[index], m_model->selection() == index);
-        // Before the stretch that closes the row.
-        m_cardLayout->insertWidget(m_cardLayout->count() - 1, card, 0, Qt::AlignVCenter);
-        m_cards.append(card);
+    if (end > m_cards.widgets().size()) {
+        showCards(end);
     }
 }
 
@@ -516,55 +512,51 @@ void ClipboardFocusedView::updateHints() {
     }
     const QString notice = m_notice.value_or(QString());
     const QString summary = m_model->stackSummary();
-    // The row is made again only when what it says changes.
-    if (m_hintRow != nullptr && labels == m_hintLabels && notice == m_shownNotice &&
-        summary == m_shownSummary) {
-        return;
-    }
-    QWidget* previous = m_hintRow;
-    m_hintRow = new QWidget(this);
-    auto* layout = new QHBoxLayout(m_hintRow);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    m_hintLabels.clear();
-    for (const auto& [key, label] : hints) {
-        auto* hint = new QWidget(m_hintRow);
-        auto* row = new QHBoxLayout(hint);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(5);
-        row->addWidget(new OvKeyCap(key, hint), 0, Qt::AlignVCenter);
-        auto* caption = new QLabel(label, hint);
-        caption->setFont(Ov::UI::caption());
-        QPalette palette = caption->palette();
-        palette.setColor(QPalette::WindowText, Ov::Ink::c500());
-        caption->setPalette(palette);
-        row->addWidget(caption, 0, Qt::AlignVCenter);
-        layout->addWidget(hint, 0, Qt::AlignVCenter);
-        m_hintLabels.append(label);
-    }
-    layout->addStretch(1);
-    m_shownNotice = notice;
-    if (!m_shownNotice.isEmpty()) {
-        auto* notice = new QLabel(m_shownNotice, m_hintRow);
-        notice->setObjectName(QStringLiteral("clipboard.notice"));
-        notice->setFont(Ov::UI::caption());
-        QPalette palette = notice->palette();
+    if (m_hintRow == nullptr) {
+        // Made once: the hints, then the notice and the stack's summary at the far end.
+        m_hintRow = new QWidget(this);
+        auto* layout = new QHBoxLayout(m_hintRow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(16);
+        layout->addStretch(1);
+        m_noticeLabel = new QLabel(m_hintRow);
+        m_noticeLabel->setObjectName(QStringLiteral("clipboard.notice"));
+        m_noticeLabel->setFont(Ov::UI::caption());
+        QPalette palette = m_noticeLabel->palette();
         palette.setColor(QPalette::WindowText, Ov::Paper::c100());
-        notice->setPalette(palette);
-        layout->addWidget(notice, 0, Qt::AlignVCenter);
-    }
-    m_shownSummary = summary;
-    if (!m_shownSummary.isEmpty()) {
-        layout->addWidget(new OvMonoLabel(m_shownSummary, 9, 0.14, Ov::Ink::c500(), m_hintRow), 0,
-                          Qt::AlignVCenter);
-    }
-    if (previous != nullptr) {
-        delete m_root->replaceWidget(previous, m_hintRow);
-        previous->hide();
-        previous->deleteLater();
-    } else {
+        m_noticeLabel->setPalette(palette);
+        layout->addWidget(m_noticeLabel, 0, Qt::AlignVCenter);
+        m_summaryLabel = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c500(), m_hintRow);
+        layout->addWidget(m_summaryLabel, 0, Qt::AlignVCenter);
         m_root->addWidget(m_hintRow);
     }
+    // A hint keeps its widget while its key is named; its caption follows.
+    if (m_hints.apply(hints)) {
+        placeInOrder(*static_cast<QHBoxLayout*>(m_hintRow->layout()), m_hints.widgets(), 0,
+                     Qt::AlignVCenter);
+    }
+    m_hintLabels = labels;
+    m_shownNotice = notice;
+    m_noticeLabel->setText(notice);
+    m_noticeLabel->setHidden(notice.isEmpty());
+    m_shownSummary = summary;
+    m_summaryLabel->setText(summary);
+    m_summaryLabel->setHidden(summary.isEmpty());
+}
+
+QWidget* ClipboardFocusedView::makeHint(const QString& key, const QString& label) {
+    auto* hint = new QWidget(m_hintRow);
+    auto* row = new QHBoxLayout(hint);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(new OvKeyCap(key, hint), 0, Qt::AlignVCenter);
+    auto* caption = new QLabel(label, hint);
+    caption->setFont(Ov::UI::caption());
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, Ov::Ink::c500());
+    caption->setPalette(palette);
+    row->addWidget(caption, 0, Qt::AlignVCenter);
+    return hint;
 }
 
 } // namespace orvel

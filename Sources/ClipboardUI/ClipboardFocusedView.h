@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipModel.h"
 #include "OrvelBase/Date.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -12,6 +13,7 @@
 
 class QHBoxLayout;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -21,6 +23,7 @@ namespace orvel {
 class ClipCard;
 class ClipboardViewModel;
 class OvChip;
+class OvMonoLabel;
 class OvPill;
 
 // The clipboard history's large pane in the notch, on the dark surface: the search field, the
@@ -83,6 +86,10 @@ private:
     void updateHints();
     // Builds the cards of the results up to `upTo` (exclusive) that are not built yet.
     void appendCards(qsizetype upTo);
+    // Shows the first `count` results as cards, keeping the cards of those shown before.
+    void showCards(qsizetype count);
+    // A key cap and its caption.
+    [[nodiscard]] QWidget* makeHint(const QString& key, const QString& label);
     [[nodiscard]] ClipCard* makeCard(const ClipItem& clip, bool selected);
     // Acts on a key the hints name; false for any other key.
     bool handleKey(const QKeyEvent& event);
@@ -99,8 +106,15 @@ private:
     QHBoxLayout* m_cardLayout = nullptr;
     QWidget* m_empty = nullptr;
     QList<ClipItem> m_results;
-    // The cards built, in the order of m_results (the first m_cards.size() of them).
-    QList<ClipCard*> m_cards;
+    // The hints under the cards, by their keys.
+    using Hint = std::pair<QString, QString>;
+    NotchKeyedWidgets<Hint> m_hints;
+    QLabel* m_noticeLabel = nullptr;
+    OvMonoLabel* m_summaryLabel = nullptr;
+    // The selected clip, for the cards made or kept.
+    QUuid m_selectedID;
+    // The cards built, in the order of m_results (the first of them).
+    NotchKeyedWidgets<ClipItem, ClipCard> m_cards;
     // What the chips and the pill were made for.
     QList<std::pair<QUuid, QString>> m_chipPinboards;
     int m_pillState = -1;

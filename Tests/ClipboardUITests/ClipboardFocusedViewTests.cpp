@@ -6,9 +6,11 @@
 #include "ClipboardUI/ClipboardFocusedView.h"
 #include "ClipboardUI/ClipboardViewModel.h"
 #include "OrvelDesign/Components/Controls.h"
+#include "TestSupport/WidgetCensus.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -201,6 +203,51 @@ TEST_F(ClipboardFocusedViewTest, HintsShowThePasteHintAndTheStackSummaryOnlyWhen
     model->pushToStack(clip(QStringLiteral("x")));
     EXPECT_EQ(view->hintLabels().at(1), QStringLiteral("panoya al"));
     EXPECT_TRUE(view->shownStackSummary().startsWith(QStringLiteral("Yığında 1 öğe")));
+}
+
+// The hint row keeps its widgets: a notice, the stack's summary and another paste hint change
+// its texts in place; a pinboard adds the filing hint beside the hints that stay.
+TEST_F(ClipboardFocusedViewTest, TheHintRowChangesItsTextsInPlace) {
+    using orvel::testsupport::WidgetCensus;
+    add({clip(QStringLiteral("a"), 0), clip(QStringLiteral("b"), 1)});
+    auto view = makeView();
+    ASSERT_EQ(view->hintLabels().size(), 3);
+    const auto* keyCap = view->findChild<OvKeyCap*>();
+    ASSERT_NE(keyCap, nullptr);
+    const QPointer<QWidget> row = keyCap->parentWidget()->parentWidget();
+    const WidgetCensus census(*row);
+    const QList<ClipCard*> cards = view->cards();
+
+    view->setNotice(QStringLiteral("Kopyalar geç geliyor"));
+    EXPECT_EQ(view->shownNotice(), QStringLiteral("Kopyalar geç geliyor"));
+    settle();
+    ASSERT_FALSE(row.isNull()) << "the row stays";
+    const QPointer<QLabel> notice = row->findChild<QLabel*>(QStringLiteral("clipboard.notice"));
+    ASSERT_FALSE(notice.isNull());
+    EXPECT_FALSE(notice->isHidden());
+    trusted = false;
+    model->pushToStack(clip(QStringLiteral("x")));
+    EXPECT_EQ(view->hintLabels().at(1), QStringLiteral("panoya al"));
+    EXPECT_TRUE(view->shownStackSummary().startsWith(QStringLiteral("Yığında 1 öğe")));
+    view->setNotice(std::nullopt);
+    EXPECT_TRUE(view->shownNotice().isEmpty());
+    settle();
+    ASSERT_FALSE(notice.isNull());
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_TRUE(census.unchanged()) << "no widget made or deleted";
+    EXPECT_EQ(view->cards(), cards);
+
+    const QList<QWidget*> hints = row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    store->createPinboard(QStringLiteral("İş"), {0.2, 0.4, 0.6, 1});
+    model->reload();
+    scheduler.runPosted();
+    EXPECT_EQ(view->hintLabels(),
+              (QStringList{QStringLiteral("gez"), QStringLiteral("panoya al"),
+                           QStringLiteral("pinboard'a at"), QStringLiteral("sil")}));
+    for (QWidget* hint : hints) {
+        EXPECT_TRUE(row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).contains(hint))
+            << "a hint that stays keeps its widget";
+    }
 }
 
 // The keys the hints name, sent where the focus is (the search field) and to the view itself.
