@@ -1,8 +1,11 @@
 #include "Automation/InProcessAutomationEffects.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 namespace orvel {
 
 std::optional<double> InProcessAutomationEffects::currentVolume() {
+    assertInterfaceThread();
     if (m_missedReadings > 0) {
         --m_missedReadings;
         return std::nullopt;
@@ -11,6 +14,7 @@ std::optional<double> InProcessAutomationEffects::currentVolume() {
 }
 
 bool InProcessAutomationEffects::setVolume(double volume) {
+    assertInterfaceThread();
     if (!m_volumeWritable) {
         return false;
     }
@@ -25,23 +29,27 @@ bool InProcessAutomationEffects::setVolume(double volume) {
 }
 
 void InProcessAutomationEffects::quitApplication(const QString& bundleIdentifier) {
+    assertInterfaceThread();
     m_quit.append(bundleIdentifier);
     m_journal.append(QStringLiteral("quit ") + bundleIdentifier);
 }
 
 bool InProcessAutomationEffects::launchApplication(const QString& bundleIdentifier) {
+    assertInterfaceThread();
     m_launched.append(bundleIdentifier);
     m_journal.append(QStringLiteral("launch ") + bundleIdentifier);
     return true;
 }
 
 bool InProcessAutomationEffects::runShortcut(const QUrl& address) {
+    assertInterfaceThread();
     m_shortcuts.append(address);
     m_journal.append(QStringLiteral("shortcut ") + address.toString(QUrl::FullyEncoded));
     return false;
 }
 
 std::optional<PowerAssertionID> InProcessAutomationEffects::holdDisplayAwake(const QString& name) {
+    assertInterfaceThread();
     if (!m_assertionsGranted) {
         return std::nullopt;
     }
@@ -53,6 +61,7 @@ std::optional<PowerAssertionID> InProcessAutomationEffects::holdDisplayAwake(con
 }
 
 void InProcessAutomationEffects::releaseDisplayAwake(PowerAssertionID assertion) {
+    assertInterfaceThread();
     m_released.append(assertion);
     m_journal.append(QStringLiteral("release"));
 }

@@ -1,6 +1,7 @@
 #include "Automation/LinuxAutomationEffects.h"
 
 #include "MeetingControl/ApplicationIdentifier.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "Platform/Accessibility/WindowActions.h"
 #include "Platform/AudioDevices/AudioDevices.h"
@@ -21,10 +22,12 @@ LinuxAutomationEffects::LinuxAutomationEffects(Scheduler& scheduler, Services se
 LinuxAutomationEffects::~LinuxAutomationEffects() = default;
 
 std::optional<double> LinuxAutomationEffects::currentVolume() {
+    assertInterfaceThread();
     return SystemVolume::current(m_services.sound);
 }
 
 bool LinuxAutomationEffects::setVolume(double volume) {
+    assertInterfaceThread();
     return SystemVolume::set(volume, m_services.sound);
 }
 
@@ -32,6 +35,7 @@ bool LinuxAutomationEffects::setVolume(double volume) {
 // there after the grace is sent SIGTERM through the process handle taken now, so a process id
 // reused in the meantime is never hit.
 void LinuxAutomationEffects::quitApplication(const QString& bundleIdentifier) {
+    assertInterfaceThread();
     std::erase_if(m_terminations, [](const TaskHandle& task) { return !task.isPending(); });
     const std::optional<QString> desktop =
         applicationidentifier::desktopIdentifier(bundleIdentifier);
@@ -63,6 +67,7 @@ QString LinuxAutomationEffects::applicationName(const QString& bundleIdentifier)
 }
 
 bool LinuxAutomationEffects::launchApplication(const QString& bundleIdentifier) {
+    assertInterfaceThread();
     const std::optional<QString> desktop =
         applicationidentifier::desktopIdentifier(bundleIdentifier);
     if (!desktop) {
@@ -79,6 +84,7 @@ bool LinuxAutomationEffects::launchApplication(const QString& bundleIdentifier) 
 }
 
 bool LinuxAutomationEffects::runShortcut(const QUrl&) {
+    assertInterfaceThread();
     // Named shortcuts belong to another desktop; there is nothing here to hand them to.
     qCInfo(lcAutomation).noquote()
         << QStringLiteral("otomasyon: kısayollar bu masaüstünde çalıştırılamıyor");
@@ -86,10 +92,12 @@ bool LinuxAutomationEffects::runShortcut(const QUrl&) {
 }
 
 std::optional<PowerAssertionID> LinuxAutomationEffects::holdDisplayAwake(const QString& name) {
+    assertInterfaceThread();
     return m_services.power.create(powerassertiontype::preventUserIdleDisplaySleep, name);
 }
 
 void LinuxAutomationEffects::releaseDisplayAwake(PowerAssertionID assertion) {
+    assertInterfaceThread();
     m_services.power.release(assertion);
 }
 

@@ -1,5 +1,6 @@
 #include "CalendarKit/ChangeStream.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Scheduler.h"
 
 #include <vector>
@@ -27,6 +28,7 @@ ChangeStream::~ChangeStream() {
 }
 
 bool ChangeStream::isOpen() const {
+    assertInterfaceThread();
     return m_entry && m_entry->open;
 }
 
@@ -34,6 +36,7 @@ void ChangeStream::end() {
     if (!m_entry) {
         return;
     }
+    assertInterfaceThread();
     m_entry->open = false;
     if (auto table = m_table.lock()) {
         const std::lock_guard lock(table->mutex);

@@ -1,5 +1,6 @@
 #include "CaptureKit/ScreenCapturer.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
 
@@ -64,6 +65,7 @@ ScreenCapturer::ScreenCapturer(std::shared_ptr<ScreenCaptureService> service,
 
 void ScreenCapturer::captureThroughDesktop(
     bool interactive, std::function<void(std::expected<QUrl, CaptureFailure>)> completion) {
+    assertInterfaceThread();
     Q_ASSERT(m_desktop);
     m_desktop->takeScreenshot(interactive,
                               [completion = std::move(completion)](
@@ -100,10 +102,12 @@ std::expected<QImage, CaptureFailure> ScreenCapturer::readPicture(const QUrl& fi
 }
 
 double ScreenCapturer::scale(DisplayID display) const {
+    assertInterfaceThread();
     return m_service->backingScale(display).value_or(unknownDisplayScale);
 }
 
 std::expected<QByteArray, CaptureFailure> ScreenCapturer::capture(const CaptureTarget& target) {
+    assertInterfaceThread();
     const std::expected<QImage, CaptureFailure> image = grab(target);
     if (!image) {
         return std::unexpected(image.error());
@@ -112,6 +116,7 @@ std::expected<QByteArray, CaptureFailure> ScreenCapturer::capture(const CaptureT
 }
 
 std::expected<QImage, CaptureFailure> ScreenCapturer::grab(const CaptureTarget& target) {
+    assertInterfaceThread();
     const std::expected<ShareableContent, QString> content = m_service->shareableContent();
     if (!content) {
         qCInfo(lcCapture).noquote()

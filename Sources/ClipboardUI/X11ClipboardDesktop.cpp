@@ -3,6 +3,7 @@
 #include "AXKit/AccessibilityTrust.h"
 #include "AXKit/Keystroke.h"
 #include "AXKit/KeystrokeSender.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
@@ -14,18 +15,22 @@ X11ClipboardDesktop::X11ClipboardDesktop(Accessibility& accessibility,
     , m_applications(applications) {}
 
 std::optional<FrontApplication> X11ClipboardDesktop::frontApplication() {
+    assertInterfaceThread();
     return x11FrontApplication();
 }
 
 std::optional<FrontApplication> X11ClipboardDesktop::copySource() {
+    assertInterfaceThread();
     return x11ClipboardOwner();
 }
 
 bool X11ClipboardDesktop::isTrusted() {
+    assertInterfaceThread();
     return AccessibilityTrust::isTrusted(m_accessibility);
 }
 
 bool X11ClipboardDesktop::sendPaste(const FrontApplication& target, PasteDone done) {
+    assertInterfaceThread();
     bool begun = false;
     if (target.windowID != 0) {
         // The window the user was in, itself: no desktop entry needed, and never another

@@ -2,6 +2,7 @@
 
 #include "AXKit/AccessibilityTrust.h"
 #include "AXKit/KeystrokeSender.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Accessibility/X11Windows.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,12 @@ LinuxDictationDesktop::LinuxDictationDesktop(Accessibility& accessibility,
     , m_displayName(std::move(displayName)) {}
 
 bool LinuxDictationDesktop::isAccessibilityTrusted() {
+    assertInterfaceThread();
     return AccessibilityTrust::isTrusted(m_accessibility);
 }
 
 std::optional<QString> LinuxDictationDesktop::frontmostBundleIdentifier() {
+    assertInterfaceThread();
     const auto window = desktopapplications::activeX11Window(m_displayName);
     if (!window) {
         return std::nullopt;
@@ -31,6 +34,7 @@ std::optional<QString> LinuxDictationDesktop::frontmostBundleIdentifier() {
 }
 
 std::optional<quint64> LinuxDictationDesktop::frontmostWindow() {
+    assertInterfaceThread();
     // The window the user is typing in; not the notch, when it has the keyboard.
     const x11windows::DisplayConnection display(m_displayName);
     if (!display.isUsable()) {
@@ -46,10 +50,12 @@ std::optional<quint64> LinuxDictationDesktop::frontmostWindow() {
 
 bool LinuxDictationDesktop::sendKeystroke(const Keystroke& keystroke,
                                           const QString& bundleIdentifier) {
+    assertInterfaceThread();
     return KeystrokeSender::send(keystroke, bundleIdentifier, m_accessibility, m_applications);
 }
 
 bool LinuxDictationDesktop::sendKeystrokeToWindow(const Keystroke& keystroke, quint64 window) {
+    assertInterfaceThread();
     return KeystrokeSender::sendToWindow(keystroke, window, m_accessibility);
 }
 

@@ -1,6 +1,7 @@
 #include "NotchKit/NotchModule.h"
 
 #include "NotchKit/NotchController.h"
+#include "OrvelBase/InterfaceThread.h"
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@ NotchModule::NotchModule(bool isEnabled, QObject* parent)
 NotchModule::~NotchModule() = default;
 
 void NotchModule::setEnabled(bool enabled) {
+    assertInterfaceThread();
     if (enabled != m_isEnabled) {
         m_isEnabled = enabled;
         emit changed();
@@ -20,6 +22,7 @@ void NotchModule::setEnabled(bool enabled) {
 }
 
 void NotchModule::setGlyph(const std::optional<NotchGlyph>& glyph) {
+    assertInterfaceThread();
     if (glyph != m_glyph) {
         m_glyph = glyph;
         emit changed();
@@ -27,6 +30,7 @@ void NotchModule::setGlyph(const std::optional<NotchGlyph>& glyph) {
 }
 
 void NotchModule::setPendingEvent(const std::optional<NotchEvent>& event) {
+    assertInterfaceThread();
     if (event != m_pendingEvent) {
         m_pendingEvent = event;
         emit changed();
@@ -34,6 +38,7 @@ void NotchModule::setPendingEvent(const std::optional<NotchEvent>& event) {
 }
 
 void NotchModule::setWantsAttention(bool wantsAttention) {
+    assertInterfaceThread();
     if (wantsAttention != m_wantsAttention) {
         m_wantsAttention = wantsAttention;
         emit changed();

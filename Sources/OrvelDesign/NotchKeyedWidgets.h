@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QBoxLayout>
 #include <QHash>
 #include <QList>
@@ -37,6 +39,7 @@ public:
 
     // Follows `items`. Returns whether a widget came, went or moved (its place needs setting).
     bool apply(const QList<Item>& items) {
+        assertInterfaceThread();
         QHash<QString, Widget*> kept;
         QList<Widget*> widgets;
         QStringList keys;
@@ -101,6 +104,7 @@ private:
 template <typename Widget>
 void placeInOrder(QBoxLayout& layout, const QList<Widget*>& widgets, int first = 0,
                   Qt::Alignment alignment = {}) {
+    assertInterfaceThread();
     int index = first;
     for (Widget* widget : widgets) {
         const int at = layout.indexOf(widget);

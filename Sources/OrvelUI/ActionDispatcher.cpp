@@ -72,6 +72,7 @@ std::optional<QByteArray> ActionDispatcher::environmentVariable(const char* name
 // MARK: ApplicationActions
 
 QStringList ActionDispatcher::actionNames() const {
+    assertInterfaceThread();
     QStringList names;
     for (const NamedAction& action : actions()) {
         names.append(action.name);
@@ -81,6 +82,7 @@ QStringList ActionDispatcher::actionNames() const {
 
 std::optional<ApplicationActions::Description>
 ActionDispatcher::describeAction(const QString& name) const {
+    assertInterfaceThread();
     if (m_beforeAction) {
         m_beforeAction();
     }

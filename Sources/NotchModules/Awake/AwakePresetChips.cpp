@@ -1,6 +1,7 @@
 #include "NotchModules/Awake/AwakePresetChips.h"
 
 #include "NotchKit/NotchPaneComponents.h"
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/Enumeration.h"
 
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 namespace orvel {
 
 QHBoxLayout* makeAwakePresetChips(std::function<void(AwakeQuickDuration)> start, QWidget* parent) {
+    assertInterfaceThread();
     auto* presets = new QHBoxLayout;
     presets->setContentsMargins(0, 0, 0, 0);
     presets->setSpacing(5);

@@ -1,5 +1,6 @@
 #include "OrvelUI/Actions/NamedAction.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/StatusItemController.h"
 
@@ -74,19 +75,23 @@ ActionContext::ActionContext(Scheduler& scheduler, std::function<Date()> now,
 ActionContext::~ActionContext() = default;
 
 void ActionContext::after(TimeInterval delay, std::function<void()> work) {
+    assertInterfaceThread();
     std::erase_if(m_waits, [](const TaskHandle& wait) { return !wait.isPending(); });
     m_waits.push_back(m_scheduler.after(delay, std::move(work)));
 }
 
 StatusItemController* ActionContext::statusItem() const {
+    assertInterfaceThread();
     return m_statusItem.data();
 }
 
 void ActionContext::setStatusItem(StatusItemController* statusItem) {
+    assertInterfaceThread();
     m_statusItem = statusItem;
 }
 
 std::function<void(const QString& line)> ActionContext::debugLineWriter() const {
+    assertInterfaceThread();
     return [sink = m_writeDebugLine](const QString& line) {
         const QByteArray bytes = line.toUtf8() + '\n';
         if (sink) {

@@ -1,5 +1,6 @@
 #include "Platform/Accessibility/KWinWaylandWindows.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/DesktopSession/DesktopSession.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ KWinWaylandWindows::~KWinWaylandWindows() {
 }
 
 bool KWinWaylandWindows::canPlace() const {
+    assertInterfaceThread();
     return m_bus.isConnected() && m_bus.interface() != nullptr &&
            m_bus.interface()->isServiceRegistered(kwinService).value();
 }
@@ -153,6 +155,7 @@ settle(false);
 }
 
 void KWinWaylandWindows::placeActiveWindow(const QList<ScreenTarget>& targets, Placed done) {
+    assertInterfaceThread();
     const int request = m_nextRequest++;
     const QString plugin =
         QStringLiteral("orvel-place-%1-%2").arg(QCoreApplication::applicationPid()).arg(request);

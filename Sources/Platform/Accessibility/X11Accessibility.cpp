@@ -1,5 +1,6 @@
 #include "Platform/Accessibility/X11Accessibility.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Accessibility/X11Windows.h"
 
 #include "OrvelBase/Logging.h"
@@ -115,6 +116,7 @@ X11Accessibility::Connection* X11Accessibility::connection() {
 }
 
 bool X11Accessibility::isTrusted() {
+    assertInterfaceThread();
     Connection* x = connection();
     if (x == nullptr) {
         return false;
@@ -159,6 +161,7 @@ xcb_window_t targetWindow(xcb_connection_t* connection, xcb_window_t root,
 
 bool X11Accessibility::sendKeystroke(const KeystrokeTarget& target, std::uint32_t keySym,
                                      ModifierMask modifiers, KeystrokeDone done) {
+    assertInterfaceThread();
     Connection* x = connection();
     if (x == nullptr) {
         return false;

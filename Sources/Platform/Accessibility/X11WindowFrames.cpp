@@ -1,5 +1,6 @@
 #include "Platform/Accessibility/X11WindowFrames.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Accessibility/X11Windows.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,7 @@ X11WindowFrames::X11WindowFrames(QByteArray displayName, std::chrono::millisecon
     , m_settleWait(settleWait) {}
 
 std::optional<WindowFrames::WindowID> X11WindowFrames::frontWindow() {
+    assertInterfaceThread();
     const Display display(m_displayName);
     if (!display.isUsable()) {
         return std::nullopt;
@@ -132,6 +134,7 @@ std::optional<WindowFrames::WindowID> X11WindowFrames::frontWindow() {
 }
 
 std::optional<QRect> X11WindowFrames::frame(WindowID window) {
+    assertInterfaceThread();
     const Display display(m_displayName);
     if (!display.isUsable()) {
         return std::nullopt;
@@ -140,6 +143,7 @@ std::optional<QRect> X11WindowFrames::frame(WindowID window) {
 }
 
 bool X11WindowFrames::isOwnWindow(WindowID window) {
+    assertInterfaceThread();
     const Display display(m_displayName);
     if (!display.isUsable()) {
         return false;
@@ -207,6 +211,7 @@ private:
 
 void X11WindowFrames::requestFrame(WindowID window, const QRect& frame,
                                    std::function<void()> settled) {
+    assertInterfaceThread();
     auto display = std::make_unique<Display>(m_displayName);
     if (!display->isUsable()) {
         display.reset();

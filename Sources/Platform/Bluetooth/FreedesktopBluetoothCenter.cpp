@@ -1,5 +1,6 @@
 #include "Platform/Bluetooth/FreedesktopBluetoothCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/DBus/BusNameOwner.h"
 
 #include <QDBusArgument>
@@ -106,14 +107,17 @@ FreedesktopBluetoothCenter::~FreedesktopBluetoothCenter() {
 }
 
 QList<BluetoothAdapter> FreedesktopBluetoothCenter::adapters() const {
+    assertInterfaceThread();
     return blueZAdapters(m_objects);
 }
 
 QList<BluetoothDevice> FreedesktopBluetoothCenter::devices() const {
+    assertInterfaceThread();
     return blueZDevices(m_objects);
 }
 
 bool FreedesktopBluetoothCenter::startObserving() {
+    assertInterfaceThread();
     if (m_isObserving) {
         return true;
     }
@@ -143,6 +147,7 @@ bool FreedesktopBluetoothCenter::startObserving() {
 }
 
 void FreedesktopBluetoothCenter::stopObserving() {
+    assertInterfaceThread();
     if (!m_isObserving) {
         return;
     }
@@ -161,6 +166,7 @@ void FreedesktopBluetoothCenter::stopObserving() {
 }
 
 void FreedesktopBluetoothCenter::refresh(std::function<void()> done) {
+    assertInterfaceThread();
     if (!m_bus.isConnected()) {
         replaceObjects({});
         if (done) {
@@ -256,10 +262,12 @@ void FreedesktopBluetoothCenter::onPropertiesChanged(const QDBusMessage& message
 }
 
 void FreedesktopBluetoothCenter::connectDevice(const QString& address, Completion done) {
+    assertInterfaceThread();
     callDevice(address, QStringLiteral("Connect"), std::move(done));
 }
 
 void FreedesktopBluetoothCenter::disconnectDevice(const QString& address, Completion done) {
+    assertInterfaceThread();
     callDevice(address, QStringLiteral("Disconnect"), std::move(done));
 }
 

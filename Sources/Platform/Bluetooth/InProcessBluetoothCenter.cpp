@@ -1,5 +1,7 @@
 #include "Platform/Bluetooth/InProcessBluetoothCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <algorithm>
 
 namespace orvel {
@@ -8,11 +10,13 @@ InProcessBluetoothCenter::InProcessBluetoothCenter(QObject* parent)
     : BluetoothCenter(parent) {}
 
 bool InProcessBluetoothCenter::startObserving() {
+    assertInterfaceThread();
     m_isObserving = m_canObserve;
     return m_isObserving;
 }
 
 void InProcessBluetoothCenter::refresh(std::function<void()> done) {
+    assertInterfaceThread();
     ++m_refreshCount;
     if (done) {
         done();
@@ -34,10 +38,12 @@ void InProcessBluetoothCenter::setDevices(QList<BluetoothDevice> devices) {
 }
 
 void InProcessBluetoothCenter::connectDevice(const QString& address, Completion done) {
+    assertInterfaceThread();
     setConnected(address, true, QStringLiteral("Connect "), done);
 }
 
 void InProcessBluetoothCenter::disconnectDevice(const QString& address, Completion done) {
+    assertInterfaceThread();
     setConnected(address, false, QStringLiteral("Disconnect "), done);
 }
 

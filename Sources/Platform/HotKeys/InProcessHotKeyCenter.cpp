@@ -1,9 +1,12 @@
 #include "Platform/HotKeys/InProcessHotKeyCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 namespace orvel {
 
 std::expected<HotKeyReference, HotKeyFailure>
 InProcessHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
+    assertInterfaceThread();
     if (m_refusal) {
         return std::unexpected(HotKeyFailure{HotKeyFailure::Reason::refused, *m_refusal});
     }
@@ -20,6 +23,7 @@ InProcessHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modif
 }
 
 void InProcessHotKeyCenter::unregisterHotKey(HotKeyReference reference) {
+    assertInterfaceThread();
     ++m_unregisterCount;
     m_registrations.erase(reference);
 }

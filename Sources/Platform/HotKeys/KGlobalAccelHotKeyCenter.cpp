@@ -1,5 +1,6 @@
 #include "Platform/HotKeys/KGlobalAccelHotKeyCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/DBus/BusNameOwner.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
@@ -81,6 +82,7 @@ QStringList KGlobalAccelHotKeyCenter::actionID(const Registration& registration)
 std::expected<HotKeyReference, HotKeyFailure>
 KGlobalAccelHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                                          HotKeyID id) {
+    assertInterfaceThread();
     const std::optional<int> key = keycodes::qtKeyCombination(keyCode, modifiers);
     if (!key) {
         return std::unexpected(
@@ -138,6 +140,7 @@ void KGlobalAccelHotKeyCenter::refuse(HotKeyReference reference, HotKeyFailure f
 }
 
 void KGlobalAccelHotKeyCenter::unregisterHotKey(HotKeyReference reference) {
+    assertInterfaceThread();
     const auto found = m_registrations.find(reference);
     if (found == m_registrations.end()) {
         return;

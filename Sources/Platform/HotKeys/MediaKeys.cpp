@@ -1,5 +1,7 @@
 #include "Platform/HotKeys/MediaKeys.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 namespace orvel {
 
 std::optional<MediaKey> mediaKeyForKeySym(std::uint32_t keySym) {
@@ -27,6 +29,7 @@ std::optional<MediaKey> mediaKeyForKeySym(std::uint32_t keySym) {
 }
 
 std::expected<void, MediaKeyFailure> InProcessMediaKeySource::start(Handler onPress) {
+    assertInterfaceThread();
     ++m_startCount;
     m_handler = {};
     if (m_failure) {
@@ -37,6 +40,7 @@ std::expected<void, MediaKeyFailure> InProcessMediaKeySource::start(Handler onPr
 }
 
 bool InProcessMediaKeySource::press(MediaKey key) {
+    assertInterfaceThread();
     if (!m_handler) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "Platform/HotKeys/PortalHotKeyCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/DBus/BusNameOwner.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
@@ -120,6 +121,7 @@ PortalHotKeyCenter::~PortalHotKeyCenter() {
 
 std::expected<HotKeyReference, HotKeyFailure>
 PortalHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
+    assertInterfaceThread();
     const std::optional<QString> trigger = keycodes::portalTrigger(keyCode, modifiers);
     if (!trigger) {
         return std::unexpected(
@@ -136,6 +138,7 @@ PortalHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifier
 }
 
 void PortalHotKeyCenter::unregisterHotKey(HotKeyReference reference) {
+    assertInterfaceThread();
     if (m_registrations.erase(reference) > 0) {
         scheduleBind();
     }

@@ -1,5 +1,6 @@
 #include "Platform/HotKeys/X11HotKeyCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,7 @@ bool X11HotKeyCenter::isConnected() const {
 }
 
 void X11HotKeyCenter::setHandler(Handler handler) {
+    assertInterfaceThread();
     const bool filtersQtEvents = m_connection && !m_connection->owned;
     if (filtersQtEvents && QCoreApplication::instance() != nullptr) {
         if (handler && !m_handler) {
@@ -216,6 +218,7 @@ std::optional<HotKeyFailure> X11HotKeyCenter::grab(std::uint8_t keyCode, std::ui
 
 std::expected<HotKeyReference, HotKeyFailure>
 X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
+    assertInterfaceThread();
     if (!isConnected()) {
         return std::unexpected(
             HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::noDisplay});
@@ -242,6 +245,7 @@ X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, 
 }
 
 void X11HotKeyCenter::unregisterHotKey(HotKeyReference reference) {
+    assertInterfaceThread();
     const auto found = m_grabs.find(reference);
     if (found == m_grabs.end()) {
         return;

@@ -1,5 +1,7 @@
 #include "Platform/HotKeys/X11MediaKeySource.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -79,6 +81,7 @@ X11MediaKeySource::~X11MediaKeySource() {
 }
 
 std::expected<void, MediaKeyFailure> X11MediaKeySource::start(Handler onPress) {
+    assertInterfaceThread();
     stop();
     auto connection = std::make_unique<Connection>();
     if (!connection->open(m_displayName)) {
@@ -96,6 +99,7 @@ std::expected<void, MediaKeyFailure> X11MediaKeySource::start(Handler onPress) {
 }
 
 void X11MediaKeySource::stop() {
+    assertInterfaceThread();
     m_handler = {};
     m_connection.reset();
 }

@@ -1,5 +1,6 @@
 #include "Platform/Pasteboard/WaylandDataControl.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 #include <QHash>
@@ -525,10 +526,12 @@ WaylandDataControlPasteboard::~WaylandDataControlPasteboard() {
 }
 
 QStringList WaylandDataControlPasteboard::types() const {
+    assertInterfaceThread();
     return m_control->selection().types;
 }
 
 std::optional<QByteArray> WaylandDataControlPasteboard::data(const QString& mimeType) const {
+    assertInterfaceThread();
     const WaylandDataControl::Selection selection = m_control->selection();
     if (!selection.types.contains(mimeType)) {
         return std::nullopt;
@@ -539,6 +542,7 @@ std::optional<QByteArray> WaylandDataControlPasteboard::data(const QString& mime
 }
 
 void WaylandDataControlPasteboard::write(const PasteboardContents& contents) {
+    assertInterfaceThread();
     m_control->setSelection(contents);
 }
 

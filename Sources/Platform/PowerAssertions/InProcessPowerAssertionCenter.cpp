@@ -1,11 +1,14 @@
 #include "Platform/PowerAssertions/InProcessPowerAssertionCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <vector>
 
 namespace orvel {
 
 std::optional<PowerAssertionID> InProcessPowerAssertionCenter::create(const QString& type,
                                                                       const QString& name) {
+    assertInterfaceThread();
     if (m_refused.contains(type)) {
         return std::nullopt;
     }
@@ -17,6 +20,7 @@ std::optional<PowerAssertionID> InProcessPowerAssertionCenter::create(const QStr
 }
 
 void InProcessPowerAssertionCenter::release(PowerAssertionID id) {
+    assertInterfaceThread();
     m_releases.append(id);
     m_held.erase(id);
     m_states.erase(id);
@@ -24,11 +28,13 @@ void InProcessPowerAssertionCenter::release(PowerAssertionID id) {
 }
 
 PowerAssertionState InProcessPowerAssertionCenter::state(PowerAssertionID id) const {
+    assertInterfaceThread();
     const auto found = m_states.find(id);
     return found == m_states.end() ? PowerAssertionState::refused : found->second;
 }
 
 void InProcessPowerAssertionCenter::watch(PowerAssertionID id, std::function<void()> onChange) {
+    assertInterfaceThread();
     if (m_held.contains(id)) {
         m_watchers[id] = std::move(onChange);
     }

@@ -1,5 +1,6 @@
 #include "Platform/PowerAssertions/LinuxPowerAssertionCenter.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 #include "Platform/DesktopSession/DesktopSession.h"
 
@@ -85,6 +86,7 @@ LinuxPowerAssertionCenter::~LinuxPowerAssertionCenter() {
 
 std::optional<PowerAssertionID> LinuxPowerAssertionCenter::create(const QString& type,
                                                                   const QString& name) {
+    assertInterfaceThread();
     const bool logindType = type == powerassertiontype::preventUserIdleSystemSleep ||
                             type == powerassertiontype::preventSystemSleep;
     const bool screenSaverType = type == powerassertiontype::preventUserIdleDisplaySleep;
@@ -118,12 +120,14 @@ void LinuxPowerAssertionCenter::ask(PowerAssertionID id) {
 }
 
 PowerAssertionState LinuxPowerAssertionCenter::state(PowerAssertionID id) const {
+    assertInterfaceThread();
     const auto found = m_assertions.find(id);
     return found == m_assertions.end() || found->second.released ? PowerAssertionState::refused
                                                                  : found->second.state;
 }
 
 void LinuxPowerAssertionCenter::watch(PowerAssertionID id, std::function<void()> onChange) {
+    assertInterfaceThread();
     const auto found = m_assertions.find(id);
     if (found != m_assertions.end() && !found->second.released) {
         found->second.onChange = std::move(onChange);
@@ -166,6 +170,7 @@ void LinuxPowerAssertionCenter::serviceAppeared(bool logind) {
 }
 
 void LinuxPowerAssertionCenter::release(PowerAssertionID id) {
+    assertInterfaceThread();
     const auto found = m_assertions.find(id);
     if (found == m_assertions.end() || found->second.released) {
         return;

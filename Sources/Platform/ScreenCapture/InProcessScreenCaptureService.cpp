@@ -1,8 +1,11 @@
 #include "Platform/ScreenCapture/InProcessScreenCaptureService.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 namespace orvel {
 
 std::expected<ShareableContent, QString> InProcessScreenCaptureService::shareableContent() {
+    assertInterfaceThread();
     ++m_contentReads;
     if (m_contentFailure) {
         return std::unexpected(*m_contentFailure);
@@ -11,6 +14,7 @@ std::expected<ShareableContent, QString> InProcessScreenCaptureService::shareabl
 }
 
 std::optional<double> InProcessScreenCaptureService::backingScale(DisplayID display) const {
+    assertInterfaceThread();
     const auto found = m_scales.constFind(display);
     if (found == m_scales.constEnd()) {
         return std::nullopt;
@@ -21,6 +25,7 @@ std::optional<double> InProcessScreenCaptureService::backingScale(DisplayID disp
 std::expected<QImage, QString>
 InProcessScreenCaptureService::captureImage(const CaptureFilter& filter,
                                             const CaptureConfiguration& configuration) {
+    assertInterfaceThread();
     m_requests.append({filter, configuration});
     if (m_captureFailure) {
         return std::unexpected(*m_captureFailure);

@@ -1,5 +1,6 @@
 #include "Platform/ScreenCapture/PortalScreenshots.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 
 #include <QDBusArgument>
@@ -192,6 +193,7 @@ PortalScreenshots::PortalScreenshots(QDBusConnection bus, QObject* parent)
 PortalScreenshots::~PortalScreenshots() = default;
 
 void PortalScreenshots::takeScreenshot(bool interactive, Completion completion) {
+    assertInterfaceThread();
     // Tokens must be unique among this connection's requests, and are plain identifiers.
     const QString token = QStringLiteral("orvel%1_%2")
                               .arg(++m_requests)

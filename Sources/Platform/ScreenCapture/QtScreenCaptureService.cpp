@@ -1,5 +1,6 @@
 #include "Platform/ScreenCapture/QtScreenCaptureService.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/ScreenCapture/ScreenPixels.h"
@@ -99,6 +100,7 @@ DisplayID QtScreenCaptureService::displayIdentifier(const QString& outputName) {
 }
 
 std::expected<ShareableContent, QString> QtScreenCaptureService::shareableContent() {
+    assertInterfaceThread();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return std::unexpected(localized(module, QStringLiteral("Ekranlara erişilemiyor")));
     }
@@ -169,6 +171,7 @@ QScreen* QtScreenCaptureService::screenFor(DisplayID display) const {
 }
 
 std::optional<double> QtScreenCaptureService::backingScale(DisplayID display) const {
+    assertInterfaceThread();
     for (const ScreenDescription& screen : m_screens.screens()) {
         if (displayIdentifier(screen.name) == display) {
             return screen.scale;
@@ -178,6 +181,7 @@ std::optional<double> QtScreenCaptureService::backingScale(DisplayID display) co
 }
 
 std::optional<DisplayID> QtScreenCaptureService::mainDisplayID() const {
+    assertInterfaceThread();
     const std::optional<ScreenDescription> main = m_screens.mainScreen();
     if (!main) {
         return std::nullopt;
@@ -188,6 +192,7 @@ std::optional<DisplayID> QtScreenCaptureService::mainDisplayID() const {
 std::expected<QImage, QString>
 QtScreenCaptureService::captureImage(const CaptureFilter& filter,
                                      const CaptureConfiguration& configuration) {
+    assertInterfaceThread();
     if (filter.kind == CaptureFilter::Kind::window) {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap pixmap =

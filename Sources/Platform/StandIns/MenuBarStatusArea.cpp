@@ -1,5 +1,7 @@
 #include "Platform/StandIns/MenuBarStatusArea.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 namespace orvel {
 
 namespace {
@@ -22,10 +24,12 @@ private:
 
 std::unique_ptr<MenuBarStatusItem> UnavailableMenuBarStatusArea::addItem(double length,
                                                                          const QString&) {
+    assertInterfaceThread();
     return std::make_unique<LengthOnlyItem>(length);
 }
 
 MenuBarStatusArea& MenuBarStatusArea::shared() {
+    assertInterfaceThread();
     static auto* area = new UnavailableMenuBarStatusArea();
     return *area;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Wayland/WaylandConnection.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
@@ -9,6 +10,7 @@
 namespace orvel {
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open(const QByteArray& socket) {
+    assertInterfaceThread();
     // An empty name would fall back to "wayland-0", which may be another session's compositor.
     if (socket.isEmpty()) {
         return nullptr;
@@ -25,6 +27,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(const QByteArray& soc
 }
 
 WaylandConnection* WaylandConnection::session() {
+    assertInterfaceThread();
     static const std::unique_ptr<WaylandConnection> connection = open(qgetenv("WAYLAND_DISPLAY"));
     return connection.get();
 }
@@ -77,11 +80,13 @@ void WaylandConnection::withdrawn(void* data, wl_registry*, std::uint32_t name) 
 }
 
 std::uint32_t WaylandConnection::offeredVersion(const char* interface) const {
+    assertInterfaceThread();
     const auto global = m_globals.find(interface);
     return global == m_globals.end() ? 0 : global->second.version;
 }
 
 void* WaylandConnection::bind(const wl_interface* interface, std::uint32_t version) {
+    assertInterfaceThread();
     const auto global = m_globals.find(interface->name);
     if (global == m_globals.end() || version == 0) {
         return nullptr;
@@ -91,10 +96,12 @@ void* WaylandConnection::bind(const wl_interface* interface, std::uint32_t versi
 }
 
 void WaylandConnection::flush() {
+    assertInterfaceThread();
     wl_display_flush(m_display);
 }
 
 bool WaylandConnection::isAlive() const {
+    assertInterfaceThread();
     return wl_display_get_error(m_display) == 0;
 }
 

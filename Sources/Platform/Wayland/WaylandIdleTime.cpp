@@ -1,5 +1,6 @@
 #include "Platform/Wayland/WaylandIdleTime.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Wayland/WaylandConnection.h"
 
 #include "ext-idle-notify-v1-client-protocol.h"
@@ -35,6 +36,7 @@ void resumed(WaylandIdleTime::Watch* watch, std::mutex& mutex) {
 } // namespace
 
 std::unique_ptr<WaylandIdleTime> WaylandIdleTime::over(WaylandConnection& connection) {
+    assertInterfaceThread();
     if (connection.seat() == nullptr) {
         return nullptr;
     }
@@ -50,6 +52,7 @@ std::unique_ptr<WaylandIdleTime> WaylandIdleTime::over(WaylandConnection& connec
 }
 
 WaylandIdleTime* WaylandIdleTime::session() {
+    assertInterfaceThread();
     static const std::unique_ptr<WaylandIdleTime> idleTime = [] {
         WaylandConnection* connection = WaylandConnection::session();
         return connection != nullptr ? over(*connection) : nullptr;
@@ -91,6 +94,7 @@ void WaylandIdleTime::destroy(Watch& watch) {
 }
 
 void WaylandIdleTime::setThresholds(const QList<double>& seconds) {
+    assertInterfaceThread();
     QList<std::uint32_t> wanted;
     for (const double each : seconds) {
         if (!(each >= 0) || each * 1000 > double(UINT32_MAX)) {
