@@ -7,7 +7,6 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QEventLoop>
 
 #include <utility>
 
@@ -101,63 +100,96 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Claim SingleInstance::claim(int answerBoundMilliseconds) {
     assertInterfaceThread();
     if (m_owned) {
-        return Claim::first;
+        return settle(Claim::first);
     }
     if (!m_bus.isConnected()) {
         qCWarning(lcLifecycle) << "tek kopya denetlenemedi: oturum veri yolu yok";
-        return Claim::unclaimed;
+        return settle(Claim::unclaimed);
     }
-    const QString path = QString::fromLatin1(objectPath);
     // The object first, so that a start right after this one finds something to ask.
-    if (!m_bus.registerObject(path, this,
+    if (!m_bus.registerObject(QString::fromLatin1(objectPath), this,
                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAdaptors)) {
         qCWarning(lcLifecycle) << "tek kopya denetlenemedi: nesne kaydedilemedi";
-        return Claim::unclaimed;
+        return settle(Claim::unclaimed);
     }
-    // Twice at most: an owner that ends between our request and our question leaves the name
-    // free for the second round.
-    for (int round = 0; round < 2; ++round) {
-        if (m_bus.registerService(QString::fromLatin1(serviceName))) {
-            m_owned = true;
-            return Claim::first;
-        }
-        switch (askOwnerToShow(answerBoundMilliseconds)) {
-        case Answer::shown:
-            qCInfo(lcLifecycle) << "orvel zaten çalışıyor: onun paneli açıldı";
-            m_bus.unregisterObject(path);
-            return Claim::handedOver;
-        case Answer::failed:
-            // It holds the name, so it runs; a second copy would still double every alert.
-            qCWarning(lcLifecycle) << "orvel zaten çalışıyor: paneli açılamadı";
-            m_bus.unregisterObject(path);
-            return Claim::handedOver;
-        case Answer::noOwner:
-            break;
-        }
-    }
-    qCWarning(lcLifecycle).noquote()
-        << QStringLiteral("tek kopya denetlenemedi: %1").arg(m_bus.lastError().message());
-    m_bus.unregisterObject(path);
-    return Claim::unclaimed;
+    m_answerBoundMilliseconds = answerBoundMilliseconds;
+    return claimRound(0);
 }
 
-SingleInstance::Answer SingleInstance::askOwnerToShow(int answerBoundMilliseconds) {
+SingleInstance::Claim SingleInstance::claimRound(int round) {
+    if (m_bus.registerService(QString::fromLatin1(serviceName))) {
+        m_owned = true;
+        return settle(Claim::first);
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
         QString::fromLatin1(interfaceName), QStringLiteral("Activate"));
     call << QVariantMap();
-    // Asynchronously, with the event loop running: the owner may live in this very process
+    // Answered on the event loop, never waited for: the owner may even live in this very process
     // (tests), where a blocking call could never be answered.
-    QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, answerBoundMilliseconds));
-    if (!watcher.isFinished()) {
-        QEventLoop loop;
-        connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_answerBoundMilliseconds), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, round] {
+        watcher->deleteLater();
+        heard(answerOf(*watcher), round);
+    });
+    m_settled.reset();
+    return Claim::handedOver;
+}
+
+void SingleInstance::heard(Answer answer, int round) {
+    const QString path = QString::fromLatin1(objectPath);
+    switch (answer) {
+    case Answer::shown:
+        qCInfo(lcLifecycle) << "orvel zaten çalışıyor: onun paneli açıldı";
+        m_bus.unregisterObject(path);
+        settle(Claim::handedOver);
+        return;
+    case Answer::failed:
+        // It holds the name, so it runs; a second copy would still double every alert.
+        qCWarning(lcLifecycle) << "orvel zaten çalışıyor: paneli açılamadı";
+        m_bus.unregisterObject(path);
+        settle(Claim::handedOver);
+        return;
+    case Answer::noOwner:
+        break;
     }
-    if (!watcher.isError()) {
+    // Twice at most: an owner that ends between our request and our question leaves the name
+    // free for the second round.
+    if (round == 0) {
+        claimRound(1);
+        return;
+    }
+    qCWarning(lcLifecycle).noquote()
+        << QStringLiteral("tek kopya denetlenemedi: %1").arg(m_bus.lastError().message());
+    m_bus.unregisterObject(path);
+    settle(Claim::unclaimed);
+}
+
+SingleInstance::Claim SingleInstance::settle(Claim claim) {
+    m_settled = claim;
+    std::vector<std::function<void(Claim)>> waiting;
+    waiting.swap(m_whenSettled);
+    for (const std::function<void(Claim)>& each : waiting) {
+        each(claim);
+    }
+    return claim;
+}
+
+void SingleInstance::whenSettled(std::function<void(Claim)> settled) {
+    assertInterfaceThread();
+    if (m_settled) {
+        settled(*m_settled);
+        return;
+    }
+    m_whenSettled.push_back(std::move(settled));
+}
+
+SingleInstance::Answer SingleInstance::answerOf(const QDBusPendingCall& call) {
+    if (!call.isError()) {
         return Answer::shown;
     }
-    const QDBusError error = watcher.error();
+    const QDBusError error = call.error();
     if (error.type() == QDBusError::ServiceUnknown ||
         error.name() == QLatin1StringView("org.freedesktop.DBus.Error.NameHasNoOwner")) {
         return Answer::noOwner;

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -58,10 +59,17 @@ public:
     // Gives the name and the object back.
     ~SingleInstance() override;
 
-    // Takes the name, or asks its owner to show itself. Waits for the owner's answer (running
-    // the event loop) at most `answerBoundMilliseconds`; an owner that does not answer in time
-    // still counts as running.
+    // Takes the name, or asks its owner to show itself; waits for no other process but the bus.
+    // `handedOver` as soon as another process holds the name: its answer comes later, on the
+    // event loop, to `whenSettled`.
     Claim claim(int answerBoundMilliseconds = 5000);
+    // Tells `settled` the claim's outcome once it is known: at once when the claim was decided
+    // there; after a hand-over once the owner has answered, or `answerBoundMilliseconds` have
+    // passed (`handedOver`: an owner that cannot show itself, or does not answer in time, still
+    // counts as running), or, when the owner ended before it could answer, the outcome of one
+    // more claim (`first` then, should the name have come free). Not told once this object is
+    // gone.
+    void whenSettled(std::function<void(Claim)> settled);
 
     // What an activation does in the first copy. One that arrived before is run at once.
     void setOnActivate(std::function<void()> onActivate);
@@ -84,10 +92,17 @@ public slots:
 
 private:
     enum class Answer { shown, noOwner, failed };
-    [[nodiscard]] Answer askOwnerToShow(int answerBoundMilliseconds);
+    // One round of the claim: the name, else a request to its owner, whose answer `heard` takes.
+    Claim claimRound(int round);
+    void heard(Answer answer, int round);
+    Claim settle(Claim claim);
+    [[nodiscard]] static Answer answerOf(const QDBusPendingCall& call);
 
     QDBusConnection m_bus;
     bool m_owned = false;
+    int m_answerBoundMilliseconds = 0;
+    std::optional<Claim> m_settled;
+    std::vector<std::function<void(Claim)>> m_whenSettled;
     bool m_pendingActivation = false;
     std::function<void()> m_onActivate;
     ApplicationActions* m_actions = nullptr;

@@ -26,6 +26,7 @@
 #include <malloc.h>
 
 #include <future>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // One heap for all threads, in place of one more for each worker that allocates, each
@@ -78,9 +79,20 @@ int main(int argc, char* argv[]) {
     orvel::TerminationSignals termination([](int) { QCoreApplication::quit(); });
 
     // A second start shows the running copy's panel and ends, before it reads or shows anything.
+    // The claim waits for no other process: the running copy's answer comes on the event loop,
+    // which runs until then (and goes on starting should that copy have ended before answering).
     orvel::SingleInstance instance(QDBusConnection::sessionBus());
     if (instance.claim() == orvel::SingleInstance::Claim::handedOver) {
-        return 0;
+        std::optional<orvel::SingleInstance::Claim> settled;
+        instance.whenSettled([&settled](orvel::SingleInstance::Claim claim) {
+            settled = claim;
+            QCoreApplication::exit(0);
+        });
+        QApplication::exec();
+        if (settled.value_or(orvel::SingleInstance::Claim::handedOver) ==
+            orvel::SingleInstance::Claim::handedOver) {
+            return 0;
+        }
     }
     // The font database is built on a worker from here on, and the faces' fallbacks once the
     // notch is about to start, so that the first text the interface lays out does not build

@@ -1,6 +1,6 @@
 // One copy per session, decided over the application's name on a private session bus. The two
-// "processes" are two connections of this process to that bus; the later start waits for the
-// first one's answer on the event loop, so the first one answers although both live here.
+// "processes" are two connections of this process to that bus; the later start hears the first
+// one's answer on the event loop, so the first one answers although both live here.
 
 #include "App/SingleInstance.h"
 #include "TestSupport/PrivateBus.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace orvel;
 
@@ -76,6 +77,14 @@ public:
     QList<std::pair<QString, std::optional<QVariant>>> calls;
 };
 
+// Runs the event loop until `instance`'s claim is settled: meanwhile the running copy hears the
+// request to show itself and answers it.
+void settle(SingleInstance& instance) {
+    const auto settled = std::make_shared<bool>(false);
+    instance.whenSettled([settled](SingleInstance::Claim) { *settled = true; });
+    testsupport::waitUntil([&] { return *settled; });
+}
+
 // One call to the single instance's object from another connection, answered on the event loop
 // (a blocking call could not be answered in this very process).
 QDBusMessage callOn(const QDBusConnection& caller, const QString& interface, const QString& method,
@@ -110,6 +119,7 @@ TEST_F(SingleInstanceTest, ASecondStartShowsTheFirstAndEndsWhileTheFirstKeepsThe
     {
         SingleInstance second(secondBus);
         EXPECT_EQ(second.claim(), SingleInstance::Claim::handedOver);
+        settle(second);
     }
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(owner(), firstBus.baseService()) << "the second start must not take the name";
@@ -117,7 +127,50 @@ TEST_F(SingleInstanceTest, ASecondStartShowsTheFirstAndEndsWhileTheFirstKeepsThe
     // A third start does the same.
     SingleInstance third(connect(QStringLiteral("third")));
     EXPECT_EQ(third.claim(), SingleInstance::Claim::handedOver);
+    settle(third);
     EXPECT_EQ(activations, 2);
+}
+
+// A later start's claim waits for nothing but the bus: it returns before the running copy has
+// heard of it (no event loop runs inside it), and the outcome is settled on the event loop.
+TEST_F(SingleInstanceTest, ALaterStartsClaimReturnsAtOnceAndSettlesOnTheEventLoop) {
+    SingleInstance first(connect(QStringLiteral("first")));
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    int activations = 0;
+    first.setOnActivate([&] { ++activations; });
+
+    SingleInstance second(connect(QStringLiteral("second")));
+    std::optional<SingleInstance::Claim> settled;
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::handedOver);
+    second.whenSettled([&](SingleInstance::Claim claim) { settled = claim; });
+    EXPECT_EQ(activations, 0) << "the claim ran the event loop";
+    EXPECT_FALSE(settled.has_value()) << "settled before the running copy answered";
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled.has_value(); }));
+    EXPECT_EQ(settled, SingleInstance::Claim::handedOver);
+    EXPECT_EQ(activations, 1);
+
+    // A claim decided at once is settled at once.
+    std::optional<SingleInstance::Claim> firstSettled;
+    first.whenSettled([&](SingleInstance::Claim claim) { firstSettled = claim; });
+    EXPECT_EQ(firstSettled, SingleInstance::Claim::first);
+    SingleInstance alone(QDBusConnection(QStringLiteral("no-bus-in-this-test")));
+    ASSERT_EQ(alone.claim(), SingleInstance::Claim::unclaimed);
+    std::optional<SingleInstance::Claim> aloneSettled;
+    alone.whenSettled([&](SingleInstance::Claim claim) { aloneSettled = claim; });
+    EXPECT_EQ(aloneSettled, SingleInstance::Claim::unclaimed);
+}
+
+// An owner that holds the name but cannot show itself still runs: the hand-over stands.
+TEST_F(SingleInstanceTest, AnOwnerThatCannotShowItselfSettlesAsHandedOver) {
+    const QDBusConnection holderBus = connect(QStringLiteral("holder"));
+    ASSERT_TRUE(holderBus.registerService(QString::fromLatin1(SingleInstance::serviceName)));
+    SingleInstance second(connect(QStringLiteral("second")));
+    ASSERT_EQ(second.claim(), SingleInstance::Claim::handedOver);
+    std::optional<SingleInstance::Claim> settled;
+    second.whenSettled([&](SingleInstance::Claim claim) { settled = claim; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled.has_value(); }));
+    EXPECT_EQ(settled, SingleInstance::Claim::handedOver);
 }
 
 TEST_F(SingleInstanceTest, AnActivationBeforeTheApplicationIsReadyWaitsForIt) {
@@ -125,6 +178,7 @@ TEST_F(SingleInstanceTest, AnActivationBeforeTheApplicationIsReadyWaitsForIt) {
     ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
     SingleInstance second(connect(QStringLiteral("second")));
     ASSERT_EQ(second.claim(), SingleInstance::Claim::handedOver);
+    settle(second);
 
     int activations = 0;
     first.setOnActivate([&] { ++activations; });

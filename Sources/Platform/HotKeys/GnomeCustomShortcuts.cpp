@@ -26,9 +26,18 @@ GnomeCustomShortcuts::GnomeCustomShortcuts(QString program, QProcessEnvironment 
 
 GnomeCustomShortcuts::~GnomeCustomShortcuts() {
     if (m_process != nullptr) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
+        // Killed and not waited for: the program's end is collected by the event loop, which
+        // then deletes the process object (a QProcess destroyed while its program runs would wait
+        // for it).
+        QProcess* process = m_process;
+        process->disconnect(this);
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            return;
+        }
+        process->setParent(nullptr);
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->kill();
     }
 }
 

@@ -5,11 +5,16 @@
 
 #include "TestSupport/TestSupport.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
 
 using namespace orvel;
 using namespace Qt::StringLiterals;
@@ -131,4 +136,34 @@ TEST(GnomeCustomShortcutsText, ListsAndLiteralsReadAndWriteBack) {
     EXPECT_EQ(GnomeCustomShortcuts::parsePathList(u"['/a/', '/b\\'c/']"_s),
               (QStringList{u"/a/"_s, u"/b'c/"_s}));
     EXPECT_EQ(GnomeCustomShortcuts::quoted(u"it's a \\ test"_s), u"'it\\'s a \\\\ test'"_s);
+}
+
+// A writer that goes while its program runs ends the program without waiting for it: the program
+// is collected later by the event loop, and the completion is never called.
+TEST(GnomeCustomShortcutsLifetime, AWriterDestroyedWhileItsProgramRunsEndsItWithoutAnAnswer) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(u"gsettings"_s);
+    const QString pidFile = folder.filePath(u"pid"_s);
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 60\n").arg(pidFile).toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    auto writer =
+        std::make_unique<GnomeCustomShortcuts>(program, QProcessEnvironment::systemEnvironment());
+    bool answered = false;
+    writer->add(panel, [&](std::optional<QString>) { answered = true; });
+    pid_t pid = 0;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QFile file(pidFile);
+        pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+        return pid > 0;
+    }));
+
+    writer.reset();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }))
+        << "the program outlived its writer";
+    EXPECT_FALSE(answered);
 }
