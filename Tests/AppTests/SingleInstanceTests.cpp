@@ -163,7 +163,7 @@ TEST_F(SingleInstanceTest, ALaterStartsClaimReturnsAtOnceAndSettlesOnTheEventLoo
 
 // An owner that holds the name but cannot show itself still runs: the hand-over stands.
 TEST_F(SingleInstanceTest, AnOwnerThatCannotShowItselfSettlesAsHandedOver) {
-    const QDBusConnection holderBus = connect(QStringLiteral("holder"));
+    QDBusConnection holderBus = connect(QStringLiteral("holder"));
     ASSERT_TRUE(holderBus.registerService(QString::fromLatin1(SingleInstance::serviceName)));
     SingleInstance second(connect(QStringLiteral("second")));
     ASSERT_EQ(second.claim(), SingleInstance::Claim::handedOver);
