@@ -189,7 +189,8 @@ signals:
     void activeFocusMaskChanged();
 
 private:
-    // Construction, in this order (AppCoordinator.cpp).
+    // Construction, in this order (AppCoordinator.cpp builds the services and subsystems;
+    // AppCoordinatorSettings.cpp, AppCoordinatorActions.cpp and AppCoordinatorWiring.cpp the rest).
     void createServices(std::shared_ptr<CalendarProvider> provider, NotificationSink& sink,
                         UserDefaults& defaults, Environment& environment);
     void createSubsystems(const SubsystemFactories& factories,
@@ -202,7 +203,7 @@ private:
     void applyInterfaceLanguage();
     void applyInitialSettings();
 
-    // Start and stop (AppCoordinator.cpp).
+    // Start and stop (AppCoordinatorLifecycle.cpp; the tray item in AppCoordinatorWiring.cpp).
     void installStatusItem(std::function<void()> onQuit);
     void startWatchLoops();
     void startSubsystems();

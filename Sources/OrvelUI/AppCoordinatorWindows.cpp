@@ -7,6 +7,7 @@
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelCore/SettingsStore.h"
 #include "OrvelCore/Usage.h"
+#include "OrvelUI/MenuPanelPopup.h"
 #include "OrvelUI/SettingsFanOut.h"
 #include "OrvelUI/StatusItemController.h"
 #include "Platform/DesktopSession/DesktopSession.h"
