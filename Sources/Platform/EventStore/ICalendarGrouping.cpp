@@ -1,0 +1,199 @@
+// A file's events grouped by UID (the series and its overrides), and the choice among several
+// versions of one event. A file is grouped once and kept with its parse; the occurrences are
+// expanded from the groups in ICalendarExpansion.cpp.
+
+#include "Platform/EventStore/ICalendarExpansion.h"
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace orvel::ical {
+
+namespace {
+
+QString textOf(const char* value) {
+    return value == nullptr ? QString() : QString::fromUtf8(value);
+}
+
+std::string_view trimmedView(const char* text) {
+    if (text == nullptr) {
+        return {};
+    }
+    std::string_view view(text);
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!view.empty() && isSpace(view.front())) {
+        view.remove_prefix(1);
+    }
+    while (!view.empty() && isSpace(view.back())) {
+        view.remove_suffix(1);
+    }
+    return view;
+}
+
+} // namespace
+
+EventProperties indexProperties(icalcomponent* event) {
+    EventProperties found;
+    for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY);
+         property != nullptr;
+         property = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+        switch (icalproperty_isa(property)) {
+        case ICAL_UID_PROPERTY:
+            found.uid = found.uid ? found.uid : property;
+            break;
+        case ICAL_DTSTART_PROPERTY:
+            found.start = found.start ? found.start : property;
+            break;
+        case ICAL_DTEND_PROPERTY:
+            found.end = found.end ? found.end : property;
+            break;
+        case ICAL_DURATION_PROPERTY:
+            found.duration = found.duration ? found.duration : property;
+            break;
+        case ICAL_RECURRENCEID_PROPERTY:
+            found.recurrenceID = found.recurrenceID ? found.recurrenceID : property;
+            break;
+        case ICAL_STATUS_PROPERTY:
+            found.status = found.status ? found.status : property;
+            break;
+        case ICAL_SUMMARY_PROPERTY:
+            found.summary = found.summary ? found.summary : property;
+            break;
+        case ICAL_SEQUENCE_PROPERTY:
+            found.sequence = found.sequence ? found.sequence : property;
+            break;
+        case ICAL_DTSTAMP_PROPERTY:
+            found.stamp = found.stamp ? found.stamp : property;
+            break;
+        case ICAL_LASTMODIFIED_PROPERTY:
+            found.lastModified = found.lastModified ? found.lastModified : property;
+            break;
+        case ICAL_RRULE_PROPERTY:
+            found.rules.append(property);
+            break;
+        case ICAL_RDATE_PROPERTY:
+            found.extraDates.append(property);
+            break;
+        case ICAL_EXDATE_PROPERTY:
+            found.excludedDates.append(property);
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
+bool isCancelled(const EventComponent& event) {
+    return event.properties.status != nullptr &&
+           icalproperty_get_status(event.properties.status) == ICAL_STATUS_CANCELLED;
+}
+
+QString summaryOf(icalcomponent* event) {
+    return textOf(icalcomponent_get_summary(event));
+}
+
+namespace {
+
+// A DTSTAMP's or LAST-MODIFIED's instant; none when the property is missing or holds no time.
+std::optional<double> instantOf(icalproperty* property) {
+    if (property == nullptr) {
+        return std::nullopt;
+    }
+    icalvalue* value = icalproperty_get_value(property);
+    if (value == nullptr || icalvalue_isa(value) != ICAL_DATETIME_VALUE) {
+        return std::nullopt;
+    }
+    const icaltimetype time = icalvalue_get_datetime(value);
+    if (icaltime_is_null_time(time)) {
+        return std::nullopt;
+    }
+    return unixTime(time);
+}
+
+} // namespace
+
+bool isNewerVersion(const EventProperties& candidate, const EventProperties& current) {
+    const auto sequenceOf = [](const EventProperties& properties) {
+        return properties.sequence != nullptr ? icalproperty_get_sequence(properties.sequence) : 0;
+    };
+    if (sequenceOf(candidate) != sequenceOf(current)) {
+        return sequenceOf(candidate) > sequenceOf(current);
+    }
+    for (icalproperty* EventProperties::*stamp :
+         {&EventProperties::stamp, &EventProperties::lastModified}) {
+        const auto candidateStamp = instantOf(candidate.*stamp);
+        const auto currentStamp = instantOf(current.*stamp);
+        if (candidateStamp && currentStamp && *candidateStamp != *currentStamp) {
+            return *candidateStamp > *currentStamp;
+        }
+    }
+    return true;
+}
+
+std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier) {
+    std::vector<EventGroup> groups;
+    std::size_t count = 0;
+    for (icalcomponent* vcalendar : file.calendars) {
+        count += static_cast<std::size_t>(
+            icalcomponent_count_components(vcalendar, ICAL_VEVENT_COMPONENT));
+    }
+    groups.reserve(count);
+    // Keyed by the UID text inside the parsed tree, which outlives this function's use of it.
+    std::unordered_map<std::string_view, std::size_t> byUID;
+    byUID.reserve(count);
+    for (icalcomponent* vcalendar : file.calendars) {
+        for (icalcomponent* event =
+                 icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+             event != nullptr;
+             event = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+            EventComponent component{event, vcalendar, indexProperties(event)};
+            const EventProperties& properties = component.properties;
+            const std::string_view uid =
+                trimmedView(properties.uid ? icalproperty_get_uid(properties.uid) : nullptr);
+            const bool isOverride = properties.recurrenceID != nullptr;
+            if (uid.empty()) {
+                EventGroup group{{},
+                                 eventstore::stableIdentifier(calendarIdentifier,
+                                                              writtenForm(properties.start),
+                                                              summaryOf(event)),
+                                 std::nullopt,
+                                 {}};
+                if (isOverride) {
+                    group.overrides.push_back(std::move(component));
+                } else {
+                    group.master = std::move(component);
+                }
+                groups.push_back(std::move(group));
+                continue;
+            }
+            auto found = byUID.find(uid);
+            if (found == byUID.end()) {
+                found = byUID.emplace(uid, groups.size()).first;
+                groups.push_back(EventGroup{uid, {}, std::nullopt, {}});
+            }
+            EventGroup& group = groups[found->second];
+            if (isOverride) {
+                // Several versions of one override are told apart once their occurrences are
+                // known (Expander::overridesOf).
+                group.overrides.push_back(std::move(component));
+            } else if (!group.master || isNewerVersion(properties, group.master->properties)) {
+                // A file may hold an edited event beside its earlier version: the latest is the
+                // event, the others would show each occurrence twice.
+                group.master = std::move(component);
+            }
+        }
+    }
+    return groups;
+}
+
+const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calendarIdentifier) {
+    if (!file.groups) {
+        file.groups =
+            std::make_shared<const std::vector<EventGroup>>(groupEvents(file, calendarIdentifier));
+    }
+    return *file.groups;
+}
+
+} // namespace orvel::ical
