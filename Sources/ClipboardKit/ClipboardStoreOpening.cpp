@@ -2,6 +2,7 @@
 
 #include "ClipboardKit/ClipboardStoreSchema.h"
 
+#include "OrvelBase/FileMoves.h"
 #include "OrvelBase/Logging.h"
 
 #include <QDateTime>
@@ -90,21 +91,6 @@ QString stampedName(const QString& path) {
 bool isTaken(const QString& path) {
     struct stat entry {};
     return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
-}
-
-// Renames whatever is at `from` (a file, a link, a pipe, a folder) to the free name `to`, never
-// replacing anything there and never opening it.
-bool moveWithoutReplacing(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    return !isTaken(to) && ::rename(source.constData(), target.constData()) == 0;
 }
 
 // Whatever stands where the payload folder belongs (a file, a link to one) is moved aside under

@@ -1,6 +1,7 @@
 #include "OrvelBase/FileUserDefaults.h"
 
 #include "OrvelBase/DomainChange.h"
+#include "OrvelBase/FileMoves.h"
 #include "OrvelBase/PropertyListFile.h"
 
 #include <QDateTime>
@@ -185,24 +186,6 @@ FileRead readRegularFile(const QString& path, qint64 maximumSize) {
         result.bytes = std::move(bytes);
     }
     return result;
-}
-
-// Renames whatever is at `from` (a file, a link, a pipe, a folder) to the free name `to`, never
-// replacing anything there and never opening it.
-bool moveWithoutReplacing(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without the flag: the name was free a moment ago.
-    struct stat taken {};
-    return ::lstat(target.constData(), &taken) != 0 &&
-           ::rename(source.constData(), target.constData()) == 0;
 }
 
 } // namespace
