@@ -1,7 +1,8 @@
 # Wayland protocols for the application's own connection to the compositor (Sources/Platform/
-# Wayland). Each protocol's client header and glue code are generated at build time by
-# wayland-scanner from the protocol files the distribution packages (wayland-protocols, Plasma's
-# plasma-wayland-protocols), so no generated file is kept in the tree.
+# Wayland) and the clipboard's data control (Sources/Platform/Pasteboard). Each protocol's client
+# header and glue code are generated at build time by wayland-scanner from the protocol files the
+# distribution packages (wayland-protocols, Plasma's plasma-wayland-protocols), or from a file kept
+# in the tree for one they do not carry; no generated file is kept in the tree.
 #
 # orvel_wayland_protocols(<target> <protocol.xml>...) adds them to <target>: the header of
 # "ext-idle-notify-v1.xml" is included as "ext-idle-notify-v1-client-protocol.h".
