@@ -26,11 +26,21 @@ const QColor& purple() {
 } // namespace
 
 FocusModule::Probe FocusModule::probe(std::shared_ptr<DesktopFocus> focus) {
-    return [focus = std::move(focus)] { return FocusReading::of(focus->read()); };
+    return [focus = std::move(focus)] {
+        FocusReading reading = FocusReading::of(focus->read());
+        reading.changesAreTold = focus->changesAreTold();
+        return reading;
+    };
 }
 
 FocusModule::Runner FocusModule::threadPoolRunner() {
     return backgroundPool();
+}
+
+FocusModule::Changes FocusModule::changes(std::shared_ptr<DesktopFocus> focus) {
+    return [focus = std::move(focus)](std::function<void()> onChange) {
+        return focus->listenForChanges(std::move(onChange));
+    };
 }
 
 FocusModule::FocusModule(Probe probe, Scheduler& scheduler, Runner runner, QObject* parent)
@@ -48,15 +58,29 @@ void FocusModule::activate() {
     assertInterfaceThread();
     m_pollTask.cancel();
     m_isPolling = true;
-    pollPass(++m_run);
+    ++m_run;
+    // A reading of an earlier activation is dropped when it answers; this one starts afresh.
+    m_passes.reset();
+    if (m_changes && m_changeListener == nullptr) {
+        m_changeListener = m_changes([this] { onChangeTold(); });
+    }
+    m_passes.request();
 }
 
 void FocusModule::deactivate() {
     assertInterfaceThread();
     m_pollTask.cancel();
+    m_changeListener.reset();
+    m_passes.reset();
     m_isPolling = false;
     ++m_run;
     setPendingEvent(std::nullopt);
+}
+
+void FocusModule::onChangeTold() {
+    if (m_isPolling) {
+        m_passes.request();
+    }
 }
 
 void FocusModule::pollPass(int run) {
@@ -65,9 +89,15 @@ void FocusModule::pollPass(int run) {
             return;
         }
         apply(reading);
-        // A fifth of the interval as tolerance lets the system coalesce the wake-ups.
-        m_pollTask = m_scheduler.schedule(m_pollInterval, m_pollInterval / 5,
-                                          [this, run] { pollPass(run); });
+        if (m_changeListener != nullptr && reading.changesAreTold) {
+            // The next change is told: nothing to read until then.
+            m_pollTask.cancel();
+        } else {
+            // A fifth of the interval as tolerance lets the system coalesce the wake-ups.
+            m_pollTask = m_scheduler.schedule(m_pollInterval, m_pollInterval / 5,
+                                              [this] { m_passes.request(); });
+        }
+        m_passes.finished();
     });
 }
 

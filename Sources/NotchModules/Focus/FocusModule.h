@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NotchKit/NotchModule.h"
+#include "NotchModules/CoalescedPasses.h"
 #include "NotchModules/Focus/FocusFocusedView.h"
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Scheduler.h"
@@ -15,13 +16,18 @@ namespace orvel {
 // Whether do-not-disturb is on, in the notch (id "focus"): a moon beside the calm notch and in the
 // expanded notch's chrome row while it is on, a 2-second hint whenever it flips, and a tile that
 // opens a pane explaining the state. It reads the state every 20 seconds, the first time at once
-// on activation; the reading runs away from the interface thread. It cannot switch do-not-disturb
-// itself, and it needs no permission: a desktop that keeps its state to itself is said to be
-// one where the state cannot be read. Interface thread only.
+// on activation; the reading runs away from the interface thread. Where the desktop tells of its
+// changes (see setChanges) it reads the state when told instead, and every 20 seconds only while
+// the last reading took a switch that tells nothing. It cannot switch do-not-disturb itself, and
+// it needs no permission: a desktop that keeps its state to itself is said to be one where the
+// state cannot be read. Interface thread only.
 class FocusModule final : public NotchModule {
     Q_OBJECT
 public:
     using Probe = std::function<FocusReading()>;
+    // Calls its argument on the interface thread whenever the state may have changed, for as long
+    // as the object handed back lives; null: nothing tells.
+    using Changes = std::function<std::unique_ptr<QObject>(std::function<void()> onChange)>;
     // Runs a probe's work away from the interface thread.
     using Runner = BackgroundExecutor;
 
@@ -34,6 +40,8 @@ public:
     [[nodiscard]] static Probe probe(std::shared_ptr<DesktopFocus> focus);
     // Runs work on the process's pool.
     [[nodiscard]] static Runner threadPoolRunner();
+    // What `focus` tells of its changes.
+    [[nodiscard]] static Changes changes(std::shared_ptr<DesktopFocus> focus);
 
     // An empty `runner` uses the thread pool.
     FocusModule(Probe probe, Scheduler& scheduler, Runner runner = {}, QObject* parent = nullptr);
@@ -71,6 +79,10 @@ public:
     [[nodiscard]] TimeInterval pollInterval() const { return m_pollInterval; }
     void setPollInterval(TimeInterval interval);
     [[nodiscard]] bool isPolling() const { return m_isPolling; }
+    // Follows what `changes` tells from the next activation on; none: the state is polled.
+    void setChanges(Changes changes) { m_changes = std::move(changes); }
+    // Whether the next reading waits for its time (rather than for a change to be told).
+    [[nodiscard]] bool isPollDue() const { return m_pollTask.isPending(); }
 
     // The desktop needs no permission to tell its state, so asking for it is one fresh reading,
     // applied when it arrives; `done` runs after that. The poll loop is left as it is.
@@ -94,6 +106,7 @@ private:
     void read(std::function<void(FocusReading)> then);
     void pollPass(int run);
     void apply(const FocusReading& reading);
+    void onChangeTold();
 
     Probe m_probe;
     Scheduler& m_scheduler;
@@ -106,6 +119,11 @@ private:
     // Each activation starts a new run; readings of an earlier one are dropped.
     int m_run = 0;
     TaskHandle m_pollTask;
+    Changes m_changes;
+    // While active: what tells of changes (null where nothing does).
+    std::unique_ptr<QObject> m_changeListener;
+    // The readings of the loop, one at a time: a change told during a reading costs one more.
+    CoalescedPasses m_passes{[this] { pollPass(m_run); }};
     // The take-backs of hints: never cancelled, each clears whatever hint is pending then.
     std::vector<TaskHandle> m_clears;
     std::function<void()> m_openFocusSettings;

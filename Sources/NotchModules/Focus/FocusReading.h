@@ -14,6 +14,8 @@ struct FocusReading {
     bool isFocused = false;
     // The switch that told it, when one did.
     std::optional<DoNotDisturbSource> source;
+    // Every switch read tells of its changes: none is seen sooner by reading again.
+    bool changesAreTold = false;
 
     // The reading of a desktop state.
     [[nodiscard]] static FocusReading of(const DoNotDisturbState& state) {

@@ -27,6 +27,7 @@ NotchModuleFactory focusModuleFactory(std::shared_ptr<DesktopFocus> focus) {
     return [focus = std::move(focus)](
                NotchModuleContext& context) -> std::optional<NotchModuleRegistration> {
         auto module = std::make_unique<FocusModule>(FocusModule::probe(focus), context.scheduler);
+        module->setChanges(FocusModule::changes(focus));
         const auto command = notificationSettingsCommand([](const QString& program) {
             return !QStandardPaths::findExecutable(program).isEmpty();
         });

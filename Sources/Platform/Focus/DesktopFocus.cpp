@@ -71,10 +71,23 @@ std::optional<bool> dunstPaused(const QString& serverName, const ProgramOutput& 
 
 SessionDesktopFocus::SessionDesktopFocus(std::function<QDBusConnection()> bus,
                                          std::function<std::optional<bool>()> gnome,
-                                         ProgramOutput run)
+                                         ProgramOutput run, FreedesktopFocusStatusCenter* changes)
     : m_bus(std::move(bus))
     , m_gnome(std::move(gnome))
-    , m_run(std::move(run)) {}
+    , m_run(std::move(run))
+    , m_changes(changes)
+    , m_hasChanges(changes != nullptr) {}
+
+std::unique_ptr<QObject> SessionDesktopFocus::listenForChanges(std::function<void()> onChange) {
+    if (m_changes.isNull()) {
+        return nullptr;
+    }
+    // The connection goes with the object handed back.
+    auto listener = std::make_unique<QObject>();
+    QObject::connect(m_changes.data(), &FreedesktopFocusStatusCenter::switchesChanged,
+                     listener.get(), std::move(onChange));
+    return listener;
+}
 
 DoNotDisturbState SessionDesktopFocus::read() {
     const std::optional<bool> gnome = m_gnome ? m_gnome() : std::nullopt;
@@ -94,6 +107,9 @@ DoNotDisturbState SessionDesktopFocus::read() {
         }
         serverName = this->serverName(bus, property.service());
     }
+    // dunst tells nobody when it pauses: while it is the service, only another reading sees it.
+    m_changesAreTold =
+        m_hasChanges && serverName.compare(QStringLiteral("dunst"), Qt::CaseInsensitive) != 0;
     return combineDoNotDisturb(gnome, inhibited, dunstPaused(serverName, m_run));
 }
 
@@ -145,10 +161,10 @@ ProgramOutput SessionDesktopFocus::processOutput() {
 std::shared_ptr<DesktopFocus> DesktopFocus::system() {
     // GNOME's switch comes from the session's Focus centre, which follows it on the interface
     // thread. The bus is looked up at each reading: no connection is held past the application.
-    return std::make_shared<SessionDesktopFocus>(
-        [] { return QDBusConnection::sessionBus(); },
-        FreedesktopFocusStatusCenter::session().gnomeReader(),
-        SessionDesktopFocus::processOutput());
+    FreedesktopFocusStatusCenter& center = FreedesktopFocusStatusCenter::session();
+    return std::make_shared<SessionDesktopFocus>([] { return QDBusConnection::sessionBus(); },
+                                                 center.gnomeReader(),
+                                                 SessionDesktopFocus::processOutput(), &center);
 }
 
 } // namespace orvel

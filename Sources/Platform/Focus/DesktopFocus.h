@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +49,18 @@ public:
     virtual ~DesktopFocus() = default;
     [[nodiscard]] virtual DoNotDisturbState read() = 0;
 
+    // Calls `onChange` on the interface thread whenever a switch a reading takes may have
+    // changed, for as long as the object handed back lives (made and dropped on the interface
+    // thread); null where nothing tells of changes, so that only reading again sees one.
+    [[nodiscard]] virtual std::unique_ptr<QObject>
+    listenForChanges(std::function<void()> onChange) {
+        (void)onChange;
+        return nullptr;
+    }
+    // Whether every switch the last reading took tells of its changes through listenForChanges;
+    // false while one does not (dunst's pause) and before the first reading. Any thread.
+    [[nodiscard]] virtual bool changesAreTold() const { return false; }
+
     // The session's, over the session's Focus centre (made here on first use, so the first call
     // is on the interface thread).
     [[nodiscard]] static std::shared_ptr<DesktopFocus> system();
@@ -61,16 +76,24 @@ using ProgramOutput =
 // other service is woken or started by the question.
 [[nodiscard]] std::optional<bool> dunstPaused(const QString& serverName, const ProgramOutput& run);
 
+class FreedesktopFocusStatusCenter;
+
 // The session's switches: GNOME's (as the session's Focus centre last saw it), the notification
 // service's Inhibited property and its name asked on the bus `bus` gives (at each reading) without
 // starting a service, and dunst's paused state through `run`. The name is asked once per owner of
-// the service, not at every reading.
+// the service, not at every reading. With `changes` (a centre following the same switches on the
+// same bus) a change is told: GNOME's switch, the Inhibited property and the service coming, going
+// or changing hands are; dunst's pause is not.
 class SessionDesktopFocus final : public DesktopFocus {
 public:
     SessionDesktopFocus(std::function<QDBusConnection()> bus,
-                        std::function<std::optional<bool>()> gnome, ProgramOutput run);
+                        std::function<std::optional<bool>()> gnome, ProgramOutput run,
+                        FreedesktopFocusStatusCenter* changes = nullptr);
 
     [[nodiscard]] DoNotDisturbState read() override;
+    [[nodiscard]] std::unique_ptr<QObject>
+    listenForChanges(std::function<void()> onChange) override;
+    [[nodiscard]] bool changesAreTold() const override { return m_changesAreTold.load(); }
 
     // A program run with QProcess, waiting at most two seconds.
     [[nodiscard]] static ProgramOutput processOutput();
@@ -83,6 +106,10 @@ private:
     std::function<QDBusConnection()> m_bus;
     std::function<std::optional<bool>()> m_gnome;
     ProgramOutput m_run;
+    // Only touched on the interface thread, where the centre lives.
+    QPointer<FreedesktopFocusStatusCenter> m_changes;
+    const bool m_hasChanges;
+    std::atomic<bool> m_changesAreTold{false};
     // The connection that last gave the service's name, and the name.
     std::mutex m_serverMutex;
     std::optional<std::pair<QString, QString>> m_server;

@@ -54,6 +54,8 @@ FreedesktopFocusStatusCenter::FreedesktopFocusStatusCenter(QDBusConnection bus, 
                 } else {
                     refresh();
                 }
+                // Another service may keep its switch elsewhere (or nowhere).
+                emit switchesChanged();
             });
     m_bus.connect(QString(), notificationPath, propertiesInterface,
                   QStringLiteral("PropertiesChanged"), this,
@@ -131,7 +133,10 @@ void FreedesktopFocusStatusCenter::update(std::optional<bool> inhibited) {
 
 void FreedesktopFocusStatusCenter::publish() {
     const std::optional<bool> gnome = m_gnome ? std::optional<bool>(m_gnome->isOn()) : std::nullopt;
-    m_gnomeState->store(gnome ? int(*gnome) : -1);
+    const auto state = [](std::optional<bool> value) { return value ? int(*value) : -1; };
+    m_gnomeState->store(state(gnome));
+    const std::pair switches{state(gnome), state(m_inhibited)};
+    const bool switchChanged = std::exchange(m_toldSwitches, switches) != switches;
     int focused = -1;
     if (m_inhibited == true || gnome == true) {
         focused = 1;
@@ -140,6 +145,9 @@ void FreedesktopFocusStatusCenter::publish() {
     }
     if (m_focused.exchange(focused) != focused) {
         emit focusChanged();
+    }
+    if (switchChanged) {
+        emit switchesChanged();
     }
 }
 
@@ -153,12 +161,17 @@ std::optional<bool> FreedesktopFocusStatusCenter::isFocused() const {
         // signal hear of it once this reading is over, not in the middle of it.
         auto* self = const_cast<FreedesktopFocusStatusCenter*>(this);
         const std::optional<bool> before = answer();
+        const std::pair switchesBefore = m_toldSwitches;
         {
             const QSignalBlocker quiet(self);
             self->makeGnome();
         }
         if (answer() != before) {
             QMetaObject::invokeMethod(self, &FreedesktopFocusStatusCenter::focusChanged,
+                                      Qt::QueuedConnection);
+        }
+        if (m_toldSwitches != switchesBefore) {
+            QMetaObject::invokeMethod(self, &FreedesktopFocusStatusCenter::switchesChanged,
                                       Qt::QueuedConnection);
         }
     }

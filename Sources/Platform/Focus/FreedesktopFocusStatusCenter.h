@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvel {
 
@@ -53,6 +54,9 @@ public:
 
 signals:
     void focusChanged();
+    // A switch changed, whether or not the combined state did (GNOME's switch or the Inhibited
+    // property alone), or the notification service came, went or changed hands.
+    void switchesChanged();
 
 private slots:
     // Taken from any sender (naming the service would make the bus be asked for its owner, and
@@ -71,6 +75,8 @@ private:
     QTimer m_gnomeTimer;
     std::unique_ptr<GnomeDoNotDisturb> m_gnome;
     std::optional<bool> m_inhibited;
+    // The switches as last told (-1 none, 0 off, 1 on): GNOME's, then the Inhibited property.
+    std::pair<int, int> m_toldSwitches{-1, -1};
     // The combined answer for readers on any thread: -1 none, 0 off, 1 on.
     std::atomic<int> m_focused{-1};
     // GNOME's switch alone, the same way; shared with the readers handed out.
