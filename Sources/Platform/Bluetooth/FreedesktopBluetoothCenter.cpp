@@ -122,7 +122,10 @@ bool FreedesktopBluetoothCenter::startObserving() {
         return true;
     }
     if (!m_bus.isConnected()) {
-        return false;
+        // Without the system bus no service can ever be reached: nothing will change, and
+        // asking again now and then would only wake the program for the same empty answer.
+        m_isObserving = true;
+        return true;
     }
     bool subscribed = m_bus.connect(QString(), QStringLiteral("/"), objectManager,
                                     QStringLiteral("InterfacesAdded"), this,
@@ -152,6 +155,9 @@ void FreedesktopBluetoothCenter::stopObserving() {
         return;
     }
     m_isObserving = false;
+    if (!m_bus.isConnected()) {
+        return;
+    }
     m_bus.disconnect(QString(), QStringLiteral("/"), objectManager,
                      QStringLiteral("InterfacesAdded"), this,
                      SLOT(onInterfacesAdded(QDBusMessage)));

@@ -19,10 +19,11 @@ class BusNameOwner;
 // BlueZ on the system bus. It keeps a copy of BlueZ's objects: read whole with the object
 // manager's GetManagedObjects (on refresh, and whenever the service appears), then kept current
 // from InterfacesAdded, InterfacesRemoved and every object's PropertiesChanged while it observes.
-// When BlueZ goes away every adapter and device goes with it. Nothing here blocks: every call
-// to the service is asynchronous, and its signals are taken from any sender (naming the service
-// would make the bus be asked for its owner, and waited for) and kept only from the connection
-// that owns BlueZ's name.
+// When BlueZ goes away every adapter and device goes with it. Without a system bus there is
+// nothing, for good, and observing that is followed as well (no change will ever come). Nothing
+// here blocks: every call to the service is asynchronous, and its signals are taken from any sender
+// (naming the service would make the bus be asked for its owner, and waited for) and kept only from
+// the connection that owns BlueZ's name.
 class FreedesktopBluetoothCenter final : public BluetoothCenter {
     Q_OBJECT
 public:

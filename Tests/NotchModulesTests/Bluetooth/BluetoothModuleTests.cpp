@@ -397,3 +397,19 @@ TEST(BluetoothModuleOverBlueZ, FollowsConnectionsBatteriesAndTheServiceVanishing
     EXPECT_EQ(module.expandedPlacement(), NotchPlacement::band);
     module.deactivate();
 }
+
+// Without a system bus no Bluetooth service can ever be reached: the module says there is no
+// controller, as it does when BlueZ does not run, and asks nothing again.
+TEST(BluetoothModuleOverBlueZ, WithoutASystemBusItSaysSoAndAsksNothingAgain) {
+    ManualScheduler scheduler;
+    BluetoothModule module(
+        std::make_shared<FreedesktopBluetoothCenter>(QDBusConnection(u"orvel-no-system-bus"_s)),
+        scheduler);
+    module.activate();
+    scheduler.advance(BluetoothModule::setupDelay);
+    EXPECT_EQ(module.state().kind, Kind::unavailable);
+    EXPECT_EQ(module.state().reason, BluetoothModule::Unavailability::noController);
+    EXPECT_EQ(module.expandedPlacement(), NotchPlacement::band);
+    EXPECT_TRUE(scheduler.pendingTasks().empty()) << "a poll would read the same nothing";
+    module.deactivate();
+}
