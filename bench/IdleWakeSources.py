@@ -112,6 +112,9 @@ def delivered_event():
     owner = class_of(parent) if parent else "no parent"
     if kind == 50:
         # No call into the application from here: it would end the stop early.
+        if owner == "QApplication":
+            # QtScheduler's timerfd: the same wake-up as the tasks it runs, not a socket of its own.
+            return "event SockAct to 0x%x (parent QApplication: the scheduler's timer)" % receiver
         return "event SockAct to 0x%x (parent %s)" % (receiver, owner)
     return "event %s to %s (parent %s)" % (event_names.get(kind, kind), name, owner)
 
