@@ -30,7 +30,7 @@ MetricsSnapshot machine(bool busy) {
                                     1'200'000'000, 0, MemoryPressure::normal};
     snapshot.disk = DiskReading{QStringLiteral("Sistem"), 412'000'000'000, 2'000'000'000'000};
     snapshot.battery = BatteryReading{76, false, true, busy ? 185 : 184};
-    snapshot.network = NetworkReading{busy ? 1'450'000ULL : 90'000ULL, 142'000};
+    snapshot.network = NetworkReading{busy ? 1'450'000.0 : 90'000.0, 142'000};
     for (int index = 0; index < 40; ++index) {
         snapshot.processes.append(
             ProcessReading{index + 100, QStringLiteral("process-%1").arg(index), std::nullopt,
