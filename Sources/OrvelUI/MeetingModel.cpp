@@ -27,6 +27,15 @@ void assign(MeetingModel* model, T& stored, T value, Signal signal) {
     emit(model->*signal)();
 }
 
+// Assigns without telling anyone; whether the value differed.
+template <typename T> bool replace(T& stored, T value) {
+    if (stored == value) {
+        return false;
+    }
+    stored = std::move(value);
+    return true;
+}
+
 QString describe(const CalendarWriteError& error) {
     switch (error.kind) {
     case CalendarWriteError::Kind::notAuthorized:
@@ -127,14 +136,28 @@ void MeetingModel::recompute() {
     const CalendarSnapshot snapshot = m_store.snapshot();
     const QList<MeetingEvent>& events = snapshot.events;
 
-    assign(this, m_nextMeeting, selectNextMeeting(events, t, m_filter, m_preferredEventID),
-           &MeetingModel::nextMeetingChanged);
-    assign(this, m_upcoming, upcomingMeetings(events, t, m_filter, m_upcomingLimit),
-           &MeetingModel::upcomingChanged);
-    assign(this, m_conflicts, concurrentMeetings(events, t, m_filter),
-           &MeetingModel::conflictsChanged);
-    assign(this, m_state, countdownState(m_nextMeeting, t, m_imminentThreshold),
-           &MeetingModel::stateChanged);
+    // Every value first, then the signals: an observer of one reads the others as they are now
+    // (the meeting tab shows the next meeting beside the later ones, and would otherwise make
+    // rows for a list that is about to change).
+    const bool nextDiffers =
+        replace(m_nextMeeting, selectNextMeeting(events, t, m_filter, m_preferredEventID));
+    const bool upcomingDiffers =
+        replace(m_upcoming, upcomingMeetings(events, t, m_filter, m_upcomingLimit));
+    const bool conflictsDiffer = replace(m_conflicts, concurrentMeetings(events, t, m_filter));
+    const bool stateDiffers =
+        replace(m_state, countdownState(m_nextMeeting, t, m_imminentThreshold));
+    if (nextDiffers) {
+        emit nextMeetingChanged();
+    }
+    if (upcomingDiffers) {
+        emit upcomingChanged();
+    }
+    if (conflictsDiffer) {
+        emit conflictsChanged();
+    }
+    if (stateDiffers) {
+        emit stateChanged();
+    }
 
     reportUsage(snapshot, t);
 
