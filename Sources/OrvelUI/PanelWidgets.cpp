@@ -85,6 +85,15 @@ SymbolGlyph::SymbolGlyph(const QString& name, double pointSize, const QColor& co
     setAccessibleName(QString());
 }
 
+void SymbolGlyph::setSymbol(const QString& name, const QColor& color) {
+    if (name == m_name && color == m_color) {
+        return;
+    }
+    m_name = name;
+    m_color = color;
+    update();
+}
+
 QSize SymbolGlyph::sizeHint() const {
     const int side = int(std::ceil(m_side));
     return QSize(side, side);
@@ -105,6 +114,13 @@ ColorMark::ColorMark(QSize size, double radius, const QColor& color, double opac
     , m_color(color)
     , m_opacity(opacity) {
     setFixedSize(size);
+}
+
+void ColorMark::setColor(const QColor& color) {
+    if (color != m_color) {
+        m_color = color;
+        update();
+    }
 }
 
 void ColorMark::paintEvent(QPaintEvent*) {

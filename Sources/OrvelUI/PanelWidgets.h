@@ -59,6 +59,9 @@ public:
                 QWidget* parent = nullptr, OvSymbolWeight weight = OvSymbolWeight::regular);
     [[nodiscard]] const QString& name() const { return m_name; }
     [[nodiscard]] OvSymbolWeight weight() const { return m_weight; }
+    [[nodiscard]] const QColor& color() const { return m_color; }
+    // Another symbol or colour at the same size, for a view that keeps its glyph.
+    void setSymbol(const QString& name, const QColor& color);
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -79,6 +82,7 @@ public:
               QWidget* parent = nullptr);
     [[nodiscard]] const QColor& color() const { return m_color; }
     [[nodiscard]] double opacity() const { return m_opacity; }
+    void setColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

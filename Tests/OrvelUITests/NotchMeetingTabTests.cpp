@@ -14,8 +14,11 @@
 #include "OrvelUI/Notch/TodayTabView.h"
 #include "OrvelUI/PanelWidgets.h"
 #include "SettingsUI/CalendarSources.h"
+#include "TestSupport/WidgetCensus.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTimeZone>
@@ -26,6 +29,8 @@ using namespace orvel;
 using testsupport::ModelHarness;
 using testsupport::NotchLanguage;
 using testsupport::NotchViewStage;
+using testsupport::shownWidgets;
+using testsupport::WidgetCensus;
 
 namespace {
 
@@ -56,6 +61,20 @@ const Calendar utc{QTimeZone::utc()};
 
 MeetingAttendee person(const QString& id, ParticipantStatus status) {
     return MeetingAttendee{id, id, status, false, false};
+}
+
+// Replaces the calendar's events and lets the store's throttled refresh reach the model.
+void changeCalendar(ModelHarness& harness, QList<MeetingEvent> events) {
+    harness.provider->replaceEvents(std::move(events));
+    harness.advance(2);
+    harness.settle();
+}
+
+// Lays the stage out as the notch shows it, without writing a picture.
+void layOut(NotchViewStage& stage, int height) {
+    stage.setFixedHeight(height);
+    stage.show();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -379,6 +398,137 @@ TEST(NotchMeetingTabTest, EnglishInterface) {
     EXPECT_EQ(tab->headlineText(), QStringLiteral("until end"));
     EXPECT_EQ(tab->attendeeLabelText(), QStringLiteral("Attendees · 3/4 accepted"));
     EXPECT_EQ(tab->readinessPills().first()->title(), QStringLiteral("Microphone off"));
+}
+
+// The tab follows the model, the readiness and the accent with the widgets it has: new titles
+// and times, a link and attendees gone, another next meeting before the same later ones, pills
+// that warn, a new accent, a day without meetings and back make or delete no widget, and the tab
+// then shows what a tab made for that state shows, to the pixel. A later meeting that stays
+// keeps its row, and the buttons act on the meeting shown now.
+TEST(NotchMeetingTabTest, UpdatesKeepTheWidgets) {
+    const NotchLanguage language(false);
+    const auto meeting = [](const QString& id, const QString& title, TimeInterval after,
+                            bool link) {
+        return ModelHarness::meeting(
+            id, title, nine + after, 1800,
+            link ? std::optional<QString>(QStringLiteral("https://meet.google.com/abc-defg-hij"))
+                 : std::nullopt);
+    };
+    MeetingEvent review = meeting("review", "Design review", 1800, true);
+    review.attendees = {person("ayşe", ParticipantStatus::accepted),
+                        person("can", ParticipantStatus::pending)};
+    const QList<MeetingEvent> later{meeting("standup", "Standup", 3600, false),
+                                    meeting("planning", "Planning", 7200, true),
+                                    meeting("retro", "Retro", 10800, false)};
+    ModelHarness harness(QList<MeetingEvent>{review} + later);
+    harness.startModel();
+    QList<DetectedLink> joined;
+    QStringList late;
+    OverlayReadiness readiness{true, true, true};
+    std::optional<OvAccent> accent;
+    const auto makeTab = [&](NotchViewStage& stage) {
+        if (accent) {
+            setOvAccent(&stage, *accent);
+        }
+        auto* tab = stage.place(new MeetingTabView(
+            *harness.model, {true, true, true},
+            [&](const DetectedLink& link) { joined.append(link); },
+            [&](const MeetingEvent& event) { late.append(event.id); }, [] {}, [] {}, &stage));
+        tab->setReadiness(readiness);
+        layOut(stage, 300);
+        return tab;
+    };
+    NotchViewStage stage(1000);
+    MeetingTabView* tab = makeTab(stage);
+    // Each page is made the first time it is shown.
+    changeCalendar(harness, {});
+    ASSERT_TRUE(tab->showsEmptyState());
+    changeCalendar(harness, QList<MeetingEvent>{review} + later);
+    ASSERT_FALSE(tab->showsEmptyState());
+    const WidgetCensus census(*tab);
+
+    MeetingEvent moved = review;
+    moved.title = QStringLiteral("Design review, moved");
+    moved.start = moved.start + 300;
+    moved.end = moved.end + 900;
+    MeetingEvent kickoff = meeting("kickoff", "Kickoff", 1200, true);
+    kickoff.attendees = {
+        person("deniz", ParticipantStatus::accepted), person("ece", ParticipantStatus::accepted),
+        person("filiz", ParticipantStatus::declined), person("gül", ParticipantStatus::accepted),
+        person("hakan", ParticipantStatus::pending),  person("ilke", ParticipantStatus::accepted)};
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a new title and times", [&] { changeCalendar(harness, QList{moved} + later); }},
+        {"the link and the attendees go",
+         [&] {
+             changeCalendar(harness,
+                            QList{meeting("review", "Design review", 1800, false)} + later);
+         }},
+        {"another meeting is next", [&] { changeCalendar(harness, QList{kickoff} + later); }},
+        {"the microphone and the camera are off",
+         [&] {
+             readiness = {false, true, false};
+             tab->setReadiness(readiness);
+         }},
+        {"a new accent",
+         [&] {
+             accent = OvAccent(OvRGB{0.2, 0.35, 0.8});
+             setOvAccent(&stage, *accent);
+         }},
+        {"no meeting", [&] { changeCalendar(harness, {}); }},
+        {"a meeting again", [&] { changeCalendar(harness, QList{review} + later); }},
+        {"ready again",
+         [&] {
+             readiness = {true, true, true};
+             tab->setReadiness(readiness);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        layOut(stage, 300);
+        EXPECT_TRUE(census.unchanged()) << "no widget made or deleted";
+        NotchViewStage freshStage(1000);
+        const MeetingTabView* fresh = makeTab(freshStage);
+        EXPECT_EQ(shownWidgets(*tab), shownWidgets(*fresh))
+            << "the updated tab differs from one made for it";
+        EXPECT_EQ(tab->showsEmptyState(), fresh->showsEmptyState());
+        EXPECT_EQ(tab->joinButton() != nullptr, fresh->joinButton() != nullptr);
+        EXPECT_EQ(tab->avatarStack() != nullptr, fresh->avatarStack() != nullptr);
+        EXPECT_EQ(tab->attendeeLabelText(), fresh->attendeeLabelText());
+        EXPECT_EQ(tab->laterIDs(), fresh->laterIDs());
+        EXPECT_EQ(tab->laterServices(), fresh->laterServices());
+        EXPECT_TRUE(stage.grab().toImage() == freshStage.grab().toImage())
+            << "the updated tab looks unlike one made for it";
+    }
+    stage.save(QStringLiteral("notch-meeting-tab-updated"), 300);
+
+    // The later meeting that stays keeps its row while one goes and another comes.
+    const auto titleLabel = [&](const QString& text) -> NotchLabel* {
+        for (NotchLabel* label : tab->findChildren<NotchLabel*>()) {
+            if (label->text() == text && label->isVisibleTo(tab)) {
+                return label;
+            }
+        }
+        return nullptr;
+    };
+    const QPointer<NotchLabel> planning = titleLabel(QStringLiteral("Planning"));
+    ASSERT_NE(planning, nullptr);
+    changeCalendar(harness, {review, later[1], later[2], meeting("demo", "Demo", 14400, false)});
+    EXPECT_EQ(tab->laterIDs(), (QStringList{"planning", "retro", "demo"}));
+    EXPECT_EQ(titleLabel(QStringLiteral("Planning")), planning.data());
+
+    // The kept buttons act on the meeting shown now.
+    changeCalendar(harness, QList{kickoff} + later);
+    ASSERT_NE(tab->joinButton(), nullptr);
+    static_cast<QAbstractButton*>(tab->joinButton())->click();
+    static_cast<QAbstractButton*>(tab->runningLateButton())->click();
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined.first(), harness.model->links(kickoff).first());
+    EXPECT_EQ(late, QStringList{"kickoff"});
 }
 
 // MARK: - Today tab

@@ -95,7 +95,26 @@ OvAvatarStack::OvAvatarStack(QList<OvAvatar> avatars, int overflow, double diame
     , m_overflow(overflow)
     , m_diameter(diameter)
     , m_borderColor(borderColor) {
+    prepareLabels();
+    m_ring = QPen(m_borderColor, ringWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    m_ring.setMiterLimit(10);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void OvAvatarStack::setAvatars(QList<OvAvatar> avatars, int overflow) {
+    if (avatars == m_avatars && overflow == m_overflow) {
+        return;
+    }
+    m_avatars = std::move(avatars);
+    m_overflow = overflow;
+    prepareLabels();
+    updateGeometry();
+    update();
+}
+
+void OvAvatarStack::prepareLabels() {
     const QFont initialsFont = ovSystemFont(initialsFontSize(), QFont::DemiBold);
+    m_initials.clear();
     m_initials.resize(static_cast<std::size_t>(m_avatars.size()));
     for (qsizetype index = 0; index < m_avatars.size(); ++index) {
         m_initials[static_cast<std::size_t>(index)].prepare(m_avatars.at(index).initials,
@@ -103,10 +122,7 @@ OvAvatarStack::OvAvatarStack(QList<OvAvatar> avatars, int overflow, double diame
     }
     // The interface face's digits share one width, so counts line up.
     m_overflowText.prepare(overflowText(), ovSystemFont(overflowFontSize(), QFont::DemiBold));
-    m_ring = QPen(m_borderColor, ringWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    m_ring.setMiterLimit(10);
     setAccessibleName(QString::number(m_avatars.size() + std::max(0, m_overflow)));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 const QColor& OvAvatarStack::overflowFill() {

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] const QList<OvAvatar>& avatars() const { return m_avatars; }
     [[nodiscard]] int overflow() const { return m_overflow; }
     [[nodiscard]] double diameter() const { return m_diameter; }
+    // A view that keeps its stack hands it the people of its new value in place.
+    void setAvatars(QList<OvAvatar> avatars, int overflow);
     // Avatars plus the overflow circle when overflow is 1 or more.
     [[nodiscard]] int circleCount() const;
     [[nodiscard]] QRectF circleRect(int index) const;
@@ -69,6 +71,7 @@ public:
     [[nodiscard]] bool exposesChildren() const override { return false; }
 
 private:
+    void prepareLabels();
     void paintCircle(QPainter& painter, int index, const QColor& fill,
                      const OvPreparedText& label) const;
     [[nodiscard]] const OvPreparedText& label(int index) const;

@@ -33,6 +33,8 @@ public:
     void setTitle(const QString& title);
     void setSystemImage(std::optional<QString> systemImage);
     void setTone(Tone tone);
+    // A kept pill becomes a button calling `action`, or a status label without one.
+    using OvComponent::setAction;
 
     // Colours for the surface and accent in force; `hovered` picks the hovered background.
     [[nodiscard]] QColor foreground() const;

@@ -52,6 +52,31 @@ QBoxLayout* boxOf(QWidget* widget) {
 
 } // namespace
 
+// One later meeting: its start, its calendar's colour, its title and its service when known.
+class MeetingLaterRow final : public QWidget {
+public:
+    explicit MeetingLaterRow(QWidget* parent)
+        : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(9, 7, 9, 7);
+        layout->setSpacing(11);
+        time = new NotchLabel(QString(), Ov::Mono::xs(), Ov::Ink::c400(), true, this);
+        time->setMinimumWidth(40);
+        layout->addWidget(time);
+        mark = new ColorMark(QSize(3, 18), 2, QColor(), 1, this);
+        layout->addWidget(mark);
+        title = new NotchLabel(QString(), Ov::UI::control(), Ov::Ink::c100(), false, this);
+        layout->addWidget(title, 1);
+        service = new NotchLabel(QString(), Ov::Mono::xxs(), Ov::Ink::c500(), true, this);
+        layout->addWidget(service);
+    }
+
+    NotchLabel* time;
+    ColorMark* mark;
+    NotchLabel* title;
+    NotchLabel* service;
+};
+
 MeetingTabView::MeetingTabView(MeetingModel& model, OverlayReadiness readiness,
                                std::function<void(const DetectedLink&)> onJoin,
                                std::function<void(const MeetingEvent&)> onRunningLate,
@@ -63,21 +88,25 @@ MeetingTabView::MeetingTabView(MeetingModel& model, OverlayReadiness readiness,
     , m_onJoin(std::move(onJoin))
     , m_onRunningLate(std::move(onRunningLate))
     , m_onFixCamera(std::move(onFixCamera))
-    , m_onFixMicrophone(std::move(onFixMicrophone)) {
+    , m_onFixMicrophone(std::move(onFixMicrophone))
+    , m_later(
+          {[](const MeetingEvent& event) { return event.id; },
+           [this](const MeetingEvent& event) { return makeLaterRow(event); },
+           [this](MeetingLaterRow& row, const MeetingEvent& event) { showLaterRow(row, event); }}) {
     assertInterfaceThread();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(0);
-    connect(&m_model, &MeetingModel::nextMeetingChanged, this, &MeetingTabView::rebuild);
-    connect(&m_model, &MeetingModel::upcomingChanged, this, &MeetingTabView::rebuild);
+    connect(&m_model, &MeetingModel::nextMeetingChanged, this, &MeetingTabView::refresh);
+    connect(&m_model, &MeetingModel::upcomingChanged, this, &MeetingTabView::refresh);
     // A calendar added or removed changes what the empty state says.
     connect(&m_model.store(), &CalendarStore::snapshotChanged, this, [this] {
-        if (m_emptyState != nullptr) {
-            rebuild();
+        if (showsEmptyState()) {
+            showEmptyState();
         }
     });
     connect(&m_model, &MeetingModel::stateChanged, this, &MeetingTabView::updateCountdown);
-    rebuild();
+    refresh();
 }
 
 MeetingTabView::~MeetingTabView() = default;
@@ -126,7 +155,7 @@ void MeetingTabView::setReadiness(const OverlayReadiness& readiness) {
         return;
     }
     m_readiness = readiness;
-    rebuildReadiness();
+    showReadiness();
 }
 
 void MeetingTabView::setJoinShortcut(std::optional<ShortcutBinding> binding) {
@@ -141,8 +170,8 @@ void MeetingTabView::setJoinShortcut(std::optional<ShortcutBinding> binding) {
 }
 
 QString MeetingTabView::joinShortcutText() const {
-    return m_joinHint != nullptr && !m_joinHint->parentWidget()->isHidden() ? m_joinHint->text()
-                                                                            : QString();
+    return joinButton() != nullptr && !m_joinHint->parentWidget()->isHidden() ? m_joinHint->text()
+                                                                              : QString();
 }
 
 void MeetingTabView::setCountdownSource(std::function<CountdownState()> source) {
@@ -155,67 +184,102 @@ CountdownState MeetingTabView::countdownState() const {
     return m_countdownSource ? m_countdownSource() : m_model.state();
 }
 
+bool MeetingTabView::showsEmptyState() const {
+    return m_emptyState != nullptr && !m_emptyState->isHidden();
+}
+
+bool MeetingTabView::showsMeeting() const {
+    return m_content != nullptr && !m_content->isHidden();
+}
+
 QString MeetingTabView::countdownText() const {
-    return m_countdown ? m_countdown->text() : QString();
+    return showsMeeting() ? m_countdown->text() : QString();
 }
 
 QString MeetingTabView::headlineText() const {
-    return m_headline ? m_headline->text() : QString();
+    return showsMeeting() ? m_headline->text() : QString();
 }
 
 QString MeetingTabView::subtitleText() const {
-    return m_subtitle ? m_subtitle->text() : QString();
+    return showsMeeting() ? m_subtitle->text() : QString();
 }
 
 std::optional<QString> MeetingTabView::attendeeLabelText() const {
-    if (!m_attendeeLabel) {
+    if (!showsMeeting() || m_attendeeLabel->isHidden()) {
         return std::nullopt;
     }
     return m_attendeeLabel->text();
 }
 
+QWidget* MeetingTabView::joinButton() const {
+    return showsMeeting() && !m_join->isHidden() ? m_join : nullptr;
+}
+
+QWidget* MeetingTabView::runningLateButton() const {
+    return showsMeeting() ? m_runningLate : nullptr;
+}
+
 QList<OvPill*> MeetingTabView::readinessPills() const {
-    return m_readinessRow ? m_readinessRow->findChildren<OvPill*>(Qt::FindDirectChildrenOnly)
-                          : QList<OvPill*>();
+    return showsMeeting() ? m_pills : QList<OvPill*>();
+}
+
+QWidget* MeetingTabView::avatarStack() const {
+    return showsMeeting() && !m_avatars->isHidden() ? m_avatars : nullptr;
 }
 
 bool MeetingTabView::event(QEvent* event) {
-    // The join button and the caption are drawn in the accent: a new accent redraws the tab.
+    // The join button and the caption are drawn in the accent.
     if (event->type() == OvEnvironmentChangeEvent::eventType() &&
         static_cast<OvEnvironmentChangeEvent*>(event)->changed() ==
             OvEnvironmentChangeEvent::Value::accent) {
-        rebuild();
+        restyle();
     }
     return QWidget::event(event);
 }
 
-void MeetingTabView::rebuild() {
-    delete m_body;
-    m_body = nullptr;
-    m_emptyState = nullptr;
-    m_countdown = nullptr;
-    m_headline = nullptr;
-    m_subtitle = nullptr;
-    m_attendeeLabel = nullptr;
-    m_join = nullptr;
-    m_joinHint = nullptr;
-    m_joinTitle.clear();
-    m_runningLate = nullptr;
-    m_readinessRow = nullptr;
-    m_avatars = nullptr;
-    m_laterIDs.clear();
-    m_laterServices.clear();
-    m_shownKind = countdownState().kind;
+void MeetingTabView::restyle() {
+    if (m_content == nullptr) {
+        return;
+    }
+    m_headline->setColor(ovAccent(this).soft());
+    m_join->setFill(ovAccent(this).color());
+}
 
+void MeetingTabView::refresh() {
+    m_shownKind = countdownState().kind;
     const std::optional<MeetingEvent>& next = m_model.nextMeeting();
-    m_body = next ? makeContent(*next) : makeEmptyState();
-    layout()->addWidget(m_body);
-    m_body->show();
+    // The page not shown is hidden before the other shows, so that the tab never holds both.
+    if (next) {
+        if (m_emptyState != nullptr) {
+            m_emptyState->hide();
+        }
+        if (m_content == nullptr) {
+            m_content = makeContent();
+            layout()->addWidget(m_content);
+        }
+        showMeeting(*next);
+        m_content->show();
+    } else {
+        if (m_content != nullptr) {
+            m_content->hide();
+        }
+        m_shownEvent.reset();
+        m_joinLink.reset();
+        m_joinTitle.clear();
+        m_laterIDs.clear();
+        m_laterServices.clear();
+        if (m_emptyState == nullptr) {
+            m_emptyState = makeEmptyState();
+            layout()->addWidget(m_emptyState);
+        }
+        showEmptyState();
+        m_emptyState->show();
+    }
 }
 
 void MeetingTabView::updateCountdown() {
     assertInterfaceThread();
-    if (!m_countdown) {
+    if (!showsMeeting()) {
         return;
     }
     const CountdownState state = countdownState();
@@ -232,134 +296,170 @@ QWidget* MeetingTabView::makeEmptyState() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch(1);
+    m_emptySymbol = new SymbolGlyph(QStringLiteral("checkmark.circle"), 26, Ov::Ink::c500(), empty,
+                                    OvSymbolWeight::light);
+    layout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_emptyText = new NotchLabel(QString(), Ov::UI::regular(), Ov::Ink::c400(), true, empty);
+    layout->addWidget(m_emptyText, 0, Qt::AlignHCenter);
+    m_unreadable = calendarTroubleLabel(QString(), empty);
+    m_unreadable->setObjectName(QStringLiteral("unreadableCalendars"));
+    m_unreadable->setAlignment(Qt::AlignCenter);
+    m_unreadable->setFixedWidth(520);
+    layout->addWidget(m_unreadable, 0, Qt::AlignHCenter);
+    m_sources = new QLabel(empty);
+    m_sources->setObjectName(QStringLiteral("calendarSources"));
+    m_sources->setFont(Ov::UI::caption());
+    QPalette secondary = m_sources->palette();
+    secondary.setColor(QPalette::WindowText, Ov::Ink::c400());
+    m_sources->setPalette(secondary);
+    m_sources->setWordWrap(true);
+    m_sources->setAlignment(Qt::AlignCenter);
+    m_sources->setTextFormat(Qt::PlainText);
+    m_sources->setFixedWidth(520);
+    layout->addWidget(m_sources, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return empty;
+}
+
+void MeetingTabView::showEmptyState() {
     // No green tick for a user without a calendar of their own: say where calendars come from.
     const CalendarSnapshot& snapshot = m_model.store().snapshot();
     const bool noCalendar = hasNoCalendarOfTheirOwn(snapshot);
     // With every calendar unreadable an empty day is no all-clear: say so, and where.
     const auto unreadable = noCalendar ? std::nullopt : unreadableCalendars(snapshot);
-    auto* symbol = new SymbolGlyph(noCalendar   ? QStringLiteral("calendar.badge.exclamationmark")
-                                   : unreadable ? QStringLiteral("exclamationmark.triangle")
-                                                : QStringLiteral("checkmark.circle"),
-                                   26, unreadable ? Ov::Amber::c600() : Ov::Ink::c500(), empty,
-                                   OvSymbolWeight::light);
-    layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* text =
-        new NotchLabel(noCalendar   ? localized(module, QStringLiteral("Takvim bulunamadı"))
-                       : unreadable ? localized(module, QStringLiteral("Takvimler okunamadı"))
-                                    : localized(module, QStringLiteral("Yaklaşan toplantı yok")),
-                       Ov::UI::regular(), Ov::Ink::c400(), true, empty);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    m_emptySymbol->setSymbol(noCalendar   ? QStringLiteral("calendar.badge.exclamationmark")
+                             : unreadable ? QStringLiteral("exclamationmark.triangle")
+                                          : QStringLiteral("checkmark.circle"),
+                             unreadable ? Ov::Amber::c600() : Ov::Ink::c500());
+    m_emptyText->setText(noCalendar   ? localized(module, QStringLiteral("Takvim bulunamadı"))
+                         : unreadable ? localized(module, QStringLiteral("Takvimler okunamadı"))
+                                      : localized(module, QStringLiteral("Yaklaşan toplantı yok")));
     if (unreadable) {
-        QLabel* where = calendarTroubleLabel(*unreadable, empty);
-        where->setObjectName(QStringLiteral("unreadableCalendars"));
-        where->setAlignment(Qt::AlignCenter);
-        where->setFixedWidth(520);
-        where->setMinimumHeight(where->heightForWidth(520));
-        layout->addWidget(where, 0, Qt::AlignHCenter);
+        m_unreadable->setText(*unreadable);
+        m_unreadable->setMinimumHeight(m_unreadable->heightForWidth(520));
     }
+    m_unreadable->setVisible(unreadable.has_value());
     if (noCalendar) {
-        auto* sources = new QLabel(calendarSourcesText(), empty);
-        sources->setObjectName(QStringLiteral("calendarSources"));
-        sources->setFont(Ov::UI::caption());
-        QPalette secondary = sources->palette();
-        secondary.setColor(QPalette::WindowText, Ov::Ink::c400());
-        sources->setPalette(secondary);
-        sources->setWordWrap(true);
-        sources->setAlignment(Qt::AlignCenter);
-        sources->setTextFormat(Qt::PlainText);
+        m_sources->setText(calendarSourcesText());
         // Wrapped at a fixed width and given every line it needs: the tab's column would
         // otherwise squeeze it to the height of a line or two.
-        sources->setFixedWidth(520);
-        sources->setMinimumHeight(sources->heightForWidth(520));
-        layout->addWidget(sources, 0, Qt::AlignHCenter);
+        m_sources->setMinimumHeight(m_sources->heightForWidth(520));
     }
-    layout->addStretch(1);
-    m_emptyState = empty;
-    return empty;
+    m_sources->setVisible(noCalendar);
 }
 
-QWidget* MeetingTabView::makeContent(const MeetingEvent& event) {
-    const QList<DetectedLink> links = m_model.links(event);
+QWidget* MeetingTabView::makeContent() {
     auto* content = row(this, 22, QBoxLayout::LeftToRight);
     boxOf(content)->setAlignment(Qt::AlignTop);
-    QWidget* leading = makeLeadingColumn(event, links);
+    QWidget* leading = makeLeadingColumn();
     leading->setFixedWidth(410);
     boxOf(content)->addWidget(leading, 0, Qt::AlignTop);
     boxOf(content)->addWidget(new NotchRule(Qt::Vertical, white(0.09), content));
-    QWidget* trailing = makeTrailingColumn(event);
+    QWidget* trailing = makeTrailingColumn();
     boxOf(content)->addWidget(trailing, 1, Qt::AlignTop);
     return content;
 }
 
-QWidget* MeetingTabView::makeLeadingColumn(const MeetingEvent& event,
-                                           const QList<DetectedLink>& links) {
+void MeetingTabView::showMeeting(const MeetingEvent& event) {
+    const QList<DetectedLink> links = m_model.links(event);
+    m_shownEvent = event;
+    const CountdownState state = countdownState();
+    m_countdown->setText(notchCountdownText(state));
+    m_headline->setText(headline(state));
+    m_title->setText(event.title);
+    m_subtitle->setText(subtitle(event, links));
+
+    if (links.isEmpty()) {
+        m_joinLink.reset();
+        m_joinTitle.clear();
+        m_join->hide();
+    } else {
+        m_joinLink = links.first();
+        m_joinTitle = orvel::joinTitle(m_joinLink->provider);
+        m_joinTitleLabel->setText(m_joinTitle);
+        m_join->setAccessibleName(m_joinTitle);
+        m_join->show();
+    }
+
+    // Named, the attendees' count leads the header and the list's title goes to its end.
+    const std::optional<QString> label = attendeeLabel(event);
+    if (label) {
+        m_attendeeLabel->setText(*label);
+    }
+    m_attendeeLabel->setVisible(label.has_value());
+    m_header->setStretch(1, label ? 1 : 0);
+    m_header->setStretch(3, label ? 0 : 1);
+    if (event.attendees.isEmpty()) {
+        m_avatars->hide();
+    } else {
+        const VisibleAttendees visible = visibleAttendees(event.attendees, 4);
+        QList<OvAvatar> avatars;
+        for (const MeetingAttendee& attendee : visible.shown) {
+            avatars.append(ovAvatar(attendee.name, attendee.id));
+        }
+        m_avatars->setAvatars(avatars, int(visible.overflow));
+        m_avatars->setToolTip(attendeeRosterText(event.attendees).value_or(QString()));
+        m_avatars->show();
+    }
+    showLater(event);
+}
+
+QWidget* MeetingTabView::makeLeadingColumn() {
     auto* column = row(this, 14, QBoxLayout::TopToBottom);
     QBoxLayout* layout = boxOf(column);
 
     auto* countdownRow = row(column, 14, QBoxLayout::LeftToRight);
-    const CountdownState state = countdownState();
-    m_countdown = new NotchLabel(notchCountdownText(state), notchCountdownFont(Ov::Display::l()),
-                                 Ov::Paper::c100(), true, countdownRow);
+    m_countdown = new NotchLabel(QString(), notchCountdownFont(Ov::Display::l()), Ov::Paper::c100(),
+                                 true, countdownRow);
     boxOf(countdownRow)->addWidget(m_countdown, 0, Qt::AlignVCenter);
     auto* titles = row(countdownRow, 3, QBoxLayout::TopToBottom);
-    m_headline = new OvMonoLabel(headline(state), 10, 0.14, ovAccent(this).soft(), titles);
+    m_headline = new OvMonoLabel(QString(), 10, 0.14, ovAccent(this).soft(), titles);
     boxOf(titles)->addWidget(m_headline);
-    boxOf(titles)->addWidget(
-        new NotchLabel(event.title, Ov::UI::heading(), Ov::Paper::c100(), false, titles));
-    m_subtitle =
-        new NotchLabel(subtitle(event, links), Ov::Mono::xs(), Ov::Ink::c400(), false, titles);
+    m_title = new NotchLabel(QString(), Ov::UI::heading(), Ov::Paper::c100(), false, titles);
+    boxOf(titles)->addWidget(m_title);
+    m_subtitle = new NotchLabel(QString(), Ov::Mono::xs(), Ov::Ink::c400(), false, titles);
     boxOf(titles)->addWidget(m_subtitle);
     boxOf(countdownRow)->addWidget(titles, 1, Qt::AlignVCenter);
     layout->addWidget(countdownRow);
 
-    layout->addWidget(makeActionRow(event, links), 0, Qt::AlignLeft);
-
-    m_readinessRow = row(column, 7, QBoxLayout::LeftToRight);
-    rebuildReadiness();
-    layout->addWidget(m_readinessRow, 0, Qt::AlignLeft);
+    layout->addWidget(makeActionRow(), 0, Qt::AlignLeft);
+    layout->addWidget(makeReadinessRow(), 0, Qt::AlignLeft);
     return column;
 }
 
-QWidget* MeetingTabView::makeActionRow(const MeetingEvent& event,
-                                       const QList<DetectedLink>& links) {
+QWidget* MeetingTabView::makeActionRow() {
     auto* actions = row(this, 9, QBoxLayout::LeftToRight);
-    if (!links.isEmpty()) {
-        const DetectedLink link = links.first();
-        m_joinTitle = orvel::joinTitle(link.provider);
-        auto* label = row(actions, 7, QBoxLayout::LeftToRight);
-        boxOf(label)->addWidget(
-            new SymbolGlyph(QStringLiteral("video.fill"), 13, Qt::white, label));
-        boxOf(label)->addWidget(
-            new NotchLabel(m_joinTitle, Ov::UI::strong(), Qt::white, true, label));
-        // Inset 3 points from the title; the inset goes with the hint when no keys are named.
-        auto* hint = row(label, 0, QBoxLayout::LeftToRight, QMargins(3, 0, 0, 0));
-        m_joinHint = new NotchLabel(QString(), Ov::Mono::xxs(), white(0.7), true, hint);
-        boxOf(hint)->addWidget(m_joinHint);
-        boxOf(label)->addWidget(hint);
-        setJoinShortcut(m_joinShortcut);
-        auto* join = new NotchFilledButton(
-            label, QMargins(16, 9, 16, 9), 6, ovAccent(this).color(),
-            [this, link] {
-                if (m_onJoin) {
-                    m_onJoin(link);
-                }
-            },
-            actions);
-        join->setAccessibleName(m_joinTitle);
-        m_join = join;
-        boxOf(actions)->addWidget(join);
-    }
-    auto* label = row(actions, 6, QBoxLayout::LeftToRight);
-    boxOf(label)->addWidget(
-        new SymbolGlyph(QStringLiteral("clock.arrow.circlepath"), 12, Ov::Ink::c100(), label));
+    auto* label = row(actions, 7, QBoxLayout::LeftToRight);
+    boxOf(label)->addWidget(new SymbolGlyph(QStringLiteral("video.fill"), 13, Qt::white, label));
+    m_joinTitleLabel = new NotchLabel(QString(), Ov::UI::strong(), Qt::white, true, label);
+    boxOf(label)->addWidget(m_joinTitleLabel);
+    // Inset 3 points from the title; the inset goes with the hint when no keys are named.
+    auto* hint = row(label, 0, QBoxLayout::LeftToRight, QMargins(3, 0, 0, 0));
+    m_joinHint = new NotchLabel(QString(), Ov::Mono::xxs(), white(0.7), true, hint);
+    boxOf(hint)->addWidget(m_joinHint);
+    boxOf(label)->addWidget(hint);
+    setJoinShortcut(m_joinShortcut);
+    m_join = new NotchFilledButton(
+        label, QMargins(16, 9, 16, 9), 6, ovAccent(this).color(),
+        [this] {
+            if (m_onJoin && m_joinLink) {
+                m_onJoin(*m_joinLink);
+            }
+        },
+        actions);
+    boxOf(actions)->addWidget(m_join);
+
+    auto* lateLabel = row(actions, 6, QBoxLayout::LeftToRight);
+    boxOf(lateLabel)->addWidget(
+        new SymbolGlyph(QStringLiteral("clock.arrow.circlepath"), 12, Ov::Ink::c100(), lateLabel));
     const QString lateTitle = localized(module, QStringLiteral("5 dk geç kalıyorum"));
-    boxOf(label)->addWidget(
-        new NotchLabel(lateTitle, Ov::UI::controlMedium(), Ov::Ink::c100(), true, label));
+    boxOf(lateLabel)->addWidget(
+        new NotchLabel(lateTitle, Ov::UI::controlMedium(), Ov::Ink::c100(), true, lateLabel));
     auto* late = new NotchFilledButton(
-        label, QMargins(13, 9, 13, 9), 6, white(0.08),
-        [this, event] {
-            if (m_onRunningLate) {
-                m_onRunningLate(event);
+        lateLabel, QMargins(13, 9, 13, 9), 6, white(0.08),
+        [this] {
+            if (m_onRunningLate && m_shownEvent) {
+                m_onRunningLate(*m_shownEvent);
             }
         },
         actions);
@@ -369,18 +469,33 @@ QWidget* MeetingTabView::makeActionRow(const MeetingEvent& event,
     return actions;
 }
 
-void MeetingTabView::rebuildReadiness() {
-    if (!m_readinessRow) {
+QWidget* MeetingTabView::makeReadinessRow() {
+    auto* readiness = row(this, 7, QBoxLayout::LeftToRight);
+    QBoxLayout* layout = boxOf(readiness);
+    layout->addWidget(new OvMonoLabel(localized(module, QStringLiteral("Hazır")), 9, 0.14,
+                                      Ov::Ink::c500(), readiness));
+    layout->addSpacing(2);
+    for (int index = 0; index < 3; ++index) {
+        auto* pill = new OvPill(QString(), std::nullopt, OvPill::Tone::success, {}, readiness);
+        m_pills.append(pill);
+        layout->addWidget(pill);
+    }
+    showReadiness();
+    return readiness;
+}
+
+void MeetingTabView::showReadiness() {
+    if (m_pills.size() != 3) {
         return;
     }
-    QBoxLayout* layout = boxOf(m_readinessRow);
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    layout->addWidget(new OvMonoLabel(localized(module, QStringLiteral("Hazır")), 9, 0.14,
-                                      Ov::Ink::c500(), m_readinessRow));
-    layout->addSpacing(2);
+    struct State {
+        bool ready;
+        QString readyTitle;
+        QString readySymbol;
+        QString missingTitle;
+        QString missingSymbol;
+        std::function<void()> fix;
+    };
     const auto fixMicrophone = [this] {
         if (m_onFixMicrophone) {
             m_onFixMicrophone();
@@ -391,67 +506,70 @@ void MeetingTabView::rebuildReadiness() {
             m_onFixCamera();
         }
     };
-    const auto ready = [this](const QString& title, const QString& symbol) {
-        return new OvPill(title, symbol, OvPill::Tone::success, {}, m_readinessRow);
+    const State states[] = {
+        {m_readiness.microphone != false, localized(module, QStringLiteral("Mikrofon")),
+         QStringLiteral("mic.fill"), localized(module, QStringLiteral("Mikrofon kapalı")),
+         QStringLiteral("mic.slash.fill"), fixMicrophone},
+        {m_readiness.audio != false,
+         localized(module, QStringLiteral("Ses")),
+         QStringLiteral("speaker.wave.2.fill"),
+         localized(module, QStringLiteral("Ses kısık")),
+         QStringLiteral("speaker.slash.fill"),
+         {}},
+        // A button only where the desktop has camera settings to open; else a plain label.
+        {m_readiness.camera, localized(module, QStringLiteral("Kamera")),
+         QStringLiteral("video.fill"), localized(module, QStringLiteral("Kamera kapalı")),
+         QStringLiteral("video.slash.fill"),
+         m_onFixCamera ? std::function<void()>(fixCamera) : std::function<void()>()},
     };
-    const auto missing = [this](const QString& title, const QString& symbol,
-                                std::function<void()> fix) {
-        return new OvPill(title, symbol, OvPill::Tone::warning, std::move(fix), m_readinessRow);
-    };
-    layout->addWidget(
-        m_readiness.microphone != false
-            ? ready(localized(module, QStringLiteral("Mikrofon")), QStringLiteral("mic.fill"))
-            : missing(localized(module, QStringLiteral("Mikrofon kapalı")),
-                      QStringLiteral("mic.slash.fill"), fixMicrophone));
-    layout->addWidget(
-        m_readiness.audio != false
-            ? ready(localized(module, QStringLiteral("Ses")), QStringLiteral("speaker.wave.2.fill"))
-            : missing(localized(module, QStringLiteral("Ses kısık")),
-                      QStringLiteral("speaker.slash.fill"), {}));
-    layout->addWidget(
-        m_readiness.camera
-            ? ready(localized(module, QStringLiteral("Kamera")), QStringLiteral("video.fill"))
-            // A button only where the desktop has camera settings to open; else a plain label.
-            : missing(localized(module, QStringLiteral("Kamera kapalı")),
-                      QStringLiteral("video.slash.fill"),
-                      m_onFixCamera ? std::function<void()>(fixCamera) : std::function<void()>()));
+    for (int index = 0; index < 3; ++index) {
+        const State& state = states[index];
+        OvPill* pill = m_pills[index];
+        pill->setTitle(state.ready ? state.readyTitle : state.missingTitle);
+        pill->setSystemImage(state.ready ? state.readySymbol : state.missingSymbol);
+        pill->setTone(state.ready ? OvPill::Tone::success : OvPill::Tone::warning);
+        pill->setAction(state.ready ? std::function<void()>() : state.fix);
+    }
 }
 
-QWidget* MeetingTabView::makeTrailingColumn(const MeetingEvent& event) {
+QWidget* MeetingTabView::makeTrailingColumn() {
     auto* column = row(this, 11, QBoxLayout::TopToBottom, QMargins(0, 2, 0, 0));
     QBoxLayout* layout = boxOf(column);
 
+    // The attendees' count, a stretch, the list's title and a stretch: one of the two stretches
+    // takes the room, as the attendees are named or not.
     auto* header = row(column, 12, QBoxLayout::LeftToRight);
-    const QString nextTitle = localized(module, QStringLiteral("Sıradakiler"));
-    if (const auto label = attendeeLabel(event)) {
-        m_attendeeLabel = new OvMonoLabel(*label, 9, 0.14, Ov::Ink::c500(), header);
-        boxOf(header)->addWidget(m_attendeeLabel);
-        boxOf(header)->addStretch(1);
-        boxOf(header)->addWidget(new OvMonoLabel(nextTitle, 9, 0.14, Ov::Ink::c500(), header));
-    } else {
-        boxOf(header)->addWidget(new OvMonoLabel(nextTitle, 9, 0.14, Ov::Ink::c500(), header));
-        boxOf(header)->addStretch(1);
-    }
+    m_header = boxOf(header);
+    m_attendeeLabel = new OvMonoLabel(QString(), 9, 0.14, Ov::Ink::c500(), header);
+    m_header->addWidget(m_attendeeLabel);
+    m_header->addStretch(1);
+    m_header->addWidget(new OvMonoLabel(localized(module, QStringLiteral("Sıradakiler")), 9, 0.14,
+                                        Ov::Ink::c500(), header));
+    m_header->addStretch(0);
     layout->addWidget(header);
 
-    if (!event.attendees.isEmpty()) {
-        const VisibleAttendees visible = visibleAttendees(event.attendees, 4);
-        QList<OvAvatar> avatars;
-        for (const MeetingAttendee& attendee : visible.shown) {
-            avatars.append(ovAvatar(attendee.name, attendee.id));
-        }
-        auto* stack = new OvAvatarStack(avatars, int(visible.overflow), 30, Qt::black, column);
-        stack->setToolTip(attendeeRosterText(event.attendees).value_or(QString()));
-        m_avatars = stack;
-        layout->addWidget(stack, 0, Qt::AlignLeft);
-    }
+    m_avatars = new OvAvatarStack({}, 0, 30, Qt::black, column);
+    layout->addWidget(m_avatars, 0, Qt::AlignLeft);
 
     auto* later = row(column, 1, QBoxLayout::TopToBottom);
-    for (const MeetingEvent& meeting : laterMeetings(m_model.upcoming(), event.id)) {
-        boxOf(later)->addWidget(makeUpcomingRow(meeting));
-    }
+    m_laterColumn = boxOf(later);
     layout->addWidget(later);
     return column;
+}
+
+void MeetingTabView::showLater(const MeetingEvent& event) {
+    const QList<MeetingEvent> later = laterMeetings(m_model.upcoming(), event.id);
+    if (m_later.apply(later)) {
+        placeInOrder(*m_laterColumn, m_later.widgets());
+    }
+    m_laterIDs.clear();
+    m_laterServices.clear();
+    for (const MeetingEvent& meeting : later) {
+        const MeetingProvider service = meetingService(m_model.links(meeting));
+        m_laterIDs.append(meeting.id);
+        m_laterServices.append(service != MeetingProvider::unknown ? displayName(service)
+                                                                   : QString());
+    }
 }
 
 QString laterStartText(Date start, Date now, const Calendar& calendar) {
@@ -465,25 +583,20 @@ QString laterStartText(Date start, Date now, const Calendar& calendar) {
     return dayLabel(start, now, calendar, QLocale()) + u' ' + time;
 }
 
-QWidget* MeetingTabView::makeUpcomingRow(const MeetingEvent& event) {
-    auto* line = row(this, 11, QBoxLayout::LeftToRight, QMargins(9, 7, 9, 7));
-    QBoxLayout* layout = boxOf(line);
-    auto* time = new NotchLabel(laterStartText(event.start, m_model.now(), Calendar::current()),
-                                Ov::Mono::xs(), Ov::Ink::c400(), true, line);
-    time->setMinimumWidth(40);
-    layout->addWidget(time);
-    layout->addWidget(new ColorMark(QSize(3, 18), 2, m_model.calendarColor(event), 1, line));
-    layout->addWidget(new NotchLabel(event.title, Ov::UI::control(), Ov::Ink::c100(), false, line),
-                      1);
+MeetingLaterRow* MeetingTabView::makeLaterRow(const MeetingEvent& event) {
+    auto* line = new MeetingLaterRow(m_laterColumn->parentWidget());
+    showLaterRow(*line, event);
+    return line;
+}
+
+void MeetingTabView::showLaterRow(MeetingLaterRow& row, const MeetingEvent& event) {
+    row.time->setText(laterStartText(event.start, m_model.now(), Calendar::current()));
+    row.mark->setColor(m_model.calendarColor(event));
+    row.title->setText(event.title);
     const MeetingProvider service = meetingService(m_model.links(event));
     const bool known = service != MeetingProvider::unknown;
-    if (known) {
-        layout->addWidget(
-            new NotchLabel(displayName(service), Ov::Mono::xxs(), Ov::Ink::c500(), true, line));
-    }
-    m_laterIDs.append(event.id);
-    m_laterServices.append(known ? displayName(service) : QString());
-    return line;
+    row.service->setText(known ? displayName(service) : QString());
+    row.service->setVisible(known);
 }
 
 } // namespace orvel

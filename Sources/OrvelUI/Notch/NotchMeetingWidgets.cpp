@@ -50,6 +50,13 @@ NotchFilledButton::NotchFilledButton(QWidget* content, QMargins padding, double 
     }
 }
 
+void NotchFilledButton::setFill(const QColor& fill) {
+    if (fill != m_fill) {
+        m_fill = fill;
+        update();
+    }
+}
+
 QSize NotchFilledButton::sizeHint() const {
     return layout()->sizeHint();
 }

@@ -26,6 +26,7 @@ public:
 
     [[nodiscard]] QWidget* content() const { return m_content; }
     [[nodiscard]] const QColor& fill() const { return m_fill; }
+    void setFill(const QColor& fill);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
