@@ -799,6 +799,80 @@ TEST(NotchTodayTabTest, NewAgendasChangeTheShownWidgetsInPlace) {
     EXPECT_EQ(tab->dayStrip()->blocks().size(), busier.blocks.size());
 }
 
+// The tab follows new agendas with the widgets it has, on a 24-hour and a 12-hour clock: the
+// clock moving, a meeting in a new lane, an axis an hour longer, another first conflict and
+// another free block make or delete no widget, and the tab then shows what a tab made for the
+// agenda shows, to the pixel. A card that goes takes only its own widgets: reserving the free
+// block leaves the conflict card as it was. A day without meetings keeps its strip too.
+TEST(NotchTodayTabTest, NewAgendasKeepTheWidgets) {
+    const NotchLanguage language(false);
+    const DayAgenda first = demoAgenda(0);
+    ASSERT_FALSE(first.conflicts.isEmpty());
+    ASSERT_TRUE(first.longestFreeBlock);
+    DayAgenda moved = demoAgenda(60);
+    DayAgenda laneMore = moved;
+    DayAgenda::Block extra = laneMore.blocks.first();
+    extra.id = QStringLiteral("extra");
+    extra.lane = laneMore.laneCount();
+    laneMore.blocks.append(extra);
+    DayAgenda longer = laneMore;
+    longer.axisStart = longer.axisStart - 3600;
+    DayAgenda otherConflict = longer;
+    otherConflict.conflicts = {{nine + 3600, {"a", "b", "c"}, {"Alpha", "Beta", "Gamma"}}};
+    DayAgenda otherBlock = otherConflict;
+    otherBlock.longestFreeBlock = DayAgenda::FreeBlock{nine + 8 * 3600.0, nine + 9 * 3600.0};
+    const std::pair<const char*, DayAgenda> steps[] = {
+        {"the clock moves", moved},         {"a meeting in a new lane", laneMore},
+        {"an axis an hour longer", longer}, {"another first conflict", otherConflict},
+        {"another free block", otherBlock},
+    };
+    for (const QLocale& locale : {QLocale(QLocale::Turkish, QLocale::Turkey),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const auto makeTab = [&](NotchViewStage& stage, const DayAgenda& agenda) {
+            auto* tab = stage.place(new TodayTabView(
+                agenda, utc, colorOf, {}, [](auto&&...) {}, locale, &stage));
+            layOut(stage, 220);
+            return tab;
+        };
+        NotchViewStage stage(1000);
+        TodayTabView* tab = makeTab(stage, first);
+        const WidgetCensus census(*tab);
+        for (const auto& [name, agenda] : steps) {
+            SCOPED_TRACE(name);
+            tab->setAgenda(agenda);
+            layOut(stage, 220);
+            EXPECT_TRUE(census.unchanged()) << "no widget made or deleted";
+            NotchViewStage freshStage(1000);
+            const TodayTabView* fresh = makeTab(freshStage, agenda);
+            EXPECT_EQ(shownWidgets(*tab), shownWidgets(*fresh))
+                << "the updated tab differs from one made for it";
+            EXPECT_EQ(tab->cardTexts(), fresh->cardTexts());
+            EXPECT_EQ(tab->hourLabelTexts(), fresh->hourLabelTexts());
+            EXPECT_EQ(tab->dayStrip()->laneCount(), fresh->dayStrip()->laneCount());
+            EXPECT_TRUE(stage.grab().toImage() == freshStage.grab().toImage())
+                << "the updated tab looks unlike one made for it";
+        }
+
+        const QPointer<QWidget> choose = tab->chooseButton();
+        ASSERT_NE(choose, nullptr);
+        ASSERT_NE(tab->reserveButton(), nullptr);
+        static_cast<QAbstractButton*>(tab->reserveButton())->click();
+        EXPECT_EQ(tab->reserveButton(), nullptr);
+        EXPECT_EQ(tab->chooseButton(), choose.data()) << "the conflict card stays";
+    }
+
+    NotchViewStage stage(1000);
+    auto* plain =
+        stage.place(new TodayTabView(plainDay(), utc, colorOf, {}, {}, QLocale(), &stage));
+    layOut(stage, 160);
+    const WidgetCensus census(*plain);
+    DayAgenda later = plainDay();
+    later.nowFraction = 0.3;
+    plain->setAgenda(later);
+    EXPECT_TRUE(census.unchanged()) << "a day without meetings keeps its strip";
+}
+
 TEST(NotchTodayTabTest, EnglishInterface) {
     const NotchLanguage language(true);
     ASSERT_TRUE(language.isReady(true));

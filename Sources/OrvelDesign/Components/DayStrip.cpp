@@ -81,6 +81,16 @@ void OvDayStrip::setNowFraction(std::optional<double> nowFraction) {
     update();
 }
 
+void OvDayStrip::setLaneCount(int laneCount) {
+    laneCount = std::max(1, laneCount);
+    if (laneCount == m_laneCount) {
+        return;
+    }
+    m_laneCount = laneCount;
+    m_layoutWidth = -1;
+    update();
+}
+
 QRectF OvDayStrip::stripRect() const {
     return QRectF(markerReach.left(), markerReach.top(),
                   std::max(0.0, width() - markerReach.left() - markerReach.right()), m_height);

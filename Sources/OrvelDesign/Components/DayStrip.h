@@ -67,6 +67,8 @@ public:
 
     void setBlocks(QList<OvDayStripBlock> blocks);
     void setNowFraction(std::optional<double> nowFraction);
+    // The lanes share the strip's height: more lanes, thinner blocks.
+    void setLaneCount(int laneCount);
 
     // The track, in widget coordinates.
     [[nodiscard]] QRectF stripRect() const;

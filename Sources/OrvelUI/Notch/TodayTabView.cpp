@@ -46,7 +46,21 @@ TodayTabView::TodayTabView(DayAgenda agenda, Calendar calendar,
     , m_colorForCalendar(std::move(colorForCalendar))
     , m_onChooseConflictWinner(std::move(onChooseConflictWinner))
     , m_onReserveFreeBlock(std::move(onReserveFreeBlock))
-    , m_locale(std::move(locale)) {
+    , m_locale(std::move(locale))
+    , m_hours({[](const Hour& hour) { return QString::number(hour.index); },
+               [this](const Hour& hour) {
+                   return new NotchLabel(hour.text, Ov::Mono::xxs(), Ov::Ink::c600(), true,
+                                         m_hourAxis);
+               },
+               [](NotchLabel& label, const Hour& hour) { label.setText(hour.text); }})
+    , m_cards({[](const Card& card) { return QString::number(int(card.kind)); },
+               [this](const Card& card) { return makeCard(card); },
+               [](QWidget& card, const Card& shown) {
+                   // The chooser's heading never changes; a card's text does.
+                   if (auto* text = card.findChild<NotchLabel*>(QStringLiteral("cardText"))) {
+                       text->setText(shown.text);
+                   }
+               }}) {
     assertInterfaceThread();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +109,10 @@ QStringList TodayTabView::hourLabelTexts() const {
     return texts;
 }
 
+QWidget* TodayTabView::cardRow() const {
+    return m_cardRow->isHidden() ? nullptr : m_cardRow;
+}
+
 QStringList TodayTabView::cardTexts() const {
     return m_cardTexts;
 }
@@ -109,14 +127,21 @@ QList<OvDayStripBlock> TodayTabView::stripBlocks() const {
     return blocks;
 }
 
-TodayTabView::CardsKey TodayTabView::cardsKey() const {
-    CardsKey key;
+QList<TodayTabView::Card> TodayTabView::cards() const {
+    QList<Card> cards;
     if (!m_agenda.conflicts.isEmpty()) {
-        key.conflict = m_agenda.conflicts.first();
-        key.chooserOpen = m_expandedConflict == key.conflict;
+        const DayAgenda::Conflict& conflict = m_agenda.conflicts.first();
+        if (m_expandedConflict == conflict) {
+            cards.append(
+                {Card::Kind::chooser, localized(module, QStringLiteral("Hangisi izlensin?"))});
+        } else {
+            cards.append({Card::Kind::conflict, conflictText(conflict, m_calendar, m_locale)});
+        }
     }
-    key.offersFreeBlock = m_offered.has_value();
-    return key;
+    if (m_offered) {
+        cards.append({Card::Kind::freeBlock, freeBlockText(*m_offered, m_calendar, m_locale)});
+    }
+    return cards;
 }
 
 void TodayTabView::settle() {
@@ -137,82 +162,105 @@ void TodayTabView::settle() {
 }
 
 void TodayTabView::build() {
-    settle();
     m_body = new QWidget(this);
     auto* layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(makeHeader());
-    m_strip = new OvDayStrip(stripBlocks(), m_agenda.nowFraction, 46, int(m_agenda.laneCount()),
-                             true, m_body);
+    m_strip = new OvDayStrip({}, std::nullopt, 46, 1, true, m_body);
     layout->addWidget(m_strip);
-    m_hourAxis = makeHourAxis();
+    m_hourAxis = new QWidget(m_body);
+    auto* axis = new QHBoxLayout(m_hourAxis);
+    axis->setContentsMargins(0, 0, 0, 0);
+    axis->setSpacing(0);
     layout->addWidget(m_hourAxis);
-    m_cardsKey = cardsKey();
-    m_cardRow = makeCards();
-    if (m_cardRow != nullptr) {
-        layout->addWidget(m_cardRow);
-    }
+    m_cardRow = new QWidget(m_body);
+    auto* cards = new QHBoxLayout(m_cardRow);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(10);
+    cards->setAlignment(Qt::AlignTop);
+    layout->addWidget(m_cardRow);
     layout->addStretch(1);
     static_cast<QVBoxLayout*>(this->layout())->addWidget(m_body);
+    refresh();
     m_body->show();
 }
 
-// Everything is shown again from the agenda, changing the widgets in place where their kind
-// stays: the tab follows the clock every second, and a button rebuilt under the pointer would
-// lose the press.
+// Everything is shown again from the agenda in the widgets there are: the tab follows the clock
+// every second, and a button made again under the pointer would lose the press.
 void TodayTabView::refresh() {
     settle();
     m_summary->setText(agendaSummaryText(m_agenda, m_calendar, m_locale));
     m_progress->setText(agendaProgressText(m_agenda));
-    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
-    if (m_strip->laneCount() == int(m_agenda.laneCount())) {
-        m_strip->setBlocks(stripBlocks());
-        m_strip->setNowFraction(m_agenda.nowFraction);
-    } else {
-        auto* strip = new OvDayStrip(stripBlocks(), m_agenda.nowFraction, 46,
-                                     int(m_agenda.laneCount()), true, m_body);
-        delete layout->replaceWidget(m_strip, strip);
-        delete m_strip;
-        m_strip = strip;
+    m_strip->setLaneCount(int(m_agenda.laneCount()));
+    m_strip->setBlocks(stripBlocks());
+    m_strip->setNowFraction(m_agenda.nowFraction);
+    showHours();
+    showCards();
+}
+
+void TodayTabView::showHours() {
+    const QStringList labels = agendaHourLabels(m_agenda, m_calendar, 6, m_locale);
+    QList<Hour> hours;
+    for (qsizetype index = 0; index < labels.size(); ++index) {
+        hours.append({index, labels[index]});
     }
-    if (agendaHourLabels(m_agenda, m_calendar, 6) != m_shownHours) {
-        QWidget* old = m_hourAxis;
-        m_hourLabels.clear();
-        m_hourAxis = makeHourAxis();
-        delete layout->replaceWidget(old, m_hourAxis);
-        delete old;
+    if (!m_hours.apply(hours)) {
+        return;
     }
-    if (cardsKey() != m_cardsKey) {
-        replaceCards();
-    } else if (m_freeText != nullptr && m_offered) {
-        m_freeText->setText(freeBlockText(*m_offered, m_calendar, m_locale));
-        m_cardTexts.last() = m_freeText->text();
+    // The labels spread from edge to edge: a stretch between each two.
+    auto* layout = static_cast<QHBoxLayout*>(m_hourAxis->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item;
+    }
+    m_hourLabels.clear();
+    const QList<NotchLabel*>& shown = m_hours.widgets();
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        layout->addWidget(shown[index]);
+        shown[index]->show();
+        m_hourLabels.append(shown[index]);
+        if (index + 1 < shown.size()) {
+            layout->addStretch(1);
+        }
     }
 }
 
-void TodayTabView::replaceCards() {
-    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
-    QWidget* old = m_cardRow;
-    m_cardRow = nullptr;
+void TodayTabView::showCards() {
+    const QList<Card> shown = cards();
     m_cardTexts.clear();
+    for (const Card& card : shown) {
+        m_cardTexts.append(card.text);
+    }
+    // A new card was made or one went (a chooser opened or closed, a block was reserved).
+    if (m_cards.apply(shown)) {
+        auto* layout = static_cast<QHBoxLayout*>(m_cardRow->layout());
+        placeInOrder(*layout, m_cards.widgets(), 0, Qt::AlignTop);
+        // The cards share the row.
+        for (QWidget* card : m_cards.widgets()) {
+            layout->setStretchFactor(card, 1);
+        }
+    }
     m_choose = nullptr;
     m_reserve = nullptr;
-    m_freeText = nullptr;
     m_chooserRows.clear();
-    m_cardsKey = cardsKey();
-    QWidget* cards = makeCards();
-    if (old != nullptr) {
-        // Later: the press that changed the cards may still be running in one of them.
-        old->hide();
-        layout->removeWidget(old);
-        old->deleteLater();
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        QWidget* card = m_cards.widgets().at(index);
+        switch (shown[index].kind) {
+        case Card::Kind::conflict:
+            m_choose = card->findChild<QWidget*>(QStringLiteral("cardAction"));
+            break;
+        case Card::Kind::chooser:
+            for (auto* choice :
+                 card->findChildren<NotchFilledButton*>(Qt::FindDirectChildrenOnly)) {
+                m_chooserRows.append(choice);
+            }
+            break;
+        case Card::Kind::freeBlock:
+            m_reserve = card->findChild<QWidget*>(QStringLiteral("cardAction"));
+            break;
+        }
     }
-    if (cards != nullptr) {
-        // Above the stretch that closes the column.
-        layout->insertWidget(layout->count() - 1, cards);
-        cards->show();
-    }
+    m_cardRow->setVisible(!shown.isEmpty());
 }
 
 void TodayTabView::reserve() {
@@ -249,81 +297,42 @@ QWidget* TodayTabView::makeHeader() {
     return header;
 }
 
-QWidget* TodayTabView::makeHourAxis() {
-    auto* axis = new QWidget(m_body);
-    auto* layout = new QHBoxLayout(axis);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const QStringList labels = agendaHourLabels(m_agenda, m_calendar, 6, m_locale);
-    m_shownHours = labels;
-    for (qsizetype index = 0; index < labels.size(); ++index) {
-        auto* label = new NotchLabel(labels[index], Ov::Mono::xxs(), Ov::Ink::c600(), true, axis);
-        m_hourLabels.append(label);
-        layout->addWidget(label);
-        if (index + 1 < labels.size()) {
-            layout->addStretch(1);
-        }
-    }
-    return axis;
-}
-
-QWidget* TodayTabView::makeCards() {
-    const bool hasConflict = !m_agenda.conflicts.isEmpty();
-    if (!hasConflict && !m_offered) {
-        return nullptr;
-    }
-    m_cardRow = new QWidget(m_body);
-    auto* layout = new QHBoxLayout(m_cardRow);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->setAlignment(Qt::AlignTop);
-    if (hasConflict) {
-        const DayAgenda::Conflict conflict = m_agenda.conflicts.first();
-        if (m_expandedConflict == conflict) {
-            layout->addWidget(makeChooser(conflict), 1, Qt::AlignTop);
-        } else {
-            const QString text = conflictText(conflict, m_calendar, m_locale);
-            m_cardTexts.append(text);
-            layout->addWidget(makeActionCard(
-                                  QStringLiteral("exclamationmark.2"), OvOn::amber(), text,
-                                  localized(module, QStringLiteral("Seç")),
-                                  [this, conflict] {
-                                      m_expandedConflict = conflict;
+QWidget* TodayTabView::makeCard(const Card& card) {
+    switch (card.kind) {
+    case Card::Kind::conflict:
+        return makeActionCard(QStringLiteral("exclamationmark.2"), OvOn::amber(), card.text,
+                              localized(module, QStringLiteral("Seç")), [this] {
+                                  if (!m_agenda.conflicts.isEmpty()) {
+                                      m_expandedConflict = m_agenda.conflicts.first();
                                       refresh();
-                                  },
-                                  &m_choose),
-                              1, Qt::AlignTop);
-        }
+                                  }
+                              });
+    case Card::Kind::chooser:
+        return makeChooser(*m_expandedConflict);
+    case Card::Kind::freeBlock:
+        return makeActionCard(QStringLiteral("sparkles"), OvOn::green(), card.text,
+                              localized(module, QStringLiteral("Kilitle")), [this] { reserve(); });
     }
-    if (m_offered) {
-        const QString text = freeBlockText(*m_offered, m_calendar, m_locale);
-        m_cardTexts.append(text);
-        layout->addWidget(makeActionCard(
-                              QStringLiteral("sparkles"), OvOn::green(), text,
-                              localized(module, QStringLiteral("Kilitle")), [this] { reserve(); },
-                              &m_reserve),
-                          1, Qt::AlignTop);
-        m_freeText = m_lastCardText;
-    }
-    return m_cardRow;
+    return nullptr;
 }
 
 QWidget* TodayTabView::makeActionCard(const QString& symbol, const QColor& tone,
                                       const QString& text, const QString& actionTitle,
-                                      std::function<void()> action, QWidget** button) {
+                                      std::function<void()> action) {
     auto* card = new NotchToneFrame(tone, 6, m_cardRow);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(12, 9, 12, 9);
     layout->setSpacing(9);
     layout->addWidget(new SymbolGlyph(symbol, 13, tone, card, OvSymbolWeight::semibold));
-    m_lastCardText = new NotchLabel(text, Ov::UI::control(), Ov::Ink::c100(), false, card);
-    layout->addWidget(m_lastCardText, 1);
+    auto* shown = new NotchLabel(text, Ov::UI::control(), Ov::Ink::c100(), false, card);
+    shown->setObjectName(QStringLiteral("cardText"));
+    layout->addWidget(shown, 1);
     auto* title = new NotchLabel(actionTitle, Ov::UI::controlStrong(), tone, true, card);
     auto* press =
         new NotchFilledButton(title, QMargins(), 0, Qt::transparent, std::move(action), card);
+    press->setObjectName(QStringLiteral("cardAction"));
     press->setAccessibleName(actionTitle);
     layout->addWidget(press);
-    *button = press;
     return card;
 }
 
@@ -333,7 +342,6 @@ QWidget* TodayTabView::makeChooser(const DayAgenda::Conflict& conflict) {
     layout->setContentsMargins(12, 9, 12, 9);
     layout->setSpacing(7);
     const QString heading = localized(module, QStringLiteral("Hangisi izlensin?"));
-    m_cardTexts.append(heading);
     layout->addWidget(new OvMonoLabel(heading, 9, 0.14, OvOn::amber(), chooser));
     for (qsizetype index = 0; index < conflict.eventIDs.size(); ++index) {
         const QString eventID = conflict.eventIDs[index];
@@ -351,7 +359,6 @@ QWidget* TodayTabView::makeChooser(const DayAgenda::Conflict& conflict) {
             chooser);
         choice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         choice->setAccessibleName(title);
-        m_chooserRows.append(choice);
         layout->addWidget(choice);
     }
     return chooser;

@@ -2,6 +2,7 @@
 
 #include "OrvelCore/Calendar.h"
 #include "OrvelCore/DayAgenda.h"
+#include "OrvelDesign/NotchKeyedWidgets.h"
 
 #include <QColor>
 #include <QList>
@@ -23,10 +24,11 @@ struct OvDayStripBlock;
 // day's first group of meetings that start together (with a chooser of which one to follow) and
 // the longest free block (to reserve as deep work). It computes nothing about the day itself:
 // whoever shows it hands it each new agenda (the clock moved, the calendar changed), and it
-// changes what it shows in place, so a card under the pointer is not replaced while it is
-// pressed. It keeps which conflict's chooser is open, and the blocks reserved from it: a block
-// reserved (or being reserved) is not offered again, whatever agenda comes next, unless the
-// reservation fails. Interface thread only.
+// changes what it shows in place: the strip and the hour labels take their new values, and the
+// cards are a keyed row that keeps each card while its kind is offered, so a card under the
+// pointer is not replaced while it is pressed. It keeps which conflict's chooser is open, and the
+// blocks reserved from it: a block reserved (or being reserved) is not offered again, whatever
+// agenda comes next, unless the reservation fails. Interface thread only.
 class TodayTabView final : public QWidget {
     Q_OBJECT
 
@@ -63,7 +65,7 @@ public:
         return m_offered;
     }
     // The card row; none when the day offers no card.
-    [[nodiscard]] QWidget* cardRow() const { return m_cardRow; }
+    [[nodiscard]] QWidget* cardRow() const;
     // The cards' texts, in order (a chooser is listed by its heading).
     [[nodiscard]] QStringList cardTexts() const;
     // The collapsed conflict card's "Seç" and the free card's "Kilitle"; none where absent.
@@ -79,12 +81,16 @@ public:
                                                const Calendar& calendar, const QLocale& locale);
 
 private:
-    // What decides the cards' widgets; the free block's times are shown in place.
-    struct CardsKey {
-        std::optional<DayAgenda::Conflict> conflict;
-        bool chooserOpen = false;
-        bool offersFreeBlock = false;
-        friend bool operator==(const CardsKey&, const CardsKey&) = default;
+    // A card of the row, keyed by its kind: a kept card takes its new text in place.
+    struct Card {
+        enum class Kind { conflict, chooser, freeBlock };
+        Kind kind;
+        QString text;
+    };
+    // An hour label, keyed by its place under the strip.
+    struct Hour {
+        qsizetype index;
+        QString text;
     };
 
     // Closes a chooser whose conflict is gone and picks the free block to offer.
@@ -93,14 +99,13 @@ private:
     void build();
     void reserve();
     [[nodiscard]] QList<OvDayStripBlock> stripBlocks() const;
-    [[nodiscard]] CardsKey cardsKey() const;
-    void replaceCards();
+    [[nodiscard]] QList<Card> cards() const;
+    void showHours();
+    void showCards();
     QWidget* makeHeader();
-    QWidget* makeHourAxis();
-    QWidget* makeCards();
+    QWidget* makeCard(const Card& card);
     QWidget* makeActionCard(const QString& symbol, const QColor& tone, const QString& text,
-                            const QString& actionTitle, std::function<void()> action,
-                            QWidget** button);
+                            const QString& actionTitle, std::function<void()> action);
     QWidget* makeChooser(const DayAgenda::Conflict& conflict);
 
     DayAgenda m_agenda;
@@ -112,18 +117,16 @@ private:
     std::optional<DayAgenda::Conflict> m_expandedConflict;
     QList<DayAgenda::FreeBlock> m_reserved;
     std::optional<DayAgenda::FreeBlock> m_offered;
-    CardsKey m_cardsKey;
-    QStringList m_shownHours;
 
     QWidget* m_body = nullptr;
     OvMonoLabel* m_summary = nullptr;
     OvMonoLabel* m_progress = nullptr;
     OvDayStrip* m_strip = nullptr;
-    QList<QWidget*> m_hourLabels;
     QWidget* m_hourAxis = nullptr;
+    NotchKeyedWidgets<Hour, NotchLabel> m_hours;
+    QList<QWidget*> m_hourLabels;
     QWidget* m_cardRow = nullptr;
-    NotchLabel* m_freeText = nullptr;
-    NotchLabel* m_lastCardText = nullptr;
+    NotchKeyedWidgets<Card> m_cards;
     QStringList m_cardTexts;
     QWidget* m_choose = nullptr;
     QWidget* m_reserve = nullptr;
