@@ -411,32 +411,32 @@ void ClipboardFocusedView::updateTopRow() {
                                                m_chipPinboards.at(index - 1).first);
         }
     }
-    // The pill says one of three things; it is made again only when what it says changes.
+    // The pill says one of three things, told to the one pill in place: a pill just clicked keeps
+    // the keyboard focus and the pointer's hover.
     const bool paused = model->isPaused();
     const int state = m_captureUnavailable ? 2 : paused ? 1 : 0;
-    if (state == m_pillState && m_pill != nullptr) {
+    if (state == m_pillState) {
         return;
     }
     m_pillState = state;
-    if (m_pill != nullptr) {
-        m_topRow->removeWidget(m_pill);
-        m_pill->hide();
-        m_pill->deleteLater();
+    if (m_pill == nullptr) {
+        m_pill = new OvPill(QString(), std::nullopt, OvPill::Tone::neutral, {}, this);
+        m_topRow->addWidget(m_pill);
     }
     if (m_captureUnavailable) {
         // Nothing is recorded either way: pausing would promise what does not happen.
-        m_pill =
-            new OvPill(localized(texts, QStringLiteral("Yakalanamıyor")),
-                       QStringLiteral("exclamationmark.triangle"), OvPill::Tone::warning, {}, this);
+        m_pill->setTitle(localized(texts, QStringLiteral("Yakalanamıyor")));
+        m_pill->setSystemImage(QStringLiteral("exclamationmark.triangle"));
+        m_pill->setTone(OvPill::Tone::warning);
+        m_pill->setAction({});
     } else {
-        m_pill = new OvPill(
-            paused ? localized(texts, QStringLiteral("Duraklatıldı"))
-                   : localized(texts, QStringLiteral("Yakalıyor")),
-            paused ? QStringLiteral("pause.fill") : QStringLiteral("record.circle"),
-            paused ? OvPill::Tone::warning : OvPill::Tone::neutral,
-            [model] { model->togglePaused(); }, this);
+        m_pill->setTitle(paused ? localized(texts, QStringLiteral("Duraklatıldı"))
+                                : localized(texts, QStringLiteral("Yakalıyor")));
+        m_pill->setSystemImage(paused ? QStringLiteral("pause.fill")
+                                      : QStringLiteral("record.circle"));
+        m_pill->setTone(paused ? OvPill::Tone::warning : OvPill::Tone::neutral);
+        m_pill->setAction([model] { model->togglePaused(); });
     }
-    m_topRow->addWidget(m_pill);
 }
 
 void ClipboardFocusedView::updateCards() {

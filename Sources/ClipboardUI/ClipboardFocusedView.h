@@ -32,11 +32,11 @@ class OvPill;
 // the view model and every change goes to it, except pasting, which goes to `onPaste`. It keeps
 // its widgets and brings them up to date when the view model changes: the cards by clip (a card
 // whose clip is still listed, unchanged, stays and only moves to its place), the chips while the
-// pinboards stay the same, the capture pill and the hints while what they say stays the same; a
-// change of the selection alone only moves the outline (and scrolls the selected card into
-// view). Changes that arrive together (a reload announces clips, pinboards and the selection) are
-// applied once, on the next turn of the event loop; reading the view's parts applies at once what
-// is still pending.
+// pinboards stay the same, the hints while what they say stays the same, and the one capture
+// pill takes what it says in place; a change of the selection alone only moves the outline (and
+// scrolls the selected card into view). Changes that arrive together (a reload announces clips,
+// pinboards and the selection) are applied once, on the next turn of the event loop; reading the
+// view's parts applies at once what is still pending.
 //
 // The keys its hints name act wherever the focus is in the view, the search field included:
 // Left and Right move the selection, Return pastes the selected clip, Delete deletes it and
@@ -115,7 +115,7 @@ private:
     QUuid m_selectedID;
     // The cards built, in the order of m_results (the first of them).
     NotchKeyedWidgets<ClipItem, ClipCard> m_cards;
-    // What the chips and the pill were made for.
+    // What the chips were made for and what the pill says.
     QList<std::pair<QUuid, QString>> m_chipPinboards;
     int m_pillState = -1;
     QWidget* m_hintRow = nullptr;

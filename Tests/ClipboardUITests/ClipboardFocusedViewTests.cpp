@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 namespace orvel {
 namespace {
 
@@ -366,10 +368,61 @@ TEST_F(ClipboardFocusedViewTest, ChangesKeepTheWidgetsOfWhatStays) {
 
     OvPill* pill = view->capturePill();
     model->togglePaused();
-    EXPECT_NE(view->capturePill(), pill);
+    EXPECT_EQ(view->capturePill(), pill) << "the pill says it in place";
     EXPECT_EQ(view->capturePill()->title(), QStringLiteral("Duraklatıldı"));
     EXPECT_EQ(view->chips(), chips);
     EXPECT_EQ(view->cards(), filed);
+}
+
+// The capture pill is one widget that says what capture does now: pausing, copies that cannot be
+// read, and back, change its title, symbol, tone and whether it is a button, and make or delete
+// no widget. A pill toggled from the keyboard keeps the focus, so a second Space resumes.
+TEST_F(ClipboardFocusedViewTest, TheCapturePillSaysWhatCaptureDoesInPlace) {
+    using orvel::testsupport::WidgetCensus;
+    add({clip(QStringLiteral("a"), 0)});
+    auto view = makeView();
+    view->show();
+    OvPill* pill = view->capturePill();
+    settle();
+    const WidgetCensus census(*view);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* title;
+        const char* symbol;
+        OvPill::Tone tone;
+        bool button;
+    };
+    const Step steps[] = {
+        {"paused", [&] { model->togglePaused(); }, "Duraklatıldı", "pause.fill",
+         OvPill::Tone::warning, true},
+        {"copies cannot be read", [&] { view->setCaptureUnavailable(true); }, "Yakalanamıyor",
+         "exclamationmark.triangle", OvPill::Tone::warning, false},
+        {"readable again, still paused", [&] { view->setCaptureUnavailable(false); },
+         "Duraklatıldı", "pause.fill", OvPill::Tone::warning, true},
+        {"resumed", [&] { model->togglePaused(); }, "Yakalıyor", "record.circle",
+         OvPill::Tone::neutral, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ASSERT_EQ(view->capturePill(), pill);
+        EXPECT_EQ(pill->title(), QString::fromUtf8(step.title));
+        EXPECT_EQ(pill->accessibleName(), QString::fromUtf8(step.title));
+        EXPECT_EQ(pill->systemImage(), QString::fromUtf8(step.symbol));
+        EXPECT_EQ(pill->tone(), step.tone);
+        EXPECT_EQ(pill->isButton(), step.button);
+        settle();
+        EXPECT_TRUE(census.unchanged()) << "no widget made or deleted";
+    }
+
+    pill->setFocus();
+    QTest::keyClick(pill, Qt::Key_Space);
+    EXPECT_TRUE(model->isPaused());
+    ASSERT_EQ(view->capturePill(), pill);
+    EXPECT_EQ(view->focusWidget(), pill) << "the pill just pressed keeps the focus";
+    QTest::keyClick(view->focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(model->isPaused());
 }
 
 // A long history builds the first few dozen cards; the rest follow as the selection moves on or
