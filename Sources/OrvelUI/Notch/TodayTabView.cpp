@@ -239,6 +239,11 @@ void TodayTabView::showCards() {
         for (QWidget* card : m_cards.widgets()) {
             layout->setStretchFactor(card, 1);
         }
+        // The row's height follows its new cards at once, not at the next layout pass: a chooser
+        // taller than the card it replaces would otherwise be squeezed into that card's height
+        // by whoever asks the tab its size first.
+        layout->invalidate();
+        m_cardRow->updateGeometry();
     }
     m_choose = nullptr;
     m_reserve = nullptr;
