@@ -38,36 +38,42 @@ EventProperties indexProperties(icalcomponent* event) {
     for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY);
          property != nullptr;
          property = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+        // A property given twice counts once, as its first copy.
+        const auto keepFirst = [property](icalproperty*& slot) {
+            if (slot == nullptr) {
+                slot = property;
+            }
+        };
         switch (icalproperty_isa(property)) {
         case ICAL_UID_PROPERTY:
-            found.uid = found.uid ? found.uid : property;
+            keepFirst(found.uid);
             break;
         case ICAL_DTSTART_PROPERTY:
-            found.start = found.start ? found.start : property;
+            keepFirst(found.start);
             break;
         case ICAL_DTEND_PROPERTY:
-            found.end = found.end ? found.end : property;
+            keepFirst(found.end);
             break;
         case ICAL_DURATION_PROPERTY:
-            found.duration = found.duration ? found.duration : property;
+            keepFirst(found.duration);
             break;
         case ICAL_RECURRENCEID_PROPERTY:
-            found.recurrenceID = found.recurrenceID ? found.recurrenceID : property;
+            keepFirst(found.recurrenceID);
             break;
         case ICAL_STATUS_PROPERTY:
-            found.status = found.status ? found.status : property;
+            keepFirst(found.status);
             break;
         case ICAL_SUMMARY_PROPERTY:
-            found.summary = found.summary ? found.summary : property;
+            keepFirst(found.summary);
             break;
         case ICAL_SEQUENCE_PROPERTY:
-            found.sequence = found.sequence ? found.sequence : property;
+            keepFirst(found.sequence);
             break;
         case ICAL_DTSTAMP_PROPERTY:
-            found.stamp = found.stamp ? found.stamp : property;
+            keepFirst(found.stamp);
             break;
         case ICAL_LASTMODIFIED_PROPERTY:
-            found.lastModified = found.lastModified ? found.lastModified : property;
+            keepFirst(found.lastModified);
             break;
         case ICAL_RRULE_PROPERTY:
             found.rules.append(property);
