@@ -1,5 +1,6 @@
 #include "ClipboardUI/FrontApplication.h"
 #include "TestSupport/PeerProcess.h"
+#include "TestSupport/PythonWithTk.h"
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
@@ -301,20 +302,7 @@ TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
 // the entry whose command line it runs (also when it copies before it shows a window), else its
 // window class.
 TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
-    // The interpreter itself: "python3" on the path may be a version manager's shim, a shell
-    // script that starts dozens of processes before Python, which on a loaded machine takes
-    // longer than the program's own start.
-    QString python;
-    {
-        QProcess asked;
-        asked.start(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"), QStringLiteral("import sys, tkinter; print(sys.executable)")});
-        if (asked.waitForFinished(120000) && asked.exitStatus() == QProcess::NormalExit &&
-            asked.exitCode() == 0) {
-            python = QString::fromLocal8Bit(asked.readAllStandardOutput()).trimmed();
-        }
-    }
+    const QString python = testsupport::pythonWithTk();
     if (python.isEmpty()) {
         GTEST_SKIP() << "python3 with tkinter is not installed";
     }

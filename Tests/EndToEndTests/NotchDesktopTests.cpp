@@ -6,6 +6,7 @@
 
 #include "OrvelCore/Settings.h"
 #include "TestSupport/PeerProcess.h"
+#include "TestSupport/PythonWithTk.h"
 #include "TestSupport/TestSupport.h"
 
 #include <QDBusMessage>
@@ -770,11 +771,10 @@ private:
 // came from, with and without a compositing manager, chosen as a user does: a click on the clip,
 // or a click into the pane's search field and Return (the pane's key for the selected clip).
 TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUserCameFrom) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = testsupport::pythonWithTk();
     const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
     const QString xcompmgr = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
-    if (python.isEmpty() || xclip.isEmpty() || xcompmgr.isEmpty() ||
-        QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import tkinter")}) != 0) {
+    if (python.isEmpty() || xclip.isEmpty() || xcompmgr.isEmpty()) {
         GTEST_SKIP() << "python3 with tkinter, xclip or xcompmgr is not installed";
     }
     // The newest clip is the selected one: Return pastes it.

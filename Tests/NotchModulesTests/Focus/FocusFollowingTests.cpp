@@ -7,11 +7,9 @@
 #include "Platform/Focus/DesktopFocus.h"
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
+#include "TestSupport/NamedNotificationService.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
-
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 
 #include <gtest/gtest.h>
 
@@ -21,27 +19,6 @@ using namespace orvel;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A notification service that gives its name and nothing else, as dunst does.
-class NameOnlyService final : public QDBusVirtualObject {
-public:
-    explicit NameOnlyService(QString name)
-        : m_name(std::move(name)) {}
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() == u"GetServerInformation"_s) {
-            connection.send(
-                message.createReply(QVariantList{m_name, u"test"_s, u"1.0"_s, u"1.2"_s}));
-        } else {
-            connection.send(message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownMethod"_s,
-                                                     u"not here"_s));
-        }
-        return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-
-private:
-    QString m_name;
-};
 
 class FocusFollowing : public ::testing::Test {
 protected:
@@ -92,7 +69,7 @@ TEST_F(FocusFollowing, AToldChangeIsReadAtOnceAndOnlyAnUntoldSwitchIsPolled) {
     // so the poll comes back for as long as dunst is the service.
     QDBusConnection dunstSide = QDBusConnection::connectToBus(bus.address(), u"focus-dunst"_s);
     ASSERT_TRUE(dunstSide.isConnected());
-    NameOnlyService dunst(u"dunst"_s);
+    testsupport::NamedNotificationService dunst(u"dunst"_s);
     ASSERT_TRUE(dunstSide.registerVirtualObject(u"/org/freedesktop/Notifications"_s, &dunst));
     ASSERT_TRUE(dunstSide.registerService(u"org.freedesktop.Notifications"_s));
     ASSERT_TRUE(settlesTo([&] { return module.source() == DoNotDisturbSource::dunst; }));

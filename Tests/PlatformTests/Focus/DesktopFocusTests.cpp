@@ -5,13 +5,10 @@
 #include "Platform/Focus/DesktopFocus.h"
 #include "Platform/Focus/InProcessDesktopFocus.h"
 
+#include "TestSupport/NamedNotificationService.h"
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
-
-#include <atomic>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -22,29 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Source = DoNotDisturbSource;
-
-// A notification service that gives its name and nothing else, as dunst does.
-class NamedNotificationService final : public QDBusVirtualObject {
-public:
-    explicit NamedNotificationService(QString name)
-        : m_name(std::move(name)) {}
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() == u"GetServerInformation"_s) {
-            ++nameQuestions;
-            connection.send(
-                message.createReply(QVariantList{m_name, u"test"_s, u"1.0"_s, u"1.2"_s}));
-        } else {
-            connection.send(message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownMethod"_s,
-                                                     u"not here"_s));
-        }
-        return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-    std::atomic<int> nameQuestions = 0;
-
-private:
-    QString m_name;
-};
 
 // Reads on a thread of its own while the interface thread goes on serving the bus.
 DoNotDisturbState readOffThread(DesktopFocus& focus) {
@@ -140,7 +114,7 @@ TEST(DoNotDisturb, TheSessionReadingAsksTheServiceOnTheBusItFinds) {
     QDBusConnection dunstSide =
         QDBusConnection::connectToBus(bus.address(), u"desktop-focus-dunst"_s);
     ASSERT_TRUE(dunstSide.isConnected());
-    NamedNotificationService dunst(u"dunst"_s);
+    testsupport::NamedNotificationService dunst(u"dunst"_s);
     ASSERT_TRUE(dunstSide.registerVirtualObject(u"/org/freedesktop/Notifications"_s, &dunst));
     ASSERT_TRUE(dunstSide.registerService(u"org.freedesktop.Notifications"_s));
     EXPECT_EQ(readOffThread(focus), (DoNotDisturbState{Source::dunst, true}));
@@ -175,7 +149,7 @@ TEST(DoNotDisturb, TheServiceNameIsAskedOncePerOwner) {
     for (const Owner& owner : owners) {
         QDBusConnection side = QDBusConnection::connectToBus(bus.address(), owner.connectionName);
         ASSERT_TRUE(side.isConnected());
-        NamedNotificationService service(owner.serverName);
+        testsupport::NamedNotificationService service(owner.serverName);
         ASSERT_TRUE(side.registerVirtualObject(u"/org/freedesktop/Notifications"_s, &service));
         ASSERT_TRUE(side.registerService(u"org.freedesktop.Notifications"_s));
         dunstRuns = 0;
