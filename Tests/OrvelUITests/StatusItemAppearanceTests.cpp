@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -22,6 +23,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace orvel;
 
@@ -277,12 +279,27 @@ TEST(StatusItemAppearance, AskingForTheIconDoesNotWaitForABusyPool) {
     const int threads = pool->maxThreadCount();
     QSemaphore started;
     QSemaphore gate;
+    QSemaphore ended;
     for (int i = 0; i < threads; ++i) {
         pool->start([&] {
             started.release();
             gate.acquire();
+            ended.release();
         });
     }
+    // The holding jobs use the semaphores above: however the test ends, they are let go and have
+    // ended before those go. (Left waking, one of them waited on a semaphore already gone, and
+    // the application's end waited for it for ever.)
+    bool opened = false;
+    const auto openGate = [&] {
+        if (!std::exchange(opened, true)) {
+            gate.release(threads);
+        }
+    };
+    const auto letGo = qScopeGuard([&] {
+        openGate();
+        ended.acquire(threads);
+    });
     ASSERT_TRUE(started.tryAcquire(threads, 30'000));
 
     ManualScheduler scheduler;
@@ -293,7 +310,7 @@ TEST(StatusItemAppearance, AskingForTheIconDoesNotWaitForABusyPool) {
     std::future<QList<QImage>> answered = answer.get_future();
     std::thread asker([&] { answer.set_value(icons.images(symbol, countdown)); });
     const bool returned = answered.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    gate.release(threads);
+    openGate();
     asker.join();
     ASSERT_TRUE(returned) << "asking for the icon waited for the busy pool";
     EXPECT_TRUE(answered.get().isEmpty()) << "nothing could be drawn yet";
