@@ -1,3 +1,5 @@
+#include "TestSupport/ExitWatch.h"
+
 #include <QCoreApplication>
 
 #include <gmock/gmock.h>
@@ -5,11 +7,17 @@
 
 #include <cstdio>
 
+using namespace orvel;
+
 int main(int argc, char** argv) {
     // Line by line, so that a test ended by ctest's timeout leaves its failures and progress in
     // the log instead of in a buffer that dies with it.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::testing::InitGoogleMock(&argc, argv);
     QCoreApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The application object and the statics are torn down after this; a hang there fails
+    // the program with every thread's stack rather than running into the runner's timeout.
+    testsupport::watchTheEnd();
+    return result;
 }

@@ -1,9 +1,13 @@
+#include "TestSupport/ExitWatch.h"
+
 #include <QApplication>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+using namespace orvel;
 
 int main(int argc, char** argv) {
     // Line by line, so that a test ended by ctest's timeout leaves its failures and progress in
@@ -14,5 +18,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The application object and the statics are torn down after this; a hang there fails
+    // the program with every thread's stack rather than running into the runner's timeout.
+    testsupport::watchTheEnd();
+    return result;
 }
