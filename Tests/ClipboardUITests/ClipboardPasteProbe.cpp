@@ -3,16 +3,18 @@
 //   --editor   one window with a text field; prints "window <id>" once shown and
 //              "text <text>" whenever the field changes; reads "copy <text>" from its input
 //              (puts the text in the field, selects it and copies it, as a user would).
-//   --module   the clipboard module over the desktop's clipboard, switched on (with --later:
-//              made, printing "made", and switched on at the command "start"); prints
-//              "captured <preview>" and "clips <count>" for each recorded clip and "changed" for
-//              each copy the desktop announces (after the module has seen it); reads
-//              "paste <pid>" (opens the pane with that process's window in front and pastes the
-//              newest clip into it) and "paste-window <window id>" (the same for a window known
-//              only by its id). With --desktop-front the desktop's active window is the
-//              application in front; each recorded clip is also printed as
-//              "from <source id>|<source name>" ("-" for none). With --no-poll the module's poll
-//              never comes round: only the copies the desktop announces are read.
+//   --module   the clipboard module over the desktop's clipboard, its store in the folder given
+//              by "--store <folder>" (the test's: it kills the probe, which never cleans up),
+//              switched on (with --later: made, printing "made", and switched on at the
+//              command "start"); prints "captured <preview>" and "clips <count>" for each
+//              recorded clip and "changed" for each copy the desktop announces (after the
+//              module has seen it); reads "paste <pid>" (opens the pane with that process's
+//              window in front and pastes the newest clip into it) and
+//              "paste-window <window id>" (the same for a window known only by its id). With
+//              --desktop-front the desktop's active window is the application in front; each
+//              recorded clip is also printed as "from <source id>|<source name>" ("-" for none).
+//              With --no-poll the module's poll never comes round: only the copies the
+//              desktop announces are read.
 //              As the application does, it counts the clipboard's changes from the moment it
 //              reaches the display. With --held-launch it prints "launched" before it reaches
 //              the display and waits for the line "go"; with --made-on-command it prints
@@ -43,7 +45,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -151,8 +152,7 @@ private:
     orvel::Scheduler& m_inner;
 };
 
-int module() {
-    QTemporaryDir folder;
+int module(const QString& folder) {
     orvel::QtScheduler interfaceScheduler;
     PollHoldingScheduler pollHolding(interfaceScheduler);
     orvel::Scheduler& scheduler = QApplication::arguments().contains(QStringLiteral("--no-poll"))
@@ -165,7 +165,7 @@ int module() {
         desktop->front = &front;
     }
     orvel::ClipboardModule module(
-        orvel::clipboardStoreOpening(folder.path(), true), pasteboard,
+        orvel::clipboardStoreOpening(folder, true), pasteboard,
         std::make_shared<orvel::X11SelectionReader>(), scheduler,
         [] { return orvel::Date::fromQDateTime(QDateTime::currentDateTimeUtc()); }, desktop);
     orvel::NotchController controller(scheduler, orvel::ScreenList::system());
@@ -288,6 +288,11 @@ int main(int argc, char** argv) {
         return editor();
     }
     if (arguments.contains(QStringLiteral("--module"))) {
+        const qsizetype store = arguments.indexOf(QStringLiteral("--store"));
+        if (store < 0 || store + 1 >= arguments.size()) {
+            std::fputs("--module needs --store <folder>\n", stderr);
+            return 2;
+        }
         if (arguments.contains(QStringLiteral("--made-on-command"))) {
             QEventLoop waiting;
             QObject commands;
@@ -301,7 +306,7 @@ int main(int argc, char** argv) {
             say(QStringLiteral("connected"));
             waiting.exec();
         }
-        return module();
+        return module(arguments.at(store + 1));
     }
     if (arguments.contains(QStringLiteral("--owner"))) {
         return owner();

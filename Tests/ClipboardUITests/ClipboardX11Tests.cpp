@@ -1,6 +1,7 @@
 #include "ClipboardUI/FrontApplication.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/PythonWithTk.h"
+#include "TestSupport/TemporaryFolderCheck.h"
 #include "TestSupport/TestSupport.h"
 #include "TestSupport/VirtualDisplay.h"
 
@@ -44,9 +45,15 @@ public:
           const QList<std::pair<QString, QString>>& settings = {})
         : Probe(display,
                 Program{QStringLiteral(ORVEL_CLIPBOARD_PASTE_PROBE), QStringList{role} + options},
-                settings) {}
+                settings, true) {}
     Probe(const QByteArray& display, const Program& program,
-          const QList<std::pair<QString, QString>>& settings = {}) {
+          const QList<std::pair<QString, QString>>& settings = {})
+        : Probe(display, program, settings, false) {}
+    // The paste probe is given its store folder (`withStore`); another program is not.
+    Probe(const QByteArray& display, const Program& program,
+          const QList<std::pair<QString, QString>>& settings, bool withStore) {
+        const QStringList storeArguments =
+            withStore ? QStringList{QStringLiteral("--store"), m_folder.path()} : QStringList();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : settings) {
             environment.insert(name, value);
@@ -55,8 +62,8 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(program.path, program.arguments);
         testsupport::endWithThisProcess(m_process);
+        m_process.start(program.path, program.arguments + storeArguments);
     }
     ~Probe() {
         m_process.kill();
@@ -116,6 +123,9 @@ private:
         }
     }
 
+    // The probe's store. The probe is killed, so the folder is the test's, and goes only after
+    // the process has ended.
+    QTemporaryDir m_folder;
     QProcess m_process;
     QStringList m_lines;
 };
@@ -265,8 +275,8 @@ TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
     message.setProcessEnvironment(environment);
-    message.start(xmessage, {QStringLiteral("odak burada")});
     testsupport::endWithThisProcess(message);
+    message.start(xmessage, {QStringLiteral("odak burada")});
     const auto messageWindow = windowOfClass(display.name(), QByteArrayLiteral("Xmessage"));
     ASSERT_TRUE(messageWindow);
     announceClients(display.name(), {xcb_window_t(editorWindow->toULong()), *messageWindow});
@@ -372,6 +382,26 @@ TEST(ClipboardX11, ACopyInATkProgramNamesTheProgram) {
         EXPECT_EQ(module.linesStartingWith(QStringLiteral("from ")).join(u'\n').toStdString(),
                   expected.join(u'\n').toStdString());
     }
+}
+
+// The test kills the module's process when it ends, as it kills every peer: the history the
+// module kept goes with the test's own folders instead of staying in the temporary folder.
+TEST(ClipboardX11, AKilledModuleLeavesNothingInTheTemporaryFolder) {
+    testsupport::VirtualDisplay display;
+    if (!display.isRunning()) {
+        GTEST_SKIP() << "Xvfb is not available";
+    }
+    testsupport::TemporaryFolderCheck temporary;
+    ASSERT_TRUE(temporary.isValid());
+    {
+        Probe owner(display.name(), QStringLiteral("--owner"));
+        Probe module(display.name(), QStringLiteral("--module"));
+        ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+        owner.send(offer(1, {{QStringLiteral("text/plain"), QByteArrayLiteral("bir")}}));
+        ASSERT_TRUE(owner.waitFor(QStringLiteral("offered 1")));
+        ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
+    }
+    EXPECT_EQ(temporary.leftovers().join(u' ').toStdString(), "");
 }
 
 // Text copied in one window is recorded by the module and pasted back into another window with
@@ -520,10 +550,10 @@ TEST(ClipboardX11, TheCopyThereAtStartIsRecordedWhenMadeAfterTheLaunch) {
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                 environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
                 staying->setProcessEnvironment(environment);
+                testsupport::endWithThisProcess(*staying);
                 staying->start(xclip, {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                        QStringLiteral("clipboard"), QStringLiteral("-i"),
                                        writeFile(folder, QStringLiteral("copy"), text.toUtf8())});
-                testsupport::endWithThisProcess(*staying);
                 return staying->waitForStarted(5000) && testsupport::waitUntil([&] {
                            return clipboardOwner(display.name()).has_value();
                        });
