@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,9 +45,23 @@ void removeEntry(int parent, const char* name) {
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+// Whether `name` in `parent` was made after `moment`. The numbers of processes come round again:
+// another test process of the same program may have this one's number by now, and its folders
+// are not this one's to remove.
+bool madeAfter(int parent, const char* name, const timespec& moment) {
+    struct statx status {};
+    if (::statx(parent, name, AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status) != 0 ||
+        (status.stx_mask & STATX_BTIME) == 0) {
+        return false;
+    }
+    return status.stx_btime.tv_sec > moment.tv_sec ||
+           (status.stx_btime.tv_sec == moment.tv_sec &&
+            static_cast<long>(status.stx_btime.tv_nsec) > moment.tv_nsec);
+}
+
 // Removes the entries of `folder` named `prefix` followed by '-' (a temporary folder) or '.' (a
-// temporary file); whether there were any.
-bool removeNamed(const char* folder, const char* prefix) {
+// temporary file) and made before `ended`; whether there were any.
+bool removeNamed(const char* folder, const char* prefix, const timespec& ended) {
     const int at = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (at < 0) {
         return false;
@@ -60,7 +75,8 @@ bool removeNamed(const char* folder, const char* prefix) {
     bool found = false;
     while (const dirent* entry = ::readdir(entries)) {
         if (std::strncmp(entry->d_name, prefix, length) == 0 &&
-            (entry->d_name[length] == '-' || entry->d_name[length] == '.')) {
+            (entry->d_name[length] == '-' || entry->d_name[length] == '.') &&
+            !madeAfter(::dirfd(entries), entry->d_name, ended)) {
             found = true;
             removeEntry(::dirfd(entries), entry->d_name);
         }
@@ -79,9 +95,9 @@ bool removeNamed(const char* folder, const char* prefix) {
     ::close_range(4, ~0U, 0);
     ::setsid();
     // The process's descriptor becomes readable once the process has ended.
-    pollfd ended{3, POLLIN, 0};
+    pollfd testEnd{3, POLLIN, 0};
     for (;;) {
-        const int ready = ::poll(&ended, 1, -1);
+        const int ready = ::poll(&testEnd, 1, -1);
         if (ready > 0) {
             break;
         }
@@ -90,9 +106,11 @@ bool removeNamed(const char* folder, const char* prefix) {
             ::_exit(0);
         }
     }
+    timespec ended{};
+    ::clock_gettime(CLOCK_REALTIME, &ended);
     // The test's peers end with it, some a moment later, and one may still write then: look
     // again until a look finds nothing, for a few seconds at most.
-    for (int look = 0; look < 10 && removeNamed(folder, prefix); ++look) {
+    for (int look = 0; look < 10 && removeNamed(folder, prefix, ended); ++look) {
         const timespec pause{0, 500'000'000};
         ::nanosleep(&pause, nullptr);
     }
