@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace orvel;
 using namespace orvel::desktopentries;
 
@@ -143,10 +145,14 @@ TEST(DesktopEntriesTest, AgreesWithXdgMime) {
     }
     DesktopTree tree;
     const auto environment = tree.environment();
-    const auto xdgAnswer = [&](const QString& type) {
+    // xdg-mime is a shell script that starts a dozen programs: with four copies of the suites
+    // on a small machine, one answer can take longer than ten seconds.
+    const auto xdgAnswer = [&](const QString& type) -> std::optional<QString> {
         QProcess process;
         process.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
-        process.waitForFinished(10000);
+        if (!process.waitForFinished(120'000)) {
+            return std::nullopt;
+        }
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     };
     const auto ours = [&](const QString& type) {
@@ -168,7 +174,9 @@ TEST(DesktopEntriesTest, AgreesWithXdgMime) {
     for (const QString& type :
          {kZoomType, QStringLiteral("x-scheme-handler/msteams"),
           QStringLiteral("x-scheme-handler/https"), QStringLiteral("x-scheme-handler/nothing")}) {
-        EXPECT_EQ(ours(type), xdgAnswer(type)) << type.toStdString();
+        const std::optional<QString> answer = xdgAnswer(type);
+        ASSERT_TRUE(answer) << "xdg-mime did not answer for " << type.toStdString();
+        EXPECT_EQ(ours(type), *answer) << type.toStdString();
     }
 }
 
