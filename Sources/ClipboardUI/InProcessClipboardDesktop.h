@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipboardUI/ClipboardDesktop.h"
+#include "OrvelBase/InterfaceThread.h"
 
 #include <QList>
 
@@ -11,10 +12,20 @@ namespace orvel {
 // front, no clipboard owner and keystrokes allowed.
 class InProcessClipboardDesktop final : public ClipboardDesktop {
 public:
-    [[nodiscard]] std::optional<FrontApplication> frontApplication() override { return m_front; }
-    [[nodiscard]] std::optional<FrontApplication> copySource() override { return m_source; }
-    [[nodiscard]] bool isTrusted() override { return m_trusted; }
+    [[nodiscard]] std::optional<FrontApplication> frontApplication() override {
+        assertInterfaceThread();
+        return m_front;
+    }
+    [[nodiscard]] std::optional<FrontApplication> copySource() override {
+        assertInterfaceThread();
+        return m_source;
+    }
+    [[nodiscard]] bool isTrusted() override {
+        assertInterfaceThread();
+        return m_trusted;
+    }
     bool sendPaste(const FrontApplication& target, PasteDone done = {}) override {
+        assertInterfaceThread();
         m_pastedInto.append(target);
         if (done) {
             done(m_typesPastes);

@@ -4,6 +4,21 @@
 
 namespace orvel {
 
+bool InProcessDictationDesktop::isMicrophoneAllowed() {
+    assertInterfaceThread();
+    return m_microphoneAllowed;
+}
+
+bool InProcessDictationDesktop::isAccessibilityTrusted() {
+    assertInterfaceThread();
+    return m_trusted;
+}
+
+std::optional<QString> InProcessDictationDesktop::frontmostBundleIdentifier() {
+    assertInterfaceThread();
+    return m_front;
+}
+
 std::optional<quint64> InProcessDictationDesktop::frontmostWindow() {
     assertInterfaceThread();
     ++m_frontWindowQuestions;

@@ -14,9 +14,9 @@ namespace orvel {
 // keystrokes arriving.
 class InProcessDictationDesktop final : public DictationDesktop {
 public:
-    [[nodiscard]] bool isMicrophoneAllowed() override { return m_microphoneAllowed; }
-    [[nodiscard]] bool isAccessibilityTrusted() override { return m_trusted; }
-    [[nodiscard]] std::optional<QString> frontmostBundleIdentifier() override { return m_front; }
+    [[nodiscard]] bool isMicrophoneAllowed() override;
+    [[nodiscard]] bool isAccessibilityTrusted() override;
+    [[nodiscard]] std::optional<QString> frontmostBundleIdentifier() override;
     [[nodiscard]] std::optional<quint64> frontmostWindow() override;
     bool sendKeystroke(const Keystroke& keystroke, const QString& bundleIdentifier) override;
     bool sendKeystrokeToWindow(const Keystroke& keystroke, quint64 window) override;

@@ -28,6 +28,16 @@ FixedTriggerSystemLists::FixedTriggerSystemLists(TriggerSystemSnapshot snapshot,
     : TriggerSystemLists(parent)
     , m_snapshot(std::move(snapshot)) {}
 
+TriggerSystemSnapshot FixedTriggerSystemLists::current() const {
+    assertInterfaceThread();
+    return m_snapshot;
+}
+
+void FixedTriggerSystemLists::refresh() {
+    assertInterfaceThread();
+    ++m_refreshes;
+}
+
 void FixedTriggerSystemLists::set(TriggerSystemSnapshot snapshot) {
     assertInterfaceThread();
     if (snapshot == m_snapshot) {

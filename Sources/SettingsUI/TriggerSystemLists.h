@@ -85,8 +85,8 @@ public:
     explicit FixedTriggerSystemLists(TriggerSystemSnapshot snapshot = {},
                                      QObject* parent = nullptr);
 
-    [[nodiscard]] TriggerSystemSnapshot current() const override { return m_snapshot; }
-    void refresh() override { ++m_refreshes; }
+    [[nodiscard]] TriggerSystemSnapshot current() const override;
+    void refresh() override;
     // Replaces the snapshot and reports it like a finished reading.
     void set(TriggerSystemSnapshot snapshot);
     [[nodiscard]] int refreshes() const { return m_refreshes; }

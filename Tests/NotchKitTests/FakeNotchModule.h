@@ -4,6 +4,7 @@
 // can use it: include "NotchKitTests/FakeNotchModule.h" and link NotchKit.
 
 #include "NotchKit/NotchModule.h"
+#include "OrvelBase/InterfaceThread.h"
 
 #include <QLabel>
 #include <QString>
@@ -23,8 +24,14 @@ public:
 
     [[nodiscard]] QString id() const override { return m_id; }
     [[nodiscard]] QString displayName() const override { return m_displayName; }
-    void activate() override { ++activations; }
-    void deactivate() override { ++deactivations; }
+    void activate() override {
+        assertInterfaceThread();
+        ++activations;
+    }
+    void deactivate() override {
+        assertInterfaceThread();
+        ++deactivations;
+    }
 
     // The observed state, through the contract's notifying setters.
     using NotchModule::setGlyph;
@@ -41,12 +48,14 @@ public:
     [[nodiscard]] bool opensOwnWindow() const override { return ownWindow; }
 
     void activateTool(NotchController& controller) override {
+        assertInterfaceThread();
         ++toolActivations;
         NotchModule::activateTool(controller);
     }
 
     // With a text, the expanded view is a label showing it (the chrome row's controls).
     [[nodiscard]] QWidget* expandedView(QWidget* parent) override {
+        assertInterfaceThread();
         if (!expandedText) {
             return NotchModule::expandedView(parent);
         }
@@ -58,6 +67,7 @@ public:
 
     // Changes a reading that is not stored by the contract, and says so.
     void setMeta(const QString& text) {
+        assertInterfaceThread();
         meta = text;
         notifyChanged();
     }

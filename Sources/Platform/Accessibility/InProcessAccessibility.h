@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Accessibility/Accessibility.h"
 
 #include <QList>
@@ -25,11 +26,13 @@ public:
     using Accessibility::sendKeystroke;
 
     [[nodiscard]] bool isTrusted() override {
+        assertInterfaceThread();
         ++m_queries;
         return m_trusted;
     }
     bool sendKeystroke(const KeystrokeTarget& target, std::uint32_t keySym, ModifierMask modifiers,
                        KeystrokeDone done) override {
+        assertInterfaceThread();
         Keystroke sent{0, keySym, modifiers, target.window};
         if (target.window != 0) {
             if (!m_windows.contains(target.window)) {

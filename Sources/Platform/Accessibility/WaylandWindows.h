@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QList>
 #include <QRect>
 
@@ -41,15 +43,25 @@ public:
 // A desktop that lets no application place its Wayland windows.
 class UnplaceableWaylandWindows final : public WaylandWindows {
 public:
-    [[nodiscard]] bool canPlace() const override { return false; }
-    void placeActiveWindow(const QList<ScreenTarget>&, Placed done) override { done(std::nullopt); }
+    [[nodiscard]] bool canPlace() const override {
+        assertInterfaceThread();
+        return false;
+    }
+    void placeActiveWindow(const QList<ScreenTarget>&, Placed done) override {
+        assertInterfaceThread();
+        done(std::nullopt);
+    }
 };
 
 // A Wayland window as the test sets it up; requests take effect at once and are recorded.
 class InProcessWaylandWindows final : public WaylandWindows {
 public:
-    [[nodiscard]] bool canPlace() const override { return true; }
+    [[nodiscard]] bool canPlace() const override {
+        assertInterfaceThread();
+        return true;
+    }
     void placeActiveWindow(const QList<ScreenTarget>& targets, Placed done) override {
+        assertInterfaceThread();
         m_requests.append(targets);
         if (!m_active || targets.isEmpty()) {
             done(std::nullopt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QHash>
 #include <QList>
 #include <QRect>
@@ -64,9 +66,16 @@ public:
 
     using WindowFrames::requestFrame;
 
-    [[nodiscard]] std::optional<WindowID> frontWindow() override { return m_front; }
-    [[nodiscard]] bool isOwnWindow(WindowID window) override { return m_own.contains(window); }
+    [[nodiscard]] std::optional<WindowID> frontWindow() override {
+        assertInterfaceThread();
+        return m_front;
+    }
+    [[nodiscard]] bool isOwnWindow(WindowID window) override {
+        assertInterfaceThread();
+        return m_own.contains(window);
+    }
     [[nodiscard]] std::optional<QRect> frame(WindowID window) override {
+        assertInterfaceThread();
         ++m_frameReads;
         const auto found = m_windows.constFind(window);
         if (found == m_windows.cend()) {
@@ -75,6 +84,7 @@ public:
         return found->frame;
     }
     void requestFrame(WindowID window, const QRect& frame, std::function<void()> settled) override {
+        assertInterfaceThread();
         apply(window, frame);
         if (!settled) {
             return;

@@ -9,10 +9,30 @@ namespace orvel {
 InProcessBluetoothCenter::InProcessBluetoothCenter(QObject* parent)
     : BluetoothCenter(parent) {}
 
+QList<BluetoothAdapter> InProcessBluetoothCenter::adapters() const {
+    assertInterfaceThread();
+    return m_adapters;
+}
+
+QList<BluetoothDevice> InProcessBluetoothCenter::devices() const {
+    assertInterfaceThread();
+    return m_devices;
+}
+
+bool InProcessBluetoothCenter::isAccessDenied() const {
+    assertInterfaceThread();
+    return m_accessDenied;
+}
+
 bool InProcessBluetoothCenter::startObserving() {
     assertInterfaceThread();
     m_isObserving = m_canObserve;
     return m_isObserving;
+}
+
+void InProcessBluetoothCenter::stopObserving() {
+    assertInterfaceThread();
+    m_isObserving = false;
 }
 
 void InProcessBluetoothCenter::refresh(std::function<void()> done) {

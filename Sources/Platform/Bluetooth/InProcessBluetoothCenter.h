@@ -13,11 +13,11 @@ class InProcessBluetoothCenter final : public BluetoothCenter {
 public:
     explicit InProcessBluetoothCenter(QObject* parent = nullptr);
 
-    [[nodiscard]] QList<BluetoothAdapter> adapters() const override { return m_adapters; }
-    [[nodiscard]] QList<BluetoothDevice> devices() const override { return m_devices; }
-    [[nodiscard]] bool isAccessDenied() const override { return m_accessDenied; }
+    [[nodiscard]] QList<BluetoothAdapter> adapters() const override;
+    [[nodiscard]] QList<BluetoothDevice> devices() const override;
+    [[nodiscard]] bool isAccessDenied() const override;
     bool startObserving() override;
-    void stopObserving() override { m_isObserving = false; }
+    void stopObserving() override;
     void refresh(std::function<void()> done) override;
     void connectDevice(const QString& address, Completion done) override;
     void disconnectDevice(const QString& address, Completion done) override;

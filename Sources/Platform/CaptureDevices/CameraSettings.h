@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -54,8 +56,12 @@ class InProcessCameraSettings final : public CameraSettings {
 public:
     explicit InProcessCameraSettings(bool canOpen = true)
         : m_canOpen(canOpen) {}
-    [[nodiscard]] bool canOpen() const override { return m_canOpen; }
+    [[nodiscard]] bool canOpen() const override {
+        assertInterfaceThread();
+        return m_canOpen;
+    }
     void open() override {
+        assertInterfaceThread();
         if (m_canOpen) {
             ++m_openings;
         }

@@ -4,6 +4,26 @@
 
 namespace orvel {
 
+void InProcessHotKeyCenter::setHandler(Handler handler) {
+    assertInterfaceThread();
+    m_handler = std::move(handler);
+}
+
+bool InProcessHotKeyCenter::hasHandler() const {
+    assertInterfaceThread();
+    return static_cast<bool>(m_handler);
+}
+
+void InProcessHotKeyCenter::setFailureHandler(FailureHandler handler) {
+    assertInterfaceThread();
+    m_failureHandler = std::move(handler);
+}
+
+void InProcessHotKeyCenter::setBindingHandler(std::function<void(bool bound)> handler) {
+    assertInterfaceThread();
+    m_bindingHandler = std::move(handler);
+}
+
 std::expected<HotKeyReference, HotKeyFailure>
 InProcessHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) {
     assertInterfaceThread();

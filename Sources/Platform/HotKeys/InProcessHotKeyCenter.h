@@ -21,8 +21,8 @@ public:
         HotKeyID id;
     };
 
-    void setHandler(Handler handler) override { m_handler = std::move(handler); }
-    [[nodiscard]] bool hasHandler() const override { return static_cast<bool>(m_handler); }
+    void setHandler(Handler handler) override;
+    [[nodiscard]] bool hasHandler() const override;
     std::expected<HotKeyReference, HotKeyFailure>
     registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyReference reference) override;
@@ -36,12 +36,8 @@ public:
 
     // As a desktop service that answers later: its binding handler hears `bound`, and with
     // `refusal` every registration is then refused through the failure handler.
-    void setFailureHandler(FailureHandler handler) override {
-        m_failureHandler = std::move(handler);
-    }
-    void setBindingHandler(std::function<void(bool bound)> handler) override {
-        m_bindingHandler = std::move(handler);
-    }
+    void setFailureHandler(FailureHandler handler) override;
+    void setBindingHandler(std::function<void(bool bound)> handler) override;
     void answerBinding(bool bound, std::optional<HotKeyFailure> refusal = std::nullopt);
 
     [[nodiscard]] QList<Registration> registrations() const;

@@ -39,6 +39,16 @@ std::expected<void, MediaKeyFailure> InProcessMediaKeySource::start(Handler onPr
     return {};
 }
 
+void InProcessMediaKeySource::stop() {
+    assertInterfaceThread();
+    m_handler = {};
+}
+
+bool InProcessMediaKeySource::isListening() const {
+    assertInterfaceThread();
+    return static_cast<bool>(m_handler);
+}
+
 bool InProcessMediaKeySource::press(MediaKey key) {
     assertInterfaceThread();
     if (!m_handler) {

@@ -53,8 +53,8 @@ public:
 class InProcessMediaKeySource final : public MediaKeySource {
 public:
     std::expected<void, MediaKeyFailure> start(Handler onPress) override;
-    void stop() override { m_handler = {}; }
-    [[nodiscard]] bool isListening() const override { return static_cast<bool>(m_handler); }
+    void stop() override;
+    [[nodiscard]] bool isListening() const override;
 
     // The failure the next start() answers with; none lets it succeed.
     void setFailure(std::optional<MediaKeyFailure> failure) { m_failure = failure; }

@@ -22,6 +22,11 @@ std::optional<double> InProcessScreenCaptureService::backingScale(DisplayID disp
     return *found;
 }
 
+std::optional<DisplayID> InProcessScreenCaptureService::mainDisplayID() const {
+    assertInterfaceThread();
+    return m_main;
+}
+
 std::expected<QImage, QString>
 InProcessScreenCaptureService::captureImage(const CaptureFilter& filter,
                                             const CaptureConfiguration& configuration) {

@@ -18,7 +18,7 @@ public:
 
     [[nodiscard]] std::expected<ShareableContent, QString> shareableContent() override;
     [[nodiscard]] std::optional<double> backingScale(DisplayID display) const override;
-    [[nodiscard]] std::optional<DisplayID> mainDisplayID() const override { return m_main; }
+    [[nodiscard]] std::optional<DisplayID> mainDisplayID() const override;
     [[nodiscard]] std::expected<QImage, QString>
     captureImage(const CaptureFilter& filter, const CaptureConfiguration& configuration) override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -114,6 +116,7 @@ public:
 
     [[nodiscard]] std::unique_ptr<MenuBarStatusItem> addItem(double length,
                                                              const QString& autosaveName) override {
+        assertInterfaceThread();
         ++m_added;
         m_autosaveName = autosaveName;
         auto item = std::make_unique<Item>(*this, length);
@@ -121,12 +124,14 @@ public:
         return item;
     }
     void removeItem(MenuBarStatusItem& item) override {
+        assertInterfaceThread();
         ++m_removed;
         if (m_current == &item) {
             m_current = nullptr;
         }
     }
     [[nodiscard]] std::optional<QList<QRectF>> statusItemFrames() const override {
+        assertInterfaceThread();
         return m_itemFrames;
     }
 
