@@ -259,8 +259,10 @@ BackgroundExecutor rasterThreads() {
 } // namespace
 
 StatusItemIcons::StatusItemIcons(Scheduler& scheduler, std::function<void()> onDrawn,
-                                 BackgroundExecutor executor)
-    : m_onDrawn(std::move(onDrawn))
+                                 BackgroundExecutor executor, Layout layout)
+    : m_scheduler(scheduler)
+    , m_layout(layout)
+    , m_onDrawn(std::move(onDrawn))
     , m_runner(scheduler, executor ? std::move(executor) : rasterThreads()) {}
 
 QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& countdown) {
@@ -268,6 +270,7 @@ QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& 
     if (m_drawn == wanted) {
         // Whatever was still being drawn is no longer wanted.
         if (std::exchange(m_asked, std::nullopt)) {
+            m_pendingLayout.reset();
             m_runner.supersede();
         }
         return m_images;
@@ -276,6 +279,24 @@ QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& 
         return m_images;
     }
     m_asked = wanted;
+    if (m_layout == Layout::nextTurn) {
+        auto token = std::make_shared<const bool>(true);
+        m_pendingLayout = token;
+        m_scheduler.post([this, turn = std::weak_ptr<const bool>(token), wanted] {
+            if (turn.lock()) {
+                m_pendingLayout.reset();
+                draw(wanted);
+            }
+        });
+    } else {
+        m_pendingLayout.reset();
+        draw(wanted);
+    }
+    return m_images;
+}
+
+void StatusItemIcons::draw(const std::pair<QString, QString>& wanted) {
+    const auto& [symbolName, countdown] = wanted;
     // Drawn on a thread of Qt's global pool (see rasterThreads), never on the interface thread,
     // whose fills would wait for that pool. The paths are laid out here beforehand, so the pool
     // thread touches no font (each thread that lays out text keeps font engines of its own).
@@ -290,7 +311,6 @@ QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& 
                 m_onDrawn();
             }
         });
-    return m_images;
 }
 
 StatusItemAppearance statusItemAppearance(const StatusBarPresentation& presentation,

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -39,10 +40,16 @@ inline constexpr int statusItemIconSizes[] = {16, 22, 24, 32, 48, 64};
 // when they are there. Images still being drawn when the owner goes are dropped.
 class StatusItemIcons {
 public:
+    // When a new drawing's paths are laid out: at once, on the calling thread, or in a later turn
+    // of the scheduler's thread. Laid out later, what the caller shows meanwhile with the previous
+    // images (the tray's label, the countdown itself) goes out first: the first layout on a
+    // thread loads that thread's font faces, several milliseconds at the launch.
+    enum class Layout { now, nextTurn };
+
     // `executor` is a thread of Qt's global pool when empty, where the drawing's fills are not
     // cut into slices for other threads.
     StatusItemIcons(Scheduler& scheduler, std::function<void()> onDrawn,
-                    BackgroundExecutor executor = {});
+                    BackgroundExecutor executor = {}, Layout layout = Layout::now);
 
     // The images last drawn; starts drawing those for `symbolName` and `countdown` unless they
     // are the ones drawn or being drawn. Never waits for the drawing.
@@ -51,6 +58,10 @@ public:
     [[nodiscard]] int drawings() const { return m_drawings; }
 
 private:
+    void draw(const std::pair<QString, QString>& wanted);
+
+    Scheduler& m_scheduler;
+    Layout m_layout;
     std::function<void()> m_onDrawn;
     std::optional<std::pair<QString, QString>> m_drawn;
     // What is being drawn, while it is.
@@ -58,6 +69,9 @@ private:
     QList<QImage> m_images;
     int m_drawings = 0;
     BackgroundRunner m_runner;
+    // The token of the layout waiting for its turn (Layout::nextTurn): dropped, with the owner
+    // or for a newer wish, the turn does nothing.
+    std::shared_ptr<const bool> m_pendingLayout;
 };
 
 // What the tray item shows for a presentation: the text as its label and tool tip, the

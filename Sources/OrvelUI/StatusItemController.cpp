@@ -43,7 +43,8 @@ StatusItemController::StatusItemController(MeetingModel& model,
     , m_environment(std::move(environment))
     , m_scheduler(m_environment.scheduler != nullptr ? *m_environment.scheduler
                                                      : QtScheduler::shared())
-    , m_icons(m_scheduler, [this] { updateButton(); }) {
+    , m_icons(
+          m_scheduler, [this] { updateButton(); }, {}, StatusItemIcons::Layout::nextTurn) {
     assertInterfaceThread();
 }
 

@@ -267,6 +267,42 @@ TEST(StatusItemAppearance, OnlyTheIconLastAskedForArrivesAndNoneAfterTheOwnerIsG
     EXPECT_EQ(announced, 2);
 }
 
+// Laid out in a later turn, a change starts no drawing until that turn: the caller's label goes
+// out first. Only the last icon asked for before the turn is drawn, and a turn that comes after
+// the owner has gone does nothing.
+TEST(StatusItemAppearance, IconsLaidOutInALaterTurnDrawOnlyTheLastAskedFor) {
+    const QString circle = QStringLiteral("circle");
+    const QString fill = QStringLiteral("circle.fill");
+    ManualScheduler scheduler;
+    HeldJobs held;
+    int announced = 0;
+    auto icons = std::make_unique<StatusItemIcons>(
+        scheduler, [&] { ++announced; }, held.executor(), StatusItemIcons::Layout::nextTurn);
+    EXPECT_TRUE(icons->images(circle, {}).isEmpty());
+    EXPECT_TRUE(icons->images(fill, QStringLiteral("5dk")).isEmpty());
+    EXPECT_TRUE(held.jobs.empty()) << "nothing is laid out or drawn in the asking turn";
+    scheduler.runPosted();
+    EXPECT_EQ(held.jobs.size(), 1u) << "one drawing, of the icon last asked for";
+    held.runAll();
+    scheduler.runPosted();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(icons->images(fill, QStringLiteral("5dk")),
+              statusItemIconImages(fill, QStringLiteral("5dk")));
+
+    // Back to the drawn icon before the turn: the other is never drawn.
+    (void)icons->images(circle, {});
+    (void)icons->images(fill, QStringLiteral("5dk"));
+    scheduler.runPosted();
+    EXPECT_TRUE(held.jobs.empty());
+
+    // The owner goes before its turn: the turn does nothing.
+    (void)icons->images(circle, {});
+    icons.reset();
+    scheduler.runPosted();
+    EXPECT_TRUE(held.jobs.empty());
+    EXPECT_EQ(announced, 1);
+}
+
 // Asking for the icon never waits for the global thread pool, which the application's
 // background jobs share: on a machine with few cores those may hold every thread of it. The
 // icon arrives once a thread is free again.
