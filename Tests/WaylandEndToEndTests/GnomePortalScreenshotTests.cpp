@@ -22,6 +22,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -346,16 +347,31 @@ TEST(GnomePortalShortcuts, WithKdesBackendBesideGnomesTheShortcutsStayWhereTheyW
     waitUntil([&] { return settle.elapsed() > 4000; });
 
     ASSERT_EQ(run.activate(QStringLiteral("openSettings")).type(), QDBusMessage::ReplyMessage);
-    // A tab is open once a text only it shows is shown; the shell may still be placing the
-    // window at the first click, which then only raises it.
+    // A tab is open once a text only it shows is shown. The shell may still be placing the
+    // window at the first click, which then only raises it; on a loaded machine a click can miss
+    // the window altogether and open the shell's desktop menu, which catches the next click. So
+    // the tab is clicked once it has stayed in place for a moment, and whatever a missed click
+    // opened is dismissed before the next try.
     const auto openTab = [&](const QString& tab, const QString& shownThere) {
         for (int attempt = 0; attempt < 6; ++attempt) {
             std::optional<ShownText> entry;
+            std::optional<QRect> settledFrame;
             if (!waitUntil([&] {
                     entry = shownText(shownTexts(run), tab);
-                    return entry.has_value();
+                    if (!entry) {
+                        return false;
+                    }
+                    if (settledFrame == entry->frame) {
+                        return true;
+                    }
+                    settledFrame = entry->frame;
+                    QThread::msleep(300);
+                    return false;
                 })) {
                 return false;
+            }
+            if (attempt > 0) {
+                session.pressKey(0xff1b); // Escape
             }
             session.click(entry->frame.center());
             if (waitUntil(
