@@ -369,10 +369,14 @@ for (const w of workspace.clientList()) {
     savePicture(whileWaiting, QStringLiteral("kwin-portal-while-waiting"));
     pointer.click(take);
 
-    // "Save" is there to click once the picture is taken; a click before does nothing.
+    // "Save" is there to click once the picture is taken; a click before does nothing. On a
+    // loaded machine the click on "Take" can be lost (the dialog still being raised), and "Save"
+    // then stays disabled: "Take" is clicked again every third try. Taking again only takes a
+    // newer picture of the same desktop.
     QStringList saved;
     QElapsedTimer sinceClick;
     sinceClick.start();
+    int tries = 0;
     const bool delivered = waitUntil(
         [&] {
             saved = QDir(captures.path()).entryList(QDir::Files);
@@ -381,7 +385,7 @@ for (const w of workspace.clientList()) {
             }
             if (sinceClick.elapsed() > 700 &&
                 pointer.windowTitled(QStringLiteral("Request screenshot"))) {
-                pointer.click(save);
+                pointer.click(++tries % 3 == 0 ? take : save);
                 sinceClick.restart();
             }
             return false;
