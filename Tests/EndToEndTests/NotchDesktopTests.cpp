@@ -305,14 +305,16 @@ TEST_F(NotchDesktopTest, TheFirstClickRightAfterTheNotchOpensIsTaken) {
                               showBoundMilliseconds));
 
         desktop().click(calmNotch);
-        // At once, while the notch still grows: as soon as the window manager has let the
-        // window grow over the tab (the collapsed notch's window is only the notch), before which
-        // nothing can be seen there to click. Not later, once the notch is drawn there: without
-        // a compositing manager, where the notch is drawn is where the window takes the pointer.
+        // At once, while the notch still grows: as soon as the window has grown over the tab
+        // (the collapsed notch's window is only the notch) and the tab can be seen there, before
+        // which there is nothing to click. Without a compositing manager only what is drawn can
+        // be seen and takes the pointer, and the drawing follows the growing window a few frames
+        // behind (more on a loaded machine); with one the whole window can.
         ASSERT_TRUE(waitUntil(
             [&] {
                 return notchState(run()).find("state:expanded") != std::string::npos &&
-                       desktop().geometry(notch()).contains(today);
+                       desktop().geometry(notch()).contains(today) &&
+                       desktop().drawnRegion(notch()).contains(today);
             },
             showBoundMilliseconds))
             << notchState(run());
