@@ -270,7 +270,7 @@ QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& 
     if (m_drawn == wanted) {
         // Whatever was still being drawn is no longer wanted.
         if (std::exchange(m_asked, std::nullopt)) {
-            m_pendingLayout.reset();
+            m_pendingLayout.cancel();
             m_runner.supersede();
         }
         return m_images;
@@ -280,16 +280,9 @@ QList<QImage> StatusItemIcons::images(const QString& symbolName, const QString& 
     }
     m_asked = wanted;
     if (m_layout == Layout::nextTurn) {
-        auto token = std::make_shared<const bool>(true);
-        m_pendingLayout = token;
-        m_scheduler.post([this, turn = std::weak_ptr<const bool>(token), wanted] {
-            if (turn.lock()) {
-                m_pendingLayout.reset();
-                draw(wanted);
-            }
-        });
+        m_pendingLayout = m_scheduler.after(0, [this, wanted] { draw(wanted); });
     } else {
-        m_pendingLayout.reset();
+        m_pendingLayout.cancel();
         draw(wanted);
     }
     return m_images;

@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -69,9 +68,9 @@ private:
     QList<QImage> m_images;
     int m_drawings = 0;
     BackgroundRunner m_runner;
-    // The token of the layout waiting for its turn (Layout::nextTurn): dropped, with the owner
-    // or for a newer wish, the turn does nothing.
-    std::shared_ptr<const bool> m_pendingLayout;
+    // The layout waiting for its turn (Layout::nextTurn); cancelled by a newer wish and with the
+    // owner.
+    TaskHandle m_pendingLayout;
 };
 
 // What the tray item shows for a presentation: the text as its label and tool tip, the

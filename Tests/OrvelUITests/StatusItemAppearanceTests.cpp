@@ -281,7 +281,7 @@ TEST(StatusItemAppearance, IconsLaidOutInALaterTurnDrawOnlyTheLastAskedFor) {
     EXPECT_TRUE(icons->images(circle, {}).isEmpty());
     EXPECT_TRUE(icons->images(fill, QStringLiteral("5dk")).isEmpty());
     EXPECT_TRUE(held.jobs.empty()) << "nothing is laid out or drawn in the asking turn";
-    scheduler.runPosted();
+    scheduler.advance(0);
     EXPECT_EQ(held.jobs.size(), 1u) << "one drawing, of the icon last asked for";
     held.runAll();
     scheduler.runPosted();
@@ -292,13 +292,13 @@ TEST(StatusItemAppearance, IconsLaidOutInALaterTurnDrawOnlyTheLastAskedFor) {
     // Back to the drawn icon before the turn: the other is never drawn.
     (void)icons->images(circle, {});
     (void)icons->images(fill, QStringLiteral("5dk"));
-    scheduler.runPosted();
+    scheduler.advance(0);
     EXPECT_TRUE(held.jobs.empty());
 
     // The owner goes before its turn: the turn does nothing.
     (void)icons->images(circle, {});
     icons.reset();
-    scheduler.runPosted();
+    scheduler.advance(0);
     EXPECT_TRUE(held.jobs.empty());
     EXPECT_EQ(announced, 1);
 }

@@ -61,13 +61,14 @@ protected:
                 item->drawsLabel())
                 .icon;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        harness.settle();
+        // The icon is laid out a turn after it is asked for: what is due now runs too.
+        harness.advance(0);
         while (item->appearance().icon != expected) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            harness.settle();
+            harness.advance(0);
         }
         return true;
     }
