@@ -15,11 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace orvel {
 
@@ -121,6 +123,98 @@ const char* failureText(PasteboardReadFailure failure) {
     return "";
 }
 
+// A request the read no longer waits for, whose answer the owner may still write: into the
+// read's window for `target` at `time` (`awaitingAnswer`), or, in an INCR transfer, as the next
+// piece after the read deleted the last one.
+struct UnansweredRequest {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_NONE;
+    xcb_window_t owner = XCB_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    xcb_atom_t target = XCB_ATOM_NONE;
+    xcb_atom_t incr = XCB_ATOM_NONE;
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    bool awaitingAnswer = false;
+    bool inTransfer = false;
+    // The owner's next piece arrived before the read stopped, and waits for its deletion.
+    bool pieceArrived = false;
+};
+
+// How long a stopped read's window waits for the owner's late answer, and how many wait at once.
+constexpr std::chrono::seconds lateAnswerWait{30};
+constexpr int mostWaitingForLateAnswers = 4;
+std::atomic<int> waitingForLateAnswers{0};
+
+// Keeps the window of a read that stopped waiting until the owner has answered into it (and,
+// for an answer in INCR pieces, sent them all), the owner is gone, or the wait is over; then
+// closes the connection. An owner writing its answer into a window already gone gets an error,
+// on which some owners end (xclip does), the user's copy with them.
+void closeOnceAnswered(UnansweredRequest request) {
+    const std::uint32_t ownerEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(request.connection, request.owner, XCB_CW_EVENT_MASK,
+                                 &ownerEvents);
+    xcb_flush(request.connection);
+    const Clock::time_point deadline = Clock::now() + lateAnswerWait;
+    const int descriptor = xcb_get_file_descriptor(request.connection);
+    // Lets the owner's next piece come; true when the one there was the empty last one.
+    const auto takePiece = [&request] {
+        Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
+            request.connection,
+            xcb_get_property(request.connection, 0, request.window, request.property,
+                             XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+            nullptr));
+        xcb_delete_property(request.connection, request.window, request.property);
+        return !piece || piece->bytes_after == 0;
+    };
+    bool settled = request.inTransfer && request.pieceArrived && takePiece();
+    while (!settled && xcb_connection_has_error(request.connection) == 0) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(request.connection)) {
+            const std::uint8_t type = event->response_type & 0x7FU;
+            if (type == XCB_SELECTION_NOTIFY) {
+                const auto& notify = *reinterpret_cast<xcb_selection_notify_event_t*>(event);
+                if (request.awaitingAnswer && notify.requestor == request.window &&
+                    notify.target == request.target && notify.time == request.time) {
+                    request.awaitingAnswer = false;
+                    Reply<xcb_get_property_reply_t> answer(xcb_get_property_reply(
+                        request.connection,
+                        xcb_get_property(request.connection, 0, request.window, request.property,
+                                         XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                        nullptr));
+                    // An INCR answer: the pieces follow each deletion, and are let through.
+                    request.inTransfer =
+                        notify.property != XCB_ATOM_NONE && answer && answer->type == request.incr;
+                    settled = !request.inTransfer;
+                    xcb_delete_property(request.connection, request.window, request.property);
+                }
+            } else if (type == XCB_PROPERTY_NOTIFY && request.inTransfer) {
+                const auto& change = *reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (change.window == request.window && change.atom == request.property &&
+                    change.state == XCB_PROPERTY_NEW_VALUE) {
+                    settled = takePiece();
+                }
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                settled =
+                    reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == request.owner;
+            } else if (type == 0) {
+                // The owner's window was gone before we could watch it.
+                const auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
+                settled = error->error_code == XCB_WINDOW && error->resource_id == request.owner;
+            }
+            std::free(event);
+        }
+        xcb_flush(request.connection);
+        const Clock::time_point now = Clock::now();
+        if (settled || now >= deadline) {
+            break;
+        }
+        pollfd waiting{descriptor, POLLIN, 0};
+        ::poll(
+            &waiting, 1,
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1));
+    }
+    xcb_disconnect(request.connection);
+}
+
 class SelectionRead final : public PasteboardCopyRead {
 public:
     SelectionRead(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
@@ -132,9 +226,26 @@ public:
         open(displayName);
     }
     ~SelectionRead() override {
-        if (m_connection != nullptr) {
-            xcb_disconnect(m_connection);
+        if (m_connection == nullptr) {
+            return;
         }
+        const bool awaitingAnswer = m_askedTarget != XCB_ATOM_NONE && !m_answered;
+        if ((awaitingAnswer || m_inTransfer) && m_hasOwner &&
+            xcb_connection_has_error(m_connection) == 0) {
+            if (waitingForLateAnswers.fetch_add(1) < mostWaitingForLateAnswers) {
+                UnansweredRequest request{
+                    m_connection, m_window,      m_owner,        m_property,   m_askedTarget,
+                    m_incr,       m_requestTime, awaitingAnswer, m_inTransfer, m_newValues > 0};
+                // On a thread of its own: the next read must not wait for a busy owner.
+                std::thread([request] {
+                    closeOnceAnswered(request);
+                    waitingForLateAnswers.fetch_sub(1);
+                }).detach();
+                return;
+            }
+            waitingForLateAnswers.fetch_sub(1);
+        }
+        xcb_disconnect(m_connection);
     }
     SelectionRead(const SelectionRead&) = delete;
     SelectionRead& operator=(const SelectionRead&) = delete;
@@ -506,6 +617,7 @@ private:
         }
         // INCR: the owner writes one piece at a time, each after we deleted the last; an empty
         // piece ends the transfer.
+        m_inTransfer = true;
         QByteArray whole;
         while (true) {
             if (!waitUntil([this] { return m_newValues > 0; })) {
@@ -517,6 +629,7 @@ private:
                 return std::nullopt;
             }
             if (piece->bytes.isEmpty()) {
+                m_inTransfer = false;
                 return whole;
             }
             whole.append(piece->bytes);
@@ -624,6 +737,8 @@ private:
     bool m_answered = false;
     xcb_atom_t m_answerProperty = XCB_ATOM_NONE;
     int m_newValues = 0;
+    // An INCR transfer is under way: each deletion of our property asks the owner for a piece.
+    bool m_inTransfer = false;
     std::optional<PasteboardReadFailure> m_failure;
 };
 

@@ -3,9 +3,15 @@
 #include "PlatformTests/Pasteboard/SelectionOwner.h"
 #include "TestSupport/VirtualDisplay.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+
+#include <signal.h>
 
 using namespace orvel;
 using testsupport::SelectionOwner;
@@ -253,6 +259,76 @@ TEST_F(X11SelectionReaderTest, TheCopyTheLastWholeReadGaveIsAlreadyRead) {
     }
     EXPECT_EQ(readText(reader), std::nullopt);
     EXPECT_EQ(readText(reader), PasteboardReadFailure::alreadyRead);
+}
+
+// An owner answers a request whenever it comes to it, maybe after the read stopped waiting for
+// the answer: the read took too long, or a newer copy made it unwanted. The owner then writes
+// the answer into the read's window; if that window is gone, some owners (xclip among them)
+// end on the error, and the user's copy is gone from the clipboard with them. The read's window
+// stays until the answer is in.
+TEST_F(X11SelectionReaderTest, AnOwnerAnsweringAfterTheReadStoppedLivesOnWithItsCopy) {
+    const struct {
+        const char* name;
+        std::chrono::milliseconds bound;
+        bool newerCopy;
+        PasteboardReadFailure failure;
+    } cases[] = {
+        {"the read's bound ran out", 300ms, false, PasteboardReadFailure::timedOut},
+        {"a newer copy made the read unwanted", answerBound, true,
+         PasteboardReadFailure::superseded},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QProcess xclip;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+        xclip.setProcessEnvironment(environment);
+        xclip.start(
+            QStringLiteral("xclip"),
+            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        ASSERT_TRUE(xclip.waitForStarted(5000)) << "xclip is installed by scripts/setup";
+        xclip.write("kopya");
+        ASSERT_TRUE(xclip.waitForBytesWritten(5000));
+        xclip.closeWriteChannel();
+        X11SelectionReader reader(display.name(), answerBound);
+        const auto served = [&reader] {
+            const auto read = reader.read({});
+            const std::optional<QByteArray> text = read->data(QStringLiteral("text/plain"));
+            static_cast<void>(read->finish());
+            return text == QByteArray("kopya");
+        };
+        for (int tries = 0; tries < 100 && !served(); ++tries) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(served());
+
+        // The owner is busy: it takes the request only once the read has stopped waiting.
+        ASSERT_EQ(::kill(pid_t(xclip.processId()), SIGSTOP), 0);
+        {
+            X11SelectionReader stopping(display.name(), each.bound);
+            std::atomic<bool> wanted = true;
+            std::thread newer;
+            if (each.newerCopy) {
+                newer = std::thread([&wanted] {
+                    std::this_thread::sleep_for(300ms);
+                    wanted = false;
+                });
+            }
+            const auto read = stopping.read([&wanted] { return wanted.load(); });
+            EXPECT_EQ(read->types(), QStringList());
+            EXPECT_EQ(read->finish(), each.failure);
+            if (newer.joinable()) {
+                newer.join();
+            }
+        }
+        ASSERT_EQ(::kill(pid_t(xclip.processId()), SIGCONT), 0);
+
+        EXPECT_FALSE(xclip.waitForFinished(1000))
+            << "the owner ended answering: " << xclip.readAllStandardError().toStdString();
+        EXPECT_TRUE(served()) << "the copy is still on the clipboard";
+        xclip.kill();
+        xclip.waitForFinished(5000);
+    }
 }
 
 } // namespace
