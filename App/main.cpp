@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <future>
 #include <optional>
@@ -35,6 +36,10 @@ int main(int argc, char* argv[]) {
     // thread could not reuse it (at one idle minute: 6.1 MiB anonymous memory against 6.4 to
     // 7.0). A thread holds the heap's lock only for the moment of an allocation.
     mallopt(M_ARENA_MAX, 1);
+    // SQLite gives each connection's page cache twenty pages at its first transaction, about
+    // 87 KiB, whatever the connection then uses: the clipboard history's two connections, which
+    // touch a few pages while the application waits, held 174 KiB. Pages are taken as needed.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     // The notch panel, the hot keys and window placement need X11 (XWayland under Wayland). A
     // Wayland session without XWayland runs on Wayland itself, with the tools that need X11 off
     // (the log at start names them).
