@@ -104,9 +104,12 @@ KWinSession::KWinSession(const QString& busAddress, QSize screen, Input input)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_folder.filePath(QStringLiteral("data")));
     // Screenshots for a test that is no Plasma component.
     environment.insert(QStringLiteral("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+    // A test's script reports what KWin has through print(), which KWin logs as debug output.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("kwin_scripting.debug=true"));
     m_compositor.setProcessEnvironment(environment);
-    m_compositor.setStandardOutputFile(m_folder.filePath(QStringLiteral("kwin.log")));
-    m_compositor.setStandardErrorFile(m_folder.filePath(QStringLiteral("kwin.log")));
+    m_compositor.setStandardOutputFile(logPath());
+    m_compositor.setStandardErrorFile(logPath());
     endWithThisProcess(m_compositor);
     QStringList arguments{QStringLiteral("--xwayland"),    QStringLiteral("--socket"),
                           QString::fromLatin1(socketName), QStringLiteral("--width"),
@@ -146,7 +149,7 @@ KWinSession::KWinSession(const QString& busAddress, QSize screen, Input input)
     }
     QDBusConnection::disconnectFromBus(connectionName);
     if (!m_ready) {
-        QFile log(m_folder.filePath(QStringLiteral("kwin.log")));
+        QFile log(logPath());
         log.open(QIODevice::ReadOnly);
         m_failure = QStringLiteral("KWin did not come up: ") + QString::fromUtf8(log.readAll());
     }

@@ -41,6 +41,9 @@ public:
     [[nodiscard]] bool isRunning() const { return m_ready; }
     // Why it did not come up.
     [[nodiscard]] const QString& failure() const { return m_failure; }
+    // What KWin wrote to its standard output and error (for a failing test to keep); the
+    // `print` of its scripts is there too.
+    [[nodiscard]] QString logPath() const { return m_folder.filePath(QStringLiteral("kwin.log")); }
     // XWayland's ":<n>".
     [[nodiscard]] const QByteArray& display() const { return m_display; }
     // What an application of this session finds in its environment: the Wayland socket, the

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -98,30 +99,98 @@ public:
     // title contains `title`,
     // on the screen; none when there is none.
     std::optional<QRect> windowTitled(const QString& title) {
-        return windowTitledUnder(m_root, title, 4);
+        // The largest of them: Qt keeps small windows of the same title around its dialogs.
+        std::optional<QRect> found;
+        for (const QRect& frame : windowsTitled(title)) {
+            if (!found || frame.width() * frame.height() > found->width() * found->height()) {
+                found = frame;
+            }
+        }
+        return found;
+    }
+    // All of them, the topmost of siblings first.
+    QList<QRect> windowsTitled(const QString& title) {
+        QList<QRect> found;
+        collectTitled(m_root, title, 4, found);
+        return found;
+    }
+
+    // Where X11 has the pointer, the window under it and the window with the input focus.
+    QString pointerAndFocus() {
+        QString text;
+        xcb_query_pointer_reply_t* pointer =
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
+        if (pointer != nullptr) {
+            text += QStringLiteral("pointer at %1,%2 over %3")
+                        .arg(pointer->root_x)
+                        .arg(pointer->root_y)
+                        .arg(named(pointer->child));
+        }
+        std::free(pointer);
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        if (focus != nullptr) {
+            text += QStringLiteral(", input focus on %1").arg(named(focus->focus));
+        }
+        std::free(focus);
+        // A client that holds the pointer grabbed takes every click, wherever it goes.
+        xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
+            m_connection,
+            xcb_grab_pointer(m_connection, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+            nullptr);
+        if (grab != nullptr && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+            sync();
+        } else {
+            text += QStringLiteral(", the pointer grabbed by another client (%1)")
+                        .arg(grab != nullptr ? int(grab->status) : -1);
+        }
+        std::free(grab);
+        return text;
     }
 
 private:
+    // A window by its number and the first title found in it or under it.
+    QString named(xcb_window_t window) {
+        if (window == XCB_NONE) {
+            return QStringLiteral("none");
+        }
+        if (window == m_root) {
+            return QStringLiteral("the root");
+        }
+        return QStringLiteral("0x%1 \"%2\"").arg(window, 0, 16).arg(firstTitle(window, 3));
+    }
+    QString firstTitle(xcb_window_t window, int depth) {
+        const QString own = titleOf(window);
+        if (!own.isEmpty() || depth == 0) {
+            return own;
+        }
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        QString found;
+        if (tree != nullptr) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int index = 0; index < xcb_query_tree_children_length(tree) && found.isEmpty();
+                 ++index) {
+                found = firstTitle(children[index], depth - 1);
+            }
+        }
+        std::free(tree);
+        return found;
+    }
     void sync() {
         std::free(
             xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
-    std::optional<QRect> windowTitledUnder(xcb_window_t parent, const QString& title, int depth) {
+    void collectTitled(xcb_window_t parent, const QString& title, int depth, QList<QRect>& into) {
         xcb_query_tree_reply_t* tree =
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr);
         if (tree == nullptr) {
-            return std::nullopt;
+            return;
         }
         const xcb_window_t* children = xcb_query_tree_children(tree);
         const int count = xcb_query_tree_children_length(tree);
-        // The largest of them: Qt keeps small windows of the same title around its dialogs.
-        std::optional<QRect> found;
-        const auto keep = [&found](const std::optional<QRect>& candidate) {
-            if (candidate && (!found || candidate->width() * candidate->height() >
-                                            found->width() * found->height())) {
-                found = candidate;
-            }
-        };
         for (int index = count - 1; index >= 0; --index) {
             const xcb_window_t window = children[index];
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
@@ -139,16 +208,16 @@ private:
                     m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0),
                     nullptr);
                 if (geometry != nullptr && origin != nullptr) {
-                    keep(QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height));
+                    into.append(
+                        QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height));
                 }
                 std::free(geometry);
                 std::free(origin);
             } else if (depth > 1) {
-                keep(windowTitledUnder(window, title, depth - 1));
+                collectTitled(window, title, depth - 1, into);
             }
         }
         std::free(tree);
-        return found;
     }
     QString titleOf(xcb_window_t window) {
         xcb_get_property_reply_t* text =
@@ -208,6 +277,42 @@ bool runKWinScript(const PrivateBus& bus, const QString& folder, const QString& 
     return ran.type() == QDBusMessage::ReplyMessage;
 }
 
+// KWin's side, written into its log: where its pointer is, which window is active and where
+// each window is, in the order of the stack.
+const QString kwinReport = QStringLiteral(R"(
+const p = workspace.cursorPos;
+print("orvel-test: pointer " + p.x + "," + p.y + ", active: " +
+      (workspace.activeClient ? workspace.activeClient.caption : "none"));
+for (const w of workspace.clientList()) {
+  const g = w.frameGeometry;
+  print("orvel-test: " + w.caption + " at " + g.x + "," + g.y + " " + g.width + "x" + g.height);
+}
+)");
+
+// Whether the program that owns `service` answers on the bus within `milliseconds`: a program
+// whose interface thread is stuck draws nothing new and takes no click.
+bool answers(const PrivateBus& bus, const QString& service, int milliseconds) {
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+        QStringLiteral("Ping"));
+    return bus.connection().call(ping, QDBus::Block, milliseconds).type() ==
+           QDBusMessage::ReplyMessage;
+}
+
+// Every thread's stack of a running program, through gdb, into `file`.
+void writeStacks(qint64 processId, const QString& file) {
+    QProcess gdb;
+    gdb.setStandardOutputFile(file);
+    gdb.setStandardErrorFile(file, QIODevice::Append);
+    gdb.start(QStringLiteral("gdb"),
+              {QStringLiteral("-p"), QString::number(processId), QStringLiteral("-batch"),
+               QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+    if (gdb.waitForStarted(5000) && !gdb.waitForFinished(60'000)) {
+        gdb.kill();
+        gdb.waitForFinished(5000);
+    }
+}
+
 // A program of the session, started with the session's variables and ended by its process id.
 class SessionProgram final {
 public:
@@ -225,6 +330,7 @@ public:
     SessionProgram& operator=(const SessionProgram&) = delete;
 
     [[nodiscard]] bool isRunning() const { return m_process.state() == QProcess::Running; }
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -377,6 +483,7 @@ for (const w of workspace.clientList()) {
     QElapsedTimer sinceClick;
     sinceClick.start();
     int tries = 0;
+    QString clicked = pointer.pointerAndFocus();
     const bool delivered = waitUntil(
         [&] {
             saved = QDir(captures.path()).entryList(QDir::Files);
@@ -386,18 +493,36 @@ for (const w of workspace.clientList()) {
             if (sinceClick.elapsed() > 700 &&
                 pointer.windowTitled(QStringLiteral("Request screenshot"))) {
                 pointer.click(++tries % 3 == 0 ? take : save);
+                clicked = pointer.pointerAndFocus();
                 sinceClick.restart();
             }
             return false;
         },
         60'000);
     if (!delivered) {
-        for (const char* log : {"portal.log", "portal-kde.log"}) {
-            QFile::remove(QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR "/") + QString::fromLatin1(log));
-            QFile::copy(portalHome.filePath(QString::fromLatin1(log)),
-                        QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR "/") + QString::fromLatin1(log));
+        // What is known of the dialog left open, kept beside its picture: the portals' logs,
+        // KWin's log with what KWin has of its pointer and windows, and the backend's stacks.
+        const QString output = QStringLiteral(ORVEL_WAYLAND_OUTPUT_DIR "/");
+        const bool backendAnswers = answers(
+            run.sessionBus(), QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), 5000);
+        writeStacks(backend.processId(), output + QStringLiteral("kwin-portal-kde-stacks.log"));
+        runKWinScript(run.sessionBus(), portalHome.path(), kwinReport);
+        const QList<std::pair<QString, QString>> logs{
+            {portalHome.filePath(QStringLiteral("portal.log")), QStringLiteral("kwin-portal.log")},
+            {portalHome.filePath(QStringLiteral("portal-kde.log")),
+             QStringLiteral("kwin-portal-kde.log")},
+            {session.logPath(), QStringLiteral("kwin-portal-kwin.log")}};
+        for (const auto& [log, kept] : logs) {
+            QFile::remove(output + kept);
+            QFile::copy(log, output + kept);
         }
         savePicture(session.screenshot(), QStringLiteral("kwin-portal-dialog-left-open"));
+        ADD_FAILURE() << "after the last click, " << qPrintable(clicked) << "; "
+                      << pointer.windowsTitled(QStringLiteral("Request screenshot")).size()
+                      << " dialog windows; the KDE backend "
+                      << (backendAnswers ? "answers on the bus" : "does not answer on the bus")
+                      << " (its stacks: kwin-portal-kde-stacks.log; KWin's side: "
+                         "kwin-portal-kwin.log)";
     }
     ASSERT_TRUE(delivered) << "no screenshot was saved";
 
