@@ -277,6 +277,15 @@ bool runKWinScript(const PrivateBus& bus, const QString& folder, const QString& 
     return ran.type() == QDBusMessage::ReplyMessage;
 }
 
+// The portal dialog's buttons, found from its frame: "Take" at the right end of its bottom row,
+// "Save" two buttons to its left.
+QPoint takeButton(const QRect& dialog) {
+    return {dialog.right() - 50, dialog.bottom() - 25};
+}
+QPoint saveButton(const QRect& dialog) {
+    return {dialog.right() - 226, dialog.bottom() - 25};
+}
+
 // KWin's side, written into its log: where its pointer is, which window is active and where
 // each window is, in the order of the stack.
 const QString kwinReport = QStringLiteral(R"(
@@ -415,7 +424,10 @@ TEST(KWinPortalScreenshot, TheTileSavesAndCopiesWhatThePortalTookOfTheDesktop) {
     ASSERT_TRUE(collapsed) << "the screenshot tile did not take the click";
 
     // The portal's dialog: "Take", then "Save" once it shows what it took.
-    // Found once KWin has placed it: the same frame twice, half a second apart.
+    // Found once KWin has placed it: the same frame twice, half a second apart. Its size can
+    // still change after that: the dialog fits itself to its contents after it is first shown,
+    // and on a loaded machine that comes seconds later, after a frame that stood still for the
+    // half second. So its buttons are found from its frame as it is at each click.
     std::optional<QRect> dialog;
     std::optional<QRect> previous;
     QElapsedTimer sinceLook;
@@ -438,8 +450,6 @@ TEST(KWinPortalScreenshot, TheTileSavesAndCopiesWhatThePortalTookOfTheDesktop) {
     // Another application's window comes to the desktop meanwhile, and the picture must hold
     // its grey (it comes only now because KWin hides the notch while another application is
     // active). KWin's scripting moves it off the dialog, whose buttons then take the clicks.
-    const QPoint take(dialog->right() - 50, dialog->bottom() - 25);
-    const QPoint save(dialog->right() - 226, dialog->bottom() - 25);
     QProcess editor;
     QProcessEnvironment editorEnvironment = environment;
     editorEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
@@ -473,27 +483,45 @@ for (const w of workspace.clientList()) {
                greyShare(whileWaiting, QRect(20, portalScreen.height() - 280, 380, 250)) > 90;
     })) << "KWin did not move the other window";
     savePicture(whileWaiting, QStringLiteral("kwin-portal-while-waiting"));
-    pointer.click(take);
+    // A click on one of the dialog's buttons where its frame is now, and what X11 then has
+    // (for a failure's message); false when the dialog is gone.
+    QString clicked;
+    const auto clickButton = [&](bool onTake) {
+        const std::optional<QRect> frame =
+            pointer.windowTitled(QStringLiteral("Request screenshot"));
+        if (!frame) {
+            return false;
+        }
+        const QPoint at = onTake ? takeButton(*frame) : saveButton(*frame);
+        pointer.click(at);
+        clicked = QStringLiteral("on \"%1\" at %2,%3 of the dialog at %4,%5 %6x%7: %8")
+                      .arg(onTake ? QStringLiteral("Take") : QStringLiteral("Save"))
+                      .arg(at.x())
+                      .arg(at.y())
+                      .arg(frame->x())
+                      .arg(frame->y())
+                      .arg(frame->width())
+                      .arg(frame->height())
+                      .arg(pointer.pointerAndFocus());
+        return true;
+    };
+    ASSERT_TRUE(clickButton(true)) << "the dialog closed before \"Take\" was clicked";
 
-    // "Save" is there to click once the picture is taken; a click before does nothing. On a
-    // loaded machine the click on "Take" can be lost (the dialog still being raised), and "Save"
-    // then stays disabled: "Take" is clicked again every third try. Taking again only takes a
-    // newer picture of the same desktop.
+    // "Save" is there to click once the picture is taken; a click before does nothing. "Take"
+    // is clicked again every third try, for a click that came as the dialog changed under the
+    // pointer; taking again only takes a newer picture of the same desktop.
     QStringList saved;
     QElapsedTimer sinceClick;
     sinceClick.start();
     int tries = 0;
-    QString clicked = pointer.pointerAndFocus();
     const bool delivered = waitUntil(
         [&] {
             saved = QDir(captures.path()).entryList(QDir::Files);
             if (!saved.isEmpty()) {
                 return true;
             }
-            if (sinceClick.elapsed() > 700 &&
-                pointer.windowTitled(QStringLiteral("Request screenshot"))) {
-                pointer.click(++tries % 3 == 0 ? take : save);
-                clicked = pointer.pointerAndFocus();
+            if (sinceClick.elapsed() > 700) {
+                clickButton(++tries % 3 == 0);
                 sinceClick.restart();
             }
             return false;
