@@ -113,10 +113,10 @@ public:
     [[nodiscard]] static Clock defaultClock();
 
     // Installs the status item and asks for the calendar permission, then starts the watch
-    // loops, the shortcuts, automation and keep-awake triggers; once the permission is settled,
-    // the meeting model and the alert coordinator, and the notch once the model's first refresh
-    // is in (or after `notchStartBound` seconds), so that the first countdown is not kept
-    // waiting. Called once.
+    // loops; once the permission is settled, the meeting model and the alert coordinator, and
+    // the shortcuts, automation and keep-awake triggers and then the notch once the model's
+    // first refresh is in (or after `notchStartBound` seconds), so that the first countdown is
+    // not kept waiting. While the permission is asked they start at once. Called once.
     void start(std::function<void()> onQuit);
     // Cancels the loops and stops every service in reverse; removes the status items. Writes no
     // settings. Called once, at termination.
@@ -264,6 +264,9 @@ private:
 
     bool m_started = false;
     bool m_servicesStarted = false;
+    // The shortcuts, automation and keep-awake triggers started (with the notch, or at once
+    // when the calendar permission is asked first).
+    bool m_subsystemsStarted = false;
     // The notch's start was asked for (it may wait for the fonts); it started.
     bool m_notchStarting = false;
     bool m_notchStarted = false;

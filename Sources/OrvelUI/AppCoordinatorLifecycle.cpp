@@ -1,6 +1,7 @@
 // Start and stop: the order in which the running application comes up (the tray item, the
-// calendar permission, the watch loops and subsystems, then the model and alerts, then the notch)
-// and goes down in reverse.
+// calendar permission and the watch loops, then the model and alerts, then after the first
+// countdown the shortcuts, automation, keep-awake triggers and the notch) and goes down in
+// reverse.
 
 #include "OrvelUI/AppCoordinator.h"
 
@@ -10,6 +11,8 @@
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/SettingsFanOut.h"
+
+#include <utility>
 
 namespace orvel {
 
@@ -43,10 +46,11 @@ void AppCoordinator::start(std::function<void()> onQuit) {
     m_started = true;
     installStatusItem(std::move(onQuit));
     m_actions->runStartVariables();
-    // The calendar's first read runs off this thread while the rest starts.
+    // The calendar's first read runs off this thread while the rest starts. The shortcuts,
+    // automation and keep-awake triggers start with the notch, after the first countdown, which
+    // needs none of them (the shortcuts' key grabs are round trips to the X server).
     startCalendarServices();
     startWatchLoops();
-    startSubsystems();
 }
 
 void AppCoordinator::startWatchLoops() {
@@ -54,6 +58,9 @@ void AppCoordinator::startWatchLoops() {
 }
 
 void AppCoordinator::startSubsystems() {
+    if (m_stopped || std::exchange(m_subsystemsStarted, true)) {
+        return;
+    }
     QPointer<AppCoordinator> self(this);
     m_shortcuts->start([self](ShortcutAction action) {
         if (self) {
@@ -105,6 +112,7 @@ void AppCoordinator::startCalendarServices() {
         }
         // No countdown before the user answers, which may take long: nothing waits for it.
         self->m_fanOut->applyDeferredModuleSettings();
+        self->startSubsystems();
         self->requestCalendarAccess([startServices](bool) { startServices(); });
     });
 }
@@ -115,6 +123,7 @@ void AppCoordinator::startNotch() {
     }
     m_notchStarting = true;
     m_notchBound.cancel();
+    startSubsystems();
     QPointer<AppCoordinator> self(this);
     auto start = [self] {
         // A stop that came while the fonts were readied wins.
@@ -159,7 +168,9 @@ void AppCoordinator::stop() {
     }
     m_stopped = true;
     stopWatchLoops();
-    stopSubsystems();
+    if (m_subsystemsStarted) {
+        stopSubsystems();
+    }
     stopCalendarServices();
     removeStatusItems();
     m_systemStatusItem->remove();

@@ -11,6 +11,7 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -44,15 +45,19 @@ struct X11HotKeyCenter::Connection {
         }
     }
 
-    // The modifier bit NumLock sits on (Mod2 on most keyboards; found, not assumed).
-    void findNumLock() {
+    // The modifier bit NumLock sits on (Mod2 on most keyboards; found, not assumed). `request`
+    // is the modifier map asked for already (asked here when none).
+    void findNumLock(std::optional<xcb_get_modifier_mapping_cookie_t> request = std::nullopt) {
         numLock = 0;
+        const xcb_get_modifier_mapping_cookie_t cookie =
+            request ? *request : xcb_get_modifier_mapping(connection);
         xcb_keycode_t* numLockCodes = xcb_key_symbols_get_keycode(symbols, keycodes::numLockKeySym);
+        xcb_get_modifier_mapping_reply_t* mapping =
+            xcb_get_modifier_mapping_reply(connection, cookie, nullptr);
         if (numLockCodes == nullptr) {
+            std::free(mapping);
             return;
         }
-        xcb_get_modifier_mapping_reply_t* mapping = xcb_get_modifier_mapping_reply(
-            connection, xcb_get_modifier_mapping(connection), nullptr);
         if (mapping != nullptr) {
             const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping);
             const int perModifier = mapping->keycodes_per_modifier;
@@ -92,14 +97,18 @@ struct X11HotKeyCenter::Connection {
             return false;
         }
         root = screens.data->root;
+        // The key table, the modifier map and XKB's event code are asked for together and
+        // awaited once: one round trip to the server instead of three.
+        static constexpr char xkbName[] = "XKEYBOARD";
+        const xcb_query_extension_cookie_t xkbRequest =
+            xcb_query_extension(connection, sizeof xkbName - 1, xkbName);
+        const xcb_get_modifier_mapping_cookie_t modifiers = xcb_get_modifier_mapping(connection);
         symbols = xcb_key_symbols_alloc(connection);
-        findNumLock();
+        findNumLock(modifiers);
         // Qt's connection uses XKB and is told of another layout only by XKB's notices, which
         // carry the extension's event code.
-        static constexpr char xkbName[] = "XKEYBOARD";
-        if (xcb_query_extension_reply_t* xkb = xcb_query_extension_reply(
-                connection, xcb_query_extension(connection, sizeof xkbName - 1, xkbName),
-                nullptr)) {
+        if (xcb_query_extension_reply_t* xkb =
+                xcb_query_extension_reply(connection, xkbRequest, nullptr)) {
             xkbEvent = xkb->present != 0 ? xkb->first_event : 0;
             std::free(xkb);
         }
