@@ -87,7 +87,11 @@ struct X11HotKeyCenter::Connection {
         }
     }
 
-    bool prepare() {
+    // The key table, the modifier map and XKB's event code, asked for together so that they
+    // are awaited once: one round trip to the server instead of three. On the application's
+    // connection the answers are read only once a grab or an event needs them (`settle`), so
+    // that building the center waits for nothing.
+    bool prepare(bool awaitAnswers) {
         if (xcb_connection_has_error(connection) != 0) {
             return false;
         }
@@ -97,23 +101,33 @@ struct X11HotKeyCenter::Connection {
             return false;
         }
         root = screens.data->root;
-        // The key table, the modifier map and XKB's event code are asked for together and
-        // awaited once: one round trip to the server instead of three.
         static constexpr char xkbName[] = "XKEYBOARD";
-        const xcb_query_extension_cookie_t xkbRequest =
-            xcb_query_extension(connection, sizeof xkbName - 1, xkbName);
-        const xcb_get_modifier_mapping_cookie_t modifiers = xcb_get_modifier_mapping(connection);
+        pendingXkb = xcb_query_extension(connection, sizeof xkbName - 1, xkbName);
+        pendingModifiers = xcb_get_modifier_mapping(connection);
         symbols = xcb_key_symbols_alloc(connection);
-        findNumLock(modifiers);
-        // Qt's connection uses XKB and is told of another layout only by XKB's notices, which
-        // carry the extension's event code.
-        if (xcb_query_extension_reply_t* xkb =
-                xcb_query_extension_reply(connection, xkbRequest, nullptr)) {
-            xkbEvent = xkb->present != 0 ? xkb->first_event : 0;
-            std::free(xkb);
+        if (awaitAnswers) {
+            settle();
         }
         return symbols != nullptr;
     }
+
+    // Reads the answers `prepare` asked for, once.
+    void settle() {
+        if (!pendingModifiers) {
+            return;
+        }
+        findNumLock(*std::exchange(pendingModifiers, std::nullopt));
+        // Qt's connection uses XKB and is told of another layout only by XKB's notices, which
+        // carry the extension's event code.
+        if (xcb_query_extension_reply_t* xkb = xcb_query_extension_reply(
+                connection, *std::exchange(pendingXkb, std::nullopt), nullptr)) {
+            xkbEvent = xkb->present != 0 ? xkb->first_event : 0;
+            std::free(xkb);
+        }
+    }
+
+    std::optional<xcb_get_modifier_mapping_cookie_t> pendingModifiers;
+    std::optional<xcb_query_extension_cookie_t> pendingXkb;
 };
 
 std::unique_ptr<X11HotKeyCenter> X11HotKeyCenter::onApplicationConnection() {
@@ -124,7 +138,7 @@ std::unique_ptr<X11HotKeyCenter> X11HotKeyCenter::onApplicationConnection() {
     }
     auto connection = std::make_unique<Connection>();
     connection->connection = application->connection();
-    if (!connection->prepare()) {
+    if (!connection->prepare(false)) {
         return nullptr;
     }
     return std::unique_ptr<X11HotKeyCenter>(new X11HotKeyCenter(std::move(connection), nullptr));
@@ -136,7 +150,7 @@ X11HotKeyCenter::X11HotKeyCenter(const QByteArray& displayName, QObject* parent)
     connection->owned = true;
     connection->connection =
         xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
-    if (!connection->prepare()) {
+    if (!connection->prepare(true)) {
         return;
     }
     connection->events = std::make_unique<QSocketNotifier>(
@@ -173,6 +187,9 @@ void X11HotKeyCenter::setHandler(Handler handler) {
         } else if (!handler && m_handler) {
             QCoreApplication::instance()->removeNativeEventFilter(this);
         }
+    }
+    if (m_connection) {
+        m_connection->settle();
     }
     m_handler = std::move(handler);
 }
@@ -232,6 +249,7 @@ X11HotKeyCenter::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, 
         return std::unexpected(
             HotKeyFailure{HotKeyFailure::Reason::refused, hotkeystatus::noDisplay});
     }
+    m_connection->settle();
     // The key that types it in the layout in use now.
     m_connection->refreshSymbols();
     const xcb_keycode_t code = keyOf(keyCode);
@@ -332,6 +350,7 @@ void X11HotKeyCenter::followKeyboard() {
     if (!isConnected()) {
         return;
     }
+    m_connection->settle();
     const std::uint16_t oldNumLock = m_connection->numLock;
     m_connection->refreshSymbols();
     m_connection->findNumLock();
