@@ -52,7 +52,12 @@ std::optional<double> cpuUsage(const std::optional<CPUTicks>& previous, const CP
 CPUSource::CPUSource(const SystemStatsRoots& roots)
     : m_statPath(QFile::encodeName(roots.proc + QStringLiteral("/stat")))
     , m_loadAveragePath(QFile::encodeName(roots.proc + QStringLiteral("/loadavg")))
-    , m_clusters(readCoreClusters(roots)) {}
+    , m_roots(roots) {}
+
+const CoreClusters& CPUSource::clusters() const {
+    std::call_once(m_clustersRead, [this] { m_clusters = readCoreClusters(m_roots); });
+    return m_clusters;
+}
 
 TimeInterval CPUSource::interval(MetricPace pace) const {
     return pace == MetricPace::detail ? 1 : 2;
@@ -77,6 +82,7 @@ void CPUSource::sample(MetricsSnapshot& snapshot) {
     if (!old || old->size() != current->size()) {
         return;
     }
+    const CoreClusters& clusters = this->clusters();
     CPUReading reading;
     reading.perCore.reserve(static_cast<qsizetype>(current->size()));
     double efficiencySum = 0;
@@ -94,10 +100,10 @@ void CPUSource::sample(MetricsSnapshot& snapshot) {
             return;
         }
         reading.perCore.append(*share);
-        if (isIn(m_clusters.efficiency, now.core)) {
+        if (isIn(clusters.efficiency, now.core)) {
             efficiencySum += *share;
             ++efficiencyCount;
-        } else if (isIn(m_clusters.performance, now.core)) {
+        } else if (isIn(clusters.performance, now.core)) {
             performanceSum += *share;
             ++performanceCount;
         }
@@ -108,8 +114,8 @@ void CPUSource::sample(MetricsSnapshot& snapshot) {
     }
     reading.total = sum / static_cast<double>(reading.perCore.size());
     // The cluster means only hold when every core of both clusters took part, and no other.
-    if (!m_clusters.isEmpty() && efficiencyCount == m_clusters.efficiency.size() &&
-        performanceCount == m_clusters.performance.size() &&
+    if (!clusters.isEmpty() && efficiencyCount == clusters.efficiency.size() &&
+        performanceCount == clusters.performance.size() &&
         efficiencyCount + performanceCount == current->size()) {
         reading.efficiency = efficiencySum / static_cast<double>(efficiencyCount);
         reading.performance = performanceSum / static_cast<double>(performanceCount);

@@ -24,7 +24,8 @@ namespace orvel {
 // processor, and the load averages of /proc/loadavg.
 class CPUSource final : public MetricSource {
 public:
-    // Reads the core clusters once, now.
+    // Reads the core clusters once, when a sample or `clusters` first needs them (not at
+    // construction, which happens while the application launches).
     explicit CPUSource(const SystemStatsRoots& roots = {});
 
     [[nodiscard]] MetricID id() const override { return MetricID::cpu; }
@@ -36,12 +37,14 @@ public:
     void sample(MetricsSnapshot& snapshot) override;
     void invalidate() override;
 
-    [[nodiscard]] const CoreClusters& clusters() const { return m_clusters; }
+    [[nodiscard]] const CoreClusters& clusters() const;
 
 private:
     const QByteArray m_statPath;
     const QByteArray m_loadAveragePath;
-    const CoreClusters m_clusters;
+    const SystemStatsRoots m_roots;
+    mutable std::once_flag m_clustersRead;
+    mutable CoreClusters m_clusters;
     std::mutex m_lock;
     std::shared_ptr<const std::vector<CoreTicks>> m_previous;
 };
