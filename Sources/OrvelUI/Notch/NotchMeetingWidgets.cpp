@@ -146,6 +146,14 @@ void NotchLabel::changeEvent(QEvent* event) {
 }
 
 QString NotchLabel::shownText() const {
+    // A text that fits is shown whole without being laid out once more to be elided: the
+    // countdown paints every second.
+    if (!m_advance) {
+        m_advance = fontMetrics().horizontalAdvance(m_text);
+    }
+    if (*m_advance <= width()) {
+        return m_text;
+    }
     return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
 }
 
