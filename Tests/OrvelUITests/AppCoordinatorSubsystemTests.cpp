@@ -352,6 +352,55 @@ TEST(AppCoordinatorSubsystemTest, TheNotchStartsAfterTheFirstRefreshHasReachedTh
     EXPECT_EQ(h.count(QStringLiteral("notch.stop")), 1);
 }
 
+// Nor for the shortcuts, automation and keep-awake triggers (the key grabs are round trips to the
+// X server): they start with the notch, just before it, once the first refresh is in. A stop
+// before that starts none of them and has none to stop.
+TEST(AppCoordinatorSubsystemTest, TheShortcutsAutomationAndTriggersStartAfterTheFirstRefresh) {
+    const QStringList subsystems{QStringLiteral("shortcuts.start"),
+                                 QStringLiteral("automation.start"), QStringLiteral("awake.start")};
+    for (const bool stopsFirst : {false, true}) {
+        SCOPED_TRACE(stopsFirst ? "stopped before the first refresh" : "refreshed");
+        AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                            ModelHarness::referenceStart + 1800, 1800,
+                                            testsupport::meetLink())});
+        AppCoordinator& app = h.make();
+        QObject::connect(&app.calendarStore(), &CalendarStore::snapshotChanged, &app,
+                         [&h] { h.calls.append(QStringLiteral("snapshot")); });
+        h.calls.clear();
+
+        app.start([] {});
+        for (const QString& call : subsystems) {
+            EXPECT_EQ(h.count(call), 0) << call.toStdString() << " before the first refresh";
+        }
+        if (stopsFirst) {
+            app.stop();
+        }
+        h.settle();
+        h.advance(AppCoordinator::notchStartBound + 1);
+
+        const QString seen = h.calls.join(QStringLiteral(", "));
+        if (stopsFirst) {
+            for (const QString& call : subsystems + QStringList{QStringLiteral("shortcuts.stop"),
+                                                                QStringLiteral("automation.stop"),
+                                                                QStringLiteral("awake.stop")}) {
+                EXPECT_EQ(h.count(call), 0) << call.toStdString() << " in " << seen.toStdString();
+            }
+            continue;
+        }
+        const qsizetype snapshot = h.calls.indexOf(QStringLiteral("snapshot"));
+        ASSERT_GE(snapshot, 0);
+        const qsizetype first = h.calls.indexOf(subsystems.front());
+        EXPECT_GT(first, snapshot) << seen.toStdString();
+        EXPECT_EQ(h.calls.mid(first, 4), subsystems + QStringList{QStringLiteral("notch.start")})
+            << seen.toStdString();
+        for (const QString& call : subsystems) {
+            EXPECT_EQ(h.count(call), 1) << call.toStdString();
+        }
+        app.stop();
+        EXPECT_EQ(h.count(QStringLiteral("shortcuts.stop")), 1);
+    }
+}
+
 // The notch's start waits for the interface's fonts, asked for once the first refresh is in; the
 // first countdown does not. A stop while the fonts are readied leaves the notch unstarted.
 TEST(AppCoordinatorSubsystemTest, TheNotchStartWaitsForTheInterfaceFonts) {
