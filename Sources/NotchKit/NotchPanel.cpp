@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMoveEvent>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -38,6 +39,13 @@ void NotchPanel::place(const QRect& geometry) {
     if (m_placedAt.size() > remembered) {
         m_placedAt.removeFirst();
     }
+    m_placedSize = geometry.size();
+    // The cut as the notch stands now, before the content is laid out for the new place (the
+    // notch's last frame may not be painted yet): a window about to move and shrink keeps this
+    // cut until the window manager has done so. Around the notch at the centre of the expanded
+    // canvas, it lies beyond the collapsed notch's window, which shows nothing until it is cut
+    // anew.
+    updateDrawnRegion();
     setGeometry(geometry);
 }
 
@@ -107,8 +115,29 @@ void NotchPanel::setInteractionPath(const QPainterPath& path) {
 
 void NotchPanel::applyInputRegion() {
     if (QWindow* window = windowHandle();
-        window != nullptr && testAttribute(Qt::WA_WState_Created)) {
+        window != nullptr && testAttribute(Qt::WA_WState_Created) && !isAwaitingWindowManager()) {
         setWindowInputRegion(window, QRegion(m_interaction.toFillPolygon().toPolygon()));
+    }
+}
+
+bool NotchPanel::isAwaitingWindowManager() const {
+    return m_reported && m_reported->topLeft() != pos() &&
+           (width() < m_reported->width() || height() < m_reported->height());
+}
+
+void NotchPanel::windowReported(QEvent* event) {
+    if (!m_reported) {
+        return;
+    }
+    const bool awaiting = isAwaitingWindowManager();
+    if (event->type() == QEvent::Move) {
+        m_reported->moveTopLeft(static_cast<QMoveEvent*>(event)->pos());
+    } else {
+        m_reported->setSize(static_cast<QResizeEvent*>(event)->size());
+    }
+    if (isAwaitingWindowManager() != awaiting) {
+        applyInputRegion();
+        updateDrawnRegion(true);
     }
 }
 
@@ -134,6 +163,12 @@ void NotchPanel::updateDrawnRegion(bool resend) {
     m_drawn = drawn;
     QWindow* window = windowHandle();
     if (window == nullptr || !testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    // The window keeps the cut it has while the window manager has yet to move and shrink it:
+    // the new outline, laid out for the smaller window, would cut the larger one where it still
+    // is away from the notch, and show the new drawing at its corner.
+    if (isAwaitingWindowManager()) {
         return;
     }
     // With a compositing manager the transparent pixels show what lies beneath, and the
@@ -182,15 +217,21 @@ void NotchPanel::resizeEvent(QResizeEvent* event) {
     }
     // The notch keeps its place on the screen while the window grows or shrinks around it: what
     // it draws moves within the window, and the window is cut to it again at once rather than at
-    // the next paint.
-    updateDrawnRegion();
+    // the next paint (once the window manager has moved the window, when it moves and shrinks).
+    applyInputRegion();
+    updateDrawnRegion(true);
 }
 
 void NotchPanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    // Told once per run: every panel of a session meets the same compositor.
+    applyInputRegion();
+    updateDrawnRegion(true);
+    // Told once per run: every panel of a session meets the same compositor. Only the window
+    // manager's answer counts, the window at the size last asked for: before it, the window may
+    // be reported where the window manager takes it in first (0,0 with openbox).
     static bool told = false;
-    if (told || !isVisible() || m_placedAt.isEmpty() || m_placedAt.contains(pos())) {
+    if (told || !isVisible() || m_placedAt.isEmpty() || size() != m_placedSize ||
+        m_placedAt.contains(pos())) {
         return;
     }
     told = true;
@@ -207,8 +248,11 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
     // A window manager that frames the panel copies its input region onto the frame only when
     // told of a change after it took the window in, which happens between the map and the first
     // expose: the region is sent again then.
-    if (event->type() == QEvent::Expose && watched == windowHandle() &&
-        windowHandle()->isExposed()) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        watched == windowHandle()) {
+        windowReported(event);
+    } else if (event->type() == QEvent::Expose && watched == windowHandle() &&
+               windowHandle()->isExposed()) {
         applyInputRegion();
         updateDrawnRegion(m_awaitingFirstExpose);
         m_awaitingFirstExpose = false;
@@ -223,8 +267,11 @@ void NotchPanel::prepareNativeWindow() {
         return;
     }
     // The native window exists from here on, still unmapped, so its hints reach the window
-    // manager with the first map.
+    // manager with the first map. It is made where the panel is.
     winId();
+    if (!m_reported) {
+        m_reported = geometry();
+    }
     if (QWindow* window = windowHandle()) {
         if (m_screen != nullptr) {
             window->setScreen(m_screen);

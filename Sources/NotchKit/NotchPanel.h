@@ -4,7 +4,9 @@
 #include <QPainterPath>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -27,6 +29,11 @@ class NotchRootView;
 // keyboard only while a module's pane asks for it. It is a panel of the desktop to the window
 // manager (a dock), which keeps it shown whichever application is in front. A compositor that
 // puts it elsewhere than asked (some place every new window where they choose) is logged once.
+// The window manager moves and sizes the window when it gets to the request, late on a busy
+// machine, while what the panel draws is laid out for the new place at once. A window that moves
+// and shrinks (the panel coming back to rest around the collapsed notch) keeps its cut and input
+// region until the window manager has done so: the notch stays shown where it stood, at the top
+// centre, rather than drawn anew at the corner of the larger window where it still is.
 class NotchPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +68,12 @@ public:
     [[nodiscard]] bool isCutToDrawnRegion() const {
         return m_sentBounding.has_value() && m_sentBounding->has_value();
     }
+    // Whether the panel was moved and shrunk and the window system has yet to report the window
+    // so: the window is still the larger one where it was, and keeps its cut and input region
+    // till then. A move alone takes the content along, a window that grows shows the notch
+    // (which has not moved yet) within its old part, and a window the window manager puts
+    // elsewhere at the size asked for is shown there.
+    [[nodiscard]] bool isAwaitingWindowManager() const;
 
     // Brings the panel to the front without activating the application.
     void present();
@@ -74,6 +87,9 @@ protected:
 
 private:
     void prepareNativeWindow();
+    // Takes the window system's word on where the window is (the move and resize events of its
+    // native window).
+    void windowReported(QEvent* event);
     void applyInputRegion();
     // Takes the drawn outline from the notch view and cuts the window to it (or lets the
     // whole window be drawn while a compositing manager runs). `resend`: sends it even when it
@@ -85,6 +101,10 @@ private:
     // Where the panel was placed lately, the latest last: a window manager's word on an earlier
     // placement may come after a later one was asked for.
     QList<QPoint> m_placedAt;
+    QSize m_placedSize;
+    // The window as the window system last reported it (screen coordinates), behind the panel's
+    // geometry until the window manager has answered a move; none before the native window.
+    std::optional<QRect> m_reported;
     QPointer<QWidget> m_content;
     // The view that draws the notch: the content or one of its descendants.
     QPointer<NotchRootView> m_notchView;

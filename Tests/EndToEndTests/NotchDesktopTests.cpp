@@ -9,6 +9,7 @@
 #include "TestSupport/PythonWithTk.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,9 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <utility>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,15 @@ int areaOf(const QRegion& region) {
         area += rectangle.width() * rectangle.height();
     }
     return area;
+}
+
+std::string describe(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3×%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
 }
 
 std::string describe(const QList<ShownText>& texts) {
@@ -107,6 +120,27 @@ protected:
     ApplicationRun& run() { return *m_run; }
     EndToEndDesktop& desktop() { return *m_desktop; }
     [[nodiscard]] uint32_t notch() const { return m_notch; }
+
+    // Notes where the notch's window is now, as the X server has it, under `step`; a failure
+    // message tells the steps noted so far.
+    void noteWindow(const char* step) {
+        m_windowSteps += std::string(m_windowSteps.empty() ? "" : "; ") + step + ": " +
+                         describe(m_desktop->geometry(m_notch));
+    }
+    [[nodiscard]] std::string windowSteps() const { return "the notch's window, " + m_windowSteps; }
+
+    // Writes the picture under `name` for a person to look at; when the test has failed, also
+    // under a name of this process's own, which the runs of other copies of the suite beside
+    // this one leave alone, and says where.
+    void keepPicture(const QImage& image, const QString& name) {
+        EXPECT_FALSE(savePicture(image, name).isEmpty());
+        if (HasFailure()) {
+            const QString kept = savePicture(
+                image,
+                QStringLiteral("%1-failed-%2").arg(name).arg(QCoreApplication::applicationPid()));
+            ADD_FAILURE() << "the picture of this run: " << kept.toStdString();
+        }
+    }
 
     // Waits until the drawn texts satisfy `predicate` and stand still: the notch opens and
     // closes with an animation, and a place read halfway through it is no place to click or
@@ -207,6 +241,30 @@ private:
     std::unique_ptr<ApplicationRun> m_run;
     std::unique_ptr<EndToEndDesktop> m_desktop;
     uint32_t m_notch = 0;
+    std::string m_windowSteps;
+};
+
+// Stops a process (SIGSTOP) for as long as it lives, and lets it go on (SIGCONT) at its end,
+// whichever way the test leaves.
+class StoppedProcess final {
+public:
+    explicit StoppedProcess(qint64 pid)
+        : m_pid(pid)
+        , m_stopped(pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0) {}
+    ~StoppedProcess() { resume(); }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+    [[nodiscard]] bool isStopped() const { return m_stopped; }
+    void resume() {
+        if (std::exchange(m_stopped, false)) {
+            ::kill(pid_t(m_pid), SIGCONT);
+        }
+    }
+
+private:
+    qint64 m_pid;
+    bool m_stopped;
 };
 
 // Without a compositing manager a window's transparent pixels are drawn black: the notch's
@@ -214,9 +272,11 @@ private:
 // (and its band) is dark at the top of the screen once it has been opened and closed again.
 TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtTheTop) {
     ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    noteWindow("started");
     const std::optional<ShownText> close = expandByClick();
     ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
     const QRect window = desktop().geometry(notch());
+    noteWindow("expanded");
     ASSERT_GE(window.width(), 1000) << "the notch's window spans the expanded notch";
     desktop().click(close->frame.center());
     bool collapsed = false;
@@ -226,12 +286,14 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
         },
         &collapsed);
     ASSERT_TRUE(collapsed) << "\"Kapat\" did not close the notch";
+    noteWindow("collapsed");
     // The pointer goes its way once the notch has taken the click, as a user's hand does.
     desktop().moveTo(QPoint(40, 700));
 
     // The top 400 rows: every dark pixel lies in the notch's drawn outline, and that outline
-    // is the small collapsed notch, not the window's whole canvas. The closing animation and
-    // the window manager's reshaping of the frame take a moment.
+    // is the small collapsed notch, not the window's whole canvas, drawn: a window the window
+    // manager has just moved or sized shows nothing until the application paints it again.
+    // The closing animation and the window manager's reshaping of the frame take a moment.
     const QRect top(0, 0, desktop().screenSize().width(), 400);
     QImage shot;
     QRegion drawn;
@@ -242,23 +304,99 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
             shot = desktop().screenshot();
             dark = darkPixels(shot, top.height(), drawn);
             return !shot.isNull() && dark.outside == 0 && dark.count <= areaOf(drawn) &&
+                   dark.count > areaOf(drawn) / 2 &&
                    areaOf(drawn) < window.width() * window.height() / 4;
         },
         showBoundMilliseconds);
-    EXPECT_FALSE(savePicture(shot.copy(top), QStringLiteral("notch-collapsed-without-compositor"))
-                     .isEmpty());
+    noteWindow("at the picture");
     EXPECT_TRUE(settled) << dark.count << " dark pixels in the top 400 rows, " << dark.outside
                          << " of them outside the notch; the notch draws " << areaOf(drawn)
-                         << " pixels (" << drawn.boundingRect().width() << "×"
-                         << drawn.boundingRect().height() << ") of its window's "
-                         << window.width() * window.height();
+                         << " pixels (" << describe(drawn.boundingRect()) << ") of its window's "
+                         << window.width() * window.height() << "; " << windowSteps();
     RecordProperty("darkPixelsInTheTop400Rows", dark.count);
     RecordProperty("darkPixelsOutsideTheNotch", dark.outside);
     RecordProperty("notchDrawnArea", areaOf(drawn));
     // The notch itself is there: black at the top centre.
-    EXPECT_GT(dark.count, areaOf(drawn) / 2);
-    EXPECT_EQ(dark.bounds.top(), 0);
-    EXPECT_NEAR(dark.bounds.center().x(), window.center().x(), 2);
+    EXPECT_GT(dark.count, areaOf(drawn) / 2) << windowSteps();
+    EXPECT_EQ(dark.bounds.top(), 0) << windowSteps();
+    EXPECT_NEAR(dark.bounds.center().x(), window.center().x(), 2)
+        << "the notch is drawn at " << describe(dark.bounds) << "; " << windowSteps();
+    keepPicture(shot.copy(top), QStringLiteral("notch-collapsed-without-compositor"));
+}
+
+// A window manager moves and sizes a window when it gets to the request, late on a busy
+// machine. The collapsed notch's window shrinks from the expanded canvas to the notch once the
+// notch has come to rest at the canvas's centre, and the application lays the notch out for the
+// smaller window at once: until the window manager has moved and sized the window, the window
+// keeps its cut around the notch at the top centre, or the notch would stand at the left edge of
+// the window that still spans the canvas. Here the window manager stops answering (SIGSTOP) from
+// the moment the notch takes the click on "Kapat" (openbox holds the click until it lets it
+// through) until the notch has long come to rest. (A stopped openbox leaves what its frame showed
+// on the screen: what the notch's window shows is read from its cut, not from the screen's pixels.)
+TEST_F(NotchDesktopTest, TheCollapsedNotchStaysAtTheTopCentreWhileTheWindowManagerIsLate) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const std::optional<ShownText> close = expandByClick();
+    ASSERT_TRUE(close.has_value()) << "a click on the calm notch did not open it";
+    const QRect window = desktop().geometry(notch());
+    noteWindow("expanded");
+    ASSERT_GE(window.width(), 1000) << "the notch's window spans the expanded notch";
+    const QRect top(0, 0, desktop().screenSize().width(), 400);
+    const auto centred = [&](const QRect& rect) {
+        return rect.top() == 0 && std::abs(rect.center().x() - window.center().x()) <= 2;
+    };
+
+    desktop().click(close->frame.center());
+    ASSERT_TRUE(
+        waitUntil([&] { return notchState(run()).find("state:expanded") == std::string::npos; },
+                  showBoundMilliseconds))
+        << "\"Kapat\" did not close the notch";
+    StoppedProcess windowManager(run().windowManagerProcessId());
+    ASSERT_TRUE(windowManager.isStopped());
+    desktop().moveTo(QPoint(40, 700));
+    bool collapsed = false;
+    waitForTexts(
+        [](const QList<ShownText>& texts) {
+            return !shownText(texts, QStringLiteral("Kapat")).has_value();
+        },
+        &collapsed);
+    ASSERT_TRUE(collapsed) << "\"Kapat\" did not close the notch";
+    noteWindow("collapsed, the window manager stopped");
+    // The notch at rest asks for the smaller window; the window manager does not answer.
+    QElapsedTimer watched;
+    watched.start();
+    QRegion shown;
+    while (watched.elapsed() < calmMilliseconds) {
+        shown = desktop().drawnRegion(notch());
+        if (shown.isEmpty() || !centred(shown.boundingRect())) {
+            break;
+        }
+    }
+    EXPECT_TRUE(!shown.isEmpty() && centred(shown.boundingRect()))
+        << "while the window manager is stopped the window shows " << describe(shown.boundingRect())
+        << "; " << windowSteps();
+    EXPECT_EQ(desktop().geometry(notch()), window) << "the window manager moved the window";
+
+    // Once it answers, the notch is shown at the top centre, and it alone is dark.
+    windowManager.resume();
+    EXPECT_TRUE(waitForRestingNotch()) << notchState(run()) << "; " << windowSteps();
+    noteWindow("at rest");
+    QImage shot;
+    QRegion drawn;
+    DarkPixels dark;
+    const bool settled = waitUntil(
+        [&] {
+            drawn = desktop().drawnRegion(notch()) & top;
+            shot = desktop().screenshot();
+            dark = darkPixels(shot, top.height(), drawn);
+            return !drawn.isEmpty() && centred(drawn.boundingRect()) && dark.outside == 0 &&
+                   dark.count > areaOf(drawn) / 2;
+        },
+        showBoundMilliseconds);
+    EXPECT_TRUE(settled) << "the window shows " << describe(drawn.boundingRect()) << " ("
+                         << areaOf(drawn) << " pixels), " << dark.count - dark.outside
+                         << " of them dark, and " << dark.outside
+                         << " dark pixels beside it in the top 400 rows; " << windowSteps();
+    keepPicture(shot.copy(top), QStringLiteral("notch-collapsed-window-manager-late"));
 }
 
 // A user who knows where the Today tab is clicks it as soon as the notch has opened, while it

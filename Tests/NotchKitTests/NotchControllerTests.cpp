@@ -421,6 +421,44 @@ TEST_F(NotchControllerTest, ThePanelRestsAtTheCollapsedNotchAndGrowsBeforeTheNot
     EXPECT_EQ(controller.panel()->geometry(), full);
 }
 
+// The window system moves and sizes the window when it answers the panel's request, which on X11
+// passes through the window manager, late on a busy machine; the panel's content is laid out for
+// the new place at once. A panel that moves and shrinks keeps its window's cut until the window
+// system reports the window so (the notch stays shown where it stood, rather than drawn at the
+// corner of the larger window); one that grows, or grows downwards alone, does not wait. (The
+// offscreen window system's report waits here in the event queue.)
+TEST_F(NotchControllerTest, APanelThatMovesAndShrinksAwaitsTheWindowManager) {
+    controller.install([this](NotchController& owner) -> QWidget* {
+        return new NotchRootView(owner, scheduler, nullptr, nullptr);
+    });
+    NotchPanel* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isAwaitingWindowManager());
+
+    controller.setState(NotchState::expanded);
+    ASSERT_EQ(panel->geometry(), QRect(150, 0, 1140, 360));
+    EXPECT_FALSE(panel->isAwaitingWindowManager()) << "growing";
+    QCoreApplication::processEvents();
+    scheduler.advance(0.4);
+    // Back to the collapsed notch at rest.
+    controller.setState(NotchState::calm);
+    scheduler.advance(0.4);
+    ASSERT_EQ(panel->geometry(), QRect(720 - 95, 0, 190, 30));
+    EXPECT_TRUE(panel->isAwaitingWindowManager()) << "before the window shrank";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isAwaitingWindowManager()) << "once it shrank";
+
+    // The hover handle's margin below the notch, and back.
+    controller.setShowsHoverHandleWhenHovering(true);
+    controller.hoverChanged(true);
+    ASSERT_EQ(panel->geometry().height(), 30 + 40);
+    QCoreApplication::processEvents();
+    controller.hoverChanged(false);
+    ASSERT_EQ(panel->geometry().height(), 30);
+    EXPECT_FALSE(panel->isAwaitingWindowManager()) << "shrinking in place";
+}
+
 TEST_F(NotchControllerTest, ASuppressedInstallWaitsHidden) {
     controller.setSuppressed(true);
     controller.install(plainContent);

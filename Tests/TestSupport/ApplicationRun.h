@@ -78,6 +78,8 @@ public:
     [[nodiscard]] bool isRunning() const { return m_process.state() == QProcess::Running; }
     // The running application's process id (its windows' _NET_WM_PID); 0 when not running.
     [[nodiscard]] qint64 processId() const { return m_process.processId(); }
+    // The window manager's process id (with `Options::windowManager`); 0 when none runs.
+    [[nodiscard]] qint64 windowManagerProcessId() const { return m_windowManager.processId(); }
     // Ends it with SIGTERM and waits; its exit code, or -1 when it crashed or did not end.
     int stop(int boundMilliseconds = 30'000);
 
