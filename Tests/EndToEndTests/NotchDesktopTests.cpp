@@ -207,6 +207,17 @@ protected:
 
     // Expands the notch as a user does, with a click on the calm notch; the chrome row's
     // close button once it is shown.
+    // Waits until the open notch's "Kapat" is gone: the notch has closed.
+    void waitUntilCollapsed() {
+        bool collapsed = false;
+        waitForTexts(
+            [](const QList<ShownText>& texts) {
+                return !shownText(texts, QStringLiteral("Kapat")).has_value();
+            },
+            &collapsed);
+        ASSERT_TRUE(collapsed) << "\"Kapat\" did not close the notch";
+    }
+
     std::optional<ShownText> expandByClick() {
         const QRect window = m_desktop->geometry(m_notch);
         const QPoint target(window.center().x(), 12);
@@ -279,13 +290,7 @@ TEST_F(NotchDesktopTest, WithoutACompositorTheCollapsedNotchIsAllThatIsDarkAtThe
     noteWindow("expanded");
     ASSERT_GE(window.width(), 1000) << "the notch's window spans the expanded notch";
     desktop().click(close->frame.center());
-    bool collapsed = false;
-    waitForTexts(
-        [](const QList<ShownText>& texts) {
-            return !shownText(texts, QStringLiteral("Kapat")).has_value();
-        },
-        &collapsed);
-    ASSERT_TRUE(collapsed) << "\"Kapat\" did not close the notch";
+    ASSERT_NO_FATAL_FAILURE(waitUntilCollapsed());
     noteWindow("collapsed");
     // The pointer goes its way once the notch has taken the click, as a user's hand does.
     desktop().moveTo(QPoint(40, 700));
@@ -353,13 +358,7 @@ TEST_F(NotchDesktopTest, TheCollapsedNotchStaysAtTheTopCentreWhileTheWindowManag
     StoppedProcess windowManager(run().windowManagerProcessId());
     ASSERT_TRUE(windowManager.isStopped());
     desktop().moveTo(QPoint(40, 700));
-    bool collapsed = false;
-    waitForTexts(
-        [](const QList<ShownText>& texts) {
-            return !shownText(texts, QStringLiteral("Kapat")).has_value();
-        },
-        &collapsed);
-    ASSERT_TRUE(collapsed) << "\"Kapat\" did not close the notch";
+    ASSERT_NO_FATAL_FAILURE(waitUntilCollapsed());
     noteWindow("collapsed, the window manager stopped");
     // The notch at rest asks for the smaller window; the window manager does not answer.
     QElapsedTimer watched;

@@ -321,16 +321,31 @@ TEST(AppCoordinatorSubsystemTest, TheTakeoverHasMeetingControlsWithoutANotch) {
     }
 }
 
-// The first countdown is not kept waiting for the notch: the notch starts once the model's first
-// refresh is in (and the tray shows it), once, and a stop takes it down.
-TEST(AppCoordinatorSubsystemTest, TheNotchStartsAfterTheFirstRefreshHasReachedTheTray) {
-    AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
-                                        ModelHarness::referenceStart + 1800, 1800,
-                                        testsupport::meetLink())});
+namespace {
+
+// A meeting half an hour after the harness's start, with a link.
+MeetingEvent meetingInHalfAnHour() {
+    return ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
+                                 ModelHarness::referenceStart + 1800, 1800,
+                                 testsupport::meetLink());
+}
+
+// Builds the coordinator and records each calendar snapshot among the calls, which start empty.
+AppCoordinator& makeRecordingSnapshots(AppHarness& h) {
     AppCoordinator& app = h.make();
     QObject::connect(&app.calendarStore(), &CalendarStore::snapshotChanged, &app,
                      [&h] { h.calls.append(QStringLiteral("snapshot")); });
     h.calls.clear();
+    return app;
+}
+
+} // namespace
+
+// The first countdown is not kept waiting for the notch: the notch starts once the model's first
+// refresh is in (and the tray shows it), once, and a stop takes it down.
+TEST(AppCoordinatorSubsystemTest, TheNotchStartsAfterTheFirstRefreshHasReachedTheTray) {
+    AppHarness h({meetingInHalfAnHour()});
+    AppCoordinator& app = makeRecordingSnapshots(h);
 
     app.start([] {});
     EXPECT_FALSE(app.hasStartedNotch()) << "the notch waits for the turn after the refresh";
@@ -360,13 +375,8 @@ TEST(AppCoordinatorSubsystemTest, TheShortcutsAutomationAndTriggersStartAfterThe
                                  QStringLiteral("automation.start"), QStringLiteral("awake.start")};
     for (const bool stopsFirst : {false, true}) {
         SCOPED_TRACE(stopsFirst ? "stopped before the first refresh" : "refreshed");
-        AppHarness h({ModelHarness::meeting(QStringLiteral("m"), QStringLiteral("Toplantı"),
-                                            ModelHarness::referenceStart + 1800, 1800,
-                                            testsupport::meetLink())});
-        AppCoordinator& app = h.make();
-        QObject::connect(&app.calendarStore(), &CalendarStore::snapshotChanged, &app,
-                         [&h] { h.calls.append(QStringLiteral("snapshot")); });
-        h.calls.clear();
+        AppHarness h({meetingInHalfAnHour()});
+        AppCoordinator& app = makeRecordingSnapshots(h);
 
         app.start([] {});
         for (const QString& call : subsystems) {
