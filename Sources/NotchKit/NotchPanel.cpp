@@ -142,18 +142,30 @@ void NotchPanel::windowReported(QEvent* event) {
 }
 
 void NotchPanel::updateDrawnRegion(bool resend) {
-    QRegion drawn;
+    // Most paints inside the notch (the countdown's tick) leave its outline as it was: the
+    // region is made again only when what it is made of changed.
+    std::optional<DrawnOutline> outline;
     if (const NotchRootView* root = m_notchView) {
-        const QPoint offset = root->mapTo(this, QPoint(0, 0));
-        drawn = QRegion(root->drawnShape()
-                            .path(root->notchRect())
-                            .toFillPolygon()
-                            .toPolygon()
-                            .translated(offset));
+        outline = DrawnOutline{root->drawnShape(), root->notchRect(),
+                               root->mapTo(this, QPoint(0, 0)), QRect()};
         if (const NotchHandle* handle = root->handle();
             handle != nullptr && handle->isVisible() && root->handleOpacity() > 0) {
-            drawn += handle->geometry().translated(offset);
+            outline->handle = handle->geometry();
         }
+    }
+    QRegion drawn = m_drawn;
+    if (outline != m_drawnOutline) {
+        drawn = QRegion();
+        if (outline) {
+            drawn = QRegion(outline->shape.path(outline->notch)
+                                .toFillPolygon()
+                                .toPolygon()
+                                .translated(outline->offset));
+            if (!outline->handle.isNull()) {
+                drawn += outline->handle.translated(outline->offset);
+            }
+        }
+        m_drawnOutline = outline;
     }
     // Unchanged frames (a child repainting inside the notch) cost no trip to the server; a
     // compositing manager that came or went is noticed at the next change.

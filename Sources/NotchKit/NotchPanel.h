@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NotchKit/NotchShape.h"
+
 #include <QList>
 #include <QPainterPath>
 #include <QPoint>
@@ -109,6 +111,16 @@ private:
     // The view that draws the notch: the content or one of its descendants.
     QPointer<NotchRootView> m_notchView;
     QPainterPath m_interaction;
+    // What the drawn region was made of: the notch's outline and rectangle, where the notch
+    // view sits in the panel and the handle's rectangle (null while it is not shown).
+    struct DrawnOutline {
+        NotchShape shape;
+        QRectF notch;
+        QPoint offset;
+        QRect handle;
+        friend bool operator==(const DrawnOutline&, const DrawnOutline&) = default;
+    };
+    std::optional<DrawnOutline> m_drawnOutline;
     QRegion m_drawn;
     // What the server was last told: a bounding region, none (the whole window) or nothing yet.
     std::optional<std::optional<QRegion>> m_sentBounding;

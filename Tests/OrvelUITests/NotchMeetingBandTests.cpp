@@ -385,7 +385,9 @@ TEST(NotchCalmBandTest, ATickOfTheSameWidthAsksForNoLayout) {
     const int width = label->sizeHint().width();
     struct Step {
         QString text;
-        bool widthChanges;
+        // None where it depends on the face (a monospaced fallback gives a letter a digit's
+        // width): the width is then only checked.
+        std::optional<bool> widthChanges;
         const char* what;
     };
     const Step steps[] = {
@@ -393,12 +395,16 @@ TEST(NotchCalmBandTest, ATickOfTheSameWidthAsksForNoLayout) {
         {QStringLiteral("12:33"), false, "the same text again"},
         {QStringLiteral("9:59"), true, "a digit fewer"},
         {QStringLiteral("9:58"), false, "the next tick at the new width"},
+        {QStringLiteral("9m58"), std::nullopt, "a letter in a digit's text, at the same length"},
+        {QStringLiteral("9:58"), std::nullopt, "back to digits"},
     };
     for (const Step& step : steps) {
         layoutRequests = 0;
         label->setText(step.text);
         deliverLayoutRequests();
-        EXPECT_EQ(layoutRequests > 0, step.widthChanges) << step.what;
+        if (step.widthChanges) {
+            EXPECT_EQ(layoutRequests > 0, *step.widthChanges) << step.what;
+        }
         EXPECT_EQ(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(step.text) + 1)
             << step.what;
     }

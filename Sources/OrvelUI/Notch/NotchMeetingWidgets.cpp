@@ -127,20 +127,54 @@ void NotchLabel::setText(const QString& text) {
         return;
     }
     // A countdown changes its text every second in a face whose digits share one width: the
-    // layout is asked again only when the text's room changes, not on every tick.
-    const int before = m_advance.value_or(-1);
+    // layout is asked again only when the text's room changes, not on every tick. A tick that
+    // only changes digits keeps the measured width; measuring would shape the text a second time
+    // each second, as its paint does.
+    const bool sameWidth = m_advance && differsInDigitsOnly(m_text, text) && digitsShareOneWidth();
     m_text = text;
-    m_advance = fontMetrics().horizontalAdvance(m_text);
     setAccessibleName(text);
-    if (*m_advance != before) {
-        updateGeometry();
+    if (!sameWidth) {
+        const int before = m_advance.value_or(-1);
+        m_advance = fontMetrics().horizontalAdvance(m_text);
+        if (*m_advance != before) {
+            updateGeometry();
+        }
     }
     update();
+}
+
+bool NotchLabel::differsInDigitsOnly(const QString& from, const QString& to) {
+    if (from.size() != to.size()) {
+        return false;
+    }
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        if (from[i] != to[i] && !(isDigit(from[i]) && isDigit(to[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NotchLabel::digitsShareOneWidth() const {
+    if (!m_digitsShareOneWidth) {
+        const QFontMetrics metrics = fontMetrics();
+        const int zero = metrics.horizontalAdvance(u'0');
+        m_digitsShareOneWidth = true;
+        for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+            if (metrics.horizontalAdvance(QChar(digit)) != zero) {
+                m_digitsShareOneWidth = false;
+                break;
+            }
+        }
+    }
+    return *m_digitsShareOneWidth;
 }
 
 void NotchLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_advance.reset();
+        m_digitsShareOneWidth.reset();
     }
     QWidget::changeEvent(event);
 }

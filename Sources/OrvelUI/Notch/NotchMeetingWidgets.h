@@ -93,11 +93,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Whether `to` is `from` with some digits changed, every other character in its place.
+    [[nodiscard]] static bool differsInDigitsOnly(const QString& from, const QString& to);
+    // Whether the ten digits of the current font are equally wide (tabular figures).
+    [[nodiscard]] bool digitsShareOneWidth() const;
+
     QString m_text;
     QColor m_color;
     bool m_fixed;
     // The text's width in the current font, once measured.
     mutable std::optional<int> m_advance;
+    mutable std::optional<bool> m_digitsShareOneWidth;
 };
 
 // The clear gap a band leaves over the notch's housing: the housing's width and 8 points where the
