@@ -104,14 +104,17 @@ ClipboardFocusedView::ClipboardFocusedView(ClipboardViewModel& model,
     , m_onPaste(std::move(onPaste))
     , m_now(std::move(now))
     // A card is kept while its clip is listed as it was; a clip that changed (filed on a
-    // pinboard) has another key, so its card is made again.
+    // pinboard) has another key, so its card is made again. Only its pinboard changes under
+    // one id: the key leaves out the clip's text, megabytes long for a large copy and keyed on
+    // every keystroke of a search.
     , m_hints({[](const Hint& hint) { return hint.first; },
                [this](const Hint& hint) { return makeHint(hint.first, hint.second); },
                [](QWidget& widget, const Hint& hint) {
                    widget.findChild<QLabel*>()->setText(hint.second);
                }})
     , m_cards({[](const ClipItem& clip) {
-                   return clip.id.toString() + u'#' + QString::number(qHash(clip), 16);
+                   return clip.id.toString() + u'#' +
+                          (clip.pinboardID ? clip.pinboardID->toString() : QString());
                },
                [this](const ClipItem& clip) { return makeCard(clip, clip.id == m_selectedID); },
                [this](ClipCard& card, const ClipItem& clip) {
