@@ -285,6 +285,11 @@ TEST(ClipboardX11, TheSourceOfACopyIsTheClipboardOwnerNotTheFocusedWindow) {
     Probe module(display.name(), QStringLiteral("--module"), {QStringLiteral("--desktop-front")},
                  desktop);
     ASSERT_TRUE(module.waitFor(QStringLiteral("ready")));
+    // The clipboard found at the start is read first (it is empty here). A copy made while that
+    // read is still under way, late on a loaded machine, is read by it and named after the owner
+    // found at the start, none: the copy is made once the module has read what it found.
+    module.send(QStringLiteral("wait-idle"));
+    ASSERT_TRUE(module.waitFor(QStringLiteral("idle")));
     ASSERT_TRUE(copyWithXclip(xclip, display.name(),
                               writeFile(folder, QStringLiteral("text"), "xclip ile")));
     ASSERT_TRUE(module.waitFor(QStringLiteral("clips 1")));
