@@ -407,9 +407,14 @@ TEST(NotchRunTest, TheNotchHangsFromTheTopCentreWidensToTheHintBandAndNarrowsBac
     std::optional<NotchWindow> calm;
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
-            // Calm with the countdown beside the pill, once the calendar is read.
+            // Calm with the countdown beside the pill, once the calendar is read, and settled:
+            // the input region follows a move of the window once the application hears of it
+            // (a window moved and shrunk keeps its old one till then), late on a loaded
+            // machine.
             calm = notchWindow(display->name(), &screenWidth);
-            return (calm && calm->interaction.width() >= calmWithCountdown) ||
+            return (calm && calm->interaction.width() >= calmWithCountdown &&
+                    std::abs(calm->frame.x() + calm->interaction.center().x() - screenWidth / 2) <=
+                        2) ||
                    application.state() == QProcess::NotRunning;
         },
         launchBoundMilliseconds));
