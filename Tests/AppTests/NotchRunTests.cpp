@@ -404,6 +404,10 @@ TEST(NotchRunTest, TheNotchHangsFromTheTopCentreWidensToTheHintBandAndNarrowsBac
 
     // The calm notch, with the countdown beside it, at the top centre.
     int screenWidth = 0;
+    // How far the notch's drawn middle lies from the screen's.
+    const auto offCentre = [&](const NotchWindow& window) {
+        return std::abs(window.frame.x() + window.interaction.center().x() - screenWidth / 2);
+    };
     std::optional<NotchWindow> calm;
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
@@ -413,8 +417,7 @@ TEST(NotchRunTest, TheNotchHangsFromTheTopCentreWidensToTheHintBandAndNarrowsBac
             // machine.
             calm = notchWindow(display->name(), &screenWidth);
             return (calm && calm->interaction.width() >= calmWithCountdown &&
-                    std::abs(calm->frame.x() + calm->interaction.center().x() - screenWidth / 2) <=
-                        2) ||
+                    offCentre(*calm) <= 2) ||
                    application.state() == QProcess::NotRunning;
         },
         launchBoundMilliseconds));
@@ -424,8 +427,7 @@ TEST(NotchRunTest, TheNotchHangsFromTheTopCentreWidensToTheHintBandAndNarrowsBac
     EXPECT_EQ(calm->frame.y(), 0);
     EXPECT_LE(std::abs(calm->frame.center().x() - screenWidth / 2), 2);
     EXPECT_EQ(calm->interaction.top(), 0) << "the notch hangs from the top edge";
-    EXPECT_LE(std::abs(calm->frame.x() + calm->interaction.center().x() - screenWidth / 2), 2)
-        << "the notch is centred on the screen";
+    EXPECT_LE(offCentre(*calm), 2) << "the notch is centred on the screen";
 
     // Within five minutes of the start the notch widens to the hint band.
     std::optional<NotchWindow> hint;
