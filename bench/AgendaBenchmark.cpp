@@ -1,7 +1,9 @@
 // dayAgenda over a week of 10,000 events (one day's share lands on the axis) against one stable
-// sort of all of them by start.
+// sort of all of them by start; and the headings of a week's days, as the agenda and the today
+// tab label them, in the interface's language.
 
 #include "OrvelCore/DayAgenda.h"
+#include "OrvelCore/DayGrouping.h"
 #include "SampleMeetings.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +35,19 @@ void BM_DayAgenda(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DayAgenda)->Unit(benchmark::kMicrosecond);
+
+void BM_WeekDayLabels(benchmark::State& state) {
+    const Calendar calendar(QTimeZone("Europe/Istanbul"));
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    for (auto _ : state) {
+        for (int day = 0; day < 7; ++day) {
+            auto label = dayLabel(benchsupport::weekStart + day * 86400.0, benchsupport::weekStart,
+                                  calendar, turkish);
+            benchmark::DoNotOptimize(label);
+        }
+    }
+}
+BENCHMARK(BM_WeekDayLabels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

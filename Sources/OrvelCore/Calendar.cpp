@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -128,38 +130,70 @@ std::optional<Date> Calendar::dateBySettingTime(int hour, int minute, int second
     return Date::fromQDateTime(transition.atUtc);
 }
 
-QString formatDay(QDate day, const QString& skeleton, const QLocale& locale) {
-    if (!day.isValid()) {
-        return {};
+namespace {
+
+// A day format for a locale and a skeleton. Making one loads the locale's pattern data, a few
+// milliseconds each time, and a list of days formats several: the formats are kept, per thread
+// since ICU's formats may not be shared between threads.
+const icu::SimpleDateFormat* dayFormat(const QString& skeleton, const QLocale& locale) {
+    // A few locales and skeletons are ever in use; a bound keeps a caller looping over many from
+    // growing the list without end.
+    constexpr std::size_t keptFormats = 16;
+    thread_local std::map<std::pair<QString, QString>, std::unique_ptr<icu::SimpleDateFormat>>
+        formats;
+    const QString language = locale.bcp47Name();
+    auto key = std::pair{language, skeleton};
+    if (const auto found = formats.find(key); found != formats.end()) {
+        return found->second.get();
     }
+
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale =
-        icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(language.toStdString(), status);
     if (U_FAILURE(status)) {
-        return {};
+        return nullptr;
     }
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icuLocale, status));
     if (U_FAILURE(status)) {
-        return {};
+        return nullptr;
     }
     const icu::UnicodeString icuSkeleton(reinterpret_cast<const UChar*>(skeleton.utf16()),
                                          static_cast<int32_t>(skeleton.size()));
     const icu::UnicodeString pattern = generator->getBestPattern(icuSkeleton, status);
     if (U_FAILURE(status)) {
-        return {};
+        return nullptr;
     }
-    icu::SimpleDateFormat format(pattern, icuLocale, status);
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
     if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    // The day was already worked out in the caller's zone; its noon is formatted in GMT so that
+    // no second zone database can move it to a neighbouring date.
+    format->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    if (formats.size() >= keptFormats) {
+        formats.clear();
+    }
+    return formats.emplace(std::move(key), std::move(format)).first->second.get();
+}
+
+} // namespace
+
+QString formatDay(QDate day, const QString& skeleton, const QLocale& locale) {
+    if (!day.isValid()) {
         return {};
     }
-    // The day was already worked out in the caller's zone; format its noon in GMT so that no
-    // second zone database can move it to a neighbouring date.
-    format.adoptTimeZone(icu::TimeZone::getGMT()->clone());
+    const icu::SimpleDateFormat* format = dayFormat(skeleton, locale);
+    if (format == nullptr) {
+        return {};
+    }
     const QDateTime noon(day, QTime(12, 0), QTimeZone::utc());
     icu::UnicodeString result;
-    format.format(static_cast<UDate>(noon.toMSecsSinceEpoch()), result);
+    format->format(static_cast<UDate>(noon.toMSecsSinceEpoch()), result);
     return QString(reinterpret_cast<const QChar*>(result.getBuffer()), result.length());
+}
+
+void prepareDayFormats(const QLocale& locale) {
+    (void)formatDay(QDate(2026, 1, 5), QStringLiteral("EEEE"), locale);
 }
 
 } // namespace orvel

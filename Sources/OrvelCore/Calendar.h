@@ -50,4 +50,8 @@ private:
 // skeleton such as "EEEE" or "dMMMEEE"): the order and punctuation are the locale's.
 [[nodiscard]] QString formatDay(QDate day, const QString& skeleton, const QLocale& locale);
 
+// Reads what the first day format of a locale reads (ICU's data for it, kept for the process),
+// so that the thread that formats days next does not: run it on a worker ahead of that use.
+void prepareDayFormats(const QLocale& locale);
+
 } // namespace orvel

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace orvel;
 using testsupport::at;
@@ -88,16 +90,31 @@ TEST(Calendar, HoursAndDayCountsFollowTheZone) {
 
 TEST(Calendar, DayFormatsFollowTheLocale) {
     const QDate monday(2026, 3, 2);
-    EXPECT_EQ(
-        formatDay(monday, QStringLiteral("EEEE"), QLocale(QLocale::English, QLocale::UnitedStates)),
-        QStringLiteral("Monday"));
-    EXPECT_EQ(formatDay(monday, QStringLiteral("EEEE"), QLocale(QLocale::Turkish, QLocale::Turkey)),
-              QStringLiteral("Pazartesi"));
-    EXPECT_EQ(formatDay(monday, QStringLiteral("dMMMEEE"),
-                        QLocale(QLocale::English, QLocale::UnitedStates)),
-              QStringLiteral("Mon, Mar 2"));
-    EXPECT_EQ(
-        formatDay(monday, QStringLiteral("dMMMEEE"), QLocale(QLocale::Turkish, QLocale::Turkey)),
-        QStringLiteral("2 Mart Pzt"));
-    EXPECT_EQ(formatDay(QDate(), QStringLiteral("EEEE"), QLocale::c()), QString());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    struct Case {
+        QString skeleton;
+        QLocale locale;
+        QString expected;
+    };
+    // Locales and skeletons alternate, so that a format kept from an earlier call is never
+    // handed to a call that differs from it in either.
+    const std::vector<Case> cases{
+        {QStringLiteral("EEEE"), english, QStringLiteral("Monday")},
+        {QStringLiteral("EEEE"), turkish, QStringLiteral("Pazartesi")},
+        {QStringLiteral("dMMMEEE"), english, QStringLiteral("Mon, Mar 2")},
+        {QStringLiteral("dMMMEEE"), turkish, QStringLiteral("2 Mart Pzt")},
+        {QStringLiteral("EEEE"), english, QStringLiteral("Monday")},
+    };
+    const auto check = [&] {
+        for (const Case& each : cases) {
+            EXPECT_EQ(formatDay(monday, each.skeleton, each.locale), each.expected)
+                << each.skeleton.toStdString() << " " << each.locale.bcp47Name().toStdString();
+        }
+        EXPECT_EQ(formatDay(QDate(), QStringLiteral("EEEE"), QLocale::c()), QString());
+    };
+    check();
+    // A worker formats days with formats of its own and gets the same days.
+    std::thread worker(check);
+    worker.join();
 }
