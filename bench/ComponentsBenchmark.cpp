@@ -1,8 +1,11 @@
 // Painting cost of the design system's components: the day strip is repainted whenever the
-// menu panel or the notch's today tab redraws, so a full day of meetings must stay cheap.
+// menu panel or the notch's today tab redraws, so a full day of meetings must stay cheap. And the
+// cost of drawing every symbol of the table once, which a worker pays ahead of the notch's
+// first opening.
 #include "OrvelDesign/Components/AvatarStack.h"
 #include "OrvelDesign/Components/DayStrip.h"
 #include "OrvelDesign/Palette.h"
+#include "OrvelDesign/SymbolDrawings.h"
 
 #include <QApplication>
 #include <QImage>
@@ -59,5 +62,22 @@ void paintAvatarStack(benchmark::State& state) {
     }
 }
 BENCHMARK(paintAvatarStack)->Unit(benchmark::kMicrosecond);
+
+void drawEverySymbol(benchmark::State& state) {
+    const QHash<QString, OvSymbolBuilder> builders = ovSymbolBuilders();
+    for (auto _ : state) {
+        for (const OvSymbolBuilder& build : builders) {
+            QPainterPath drawing = build();
+            benchmark::DoNotOptimize(drawing);
+        }
+    }
+    state.counters["symbols"] = double(builders.size());
+    qsizetype elements = 0;
+    for (const OvSymbolBuilder& build : builders) {
+        elements += build().elementCount();
+    }
+    state.counters["KiB"] = double(elements) * double(sizeof(QPainterPath::Element)) / 1024;
+}
+BENCHMARK(drawEverySymbol)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -94,6 +94,12 @@ QStringList ovSymbolNames() {
     return names;
 }
 
+void ovPrepareSymbols(OvSymbolWeight weight) {
+    for (auto each = builders().cbegin(); each != builders().cend(); ++each) {
+        (void)ovSymbolPath(each.key(), weight);
+    }
+}
+
 double ovSymbolSide(double pointSize) {
     // The drawings fill about 20 of their 24 units, like a glyph of the same point size.
     return pointSize * 1.2;

@@ -26,6 +26,9 @@ enum class OvSymbolWeight { light, regular, medium, semibold };
 [[nodiscard]] bool ovHasSymbol(QStringView name);
 // Every name in the table, sorted.
 [[nodiscard]] QStringList ovSymbolNames();
+// Makes every drawing of the table at `weight` ahead of its first use, which then finds it made.
+// For a worker: the drawings are kept for all threads.
+void ovPrepareSymbols(OvSymbolWeight weight = OvSymbolWeight::regular);
 
 // The side of the square a symbol occupies when set at `pointSize`, like a glyph of the
 // interface font at that size.

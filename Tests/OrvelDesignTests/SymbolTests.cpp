@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace orvel;
 
 namespace {
@@ -146,5 +148,20 @@ TEST(SymbolWeights, EveryWeightStaysOnTheGridAndVisible) {
             EXPECT_GT(covered, 0.03) << name.toStdString();
             EXPECT_LT(covered, 0.9) << name.toStdString();
         }
+    }
+}
+
+TEST(SymbolWeights, DrawingsPreparedOnAWorkerKeepTheirWeight) {
+    // A worker prepares the table while this thread asks for some of the same drawings.
+    std::thread worker([] { ovPrepareSymbols(OvSymbolWeight::medium); });
+    for (const QString& name : ovSymbolNames()) {
+        ASSERT_NE(ovSymbolPath(name, OvSymbolWeight::medium), nullptr) << name.toStdString();
+    }
+    worker.join();
+    for (const char* name : {"bell", "xmark", "calendar"}) {
+        const QString symbol = QString::fromLatin1(name);
+        const double medium = coverage(rendered(symbol, 96, OvSymbolWeight::medium));
+        EXPECT_GT(medium, coverage(rendered(symbol, 96))) << name;
+        EXPECT_LT(medium, coverage(rendered(symbol, 96, OvSymbolWeight::semibold))) << name;
     }
 }

@@ -2,9 +2,11 @@
 
 #include "MeetingControl/MeetingController.h"
 
+#include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Settings.h"
+#include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/DebugSampleMeeting.h"
@@ -19,6 +21,7 @@
 #include <QDateTime>
 
 #include <cstdlib>
+#include <utility>
 
 namespace orvel {
 
@@ -32,7 +35,10 @@ Date wallClock() {
 // sizes of the notch's own beside it.
 QList<QFont> expandedNotchFonts() {
     QList<QFont> fonts = Ov::typeScale();
-    fonts += {ovSystemFont(10), ovSystemFont(10, QFont::Medium), ovSystemFont(9),
+    fonts += {ovSystemFont(10),
+              ovSystemFont(10, QFont::Medium),
+              ovSystemFont(10, QFont::DemiBold),
+              ovSystemFont(9),
               ovSystemFont(30, QFont::DemiBold),
               ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced)};
     return fonts;
@@ -77,8 +83,15 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     m_fontEngines = std::make_unique<FontEngineWarmUp>(m_scheduler);
     QObject::connect(m_controller.get(), &NotchController::hoveringChanged, this,
                      [this](bool hovering) {
-                         if (hovering) {
-                             m_fontEngines->start(expandedNotchFonts());
+                         if (!hovering) {
+                             return;
+                         }
+                         m_fontEngines->start(expandedNotchFonts());
+                         // And its symbols, a few dozen of which the first opening would
+                         // otherwise draw: a worker makes them, since they are kept for every
+                         // thread.
+                         if (!std::exchange(m_symbolsPrepared, true)) {
+                             backgroundPool()([] { ovPrepareSymbols(); });
                          }
                      });
     for (const NotchActivitySourceFactory& factory : m_environment.activitySources) {
