@@ -114,15 +114,18 @@ void StallRecorder::beat() {
 }
 
 void StallRecorder::watch(const std::stop_token& stop) {
-    constexpr auto samplePeriod = 20ms;
-    constexpr std::size_t samplesPerStall = 4;
+    // Sampling begins well before a stall is long enough to be kept, so that its samples show
+    // the whole of it rather than its last few milliseconds.
+    constexpr auto sampledFrom = 5ms;
+    constexpr auto samplePeriod = 5ms;
+    constexpr std::size_t samplesPerStall = 8;
     Clock::time_point lastSample;
     while (!stop.stop_requested()) {
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(2ms);
         const std::int64_t beat = m_lastBeat.load();
         const Clock::time_point now = Clock::now();
         const auto overdue = std::chrono::nanoseconds(nanoseconds(now) - beat) - beatInterval;
-        if (overdue < sampledLateness || now - lastSample < samplePeriod) {
+        if (overdue < sampledFrom || now - lastSample < samplePeriod) {
             continue;
         }
         {

@@ -52,7 +52,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds beatInterval{10};
-    // Stalls at least this late are sampled and may be kept for the report.
+    // Stalls at least this late may be kept for the report, with the samples taken while they
+    // lasted.
     static constexpr std::chrono::milliseconds sampledLateness{25};
     static constexpr qsizetype keptStalls = 12;
 
