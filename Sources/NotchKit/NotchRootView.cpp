@@ -276,10 +276,22 @@ void NotchRootView::layoutChildren() {
         handleSize.width(), handleSize.height());
 }
 
-void NotchRootView::paintEvent(QPaintEvent*) {
+void NotchRootView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const NotchShape shape = drawnShape();
+    const QRectF notch = notchRect();
+    // Most repaints are of something inside the notch (the countdown's label, each second): where
+    // the outline is solid, filling the repainted rectangles is the same picture as filling the
+    // whole antialiased outline, at a fraction of the cost.
+    if (const QRegion& repainted = event->region();
+        (repainted - shape.solidPixels(notch)).isEmpty()) {
+        for (const QRect& each : repainted) {
+            painter.fillRect(each, Qt::black);
+        }
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(drawnShape().path(notchRect()), Qt::black);
+    painter.fillPath(shape.path(notch), Qt::black);
 }
 
 void NotchRootView::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 namespace orvel {
@@ -14,6 +15,9 @@ struct NotchShape {
     double topRadius = 0;
 
     [[nodiscard]] QPainterPath path(const QRectF& rect) const;
+    // The whole pixels that `path(rect)` covers completely: the rectangle less its lower corners,
+    // cut to the pixel grid. Filling them is the same picture as filling the outline there.
+    [[nodiscard]] QRegion solidPixels(const QRectF& rect) const;
 
     friend bool operator==(const NotchShape&, const NotchShape&) = default;
 };

@@ -71,6 +71,42 @@ TEST_F(NotchRootViewTest, DrawsTheNotchAtTheControllersSizeHangingFromTheTop) {
     EXPECT_EQ(image.pixelColor(570, 60).alpha(), 0) << "the canvas below the notch stays clear";
 }
 
+TEST_F(NotchRootViewTest, APartialRepaintPaintsWhatTheWholeNotchDoes) {
+    settle();
+    // The notch spans x 477.5 to 662.5 and y 0 to 37, its lower corners rounded by 11.
+    ASSERT_EQ(view.notchRect(), QRectF(477.5, 0, 185, 37));
+    const QSize size = view.size();
+    const auto rendered = [&](const QRegion& region) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // The region's corner lands on the offset given: the same place as in the view.
+        view.render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage whole = rendered(QRegion(view.rect()));
+    const struct {
+        const char* name;
+        QRect repainted;
+    } cases[] = {
+        {"the middle, where a label ticks", QRect(520, 8, 80, 18)},
+        {"along the bottom between the corners", QRect(495, 28, 150, 9)},
+        {"over a lower corner", QRect(475, 20, 20, 17)},
+        {"over the flare at the top", QRect(466, 0, 20, 10)},
+        {"over the left edge's half-covered column", QRect(477, 5, 30, 10)},
+        {"below the notch", QRect(500, 36, 40, 10)},
+    };
+    for (const auto& each : cases) {
+        const QImage partial = rendered(QRegion(each.repainted));
+        int differing = 0;
+        for (int y = each.repainted.top(); y <= each.repainted.bottom(); ++y) {
+            for (int x = each.repainted.left(); x <= each.repainted.right(); ++x) {
+                differing += partial.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << each.name;
+    }
+}
+
 TEST_F(NotchRootViewTest, ExpandingAnimatesSizeAndRadiusOverTheSurfaceDuration) {
     settle();
     controller.setState(NotchState::expanded);
