@@ -8,7 +8,6 @@
 #include "CalendarKit/CalendarStore.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
-#include "OrvelCore/Calendar.h"
 #include "OrvelCore/Usage.h"
 #include "OrvelUI/ActionDispatcher.h"
 #include "OrvelUI/SettingsFanOut.h"
@@ -136,10 +135,6 @@ void AppCoordinator::startNotch() {
         // notch first shows them.
         self->m_fanOut->applyDeferredModuleSettings();
         self->m_notch.host->start();
-        // The notch names days in the interface's language. ICU reads that language's data on
-        // its first day format, milliseconds (tens from a cold disk) that a worker takes now
-        // rather than the first opening of a tab that lists days.
-        backgroundPool()([locale = QLocale()] { prepareDayFormats(locale); });
     };
     if (m_awaitInterfaceFonts) {
         m_awaitInterfaceFonts(std::move(start));

@@ -5,6 +5,7 @@
 #include "OrvelBase/BackgroundRunner.h"
 #include "OrvelBase/Logging.h"
 #include "OrvelBase/QtScheduler.h"
+#include "OrvelCore/Calendar.h"
 #include "OrvelCore/Settings.h"
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
@@ -87,11 +88,16 @@ NotchCoordinator::NotchCoordinator(Environment environment,
                              return;
                          }
                          m_fontEngines->start(expandedNotchFonts());
-                         // And its symbols, a few dozen of which the first opening would
-                         // otherwise draw: a worker makes them, since they are kept for every
-                         // thread.
-                         if (!std::exchange(m_symbolsPrepared, true)) {
-                             backgroundPool()([] { ovPrepareSymbols(); });
+                         // And, on a worker, what is kept for every thread: the symbols, a few
+                         // dozen of which the first opening would otherwise draw, and ICU's data
+                         // for naming days in the interface's language, which the first tab that
+                         // lists days would otherwise read (tens of milliseconds from a cold
+                         // disk).
+                         if (!std::exchange(m_workerPrepared, true)) {
+                             backgroundPool()([locale = QLocale()] {
+                                 ovPrepareSymbols();
+                                 prepareDayFormats(locale);
+                             });
                          }
                      });
     for (const NotchActivitySourceFactory& factory : m_environment.activitySources) {

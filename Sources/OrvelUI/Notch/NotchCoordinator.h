@@ -163,7 +163,7 @@ private:
     std::vector<std::pair<DebugHook, QVariant>> m_pendingDebugHooks;
     std::unique_ptr<NotchBandCoordinator> m_band;
     std::unique_ptr<FontEngineWarmUp> m_fontEngines;
-    bool m_symbolsPrepared = false;
+    bool m_workerPrepared = false;
     bool m_isEnabled = true;
     bool m_isStarted = false;
     QPointer<MeetingModel> m_model;
