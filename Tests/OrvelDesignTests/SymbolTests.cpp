@@ -152,10 +152,11 @@ TEST(SymbolWeights, EveryWeightStaysOnTheGridAndVisible) {
 }
 
 TEST(SymbolWeights, DrawingsPreparedOnAWorkerKeepTheirWeight) {
-    // A worker prepares the table while this thread asks for some of the same drawings.
+    // A worker prepares the table while this thread asks for some of the same drawings. No
+    // assertion returns before the join: a thread left running would end the whole program.
     std::thread worker([] { ovPrepareSymbols(OvSymbolWeight::medium); });
     for (const QString& name : ovSymbolNames()) {
-        ASSERT_NE(ovSymbolPath(name, OvSymbolWeight::medium), nullptr) << name.toStdString();
+        EXPECT_NE(ovSymbolPath(name, OvSymbolWeight::medium), nullptr) << name.toStdString();
     }
     worker.join();
     for (const char* name : {"bell", "xmark", "calendar"}) {
