@@ -10,7 +10,7 @@
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Shape.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -25,6 +25,8 @@ constexpr TimeInterval frameInterval = 1.0 / 60.0;
 constexpr TimeInterval timeEpsilon = 1e-9;
 // The flare drawn before the first measurement.
 constexpr double unmeasuredFlare = 6;
+// Content faded in by less than this changes no pixel of an 8-bit surface.
+constexpr double invisibleOpacity = 0.5 / 255;
 // How far below the notch's bottom edge the handle's bottom edge hangs.
 constexpr double handleDrop = 30;
 
@@ -39,6 +41,52 @@ double mix(double from, double to, double progress) {
 }
 
 } // namespace
+
+// Fades the content in. Qt's opacity effect renders a widget's whole tree into a new pixmap for
+// every frame; this one keeps its rendering until something in the content is marked dirty, so a
+// fade costs one rendering of the content and a blend per frame. Qt keeps each rendering of an
+// effect's widget in its pixmap cache and drops it when the widget or anything in it is marked
+// dirty: once the copy kept here is the only one left, the content has changed. (Were Qt to stop
+// caching, every copy would look unshared and each frame would render anew, as its own does.)
+class NotchContentFade final : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void setOpacity(double opacity) {
+        if (opacity != m_opacity) {
+            m_opacity = opacity;
+            update();
+        }
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        if (m_opacity <= 0) {
+            return;
+        }
+        const QTransform transform = painter->worldTransform();
+        if (m_rendering.isNull() || m_rendering.isDetached() || transform != m_renderedUnder) {
+            m_rendering = sourcePixmap(Qt::DeviceCoordinates, &m_offset, QGraphicsEffect::NoPad);
+            m_renderedUnder = transform;
+        }
+        if (m_rendering.isNull()) {
+            return;
+        }
+        painter->save();
+        painter->setOpacity(m_opacity);
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(m_offset, m_rendering);
+        painter->restore();
+    }
+
+    void sourceChanged(ChangeFlags) override { m_rendering = QPixmap(); }
+
+private:
+    double m_opacity = 0;
+    QPixmap m_rendering;
+    QPoint m_offset;
+    QTransform m_renderedUnder;
+};
 
 NotchHandle::NotchHandle(QWidget* parent)
     : QWidget(parent)
@@ -95,6 +143,7 @@ NotchRootView::NotchRootView(NotchController& controller, Scheduler& scheduler, 
     , m_controller(controller)
     , m_scheduler(scheduler)
     , m_content(std::move(content))
+    , m_contentFrame(new QWidget(this))
     , m_handle(new NotchHandle(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
@@ -103,11 +152,13 @@ NotchRootView::NotchRootView(NotchController& controller, Scheduler& scheduler, 
     m_handle->setOpacity(0);
     m_handle->hide();
 
+    m_contentFrame->setMouseTracking(true);
+
     m_shown = controller.presentation();
     if (m_content) {
         m_contentView = m_content(m_shown);
         if (m_contentView != nullptr) {
-            m_contentView->setParent(this);
+            m_contentView->setParent(m_contentFrame);
             m_contentView->setMouseTracking(true);
             m_contentView->show();
         }
@@ -159,11 +210,10 @@ void NotchRootView::presentationChanged() {
         m_contentView = next;
         m_contentOpacity = nullptr;
         if (m_contentView != nullptr) {
-            m_contentView->setParent(this);
+            m_contentView->setParent(m_contentFrame);
             m_contentView->setMouseTracking(true);
             // The new content fades in while the surface moves to its new size.
-            m_contentOpacity = new QGraphicsOpacityEffect(m_contentView);
-            m_contentOpacity->setOpacity(0);
+            m_contentOpacity = new NotchContentFade(m_contentView);
             m_contentView->setGraphicsEffect(m_contentOpacity);
             m_contentView->show();
             m_handle->raise();
@@ -213,7 +263,10 @@ void NotchRootView::step() {
         m_drawn.bottomRadius = mix(m_from.bottomRadius, m_to.bottomRadius, progress);
         m_drawn.topRadius = mix(m_from.topRadius, m_to.topRadius, progress);
         if (m_contentOpacity != nullptr) {
-            m_contentOpacity->setOpacity(progress);
+            // The first step lands microseconds into the fade. Drawn at such an opacity the whole
+            // content would be rendered for a frame that shows none of it; at zero the effect
+            // skips it, so the turn that builds new content does not also paint it.
+            m_contentOpacity->setOpacity(progress < invisibleOpacity ? 0 : progress);
         }
         if (elapsed >= OvMotion::surface().duration - timeEpsilon) {
             m_drawn = m_to;
@@ -259,13 +312,19 @@ void NotchRootView::layoutChildren() {
     const QRectF notch = notchRect();
     if (m_contentView != nullptr) {
         // The content stands where it will stay and the moving surface uncovers it: a click on
-        // what is shown lands on it, never on whatever passes under the pointer meanwhile.
+        // what is shown lands on it, never on whatever passes under the pointer meanwhile. The
+        // outline is the frame's mask, not the content's: a new mask marks its widget dirty,
+        // which would drop the fading content's rendering at every frame.
         const QRect place =
             QRectF((width() - m_to.size.width()) / 2, 0, m_to.size.width(), m_to.size.height())
                 .toAlignedRect();
-        m_contentView->setGeometry(place);
-        m_contentView->setMask(QRegion(
+        m_contentFrame->setGeometry(place);
+        m_contentFrame->setMask(QRegion(
             drawnShape().path(notch.translated(-place.topLeft())).toFillPolygon().toPolygon()));
+        // Set only when it moves: setting a geometry, even the same one, marks the widget dirty.
+        if (m_contentView->geometry() != m_contentFrame->rect()) {
+            m_contentView->setGeometry(m_contentFrame->rect());
+        }
     }
     // The handle's bottom edge hangs below the notch's; it rises into place as it fades in.
     const QSize handleSize = m_handle->sizeHint();

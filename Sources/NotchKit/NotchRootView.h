@@ -10,11 +10,11 @@
 
 #include <functional>
 
-class QGraphicsOpacityEffect;
 class QWindow;
 
 namespace orvel {
 
+class NotchContentFade;
 class NotchController;
 class OvMonoLabel;
 
@@ -102,8 +102,10 @@ private:
     Scheduler& m_scheduler;
     Content m_content;
     NotchPresentation m_shown;
+    // Holds the content, cut to the notch's drawn outline.
+    QWidget* m_contentFrame;
     QPointer<QWidget> m_contentView;
-    QGraphicsOpacityEffect* m_contentOpacity = nullptr;
+    NotchContentFade* m_contentOpacity = nullptr;
     NotchHandle* m_handle;
 
     Frame m_from;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -208,6 +209,75 @@ TEST(NotchRootViewHover, HoveringTheCalmNotchOverItsContentShowsTheHandle) {
     scheduler.advance(0.16);
     EXPECT_EQ(view->handleOpacity(), 0);
     EXPECT_FALSE(view->handle()->isVisible());
+}
+
+// Virtual time that moves on by a microsecond at every reading, as a real clock does between the
+// two readings that start an animation and take its first step.
+class CreepingClock final : public Scheduler {
+public:
+    explicit CreepingClock(ManualScheduler& scheduler)
+        : m_scheduler(scheduler) {}
+    [[nodiscard]] TimeInterval monotonicNow() const override {
+        return m_scheduler.monotonicNow() + 1e-6 * double(++m_readings);
+    }
+    [[nodiscard]] TaskHandle schedule(TimeInterval delay, TimeInterval tolerance,
+                                      std::function<void()> work) override {
+        return m_scheduler.schedule(delay, tolerance, std::move(work));
+    }
+    void post(std::function<void()> work) override { m_scheduler.post(std::move(work)); }
+
+private:
+    ManualScheduler& m_scheduler;
+    mutable int m_readings = 0;
+};
+
+// Content that counts how often it is painted.
+class PaintCounter final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST_F(NotchRootViewTest, FadingContentIsRenderedOnlyWhenItChanges) {
+    settle();
+    CreepingClock clock(scheduler);
+    QPointer<PaintCounter> content;
+    NotchRootView fading(controller, clock, [&](const NotchPresentation& presentation) -> QWidget* {
+        if (presentation.state != NotchState::expanded) {
+            return nullptr;
+        }
+        content = new PaintCounter;
+        return content;
+    });
+    fading.resize(controller.canvas().toSize());
+    // Shown, so that a change inside the content marks it dirty as it does on screen.
+    fading.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fading));
+    // The paints one frame of the whole view gives the content.
+    const auto paintsInAFrame = [&] {
+        const int before = content->paints;
+        QImage image(fading.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        fading.render(&image);
+        return content->paints - before;
+    };
+
+    controller.setState(NotchState::expanded);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(paintsInAFrame(), 0) << "the frame of the change shows none of the new content";
+    scheduler.advance(0.05);
+    EXPECT_EQ(paintsInAFrame(), 1) << "rendered once the fade shows it";
+    scheduler.advance(0.05);
+    ASSERT_TRUE(fading.isAnimating());
+    EXPECT_EQ(paintsInAFrame(), 0) << "a later frame of the fade blends the same rendering";
+    content->update();
+    EXPECT_EQ(paintsInAFrame(), 1) << "a change inside the content is rendered";
+    EXPECT_EQ(paintsInAFrame(), 0);
+    settle();
+    EXPECT_EQ(paintsInAFrame(), 1) << "drawn directly once shown whole";
+    EXPECT_EQ(paintsInAFrame(), 1);
 }
 
 TEST_F(NotchRootViewTest, WithoutAHousingTheCornersDoNotFlare) {

@@ -404,13 +404,16 @@ void MeetingTabView::showMeeting(const MeetingEvent& event) {
     showLater(event);
 }
 
+QFont MeetingTabView::countdownFont() {
+    return notchCountdownFont(Ov::Display::l());
+}
+
 QWidget* MeetingTabView::makeLeadingColumn() {
     auto* column = row(this, 14, QBoxLayout::TopToBottom);
     QBoxLayout* layout = boxOf(column);
 
     auto* countdownRow = row(column, 14, QBoxLayout::LeftToRight);
-    m_countdown = new NotchLabel(QString(), notchCountdownFont(Ov::Display::l()), Ov::Paper::c100(),
-                                 true, countdownRow);
+    m_countdown = new NotchLabel(QString(), countdownFont(), Ov::Paper::c100(), true, countdownRow);
     boxOf(countdownRow)->addWidget(m_countdown, 0, Qt::AlignVCenter);
     auto* titles = row(countdownRow, 3, QBoxLayout::TopToBottom);
     m_headline = new OvMonoLabel(QString(), 10, 0.14, ovAccent(this).soft(), titles);

@@ -8,6 +8,7 @@
 #include "OrvelDesign/NotchKeyedWidgets.h"
 #include "OverlayKit/OverlayContent.h"
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -67,6 +68,8 @@ public:
     // button names no keys.
     void setJoinShortcut(std::optional<ShortcutBinding> binding);
 
+    // The large countdown's face (also loaded ahead of the first opening).
+    [[nodiscard]] static QFont countdownFont();
     // "bitişine" while the meeting runs, "başlamasına" otherwise.
     [[nodiscard]] static QString headline(const CountdownState& state);
     // Start and end as short times joined by " – ", then " · " and the service of the first

@@ -11,6 +11,7 @@
 #include "OrvelDesign/Typography.h"
 #include "OrvelUI/MeetingModel.h"
 #include "OrvelUI/Notch/DebugSampleMeeting.h"
+#include "OrvelUI/Notch/MeetingTabView.h"
 #include "OrvelUI/Notch/NotchDebugValue.h"
 #include "OrvelUI/Notch/NotchSurfaceView.h"
 #include "Platform/Screens/ScreenList.h"
@@ -33,7 +34,7 @@ Date wallClock() {
 }
 
 // The fonts the expanded notch's tabs and panes set their texts in: the type scale and the few
-// sizes of the notch's own beside it.
+// sizes of the notch's own beside it, with the meeting tab's large countdown.
 QList<QFont> expandedNotchFonts() {
     QList<QFont> fonts = Ov::typeScale();
     fonts += {ovSystemFont(10),
@@ -41,7 +42,8 @@ QList<QFont> expandedNotchFonts() {
               ovSystemFont(10, QFont::DemiBold),
               ovSystemFont(9),
               ovSystemFont(30, QFont::DemiBold),
-              ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced)};
+              ovSystemFont(11, QFont::Medium, OvFontDesign::monospaced),
+              MeetingTabView::countdownFont()};
     return fonts;
 }
 
