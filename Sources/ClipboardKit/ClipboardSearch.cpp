@@ -187,9 +187,10 @@ std::shared_ptr<const ClipSearchFolds> foldsOf(const ClipItem& item) {
 }
 
 // Whether `text` holds `query`, unit for unit. A text of megabytes is scanned for the query's
-// first two units eight positions at a time, and only where both are found is the rest
-// compared: about twice as fast as the general search, which a keystroke in a history with
-// several such texts otherwise waits for.
+// first and last units, each where it would stand, eight positions at a time, and only where both
+// are found is the rest compared. The two ends of a word rarely stand that far apart by chance,
+// while its first two letters often begin other words ("do" in "dolor" for "dört"): a keystroke in
+// a history with several such texts otherwise waits for a comparison at almost every line.
 bool holdsText(QStringView text, QStringView query) {
 #if defined(__SSE2__)
     constexpr qsizetype longText = 4096;
@@ -202,17 +203,18 @@ bool holdsText(QStringView text, QStringView query) {
     // The last place the query may start.
     const qsizetype last = text.size() - length;
     const __m128i first = _mm_set1_epi16(static_cast<short>(wanted[0]));
-    const __m128i second = _mm_set1_epi16(static_cast<short>(wanted[1]));
+    const __m128i final = _mm_set1_epi16(static_cast<short>(wanted[length - 1]));
     qsizetype start = 0;
     for (; start + 7 <= last; start += 8) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start + 1));
+        const __m128i end =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start + length - 1));
         auto found = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi16(here, first), _mm_cmpeq_epi16(next, second))));
+            _mm_and_si128(_mm_cmpeq_epi16(here, first), _mm_cmpeq_epi16(end, final))));
         while (found != 0) {
             const int bit = std::countr_zero(found);
             const qsizetype at = start + bit / 2;
-            if (std::memcmp(units + at + 2, wanted + 2,
+            if (std::memcmp(units + at + 1, wanted + 1,
                             static_cast<std::size_t>(length - 2) * sizeof(char16_t)) == 0) {
                 return true;
             }

@@ -185,6 +185,11 @@ QIcon systemSymbolIcon(const QString& symbolName) {
     return QIcon(new SymbolIconEngine(symbolName));
 }
 
+void prepareSystemSymbolIcons() {
+    // Any lookup reads the theme; this one decodes no image.
+    static_cast<void>(QIcon::hasThemeIcon(QStringLiteral("preferences-system")));
+}
+
 // MARK: section
 
 SettingsSection::SettingsSection(const QString& title, std::optional<QString> footnote,

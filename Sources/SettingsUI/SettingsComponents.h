@@ -33,6 +33,10 @@ namespace orvel {
 // The icon of a system symbol name, drawn from the desktop's icon theme (with a standard icon of
 // the style where the theme has none).
 [[nodiscard]] QIcon systemSymbolIcon(const QString& symbolName);
+// Reads the desktop's icon theme (its index and those of the themes it inherits from), which the
+// first symbol icon shown would otherwise read: about 12 ms, in the settings window's first paint.
+// Interface thread only, as every icon theme lookup.
+void prepareSystemSymbolIcons();
 
 // A titled card of rows with an optional footnote below it. The title is shown in upper case;
 // the text handed in is kept as it is.

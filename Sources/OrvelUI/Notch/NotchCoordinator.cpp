@@ -17,6 +17,7 @@
 #include "Platform/Screens/ScreenList.h"
 #include "Platform/SessionEvents/LinuxSessionEventCenter.h"
 #include "Presence/PresenceMonitor.h"
+#include "SettingsUI/SettingsComponents.h"
 #include "Shortcuts/ShortcutAction.h"
 #include "SystemMetrics/SystemMetricsStore.h"
 
@@ -84,24 +85,27 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     // enough to make the fonts of the expanded notch, which would otherwise all be made in the
     // opening frame.
     m_fontEngines = std::make_unique<FontEngineWarmUp>(m_scheduler);
-    QObject::connect(m_controller.get(), &NotchController::hoveringChanged, this,
-                     [this](bool hovering) {
-                         if (!hovering) {
-                             return;
-                         }
-                         m_fontEngines->start(expandedNotchFonts());
-                         // And, on a worker, what is kept for every thread: the symbols, a few
-                         // dozen of which the first opening would otherwise draw, and ICU's data
-                         // for naming days in the interface's language, which the first tab that
-                         // lists days would otherwise read (tens of milliseconds from a cold
-                         // disk).
-                         if (!std::exchange(m_workerPrepared, true)) {
-                             backgroundPool()([locale = QLocale()] {
-                                 ovPrepareSymbols();
-                                 prepareDayFormats(locale);
-                             });
-                         }
-                     });
+    QObject::connect(
+        m_controller.get(), &NotchController::hoveringChanged, this, [this](bool hovering) {
+            if (!hovering) {
+                return;
+            }
+            m_fontEngines->start(expandedNotchFonts());
+            // And, on a worker, what is kept for every thread: the symbols, a few
+            // dozen of which the first opening would otherwise draw, and ICU's data
+            // for naming days in the interface's language, which the first tab that
+            // lists days would otherwise read (tens of milliseconds from a cold
+            // disk).
+            if (!std::exchange(m_workerPrepared, true)) {
+                backgroundPool()([locale = QLocale()] {
+                    ovPrepareSymbols();
+                    prepareDayFormats(locale);
+                });
+                // The settings window opens from the expanded notch: its first
+                // paint would read the icon theme.
+                m_iconThemeTurn = m_scheduler.after(0, [] { prepareSystemSymbolIcons(); });
+            }
+        });
     for (const NotchActivitySourceFactory& factory : m_environment.activitySources) {
         if (std::unique_ptr<NotchActivitySource> source = factory ? factory(context) : nullptr) {
             m_activitySources.push_back(std::move(source));
