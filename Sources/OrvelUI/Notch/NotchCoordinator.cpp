@@ -34,6 +34,9 @@ Date wallClock() {
     return Date::fromQDateTime(QDateTime::currentDateTimeUtc());
 }
 
+// How long after the notch first opens the icon theme is read: past the opening's animation.
+constexpr TimeInterval iconThemeDelay = 0.5;
+
 // The fonts the expanded notch's tabs and panes set their texts in: the type scale and the few
 // sizes of the notch's own beside it, with the meeting tab's large countdown.
 QList<QFont> expandedNotchFonts() {
@@ -85,27 +88,33 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     // enough to make the fonts of the expanded notch, which would otherwise all be made in the
     // opening frame.
     m_fontEngines = std::make_unique<FontEngineWarmUp>(m_scheduler);
-    QObject::connect(
-        m_controller.get(), &NotchController::hoveringChanged, this, [this](bool hovering) {
-            if (!hovering) {
-                return;
-            }
-            m_fontEngines->start(expandedNotchFonts());
-            // And, on a worker, what is kept for every thread: the symbols, a few
-            // dozen of which the first opening would otherwise draw, and ICU's data
-            // for naming days in the interface's language, which the first tab that
-            // lists days would otherwise read (tens of milliseconds from a cold
-            // disk).
-            if (!std::exchange(m_workerPrepared, true)) {
-                backgroundPool()([locale = QLocale()] {
-                    ovPrepareSymbols();
-                    prepareDayFormats(locale);
-                });
-                // The settings window opens from the expanded notch: its first
-                // paint would read the icon theme.
-                m_iconThemeTurn = m_scheduler.after(0, [] { prepareSystemSymbolIcons(); });
-            }
-        });
+    QObject::connect(m_controller.get(), &NotchController::hoveringChanged, this,
+                     [this](bool hovering) {
+                         if (!hovering) {
+                             return;
+                         }
+                         m_fontEngines->start(expandedNotchFonts());
+                         // And, on a worker, what is kept for every thread: the symbols, a few
+                         // dozen of which the first opening would otherwise draw, and ICU's data
+                         // for naming days in the interface's language, which the first tab that
+                         // lists days would otherwise read (tens of milliseconds from a cold
+                         // disk).
+                         if (!std::exchange(m_workerPrepared, true)) {
+                             backgroundPool()([locale = QLocale()] {
+                                 ovPrepareSymbols();
+                                 prepareDayFormats(locale);
+                             });
+                         }
+                     });
+    // The settings window opens from the expanded notch, and its first paint would read the
+    // desktop's icon theme (tens of milliseconds). It is read once the notch has first opened
+    // and come to rest, when no animation waits on the interface thread.
+    QObject::connect(m_controller.get(), &NotchController::presentationChanged, this, [this] {
+        if (m_controller->presentation().state == NotchState::expanded &&
+            !std::exchange(m_iconThemeRequested, true)) {
+            m_iconThemeTurn = m_scheduler.after(iconThemeDelay, [] { prepareSystemSymbolIcons(); });
+        }
+    });
     for (const NotchActivitySourceFactory& factory : m_environment.activitySources) {
         if (std::unique_ptr<NotchActivitySource> source = factory ? factory(context) : nullptr) {
             m_activitySources.push_back(std::move(source));

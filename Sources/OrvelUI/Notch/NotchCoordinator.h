@@ -164,6 +164,7 @@ private:
     std::unique_ptr<NotchBandCoordinator> m_band;
     std::unique_ptr<FontEngineWarmUp> m_fontEngines;
     bool m_workerPrepared = false;
+    bool m_iconThemeRequested = false;
     TaskHandle m_iconThemeTurn;
     bool m_isEnabled = true;
     bool m_isStarted = false;
