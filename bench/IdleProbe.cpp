@@ -500,6 +500,8 @@ int main(int argc, char* argv[]) {
     }
     SwitchLedger ledger(*before);
     qint64 peakKiB = before->residentKiB;
+    // On a longer run, the memory one minute in, against which the end shows any growth.
+    std::optional<qint64> oneMinuteKiB;
     QElapsedTimer idle;
     idle.start();
     while (idle.elapsed() < qint64(idleSeconds) * 1000 &&
@@ -508,6 +510,9 @@ int main(int argc, char* argv[]) {
         if (const auto now = sample(pid)) {
             peakKiB = std::max(peakKiB, now->residentKiB);
             ledger.record(*now);
+            if (!oneMinuteKiB && idle.elapsed() >= 60'000 && idleSeconds > 60) {
+                oneMinuteKiB = now->residentKiB;
+            }
         }
     }
     const std::optional<Sample> after = sample(pid);
@@ -557,6 +562,10 @@ int main(int argc, char* argv[]) {
                 double(all.involuntary) / seconds);
     std::printf("resident memory: %.1f MiB at the end, %.1f MiB at most\n",
                 double(after->residentKiB) / 1024.0, double(peakKiB) / 1024.0);
+    if (oneMinuteKiB) {
+        std::printf("  %.1f MiB one minute in; %+.1f MiB since\n", double(*oneMinuteKiB) / 1024.0,
+                    double(after->residentKiB - *oneMinuteKiB) / 1024.0);
+    }
     printMemory(pid);
     for (auto thread = threads.cbegin(); thread != threads.cend(); ++thread) {
         std::printf("  thread %s: %.2f wake-ups per second (%.2f voluntary)\n",
