@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <unistd.h>
@@ -500,8 +501,10 @@ int main(int argc, char* argv[]) {
     }
     SwitchLedger ledger(*before);
     qint64 peakKiB = before->residentKiB;
-    // On a longer run, the memory one minute in, against which the end shows any growth.
+    // On a longer run, the memory one minute in, against which the end shows any growth, and
+    // by mapping, to tell what grew.
     std::optional<qint64> oneMinuteKiB;
+    QList<std::pair<QString, qint64>> oneMinuteMappings;
     QElapsedTimer idle;
     idle.start();
     while (idle.elapsed() < qint64(idleSeconds) * 1000 &&
@@ -512,6 +515,7 @@ int main(int argc, char* argv[]) {
             ledger.record(*now);
             if (!oneMinuteKiB && idle.elapsed() >= 60'000 && idleSeconds > 60) {
                 oneMinuteKiB = now->residentKiB;
+                oneMinuteMappings = residentByMapping(pid);
             }
         }
     }
@@ -563,8 +567,29 @@ int main(int argc, char* argv[]) {
     std::printf("resident memory: %.1f MiB at the end, %.1f MiB at most\n",
                 double(after->residentKiB) / 1024.0, double(peakKiB) / 1024.0);
     if (oneMinuteKiB) {
-        std::printf("  %.1f MiB one minute in; %+.1f MiB since\n", double(*oneMinuteKiB) / 1024.0,
-                    double(after->residentKiB - *oneMinuteKiB) / 1024.0);
+        std::printf("  %.1f MiB one minute in; %+lld KiB since, of which:\n",
+                    double(*oneMinuteKiB) / 1024.0,
+                    static_cast<long long>(after->residentKiB - *oneMinuteKiB));
+        QMap<QString, qint64> growth;
+        for (const auto& [name, kib] : residentByMapping(pid)) {
+            growth[name] += kib;
+        }
+        for (const auto& [name, kib] : oneMinuteMappings) {
+            growth[name] -= kib;
+        }
+        QList<std::pair<QString, qint64>> changes;
+        for (auto entry = growth.cbegin(); entry != growth.cend(); ++entry) {
+            if (entry.value() != 0) {
+                changes.append({entry.key(), entry.value()});
+            }
+        }
+        std::sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+            return std::abs(a.second) > std::abs(b.second);
+        });
+        for (qsizetype index = 0; index < std::min<qsizetype>(12, changes.size()); ++index) {
+            std::printf("    %+7lld KiB  %s\n", static_cast<long long>(changes[index].second),
+                        qPrintable(changes[index].first));
+        }
     }
     printMemory(pid);
     for (auto thread = threads.cbegin(); thread != threads.cend(); ++thread) {
