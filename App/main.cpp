@@ -19,6 +19,7 @@
 #include "SettingsUI/AppRelaunch.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QImageReader>
 #include <QLocale>
 #include <QTimer>
@@ -99,6 +100,11 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // The system bus (power, sleep, devices, networks) is connected on a worker while the launch
+    // goes on: its connection and greeting otherwise hold up the coordinator's construction, the
+    // first to ask for it (15 ms on a loaded host). Whoever asks next takes the process's shared
+    // connection as it is, or waits for its greeting.
+    orvel::expiringThreads()([] { (void)QDBusConnection::systemBus(); });
     // The font database is built on a worker from here on, and the faces' fallbacks once the
     // notch is about to start, so that the first text the interface lays out does not build
     // them. (Not before the claim: a second start would wait for the worker as it ends.) It
@@ -141,22 +147,26 @@ int main(int argc, char* argv[]) {
                          instance.setActions(nullptr);
                          delegate.applicationWillTerminate();
                      });
-    QTimer::singleShot(0, &delegate, [&delegate, &instance] {
-        delegate.applicationDidFinishLaunching([&delegate, &instance] {
-            instance.setActions(delegate.actions());
-            // The launch's passing allocations (the font database's build, the first
-            // layouts, the first readings on the workers) leave free memory inside the
-            // heaps, which free() keeps: it goes back to the system once the launch has
-            // settled.
-            QTimer::singleShot(std::chrono::seconds(10), [] { malloc_trim(0); });
-            // The image format plugins are opened by the first image read from a file or a
-            // resource, the settings window's tab icons among them: on a worker, once the
-            // launch has settled, rather than in that window's first paint.
-            QTimer::singleShot(std::chrono::seconds(5), [] {
-                orvel::expiringThreads()([] { (void)QImageReader::supportedImageFormats(); });
+    // The launch is a timer's, not a posted call's: the event loop's first pass (the X server's
+    // first events, Qt's timers due meanwhile) runs before it rather than after it, and the loop
+    // is not held from here to the coordinator's end in one stretch.
+    QTimer::singleShot(
+        std::chrono::milliseconds(1), Qt::PreciseTimer, &delegate, [&delegate, &instance] {
+            delegate.applicationDidFinishLaunching([&delegate, &instance] {
+                instance.setActions(delegate.actions());
+                // The launch's passing allocations (the font database's build, the first
+                // layouts, the first readings on the workers) leave free memory inside the
+                // heaps, which free() keeps: it goes back to the system once the launch has
+                // settled.
+                QTimer::singleShot(std::chrono::seconds(10), [] { malloc_trim(0); });
+                // The image format plugins are opened by the first image read from a file or a
+                // resource, the settings window's tab icons among them: on a worker, once the
+                // launch has settled, rather than in that window's first paint.
+                QTimer::singleShot(std::chrono::seconds(5), [] {
+                    orvel::expiringThreads()([] { (void)QImageReader::supportedImageFormats(); });
+                });
             });
         });
-    });
 
     const int status = QApplication::exec();
     if (stalls) {
