@@ -4,6 +4,7 @@
 #include "Platform/Accessibility/X11Windows.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -31,14 +32,27 @@ template <typename Reply> struct Owned {
     explicit operator bool() const { return reply != nullptr; }
 };
 
+} // namespace
+
+namespace x11frames {
+
 struct Display : x11windows::DisplayConnection {
     using DisplayConnection::DisplayConnection;
 
+    // Kept for the connection's life: the kept connection asks for the same few names again
+    // and again.
     [[nodiscard]] xcb_atom_t atom(const char* name) const {
+        const QByteArray key(name);
+        if (const auto known = m_atoms.constFind(key); known != m_atoms.cend()) {
+            return *known;
+        }
         const Owned<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
-            nullptr)};
-        return reply ? reply->atom : XCB_NONE;
+            connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), name), nullptr)};
+        if (!reply) {
+            return XCB_NONE;
+        }
+        m_atoms.insert(key, reply->atom);
+        return reply->atom;
     }
 
     // The 32-bit values of a property of any type; empty when it is missing.
@@ -97,60 +111,88 @@ struct Display : x11windows::DisplayConnection {
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
     }
+
+private:
+    mutable QHash<QByteArray, xcb_atom_t> m_atoms;
 };
 
-} // namespace
+} // namespace x11frames
 
 X11WindowFrames::X11WindowFrames(QByteArray displayName, std::chrono::milliseconds settleWait)
     : m_displayName(std::move(displayName))
     , m_settleWait(settleWait) {}
 
-std::optional<WindowFrames::WindowID> X11WindowFrames::frontWindow() {
+X11WindowFrames::~X11WindowFrames() = default;
+
+template <typename Answer, typename Question>
+Answer X11WindowFrames::ask(Answer none, Question question) {
     assertInterfaceThread();
-    const Display display(m_displayName);
-    if (!display.isUsable()) {
-        return std::nullopt;
+    // A second time only when the first met a broken connection: the display may have gone away
+    // and come back since the last question.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_questions && xcb_connection_has_error(m_questions->connection) != 0) {
+            m_questions.reset();
+        }
+        if (!m_questions) {
+            auto made = std::make_unique<x11frames::Display>(m_displayName);
+            if (!made->isUsable()) {
+                return none;
+            }
+            m_questions = std::move(made);
+        }
+        Answer answer = question(*m_questions);
+        // The server sends every client some events unasked (a keyboard mapping's change):
+        // nothing here wants them, and they would otherwise pile up for the connection's life.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_questions->connection)) {
+            std::free(event);
+        }
+        if (xcb_connection_has_error(m_questions->connection) == 0) {
+            return answer;
+        }
     }
-    const std::optional<xcb_window_t> active =
-        x11windows::activeWindow(display.connection, display.root, *display.atoms);
-    if (!active || *active == display.root) {
-        return std::nullopt;
-    }
-    // The desktop and the panels can be active without being anything one could move.
-    const QList<std::uint32_t> types =
-        display.values(*active, display.atom("_NET_WM_WINDOW_TYPE"), 16);
-    const xcb_atom_t desktop = display.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
-    const xcb_atom_t dock = display.atom("_NET_WM_WINDOW_TYPE_DOCK");
-    if (std::any_of(types.begin(), types.end(),
-                    [&](std::uint32_t type) { return type == desktop || type == dock; })) {
-        return std::nullopt;
-    }
-    const Owned<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
-        display.connection, xcb_get_geometry(display.connection, *active), nullptr)};
-    if (!geometry) {
-        return std::nullopt; // named, but gone
-    }
-    return WindowID(*active);
+    return none;
+}
+
+std::optional<WindowFrames::WindowID> X11WindowFrames::frontWindow() {
+    return ask(std::optional<WindowID>(),
+               [](const x11frames::Display& display) -> std::optional<WindowID> {
+                   const std::optional<xcb_window_t> active =
+                       x11windows::activeWindow(display.connection, display.root, *display.atoms);
+                   if (!active || *active == display.root) {
+                       return std::nullopt;
+                   }
+                   // The desktop and the panels can be active without being anything one could
+                   // move.
+                   const QList<std::uint32_t> types =
+                       display.values(*active, display.atom("_NET_WM_WINDOW_TYPE"), 16);
+                   const xcb_atom_t desktop = display.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+                   const xcb_atom_t dock = display.atom("_NET_WM_WINDOW_TYPE_DOCK");
+                   if (std::any_of(types.begin(), types.end(), [&](std::uint32_t type) {
+                           return type == desktop || type == dock;
+                       })) {
+                       return std::nullopt;
+                   }
+                   const Owned<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
+                       display.connection, xcb_get_geometry(display.connection, *active), nullptr)};
+                   if (!geometry) {
+                       return std::nullopt; // named, but gone
+                   }
+                   return WindowID(*active);
+               });
 }
 
 std::optional<QRect> X11WindowFrames::frame(WindowID window) {
-    assertInterfaceThread();
-    const Display display(m_displayName);
-    if (!display.isUsable()) {
-        return std::nullopt;
-    }
-    return display.frame(xcb_window_t(window));
+    return ask(std::optional<QRect>(), [window](const x11frames::Display& display) {
+        return display.frame(xcb_window_t(window));
+    });
 }
 
 bool X11WindowFrames::isOwnWindow(WindowID window) {
-    assertInterfaceThread();
-    const Display display(m_displayName);
-    if (!display.isUsable()) {
-        return false;
-    }
-    const std::optional<qint64> process =
-        x11windows::processID(display.connection, xcb_window_t(window), *display.atoms);
-    return process && *process == QCoreApplication::applicationPid();
+    return ask(false, [window](const x11frames::Display& display) {
+        const std::optional<qint64> process =
+            x11windows::processID(display.connection, xcb_window_t(window), *display.atoms);
+        return process && *process == QCoreApplication::applicationPid();
+    });
 }
 
 namespace {
@@ -159,7 +201,7 @@ namespace {
 // for or the time is up, then hands over and goes. Lives on the interface thread.
 class SettleWatch final : public QObject {
 public:
-    SettleWatch(std::unique_ptr<Display> display, xcb_window_t window, QRect wanted,
+    SettleWatch(std::unique_ptr<x11frames::Display> display, xcb_window_t window, QRect wanted,
                 std::chrono::milliseconds wait, std::function<void()> settled)
         : m_display(std::move(display))
         , m_window(window)
@@ -199,7 +241,7 @@ private:
         }
     }
 
-    std::unique_ptr<Display> m_display;
+    std::unique_ptr<x11frames::Display> m_display;
     xcb_window_t m_window;
     QRect m_wanted;
     std::function<void()> m_settled;
@@ -212,7 +254,7 @@ private:
 void X11WindowFrames::requestFrame(WindowID window, const QRect& frame,
                                    std::function<void()> settled) {
     assertInterfaceThread();
-    auto display = std::make_unique<Display>(m_displayName);
+    auto display = std::make_unique<x11frames::Display>(m_displayName);
     if (!display->isUsable()) {
         display.reset();
         if (settled) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace orvel;
@@ -190,6 +191,74 @@ TEST(X11WindowFrames, NothingWithoutADisplay) {
     EXPECT_EQ(frames.frontWindow(), std::nullopt);
     EXPECT_EQ(frames.frame(1), std::nullopt);
     frames.requestFrame(1, QRect(0, 0, 10, 10));
+}
+
+namespace {
+
+// A mapped window made the active one by a client of the display.
+xcb_window_t activeWindowOn(testsupport::XTestKeyboard& client) {
+    xcb_connection_t* connection = client.connection();
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, client.root(), 10, 10, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, window);
+    const char* name = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t active = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client.root(), active, XCB_ATOM_WINDOW,
+                        32, 1, &window);
+    client.sync();
+    return window;
+}
+
+} // namespace
+
+// The questions share a connection that outlives the server it was made to: the first question
+// after the display came back finds it.
+TEST(X11WindowFrames, ADisplayThatWentAwayIsFoundAgainWhenItComesBack) {
+    auto first = std::make_unique<testsupport::VirtualDisplay>();
+    ASSERT_TRUE(first->isRunning()) << qPrintable(first->failure());
+    const QByteArray name = first->name();
+    X11WindowFrames frames(name);
+    {
+        testsupport::XTestKeyboard client(name);
+        const xcb_window_t window = activeWindowOn(client);
+        ASSERT_EQ(frames.frontWindow(), WindowFrames::WindowID(window));
+    }
+    // Nothing is asked while the display is away: the break is met by the next question.
+    first.reset();
+
+    // The same display again; another test's server may have taken the number meanwhile.
+    QProcess second;
+    second.setStandardErrorFile(QProcess::nullDevice());
+    second.start(QStringLiteral("Xvfb"),
+                 {QString::fromLatin1(name), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-noreset")});
+    ASSERT_TRUE(second.waitForStarted());
+    std::unique_ptr<testsupport::XTestKeyboard> client;
+    const bool up = waitUntil(
+        [&] {
+            if (second.state() != QProcess::Running) {
+                return true;
+            }
+            client = std::make_unique<testsupport::XTestKeyboard>(name);
+            return xcb_connection_has_error(client->connection()) == 0;
+        },
+        testsupport::VirtualDisplay::startBoundMilliseconds);
+    if (!up || second.state() != QProcess::Running) {
+        second.kill();
+        second.waitForFinished();
+        GTEST_SKIP() << "the display's number was taken before the server came back";
+    }
+    const xcb_window_t window = activeWindowOn(*client);
+    EXPECT_EQ(frames.frontWindow(), WindowFrames::WindowID(window));
+    EXPECT_FALSE(frames.isOwnWindow(window));
+    client.reset();
+    second.terminate();
+    second.waitForFinished();
 }
 
 TEST(InProcessWindowFrames, RequestsKeepToTheWindowsLimits) {
