@@ -214,6 +214,7 @@ void NotchRootView::presentationChanged() {
             m_contentView->setMouseTracking(true);
             // The new content fades in while the surface moves to its new size.
             m_contentOpacity = new NotchContentFade(m_contentView);
+            m_contentAwaitsFrame = true;
             m_contentView->setGraphicsEffect(m_contentOpacity);
             m_contentView->show();
             m_handle->raise();
@@ -263,10 +264,14 @@ void NotchRootView::step() {
         m_drawn.bottomRadius = mix(m_from.bottomRadius, m_to.bottomRadius, progress);
         m_drawn.topRadius = mix(m_from.topRadius, m_to.topRadius, progress);
         if (m_contentOpacity != nullptr) {
-            // The first step lands microseconds into the fade. Drawn at such an opacity the whole
-            // content would be rendered for a frame that shows none of it; at zero the effect
-            // skips it, so the turn that builds new content does not also paint it.
-            m_contentOpacity->setOpacity(progress < invisibleOpacity ? 0 : progress);
+            // New content stays out of the picture until the fade's first frame. The steps
+            // before it (the change's own, and those of whatever else the change moves: the band
+            // row's height, the hover handle) land a fraction of a millisecond into the fade:
+            // drawn then, the whole content would be rendered, in the turns that build it and
+            // grow the window, for a frame that shows next to none of it. At zero the effect
+            // skips it.
+            m_contentOpacity->setOpacity(
+                m_contentAwaitsFrame || progress < invisibleOpacity ? 0 : progress);
         }
         if (elapsed >= OvMotion::surface().duration - timeEpsilon) {
             m_drawn = m_to;
@@ -299,7 +304,10 @@ void NotchRootView::step() {
         if (m_handleMoving) {
             remaining = std::min(remaining, m_handleStart + OvMotion::glyph().duration - now);
         }
-        m_tick = m_scheduler.after(std::max(remaining, 0.0), [this] { step(); });
+        m_tick = m_scheduler.after(std::max(remaining, 0.0), [this] {
+            m_contentAwaitsFrame = false;
+            step();
+        });
     } else {
         m_tick.cancel();
     }

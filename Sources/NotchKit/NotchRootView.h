@@ -106,6 +106,8 @@ private:
     QWidget* m_contentFrame;
     QPointer<QWidget> m_contentView;
     NotchContentFade* m_contentOpacity = nullptr;
+    // New content that the fade's frames have not reached yet: it is drawn at no opacity.
+    bool m_contentAwaitsFrame = false;
     NotchHandle* m_handle;
 
     Frame m_from;

@@ -280,6 +280,42 @@ TEST_F(NotchRootViewTest, FadingContentIsRenderedOnlyWhenItChanges) {
     EXPECT_EQ(paintsInAFrame(), 1);
 }
 
+// The change's own step is not the only one before the fade's first frame: whatever else the
+// change moves steps the view again, a fraction of a millisecond later (here the hover handle
+// going, two milliseconds on). None of them draws the new content.
+TEST_F(NotchRootViewTest, NoStepBeforeTheFadesFirstFrameRendersTheNewContent) {
+    settle();
+    CreepingClock clock(scheduler);
+    QPointer<PaintCounter> content;
+    NotchRootView fading(controller, clock, [&](const NotchPresentation&) -> QWidget* {
+        content = new PaintCounter;
+        return content;
+    });
+    fading.resize(controller.canvas().toSize());
+    fading.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fading));
+    const auto paintsInAFrame = [&] {
+        const int before = content->paints;
+        QImage image(fading.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        fading.render(&image);
+        return content->paints - before;
+    };
+    controller.hoverChanged(true);
+    settle();
+    ASSERT_TRUE(controller.showsHoverHandle());
+
+    controller.setCalmContent(!controller.presentation().hasCalmContent);
+    const QPointer<PaintCounter> fresh = content;
+    scheduler.advance(0.002);
+    controller.hoverChanged(false);
+    ASSERT_TRUE(fading.isAnimating());
+    EXPECT_EQ(paintsInAFrame(), 0) << "two milliseconds in, before the fade's first frame";
+    scheduler.advance(0.05);
+    ASSERT_EQ(content, fresh);
+    EXPECT_EQ(paintsInAFrame(), 1) << "rendered once a frame of the fade shows it";
+}
+
 TEST_F(NotchRootViewTest, WithoutAHousingTheCornersDoNotFlare) {
     screens.setScreens({screenReport(QStringLiteral("HDMI-1"), QRect(0, 0, 1440, 900), 30)}, 0);
     controller.install(nullptr);
