@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace orvel;
 using namespace orvel::notchtest;
 
@@ -240,37 +242,48 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-TEST_F(NotchRootViewTest, FadingContentIsRenderedOnlyWhenItChanges) {
-    settle();
-    CreepingClock clock(scheduler);
-    QPointer<PaintCounter> content;
-    NotchRootView fading(controller, clock, [&](const NotchPresentation& presentation) -> QWidget* {
-        if (presentation.state != NotchState::expanded) {
-            return nullptr;
-        }
-        content = new PaintCounter;
-        return content;
-    });
-    fading.resize(controller.canvas().toSize());
-    // Shown, so that a change inside the content marks it dirty as it does on screen.
-    fading.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fading));
+// A second notch view, shown, whose content is a new paint counter for every presentation it is
+// given content for.
+class NotchContentFadeTest : public NotchRootViewTest {
+protected:
+    void showFading(bool expandedOnly) {
+        settle();
+        fading = std::make_unique<NotchRootView>(
+            controller, clock, [this, expandedOnly](const NotchPresentation& presentation) {
+                if (expandedOnly && presentation.state != NotchState::expanded) {
+                    return static_cast<QWidget*>(nullptr);
+                }
+                content = new PaintCounter;
+                return static_cast<QWidget*>(content);
+            });
+        fading->resize(controller.canvas().toSize());
+        // Shown, so that a change inside the content marks it dirty as it does on screen.
+        fading->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fading.get()));
+    }
     // The paints one frame of the whole view gives the content.
-    const auto paintsInAFrame = [&] {
+    int paintsInAFrame() {
         const int before = content->paints;
-        QImage image(fading.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(fading->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        fading.render(&image);
+        fading->render(&image);
         return content->paints - before;
-    };
+    }
 
+    CreepingClock clock{scheduler};
+    QPointer<PaintCounter> content;
+    std::unique_ptr<NotchRootView> fading;
+};
+
+TEST_F(NotchContentFadeTest, FadingContentIsRenderedOnlyWhenItChanges) {
+    showFading(true);
     controller.setState(NotchState::expanded);
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(paintsInAFrame(), 0) << "the frame of the change shows none of the new content";
     scheduler.advance(0.05);
     EXPECT_EQ(paintsInAFrame(), 1) << "rendered once the fade shows it";
     scheduler.advance(0.05);
-    ASSERT_TRUE(fading.isAnimating());
+    ASSERT_TRUE(fading->isAnimating());
     EXPECT_EQ(paintsInAFrame(), 0) << "a later frame of the fade blends the same rendering";
     content->update();
     EXPECT_EQ(paintsInAFrame(), 1) << "a change inside the content is rendered";
@@ -283,24 +296,8 @@ TEST_F(NotchRootViewTest, FadingContentIsRenderedOnlyWhenItChanges) {
 // The change's own step is not the only one before the fade's first frame: whatever else the
 // change moves steps the view again, a fraction of a millisecond later (here the hover handle
 // going, two milliseconds on). None of them draws the new content.
-TEST_F(NotchRootViewTest, NoStepBeforeTheFadesFirstFrameRendersTheNewContent) {
-    settle();
-    CreepingClock clock(scheduler);
-    QPointer<PaintCounter> content;
-    NotchRootView fading(controller, clock, [&](const NotchPresentation&) -> QWidget* {
-        content = new PaintCounter;
-        return content;
-    });
-    fading.resize(controller.canvas().toSize());
-    fading.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fading));
-    const auto paintsInAFrame = [&] {
-        const int before = content->paints;
-        QImage image(fading.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        fading.render(&image);
-        return content->paints - before;
-    };
+TEST_F(NotchContentFadeTest, NoStepBeforeTheFadesFirstFrameRendersTheNewContent) {
+    showFading(false);
     controller.hoverChanged(true);
     settle();
     ASSERT_TRUE(controller.showsHoverHandle());
@@ -309,7 +306,7 @@ TEST_F(NotchRootViewTest, NoStepBeforeTheFadesFirstFrameRendersTheNewContent) {
     const QPointer<PaintCounter> fresh = content;
     scheduler.advance(0.002);
     controller.hoverChanged(false);
-    ASSERT_TRUE(fading.isAnimating());
+    ASSERT_TRUE(fading->isAnimating());
     EXPECT_EQ(paintsInAFrame(), 0) << "two milliseconds in, before the fade's first frame";
     scheduler.advance(0.05);
     ASSERT_EQ(content, fresh);
