@@ -7,6 +7,7 @@
 #include "TestSupport/VirtualDisplay.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -213,14 +214,73 @@ xcb_window_t activeWindowOn(testsupport::XTestKeyboard& client) {
     return window;
 }
 
+// An X server on a display number of its own choosing, far above the numbers -displayfd hands
+// out from 0 upwards to the other suites' servers, so that the number is still free when a
+// second server takes it over. Ended with SIGTERM, which removes its lock file and socket.
+class NumberedDisplay final {
+public:
+    explicit NumberedDisplay(const QByteArray& name) {
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QString::fromLatin1(name), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_server.waitForStarted()) {
+            return;
+        }
+        m_running = waitUntil(
+                        [&] {
+                            if (m_server.state() != QProcess::Running) {
+                                return true;
+                            }
+                            xcb_connection_t* probe = xcb_connect(name.constData(), nullptr);
+                            const bool up = xcb_connection_has_error(probe) == 0;
+                            xcb_disconnect(probe);
+                            return up;
+                        },
+                        testsupport::VirtualDisplay::startBoundMilliseconds) &&
+                    m_server.state() == QProcess::Running;
+    }
+    ~NumberedDisplay() {
+        m_server.terminate();
+        if (!m_server.waitForFinished()) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    NumberedDisplay(const NumberedDisplay&) = delete;
+    NumberedDisplay& operator=(const NumberedDisplay&) = delete;
+
+    [[nodiscard]] bool isRunning() const { return m_running; }
+
+    // A number that no server holds now, between 700 and 999.
+    static QByteArray freeName() {
+        const int first = 700 + int(QCoreApplication::applicationPid() % 200);
+        for (int number = first; number < 1000; ++number) {
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) &&
+                !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+                return ":" + QByteArray::number(number);
+            }
+        }
+        return {};
+    }
+
+private:
+    QProcess m_server;
+    bool m_running = false;
+};
+
 } // namespace
 
 // The questions share a connection that outlives the server it was made to: the first question
 // after the display came back finds it.
 TEST(X11WindowFrames, ADisplayThatWentAwayIsFoundAgainWhenItComesBack) {
-    auto first = std::make_unique<testsupport::VirtualDisplay>();
-    ASSERT_TRUE(first->isRunning()) << qPrintable(first->failure());
-    const QByteArray name = first->name();
+    const QByteArray name = NumberedDisplay::freeName();
+    ASSERT_FALSE(name.isEmpty());
+    auto first = std::make_unique<NumberedDisplay>(name);
+    if (!first->isRunning()) {
+        GTEST_SKIP() << "another server took " << name.constData() << " as this one started";
+    }
     X11WindowFrames frames(name);
     {
         testsupport::XTestKeyboard client(name);
@@ -230,35 +290,14 @@ TEST(X11WindowFrames, ADisplayThatWentAwayIsFoundAgainWhenItComesBack) {
     // Nothing is asked while the display is away: the break is met by the next question.
     first.reset();
 
-    // The same display again; another test's server may have taken the number meanwhile.
-    QProcess second;
-    second.setStandardErrorFile(QProcess::nullDevice());
-    second.start(QStringLiteral("Xvfb"),
-                 {QString::fromLatin1(name), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("640x480x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                  QStringLiteral("-noreset")});
-    ASSERT_TRUE(second.waitForStarted());
-    std::unique_ptr<testsupport::XTestKeyboard> client;
-    const bool up = waitUntil(
-        [&] {
-            if (second.state() != QProcess::Running) {
-                return true;
-            }
-            client = std::make_unique<testsupport::XTestKeyboard>(name);
-            return xcb_connection_has_error(client->connection()) == 0;
-        },
-        testsupport::VirtualDisplay::startBoundMilliseconds);
-    if (!up || second.state() != QProcess::Running) {
-        second.kill();
-        second.waitForFinished();
-        GTEST_SKIP() << "the display's number was taken before the server came back";
+    const NumberedDisplay second(name);
+    if (!second.isRunning()) {
+        GTEST_SKIP() << "another server took " << name.constData() << " before it came back";
     }
-    const xcb_window_t window = activeWindowOn(*client);
+    testsupport::XTestKeyboard client(name);
+    const xcb_window_t window = activeWindowOn(client);
     EXPECT_EQ(frames.frontWindow(), WindowFrames::WindowID(window));
     EXPECT_FALSE(frames.isOwnWindow(window));
-    client.reset();
-    second.terminate();
-    second.waitForFinished();
 }
 
 TEST(InProcessWindowFrames, RequestsKeepToTheWindowsLimits) {
