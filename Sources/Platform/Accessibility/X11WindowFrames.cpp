@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace orvel {
@@ -46,13 +45,11 @@ struct Display : x11windows::DisplayConnection {
         if (const auto known = m_atoms.constFind(key); known != m_atoms.cend()) {
             return *known;
         }
-        const Owned<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), name), nullptr)};
-        if (!reply) {
-            return XCB_NONE;
+        const xcb_atom_t atom = x11windows::internAtom(connection, key);
+        if (atom != XCB_NONE) {
+            m_atoms.insert(key, atom);
         }
-        m_atoms.insert(key, reply->atom);
-        return reply->atom;
+        return atom;
     }
 
     // The 32-bit values of a property of any type; empty when it is missing.

@@ -1,5 +1,6 @@
 #include "Platform/Accessibility/WindowFrames.h"
 #include "Platform/Accessibility/X11WindowFrames.h"
+#include "Platform/Accessibility/X11Windows.h"
 
 #include "PlatformTests/Accessibility/OpenboxWindowManager.h"
 #include "PlatformTests/HotKeys/XTestKeyboard.h"
@@ -203,12 +204,8 @@ xcb_window_t activeWindowOn(testsupport::XTestKeyboard& client) {
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, client.root(), 10, 10, 100, 100, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_map_window(connection, window);
-    const char* name = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t active = reply != nullptr ? reply->atom : XCB_NONE;
-    std::free(reply);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client.root(), active, XCB_ATOM_WINDOW,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, client.root(),
+                        x11windows::internAtom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
                         32, 1, &window);
     client.sync();
     return window;
@@ -216,7 +213,8 @@ xcb_window_t activeWindowOn(testsupport::XTestKeyboard& client) {
 
 // An X server on a display number of its own choosing, far above the numbers -displayfd hands
 // out from 0 upwards to the other suites' servers, so that the number is still free when a
-// second server takes it over. Ended with SIGTERM, which removes its lock file and socket.
+// second server takes it over. Ended with SIGTERM, which removes its lock file and socket: a
+// `VirtualDisplay` kills its server, whose socket file then keeps the number from a second one.
 class NumberedDisplay final {
 public:
     explicit NumberedDisplay(const QByteArray& name) {
