@@ -4,6 +4,8 @@
 
 #include <QTextLayout>
 
+#include <utility>
+
 namespace orvel {
 
 FontEngineWarmUp::FontEngineWarmUp(Scheduler& scheduler, Prepare prepare)
@@ -22,13 +24,26 @@ void FontEngineWarmUp::start(QList<QFont> fonts) {
     m_turn = m_scheduler.after(0, [this] { prepareNext(); });
 }
 
-void FontEngineWarmUp::prepareNext() {
-    if (m_next >= m_fonts.size()) {
+void FontEngineWarmUp::whenDone(std::function<void()> then) {
+    assertInterfaceThread();
+    if (isDone()) {
+        m_then = nullptr;
+        if (then) {
+            then();
+        }
         return;
     }
-    m_prepare(m_fonts[m_next++]);
+    m_then = std::move(then);
+}
+
+void FontEngineWarmUp::prepareNext() {
+    if (m_next < m_fonts.size()) {
+        m_prepare(m_fonts[m_next++]);
+    }
     if (m_next < m_fonts.size()) {
         m_turn = m_scheduler.after(0, [this] { prepareNext(); });
+    } else if (std::function<void()> then = std::exchange(m_then, nullptr)) {
+        then();
     }
 }
 

@@ -30,6 +30,9 @@ public:
     [[nodiscard]] bool hasStarted() const { return m_hasStarted; }
     // Every font has been readied.
     [[nodiscard]] bool isDone() const { return m_hasStarted && m_next >= m_fonts.size(); }
+    // Runs `then` once every font has been readied: at once when they have been, otherwise in
+    // the turn that readies the last one. A later call replaces a `then` still waiting.
+    void whenDone(std::function<void()> then);
 
     // Lays out a sample of interface text (Turkish letters and digits) in `font`.
     static void layOutSample(const QFont& font);
@@ -42,6 +45,7 @@ private:
     QList<QFont> m_fonts;
     qsizetype m_next = 0;
     bool m_hasStarted = false;
+    std::function<void()> m_then;
     // Cancelled with the warm-up, so no turn runs after it is gone.
     TaskHandle m_turn;
 };

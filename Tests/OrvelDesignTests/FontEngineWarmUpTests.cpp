@@ -61,3 +61,27 @@ TEST(FontEngineWarmUp, AnEmptyListIsDoneAtOnce) {
     EXPECT_TRUE(recorded.warmUp->isDone());
     EXPECT_TRUE(recorded.sizes.isEmpty());
 }
+
+// What waits on the fonts runs in the turn that readies the last of them, or at once when they
+// are ready; a later wish replaces one still waiting.
+TEST(FontEngineWarmUp, WhatWaitsOnTheFontsRunsOnceTheLastIsReadied) {
+    Recorded recorded;
+    QStringList ran;
+    const auto waiting = [&](const char* name) {
+        return [&ran, name] { ran.append(QString::fromLatin1(name)); };
+    };
+    recorded.warmUp->whenDone(waiting("before start, replaced"));
+    recorded.warmUp->start(fontsOfSizes({11, 12}));
+    recorded.warmUp->whenDone([&] {
+        ran.append(QStringLiteral("after start, with %1 fonts").arg(recorded.sizes.size()));
+    });
+    EXPECT_TRUE(ran.isEmpty());
+    recorded.scheduler.advance(1);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("after start, with 2 fonts")});
+
+    recorded.warmUp->whenDone(waiting("once done"));
+    EXPECT_EQ(ran.size(), 2) << "at once";
+    EXPECT_EQ(ran.back(), QStringLiteral("once done"));
+    recorded.scheduler.advance(1);
+    EXPECT_EQ(ran.size(), 2) << "and only once";
+}

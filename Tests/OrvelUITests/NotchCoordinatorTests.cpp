@@ -235,6 +235,96 @@ TEST(NotchCoordinatorTest, ThePointerOnTheNotchReadiesTheExpandedNotchsFonts) {
     EXPECT_TRUE(fixture.coordinator->fontEngines().isDone());
 }
 
+// While the pointer rests on the notch, the expanded notch's chrome and band rows are made out of
+// sight, after the fonts; the band row tells its height then, so the opening grows the panel once,
+// to its full height, and shows the rows it was handed. The rows of a pointer that leaves without
+// opening are let go; an opening that comes before them makes its own.
+TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedRowsTheOpeningShows) {
+    NotchFixture fixture;
+    fixture.modules.value(QStringLiteral("awake"))->expandedText = QStringLiteral("Uyanık");
+    fixture.coordinator->start();
+    fixture.advance(1);
+    NotchSurfaceView& surface = *fixture.coordinator->surface();
+    NotchController& controller = fixture.controller();
+    NotchPanel* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(controller.bandRowHeight(), 0) << "nothing is made while nobody points";
+
+    controller.hoverChanged(true);
+    EXPECT_EQ(surface.preparedRows(), 0) << "nothing in the turn the pointer arrives";
+    fixture.advance(1);
+    ASSERT_TRUE(fixture.coordinator->fontEngines().isDone());
+    ASSERT_EQ(surface.preparedRows(), 2);
+    const QPointer<NotchBandRow> prepared = surface.findChild<NotchBandRow*>();
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_FALSE(prepared->isVisible()) << "out of sight until the notch opens";
+    const int height = controller.bandRowHeight();
+    EXPECT_GT(height, 0) << "the row's height is known before the opening";
+
+    QList<QRect> placed;
+    const QMetaObject::Connection watch =
+        QObject::connect(&controller, &NotchController::presentationChanged, panel,
+                         [&] { placed.append(panel->geometry()); });
+    controller.setState(NotchState::expanded);
+    EXPECT_EQ(surface.bandRow(), prepared.data()) << "the opening shows the row made ahead";
+    EXPECT_EQ(surface.preparedRows(), 0);
+    fixture.advance(1);
+    QObject::disconnect(watch);
+    ASSERT_EQ(placed.size(), 1);
+    EXPECT_EQ(panel->geometry(), placed.front()) << "grown once, to its full height";
+    EXPECT_EQ(controller.bandRowHeight(), height);
+    ASSERT_FALSE(prepared.isNull());
+    EXPECT_TRUE(prepared->isVisible());
+
+    // Open again later: the first rows went with the closed notch; new ones are made ahead.
+    controller.setState(NotchState::calm);
+    fixture.advance(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prepared.isNull());
+
+    struct Case {
+        const char* name;
+        // What happens once the pointer arrived, before the rows are made.
+        std::function<void()> then;
+        int preparedAfter;
+    };
+    const Case cases[] = {
+        {"the pointer stays", [] {}, 2},
+        {"the pointer leaves before they are made", [&] { controller.hoverChanged(false); }, 0},
+        {"the pointer leaves once they are made",
+         [&] {
+             fixture.advance(1);
+             controller.hoverChanged(false);
+         },
+         0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        controller.hoverChanged(false);
+        fixture.advance(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        controller.hoverChanged(true);
+        each.then();
+        fixture.advance(1);
+        EXPECT_EQ(surface.preparedRows(), each.preparedAfter);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(surface.findChildren<NotchBandRow*>().size(), each.preparedAfter == 0 ? 0 : 1)
+            << "rows that no opening takes are let go";
+    }
+    controller.hoverChanged(false);
+    fixture.advance(1);
+
+    // An opening before the rows are made makes its own, and the turn asked for makes none.
+    controller.hoverChanged(true);
+    controller.setState(NotchState::expanded);
+    ASSERT_NE(surface.bandRow(), nullptr);
+    EXPECT_TRUE(surface.bandRow()->isVisible());
+    fixture.advance(1);
+    EXPECT_EQ(surface.preparedRows(), 0);
+    EXPECT_EQ(surface.findChildren<NotchBandRow*>().size(), 1);
+    EXPECT_EQ(controller.bandRowHeight(), height);
+}
+
 TEST(NotchCoordinatorTest, ANotchSwitchedOnAfterStartShowsTheBandsItsLoopsKeptUpWith) {
     NotchFixture fixture;
     // Asked for before start: it runs at start.

@@ -91,9 +91,19 @@ NotchCoordinator::NotchCoordinator(Environment environment,
     QObject::connect(m_controller.get(), &NotchController::hoveringChanged, this,
                      [this](bool hovering) {
                          if (!hovering) {
+                             if (NotchSurfaceView* shown = surface()) {
+                                 shown->dropPreparedExpanded();
+                             }
                              return;
                          }
                          m_fontEngines->start(expandedNotchFonts());
+                         // Then the expanded notch's rows, in the fonts just readied.
+                         m_fontEngines->whenDone([this] {
+                             NotchSurfaceView* shown = surface();
+                             if (shown != nullptr && m_controller->isHovering()) {
+                                 shown->prepareExpanded();
+                             }
+                         });
                          // And, on a worker, what is kept for every thread: the symbols, a few
                          // dozen of which the first opening would otherwise draw, and ICU's data
                          // for naming days in the interface's language, which the first tab that

@@ -163,6 +163,7 @@ NotchSurfaceView::NotchSurfaceView(Parts parts, QWidget* parent)
 
 NotchSurfaceView::~NotchSurfaceView() {
     m_tickTask.cancel();
+    m_prepareTurn.cancel();
 }
 
 CountdownState NotchSurfaceView::clockState() const {
@@ -375,21 +376,89 @@ QWidget* NotchSurfaceView::buildEvent(QWidget* parent) {
 }
 
 QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
+    // The rows made ahead, as far as they got; the rest is made now.
+    QWidget* stack = m_preparedStack.data();
+    NotchBandRow* bandRow = m_preparedBandRow.data();
+    m_prepareTurn.cancel();
+    m_preparedStack = nullptr;
+    m_preparedBandRow = nullptr;
+    if (stack == nullptr) {
+        stack = makeExpandedStack(parent);
+    } else {
+        stack->setParent(parent);
+    }
+    m_bandRow = bandRow != nullptr ? bandRow : addBandRow(stack);
+    m_expanded = stack;
+    showTab(wantedTab());
+    return stack;
+}
+
+QWidget* NotchSurfaceView::makeExpandedStack(QWidget* parent) {
     auto* stack = new QWidget(parent);
     auto* layout = new QVBoxLayout(stack);
     layout->setContentsMargins(expandedHorizontalInset, 0, expandedHorizontalInset, 16);
     layout->setSpacing(0);
     layout->addWidget(
         new NotchChromeRow(m_parts.controller, m_parts.registry, m_parts.openSettings, stack));
+    return stack;
+}
+
+NotchBandRow* NotchSurfaceView::addBandRow(QWidget* stack) {
+    auto* layout = static_cast<QVBoxLayout*>(stack->layout());
     // The band modules' row stands over every tab; a module's own pane fills the notch alone.
-    m_bandRow =
+    auto* bandRow =
         new NotchBandRow(m_parts.controller, m_parts.registry, 2 * expandedHorizontalInset, stack);
-    layout->addWidget(m_bandRow);
+    layout->addWidget(bandRow);
     // The tabs go between the rows and this stretch, which takes the room a tab leaves.
     layout->addStretch(1);
-    m_expanded = stack;
-    showTab(wantedTab());
-    return stack;
+    return bandRow;
+}
+
+// Each row of the expanded notch takes a few milliseconds to make (its modules' views, their
+// text laid out), and made in the turn that opens the notch they held up, with the window's
+// growth and first paint that follow in the same turn, the interface's longest wait. The band row
+// also learnt its height only there, and the notch grew a second time.
+void NotchSurfaceView::prepareExpanded() {
+    if (m_shown == Shown::expanded || m_prepareTurn.isPending() || preparedRows() == 2) {
+        return;
+    }
+    m_prepareTurn = m_parts.scheduler.after(0, [self = QPointer(this)] {
+        if (self) {
+            self->prepareNextRow();
+        }
+    });
+}
+
+void NotchSurfaceView::prepareNextRow() {
+    if (m_shown == Shown::expanded) {
+        return;
+    }
+    // Children of this view that are never shown: out of sight, yet not hidden on purpose, so
+    // that the band row speaks for the notch.
+    if (m_preparedStack == nullptr) {
+        m_preparedStack = makeExpandedStack(this);
+    } else if (m_preparedBandRow == nullptr) {
+        m_preparedBandRow = addBandRow(m_preparedStack);
+    }
+    if (preparedRows() < 2) {
+        prepareExpanded();
+    }
+}
+
+void NotchSurfaceView::dropPreparedExpanded() {
+    m_prepareTurn.cancel();
+    if (QWidget* stack = m_preparedStack.data()) {
+        stack->deleteLater();
+    }
+    m_preparedStack = nullptr;
+    m_preparedBandRow = nullptr;
+}
+
+int NotchSurfaceView::preparedRows() const {
+    if (m_preparedStack == nullptr) {
+        return 0;
+    }
+    return m_preparedBandRow != nullptr ? 2 : 1;
 }
 
 void NotchSurfaceView::showTab(const QString& key) {

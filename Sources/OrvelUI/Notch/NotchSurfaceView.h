@@ -108,6 +108,15 @@ public:
     void refresh();
     // Takes dropped URLs: local files only. Returns whether the drop was accepted.
     bool handleDrop(const QList<QUrl>& urls);
+    // Makes the expanded notch's chrome and band rows out of sight, a row a turn from the next,
+    // for an opening that is about to come: the opening takes them as they are and builds only
+    // its tab. The band row tells the controller its height as it is made, so the notch opens
+    // at its full height in one move. Nothing while the notch is open or the rows are made.
+    void prepareExpanded();
+    // Lets go of rows made ahead that no opening took (the pointer left the notch).
+    void dropPreparedExpanded();
+    // The rows made ahead that wait for an opening: none, the chrome row, or both rows.
+    [[nodiscard]] int preparedRows() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -128,6 +137,12 @@ private:
     [[nodiscard]] QWidget* build(const Key& key, QWidget* parent);
     [[nodiscard]] QWidget* buildEvent(QWidget* parent);
     [[nodiscard]] QWidget* buildExpanded(QWidget* parent);
+    // The expanded notch's stack with its chrome row; and its band row, with the stretch below
+    // it that the tabs go above.
+    [[nodiscard]] QWidget* makeExpandedStack(QWidget* parent);
+    NotchBandRow* addBandRow(QWidget* stack);
+    // One row of the expanded notch made ahead, and the next turn asked for while one is left.
+    void prepareNextRow();
     // The expanded notch's tab: a tab's name, or the prefixed id of the module whose pane shows.
     [[nodiscard]] QString wantedTab() const;
     // Brings the wanted tab forward in the open notch: the view kept from before, or one built
@@ -187,6 +202,11 @@ private:
     QPointer<ToolsTabView> m_toolsTab;
     std::optional<ShortcutBinding> m_joinShortcut;
     QPointer<NotchBandRow> m_bandRow;
+    // The rows made ahead of an opening (children of this view, never shown until it comes),
+    // and the turn that makes the next.
+    QPointer<QWidget> m_preparedStack;
+    QPointer<NotchBandRow> m_preparedBandRow;
+    TaskHandle m_prepareTurn;
     Shown m_shown = Shown::none;
     Key m_key;
     Date m_now;
