@@ -256,6 +256,7 @@ void NotchRootView::handleVisibilityChanged() {
 void NotchRootView::step() {
     const TimeInterval now = m_scheduler.monotonicNow();
     const bool surfaceWasMoving = m_surfaceMoving;
+    const QRect drawnBefore = drawnBounds();
     if (m_surfaceMoving) {
         const double elapsed = now - m_surfaceStart;
         const double progress = OvMotion::surface().progressAt(elapsed);
@@ -294,7 +295,12 @@ void NotchRootView::step() {
         m_handle->setOpacity(m_handleOpacity);
     }
     layoutChildren();
-    update();
+    // Only where the outline was or now is: the rest of the window is clear in both frames, and
+    // the whole of it, painted and sent to the window system each frame, cost the expanded canvas
+    // several milliseconds a frame. The handle and the content repaint themselves.
+    if (surfaceWasMoving) {
+        update(QRegion(drawnBefore).united(drawnBounds()));
+    }
     if (m_surfaceMoving || m_handleMoving) {
         // The last step lands on the end of the animation, not a frame past it.
         TimeInterval remaining = frameInterval;
@@ -314,6 +320,11 @@ void NotchRootView::step() {
     if (surfaceWasMoving && !m_surfaceMoving) {
         m_controller.surfaceSettled();
     }
+}
+
+QRect NotchRootView::drawnBounds() const {
+    // The antialiased edge reaches into the pixels around the outline's own.
+    return drawnShape().path(notchRect()).boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 void NotchRootView::layoutChildren() {

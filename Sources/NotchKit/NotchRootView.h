@@ -95,6 +95,8 @@ private:
     void startAnimation();
     void step();
     void layoutChildren();
+    // The pixels the outline as drawn now covers.
+    [[nodiscard]] QRect drawnBounds() const;
     // Follows the pointer events of the window the view is in (once it has one).
     void watchWindow();
 

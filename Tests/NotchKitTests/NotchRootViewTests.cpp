@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace orvel;
@@ -244,6 +246,26 @@ protected:
 
 // A second notch view, shown, whose content is a new paint counter for every presentation it is
 // given content for.
+// Records the region of each paint `view` gets.
+class RecordedPaints final : public QObject {
+public:
+    RecordedPaints(QWidget* view, QList<QRect>& regions)
+        : m_regions(regions) {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_regions.append(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QRect>& m_regions;
+};
+
 class NotchContentFadeTest : public NotchRootViewTest {
 protected:
     void showFading(bool expandedOnly) {
@@ -311,6 +333,26 @@ TEST_F(NotchContentFadeTest, NoStepBeforeTheFadesFirstFrameRendersTheNewContent)
     scheduler.advance(0.05);
     ASSERT_EQ(content, fresh);
     EXPECT_EQ(paintsInAFrame(), 1) << "rendered once a frame of the fade shows it";
+}
+
+// Each frame of a moving outline repaints where the outline was and where it is, not the whole
+// canvas around it, which stays clear.
+TEST_F(NotchContentFadeTest, AFrameRepaintsWhereTheOutlineWasOrIsNotTheWholeCanvas) {
+    showFading(true);
+    QList<QRect> repainted;
+    RecordedPaints paints(fading.get(), repainted);
+    const double calmWidth = fading->drawnSize().width();
+    controller.setCalmContent(!controller.presentation().hasCalmContent);
+    for (int frame = 0; frame < 6; ++frame) {
+        scheduler.advance(0.02);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(repainted.isEmpty());
+    const double widest = std::max(calmWidth, fading->drawnSize().width());
+    for (const QRect& each : repainted) {
+        EXPECT_LT(each.width(), widest + 2 * 40) << "the outline with its flare, not the canvas";
+        EXPECT_LT(each.height(), fading->height() / 2);
+    }
 }
 
 TEST_F(NotchRootViewTest, WithoutAHousingTheCornersDoNotFlare) {
