@@ -235,11 +235,12 @@ TEST(NotchCoordinatorTest, ThePointerOnTheNotchReadiesTheExpandedNotchsFonts) {
     EXPECT_TRUE(fixture.coordinator->fontEngines().isDone());
 }
 
-// While the pointer rests on the notch, the expanded notch's chrome and band rows are made out of
-// sight, after the fonts; the band row tells its height then, so the opening grows the panel once,
-// to its full height, and shows the rows it was handed. The rows of a pointer that leaves without
-// opening are let go; an opening that comes before them makes its own.
-TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedRowsTheOpeningShows) {
+// While the pointer rests on the notch, the expanded notch's chrome row, band row and tab are made
+// out of sight, after the fonts; the band row tells its height then, so the opening grows the panel
+// once, to its full height, and shows what it was handed. What a pointer that leaves without
+// opening had made is let go, as is a tab made for another tab than the one opening; an opening
+// that comes before the parts are made makes its own.
+TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedNotchTheOpeningShows) {
     NotchFixture fixture;
     fixture.modules.value(QStringLiteral("awake"))->expandedText = QStringLiteral("Uyanık");
     fixture.coordinator->start();
@@ -251,15 +252,18 @@ TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedRowsTheOpeningSho
     ASSERT_EQ(controller.bandRowHeight(), 0) << "nothing is made while nobody points";
 
     controller.hoverChanged(true);
-    EXPECT_EQ(surface.preparedRows(), 0) << "nothing in the turn the pointer arrives";
+    EXPECT_EQ(surface.preparedParts(), 0) << "nothing in the turn the pointer arrives";
     fixture.advance(1);
     ASSERT_TRUE(fixture.coordinator->fontEngines().isDone());
-    ASSERT_EQ(surface.preparedRows(), 2);
+    ASSERT_EQ(surface.preparedParts(), 3);
     const QPointer<NotchBandRow> prepared = surface.findChild<NotchBandRow*>();
     ASSERT_NE(prepared, nullptr);
     EXPECT_FALSE(prepared->isVisible()) << "out of sight until the notch opens";
     const int height = controller.bandRowHeight();
     EXPECT_GT(height, 0) << "the row's height is known before the opening";
+    const QPointer<MeetingTabView> preparedTab = surface.findChild<MeetingTabView*>();
+    ASSERT_NE(preparedTab, nullptr) << "the tab the notch opens on";
+    EXPECT_FALSE(fixture.meetingController->isPolling()) << "made ahead, it reads nothing";
 
     QList<QRect> placed;
     const QMetaObject::Connection watch =
@@ -267,7 +271,9 @@ TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedRowsTheOpeningSho
                          [&] { placed.append(panel->geometry()); });
     controller.setState(NotchState::expanded);
     EXPECT_EQ(surface.bandRow(), prepared.data()) << "the opening shows the row made ahead";
-    EXPECT_EQ(surface.preparedRows(), 0);
+    EXPECT_EQ(surface.tabView(), preparedTab.data()) << "and the tab";
+    EXPECT_TRUE(fixture.meetingController->isPolling()) << "shown, it is the meeting tab";
+    EXPECT_EQ(surface.preparedParts(), 0);
     fixture.advance(1);
     QObject::disconnect(watch);
     ASSERT_EQ(placed.size(), 1);
@@ -289,7 +295,7 @@ TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedRowsTheOpeningSho
         int preparedAfter;
     };
     const Case cases[] = {
-        {"the pointer stays", [] {}, 2},
+        {"the pointer stays", [] {}, 3},
         {"the pointer leaves before they are made", [&] { controller.hoverChanged(false); }, 0},
         {"the pointer leaves once they are made",
          [&] {
@@ -306,7 +312,7 @@ TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedRowsTheOpeningSho
         controller.hoverChanged(true);
         each.then();
         fixture.advance(1);
-        EXPECT_EQ(surface.preparedRows(), each.preparedAfter);
+        EXPECT_EQ(surface.preparedParts(), each.preparedAfter);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(surface.findChildren<NotchBandRow*>().size(), each.preparedAfter == 0 ? 0 : 1)
             << "rows that no opening takes are let go";
@@ -314,13 +320,31 @@ TEST(NotchCoordinatorTest, ThePointerOnTheNotchMakesTheExpandedRowsTheOpeningSho
     controller.hoverChanged(false);
     fixture.advance(1);
 
+    // A tab made for another tab than the one the notch opens on is let go.
+    controller.hoverChanged(true);
+    fixture.advance(1);
+    ASSERT_EQ(surface.preparedParts(), 3);
+    const QPointer<MeetingTabView> unwanted = surface.findChild<MeetingTabView*>();
+    ASSERT_NE(unwanted, nullptr);
+    controller.setTab(NotchTab::today);
+    controller.setState(NotchState::expanded);
+    EXPECT_NE(qobject_cast<TodayTabView*>(surface.tabView()), nullptr);
+    EXPECT_EQ(surface.bandRow(), surface.findChild<NotchBandRow*>());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(unwanted.isNull());
+    controller.setState(NotchState::calm);
+    controller.setTab(NotchTab::meeting);
+    controller.hoverChanged(false);
+    fixture.advance(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // An opening before the rows are made makes its own, and the turn asked for makes none.
     controller.hoverChanged(true);
     controller.setState(NotchState::expanded);
     ASSERT_NE(surface.bandRow(), nullptr);
     EXPECT_TRUE(surface.bandRow()->isVisible());
     fixture.advance(1);
-    EXPECT_EQ(surface.preparedRows(), 0);
+    EXPECT_EQ(surface.preparedParts(), 0);
     EXPECT_EQ(surface.findChildren<NotchBandRow*>().size(), 1);
     EXPECT_EQ(controller.bandRowHeight(), height);
 }

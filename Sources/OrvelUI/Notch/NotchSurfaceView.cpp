@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace orvel {
 
@@ -376,9 +377,11 @@ QWidget* NotchSurfaceView::buildEvent(QWidget* parent) {
 }
 
 QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
-    // The rows made ahead, as far as they got; the rest is made now.
+    // The parts made ahead, as far as they got; the rest is made now.
     QWidget* stack = m_preparedStack.data();
     NotchBandRow* bandRow = m_preparedBandRow.data();
+    const QString preparedKey = std::exchange(m_preparedTabKey, QString());
+    const Tab preparedTab = std::exchange(m_preparedTab, Tab{});
     m_prepareTurn.cancel();
     m_preparedStack = nullptr;
     m_preparedBandRow = nullptr;
@@ -389,6 +392,27 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     }
     m_bandRow = bandRow != nullptr ? bandRow : addBandRow(stack);
     m_expanded = stack;
+    QWidget* const prepared = preparedTab.view.data();
+    if (prepared != nullptr && preparedKey == wantedTab()) {
+        m_tabs.insert(preparedKey, preparedTab);
+        // What the tab was made with may have moved on since (the countdown, the readiness, the
+        // day's agenda); showing it feeds it as a kept tab is fed.
+        if (auto* meeting = qobject_cast<MeetingTabView*>(prepared)) {
+            m_meetingTab = meeting;
+            meeting->setJoinShortcut(m_joinShortcut);
+        } else if (auto* today = qobject_cast<TodayTabView*>(prepared)) {
+            m_todayTab = today;
+        } else if (auto* tools = qobject_cast<ToolsTabView*>(prepared)) {
+            m_toolsTab = tools;
+        }
+        update(Key{Shown::expanded, {}});
+        return stack;
+    }
+    if (prepared != nullptr) {
+        // Made for another tab than the one opening: it would show beside it with the stack.
+        prepared->hide();
+        prepared->deleteLater();
+    }
     showTab(wantedTab());
     return stack;
 }
@@ -419,17 +443,17 @@ NotchBandRow* NotchSurfaceView::addBandRow(QWidget* stack) {
 // growth and first paint that follow in the same turn, the interface's longest wait. The band row
 // also learnt its height only there, and the notch grew a second time.
 void NotchSurfaceView::prepareExpanded() {
-    if (m_shown == Shown::expanded || m_prepareTurn.isPending() || preparedRows() == 2) {
+    if (m_shown == Shown::expanded || m_prepareTurn.isPending() || preparedParts() == 3) {
         return;
     }
     m_prepareTurn = m_parts.scheduler.after(0, [self = QPointer(this)] {
         if (self) {
-            self->prepareNextRow();
+            self->prepareNextPart();
         }
     });
 }
 
-void NotchSurfaceView::prepareNextRow() {
+void NotchSurfaceView::prepareNextPart() {
     if (m_shown == Shown::expanded) {
         return;
     }
@@ -439,8 +463,12 @@ void NotchSurfaceView::prepareNextRow() {
         m_preparedStack = makeExpandedStack(this);
     } else if (m_preparedBandRow == nullptr) {
         m_preparedBandRow = addBandRow(m_preparedStack);
+    } else if (m_preparedTab.view == nullptr) {
+        // The collapsed notch names the tab it last showed, which it opens on.
+        m_preparedTabKey = wantedTab();
+        m_preparedTab = makeTab(m_preparedTabKey, m_preparedStack);
     }
-    if (preparedRows() < 2) {
+    if (preparedParts() < 3) {
         prepareExpanded();
     }
 }
@@ -452,13 +480,18 @@ void NotchSurfaceView::dropPreparedExpanded() {
     }
     m_preparedStack = nullptr;
     m_preparedBandRow = nullptr;
+    m_preparedTabKey.clear();
+    m_preparedTab = Tab{};
 }
 
-int NotchSurfaceView::preparedRows() const {
+int NotchSurfaceView::preparedParts() const {
     if (m_preparedStack == nullptr) {
         return 0;
     }
-    return m_preparedBandRow != nullptr ? 2 : 1;
+    if (m_preparedBandRow == nullptr) {
+        return 1;
+    }
+    return m_preparedTab.view != nullptr ? 3 : 2;
 }
 
 void NotchSurfaceView::showTab(const QString& key) {
@@ -468,19 +501,7 @@ void NotchSurfaceView::showTab(const QString& key) {
     }
     auto* layout = static_cast<QVBoxLayout*>(m_expanded->layout());
     if (m_tabs.value(key).view == nullptr) {
-        // A view being made may already signal a change; it is not made twice meanwhile.
-        m_buildingTab = true;
-        bool fills = false;
-        QWidget* view = buildTab(m_expanded, fills);
-        m_buildingTab = false;
-        if (view == nullptr) {
-            // A module that offers no pane of its own shows an empty one.
-            view = new QWidget(m_expanded);
-        }
-        const QString moduleID = paneModuleID(key);
-        m_tabs.insert(key, Tab{view, fills,
-                               moduleID.isEmpty() ? nullptr : m_parts.registry.module(moduleID)});
-        layout->insertWidget(layout->count() - 1, view, 0);
+        m_tabs.insert(key, makeTab(key, m_expanded));
     }
     const Tab tab = m_tabs.value(key);
     if (m_tabView != nullptr && m_tabView != tab.view) {
@@ -493,6 +514,22 @@ void NotchSurfaceView::showTab(const QString& key) {
     tab.view->show();
     m_tabView = tab.view;
     m_tabKey = key;
+}
+
+NotchSurfaceView::Tab NotchSurfaceView::makeTab(const QString& key, QWidget* stack) {
+    // A view being made may already signal a change; it is not made twice meanwhile.
+    m_buildingTab = true;
+    bool fills = false;
+    QWidget* view = buildTab(stack, fills);
+    m_buildingTab = false;
+    if (view == nullptr) {
+        // A module that offers no pane of its own shows an empty one.
+        view = new QWidget(stack);
+    }
+    auto* layout = static_cast<QVBoxLayout*>(stack->layout());
+    layout->insertWidget(layout->count() - 1, view, 0);
+    const QString moduleID = paneModuleID(key);
+    return Tab{view, fills, moduleID.isEmpty() ? nullptr : m_parts.registry.module(moduleID)};
 }
 
 void NotchSurfaceView::dropStalePanes() {

@@ -108,15 +108,16 @@ public:
     void refresh();
     // Takes dropped URLs: local files only. Returns whether the drop was accepted.
     bool handleDrop(const QList<QUrl>& urls);
-    // Makes the expanded notch's chrome and band rows out of sight, a row a turn from the next,
-    // for an opening that is about to come: the opening takes them as they are and builds only
-    // its tab. The band row tells the controller its height as it is made, so the notch opens
-    // at its full height in one move. Nothing while the notch is open or the rows are made.
+    // Makes the expanded notch out of sight, a part a turn from the next (its chrome row, its
+    // band row, then the tab it would open on), for an opening that is about to come: the
+    // opening takes them as they are. The band row tells the controller its height as it is
+    // made, so the notch opens at its full height in one move. Nothing while the notch is open
+    // or the parts are made.
     void prepareExpanded();
-    // Lets go of rows made ahead that no opening took (the pointer left the notch).
+    // Lets go of parts made ahead that no opening took (the pointer left the notch).
     void dropPreparedExpanded();
-    // The rows made ahead that wait for an opening: none, the chrome row, or both rows.
-    [[nodiscard]] int preparedRows() const;
+    // How many of the three parts made ahead wait for an opening.
+    [[nodiscard]] int preparedParts() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -141,8 +142,8 @@ private:
     // it that the tabs go above.
     [[nodiscard]] QWidget* makeExpandedStack(QWidget* parent);
     NotchBandRow* addBandRow(QWidget* stack);
-    // One row of the expanded notch made ahead, and the next turn asked for while one is left.
-    void prepareNextRow();
+    // One part of the expanded notch made ahead, and the next turn asked for while one is left.
+    void prepareNextPart();
     // The expanded notch's tab: a tab's name, or the prefixed id of the module whose pane shows.
     [[nodiscard]] QString wantedTab() const;
     // Brings the wanted tab forward in the open notch: the view kept from before, or one built
@@ -191,6 +192,8 @@ private:
         bool fills = false;
         QPointer<NotchModule> module;
     };
+    // Builds the tab `key` names into `stack`, out of sight, above the stretch.
+    [[nodiscard]] Tab makeTab(const QString& key, QWidget* stack);
     QPointer<QWidget> m_expanded;
     QHash<QString, Tab> m_tabs;
     QString m_tabKey;
@@ -202,10 +205,12 @@ private:
     QPointer<ToolsTabView> m_toolsTab;
     std::optional<ShortcutBinding> m_joinShortcut;
     QPointer<NotchBandRow> m_bandRow;
-    // The rows made ahead of an opening (children of this view, never shown until it comes),
+    // The parts made ahead of an opening (children of this view, never shown until it comes),
     // and the turn that makes the next.
     QPointer<QWidget> m_preparedStack;
     QPointer<NotchBandRow> m_preparedBandRow;
+    QString m_preparedTabKey;
+    Tab m_preparedTab;
     TaskHandle m_prepareTurn;
     Shown m_shown = Shown::none;
     Key m_key;
