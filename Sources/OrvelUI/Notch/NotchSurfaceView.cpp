@@ -3,6 +3,7 @@
 #include "CalendarKit/CalendarStore.h"
 #include "MeetingControl/MeetingController.h"
 #include "NotchKit/NotchController.h"
+#include "NotchKit/NotchMeasurement.h"
 #include "NotchKit/NotchModule.h"
 #include "NotchKit/NotchModuleRegistry.h"
 #include "NotchKit/NotchRootView.h"
@@ -29,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMimeData>
 #include <QVBoxLayout>
 
@@ -382,6 +384,7 @@ QWidget* NotchSurfaceView::buildExpanded(QWidget* parent) {
     NotchBandRow* bandRow = m_preparedBandRow.data();
     const QString preparedKey = std::exchange(m_preparedTabKey, QString());
     const Tab preparedTab = std::exchange(m_preparedTab, Tab{});
+    m_preparedRenders = 0;
     m_prepareTurn.cancel();
     m_preparedStack = nullptr;
     m_preparedBandRow = nullptr;
@@ -443,7 +446,8 @@ NotchBandRow* NotchSurfaceView::addBandRow(QWidget* stack) {
 // growth and first paint that follow in the same turn, the interface's longest wait. The band row
 // also learnt its height only there, and the notch grew a second time.
 void NotchSurfaceView::prepareExpanded() {
-    if (m_shown == Shown::expanded || m_prepareTurn.isPending() || preparedParts() == 3) {
+    if (m_shown == Shown::expanded || m_prepareTurn.isPending() ||
+        (preparedParts() == 3 && m_preparedRenders == 3)) {
         return;
     }
     m_prepareTurn = m_parts.scheduler.after(0, [self = QPointer(this)] {
@@ -467,10 +471,40 @@ void NotchSurfaceView::prepareNextPart() {
         // The collapsed notch names the tab it last showed, which it opens on.
         m_preparedTabKey = wantedTab();
         m_preparedTab = makeTab(m_preparedTabKey, m_preparedStack);
+    } else if (m_preparedRenders < 3) {
+        renderPreparedPart(m_preparedRenders++);
     }
-    if (preparedParts() < 3) {
+    if (preparedParts() < 3 || m_preparedRenders < 3) {
         prepareExpanded();
     }
+}
+
+void NotchSurfaceView::renderPreparedPart(int part) {
+    // Drawn once, where nobody sees it: the first drawing of the parts rasterizes their glyphs
+    // and symbols at each size and weight, which Qt then keeps; left to the fade's first frame,
+    // it made that frame the opening's longest turn. Laid out first at the open notch's size,
+    // so that what is drawn is what the opening shows.
+    if (part == 0) {
+        if (const std::optional<NotchGeometry>& geometry = m_parts.controller.geometry()) {
+            NotchPresentation expanded = m_parts.controller.presentation();
+            expanded.state = NotchState::expanded;
+            expanded.focusedModuleID.reset();
+            m_preparedStack->resize(
+                notchSize(expanded, *geometry, std::nullopt, m_parts.controller.bandRowAllowance())
+                    .toSize());
+        }
+        m_preparedStack->layout()->activate();
+    }
+    auto* layout = static_cast<QVBoxLayout*>(m_preparedStack->layout());
+    QWidget* const parts[] = {layout->itemAt(0)->widget(), m_preparedBandRow.data(),
+                              m_preparedTab.view.data()};
+    QWidget* const drawn = parts[part];
+    if (drawn == nullptr || drawn->size().isEmpty()) {
+        return;
+    }
+    QImage image(drawn->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    drawn->render(&image);
 }
 
 void NotchSurfaceView::dropPreparedExpanded() {
@@ -482,6 +516,7 @@ void NotchSurfaceView::dropPreparedExpanded() {
     m_preparedBandRow = nullptr;
     m_preparedTabKey.clear();
     m_preparedTab = Tab{};
+    m_preparedRenders = 0;
 }
 
 int NotchSurfaceView::preparedParts() const {

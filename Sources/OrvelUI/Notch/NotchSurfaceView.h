@@ -144,6 +144,8 @@ private:
     NotchBandRow* addBandRow(QWidget* stack);
     // One part of the expanded notch made ahead, and the next turn asked for while one is left.
     void prepareNextPart();
+    // Draws part 0, 1 or 2 made ahead (the chrome row, the band row, the tab) off screen once.
+    void renderPreparedPart(int part);
     // The expanded notch's tab: a tab's name, or the prefixed id of the module whose pane shows.
     [[nodiscard]] QString wantedTab() const;
     // Brings the wanted tab forward in the open notch: the view kept from before, or one built
@@ -211,6 +213,7 @@ private:
     QPointer<NotchBandRow> m_preparedBandRow;
     QString m_preparedTabKey;
     Tab m_preparedTab;
+    int m_preparedRenders = 0;
     TaskHandle m_prepareTurn;
     Shown m_shown = Shown::none;
     Key m_key;
