@@ -97,7 +97,7 @@ NotchCoordinator::NotchCoordinator(Environment environment,
                              return;
                          }
                          m_fontEngines->start(expandedNotchFonts());
-                         // Then the expanded notch's rows, in the fonts just readied.
+                         // Then the expanded notch itself, in the fonts just readied.
                          m_fontEngines->whenDone([this] {
                              NotchSurfaceView* shown = surface();
                              if (shown != nullptr && m_controller->isHovering()) {

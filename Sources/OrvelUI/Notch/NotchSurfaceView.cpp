@@ -441,7 +441,7 @@ NotchBandRow* NotchSurfaceView::addBandRow(QWidget* stack) {
     return bandRow;
 }
 
-// Each row of the expanded notch takes a few milliseconds to make (its modules' views, their
+// Each part of the expanded notch takes a few milliseconds to make (its modules' views, their
 // text laid out), and made in the turn that opens the notch they held up, with the window's
 // growth and first paint that follow in the same turn, the interface's longest wait. The band row
 // also learnt its height only there, and the notch grew a second time.

@@ -109,10 +109,10 @@ public:
     // Takes dropped URLs: local files only. Returns whether the drop was accepted.
     bool handleDrop(const QList<QUrl>& urls);
     // Makes the expanded notch out of sight, a part a turn from the next (its chrome row, its
-    // band row, then the tab it would open on), for an opening that is about to come: the
-    // opening takes them as they are. The band row tells the controller its height as it is
-    // made, so the notch opens at its full height in one move. Nothing while the notch is open
-    // or the parts are made.
+    // band row, then the tab it would open on), then lays them out at the open notch's size and
+    // draws each once off screen, for an opening that is about to come: the opening takes them
+    // as they are. The band row tells the controller its height as it is made, so the notch
+    // opens at its full height in one move. Nothing while the notch is open or all is done.
     void prepareExpanded();
     // Lets go of parts made ahead that no opening took (the pointer left the notch).
     void dropPreparedExpanded();
@@ -194,7 +194,7 @@ private:
         bool fills = false;
         QPointer<NotchModule> module;
     };
-    // Builds the tab `key` names into `stack`, out of sight, above the stretch.
+    // Builds the tab `key` names into `stack`, above the stretch; not shown yet.
     [[nodiscard]] Tab makeTab(const QString& key, QWidget* stack);
     QPointer<QWidget> m_expanded;
     QHash<QString, Tab> m_tabs;
