@@ -84,6 +84,16 @@ QSizeF NotchController::currentSize() const {
     return notchSize(m_presentation, *m_geometry, m_focusedSize, bandRowAllowance());
 }
 
+QSizeF NotchController::expandedNotchSize() const {
+    if (!m_geometry) {
+        return {0, 0};
+    }
+    NotchPresentation expanded = m_presentation;
+    expanded.state = NotchState::expanded;
+    expanded.focusedModuleID.reset();
+    return notchSize(expanded, *m_geometry, std::nullopt, bandRowAllowance());
+}
+
 double NotchController::bandRowAllowance() const {
     if (!m_geometry) {
         return 0;

@@ -62,6 +62,9 @@ public:
     [[nodiscard]] bool showsHoverHandle() const;
     // The notch surface's size: (0, 0) before the first measurement.
     [[nodiscard]] QSizeF currentSize() const;
+    // The size the notch has once it is expanded on the tab it shows or opens on (not a module's
+    // pane): (0, 0) before the first measurement.
+    [[nodiscard]] QSizeF expandedNotchSize() const;
     // The panel's largest size: the expanded size grown by the band row (or a larger focused
     // size) with 80 × 40 of margin.
     [[nodiscard]] QSizeF canvas() const;

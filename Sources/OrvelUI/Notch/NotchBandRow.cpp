@@ -1,7 +1,6 @@
 #include "OrvelUI/Notch/NotchBandRow.h"
 
 #include "NotchKit/NotchController.h"
-#include "NotchKit/NotchMeasurement.h"
 #include "NotchKit/NotchModule.h"
 #include "NotchKit/NotchModuleRegistry.h"
 
@@ -215,14 +214,8 @@ void NotchBandRow::layoutViews() {
 int NotchBandRow::targetWidth() const {
     // The expanded notch's width on this screen: the row is laid out for the notch it ends in,
     // not for the narrower outline the notch animates through on its way there.
-    if (const std::optional<NotchGeometry>& geometry = m_controller.geometry()) {
-        NotchPresentation expanded = m_controller.presentation();
-        expanded.state = NotchState::expanded;
-        expanded.focusedModuleID.reset();
-        const double width = notchSize(expanded, *geometry, std::nullopt).width();
-        if (width > m_horizontalInset) {
-            return static_cast<int>(std::floor(width)) - m_horizontalInset;
-        }
+    if (const double width = m_controller.expandedNotchSize().width(); width > m_horizontalInset) {
+        return static_cast<int>(std::floor(width)) - m_horizontalInset;
     }
     return std::max(width(), 0);
 }

@@ -3,7 +3,6 @@
 #include "CalendarKit/CalendarStore.h"
 #include "MeetingControl/MeetingController.h"
 #include "NotchKit/NotchController.h"
-#include "NotchKit/NotchMeasurement.h"
 #include "NotchKit/NotchModule.h"
 #include "NotchKit/NotchModuleRegistry.h"
 #include "NotchKit/NotchRootView.h"
@@ -485,13 +484,8 @@ void NotchSurfaceView::renderPreparedPart(int part) {
     // it made that frame the opening's longest turn. Laid out first at the open notch's size,
     // so that what is drawn is what the opening shows.
     if (part == 0) {
-        if (const std::optional<NotchGeometry>& geometry = m_parts.controller.geometry()) {
-            NotchPresentation expanded = m_parts.controller.presentation();
-            expanded.state = NotchState::expanded;
-            expanded.focusedModuleID.reset();
-            m_preparedStack->resize(
-                notchSize(expanded, *geometry, std::nullopt, m_parts.controller.bandRowAllowance())
-                    .toSize());
+        if (const QSizeF open = m_parts.controller.expandedNotchSize(); !open.isEmpty()) {
+            m_preparedStack->resize(open.toSize());
         }
         m_preparedStack->layout()->activate();
     }
