@@ -453,7 +453,8 @@ void FreedesktopUserNotificationCenter::readLeftovers() {
     std::vector<Closing> leftovers;
     QString bus;
     if (file.open(QIODevice::ReadOnly)) {
-        const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+        m_writtenRecord = file.readAll();
+        const QJsonObject record = QJsonDocument::fromJson(m_writtenRecord).object();
         bus = record[QStringLiteral("bus")].toString();
         for (const QJsonValue& entry : record[QStringLiteral("notifications")].toArray()) {
             const QJsonObject object = entry.toObject();
@@ -503,18 +504,25 @@ void FreedesktopUserNotificationCenter::writeRecord() {
         notifications.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(closing.id)},
                                          {QStringLiteral("server"), closing.server}});
     }
+    const QByteArray record =
+        QJsonDocument(QJsonObject{{QStringLiteral("bus"), m_busID},
+                                  {QStringLiteral("notifications"), notifications}})
+            .toJson(QJsonDocument::Compact);
+    if (record == m_writtenRecord && QFileInfo::exists(m_recordPath)) {
+        return;
+    }
     QDir().mkpath(QFileInfo(m_recordPath).absolutePath());
     QSaveFile file(m_recordPath);
     if (!file.open(QIODevice::WriteOnly)) {
         return;
     }
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("bus"), m_busID},
-                                         {QStringLiteral("notifications"), notifications}})
-                   .toJson(QJsonDocument::Compact));
+    file.write(record);
     if (!file.commit()) {
         qCWarning(lcNotificationService).noquote()
             << "bildirim kaydı yazılamadı:" << m_recordPath << file.errorString();
+        return;
     }
+    m_writtenRecord = record;
 }
 
 } // namespace orvel

@@ -122,6 +122,9 @@ private:
     // The bus's id: notification ids in the record mean something only on the same bus.
     QString m_busID;
     bool m_recordReady = false;
+    // The record as it stands on disk, so that a write that would change nothing (most launches)
+    // costs no disk flush on the interface thread.
+    QByteArray m_writtenRecord;
     std::vector<Closing> m_closing; // close calls not answered yet, kept in the record
 };
 

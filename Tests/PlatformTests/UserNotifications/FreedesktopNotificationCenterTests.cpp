@@ -6,7 +6,11 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -354,6 +358,37 @@ TEST_F(FreedesktopNotificationCenterTest, TheNextRunClosesWhatARunThatEndedLeftO
     // The record is read before anything is posted, so the marker comes after any close.
     show(QStringLiteral("marker"));
     EXPECT_EQ(waitForCloseCalls(1), QList<uint>{left});
+}
+
+TEST_F(FreedesktopNotificationCenterTest, ARunWithNothingToChangeLeavesTheRecordAsItIs) {
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("state/Orvel/notifications.json"));
+    // The first run has no record yet: it writes one, naming its bus and nothing shown.
+    center = makeCenter(record);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(record); }));
+    center.reset();
+    // Dated in the past, so that a record written again shows.
+    const QDateTime past(QDate(2020, 1, 1), QTime(12, 0), Qt::UTC);
+    const auto modified = [&] { return QFileInfo(record).fileTime(QFile::FileModificationTime); };
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFile::FileModificationTime));
+    }
+
+    // The next run reads the same record. The bus answers its id before a later call's reply,
+    // and the answer is handled once the events posted meanwhile are.
+    center = makeCenter(record);
+    const QDBusMessage answered = bus.connection().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    ASSERT_EQ(answered.type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modified(), past) << "a record that would not change is not written again";
+
+    // What is shown still reaches the record.
+    show(QStringLiteral("shown"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return modified() != past; }));
 }
 
 TEST(FreedesktopNotificationRecord, LivesInTheUsersStateFolder) {
