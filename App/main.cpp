@@ -14,6 +14,7 @@
 #include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/SettingsStore.h"
+#include "Platform/Accessibility/X11Accessibility.h"
 #include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "SettingsUI/AppRelaunch.h"
@@ -73,6 +74,12 @@ int main(int argc, char* argv[]) {
     // Before the event loop first runs, which is when the desktop's copies are first seen: a copy
     // made while the application starts is counted, and the clipboard history records it.
     orvel::QtPasteboard::countChangesFromNow();
+    // Whether synthetic input works is asked as the coordinator is made: on the application's
+    // own X connection rather than on one opened for it then.
+    orvel::X11Accessibility::setApplicationConnection([]() -> xcb_connection_t* {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 != nullptr ? x11->connection() : nullptr;
+    });
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setDesktopFileName(QString::fromLatin1(
         orvel::Orvel::bundleIdentifier.data(), qsizetype(orvel::Orvel::bundleIdentifier.size())));

@@ -115,15 +115,34 @@ X11Accessibility::Connection* X11Accessibility::connection() {
     return m_connection.get();
 }
 
+namespace {
+
+bool hasTestExtension(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_test_id);
+    return extension != nullptr && extension->present != 0;
+}
+
+std::function<xcb_connection_t*()>& applicationConnection() {
+    static std::function<xcb_connection_t*()> connection;
+    return connection;
+}
+
+} // namespace
+
+void X11Accessibility::setApplicationConnection(std::function<xcb_connection_t*()> connection) {
+    assertInterfaceThread();
+    applicationConnection() = std::move(connection);
+}
+
 bool X11Accessibility::isTrusted() {
     assertInterfaceThread();
-    Connection* x = connection();
-    if (x == nullptr) {
-        return false;
+    if (!m_connection && m_displayName.isEmpty() && applicationConnection()) {
+        if (xcb_connection_t* shared = applicationConnection()()) {
+            return hasTestExtension(shared);
+        }
     }
-    const xcb_query_extension_reply_t* extension =
-        xcb_get_extension_data(x->connection, &xcb_test_id);
-    return extension != nullptr && extension->present != 0;
+    Connection* x = connection();
+    return x != nullptr && hasTestExtension(x->connection);
 }
 
 namespace {

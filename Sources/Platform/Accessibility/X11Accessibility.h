@@ -6,7 +6,10 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+
+struct xcb_connection_t;
 
 namespace orvel {
 
@@ -27,6 +30,11 @@ public:
     explicit X11Accessibility(QByteArray displayName = {}, QObject* parent = nullptr,
                               std::chrono::milliseconds activationWait = defaultActivationWait);
     ~X11Accessibility() override;
+
+    // The application's own connection to $DISPLAY, where it has one (none: no such connection).
+    // Until a keystroke needs a connection of this object's own, the trust question is answered
+    // on it, in one round trip: opening one held the application's start up for about 2 ms.
+    static void setApplicationConnection(std::function<xcb_connection_t*()> connection);
 
     [[nodiscard]] bool isTrusted() override;
     using Accessibility::sendKeystroke;

@@ -218,6 +218,35 @@ TEST_F(DesktopWindows, NoWindowOrNoKeyMeansNothingIsSent) {
     EXPECT_FALSE(accessibility.sendKeystroke(4242, 0x10ffff, 0));
 }
 
+TEST_F(DesktopWindows, TrustIsAskedOnTheApplicationsConnectionWhenItHasOne) {
+    testsupport::EnvironmentGuard screen("DISPLAY", display.name());
+    struct Case {
+        const char* name;
+        bool provided;
+        xcb_connection_t* connection;
+        int expectedAsks;
+    };
+    const std::array cases{
+        Case{"no application connection known", false, nullptr, 0},
+        Case{"the application has none (another platform)", true, nullptr, 1},
+        Case{"the application's connection", true, connection, 1},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        int asks = 0;
+        X11Accessibility::setApplicationConnection(testCase.provided
+                                                       ? std::function<xcb_connection_t*()>([&] {
+                                                             ++asks;
+                                                             return testCase.connection;
+                                                         })
+                                                       : nullptr);
+        X11Accessibility accessibility;
+        EXPECT_TRUE(accessibility.isTrusted());
+        EXPECT_EQ(asks, testCase.expectedAsks);
+    }
+    X11Accessibility::setApplicationConnection(nullptr);
+}
+
 TEST(X11Accessibility, NotTrustedWithoutAServer) {
     X11Accessibility accessibility(QByteArrayLiteral(":65000"));
     EXPECT_FALSE(accessibility.isTrusted());
