@@ -77,7 +77,9 @@ int main(int argc, char* argv[]) {
     // Whether synthetic input works is asked as the coordinator is made: on the application's
     // own X connection rather than on one opened for it then.
     orvel::X11Accessibility::setApplicationConnection([]() -> xcb_connection_t* {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        auto* x11 = qGuiApp != nullptr
+                        ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                        : nullptr;
         return x11 != nullptr ? x11->connection() : nullptr;
     });
     QApplication::setApplicationName(QStringLiteral("Orvel"));
