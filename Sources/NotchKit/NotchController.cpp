@@ -371,6 +371,8 @@ void NotchController::storePresentation(const NotchPresentation& presentation) {
     }
     const bool wasFocused = m_presentation.isFocused();
     m_presentation = presentation;
+    // The pointer is taken around the new notch from the panel's next size on.
+    updateInteractionShape();
     // The panel grows before the notch view starts moving towards the new presentation: to the
     // canvas for the expanded notch; for a collapsed notch that widens or narrows (a calm notch
     // with a countdown, a hint), only as far as the larger of the two, which the notch stays
@@ -389,7 +391,6 @@ void NotchController::storePresentation(const NotchPresentation& presentation) {
     if (presentation.isFocused() != wasFocused && m_panel != nullptr) {
         m_panel->setAcceptsKeyboard(presentation.isFocused());
     }
-    updateInteractionShape();
     emit presentationChanged();
 }
 
@@ -417,8 +418,7 @@ void NotchController::setExpandedSize(QSizeF size) {
 
 void NotchController::updateInteractionShape() {
     if (m_panel != nullptr) {
-        m_panel->setInteractionPath(
-            notchInteractionPath(QRectF(QPointF(0, 0), m_panel->size()), currentSize()));
+        m_panel->setInteractionSize(currentSize());
     }
 }
 

@@ -108,15 +108,25 @@ void NotchPanel::setAcceptsKeyboard(bool accepts) {
     }
 }
 
-void NotchPanel::setInteractionPath(const QPainterPath& path) {
-    m_interaction = path;
+void NotchPanel::setInteractionSize(QSizeF notchSize) {
+    if (notchSize == m_interactionSize) {
+        return;
+    }
+    m_interactionSize = notchSize;
     applyInputRegion();
+}
+
+QPainterPath NotchPanel::interactionPath() const {
+    // Made for the panel's size at each use: a path kept from the size before would stand where
+    // the notch stood in the old window, not where it stands in the new one, as the window grew
+    // to the canvas (the notch's input beside the notch, the tab under the pointer out of it).
+    return notchInteractionPath(QRectF(QPointF(0, 0), size()), m_interactionSize);
 }
 
 void NotchPanel::applyInputRegion() {
     if (QWindow* window = windowHandle();
         window != nullptr && testAttribute(Qt::WA_WState_Created) && !isAwaitingWindowManager()) {
-        setWindowInputRegion(window, QRegion(m_interaction.toFillPolygon().toPolygon()));
+        setWindowInputRegion(window, QRegion(interactionPath().toFillPolygon().toPolygon()));
     }
 }
 

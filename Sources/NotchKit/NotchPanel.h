@@ -58,9 +58,12 @@ public:
     // when it holds it.
     void setAcceptsKeyboard(bool accepts);
 
-    // Where the panel takes the pointer, in its own coordinates; the rest lets it through.
-    void setInteractionPath(const QPainterPath& path);
-    [[nodiscard]] const QPainterPath& interactionPath() const { return m_interaction; }
+    // The size of the notch the panel takes the pointer around (at the top centre of the panel,
+    // with the flare of its upper corners); the rest lets it through.
+    void setInteractionSize(QSizeF notchSize);
+    // Where the panel takes the pointer, in its own coordinates, for its size now: a panel that
+    // grows or shrinks keeps the notch's place under the pointer in each of its sizes.
+    [[nodiscard]] QPainterPath interactionPath() const;
 
     // Where the panel's pixels are shown when no compositing manager runs (its own
     // coordinates): what the notch view draws at this moment; empty while it draws nothing known.
@@ -110,7 +113,7 @@ private:
     QPointer<QWidget> m_content;
     // The view that draws the notch: the content or one of its descendants.
     QPointer<NotchRootView> m_notchView;
-    QPainterPath m_interaction;
+    QSizeF m_interactionSize;
     // What the drawn region was made of: the notch's outline and rectangle, where the notch
     // view sits in the panel and the handle's rectangle (null while it is not shown).
     struct DrawnOutline {

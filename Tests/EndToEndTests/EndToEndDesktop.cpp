@@ -276,6 +276,23 @@ QRegion EndToEndDesktop::drawnRegion(uint32_t window) const {
     return region.translated(whole.topLeft()) & whole;
 }
 
+bool EndToEndDesktop::showsAt(uint32_t window, QPoint point) const {
+    xcb_window_t current = window;
+    for (int depth = 0; depth < 16 && current != m_root && current != XCB_WINDOW_NONE; ++depth) {
+        if (!drawnRegion(current).contains(point)) {
+            return false;
+        }
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr);
+        if (tree == nullptr) {
+            return false;
+        }
+        current = tree->parent;
+        std::free(tree);
+    }
+    return true;
+}
+
 QRect EndToEndDesktop::workArea() const {
     const QList<uint32_t> area =
         values32(m_connection, m_root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 4);

@@ -81,6 +81,11 @@ public:
     // The part of the screen the window's pixels may take: its bounding shape on the screen
     // when it is cut (X Shape), else its whole rectangle.
     [[nodiscard]] QRegion drawnRegion(uint32_t window) const;
+    // Whether the screen shows `window` at `point`: the point lies within what the window and
+    // each window it is framed in draw (drawnRegion). A window manager copies a client's cut onto
+    // its frame when it gets to it: until then the frame's older cut hides what the window draws
+    // beyond it.
+    [[nodiscard]] bool showsAt(uint32_t window, QPoint point) const;
     // Where windows are placed (_NET_WORKAREA of the first desktop); the screen when unset.
     [[nodiscard]] QRect workArea() const;
 

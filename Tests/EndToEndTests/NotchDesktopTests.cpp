@@ -417,6 +417,7 @@ TEST_F(NotchDesktopTest, TheFirstClickRightAfterTheNotchOpensIsTaken) {
     ASSERT_TRUE(shown) << describe(texts);
     const QPoint today = shownText(texts, QStringLiteral("Bugün"))->frame.center();
     const QPoint close = shownText(texts, QStringLiteral("Kapat"))->frame.center();
+    const QRect open = desktop().geometry(notch());
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE(round);
         const bool compositing = round > 2;
@@ -442,16 +443,18 @@ TEST_F(NotchDesktopTest, TheFirstClickRightAfterTheNotchOpensIsTaken) {
                               showBoundMilliseconds));
 
         desktop().click(calmNotch);
-        // At once, while the notch still grows: as soon as the window has grown over the tab
-        // (the collapsed notch's window is only the notch) and the tab can be seen there, before
-        // which there is nothing to click. Without a compositing manager only what is drawn can
-        // be seen and takes the pointer, and the drawing follows the growing window a few frames
-        // behind (more on a loaded machine); with one the whole window can.
+        // At once, while the notch still grows: as soon as the window stands where the open
+        // notch's window stands (the collapsed notch's window is only the notch) and the tab can
+        // be seen there, before which there is nothing to click. The window manager moves its
+        // frame and sizes the window in steps of their own, between which the window lies
+        // elsewhere, over the tab or not. Without a compositing manager only what is drawn can be
+        // seen and takes the pointer, and the drawing follows the growing window a few frames
+        // behind (more on a loaded machine), and so does the cut the window manager copies onto
+        // its frame; with one the whole window can.
         ASSERT_TRUE(waitUntil(
             [&] {
                 return notchState(run()).find("state:expanded") != std::string::npos &&
-                       desktop().geometry(notch()).contains(today) &&
-                       desktop().drawnRegion(notch()).contains(today);
+                       desktop().geometry(notch()) == open && desktop().showsAt(notch(), today);
             },
             showBoundMilliseconds))
             << notchState(run());

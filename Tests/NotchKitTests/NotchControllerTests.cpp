@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -23,6 +26,27 @@ namespace {
 QWidget* plainContent(NotchController&) {
     return new QLabel(QStringLiteral("content"));
 }
+
+// Calls `seen` as `watched` receives each event of `type`, before it handles it.
+class EventWatch final : public QObject {
+public:
+    EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type)
+        , m_seen(std::move(seen)) {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == m_type) {
+            m_seen();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 class NotchControllerTest : public ::testing::Test {
 protected:
@@ -295,6 +319,60 @@ TEST_F(NotchControllerTest, TheInteractionShapeFollowsThePresentation) {
     controller.setState(NotchState::expanded);
     EXPECT_EQ(controller.panel()->interactionPath().boundingRect(),
               QRectF(40 - 8, 0, 1060 + 16, 266));
+}
+
+// The panel's window takes the pointer where the notch is in each size the window has: the input
+// region is set again as the window is resized, before the notch moves, and a path kept from the
+// window's size before would stand where the notch stood in the smaller window (at the left of
+// the canvas), leaving the open notch's tabs to the window beneath until the next change.
+TEST_F(NotchControllerTest, ThePanelTakesThePointerAroundTheNotchInEachOfItsSizes) {
+    controller.install(plainContent);
+    NotchPanel* panel = controller.panel();
+    ASSERT_NE(panel, nullptr);
+    struct Resized {
+        QSize panel;
+        QRectF taken;
+    };
+    QList<Resized> resized;
+    const EventWatch watch(panel, QEvent::Resize, [&] {
+        resized.append({panel->size(), panel->interactionPath().boundingRect()});
+    });
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QSize panel;
+        QSizeF notch;
+    };
+    const QList<Step> steps = {
+        {"opened: the canvas",
+         [&] { controller.setState(NotchState::expanded); },
+         {1140, 360},
+         {1060, 266}},
+        {"closed, at rest: the calm notch",
+         [&] {
+             controller.setState(NotchState::calm);
+             controller.surfaceSettled();
+         },
+         {190, 30},
+         {190, 30}},
+        {"hovered: room for the handle",
+         [&] { controller.hoverChanged(true); },
+         {190, 70},
+         {190, 30}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        resized.clear();
+        step.act();
+        ASSERT_FALSE(resized.isEmpty());
+        for (const Resized& each : resized) {
+            EXPECT_DOUBLE_EQ(each.taken.center().x(), each.panel.width() / 2.0);
+        }
+        EXPECT_EQ(resized.constLast().panel, step.panel);
+        // The upper corners' flare reaches 8 points past the notch on each side.
+        EXPECT_EQ(resized.constLast().taken.size(),
+                  QSizeF(step.notch.width() + 16, step.notch.height()));
+    }
 }
 
 // Without a compositing manager the panel shows only what it takes as drawn. The application
