@@ -5,6 +5,7 @@
 #include "NotchTestSupport.h"
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/EventWatch.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/NotchTestHost.h"
 #include "TestSupport/TestSupport.h"
@@ -14,39 +15,18 @@
 #include <QWindow>
 
 #include <functional>
-#include <utility>
 
 #include <gtest/gtest.h>
 
 using namespace orvel;
 using namespace orvel::notchtest;
+using orvel::testsupport::EventWatch;
 
 namespace {
 
 QWidget* plainContent(NotchController&) {
     return new QLabel(QStringLiteral("content"));
 }
-
-// Calls `seen` as `watched` receives each event of `type`, before it handles it.
-class EventWatch final : public QObject {
-public:
-    EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
-        : m_type(type)
-        , m_seen(std::move(seen)) {
-        watched->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == m_type) {
-            m_seen();
-        }
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    std::function<void()> m_seen;
-};
 
 class NotchControllerTest : public ::testing::Test {
 protected:
@@ -334,7 +314,7 @@ TEST_F(NotchControllerTest, ThePanelTakesThePointerAroundTheNotchInEachOfItsSize
         QRectF taken;
     };
     QList<Resized> resized;
-    const EventWatch watch(panel, QEvent::Resize, [&] {
+    const EventWatch watch(panel, QEvent::Resize, [&](QEvent*) {
         resized.append({panel->size(), panel->interactionPath().boundingRect()});
     });
     struct Step {

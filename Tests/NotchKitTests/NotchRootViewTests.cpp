@@ -7,6 +7,7 @@
 #include "OrvelDesign/Environment.h"
 #include "OrvelDesign/MonoLabel.h"
 #include "Platform/Screens/InProcessScreenList.h"
+#include "TestSupport/EventWatch.h"
 #include "TestSupport/NotchTestHost.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 
 using namespace orvel;
 using namespace orvel::notchtest;
+using orvel::testsupport::EventWatch;
 
 namespace {
 
@@ -246,26 +248,6 @@ protected:
 
 // A second notch view, shown, whose content is a new paint counter for every presentation it is
 // given content for.
-// Records the region of each paint `view` gets.
-class RecordedPaints final : public QObject {
-public:
-    RecordedPaints(QWidget* view, QList<QRect>& regions)
-        : m_regions(regions) {
-        view->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            m_regions.append(static_cast<QPaintEvent*>(event)->region().boundingRect());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QList<QRect>& m_regions;
-};
-
 class NotchContentFadeTest : public NotchRootViewTest {
 protected:
     void showFading(bool expandedOnly) {
@@ -340,7 +322,9 @@ TEST_F(NotchContentFadeTest, NoStepBeforeTheFadesFirstFrameRendersTheNewContent)
 TEST_F(NotchContentFadeTest, AFrameRepaintsWhereTheOutlineWasOrIsNotTheWholeCanvas) {
     showFading(true);
     QList<QRect> repainted;
-    RecordedPaints paints(fading.get(), repainted);
+    const EventWatch paints(fading.get(), QEvent::Paint, [&](QEvent* event) {
+        repainted.append(static_cast<QPaintEvent*>(event)->region().boundingRect());
+    });
     const double calmWidth = fading->drawnSize().width();
     controller.setCalmContent(!controller.presentation().hasCalmContent);
     for (int frame = 0; frame < 6; ++frame) {

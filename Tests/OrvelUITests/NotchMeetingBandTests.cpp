@@ -19,6 +19,7 @@
 #include "OrvelUI/Notch/NotchLiveView.h"
 #include "OrvelUI/Notch/NotchMeetingWidgets.h"
 #include "OrvelUI/PanelWidgets.h"
+#include "TestSupport/EventWatch.h"
 #include "TestSupport/NotchTestHost.h"
 #include "TestSupport/WidgetCensus.h"
 
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
+using testsupport::EventWatch;
 using testsupport::ModelHarness;
 using testsupport::NotchLanguage;
 using testsupport::NotchViewStage;
@@ -35,24 +37,6 @@ using testsupport::shownWidgets;
 using testsupport::WidgetCensus;
 
 namespace {
-
-// Counts the events of one type that reach the objects it filters.
-class EventCounter final : public QObject {
-public:
-    EventCounter(QEvent::Type type, int& count)
-        : m_type(type)
-        , m_count(count) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == m_type) {
-            ++m_count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QEvent::Type m_type;
-    int& m_count;
-};
 
 // The desktop a live meeting runs on, as the band's cases describe it: trust, the service's
 // application, a browser that takes the web clients' camera key, and the microphone.
@@ -380,8 +364,7 @@ TEST(NotchCalmBandTest, ATickOfTheSameWidthAsksForNoLayout) {
     deliverLayoutRequests();
 
     int layoutRequests = 0;
-    EventCounter counter(QEvent::LayoutRequest, layoutRequests);
-    parent.installEventFilter(&counter);
+    const EventWatch counter(&parent, QEvent::LayoutRequest, [&](QEvent*) { ++layoutRequests; });
     const int width = label->sizeHint().width();
     struct Step {
         QString text;
