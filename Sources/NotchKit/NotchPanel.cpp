@@ -34,11 +34,15 @@ NotchPanel::NotchPanel(const QRect& geometry, QScreen* screen)
 
 void NotchPanel::place(const QRect& geometry) {
     constexpr qsizetype remembered = 8;
-    m_placedAt.removeAll(geometry.topLeft());
-    m_placedAt.append(geometry.topLeft());
-    if (m_placedAt.size() > remembered) {
-        m_placedAt.removeFirst();
-    }
+    const auto remember = [](auto& placed, const auto& value) {
+        placed.removeAll(value);
+        placed.append(value);
+        if (placed.size() > remembered) {
+            placed.removeFirst();
+        }
+    };
+    remember(m_placedAt, geometry.topLeft());
+    remember(m_placedSizes, geometry.size());
     m_placedSize = geometry.size();
     // The cut as the notch stands now, before the content is laid out for the new place (the
     // notch's last frame may not be painted yet): a window about to move and shrink keeps this
@@ -63,7 +67,7 @@ void NotchPanel::setContentView(QWidget* view) {
     m_notchView = nullptr;
     if (view != nullptr) {
         view->setParent(this);
-        view->setGeometry(rect());
+        view->setGeometry(QRect(QPoint(0, 0), layoutSize()));
         // The notch view may be the content itself or sit inside it; every frame it draws is
         // seen here, so the window's shape follows it.
         m_notchView = qobject_cast<NotchRootView*>(view);
@@ -120,7 +124,15 @@ QPainterPath NotchPanel::interactionPath() const {
     // Made for the panel's size at each use: a path kept from the size before would stand where
     // the notch stood in the old window, not where it stands in the new one, as the window grew
     // to the canvas (the notch's input beside the notch, the tab under the pointer out of it).
-    return notchInteractionPath(QRectF(QPointF(0, 0), size()), m_interactionSize);
+    return notchInteractionPath(QRectF(QPointF(0, 0), layoutSize()), m_interactionSize);
+}
+
+bool NotchPanel::isReportingEarlierPlacement() const {
+    return size() != m_placedSize && m_placedSizes.contains(size());
+}
+
+QSize NotchPanel::layoutSize() const {
+    return isReportingEarlierPlacement() ? m_placedSize : size();
 }
 
 void NotchPanel::applyInputRegion() {
@@ -131,8 +143,9 @@ void NotchPanel::applyInputRegion() {
 }
 
 bool NotchPanel::isAwaitingWindowManager() const {
-    return m_reported && m_reported->topLeft() != pos() &&
-           (width() < m_reported->width() || height() < m_reported->height());
+    return isReportingEarlierPlacement() ||
+           (m_reported && m_reported->topLeft() != pos() &&
+            (width() < m_reported->width() || height() < m_reported->height()));
 }
 
 void NotchPanel::windowReported(QEvent* event) {
@@ -234,8 +247,13 @@ void NotchPanel::orderOut() {
 
 void NotchPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A window manager that is behind reports the size of an earlier placement after a later one
+    // was asked for (the notch hovered, then opened at once): the content stays laid out for the
+    // size asked for, and the window keeps the cut sent for it, rather than centre the notch in
+    // the passing size for as long as the window manager takes (the open notch drawn and taking
+    // the pointer at the left of the canvas, the tab under the pointer out of it).
     if (m_content != nullptr) {
-        m_content->setGeometry(rect());
+        m_content->setGeometry(QRect(QPoint(0, 0), layoutSize()));
     }
     // The notch keeps its place on the screen while the window grows or shrinks around it: what
     // it draws moves within the window, and the window is cut to it again at once rather than at

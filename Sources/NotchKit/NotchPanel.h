@@ -61,8 +61,9 @@ public:
     // The size of the notch the panel takes the pointer around (at the top centre of the panel,
     // with the flare of its upper corners); the rest lets it through.
     void setInteractionSize(QSizeF notchSize);
-    // Where the panel takes the pointer, in its own coordinates, for its size now: a panel that
-    // grows or shrinks keeps the notch's place under the pointer in each of its sizes.
+    // Where the panel takes the pointer, in its own coordinates, for the size it is laid out for
+    // now: a panel that grows or shrinks keeps the notch's place under the pointer in each of its
+    // sizes.
     [[nodiscard]] QPainterPath interactionPath() const;
 
     // Where the panel's pixels are shown when no compositing manager runs (its own
@@ -77,7 +78,9 @@ public:
     // so: the window is still the larger one where it was, and keeps its cut and input region
     // till then. A move alone takes the content along, a window that grows shows the notch
     // (which has not moved yet) within its old part, and a window the window manager puts
-    // elsewhere at the size asked for is shown there.
+    // elsewhere at the size asked for is shown there. Also while the window system reports the
+    // size of an earlier placement after a later one was asked for: the window is on its way to
+    // the size asked for, and keeps the cut sent for that.
     [[nodiscard]] bool isAwaitingWindowManager() const;
 
     // Brings the panel to the front without activating the application.
@@ -92,6 +95,13 @@ protected:
 
 private:
     void prepareNativeWindow();
+    // Whether the panel's size is one it was placed at before the latest placement: the window
+    // system's word on an earlier placement, come after a later one was asked for.
+    [[nodiscard]] bool isReportingEarlierPlacement() const;
+    // The size the content is laid out and the window cut for: the latest placement's while the
+    // window system reports an earlier one, the panel's own otherwise (a size the window manager
+    // chose is followed).
+    [[nodiscard]] QSize layoutSize() const;
     // Takes the window system's word on where the window is (the move and resize events of its
     // native window).
     void windowReported(QEvent* event);
@@ -106,6 +116,7 @@ private:
     // Where the panel was placed lately, the latest last: a window manager's word on an earlier
     // placement may come after a later one was asked for.
     QList<QPoint> m_placedAt;
+    QList<QSize> m_placedSizes;
     QSize m_placedSize;
     // The window as the window system last reported it (screen coordinates), behind the panel's
     // geometry until the window manager has answered a move; none before the native window.

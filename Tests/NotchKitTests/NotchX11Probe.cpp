@@ -5,6 +5,7 @@
 //   present <s>     presents an event lasting s seconds, prints "presented"
 //   focus           focuses the notch on a module's pane, prints "focused"
 //   clear           leaves the module's pane, prints "cleared"
+//   size            prints "size <width> <height>", the panel's size as the program has it
 // It prints "shown <window id>" once the panel is mapped and quits when its input closes. With
 // the argument "content" the notch holds a label in a plain widget, as the application's calm
 // notch does (widgets that do not track the pointer); without it, nothing.
@@ -122,6 +123,10 @@ int main(int argc, char** argv) {
             } else if (command == "clear") {
                 controller.clearFocus();
                 printLine("cleared");
+            } else if (command == "size") {
+                const QSize size = controller.panel()->size();
+                printLine("size " + QByteArray::number(size.width()) + ' ' +
+                          QByteArray::number(size.height()));
             }
         }
     });

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegion>
+#include <QSize>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -16,9 +17,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
 
 using namespace orvel;
 
@@ -81,6 +88,122 @@ public:
 private:
     QProcess m_process;
     bool m_running = false;
+};
+
+// A window manager of the test's own that can fall behind: while it lags it keeps the requests
+// to move and size windows and carries them out, in their order, only when told to. It maps
+// windows at once and frames none, so the windows it configures hear of it from the server.
+class LaggingWindowManager final {
+public:
+    explicit LaggingWindowManager(const QByteArray& display)
+        : m_connection(xcb_connect(display.constData(), nullptr)) {
+        if (xcb_connection_has_error(m_connection) != 0) {
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection,
+            xcb_change_window_attributes_checked(m_connection, root, XCB_CW_EVENT_MASK, &mask));
+        m_running = error == nullptr;
+        std::free(error);
+        if (m_running) {
+            m_thread = std::jthread([this](const std::stop_token& stop) { run(stop); });
+        }
+    }
+    ~LaggingWindowManager() {
+        if (m_thread.joinable()) {
+            m_thread.request_stop();
+            m_thread.join();
+        }
+        xcb_disconnect(m_connection);
+    }
+    LaggingWindowManager(const LaggingWindowManager&) = delete;
+    LaggingWindowManager& operator=(const LaggingWindowManager&) = delete;
+
+    [[nodiscard]] bool isRunning() const { return m_running; }
+    // From now on the requests are kept.
+    void lag() {
+        const std::scoped_lock lock(m_mutex);
+        m_lagging = true;
+    }
+    // The sizes the kept requests ask for (empty where one asks for none).
+    [[nodiscard]] QList<QSize> keptSizes() {
+        const std::scoped_lock lock(m_mutex);
+        QList<QSize> sizes;
+        for (const xcb_configure_request_event_t& request : m_kept) {
+            constexpr uint16_t sized = XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+            sizes.append((request.value_mask & sized) == sized
+                             ? QSize(request.width, request.height)
+                             : QSize());
+        }
+        return sizes;
+    }
+    // Carries out the first `count` kept requests.
+    void catchUp(qsizetype count) {
+        const std::scoped_lock lock(m_mutex);
+        for (; count > 0 && !m_kept.isEmpty(); --count) {
+            configure(m_kept.takeFirst());
+        }
+        xcb_flush(m_connection);
+    }
+
+private:
+    void run(const std::stop_token& stop) {
+        pollfd socket{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        while (!stop.stop_requested() && xcb_connection_has_error(m_connection) == 0) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                handle(event);
+                std::free(event);
+            }
+            xcb_flush(m_connection);
+            poll(&socket, 1, 20);
+        }
+    }
+    void handle(const xcb_generic_event_t* event) {
+        const std::scoped_lock lock(m_mutex);
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_REQUEST:
+            xcb_map_window(m_connection,
+                           reinterpret_cast<const xcb_map_request_event_t*>(event)->window);
+            break;
+        case XCB_CONFIGURE_REQUEST: {
+            const auto* request = reinterpret_cast<const xcb_configure_request_event_t*>(event);
+            if (m_lagging) {
+                m_kept.append(*request);
+            } else {
+                configure(*request);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Does what the request asks, its values in the order of their bits.
+    void configure(const xcb_configure_request_event_t& request) {
+        std::vector<uint32_t> values;
+        const auto add = [&](uint16_t bit, int64_t value) {
+            if ((request.value_mask & bit) != 0) {
+                values.push_back(static_cast<uint32_t>(value));
+            }
+        };
+        add(XCB_CONFIG_WINDOW_X, request.x);
+        add(XCB_CONFIG_WINDOW_Y, request.y);
+        add(XCB_CONFIG_WINDOW_WIDTH, request.width);
+        add(XCB_CONFIG_WINDOW_HEIGHT, request.height);
+        add(XCB_CONFIG_WINDOW_BORDER_WIDTH, request.border_width);
+        add(XCB_CONFIG_WINDOW_SIBLING, request.sibling);
+        add(XCB_CONFIG_WINDOW_STACK_MODE, request.stack_mode);
+        xcb_configure_window(m_connection, request.window, request.value_mask, values.data());
+    }
+
+    xcb_connection_t* m_connection;
+    bool m_running = false;
+    std::mutex m_mutex;
+    bool m_lagging = false;
+    QList<xcb_configure_request_event_t> m_kept;
+    std::jthread m_thread;
 };
 
 // Another application's window covering the screen beneath the notch: it records the button
@@ -481,6 +604,63 @@ TEST(NotchOnX11, HoveringTheCalmNotchOverItsContentShowsTheHandle) {
     ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 0")));
     probe.ask("advance 0.16");
     EXPECT_EQ(probe.ask("state"), QStringLiteral("state 0 hovering 0 handle 0"));
+}
+
+// A window manager that falls behind reports a size the panel was placed at after a later one was
+// asked for: the notch hovered (the window grows for the handle) and opened at once (it grows to
+// the canvas). While the window passes through the earlier size, the panel keeps the input region
+// sent for the size asked for, centred where the notch will be, rather than cut the window for
+// the passing size: the window grows under it, and a region centred in the smaller window would
+// leave the open notch's right part, its tabs, to the window beneath.
+TEST(NotchOnX11, AWindowManagerThatFallsBehindLeavesTheNotchWhereItWillBe) {
+    testsupport::VirtualDisplay display;
+    ASSERT_TRUE(display.isRunning());
+    LaggingWindowManager windowManager(display.name());
+    ASSERT_TRUE(windowManager.isRunning());
+    DesktopClient desktop(display.name());
+    NotchProbe probe(display.name(), 1, {QStringLiteral("content")});
+    const xcb_window_t panel = probe.waitShown();
+    ASSERT_NE(panel, 0U);
+
+    // Hovered, then opened before the window manager has done anything.
+    windowManager.lag();
+    desktop.moveTo(320, 15);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 1")));
+    probe.ask("advance 0.2");
+    probe.ask("focus");
+    const QSize canvas(640, 360);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return windowManager.keptSizes() == QList<QSize>{QSize(190, 70), canvas};
+        },
+        boundMilliseconds))
+        << windowManager.keptSizes().size();
+    ASSERT_EQ(probe.ask("size"), QStringLiteral("size 640 360"));
+    // The pointer leaves, so that nothing but the window manager's word moves the panel.
+    desktop.moveTo(40, 300);
+    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 4 hovering 0")));
+    const auto centre = [](const QRect& rect) { return rect.x() + rect.width() / 2; };
+    ASSERT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320);
+
+    // The window manager sizes the window for the hover: the panel hears of the earlier size.
+    windowManager.catchUp(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return probe.ask("size") == "size 190 70"; },
+                                       boundMilliseconds));
+    // A turn of the probe's event loop after the report, for anything it set off.
+    probe.ask("state");
+    EXPECT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320)
+        << "the input region was made for the passing size";
+    const std::optional<QRect> drawn = desktop.boundingExtents(panel);
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(centre(*drawn), 320) << "the window was cut for the passing size";
+
+    // Then for the open notch: the region is where the notch is, at once and after.
+    windowManager.catchUp(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return probe.ask("size") == "size 640 360"; },
+                                       boundMilliseconds));
+    probe.ask("state");
+    EXPECT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320);
+    EXPECT_EQ(desktop.origin(panel), QPoint(0, 0));
 }
 
 // At twice the scale the server counts twice the pixels: the input region is the same outline in
