@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <chrono>
 #include <utility>
 
 namespace orvel {
@@ -26,6 +27,19 @@ NotchPanel::NotchPanel(const QRect& geometry, QScreen* screen)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(false);
     setMouseTracking(true);
+    m_earlierSizeBound.setSingleShot(true);
+    m_earlierSizeBound.setInterval(std::chrono::seconds(1));
+    connect(&m_earlierSizeBound, &QTimer::timeout, this, [this] {
+        if (!isReportingEarlierPlacement()) {
+            return;
+        }
+        m_followsEarlierSize = true;
+        if (m_content != nullptr) {
+            m_content->setGeometry(rect());
+        }
+        applyInputRegion();
+        updateDrawnRegion(true);
+    });
     if (screen != nullptr) {
         setScreen(screen);
     }
@@ -44,6 +58,8 @@ void NotchPanel::place(const QRect& geometry) {
     remember(m_placedAt, geometry.topLeft());
     remember(m_placedSizes, geometry.size());
     m_placedSize = geometry.size();
+    m_followsEarlierSize = false;
+    m_earlierSizeBound.stop();
     // The cut as the notch stands now, before the content is laid out for the new place (the
     // notch's last frame may not be painted yet): a window about to move and shrink keeps this
     // cut until the window manager has done so. Around the notch at the centre of the expanded
@@ -128,7 +144,7 @@ QPainterPath NotchPanel::interactionPath() const {
 }
 
 bool NotchPanel::isReportingEarlierPlacement() const {
-    return size() != m_placedSize && m_placedSizes.contains(size());
+    return !m_followsEarlierSize && size() != m_placedSize && m_placedSizes.contains(size());
 }
 
 QSize NotchPanel::layoutSize() const {
@@ -254,6 +270,9 @@ void NotchPanel::resizeEvent(QResizeEvent* event) {
     // the pointer at the left of the canvas, the tab under the pointer out of it).
     if (m_content != nullptr) {
         m_content->setGeometry(QRect(QPoint(0, 0), layoutSize()));
+    }
+    if (isReportingEarlierPlacement() && !m_earlierSizeBound.isActive()) {
+        m_earlierSizeBound.start();
     }
     // The notch keeps its place on the screen while the window grows or shrinks around it: what
     // it draws moves within the window, and the window is cut to it again at once rather than at

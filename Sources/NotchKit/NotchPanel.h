@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -96,7 +97,8 @@ protected:
 private:
     void prepareNativeWindow();
     // Whether the panel's size is one it was placed at before the latest placement: the window
-    // system's word on an earlier placement, come after a later one was asked for.
+    // system's word on an earlier placement, come after a later one was asked for. A window
+    // manager that keeps the window at that size for a second is followed.
     [[nodiscard]] bool isReportingEarlierPlacement() const;
     // The size the content is laid out and the window cut for: the latest placement's while the
     // window system reports an earlier one, the panel's own otherwise (a size the window manager
@@ -118,6 +120,10 @@ private:
     QList<QPoint> m_placedAt;
     QList<QSize> m_placedSizes;
     QSize m_placedSize;
+    // How long the window system may report an earlier placement's size before the panel takes
+    // it as the window manager's choice and follows it; the next placement waits anew.
+    QTimer m_earlierSizeBound;
+    bool m_followsEarlierSize = false;
     // The window as the window system last reported it (screen coordinates), behind the panel's
     // geometry until the window manager has answered a move; none before the native window.
     std::optional<QRect> m_reported;

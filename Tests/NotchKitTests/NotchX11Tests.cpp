@@ -609,58 +609,72 @@ TEST(NotchOnX11, HoveringTheCalmNotchOverItsContentShowsTheHandle) {
 // A window manager that falls behind reports a size the panel was placed at after a later one was
 // asked for: the notch hovered (the window grows for the handle) and opened at once (it grows to
 // the canvas). While the window passes through the earlier size, the panel keeps the input region
-// sent for the size asked for, centred where the notch will be, rather than cut the window for
-// the passing size: the window grows under it, and a region centred in the smaller window would
-// leave the open notch's right part, its tabs, to the window beneath.
+// and the cut sent for the size asked for, centred where the notch will be, rather than cut the
+// window for the passing size: the window grows under it, and a region centred in the smaller
+// window would leave the open notch's right part, its tabs, to the window beneath. A window manager
+// that keeps the window at the earlier size is followed after a moment.
 TEST(NotchOnX11, AWindowManagerThatFallsBehindLeavesTheNotchWhereItWillBe) {
-    testsupport::VirtualDisplay display;
-    ASSERT_TRUE(display.isRunning());
-    LaggingWindowManager windowManager(display.name());
-    ASSERT_TRUE(windowManager.isRunning());
-    DesktopClient desktop(display.name());
-    NotchProbe probe(display.name(), 1, {QStringLiteral("content")});
-    const xcb_window_t panel = probe.waitShown();
-    ASSERT_NE(panel, 0U);
+    struct Case {
+        const char* name;
+        bool catchesUp;
+        // Where the input region is centred in the end.
+        int centre;
+    };
+    for (const Case& each : {Case{"the window manager catches up", true, 320},
+                             Case{"it keeps the earlier size", false, 95}}) {
+        SCOPED_TRACE(each.name);
+        testsupport::VirtualDisplay display;
+        ASSERT_TRUE(display.isRunning());
+        LaggingWindowManager windowManager(display.name());
+        ASSERT_TRUE(windowManager.isRunning());
+        DesktopClient desktop(display.name());
+        NotchProbe probe(display.name(), 1, {QStringLiteral("content")});
+        const xcb_window_t panel = probe.waitShown();
+        ASSERT_NE(panel, 0U);
 
-    // Hovered, then opened before the window manager has done anything.
-    windowManager.lag();
-    desktop.moveTo(320, 15);
-    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 1")));
-    probe.ask("advance 0.2");
-    probe.ask("focus");
-    const QSize canvas(640, 360);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            return windowManager.keptSizes() == QList<QSize>{QSize(190, 70), canvas};
-        },
-        boundMilliseconds))
-        << windowManager.keptSizes().size();
-    ASSERT_EQ(probe.ask("size"), QStringLiteral("size 640 360"));
-    // The pointer leaves, so that nothing but the window manager's word moves the panel.
-    desktop.moveTo(40, 300);
-    ASSERT_TRUE(probe.waitForState(QStringLiteral("state 4 hovering 0")));
-    const auto centre = [](const QRect& rect) { return rect.x() + rect.width() / 2; };
-    ASSERT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320);
+        // Hovered, then opened before the window manager has done anything.
+        windowManager.lag();
+        desktop.moveTo(320, 15);
+        ASSERT_TRUE(probe.waitForState(QStringLiteral("state 0 hovering 1")));
+        probe.ask("advance 0.2");
+        probe.ask("focus");
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return windowManager.keptSizes() == QList<QSize>{QSize(190, 70), QSize(640, 360)};
+            },
+            boundMilliseconds))
+            << windowManager.keptSizes().size();
+        ASSERT_EQ(probe.ask("size"), QStringLiteral("size 640 360"));
+        // The pointer leaves, so that nothing but the window manager's word moves the panel.
+        desktop.moveTo(40, 300);
+        ASSERT_TRUE(probe.waitForState(QStringLiteral("state 4 hovering 0")));
+        const auto centre = [](const QRect& rect) { return rect.x() + rect.width() / 2; };
+        ASSERT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320);
 
-    // The window manager sizes the window for the hover: the panel hears of the earlier size.
-    windowManager.catchUp(1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return probe.ask("size") == "size 190 70"; },
-                                       boundMilliseconds));
-    // A turn of the probe's event loop after the report, for anything it set off.
-    probe.ask("state");
-    EXPECT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320)
-        << "the input region was made for the passing size";
-    const std::optional<QRect> drawn = desktop.boundingExtents(panel);
-    ASSERT_TRUE(drawn.has_value());
-    EXPECT_EQ(centre(*drawn), 320) << "the window was cut for the passing size";
+        // The window manager sizes the window for the hover: the panel hears of the earlier size.
+        windowManager.catchUp(1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return probe.ask("size") == "size 190 70"; },
+                                           boundMilliseconds));
+        // A turn of the probe's event loop after the report, for anything it set off.
+        probe.ask("state");
+        EXPECT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320)
+            << "the input region was made for the passing size";
+        const std::optional<QRect> drawn = desktop.boundingExtents(panel);
+        ASSERT_TRUE(drawn.has_value());
+        EXPECT_EQ(centre(*drawn), 320) << "the window was cut for the passing size";
 
-    // Then for the open notch: the region is where the notch is, at once and after.
-    windowManager.catchUp(1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return probe.ask("size") == "size 640 360"; },
-                                       boundMilliseconds));
-    probe.ask("state");
-    EXPECT_EQ(centre(desktop.inputRegion(panel).boundingRect()), 320);
-    EXPECT_EQ(desktop.origin(panel), QPoint(0, 0));
+        if (each.catchesUp) {
+            windowManager.catchUp(1);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return probe.ask("size") == "size 640 360"; },
+                                               boundMilliseconds));
+            probe.ask("state");
+            EXPECT_EQ(desktop.origin(panel), QPoint(0, 0));
+        }
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return centre(desktop.inputRegion(panel).boundingRect()) == each.centre; },
+            boundMilliseconds))
+            << centre(desktop.inputRegion(panel).boundingRect());
+    }
 }
 
 // At twice the scale the server counts twice the pixels: the input region is the same outline in
