@@ -34,11 +34,7 @@ NotchPanel::NotchPanel(const QRect& geometry, QScreen* screen)
             return;
         }
         m_followsEarlierSize = true;
-        if (m_content != nullptr) {
-            m_content->setGeometry(rect());
-        }
-        applyInputRegion();
-        updateDrawnRegion(true);
+        fitToLayoutSize();
     });
     if (screen != nullptr) {
         setScreen(screen);
@@ -57,7 +53,6 @@ void NotchPanel::place(const QRect& geometry) {
     };
     remember(m_placedAt, geometry.topLeft());
     remember(m_placedSizes, geometry.size());
-    m_placedSize = geometry.size();
     m_followsEarlierSize = false;
     m_earlierSizeBound.stop();
     // The cut as the notch stands now, before the content is laid out for the new place (the
@@ -137,18 +132,19 @@ void NotchPanel::setInteractionSize(QSizeF notchSize) {
 }
 
 QPainterPath NotchPanel::interactionPath() const {
-    // Made for the panel's size at each use: a path kept from the size before would stand where
-    // the notch stood in the old window, not where it stands in the new one, as the window grew
-    // to the canvas (the notch's input beside the notch, the tab under the pointer out of it).
+    // Made for the panel's layout size at each use: a path kept from the size before would stand
+    // where the notch stood in the old window, not where it stands in the new one, as the window
+    // grew to the canvas (the notch's input beside the notch, the tab under the pointer out of it).
     return notchInteractionPath(QRectF(QPointF(0, 0), layoutSize()), m_interactionSize);
 }
 
 bool NotchPanel::isReportingEarlierPlacement() const {
-    return !m_followsEarlierSize && size() != m_placedSize && m_placedSizes.contains(size());
+    return !m_followsEarlierSize && !m_placedSizes.isEmpty() &&
+           size() != m_placedSizes.constLast() && m_placedSizes.contains(size());
 }
 
 QSize NotchPanel::layoutSize() const {
-    return isReportingEarlierPlacement() ? m_placedSize : size();
+    return isReportingEarlierPlacement() ? m_placedSizes.constLast() : size();
 }
 
 void NotchPanel::applyInputRegion() {
@@ -268,11 +264,15 @@ void NotchPanel::resizeEvent(QResizeEvent* event) {
     // size asked for, and the window keeps the cut sent for it, rather than centre the notch in
     // the passing size for as long as the window manager takes (the open notch drawn and taking
     // the pointer at the left of the canvas, the tab under the pointer out of it).
-    if (m_content != nullptr) {
-        m_content->setGeometry(QRect(QPoint(0, 0), layoutSize()));
-    }
     if (isReportingEarlierPlacement() && !m_earlierSizeBound.isActive()) {
         m_earlierSizeBound.start();
+    }
+    fitToLayoutSize();
+}
+
+void NotchPanel::fitToLayoutSize() {
+    if (m_content != nullptr) {
+        m_content->setGeometry(QRect(QPoint(0, 0), layoutSize()));
     }
     // The notch keeps its place on the screen while the window grows or shrinks around it: what
     // it draws moves within the window, and the window is cut to it again at once rather than at
@@ -289,7 +289,7 @@ void NotchPanel::moveEvent(QMoveEvent* event) {
     // manager's answer counts, the window at the size last asked for: before it, the window may
     // be reported where the window manager takes it in first (0,0 with openbox).
     static bool told = false;
-    if (told || !isVisible() || m_placedAt.isEmpty() || size() != m_placedSize ||
+    if (told || !isVisible() || m_placedAt.isEmpty() || size() != m_placedSizes.constLast() ||
         m_placedAt.contains(pos())) {
         return;
     }

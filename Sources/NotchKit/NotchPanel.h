@@ -104,6 +104,8 @@ private:
     // window system reports an earlier one, the panel's own otherwise (a size the window manager
     // chose is followed).
     [[nodiscard]] QSize layoutSize() const;
+    // Lays the content out for the layout size and cuts the window to it.
+    void fitToLayoutSize();
     // Takes the window system's word on where the window is (the move and resize events of its
     // native window).
     void windowReported(QEvent* event);
@@ -118,8 +120,8 @@ private:
     // Where the panel was placed lately, the latest last: a window manager's word on an earlier
     // placement may come after a later one was asked for.
     QList<QPoint> m_placedAt;
+    // The sizes it was placed at lately, the latest last.
     QList<QSize> m_placedSizes;
-    QSize m_placedSize;
     // How long the window system may report an earlier placement's size before the panel takes
     // it as the window manager's choice and follows it; the next placement waits anew.
     QTimer m_earlierSizeBound;
