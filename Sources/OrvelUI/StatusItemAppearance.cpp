@@ -2,6 +2,7 @@
 
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
+#include "OrvelDesign/KeptImage.h"
 #include "OrvelDesign/Symbols.h"
 
 #include <QFont>
@@ -151,9 +152,11 @@ IconDrawing iconDrawing(int size, const QString& symbolName, const QString& coun
                                    : symbolPath(symbolName, box));
     } else if (small) {
         // Too small for the symbol and the text side by side: the icon becomes a badge whose
-        // colour stands for the symbol, with the number in heavy light digits across its width
+        // colour stands for the symbol, with the number in bold light digits across its width
         // and the unit beneath it. Light on a solid badge reads on light and dark panels alike,
-        // with no halo to blur the digits.
+        // with no halo to blur the digits. Bold is the heaviest face the process offers (see
+        // InterfaceFaces): a heavier weight asked for here drew the same bold outlines through
+        // a second font engine, about 100 KiB held for the process's life.
         drawing.badge.addRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
         drawing.badgeColor = badgeColor(symbolName);
         qsizetype digits = 0;
@@ -164,7 +167,7 @@ IconDrawing iconDrawing(int size, const QString& symbolName, const QString& coun
         const QString unit = countdown.mid(digits);
         const double numberHeight = unit.isEmpty() ? size - 4.0 : std::round(size * 0.52);
         drawing.badgeText = textPath(number.isEmpty() ? countdown : number,
-                                     QRectF(1.5, 2, size - 3, numberHeight), QFont::Black);
+                                     QRectF(1.5, 2, size - 3, numberHeight), QFont::Bold);
         if (!number.isEmpty() && !unit.isEmpty()) {
             drawing.badgeText.addPath(
                 textPath(unit, QRectF(2, numberHeight + 3, size - 4, size - numberHeight - 4.5),
@@ -204,7 +207,7 @@ QImage rasterize(const IconDrawing& drawing) {
         painter.drawPath(drawing.badgeText);
     }
     painter.end();
-    return image;
+    return ovImageToKeep(std::move(image));
 }
 
 QList<QImage> rasterizeAll(const std::vector<IconDrawing>& drawings) {

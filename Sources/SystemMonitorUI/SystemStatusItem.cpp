@@ -3,6 +3,7 @@
 #include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Localization.h"
 #include "OrvelBase/Logging.h"
+#include "OrvelDesign/KeptImage.h"
 #include "OrvelDesign/Symbols.h"
 #include "OrvelDesign/Typography.h"
 #include "Platform/StatusItem/StatusItem.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvel {
 
@@ -50,7 +52,7 @@ QImage gaugeImage(int side) {
     painter.setBrush(lightFill);
     painter.drawPath(symbol);
     painter.end();
-    return image;
+    return ovImageToKeep(std::move(image));
 }
 
 int barMargin(int side) {
@@ -102,7 +104,7 @@ QImage barsImage(int side, const QList<std::optional<double>>& levels) {
                          lightFill);
     }
     painter.end();
-    return image;
+    return ovImageToKeep(std::move(image));
 }
 
 } // namespace
