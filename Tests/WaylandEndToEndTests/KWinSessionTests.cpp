@@ -186,17 +186,25 @@ TEST_F(KWinSessionRun, WhereTheDesktopLetsNoApplicationMoveWaylandWindowsTheActi
         const QImage screen = m_session->screenshot();
         return !screen.isNull() && greyShare(screen, QRect(600, 400, 400, 100)) > 90;
     }));
+    // The notch starts after the first countdown, and an event its modules raised before that
+    // is not shown when it starts: the action comes once the notch stands calm. (A slow build
+    // answers actions while the notch is still starting; the editor's window came first.)
+    ASSERT_TRUE(waitUntil([&] { return notchState(*m_run).contains(QStringLiteral("state:calm")); },
+                          60'000));
     const QDBusMessage reply = m_run->activate(QStringLiteral("windowLeftHalf"));
     EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     // The notch's band tells the user why.
+    QStringList shown;
     EXPECT_TRUE(waitUntil([&] {
-        for (const QString& entry : visibleTexts(*m_run)) {
+        shown = visibleTexts(*m_run);
+        for (const QString& entry : shown) {
             if (entry.contains(QStringLiteral("bir Wayland penceresi"))) {
                 return true;
             }
         }
         return false;
-    }));
+    })) << "shown: "
+        << qPrintable(shown.join(QStringLiteral(" | ")));
     const QImage after = m_session->screenshot();
     savePicture(after, QStringLiteral("kwin-as-another-desktop-window-stays"));
     EXPECT_LT(greyShare(after, QRect(10, 300, 100, 300)), 10) << "the window moved";
