@@ -156,7 +156,7 @@ IconDrawing iconDrawing(int size, const QString& symbolName, const QString& coun
         // and the unit beneath it. Light on a solid badge reads on light and dark panels alike,
         // with no halo to blur the digits. Bold is the heaviest face the process offers (see
         // InterfaceFaces): a heavier weight asked for here drew the same bold outlines through
-        // a second font engine, about 100 KiB held for the process's life.
+        // a second font engine, held for the process's life.
         drawing.badge.addRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
         drawing.badgeColor = badgeColor(symbolName);
         qsizetype digits = 0;
