@@ -168,12 +168,15 @@ struct Judging {
         if (!S_ISDIR(status.st_mode) && status.st_nlink > 1) {
             ++contents.otherLinks;
         }
-        announce(status);
         if (isSharedWithOthers(status, user)) {
             Names& names = sharedFiles[{status.st_dev, status.st_ino}];
             names.all = status.st_nlink;
-            ++names.inside;
+            // A file is told of once, however many of its names lie in the item.
+            if (++names.inside > 1) {
+                return;
+            }
         }
+        announce(status);
     }
 
     // An entry the administrator's yes covers, when it is not the user's. The root of a volume
@@ -302,10 +305,7 @@ std::optional<PrivilegedRefusal> judgeEntry(const OpenedWay& way, const RemovalT
             }
         }
     }
-    // A file with several names in the item is told of once.
     std::ranges::sort(contents->notTheUsers);
-    const auto repeated = std::ranges::unique(contents->notTheUsers);
-    contents->notTheUsers.erase(repeated.begin(), repeated.end());
     return judging.verdict();
 }
 
