@@ -128,9 +128,10 @@ QString requesterName(std::uint32_t uid) {
 }
 
 // What the question's details say of an item beyond its path: when it holds entries of root's
-// (or of nobody known) or files with other names too, how many entries it holds in all, whose
-// they are ("nobody (65534): 3, root (0): 1") and how many have other names. Nothing for an item
-// that is wholly the requester's.
+// (or of nobody known), files with other names too or mounted volumes, how many entries it holds
+// in all, whose they are ("root (0): 1, nobody (65534): 3"), how many have other names and how
+// many volumes are mounted inside. Nothing for an item that is wholly the requester's. The
+// action that tells of them names every one in its message, so every one is given.
 QMap<QString, QString> contentDetails(const ItemContents& contents, std::uint32_t user) {
     if (!contents.isWorthTelling(user)) {
         return {};
@@ -139,19 +140,18 @@ QMap<QString, QString> contentDetails(const ItemContents& contents, std::uint32_
     for (const auto& [owner, entries] : contents.owners) {
         owners.append(QStringLiteral("%1: %2").arg(requesterName(owner)).arg(entries));
     }
-    QMap<QString, QString> details{{QStringLiteral("entries"), QString::number(contents.entries)},
-                                   {QStringLiteral("owners"), owners.join(QStringLiteral(", "))}};
-    if (contents.otherLinks > 0) {
-        details.insert(QStringLiteral("otherLinks"), QString::number(contents.otherLinks));
-    }
-    return details;
+    return {{QStringLiteral("entries"), QString::number(contents.entries)},
+            {QStringLiteral("owners"), owners.join(QStringLiteral(", "))},
+            {QStringLiteral("otherLinks"), QString::number(contents.otherLinks)},
+            {QStringLiteral("volumes"), QString::number(contents.volumes)}};
 }
 
 // Asks polkit whether the administrator lets the connecting process remove protected items.
 // The process is checked before and after asking: polkit must have been asked about the process
 // that connected, and that process must still be the one the token goes to.
 // The administrator is told what: this one item, for this user (the policy's message names both,
-// and asks again for every item), and what it holds when that is more than the user's own.
+// and asks again for every item), and what it holds when that is more than the user's own (then
+// the question is the action whose message says so too).
 std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer, const QString& path,
                                                      const ItemContents& contents,
                                                      const Settings& settings,
@@ -167,10 +167,12 @@ std::optional<PrivilegedRefusal> administratorAgrees(const HelperPeer& peer, con
         return PrivilegedRefusal::busy;
     }
     QMap<QString, QString> details = contentDetails(contents, peer.uid);
+    const char* action = details.isEmpty() ? privilegedhelper::authorizationAction
+                                           : privilegedhelper::authorizationActionTellingContents;
     details.insert(QStringLiteral("path"), shownAs(path));
     details.insert(QStringLiteral("requester"), requesterName(peer.uid));
     const ipc::AuthorityAnswer answer = ipc::checkAuthorization(
-        QDBusConnection::systemBus(), QString::fromLatin1(privilegedhelper::authorizationAction),
+        QDBusConnection::systemBus(), QString::fromLatin1(action),
         {peer.pid, peer.startTime, peer.uid}, settings.authorizationTimeout, details);
     table.endWaiting(peer.connection);
     switch (answer.kind) {

@@ -2092,6 +2092,14 @@ https://meet.google.com/orv-elde-bug
         <source>Senin olmayan bir öğe başka bir yerde de bağlı; yönetici yetkisiyle silinmez.</source>
         <translation>An item that is not yours is linked elsewhere too; it is not deleted with administrator rights.</translation>
     </message>
+    <message>
+        <source>Yöneticiye sorulduğundan beri değişti; sorulmayan öğeler silinmedi.</source>
+        <translation>Changed since the administrator was asked; what they were not asked about was not deleted.</translation>
+    </message>
+    <message>
+        <source>Yardımcı servis bu öğeyi bulamadı; yalnızca senin oturumunda bağlı bir birimde olabilir.</source>
+        <translation>The helper service did not find this item; it may be on a volume mounted only in your session.</translation>
+    </message>
 </context>
 <context>
     <name>CalendarProviders</name>

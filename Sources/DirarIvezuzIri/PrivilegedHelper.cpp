@@ -38,6 +38,8 @@ constexpr std::pair<PrivilegedRefusal, const char*> refusalNames[] = {
     {PrivilegedRefusal::busy, "busy"},
     {PrivilegedRefusal::mountPoint, "mountPoint"},
     {PrivilegedRefusal::linkedElsewhere, "linkedElsewhere"},
+    {PrivilegedRefusal::changedSinceAsked, "changedSinceAsked"},
+    {PrivilegedRefusal::notFound, "notFound"},
 };
 
 QByteArray compact(const QJsonObject& object) {
@@ -96,8 +98,23 @@ QString message(PrivilegedRefusal refusal) {
         return localized(textModule,
                          QStringLiteral("Senin olmayan bir öğe başka bir yerde de bağlı; yönetici "
                                         "yetkisiyle silinmez."));
+    case PrivilegedRefusal::changedSinceAsked:
+        return localized(textModule,
+                         QStringLiteral("Yöneticiye sorulduğundan beri değişti; sorulmayan öğeler "
+                                        "silinmedi."));
+    case PrivilegedRefusal::notFound:
+        return localized(textModule,
+                         QStringLiteral("Yardımcı servis bu öğeyi bulamadı; yalnızca senin "
+                                        "oturumunda bağlı bir birimde olabilir."));
     }
     return {};
+}
+
+const AnnouncedEntry* findAnnounced(const AnnouncedEntries& announced, std::uint64_t device,
+                                    std::uint64_t inode) {
+    const auto found = std::ranges::lower_bound(announced, AnnouncedEntry{device, inode, 0});
+    return found != announced.end() && found->device == device && found->inode == inode ? &*found
+                                                                                        : nullptr;
 }
 
 bool isJudgeablePath(const QString& path) {
@@ -132,7 +149,8 @@ PrivilegedPathAllowlist::PrivilegedPathAllowlist(qsizetype perIssuer, qsizetype 
 
 std::optional<QString> PrivilegedPathAllowlist::authorize(const QString& path, std::uint32_t user,
                                                           const QStringList& protectedRoots,
-                                                          std::uint64_t issuer) {
+                                                          std::uint64_t issuer,
+                                                          AnnouncedEntries announced) {
     if (!isJudgeablePath(path)) {
         return std::nullopt;
     }
@@ -150,7 +168,7 @@ std::optional<QString> PrivilegedPathAllowlist::authorize(const QString& path, s
         dropOldest(std::nullopt);
     }
     QString token = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_entries.insert(token, Entry{standardized, user, issuer});
+    m_entries.insert(token, Entry{standardized, user, issuer, std::move(announced)});
     m_order.append(token);
     return token;
 }
@@ -177,6 +195,11 @@ bool PrivilegedPathAllowlist::isAuthorized(const QString& path, const QString& t
         return false;
     }
     return !isProtected(standardized, protectedRoots);
+}
+
+AnnouncedEntries PrivilegedPathAllowlist::announced(const QString& token) const {
+    const auto found = m_entries.constFind(token);
+    return found == m_entries.constEnd() ? AnnouncedEntries{} : found->announced;
 }
 
 void PrivilegedPathAllowlist::consume(const QString& token) {

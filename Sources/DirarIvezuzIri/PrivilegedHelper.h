@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace orvel {
 
@@ -33,9 +34,14 @@ inline constexpr int maximumMessageSize = 64 * 1024;
 inline constexpr int authorizeReplyTimeoutMilliseconds = 5 * 60 * 1000;
 // The fixed reply text to a removal that was not authorised.
 inline constexpr char unauthorizedText[] = "Yetkisiz yol";
-// The polkit action the helper asks the administrator about before it issues a token; the
-// package's policy file declares it.
+// The polkit actions the helper asks the administrator about before it issues a token; the
+// package's policy file declares them. Their messages name the item and the requester; the
+// second's also say what the item holds beyond the requester's own (entries of root's, files
+// with other names, volumes mounted inside), for an item that holds any: not every
+// authentication agent shows a question's details, but every one shows its message.
 inline constexpr char authorizationAction[] = "com.qelvoran.Orvel.delete-protected-item";
+inline constexpr char authorizationActionTellingContents[] =
+    "com.qelvoran.Orvel.delete-protected-item-with-contents";
 
 } // namespace privilegedhelper
 
@@ -64,7 +70,31 @@ enum class PrivilegedRefusal {
     // The item, or an entry inside it, is not the requester's and has other names elsewhere:
     // unlocking it would unlock those names too.
     linkedElsewhere,
+    // Entries that are not the requester's turned up in the item after the administrator was
+    // asked: they stay, as the administrator was not told of them.
+    changedSinceAsked,
+    // The item is not there for the helper: gone, or seen only by the requester (on a volume
+    // mounted in a mount namespace of theirs).
+    notFound,
 };
+
+// An entry of the item that is not the requester's, as the administrator was told of it: its
+// inode, and how many names it had then (all of them inside the item).
+struct AnnouncedEntry {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 0;
+    friend auto operator<=>(const AnnouncedEntry&, const AnnouncedEntry&) = default;
+};
+
+// The entries an administrator's yes covers beyond the requester's own, ordered by device and
+// inode.
+using AnnouncedEntries = std::vector<AnnouncedEntry>;
+
+// The entry of `announced` for this device and inode; none when the administrator was not told
+// of it.
+[[nodiscard]] const AnnouncedEntry* findAnnounced(const AnnouncedEntries& announced,
+                                                  std::uint64_t device, std::uint64_t inode);
 
 // The reason, for the interface.
 [[nodiscard]] QString message(PrivilegedRefusal refusal);
@@ -138,13 +168,17 @@ public:
 
     // A new token for `path` (standardized first), or none when the path cannot be judged
     // (isJudgeablePath) or lies in the system's folders or beneath another protected root
-    // (`protectedRoots`, as seen by `user`). `issuer` names who asked, for its bound.
+    // (`protectedRoots`, as seen by `user`). `issuer` names who asked, for its bound;
+    // `announced`, what beyond the user's own the token's removal may take.
     std::optional<QString> authorize(const QString& path, std::uint32_t user,
-                                     const QStringList& protectedRoots, std::uint64_t issuer = 0);
+                                     const QStringList& protectedRoots, std::uint64_t issuer = 0,
+                                     AnnouncedEntries announced = {});
     // Whether `token` was issued to `user` for this very path (after standardizing), and the
     // path is still not protected. Never consumes the token.
     [[nodiscard]] bool isAuthorized(const QString& path, const QString& token, std::uint32_t user,
                                     const QStringList& protectedRoots) const;
+    // What the token was issued with beyond the user's own; nothing for an unknown token.
+    [[nodiscard]] AnnouncedEntries announced(const QString& token) const;
     // Withdraws the token; nothing happens when it is not there.
     void consume(const QString& token);
     [[nodiscard]] qsizetype count() const { return m_entries.size(); }
@@ -154,6 +188,7 @@ private:
         QString path;
         std::uint32_t user = 0;
         std::uint64_t issuer = 0;
+        AnnouncedEntries announced;
     };
     void dropOldest(const std::optional<std::uint64_t>& issuer);
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -148,22 +149,63 @@ bool isSharedWithOthers(const struct stat& status, std::uint32_t user) {
     return status.st_uid != user && !S_ISDIR(status.st_mode) && status.st_nlink > 1;
 }
 
-void count(ItemContents* contents, const struct stat& status) {
-    if (contents != nullptr) {
-        ++contents->entries;
-        ++contents->owners[status.st_uid];
+// A walk through an item at authorising: what it has found so far.
+struct Judging {
+    std::uint32_t user = 0;
+    MountIdentity mount;
+    ItemContents& contents;
+    // Files that are not the user's and have other names: how many names they have, and how
+    // many of those lie inside the item.
+    struct Names {
+        nlink_t all = 0;
+        nlink_t inside = 0;
+    };
+    std::map<std::pair<dev_t, ino_t>, Names> sharedFiles;
+
+    void count(const struct stat& status) {
+        ++contents.entries;
+        ++contents.owners[status.st_uid];
         if (!S_ISDIR(status.st_mode) && status.st_nlink > 1) {
-            ++contents->otherLinks;
+            ++contents.otherLinks;
+        }
+        if (isSharedWithOthers(status, user)) {
+            Names& names = sharedFiles[{status.st_dev, status.st_ino}];
+            names.all = status.st_nlink;
+            // A file is told of once, however many of its names lie in the item.
+            if (++names.inside > 1) {
+                return;
+            }
+        }
+        announce(status);
+    }
+
+    // An entry the administrator's yes covers, when it is not the user's. The root of a volume
+    // mounted inside is among them though no entry of the item's: the removal goes as far as
+    // the volume, and leaves it there for being another volume.
+    void announce(const struct stat& status) {
+        if (status.st_uid != user) {
+            contents.notTheUsers.push_back({static_cast<std::uint64_t>(status.st_dev),
+                                            static_cast<std::uint64_t>(status.st_ino),
+                                            static_cast<std::uint64_t>(status.st_nlink)});
         }
     }
-}
 
-// Why the folder open at `descriptor` (which it closes) may not go for `user` for what it holds
-// on the volume `mount` (another user's entry, or a file of root's with other names), counting
-// what it holds into `contents`. Links are not followed, and volumes mounted inside are left out,
-// as the removal leaves them.
-std::optional<PrivilegedRefusal> judgeInside(int descriptor, const MountIdentity& mount,
-                                             std::uint32_t user, ItemContents* contents) {
+    // Why the item may not go for what the walk found beyond the entries themselves: a file that
+    // is not the user's with a name outside the item, which unlocking would unlock too.
+    [[nodiscard]] std::optional<PrivilegedRefusal> verdict() const {
+        for (const auto& [file, names] : sharedFiles) {
+            if (names.inside < names.all) {
+                return PrivilegedRefusal::linkedElsewhere;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+// Why the folder open at `descriptor` (which it closes) may not go for the walk's user for what
+// it holds (another user's entry), counting what it holds. Links are not followed, and volumes
+// mounted inside are counted apart and not entered, as the removal leaves them.
+std::optional<PrivilegedRefusal> judgeInside(int descriptor, Judging& judging) {
     struct Closer {
         void operator()(DIR* directory) const { ::closedir(directory); }
     };
@@ -182,42 +224,46 @@ std::optional<PrivilegedRefusal> judgeInside(int descriptor, const MountIdentity
         if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        if (isAnotherUser(status.st_uid, user)) {
+        if (isAnotherUser(status.st_uid, judging.user)) {
             return PrivilegedRefusal::holdsOtherUsersEntries;
         }
-        if (isSharedWithOthers(status, user)) {
-            return PrivilegedRefusal::linkedElsewhere;
-        }
-        count(contents, status);
         if (!S_ISDIR(status.st_mode)) {
+            judging.count(status);
             continue;
         }
         const int inner = ::openat(folder, entry->d_name, folderFlags);
+        if (inner >= 0 && mountOfOpened(inner) != judging.mount) {
+            // Another volume mounted here: the removal leaves it, and its root is not the item's.
+            ::close(inner);
+            ++judging.contents.volumes;
+            judging.announce(status);
+            continue;
+        }
+        judging.count(status);
         if (inner < 0) {
             continue;
         }
-        if (mountOfOpened(inner) != mount) {
-            ::close(inner); // another volume mounted here: the removal leaves it
-            continue;
-        }
-        if (const auto refusal = judgeInside(inner, mount, user, contents)) {
+        if (const auto refusal = judgeInside(inner, judging)) {
             return refusal;
         }
     }
     return std::nullopt;
 }
 
-// Judges the entry `name` of the opened folder `way` for `user` (see judgeTarget).
+// Judges the entry `name` of the opened folder `way` for `user` (see judgeTarget). Without
+// `contents`, at removal, the entry itself only, and an entry that is not there is the
+// removal's to report.
 std::optional<PrivilegedRefusal> judgeEntry(const OpenedWay& way, const RemovalTarget& target,
-                                            std::uint32_t user, bool lookInside,
-                                            ItemContents* contents = nullptr) {
+                                            std::uint32_t user, ItemContents* contents) {
     const QByteArray name = QFile::encodeName(target.name);
     // The entry itself, not followed: what its name leads to, a volume mounted on it included.
     const ipc::Descriptor entry(
         ::openat(way.folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (!entry || ::fstat(entry.get(), &status) != 0) {
-        return std::nullopt; // nothing there: the removal reports that
+        // Nothing there: perhaps only in the requester's own mount namespace, where the
+        // administrator could not be told what it is, nor the helper remove it.
+        return contents != nullptr ? std::optional(PrivilegedRefusal::notFound) : std::nullopt;
     }
     if (isAnotherUser(status.st_uid, user)) {
         return PrivilegedRefusal::otherUsersItem;
@@ -242,20 +288,33 @@ std::optional<PrivilegedRefusal> judgeEntry(const OpenedWay& way, const RemovalT
     if (!stickyAllows(way.folder.get(), name, user)) {
         return PrivilegedRefusal::outsideOwnFolders;
     }
+    // The item's one name is the only one inside it.
     if (isSharedWithOthers(status, user)) {
         return PrivilegedRefusal::linkedElsewhere;
     }
-    if (!lookInside) {
+    if (contents == nullptr) {
         return std::nullopt;
     }
-    count(contents, status);
+    Judging judging{user, *mount, *contents, {}};
+    judging.count(status);
     if (S_ISDIR(status.st_mode)) {
         const int item = ::openat(way.folder.get(), name.constData(), folderFlags);
         if (item >= 0) {
-            return judgeInside(item, *mount, user, contents);
+            if (const auto refusal = judgeInside(item, judging)) {
+                return refusal;
+            }
         }
     }
-    return std::nullopt;
+    std::ranges::sort(contents->notTheUsers);
+    return judging.verdict();
+}
+
+// Whether the folder that would hold `path` is not there for the helper.
+bool folderIsMissing(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    struct stat status {};
+    return slash > 0 && ::stat(QFile::encodeName(path.left(slash)).constData(), &status) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
 }
 
 QString systemError(const QString& what, const QString& path) {
@@ -291,7 +350,7 @@ std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested) {
 }
 
 bool ItemContents::isWorthTelling(std::uint32_t user) const {
-    return otherLinks > 0 ||
+    return otherLinks > 0 || volumes > 0 ||
            std::ranges::any_of(owners, [user](const auto& owner) { return owner.first != user; });
 }
 
@@ -301,20 +360,23 @@ std::optional<PrivilegedRefusal> judgeTarget(const RemovalTarget& target, std::u
     if (way.state == Opened::refused) {
         return way.refusal;
     }
+    ItemContents unasked;
     // A parent that cannot be opened is the removal's failure to report, not a refusal.
-    return way.state == Opened::folder ? judgeEntry(way, target, user, true, contents)
-                                       : std::nullopt;
+    return way.state == Opened::folder
+               ? judgeEntry(way, target, user, contents != nullptr ? contents : &unasked)
+               : std::nullopt;
 }
 
 std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& target,
-                                                        std::uint32_t user) {
+                                                        std::uint32_t user,
+                                                        const AnnouncedEntries& announced) {
     const OpenedWay way = openWithoutFollowing(target.parent, user);
     if (way.state == Opened::failed) {
         return std::unexpected(
             RemovalFailure{systemError(QStringLiteral("open"), target.parent), std::nullopt});
     }
     const auto refusal =
-        way.state == Opened::refused ? way.refusal : judgeEntry(way, target, user, false);
+        way.state == Opened::refused ? way.refusal : judgeEntry(way, target, user, nullptr);
     if (refusal) {
         return std::unexpected(
             RemovalFailure{QString::fromUtf8(privilegedhelper::unauthorizedText), refusal});
@@ -326,15 +388,24 @@ std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& tar
         return std::unexpected(
             RemovalFailure{systemError(QStringLiteral("lstat"), target.path()), std::nullopt});
     }
-    // Another user's entry, or a file of root's with other names, that turned up inside since
-    // the item was judged is left as it is, its flags too.
+    // What the administrator was not told of is left as it is, its flags too: another user's
+    // entry, an entry of root's that turned up inside since the administrator was asked (moved
+    // in by the user, who may move a folder of root's that is writable by all), and a file told
+    // of that has gained a name since, which may lie anywhere.
     std::optional<PrivilegedRefusal> leftBehind;
     const RemovalFilter mayGo = [&](const struct stat& entry) {
         std::optional<PrivilegedRefusal> refusal;
         if (isAnotherUser(entry.st_uid, user)) {
             refusal = PrivilegedRefusal::holdsOtherUsersEntries;
-        } else if (isSharedWithOthers(entry, user)) {
-            refusal = PrivilegedRefusal::linkedElsewhere;
+        } else if (entry.st_uid != user) {
+            const AnnouncedEntry* told =
+                findAnnounced(announced, static_cast<std::uint64_t>(entry.st_dev),
+                              static_cast<std::uint64_t>(entry.st_ino));
+            if (told == nullptr) {
+                refusal = PrivilegedRefusal::changedSinceAsked;
+            } else if (!S_ISDIR(entry.st_mode) && entry.st_nlink > told->links) {
+                refusal = PrivilegedRefusal::linkedElsewhere;
+            }
         }
         if (!leftBehind) {
             leftBehind = refusal;
@@ -350,6 +421,11 @@ std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& tar
     if (const auto removed = removeTree(anchored, mayGo); !removed) {
         QString description = removed.error().description;
         description.replace(QStringLiteral("/proc/self/fd/%1").arg(parent), target.parent);
+        // A volume mounted inside stays, with the folders that hold it: said as for a volume
+        // mounted on the item itself.
+        if (!leftBehind && removed.error().code == EXDEV) {
+            leftBehind = PrivilegedRefusal::mountPoint;
+        }
         return std::unexpected(RemovalFailure{description, leftBehind});
     }
     return {};
@@ -381,6 +457,10 @@ HelperReply PrivilegedHelperService::authorize(const QString& path, const Helper
     const auto target = resolveRemovalTarget(path);
     const QStringList roots = m_protectedRoots(peer.uid);
     if (!target) {
+        if (isJudgeablePath(path) && folderIsMissing(path)) {
+            qCWarning(lcForceDeleteHelper, "yardımcının göremediği yol yetkilendirilmedi");
+            return refused(PrivilegedRefusal::notFound);
+        }
         qCWarning(lcForceDeleteHelper, "SIP korumalı yol yetkilendirilmedi");
         return {};
     }
@@ -390,8 +470,12 @@ HelperReply PrivilegedHelperService::authorize(const QString& path, const Helper
     }
     ItemContents contents;
     if (const auto refusal = judgeTarget(*target, peer.uid, &contents)) {
-        qCWarning(lcForceDeleteHelper, "kullanıcının olmayan öğe yetkilendirilmedi (kullanıcı %u)",
-                  peer.uid);
+        if (*refusal == PrivilegedRefusal::notFound) {
+            qCWarning(lcForceDeleteHelper, "yardımcının göremediği yol yetkilendirilmedi");
+        } else {
+            qCWarning(lcForceDeleteHelper,
+                      "kullanıcının olmayan öğe yetkilendirilmedi (kullanıcı %u)", peer.uid);
+        }
         return refused(*refusal);
     }
     // Outside the lock: the administrator may take a while to answer, and other connections go
@@ -404,7 +488,8 @@ HelperReply PrivilegedHelperService::authorize(const QString& path, const Helper
     std::optional<QString> token;
     {
         const std::lock_guard guard(m_lock);
-        token = m_allowlist.authorize(target->path(), peer.uid, roots, peer.connection);
+        token = m_allowlist.authorize(target->path(), peer.uid, roots, peer.connection,
+                                      std::move(contents.notTheUsers));
     }
     if (!token) {
         qCWarning(lcForceDeleteHelper, "SIP korumalı yol yetkilendirilmedi");
@@ -419,12 +504,14 @@ HelperReply PrivilegedHelperService::remove(const QString& path, const QString& 
     // another path, which the token was not issued for.
     const auto target = resolveRemovalTarget(path);
     bool admitted = false;
+    AnnouncedEntries announced;
     if (target) {
         const QStringList roots = m_protectedRoots(user);
         const std::lock_guard guard(m_lock);
         // Checked and consumed at once: a token admits one removal, however many ask.
         admitted = m_allowlist.isAuthorized(target->path(), token, user, roots);
         if (admitted) {
+            announced = m_allowlist.announced(token);
             m_allowlist.consume(token);
         }
     }
@@ -432,7 +519,7 @@ HelperReply PrivilegedHelperService::remove(const QString& path, const QString& 
         qCWarning(lcForceDeleteHelper, "yetkisiz yol reddedildi");
         return HelperReply{{}, {}, false, QString::fromUtf8(privilegedhelper::unauthorizedText)};
     }
-    if (const auto removed = removeTargetExactly(*target, user); !removed) {
+    if (const auto removed = removeTargetExactly(*target, user, announced); !removed) {
         if (removed.error().refusal) {
             qCWarning(lcForceDeleteHelper, "kullanıcının olmayan öğe silinmedi (kullanıcı %u)",
                       user);

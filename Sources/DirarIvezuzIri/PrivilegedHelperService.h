@@ -32,12 +32,16 @@ struct RemovalTarget {
 // or a parent folder that does not exist.
 [[nodiscard]] std::optional<RemovalTarget> resolveRemovalTarget(const QString& requested);
 
-// What an item holds (the item itself included, on its own volume): how many entries, whose, and
-// how many of them are files with other names too. Told to the administrator.
+// What an item holds (the item itself included, on its own volume): how many entries, whose, how
+// many of them are files with other names too, and how many volumes are mounted inside it (which
+// a removal leaves as they are). Told to the administrator; the entries that are not the user's
+// are what the administrator's yes covers beyond the user's own.
 struct ItemContents {
     qsizetype entries = 0;
     std::map<std::uint32_t, qsizetype> owners; // owner -> entries
     qsizetype otherLinks = 0;
+    qsizetype volumes = 0;
+    AnnouncedEntries notTheUsers;
 
     // Whether there is more to it than the user's own entries, each with one name.
     [[nodiscard]] bool isWorthTelling(std::uint32_t user) const;
@@ -52,9 +56,10 @@ struct ItemContents {
 // item of root's goes only from inside one of the user's own folders on the item's own volume;
 // in sticky folders (/tmp, /var/tmp) the entry must be the user's unless the folder is. An item
 // on which another volume is mounted is refused, and so is a file of another user's or root's
-// that has other names (at any depth): its flags are theirs too. The folders are opened one
-// component at a time without following links. A target that does not exist is not refused
-// here. `contents`, when given, is filled in for an item that is not refused.
+// with a name outside the item (at any depth): its flags are that name's too; one whose names
+// all lie inside goes with the item. The folders are opened one component at a time without
+// following links. A target that is not there, as the helper sees the file system, is refused
+// (notFound). `contents`, when given, is filled in for an item that is not refused.
 [[nodiscard]] std::optional<PrivilegedRefusal>
 judgeTarget(const RemovalTarget& target, std::uint32_t user, ItemContents* contents = nullptr);
 
@@ -67,10 +72,15 @@ struct RemovalFailure {
 // Removes exactly `target` (and everything inside it) for `user`: the parent folder is opened one
 // component at a time without following links, so a folder swapped for a link since the target
 // was resolved fails instead of leading elsewhere; the target is judged again as judgeTarget
-// does; the immutable flags are cleared and the entry is removed relative to that opened folder,
-// and an entry of another user's found inside meanwhile is neither changed nor removed.
-[[nodiscard]] std::expected<void, RemovalFailure> removeTargetExactly(const RemovalTarget& target,
-                                                                      std::uint32_t user);
+// does; the immutable flags are cleared and the entry is removed relative to that opened folder.
+// What is the user's goes; of the rest, only what `announced` holds (what the administrator
+// agreed to), and a file of those only while it has no more names than it had then. Anything
+// else found inside meanwhile is neither changed nor removed, and the failure says why
+// (changedSinceAsked, holdsOtherUsersEntries, linkedElsewhere); a volume mounted inside stays
+// too (mountPoint).
+[[nodiscard]] std::expected<void, RemovalFailure>
+removeTargetExactly(const RemovalTarget& target, std::uint32_t user,
+                    const AnnouncedEntries& announced = {});
 
 // Who sent a request: the connecting process as the kernel recorded it at connect time.
 struct HelperPeer {
@@ -96,7 +106,8 @@ class PrivilegedHelperService {
 public:
     using ProtectedRoots = std::function<QStringList(std::uint32_t user)>;
     // None when the administrator lets `peer` have a token for `path`, which holds `contents`,
-    // else why not; asked for every authorisation.
+    // else why not; asked for every authorisation. The token then covers what `contents` says
+    // is not the requester's, and nothing more of the kind.
     using Authority = std::function<std::optional<PrivilegedRefusal>(
         const HelperPeer& peer, const QString& path, const ItemContents& contents)>;
 

@@ -335,6 +335,7 @@ TEST_F(HelperServiceFixture, ANulCutsNoProtectedPlaceOutOfItsPath) {
     const QString sneaky = guarded + QChar(u'\0');
     EXPECT_EQ(guarding.handle({HelperRequest::Kind::authorize, sneaky, {}}, me).token,
               std::nullopt);
+    touch(base + QStringLiteral("/x"));
     const auto honest = guarding.handle({HelperRequest::Kind::authorize, base + "/x", {}}, me);
     ASSERT_TRUE(honest.token);
     EXPECT_EQ(guarding.handle({HelperRequest::Kind::remove, sneaky, *honest.token}, me).error,

@@ -16,7 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@
 #include <grp.h>
 #include <memory>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -80,6 +84,47 @@ qint64 statusField(qint64 pid, const char* name) {
         }
     }
     return -1;
+}
+
+// One message of the action a question asked about, as the policy writes it and as polkit's agent
+// shows it: each "$(key)" replaced by the question's detail of that name, a key without a detail
+// left as written (as polkit leaves it).
+struct ShownMessage {
+    QString written;
+    QString shown;
+};
+
+// The messages, one for each language, that the package's policy gives the action of `call`.
+std::vector<ShownMessage> shownMessages(const QJsonObject& call) {
+    QFile policy(QStringLiteral(ORVEL_POLKIT_POLICY_PATH));
+    if (!policy.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString action = call.value(QStringLiteral("action")).toString();
+    const QJsonObject details = call.value(QStringLiteral("details")).toObject();
+    static const QRegularExpression placeholder(QStringLiteral("\\$\\(([^)]*)\\)"));
+    std::vector<ShownMessage> messages;
+    bool inAction = false;
+    QXmlStreamReader xml(&policy);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"action") {
+            inAction = xml.attributes().value(QStringLiteral("id")) == action;
+        } else if (inAction && xml.isStartElement() && xml.name() == u"message") {
+            const QString written = xml.readElementText();
+            QString shown;
+            qsizetype at = 0;
+            for (const QRegularExpressionMatch& key : placeholder.globalMatch(written)) {
+                shown += written.mid(at, key.capturedStart() - at);
+                shown += details.contains(key.captured(1))
+                             ? details.value(key.captured(1)).toString()
+                             : key.captured(0);
+                at = key.capturedEnd();
+            }
+            messages.push_back({written, shown + written.mid(at)});
+        }
+    }
+    return messages;
 }
 
 qsizetype openDescriptors(qint64 pid) {
@@ -392,8 +437,9 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
     const QJsonArray calls = authority->calls();
     ASSERT_EQ(calls.size(), 2) << "once for every authorisation";
     const QJsonObject call = calls.at(0).toObject();
+    // The item is root's: the question's message says what it holds.
     EXPECT_EQ(call.value(QStringLiteral("action")).toString(),
-              QStringLiteral("com.qelvoran.Orvel.delete-protected-item"));
+              QStringLiteral("com.qelvoran.Orvel.delete-protected-item-with-contents"));
     EXPECT_EQ(call.value(QStringLiteral("kind")).toString(), QStringLiteral("unix-process"));
     const auto typed = [&](const char* key) {
         const QJsonObject value = call.value(QLatin1String(key)).toObject();
@@ -412,7 +458,9 @@ TEST_F(HelperBinary, EveryAuthorisationAsksPolkitAboutTheConnectingProcess) {
               (QJsonObject{{QStringLiteral("path"), item},
                            {QStringLiteral("requester"), QStringLiteral("nobody (65534)")},
                            {QStringLiteral("entries"), QStringLiteral("1")},
-                           {QStringLiteral("owners"), QStringLiteral("root (0): 1")}}));
+                           {QStringLiteral("owners"), QStringLiteral("root (0): 1")},
+                           {QStringLiteral("otherLinks"), QStringLiteral("0")},
+                           {QStringLiteral("volumes"), QStringLiteral("0")}}));
     const QString tricky = users + QStringLiteral("/a\nb\u202Ec");
     touch(tricky);
     chown(tricky, nobody);
@@ -545,6 +593,54 @@ TEST_F(HelperBinary, NoTokenWithoutTheAuthoritysYes) {
     authority->setAnswer(QStringLiteral("yes"));
     EXPECT_TRUE(token(item, nobody));
     EXPECT_TRUE(helperIsAlive());
+}
+
+TEST_F(HelperBinary, WhatTheHelperCannotSeeIsRefusedBeforeTheAdministratorIsAsked) {
+    // The requester runs in a mount namespace of their own, where a volume is mounted on a
+    // folder of theirs with an item on it: the helper sees the folder empty. Beside it, paths
+    // that are nowhere.
+    const QString volume = users + QStringLiteral("/volume");
+    ASSERT_TRUE(QDir().mkpath(volume));
+    chown(volume, nobody);
+    const QString hidden = volume + QStringLiteral("/item");
+    const QStringList paths = {hidden, users + QStringLiteral("/absent"),
+                               users + QStringLiteral("/absent/item")};
+    QStringList steps;
+    for (const QString& path : paths) {
+        steps << authorizeRequest(path);
+    }
+    QProcess asking;
+    asking.setChildProcessModifier(
+        [point = QFile::encodeName(volume), item = QFile::encodeName(hidden)] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("orvel-test", point.constData(), "tmpfs", 0, "size=1m") != 0) {
+                ::_exit(126);
+            }
+            const int file = ::open(item.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (file < 0 || ::fchown(file, nobody, nobody) != 0 || ::setgroups(0, nullptr) != 0 ||
+                ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+                ::_exit(127);
+            }
+            ::close(file);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
+    asking.start(application, QStringList{socket} + steps);
+    ASSERT_TRUE(asking.waitForFinished(60000));
+    if (asking.exitCode() == 126) {
+        GTEST_SKIP() << "no private mount namespace here";
+    }
+    const QStringList lines = QString::fromUtf8(asking.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), paths.size()) << asking.readAllStandardError().toStdString();
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        EXPECT_EQ(reply(lines.at(index)).value(QStringLiteral("refusal")).toString(),
+                  QStringLiteral("notFound"))
+            << paths.at(index).toStdString();
+    }
+    EXPECT_FALSE(exists(hidden)) << "the volume was the requester's alone";
+    EXPECT_TRUE(authority->calls().isEmpty()) << "the administrator is asked nothing";
+    expectServing(nobody);
 }
 
 TEST_F(HelperBinary, AnAuthorityThatTakesItsTimeHoldsUpNoOtherConnection) {
@@ -734,6 +830,51 @@ TEST_F(HelperBinary, AnotherUsersEntryMovedIntoTheItemAfterAuthorisingStays) {
     }
 }
 
+TEST_F(HelperBinary, TheYesCoversOnlyWhatTheAdministratorWasToldOf) {
+    // The administrator is told of a folder of the user's that holds a folder of root's. Once
+    // they agreed, another folder of root's, one the user could move (writable by all, in a
+    // folder of the user's), with root's own folders and files inside, is renamed into the item.
+    const QString mine = users + QStringLiteral("/mine");
+    touch(mine + QStringLiteral("/own"));
+    touch(mine + QStringLiteral("/told/file"));
+    chown(mine, nobody);
+    chown(mine + QStringLiteral("/own"), nobody);
+    const QString movable = users + QStringLiteral("/movable");
+    touch(movable + QStringLiteral("/kept/file"));
+    ASSERT_EQ(::chmod(QFile::encodeName(movable).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(movable + QStringLiteral("/kept")).constData(), 0755), 0);
+
+    const auto issued = token(mine, nobody);
+    ASSERT_TRUE(issued);
+    EXPECT_EQ(authority->calls()
+                  .last()
+                  .toObject()
+                  .value(QStringLiteral("details"))
+                  .toObject()
+                  .value(QStringLiteral("owners"))
+                  .toString(),
+              QStringLiteral("root (0): 2, nobody (65534): 2"));
+    // What the user's own rights allow: the folder is theirs to write, the moved one writable.
+    QProcess moving;
+    moving.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            ::_exit(127);
+        }
+    });
+    moving.start(QStringLiteral("mv"), {movable, mine + QStringLiteral("/movable")});
+    ASSERT_TRUE(moving.waitForFinished(10000));
+    ASSERT_EQ(moving.exitCode(), 0) << moving.readAllStandardError().toStdString();
+
+    const QJsonObject removal = reply(probe({removeRequest(mine, *issued)}, nobody).value(0));
+    EXPECT_FALSE(removal.value(QStringLiteral("removed")).toBool());
+    EXPECT_EQ(removal.value(QStringLiteral("refusal")).toString(),
+              QStringLiteral("changedSinceAsked"));
+    EXPECT_TRUE(QFileInfo(mine + QStringLiteral("/movable/kept/file")).isFile());
+    // What the administrator was told of goes, and so does the user's own.
+    EXPECT_FALSE(exists(mine + QStringLiteral("/told")));
+    EXPECT_FALSE(exists(mine + QStringLiteral("/own")));
+}
+
 TEST_F(HelperBinary, TheRequestersHomeFolderGoesOnlyItemByItem) {
     // An account with a home folder of its own, in a user database that the helper alone reads
     // (its own mount namespace, with its own /etc/passwd).
@@ -841,8 +982,15 @@ TEST_F(HelperBinary, AVolumeMountedInTheUsersFolderIsNotTheirs) {
     EXPECT_FALSE(later.value(QStringLiteral("removed")).toBool());
     EXPECT_EQ(later.value(QStringLiteral("refusal")).toString(), QStringLiteral("mountPoint"));
 
-    // The folder that holds them goes, all but the volumes, which stay as they are.
-    EXPECT_NE(attempt(mine, nobody), QStringLiteral("removed"));
+    // The folder that holds them goes, all but the volumes, which stay as they are: the
+    // administrator is told of them beforehand, and the row says why the folder stayed.
+    EXPECT_EQ(attempt(mine, nobody), QStringLiteral("mountPoint"));
+    const QJsonObject told =
+        authority->calls().last().toObject().value(QStringLiteral("details")).toObject();
+    EXPECT_EQ(told.value(QStringLiteral("path")).toString(), mine);
+    EXPECT_EQ(told.value(QStringLiteral("volumes")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(told.value(QStringLiteral("owners")).toString(), QStringLiteral("nobody (65534): 2"))
+        << "a volume's own folder is none of the item's entries";
     EXPECT_FALSE(exists(mine + QStringLiteral("/own")));
     EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/data/file")).isFile());
     EXPECT_TRUE(QFileInfo(seenByHelper(volumeFile)).isFile());
@@ -910,10 +1058,42 @@ TEST_F(HelperBinary, ANameInTheUsersFolderUnlocksNoFileOfRootsElsewhere) {
         reply(probe({removeRequest(mine + QStringLiteral("/box"), *admitted)}, nobody).value(0));
     EXPECT_FALSE(removal.value(QStringLiteral("removed")).toBool());
     EXPECT_EQ(removal.value(QStringLiteral("refusal")).toString(),
-              QStringLiteral("linkedElsewhere"));
+              QStringLiteral("changedSinceAsked"));
     EXPECT_FALSE(exists(mine + QStringLiteral("/box/own")));
     EXPECT_TRUE(exists(mine + QStringLiteral("/box/appending")));
     expectLocked("removing the folder");
+}
+
+TEST_F(HelperBinary, FilesOfRootsWhoseNamesAllLieInsideTheItemGoWithIt) {
+    // Snapshots that root made in the user's folder: each file of root's has one name in every
+    // snapshot, and the snapshots lie together in one folder of the user's.
+    const QString snapshots = users + QStringLiteral("/snapshots");
+    touch(snapshots + QStringLiteral("/1/data"));
+    ASSERT_TRUE(QDir().mkpath(snapshots + QStringLiteral("/2")));
+    ASSERT_EQ(::link(QFile::encodeName(snapshots + QStringLiteral("/1/data")).constData(),
+                     QFile::encodeName(snapshots + QStringLiteral("/2/data")).constData()),
+              0);
+    chown(snapshots, nobody);
+    // Locked, where the file system keeps the flag: the helper's own reason to be asked.
+    static_cast<void>(addImmutableAttributes(snapshots + QStringLiteral("/1/data"), {true, false}));
+    const struct Unlock {
+        QString file;
+        ~Unlock() { static_cast<void>(clearImmutableAttributes(file)); }
+    } unlockAtEnd{snapshots + QStringLiteral("/2/data")};
+
+    const struct {
+        QString path;
+        QString outcome;
+    } cases[] = {
+        // One snapshot alone: the file's other name lies outside it.
+        {snapshots + QStringLiteral("/1"), QStringLiteral("linkedElsewhere")},
+        // All the snapshots: every name of the file goes with the item.
+        {snapshots, QStringLiteral("removed")},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(attempt(testCase.path, nobody), testCase.outcome) << testCase.path.toStdString();
+    }
+    EXPECT_FALSE(exists(snapshots));
 }
 
 TEST_F(HelperBinary, AFolderInAFolderOfHomesIsNeverRemovedWhole) {
@@ -985,31 +1165,42 @@ TEST_F(HelperBinary, TheAdministratorIsToldWhatAnItemHoldsBeyondTheUsersOwn) {
     chown(plain, nobody);
     chown(plain + QStringLiteral("/own"), nobody);
 
+    const auto told = [](const char* entries, const char* owners, const char* otherLinks) {
+        return QJsonObject{{QStringLiteral("entries"), QLatin1String(entries)},
+                           {QStringLiteral("owners"), QLatin1String(owners)},
+                           {QStringLiteral("otherLinks"), QLatin1String(otherLinks)},
+                           {QStringLiteral("volumes"), QStringLiteral("0")}};
+    };
     const struct {
         QString path;
         QJsonObject told; // beyond the path and the requester
     } cases[] = {
-        {mixed,
-         {{QStringLiteral("entries"), QStringLiteral("5")},
-          {QStringLiteral("owners"), QStringLiteral("root (0): 2, nobody (65534): 3")},
-          {QStringLiteral("otherLinks"), QStringLiteral("2")}}},
-        {mixed + QStringLiteral("/roots"),
-         {{QStringLiteral("entries"), QStringLiteral("2")},
-          {QStringLiteral("owners"), QStringLiteral("root (0): 2")}}},
-        {mixed + QStringLiteral("/own"),
-         {{QStringLiteral("entries"), QStringLiteral("1")},
-          {QStringLiteral("owners"), QStringLiteral("nobody (65534): 1")},
-          {QStringLiteral("otherLinks"), QStringLiteral("1")}}},
+        {mixed, told("5", "root (0): 2, nobody (65534): 3", "2")},
+        {mixed + QStringLiteral("/roots"), told("2", "root (0): 2", "0")},
+        {mixed + QStringLiteral("/own"), told("1", "nobody (65534): 1", "1")},
         {plain, {}},
     };
     for (const auto& testCase : cases) {
-        ASSERT_TRUE(token(testCase.path, nobody)) << testCase.path.toStdString();
+        const std::string name = testCase.path.toStdString();
+        ASSERT_TRUE(token(testCase.path, nobody)) << name;
+        const QJsonObject call = authority->calls().last().toObject();
         QJsonObject expected = testCase.told;
         expected.insert(QStringLiteral("path"), testCase.path);
         expected.insert(QStringLiteral("requester"), QStringLiteral("nobody (65534)"));
-        EXPECT_EQ(authority->calls().last().toObject().value(QStringLiteral("details")).toObject(),
-                  expected)
-            << testCase.path.toStdString();
+        EXPECT_EQ(call.value(QStringLiteral("details")).toObject(), expected) << name;
+        // Not every agent shows the details: the message itself names everything told, in
+        // every language, and leaves no placeholder unfilled.
+        const std::vector<ShownMessage> messages = shownMessages(call);
+        EXPECT_EQ(messages.size(), 2U) << name;
+        for (const ShownMessage& message : messages) {
+            for (const QString& key : expected.keys()) {
+                EXPECT_TRUE(message.written.contains(QStringLiteral("$(%1)").arg(key)))
+                    << name << ": " << key.toStdString() << " is not in "
+                    << message.written.toStdString();
+            }
+            EXPECT_FALSE(message.shown.contains(QStringLiteral("$(")))
+                << message.shown.toStdString();
+        }
     }
 }
 
@@ -1265,9 +1456,15 @@ TEST_F(HelperBinary, UnusedTokensAreBoundedOldestFirst) {
     for (int connection = 0; connection < connections; ++connection) {
         QStringList many;
         for (int index = 0; index < 75; ++index) {
-            many << authorizeRequest(deep + QStringLiteral("/%1-%2").arg(connection).arg(index));
+            // The helper gives tokens only for what is there.
+            const QString item = deep + QStringLiteral("/%1-%2").arg(connection).arg(index);
+            touch(item);
+            many << authorizeRequest(item);
         }
-        ASSERT_EQ(probe(many).size(), 75);
+        const QStringList answers = probe(many);
+        ASSERT_EQ(answers.size(), 75);
+        ASSERT_TRUE(reply(answers.last()).value(QStringLiteral("token")).isString())
+            << answers.last().toStdString();
     }
     const qint64 after = statusField(helper.processId(), "VmRSS");
 #ifndef __SANITIZE_ADDRESS__

@@ -148,10 +148,10 @@ else
   fail "the helper's units are missing under $units"
 fi
 
-# The polkit action the helper asks for: valid against polkit's own DTD, with the defaults that
+# The polkit actions the helper asks for: valid against polkit's own DTD, with the defaults that
 # refuse remote and inactive sessions and ask the user at the machine for an administrator, for
-# every item anew, with messages that name the item and the user.
-action=com.qelvoran.Orvel.delete-protected-item
+# every item anew, with messages that name the item and the user (and, in the second, what the
+# item holds beyond the user's own).
 policy=$root/share/polkit-1/actions/$id.policy
 if [[ -f $policy ]]; then
   dtd=/usr/share/polkit-1/policyconfig-1.dtd
@@ -161,15 +161,23 @@ if [[ -f $policy ]]; then
     xmllint --noout "$policy" || fail "$policy is not well-formed XML"
   fi
   query() { xmllint --xpath "string($1)" "$policy" 2>/dev/null; }
-  expected=(
-    "count(//action[@id='$action'])" 1
-    "//action[@id='$action']/defaults/allow_any" no
-    "//action[@id='$action']/defaults/allow_inactive" no
-    "//action[@id='$action']/defaults/allow_active" auth_admin
-    "count(//action[@id='$action']/message[not(@xml:lang)])" 1
-    "count(//action[@id='$action']/message[@xml:lang='tr'])" 1
-    "count(//action[@id='$action']/message[contains(., '\$(path)') and contains(., '\$(requester)')])" 2
-    "count(//action[@id='$action']/description[@xml:lang='tr'])" 1
+  expected=()
+  for action in com.qelvoran.Orvel.delete-protected-item \
+    com.qelvoran.Orvel.delete-protected-item-with-contents; do
+    expected+=(
+      "count(//action[@id='$action'])" 1
+      "//action[@id='$action']/defaults/allow_any" no
+      "//action[@id='$action']/defaults/allow_inactive" no
+      "//action[@id='$action']/defaults/allow_active" auth_admin
+      "count(//action[@id='$action']/message[not(@xml:lang)])" 1
+      "count(//action[@id='$action']/message[@xml:lang='tr'])" 1
+      "count(//action[@id='$action']/message[contains(., '\$(path)') and contains(., '\$(requester)')])" 2
+      "count(//action[@id='$action']/description[@xml:lang='tr'])" 1
+    )
+  done
+  action=com.qelvoran.Orvel.delete-protected-item-with-contents
+  expected+=(
+    "count(//action[@id='$action']/message[contains(., '\$(entries)') and contains(., '\$(owners)') and contains(., '\$(otherLinks)') and contains(., '\$(volumes)')])" 2
   )
   for ((i = 0; i < ${#expected[@]}; i += 2)); do
     actual=$(query "${expected[i]}")
@@ -185,4 +193,4 @@ if ((failures > 0)); then
   exit 1
 fi
 echo "installed tree under $prefix checked: programs, desktop entry, metainfo," \
-  "${#sizes[@]} icon sizes, manual page, copyright, changelog, helper units, polkit action"
+  "${#sizes[@]} icon sizes, manual page, copyright, changelog, helper units, polkit actions"
