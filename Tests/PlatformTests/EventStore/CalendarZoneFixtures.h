@@ -49,13 +49,18 @@ inline QStringList describe(QList<EventStoreEvent> events) {
     return lines;
 }
 
-// Whether each problem line holds its fragment, and there are no others.
+// Empty when each problem line holds its fragment and there are no others; else what was
+// reported against what was wanted.
 inline std::string unmatchedProblems(const QStringList& problems, const QStringList& fragments) {
     bool matches = problems.size() == fragments.size();
     for (qsizetype index = 0; matches && index < problems.size(); ++index) {
         matches = problems[index].contains(fragments[index]);
     }
-    return matches ? std::string() : problems.join(QLatin1Char('\n')).toStdString();
+    if (matches) {
+        return {};
+    }
+    return "reported: [" + problems.join(QStringLiteral(" | ")).toStdString() + "], wanted: [" +
+           fragments.join(QStringLiteral(" | ")).toStdString() + "]";
 }
 
 using exported::vevent;

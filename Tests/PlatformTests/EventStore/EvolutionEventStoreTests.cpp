@@ -280,10 +280,11 @@ TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
 
 // Times without a zone and zones named as web mail names them, read from the service by a
 // viewer in each zone: the service hands out the components as written, with no definition
-// of a zone it does not know, and the expansion must read them as the folder does.
+// of a zone it does not know, and the expansion must read them as the folder does. (A
+// calendar's X-WR-TIMEZONE does not come this way: the service's backends keep a calendar's
+// components and drop the VCALENDAR around them.)
 TEST_F(EvolutionEventStoreTest, FloatingTimesAndZoneNamesReadAsInTheFolder) {
     QList<zoneforms::Case> cases = zoneforms::floatingBesideZonedStart();
-    cases.append(zoneforms::calendarZone());
     cases.append(zoneforms::windowsDisplayNames());
     QStringList calendars;
     for (qsizetype index = 0; index < cases.size(); ++index) {
