@@ -240,11 +240,13 @@ TEST_F(EvolutionEventStoreTest, ReadsZonedTimesSeriesWithExceptionsAndAttendeesA
 }
 
 // Files as other programs export them, read from the service as the folder reads them: the
-// service hands out the components as written, and the same expansion reads them.
+// service hands out the components as written, and the same expansion reads them. Zones the
+// system knows are left out: for them the service hands out its own full definitions in
+// place of a file's, so they read right here whatever the expansion does.
 TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
     const TimeZoneGuard zone("America/New_York");
     QList<exported::Case> cases = exported::recurrenceIDForms();
-    cases.append(exported::zones());
+    cases.append(exported::zones(false, true));
     QStringList calendars;
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const QString components = cases[index].components;
