@@ -246,7 +246,7 @@ TEST_F(EvolutionEventStoreTest, ReadsZonedTimesSeriesWithExceptionsAndAttendeesA
 TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
     const TimeZoneGuard zone("America/New_York");
     QList<exported::Case> cases = exported::recurrenceIDForms();
-    cases.append(exported::zones(false, true));
+    cases.append(exported::zones(exported::ZoneIDs::unknownToTheSystem));
     QStringList calendars;
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const QString components = cases[index].components;

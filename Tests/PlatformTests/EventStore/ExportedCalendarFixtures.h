@@ -171,11 +171,12 @@ inline QList<Case> recurrenceIDForms() {
     };
 }
 
-// Zones named by ids the system knows, whatever the file's VTIMEZONE says of them; then ids it
-// does not know, by the file's VTIMEZONE or as Windows names them. (The desktop calendar
-// service hands out its own definitions of the ids it knows, so only the second part can tell
-// a right reading from a wrong one there.)
-inline QList<Case> zones(bool systemIDs = true, bool otherIDs = true) {
+// Zones named by ids the system knows, whatever the file's VTIMEZONE says of them, and by ids it
+// does not know, through the file's VTIMEZONE or as Windows names them. The desktop calendar
+// service hands out its own definitions of the ids the system knows in place of a file's, so
+// only the others can tell a right reading from a wrong one there.
+enum class ZoneIDs { all, unknownToTheSystem };
+inline QList<Case> zones(ZoneIDs which = ZoneIDs::all) {
     const auto at = [](const QString& tzid, const QString& uid, const char* start,
                        const char* title) {
         return vevent(QStringLiteral("UID:") + uid +
@@ -220,7 +221,7 @@ inline QList<Case> zones(bool systemIDs = true, bool otherIDs = true) {
          {QStringLiteral("2019-07-10T12:00Z Windows")},
          false},
     };
-    return (systemIDs ? system : QList<Case>()) + (otherIDs ? other : QList<Case>());
+    return which == ZoneIDs::all ? system + other : other;
 }
 
 } // namespace orvel::testing::exported
