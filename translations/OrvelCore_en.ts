@@ -201,6 +201,10 @@
         <translation>%@: unknown time zone “%@”; times taken as local time</translation>
     </message>
     <message>
+        <source>%@: takvimin saat dilimi “%@” bilinmiyor; saat dilimi yazılmamış saatler yerel saat sayıldı</source>
+        <translation>%@: the calendar's time zone “%@” is unknown; times written without a zone taken as local time</translation>
+    </message>
+    <message>
         <source>%@: “%@” etkinliğinin başlangıcı (DTSTART) yok; atlandı</source>
         <translation>%@: event “%@” has no start (DTSTART); skipped</translation>
     </message>

@@ -94,6 +94,13 @@ ZoneResolver& Expander::zonesFor(icalcomponent* vcalendar) {
     auto found = m_zones.find(vcalendar);
     if (found == m_zones.end()) {
         found = m_zones.insert(vcalendar, ZoneResolver(vcalendar));
+        if (const auto& unknown = found->unknownFloatingZone()) {
+            m_problems.append(localizedFormat(
+                kModule,
+                QStringLiteral("%@: takvimin saat dilimi “%@” bilinmiyor; saat dilimi "
+                               "yazılmamış saatler yerel saat sayıldı"),
+                {m_label, QString::fromUtf8(*unknown)}));
+        }
     }
     return found.value();
 }
@@ -132,7 +139,7 @@ std::optional<Expander::Timing> Expander::timingOf(const EventComponent& event,
     timing.isAllDay = timing.start.time.is_date != 0;
 
     if (icalproperty* endProperty = properties.end) {
-        const ZonedTime end = timeOf(endProperty, event.vcalendar);
+        const ZonedTime end = onClockOf(timeOf(endProperty, event.vcalendar), timing.start.time);
         if (!icaltime_is_null_time(end.time)) {
             if (timing.isAllDay && end.time.is_date) {
                 const QDate first(timing.start.time.year, timing.start.time.month,
@@ -306,12 +313,7 @@ QString Expander::overrideKey(const ZonedTime& recurrenceID, const Timing* maste
         sameDay.day = named.day;
         return occurrenceKey(sameDay);
     }
-    if (named.zone == nullptr && !recurrenceID.unknownZone && start.zone != nullptr) {
-        icaltimetype inSeriesZone = named;
-        inSeriesZone.zone = start.zone;
-        return occurrenceKey(inSeriesZone);
-    }
-    return occurrenceKey(named);
+    return occurrenceKey(onClockOf(recurrenceID, start).time);
 }
 
 bool Expander::seriesHas(const EventGroup& group, const Timing& timing, const QString& key) {
@@ -463,7 +465,8 @@ std::vector<Expander::RangeOverride> Expander::rangeOverridesOf(const EventGroup
         if (range == nullptr || icalparameter_get_range(range) != ICAL_RANGE_THISANDFUTURE) {
             continue;
         }
-        const ZonedTime original = timeOf(recurrenceID, override.vcalendar);
+        const ZonedTime original =
+            onClockOf(timeOf(recurrenceID, override.vcalendar), timing.start.time);
         if (icaltime_is_null_time(original.time)) {
             continue;
         }
@@ -556,7 +559,8 @@ private:
     // An EXDATE with a time removes that one occurrence; one with a date only, the whole day.
     void readExclusions() {
         for (icalproperty* exdate : m_master.properties.excludedDates) {
-            const ZonedTime excluded = m_expander.timeOf(exdate, m_master.vcalendar);
+            const ZonedTime excluded =
+                onClockOf(m_expander.timeOf(exdate, m_master.vcalendar), m_timing.start.time);
             if (icaltime_is_null_time(excluded.time)) {
                 continue;
             }
@@ -624,7 +628,7 @@ void Expander::expandSeries(const EventGroup& group, const Timing& timing,
         if (occurrences.full()) {
             return;
         }
-        addExtraDate(rdate, master, occurrences);
+        addExtraDate(rdate, master, timing, occurrences);
     }
 }
 
@@ -817,21 +821,22 @@ void Expander::expandByDays(const icalrecurrencetype& recurrence, const EventCom
     }
 }
 
-void Expander::addExtraDate(icalproperty* rdate, const EventComponent& master,
+void Expander::addExtraDate(icalproperty* rdate, const EventComponent& master, const Timing& timing,
                             SeriesOccurrences& occurrences) {
     const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
     ZoneResolver& zones = zonesFor(master.vcalendar);
+    const icaltimetype& clock = timing.start.time;
     if (!icaltime_is_null_time(value.time)) {
-        const ZonedTime time = withZoneOf(rdate, value.time, zones);
+        const ZonedTime time = onClockOf(withZoneOf(rdate, value.time, zones), clock);
         reportUnknownZone(time);
         occurrences.consider(time.time, unixTime(time.time), std::nullopt);
     } else if (!icaltime_is_null_time(value.period.start)) {
-        const ZonedTime start = withZoneOf(rdate, value.period.start, zones);
+        const ZonedTime start = onClockOf(withZoneOf(rdate, value.period.start, zones), clock);
         reportUnknownZone(start);
         const double startUnix = unixTime(start.time);
         double end = startUnix;
         if (!icaltime_is_null_time(value.period.end)) {
-            end = unixTime(withZoneOf(rdate, value.period.end, zones).time);
+            end = unixTime(onClockOf(withZoneOf(rdate, value.period.end, zones), clock).time);
         } else {
             end = startUnix + std::max(0, icaldurationtype_as_int(value.period.duration));
         }

@@ -151,8 +151,8 @@ private:
     std::vector<KeyedOverride> overridesOf(const EventGroup& group, const Timing* masterTiming);
     // The key of the occurrence a RECURRENCE-ID names, read against the series' start: for a
     // series of dates, the date it falls on in its own zone; for a series of times, the instant
-    // it names (a date: that day's occurrence at the series' time of day; a floating time: in
-    // the series' zone).
+    // it names (a date: that day's occurrence at the series' time of day; a floating time: on
+    // the series' clock).
     [[nodiscard]] static QString overrideKey(const ZonedTime& recurrenceID,
                                              const Timing* masterTiming);
     // Whether the series itself (its rules, extra dates and exclusions) has the occurrence with
@@ -176,7 +176,7 @@ private:
     // A rule that can never give an occurrence (see canEverMatch) or that libical refuses.
     void reportNeverRepeats(const EventComponent& master);
     // One RDATE: a date, a date-time or a period.
-    void addExtraDate(icalproperty* rdate, const EventComponent& master,
+    void addExtraDate(icalproperty* rdate, const EventComponent& master, const Timing& timing,
                       SeriesOccurrences& occurrences);
     void reportUnknownZone(const ZonedTime& time);
 

@@ -59,7 +59,227 @@ icaltimezone* systemZone(const QByteArray& id) {
     return icaltimezone_get_builtin_timezone_from_tzid(id.constData());
 }
 
+// Windows' display names of its zones, as web mail writes them in TZID in place of the zone's
+// id, without the offset in brackets that leads them ("(UTC+01:00) "), which changes with the
+// zone's rules: the Windows zone id each stands for. Older names of the same zone are listed
+// beside the current ones.
+struct WindowsDisplayName {
+    const char* name;
+    const char* windowsID;
+};
+constexpr WindowsDisplayName kWindowsDisplayNames[] = {
+    {"International Date Line West", "Dateline Standard Time"},
+    {"Coordinated Universal Time-11", "UTC-11"},
+    {"Aleutian Islands", "Aleutian Standard Time"},
+    {"Hawaii", "Hawaiian Standard Time"},
+    {"Marquesas Islands", "Marquesas Standard Time"},
+    {"Alaska", "Alaskan Standard Time"},
+    {"Coordinated Universal Time-09", "UTC-09"},
+    {"Baja California", "Pacific Standard Time (Mexico)"},
+    {"Coordinated Universal Time-08", "UTC-08"},
+    {"Pacific Time (US & Canada)", "Pacific Standard Time"},
+    {"Arizona", "US Mountain Standard Time"},
+    {"Chihuahua, La Paz, Mazatlan", "Mountain Standard Time (Mexico)"},
+    {"La Paz, Mazatlan", "Mountain Standard Time (Mexico)"},
+    {"Mountain Time (US & Canada)", "Mountain Standard Time"},
+    {"Central America", "Central America Standard Time"},
+    {"Central Time (US & Canada)", "Central Standard Time"},
+    {"Easter Island", "Easter Island Standard Time"},
+    {"Guadalajara, Mexico City, Monterrey", "Central Standard Time (Mexico)"},
+    {"Saskatchewan", "Canada Central Standard Time"},
+    {"Bogota, Lima, Quito, Rio Branco", "SA Pacific Standard Time"},
+    {"Bogota, Lima, Quito", "SA Pacific Standard Time"},
+    {"Chetumal", "Eastern Standard Time (Mexico)"},
+    {"Eastern Time (US & Canada)", "Eastern Standard Time"},
+    {"Haiti", "Haiti Standard Time"},
+    {"Havana", "Cuba Standard Time"},
+    {"Indiana (East)", "US Eastern Standard Time"},
+    {"Turks and Caicos", "Turks And Caicos Standard Time"},
+    {"Asuncion", "Paraguay Standard Time"},
+    {"Atlantic Time (Canada)", "Atlantic Standard Time"},
+    {"Caracas", "Venezuela Standard Time"},
+    {"Cuiaba", "Central Brazilian Standard Time"},
+    {"Georgetown, La Paz, Manaus, San Juan", "SA Western Standard Time"},
+    {"Santiago", "Pacific SA Standard Time"},
+    {"Newfoundland", "Newfoundland Standard Time"},
+    {"Araguaina", "Tocantins Standard Time"},
+    {"Brasilia", "E. South America Standard Time"},
+    {"Cayenne, Fortaleza", "SA Eastern Standard Time"},
+    {"City of Buenos Aires", "Argentina Standard Time"},
+    {"Buenos Aires", "Argentina Standard Time"},
+    {"Greenland", "Greenland Standard Time"},
+    {"Montevideo", "Montevideo Standard Time"},
+    {"Punta Arenas", "Magallanes Standard Time"},
+    {"Saint Pierre and Miquelon", "Saint Pierre Standard Time"},
+    {"Salvador", "Bahia Standard Time"},
+    {"Coordinated Universal Time-02", "UTC-02"},
+    {"Azores", "Azores Standard Time"},
+    {"Cabo Verde Is.", "Cape Verde Standard Time"},
+    {"Cape Verde Is.", "Cape Verde Standard Time"},
+    {"Coordinated Universal Time", "UTC"},
+    {"Dublin, Edinburgh, Lisbon, London", "GMT Standard Time"},
+    {"Monrovia, Reykjavik", "Greenwich Standard Time"},
+    {"Sao Tome", "Sao Tome Standard Time"},
+    {"Casablanca", "Morocco Standard Time"},
+    {"Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna", "W. Europe Standard Time"},
+    {"Belgrade, Bratislava, Budapest, Ljubljana, Prague", "Central Europe Standard Time"},
+    {"Brussels, Copenhagen, Madrid, Paris", "Romance Standard Time"},
+    {"Sarajevo, Skopje, Warsaw, Zagreb", "Central European Standard Time"},
+    {"West Central Africa", "W. Central Africa Standard Time"},
+    {"Amman", "Jordan Standard Time"},
+    {"Athens, Bucharest", "GTB Standard Time"},
+    {"Athens, Bucharest, Istanbul", "GTB Standard Time"},
+    {"Beirut", "Middle East Standard Time"},
+    {"Cairo", "Egypt Standard Time"},
+    {"Chisinau", "E. Europe Standard Time"},
+    {"Damascus", "Syria Standard Time"},
+    {"Gaza, Hebron", "West Bank Standard Time"},
+    {"Harare, Pretoria", "South Africa Standard Time"},
+    {"Helsinki, Kyiv, Riga, Sofia, Tallinn, Vilnius", "FLE Standard Time"},
+    {"Helsinki, Kiev, Riga, Sofia, Tallinn, Vilnius", "FLE Standard Time"},
+    {"Jerusalem", "Israel Standard Time"},
+    {"Juba", "South Sudan Standard Time"},
+    {"Kaliningrad", "Kaliningrad Standard Time"},
+    {"Khartoum", "Sudan Standard Time"},
+    {"Tripoli", "Libya Standard Time"},
+    {"Windhoek", "Namibia Standard Time"},
+    {"Baghdad", "Arabic Standard Time"},
+    {"Istanbul", "Turkey Standard Time"},
+    {"Kuwait, Riyadh", "Arab Standard Time"},
+    {"Minsk", "Belarus Standard Time"},
+    {"Moscow, St. Petersburg", "Russian Standard Time"},
+    {"Moscow, St. Petersburg, Volgograd", "Russian Standard Time"},
+    {"Nairobi", "E. Africa Standard Time"},
+    {"Volgograd", "Volgograd Standard Time"},
+    {"Tehran", "Iran Standard Time"},
+    {"Abu Dhabi, Muscat", "Arabian Standard Time"},
+    {"Astrakhan, Ulyanovsk", "Astrakhan Standard Time"},
+    {"Baku", "Azerbaijan Standard Time"},
+    {"Izhevsk, Samara", "Russia Time Zone 3"},
+    {"Port Louis", "Mauritius Standard Time"},
+    {"Saratov", "Saratov Standard Time"},
+    {"Tbilisi", "Georgian Standard Time"},
+    {"Yerevan", "Caucasus Standard Time"},
+    {"Kabul", "Afghanistan Standard Time"},
+    {"Ashgabat, Tashkent", "West Asia Standard Time"},
+    {"Ekaterinburg", "Ekaterinburg Standard Time"},
+    {"Islamabad, Karachi", "Pakistan Standard Time"},
+    {"Qyzylorda", "Qyzylorda Standard Time"},
+    {"Chennai, Kolkata, Mumbai, New Delhi", "India Standard Time"},
+    {"Sri Jayawardenepura", "Sri Lanka Standard Time"},
+    {"Kathmandu", "Nepal Standard Time"},
+    {"Astana", "Central Asia Standard Time"},
+    {"Dhaka", "Bangladesh Standard Time"},
+    {"Omsk", "Omsk Standard Time"},
+    {"Yangon (Rangoon)", "Myanmar Standard Time"},
+    {"Bangkok, Hanoi, Jakarta", "SE Asia Standard Time"},
+    {"Barnaul, Gorno-Altaysk", "Altai Standard Time"},
+    {"Hovd", "W. Mongolia Standard Time"},
+    {"Krasnoyarsk", "North Asia Standard Time"},
+    {"Novosibirsk", "N. Central Asia Standard Time"},
+    {"Tomsk", "Tomsk Standard Time"},
+    {"Beijing, Chongqing, Hong Kong, Urumqi", "China Standard Time"},
+    {"Irkutsk", "North Asia East Standard Time"},
+    {"Kuala Lumpur, Singapore", "Singapore Standard Time"},
+    {"Perth", "W. Australia Standard Time"},
+    {"Taipei", "Taipei Standard Time"},
+    {"Ulaanbaatar", "Ulaanbaatar Standard Time"},
+    {"Eucla", "Aus Central W. Standard Time"},
+    {"Chita", "Transbaikal Standard Time"},
+    {"Osaka, Sapporo, Tokyo", "Tokyo Standard Time"},
+    {"Pyongyang", "North Korea Standard Time"},
+    {"Seoul", "Korea Standard Time"},
+    {"Yakutsk", "Yakutsk Standard Time"},
+    {"Adelaide", "Cen. Australia Standard Time"},
+    {"Darwin", "AUS Central Standard Time"},
+    {"Brisbane", "E. Australia Standard Time"},
+    {"Canberra, Melbourne, Sydney", "AUS Eastern Standard Time"},
+    {"Guam, Port Moresby", "West Pacific Standard Time"},
+    {"Hobart", "Tasmania Standard Time"},
+    {"Vladivostok", "Vladivostok Standard Time"},
+    {"Lord Howe Island", "Lord Howe Standard Time"},
+    {"Bougainville Island", "Bougainville Standard Time"},
+    {"Chokurdakh", "Russia Time Zone 10"},
+    {"Magadan", "Magadan Standard Time"},
+    {"Norfolk Island", "Norfolk Standard Time"},
+    {"Sakhalin", "Sakhalin Standard Time"},
+    {"Solomon Is., New Caledonia", "Central Pacific Standard Time"},
+    {"Anadyr, Petropavlovsk-Kamchatsky", "Russia Time Zone 11"},
+    {"Auckland, Wellington", "New Zealand Standard Time"},
+    {"Coordinated Universal Time+12", "UTC+12"},
+    {"Fiji", "Fiji Standard Time"},
+    {"Chatham Islands", "Chatham Islands Standard Time"},
+    {"Coordinated Universal Time+13", "UTC+13"},
+    {"Nuku'alofa", "Tonga Standard Time"},
+    {"Samoa", "Samoa Standard Time"},
+    {"Kiritimati Island", "Line Islands Standard Time"},
+};
+
+// A display name as the table holds it: without the leading "(UTC+01:00) " or "(GMT+01:00) ",
+// in lower case, "&" as "and" (some writers spell it out), blanks simplified.
+QByteArray displayNameKey(QByteArray name) {
+    name = name.trimmed();
+    if ((name.startsWith("(UTC") || name.startsWith("(GMT")) && name.contains(')')) {
+        name = name.mid(name.indexOf(')') + 1);
+    }
+    return name.toLower().replace("&", " and ").simplified();
+}
+
+// The Windows zone id of a display name; empty when the table does not hold it.
+QByteArray windowsIDOfDisplayName(const QByteArray& name) {
+    static const QHash<QByteArray, QByteArray> byName = [] {
+        QHash<QByteArray, QByteArray> table;
+        for (const WindowsDisplayName& entry : kWindowsDisplayNames) {
+            table.insert(displayNameKey(entry.name), entry.windowsID);
+        }
+        return table;
+    }();
+    if (!name.startsWith('(')) {
+        return {}; // every display name begins with its offset
+    }
+    return byName.value(displayNameKey(name));
+}
+
+icaltimezone* windowsZone(const QByteArray& id) {
+    QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(id);
+    if (iana.isEmpty()) {
+        const QByteArray windowsID = windowsIDOfDisplayName(id);
+        if (!windowsID.isEmpty()) {
+            iana = QTimeZone::windowsIdToDefaultIanaId(windowsID);
+        }
+    }
+    return iana.isEmpty() ? nullptr : builtinZone(iana);
+}
+
 } // namespace
+
+ZoneResolver::ZoneResolver(icalcomponent* vcalendar)
+    : m_vcalendar(vcalendar) {
+    if (vcalendar == nullptr) {
+        return;
+    }
+    for (icalproperty* property = icalcomponent_get_first_property(vcalendar, ICAL_X_PROPERTY);
+         property != nullptr;
+         property = icalcomponent_get_next_property(vcalendar, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(property);
+        if (name == nullptr || qstricmp(name, "X-WR-TIMEZONE") != 0) {
+            continue;
+        }
+        const char* value = icalproperty_get_x(property);
+        QByteArray id = QByteArray(value == nullptr ? "" : value).trimmed();
+        if (id.size() >= 2 && id.startsWith('"') && id.endsWith('"')) {
+            id = id.mid(1, id.size() - 2).trimmed();
+        }
+        if (id.isEmpty()) {
+            continue;
+        }
+        m_floatingZone = resolve(id.constData());
+        if (m_floatingZone == nullptr) {
+            m_unknownFloatingZone = id;
+        }
+        return;
+    }
+}
 
 icaltimezone* ZoneResolver::resolve(const char* tzid) {
     // Most events of a calendar share one zone.
@@ -81,10 +301,7 @@ icaltimezone* ZoneResolver::resolve(const char* tzid) {
         zone = icalcomponent_get_timezone(m_vcalendar, tzid);
     }
     if (zone == nullptr) {
-        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(id);
-        if (!iana.isEmpty()) {
-            zone = builtinZone(iana);
-        }
+        zone = windowsZone(id);
     }
     m_known.insert(id, zone);
     m_lastZone = zone;
@@ -99,7 +316,8 @@ ZonedTime withZoneOf(icalproperty* property, icaltimetype time, ZoneResolver& zo
     }
     icalparameter* tzidParameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
     if (tzidParameter == nullptr) {
-        result.time.zone = nullptr;
+        result.time.zone = zones.floatingZone();
+        result.floating = true;
         return result;
     }
     const char* tzid = icalparameter_get_tzid(tzidParameter);
@@ -113,6 +331,13 @@ ZonedTime withZoneOf(icalproperty* property, icaltimetype time, ZoneResolver& zo
         result.unknownZone = QByteArray(tzid);
     }
     return result;
+}
+
+ZonedTime onClockOf(ZonedTime time, const icaltimetype& start) {
+    if (time.floating && !start.is_date && start.zone != nullptr) {
+        time.time.zone = start.zone;
+    }
+    return time;
 }
 
 ZonedTime zonedTimeOf(icalproperty* property, ZoneResolver& zones) {

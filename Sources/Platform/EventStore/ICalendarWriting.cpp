@@ -64,12 +64,15 @@ std::expected<icaltimetype, QString> shifted(const icaltimetype& time, TimeInter
     return sameFormAs(unixTime(time) + shift, time);
 }
 
+// `clock`, when given, is the start beside which `property` (an end) was written: a floating
+// end is on its clock.
 std::expected<void, QString> shiftProperty(icalproperty* property, ZoneResolver& zones,
-                                           TimeInterval shift) {
+                                           TimeInterval shift,
+                                           const icaltimetype& clock = icaltime_null_time()) {
     if (property == nullptr) {
         return {};
     }
-    const ZonedTime current = zonedTimeOf(property, zones);
+    const ZonedTime current = onClockOf(zonedTimeOf(property, zones), clock);
     if (icaltime_is_null_time(current.time)) {
         return {};
     }
@@ -164,8 +167,9 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
         if (auto moved = shiftProperty(start, zones, shift); !moved) {
             return moved;
         }
-        if (auto moved = shiftProperty(
-                icalcomponent_get_first_property(source, ICAL_DTEND_PROPERTY), zones, shift);
+        if (auto moved =
+                shiftProperty(icalcomponent_get_first_property(source, ICAL_DTEND_PROPERTY), zones,
+                              shift, startTime.time);
             !moved) {
             return moved;
         }
@@ -209,7 +213,8 @@ std::expected<void, QString> moveOccurrence(const Occurrence& occurrence, const 
     }
     setTimeValue(overrideStart, *movedStart);
     if (icalproperty* end = icalcomponent_get_first_property(override, ICAL_DTEND_PROPERTY)) {
-        const ZonedTime endForm = zonedTimeOf(end, zones);
+        const ZonedTime endForm =
+            onClockOf(zonedTimeOf(end, zones), zonedTimeOf(overrideStart, zones).time);
         setTimeValue(end, sameFormAs(occurrence.end + shift, endForm.time));
     }
     touch(override, now);

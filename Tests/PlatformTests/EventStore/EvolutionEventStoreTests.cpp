@@ -1,6 +1,7 @@
 // The desktop calendar service's store against a real evolution-data-server on a private bus.
 
 #include "CalendarFolderFixture.h"
+#include "CalendarZoneFixtures.h"
 #include "DesktopCalendarService.h"
 #include "ExportedCalendarFixtures.h"
 
@@ -239,11 +240,13 @@ TEST_F(EvolutionEventStoreTest, ReadsZonedTimesSeriesWithExceptionsAndAttendeesA
 }
 
 // Files as other programs export them, read from the service as the folder reads them: the
-// service hands out the components as written, and the same expansion reads them.
+// service hands out the components as written, and the same expansion reads them. Zones the
+// system knows are left out: for them the service hands out its own full definitions in
+// place of a file's, so they read right here whatever the expansion does.
 TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
     const TimeZoneGuard zone("America/New_York");
     QList<exported::Case> cases = exported::recurrenceIDForms();
-    cases.append(exported::zones());
+    cases.append(exported::zones(exported::ZoneIDs::unknownToTheSystem));
     QStringList calendars;
     for (qsizetype index = 0; index < cases.size(); ++index) {
         const QString components = cases[index].components;
@@ -273,6 +276,47 @@ TEST_F(EvolutionEventStoreTest, ExportedOverridesAndZonesReadAsInTheFolder) {
                                   static_cast<qint64>(utc(item.to).unixTime()));
             EXPECT_EQ(exported::lines(second), exported::lines(item.expected))
                 << "the service's own expansion";
+        }
+    }
+}
+
+// Times without a zone and zones named as web mail names them, read from the service by a
+// viewer in each zone: the service hands out the components as written, with no definition
+// of a zone it does not know, and the expansion must read them as the folder does. (A
+// calendar's X-WR-TIMEZONE does not come this way: the service's backends keep a calendar's
+// components and drop the VCALENDAR around them.)
+TEST_F(EvolutionEventStoreTest, FloatingTimesAndZoneNamesReadAsInTheFolder) {
+    QList<zoneforms::Case> cases = zoneforms::floatingBesideZonedStart();
+    cases.append(zoneforms::windowsDisplayNames());
+    QStringList calendars;
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const QString content = cases[index].content;
+        calendars.append(
+            service.addCalendar(QStringLiteral("Saat %1").arg(index), with([&](auto& o) {
+                                    o.writable = false;
+                                    o.components = {content};
+                                })));
+        ASSERT_FALSE(calendars.back().isEmpty());
+    }
+
+    auto store = makeStore();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return store->calendars().size() >= cases.size(); }, 10'000));
+    for (const char* viewer : zoneforms::kViewerZones) {
+        const TimeZoneGuard zone(viewer);
+        for (qsizetype index = 0; index < cases.size(); ++index) {
+            const zoneforms::Case& item = cases[index];
+            SCOPED_TRACE(std::string(item.name) + ", read in " + viewer);
+            const auto result = store->events(utc(item.from), utc(item.to),
+                                              {QStringLiteral("eds:") + calendars[index]});
+            EXPECT_FALSE(result.failure);
+            const QStringList& expected =
+                item.expectedInBerlin && QByteArray(viewer) == "Europe/Berlin"
+                    ? *item.expectedInBerlin
+                    : item.expected;
+            EXPECT_EQ(exported::lines(zoneforms::describe(result.events)),
+                      exported::lines(expected));
+            EXPECT_EQ(zoneforms::unmatchedProblems(result.problems, item.problems), "");
         }
     }
 }

@@ -171,8 +171,12 @@ inline QList<Case> recurrenceIDForms() {
     };
 }
 
-// Zones named by ids the system knows, whatever the file's VTIMEZONE says of them.
-inline QList<Case> zones() {
+// Zones named by ids the system knows, whatever the file's VTIMEZONE says of them, and by ids it
+// does not know, through the file's VTIMEZONE or as Windows names them. The desktop calendar
+// service hands out its own definitions of the ids the system knows in place of a file's, so
+// only the others can tell a right reading from a wrong one there.
+enum class ZoneIDs { all, unknownToTheSystem };
+inline QList<Case> zones(ZoneIDs which = ZoneIDs::all) {
     const auto at = [](const QString& tzid, const QString& uid, const char* start,
                        const char* title) {
         return vevent(QStringLiteral("UID:") + uid +
@@ -187,7 +191,7 @@ inline QList<Case> zones() {
                                               "BEGIN:STANDARD\nDTSTART:19700101T000000\n"
                                               "TZOFFSETFROM:+0530\nTZOFFSETTO:+0530\n"
                                               "END:STANDARD\nEND:VTIMEZONE\n");
-    return {
+    const QList<Case> system = {
         {"IANA id with a VTIMEZONE covering two years",
          shortBerlin(berlin) + at(berlin, QStringLiteral("a@wp"), "20161214T140000", "Aralık") +
              at(berlin, QStringLiteral("b@wp"), "20180110T174500", "Ocak") +
@@ -202,6 +206,8 @@ inline QList<Case> zones() {
          "2019-07-01T00:00:00",
          "2019-08-01T00:00:00",
          {QStringLiteral("2019-07-10T12:00Z Temmuz")}},
+    };
+    const QList<Case> other = {
         {"id the system does not know keeps the file's zone",
          customZone + at(custom, QStringLiteral("f@wp"), "20190710T140000", "Ofis"),
          "2019-07-01T00:00:00",
@@ -215,6 +221,7 @@ inline QList<Case> zones() {
          {QStringLiteral("2019-07-10T12:00Z Windows")},
          false},
     };
+    return which == ZoneIDs::all ? system + other : other;
 }
 
 } // namespace orvel::testing::exported

@@ -3,12 +3,14 @@
 // and the quirks of particular exporters. Each meeting must show once, at its true time.
 
 #include "CalendarFolderFixture.h"
+#include "CalendarZoneFixtures.h"
 #include "ExportedCalendarFixtures.h"
 
 using namespace orvel;
 using orvel::testing::CalendarFolderTest;
 using orvel::testing::TimeZoneGuard;
 namespace exported = orvel::testing::exported;
+namespace zoneforms = orvel::testing::zoneforms;
 
 namespace {
 
@@ -209,4 +211,42 @@ TEST_F(ExportedFilesTest, EmptyValuesAreValuesNotDamage) {
                   exported::describe(query("2020-06-01T00:00:00", "2020-06-02T00:00:00").events)),
               "2020-06-01T11:00Z Boş notlu");
     EXPECT_FALSE(contents(QStringLiteral("google.ics")).contains("X-LIC-ERROR"));
+}
+
+namespace {
+
+// Every case as the only file of the folder, read by a viewer in each zone.
+class ZoneFormsTest : public CalendarFolderTest {
+protected:
+    void expectRead(const QList<zoneforms::Case>& cases) {
+        for (const char* viewer : zoneforms::kViewerZones) {
+            const TimeZoneGuard zone(viewer);
+            for (const zoneforms::Case& item : cases) {
+                SCOPED_TRACE(std::string(item.name) + ", read in " + viewer);
+                write(QStringLiteral("exported.ics"), calendar(item.content));
+                const auto result = query(item.from, item.to);
+                const QStringList& expected =
+                    item.expectedInBerlin && QByteArray(viewer) == "Europe/Berlin"
+                        ? *item.expectedInBerlin
+                        : item.expected;
+                EXPECT_EQ(exported::lines(zoneforms::describe(result.events)),
+                          exported::lines(expected));
+                EXPECT_EQ(zoneforms::unmatchedProblems(result.problems, item.problems), "");
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ZoneFormsTest, FloatingTimesBesideAZonedStartAreOnTheSeriesClock) {
+    expectRead(zoneforms::floatingBesideZonedStart());
+}
+
+TEST_F(ZoneFormsTest, TheCalendarsZoneIsTheZoneOfItsFloatingTimes) {
+    expectRead(zoneforms::calendarZone());
+}
+
+TEST_F(ZoneFormsTest, WindowsDisplayNamesAreTheirZones) {
+    expectRead(zoneforms::windowsDisplayNames());
 }

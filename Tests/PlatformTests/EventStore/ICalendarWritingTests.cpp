@@ -248,3 +248,59 @@ TEST_F(CalendarFolderTest, AnExistingCalendarIsTheDefaultAndNothingIsMade) {
     EXPECT_EQ(chosen->identifier, QStringLiteral("team"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Orvel.ics"))));
 }
+
+// Times written without a zone are written back on the clock they are read on: the calendar's
+// X-WR-TIMEZONE, or beside a zoned start the start's, whatever the viewer's zone.
+TEST_F(CalendarFolderTest, MovingKeepsTimesWithoutAZoneOnTheirClock) {
+    const QString berlin = QStringLiteral("BEGIN:VEVENT\nUID:berlin@test\n"
+                                          "DTSTART;TZID=Europe/Berlin:20260116T110000\n"
+                                          "DTEND:20260116T120000\n"
+                                          "RRULE:FREQ=WEEKLY;COUNT=4\nSUMMARY:Haftalık\n"
+                                          "END:VEVENT\n"
+                                          "BEGIN:VEVENT\nUID:once@test\n"
+                                          "DTSTART;TZID=Europe/Berlin:20260117T110000\n"
+                                          "DTEND:20260117T120000\nSUMMARY:Tek\nEND:VEVENT\n");
+    const QString newYork = QStringLiteral("BEGIN:VEVENT\nUID:show@test\n"
+                                           "DTSTART:20260115T200000\nDTEND:20260115T210000\n"
+                                           "SUMMARY:Dizi\nEND:VEVENT\n"
+                                           "BEGIN:VEVENT\nUID:weekly@test\n"
+                                           "DTSTART:20260105T200000\nDTEND:20260105T210000\n"
+                                           "RRULE:FREQ=WEEKLY;COUNT=4\nSUMMARY:Pazartesi\n"
+                                           "END:VEVENT\n");
+    const QString newYorkHeader = QStringLiteral("X-WR-TIMEZONE:America/New_York\n");
+    struct Case {
+        const char* name;
+        const char* viewer;
+        QString file;
+        const char* identifier;
+        double shift;
+        const char* start;
+        const char* end;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"an occurrence of a zoned series with a floating end", "America/New_York",
+         calendar(berlin), "berlin@test/20260123T100000Z", 3600, "2026-01-23T11:00:00",
+         "2026-01-23T12:00:00", "DTEND:20260123T130000"},
+        {"a zoned event with a floating end", "America/New_York", calendar(berlin), "once@test",
+         -900, "2026-01-17T09:45:00", "2026-01-17T10:45:00", "DTEND:20260117T114500"},
+        {"a floating event of a calendar with a zone", "Europe/Berlin",
+         calendar(newYork, newYorkHeader), "show@test", 3600, "2026-01-16T02:00:00",
+         "2026-01-16T03:00:00", "DTSTART:20260115T210000"},
+        {"an occurrence of a floating series of a calendar with a zone", "Europe/Berlin",
+         calendar(newYork, newYorkHeader), "weekly@test/20260106T010000Z", 3600,
+         "2026-01-06T02:00:00", "2026-01-06T03:00:00", "RECURRENCE-ID:20260105T200000"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const TimeZoneGuard zone(item.viewer);
+        write(QStringLiteral("work.ics"), item.file);
+        ASSERT_TRUE(store->moveEvent(QString::fromLatin1(item.identifier), item.shift));
+        const auto moved = store->event(QString::fromLatin1(item.identifier));
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->start, utc(item.start));
+        EXPECT_EQ(moved->end, utc(item.end));
+        EXPECT_TRUE(contents(QStringLiteral("work.ics")).contains(item.written))
+            << contents(QStringLiteral("work.ics")).toStdString();
+    }
+}
