@@ -63,12 +63,33 @@ std::optional<double> instantOfKey(const QString& key) {
         day.day = date.day();
         return localMidnight(day);
     }
-    QDateTime utc = QDateTime::fromString(key, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (!utc.isValid()) {
+    // "yyyyMMddTHHmmssZ", read by hand: a series with hundreds of overrides reads one key each,
+    // and a general date parser costs more than the rest of the look at them.
+    if (key.size() != 16 || key[8] != QLatin1Char('T') || key[15] != QLatin1Char('Z')) {
         return std::nullopt;
     }
-    utc.setTimeZone(QTimeZone::utc());
-    return static_cast<double>(utc.toSecsSinceEpoch());
+    const auto number = [&key](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (qsizetype index = from; index < from + length; ++index) {
+            const char16_t digit = key[index].unicode();
+            if (digit < u'0' || digit > u'9') {
+                return -1;
+            }
+            value = value * 10 + (digit - u'0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const int hour = number(9, 2);
+    const int minute = number(11, 2);
+    const int second = number(13, 2);
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 60) {
+        return std::nullopt;
+    }
+    constexpr qint64 unixEpochDay = 2440588; // the Julian day of 1970-01-01
+    return static_cast<double>((date.toJulianDay() - unixEpochDay) * qint64(kDay) + hour * 3600 +
+                               minute * 60 + second);
 }
 
 // Whether the series' own properties repeat it (rather than only its overrides).
