@@ -377,6 +377,7 @@ void BM_MovedEveryDayRead(benchmark::State& state) {
     };
     long stamp = 0;
     qsizetype events = 0;
+    qsizetype problems = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const timespec times[2] = {{0, UTIME_OMIT}, {1'800'000'000 + ++stamp, 0}};
@@ -384,11 +385,11 @@ void BM_MovedEveryDayRead(benchmark::State& state) {
         state.ResumeTiming();
         const auto result = store.events(year(2026), year(2027), calendars);
         events = result.events.size();
-        if (!result.problems.isEmpty()) {
-            state.SkipWithError(result.problems.front().toStdString().c_str());
-        }
+        problems = result.problems.size();
     }
+    // Every move shown, and nothing said to be cut off.
     state.counters["events"] = static_cast<double>(events);
+    state.counters["problems"] = static_cast<double>(problems);
 }
 BENCHMARK(BM_MovedEveryDayRead)
     ->Unit(benchmark::kMillisecond)
@@ -499,6 +500,14 @@ public:
                     m_medians.insert(name);
                 }
             }
+            if (name == "BM_MovedEveryDayRead" && run.run_type == Run::RT_Iteration) {
+                const auto counter = [&run](const char* key) {
+                    const auto found = run.counters.find(key);
+                    return found == run.counters.end() ? 0.0 : found->second.value;
+                };
+                m_movedEvents = counter("events");
+                m_movedProblems = counter("problems");
+            }
             if (name == "BM_HostileRefresh" && run.run_type == Run::RT_Iteration) {
                 // The worst of the repetitions: the bar holds for every refresh.
                 auto& worst = m_hostile[run.report_label];
@@ -539,11 +548,14 @@ public:
         }
         if (const auto moved = m_times.find("BM_MovedEveryDayRead"); moved != m_times.end()) {
             // In the benchmark's unit, milliseconds.
-            GetOutputStream()
-                << "BM_MovedEveryDayRead: elapsed " << moved->second.first << " ms, CPU "
-                << moved->second.second << " ms"
-                << (moved->second.first < 100 ? "" : "  OVER THE BAR")
-                << "\n(bar: a year of 365 moves on a series from 2010 under 100 ms)\n";
+            const bool met =
+                moved->second.first < 100 && m_movedEvents == 365 && m_movedProblems == 0;
+            GetOutputStream() << "BM_MovedEveryDayRead: elapsed " << moved->second.first
+                              << " ms, CPU " << moved->second.second << " ms, " << m_movedEvents
+                              << " events, " << m_movedProblems << " problems"
+                              << (met ? "" : "  OVER THE BAR")
+                              << "\n(bar: a year of 365 moves on a series from 2010, all shown, "
+                                 "under 100 ms)\n";
         }
         for (const auto& [input, worst] : m_hostile) {
             GetOutputStream() << "hostile " << input << ": " << worst.events
@@ -565,6 +577,8 @@ private:
     };
     std::map<std::string, std::pair<double, double>> m_times;
     std::set<std::string> m_medians;
+    double m_movedEvents = 0;
+    double m_movedProblems = 0;
     std::map<std::string, Worst> m_hostile;
 };
 
