@@ -35,6 +35,17 @@ std::string_view trimmedView(const char* text) {
 // parse as DATE value in RECURRENCE-ID property. Removing entire property: 202131012").
 constexpr std::string_view kUnreadableRecurrenceID = " in RECURRENCE-ID property.";
 
+// Whether two components read the same, as a file written twice over holds them.
+bool sameText(icalcomponent* one, icalcomponent* other) {
+    char* oneText = icalcomponent_as_ical_string_r(one);
+    char* otherText = icalcomponent_as_ical_string_r(other);
+    const bool same = oneText != nullptr && otherText != nullptr &&
+                      std::string_view(oneText) == std::string_view(otherText);
+    icalmemory_free_buffer(oneText);
+    icalmemory_free_buffer(otherText);
+    return same;
+}
+
 } // namespace
 
 EventProperties indexProperties(icalcomponent* event) {
@@ -217,8 +228,9 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
                 // A file may hold an edited event beside its earlier version: the latest is the
                 // event, the others would show each occurrence twice. Where nothing tells them
                 // apart they may be two meetings an exporter gave one UID: the last written is
-                // shown, and the other is named rather than silently gone.
-                if (order == 0) {
+                // shown, and the other is named rather than silently gone (a copy written
+                // twice loses nothing).
+                if (order == 0 && !sameText(group.master->component, event)) {
                     group.leftOut.push_back(
                         {std::move(*group.master), EventGroup::LeftOut::Reason::sameVersion});
                 }

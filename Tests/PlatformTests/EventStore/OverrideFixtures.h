@@ -224,6 +224,12 @@ inline QList<Case> sameVersions() {
          {QStringLiteral("2020-06-01T10:00Z Üç")},
          std::nullopt,
          {problem("Bir", "20200601T080000Z"), problem("İki", "20200601T090000Z")}},
+        // A copy written twice over loses nothing: nothing to name.
+        {"one meeting written twice",
+         meeting("20200601T100000Z", "Aynı") + meeting("20200601T100000Z", "Aynı"),
+         "2020-06-01T00:00:00",
+         "2020-06-02T00:00:00",
+         {QStringLiteral("2020-06-01T10:00Z Aynı")}},
         // Told apart by their stamps: nothing to name.
         {"a later DTSTAMP",
          vevent(QStringLiteral("UID:stamped@test\nDTSTAMP:20200510T000000Z\n"
