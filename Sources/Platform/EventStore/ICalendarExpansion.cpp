@@ -49,23 +49,13 @@ QString dateKey(const icaltimetype& time) {
     return QString::asprintf("%04d%02d%02d", time.year, time.month, time.day);
 }
 
-// The instant an occurrence's key names: the local midnight of a date, the UTC time of a
-// date-time.
+// The instant an occurrence's key names: the local midnight of a date ("yyyyMMdd"), the UTC
+// time of a date-time ("yyyyMMddTHHmmssZ"). Read by hand: a series with hundreds of overrides
+// reads one key each, and a general date parser costs more than the rest of the look at them.
 std::optional<double> instantOfKey(const QString& key) {
-    if (key.size() == 8) {
-        const QDate date = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
-        if (!date.isValid()) {
-            return std::nullopt;
-        }
-        icaltimetype day = icaltime_null_date();
-        day.year = date.year();
-        day.month = date.month();
-        day.day = date.day();
-        return localMidnight(day);
-    }
-    // "yyyyMMddTHHmmssZ", read by hand: a series with hundreds of overrides reads one key each,
-    // and a general date parser costs more than the rest of the look at them.
-    if (key.size() != 16 || key[8] != QLatin1Char('T') || key[15] != QLatin1Char('Z')) {
+    const bool isDate = key.size() == 8;
+    if (!isDate &&
+        (key.size() != 16 || key[8] != QLatin1Char('T') || key[15] != QLatin1Char('Z'))) {
         return std::nullopt;
     }
     const auto number = [&key](qsizetype from, qsizetype length) {
@@ -79,12 +69,22 @@ std::optional<double> instantOfKey(const QString& key) {
         }
         return value;
     };
-    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const int year = number(0, 4);
+    const QDate date(year, number(4, 2), number(6, 2));
+    if (year < 0 || !date.isValid()) {
+        return std::nullopt;
+    }
+    if (isDate) {
+        icaltimetype day = icaltime_null_date();
+        day.year = date.year();
+        day.month = date.month();
+        day.day = date.day();
+        return localMidnight(day);
+    }
     const int hour = number(9, 2);
     const int minute = number(11, 2);
     const int second = number(13, 2);
-    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 60) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) {
         return std::nullopt;
     }
     constexpr qint64 unixEpochDay = 2440588; // the Julian day of 1970-01-01
