@@ -45,7 +45,8 @@ inline constexpr const char* kViewerZones[] = {"Europe/Berlin", "America/New_Yor
 inline QList<Case> movedOccurrences() {
     // A weekly all-day duty on Thursdays, as a web calendar exports it: its Thursday the 16th
     // moved to Friday, the moved day named by the UTC instant of Berlin's midnight.
-    const auto allDay = [](const QString& uid, const QString& start, const QString& extra) {
+    const auto allDay = [](const QString& uid, const QString& start, const QString& extra,
+                           const QString& moveStatus = QStringLiteral("CONFIRMED")) {
         return vevent(QStringLiteral("DTSTART;") + start +
                       QStringLiteral(":20200409\nDTEND;VALUE=DATE:20200410\n"
                                      "RRULE:FREQ=WEEKLY;COUNT=4\n"
@@ -55,9 +56,8 @@ inline QList<Case> movedOccurrences() {
                vevent(QStringLiteral("DTSTART;VALUE=DATE:20200417\nDTEND;VALUE=DATE:20200418\n"
                                      "DTSTAMP:20200401T080000Z\nUID:") +
                       uid +
-                      QStringLiteral("\nRECURRENCE-ID:20200415T220000Z\nSEQUENCE:1\n"
-                                     "STATUS:CONFIRMED\nSUMMARY:Nöbet (cuma)\n"
-                                     "TRANSP:TRANSPARENT\n"));
+                      QStringLiteral("\nRECURRENCE-ID:20200415T220000Z\nSEQUENCE:1\nSTATUS:") +
+                      moveStatus + QStringLiteral("\nSUMMARY:Nöbet (cuma)\nTRANSP:TRANSPARENT\n"));
     };
     const QStringList allDayMoved = {
         QStringLiteral("2020-04-09 Nöbet"), QStringLiteral("2020-04-17 Nöbet (cuma)"),
@@ -129,6 +129,13 @@ inline QList<Case> movedOccurrences() {
          allDay(QStringLiteral("allday-deleted@test"),
                 QStringLiteral("TZID=Europe/Berlin;VALUE=DATE"),
                 QStringLiteral("EXDATE;VALUE=DATE:20200416\n")),
+         "2020-04-01T00:00:00",
+         "2020-05-10T00:00:00",
+         {QStringLiteral("2020-04-09 Nöbet"), QStringLiteral("2020-04-23 Nöbet"),
+          QStringLiteral("2020-04-30 Nöbet")}},
+        {"all-day series in Berlin's zone, the occurrence named by its midnight in UTC cancelled",
+         allDay(QStringLiteral("allday-cancelled@test"),
+                QStringLiteral("TZID=Europe/Berlin;VALUE=DATE"), {}, QStringLiteral("CANCELLED")),
          "2020-04-01T00:00:00",
          "2020-05-10T00:00:00",
          {QStringLiteral("2020-04-09 Nöbet"), QStringLiteral("2020-04-23 Nöbet"),
