@@ -8,6 +8,10 @@
 // (evolution-data-server, started on a private bus in a temporary home), one desktop calendar
 // per calendar of the folder; it should cost at most 2 times the cold refresh of the folder.
 //
+// The moved-every-day read takes a year of a daily series that began in 2010, written with a
+// COUNT (so its rule is iterated from 2010), with each of the year's 365 occurrences moved: the
+// file new to the store each time, its year read in under 100 ms.
+//
 // The hostile refreshes read a folder holding one of the small files that would expand into
 // tens of thousands to a million meetings (the amplify-*.ics seeds of the iCalendar fuzz target)
 // or whose rule matches rarely or never (never-*.ics, rare-*.ics), next to a link that leads back
@@ -341,6 +345,57 @@ BENCHMARK(BM_DesktopServiceRefresh)
     ->UseRealTime();
 #endif
 
+// A daily meeting since 2010, each of its occurrences in 2026 moved to the afternoon.
+QByteArray movedEveryDay() {
+    QByteArray components = "BEGIN:VEVENT\r\nUID:daily@bench.example\r\n"
+                            "DTSTAMP:20100101T000000Z\r\n"
+                            "DTSTART;TZID=Europe/Istanbul:20100104T090000\r\n"
+                            "DTEND;TZID=Europe/Istanbul:20100104T093000\r\n"
+                            "RRULE:FREQ=DAILY;COUNT=7000\r\nSUMMARY:Günlük\r\nEND:VEVENT\r\n";
+    for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1)) {
+        const QByteArray date = day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        components += "BEGIN:VEVENT\r\nUID:daily@bench.example\r\nDTSTAMP:20100101T000000Z\r\n"
+                      "RECURRENCE-ID;TZID=Europe/Istanbul:" +
+                      date + "T090000\r\nDTSTART;TZID=Europe/Istanbul:" + date +
+                      "T140000\r\nDTEND;TZID=Europe/Istanbul:" + date +
+                      "T143000\r\nSUMMARY:Günlük (öğleden sonra)\r\nEND:VEVENT\r\n";
+    }
+    return wrap(components);
+}
+
+// The year's events of that series from the folder store, the file new to the store each time.
+void BM_MovedEveryDayRead(benchmark::State& state) {
+    QTemporaryDir home;
+    const QString folder = home.path() + QStringLiteral("/Calendars");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/daily.ics");
+    writeFile(file, movedEveryDay());
+    ICalendarEventStore store(folder, scheduler());
+    const QSet<QString> calendars{QStringLiteral("daily.ics")};
+    const auto year = [](int value) {
+        return Date::fromQDateTime(QDateTime(QDate(value, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    };
+    long stamp = 0;
+    qsizetype events = 0;
+    qsizetype problems = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'800'000'000 + ++stamp, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+        state.ResumeTiming();
+        const auto result = store.events(year(2026), year(2027), calendars);
+        events = result.events.size();
+        problems = result.problems.size();
+    }
+    // Every move shown, and nothing said to be cut off.
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["problems"] = static_cast<double>(problems);
+}
+BENCHMARK(BM_MovedEveryDayRead)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 // The hostile inputs, as the fuzz target's seeds hold them.
 const char* const kHostileInputs[] = {
     "amplify-secondly-for-centuries.ics",
@@ -445,6 +500,14 @@ public:
                     m_medians.insert(name);
                 }
             }
+            if (name == "BM_MovedEveryDayRead" && run.run_type == Run::RT_Iteration) {
+                const auto counter = [&run](const char* key) {
+                    const auto found = run.counters.find(key);
+                    return found == run.counters.end() ? 0.0 : found->second.value;
+                };
+                m_movedEvents = counter("events");
+                m_movedProblems = counter("problems");
+            }
             if (name == "BM_HostileRefresh" && run.run_type == Run::RT_Iteration) {
                 // The worst of the repetitions: the bar holds for every refresh.
                 auto& worst = m_hostile[run.report_label];
@@ -483,6 +546,17 @@ public:
                               << desktop->second.second / folder->second.second
                               << "\n(bar: the desktop refresh at most 2 times the folder's)\n";
         }
+        if (const auto moved = m_times.find("BM_MovedEveryDayRead"); moved != m_times.end()) {
+            // In the benchmark's unit, milliseconds.
+            const bool met =
+                moved->second.first < 100 && m_movedEvents == 365 && m_movedProblems == 0;
+            GetOutputStream() << "BM_MovedEveryDayRead: elapsed " << moved->second.first
+                              << " ms, CPU " << moved->second.second << " ms, " << m_movedEvents
+                              << " events, " << m_movedProblems << " problems"
+                              << (met ? "" : "  OVER THE BAR")
+                              << "\n(bar: a year of 365 moves on a series from 2010, all shown, "
+                                 "under 100 ms)\n";
+        }
         for (const auto& [input, worst] : m_hostile) {
             GetOutputStream() << "hostile " << input << ": " << worst.events
                               << " events, slowest refresh " << worst.seconds * 1000 << " ms, peak "
@@ -503,6 +577,8 @@ private:
     };
     std::map<std::string, std::pair<double, double>> m_times;
     std::set<std::string> m_medians;
+    double m_movedEvents = 0;
+    double m_movedProblems = 0;
     std::map<std::string, Worst> m_hostile;
 };
 

@@ -213,6 +213,14 @@
         <translation>%@: the recurrence of “%@” repeats too often; later occurrences left out</translation>
     </message>
     <message>
+        <source>%@: “%@” etkinliğinin değiştirilmiş bir tekrarının RECURRENCE-ID değeri “%@” okunamadı; yalnızca o atlandı</source>
+        <translation>%@: a changed occurrence of “%@” has a RECURRENCE-ID “%@” that does not read; only that change was skipped</translation>
+    </message>
+    <message>
+        <source>%@: bir etkinliğin iki sürümü var; sonra yazılan gösteriliyor, “%@” (%@) atlandı</source>
+        <translation>%@: two versions of one event; the later is shown, “%@” (%@) was left out</translation>
+    </message>
+    <message>
         <source>%@: “%@” yinelemesi hiçbir tarihe denk gelmiyor; yinelenmedi</source>
         <translation>%@: the recurrence of “%@” never falls on a date; not repeated</translation>
     </message>

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <time.h>
 
@@ -37,31 +38,58 @@ private:
 
 constexpr const char* kModule = "EventStore";
 constexpr double kDay = 86400;
+constexpr QLatin1StringView kDropped("Removing entire property: ");
+
+QString textOfMarker(icalproperty* marker) {
+    const char* text = marker == nullptr ? nullptr : icalproperty_get_xlicerror(marker);
+    return text == nullptr ? QString() : QString::fromUtf8(text);
+}
 
 QString dateKey(const icaltimetype& time) {
     return QString::asprintf("%04d%02d%02d", time.year, time.month, time.day);
 }
 
-// The instant an occurrence's key names: the local midnight of a date, the UTC time of a
-// date-time.
+// The instant an occurrence's key names: the local midnight of a date ("yyyyMMdd"), the UTC
+// time of a date-time ("yyyyMMddTHHmmssZ"). Read by hand: a series with hundreds of overrides
+// reads one key each, and a general date parser costs more than the rest of the look at them.
 std::optional<double> instantOfKey(const QString& key) {
-    if (key.size() == 8) {
-        const QDate date = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
-        if (!date.isValid()) {
-            return std::nullopt;
+    const bool isDate = key.size() == 8;
+    if (!isDate &&
+        (key.size() != 16 || key[8] != QLatin1Char('T') || key[15] != QLatin1Char('Z'))) {
+        return std::nullopt;
+    }
+    const auto number = [&key](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (qsizetype index = from; index < from + length; ++index) {
+            const char16_t digit = key[index].unicode();
+            if (digit < u'0' || digit > u'9') {
+                return -1;
+            }
+            value = value * 10 + (digit - u'0');
         }
+        return value;
+    };
+    const int year = number(0, 4);
+    const QDate date(year, number(4, 2), number(6, 2));
+    if (year < 0 || !date.isValid()) {
+        return std::nullopt;
+    }
+    if (isDate) {
         icaltimetype day = icaltime_null_date();
         day.year = date.year();
         day.month = date.month();
         day.day = date.day();
         return localMidnight(day);
     }
-    QDateTime utc = QDateTime::fromString(key, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (!utc.isValid()) {
+    const int hour = number(9, 2);
+    const int minute = number(11, 2);
+    const int second = number(13, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) {
         return std::nullopt;
     }
-    utc.setTimeZone(QTimeZone::utc());
-    return static_cast<double>(utc.toSecsSinceEpoch());
+    constexpr qint64 unixEpochDay = 2440588; // the Julian day of 1970-01-01
+    return static_cast<double>((date.toJulianDay() - unixEpochDay) * qint64(kDay) + hour * 3600 +
+                               minute * 60 + second);
 }
 
 // Whether the series' own properties repeat it (rather than only its overrides).
@@ -70,6 +98,16 @@ bool hasOwnRepetition(const EventComponent& master) {
 }
 
 } // namespace
+
+struct Expander::SeriesLook {
+    // The original starts the series makes, by key: whether an EXDATE removes the occurrence.
+    QHash<QString, bool> made;
+    // The EXDATEs of one time, by key: they may name an occurrence the series does not make.
+    QSet<QString> excludedKeys;
+    // False when a rule was cut off before the end of the span: what the look did not find
+    // may still be there.
+    bool complete = true;
+};
 
 Expander::Expander(double from, double to, QString label, QStringList& problems, int* budget)
     : m_from(from)
@@ -226,13 +264,19 @@ std::optional<Occurrence> Expander::find(const EventGroup& group, const QString&
         }
         masterTiming = timingOf(*group.master, nullptr);
     }
-    for (const KeyedOverride& override :
-         overridesOf(group, masterTiming ? &*masterTiming : nullptr)) {
+    std::vector<KeyedOverride> overrides =
+        overridesOf(group, masterTiming ? &*masterTiming : nullptr);
+    if (masterTiming) {
+        for (KeyedOverride& override : overrides) {
+            override.judge = true;
+        }
+        settleOverrides(group, *masterTiming, overrides);
+    }
+    for (const KeyedOverride& override : overrides) {
         if (override.key != key) {
             continue;
         }
-        if (isCancelled(*override.component) || (masterTiming && hasOwnRepetition(*group.master) &&
-                                                 !seriesHas(group, *masterTiming, key))) {
+        if (isCancelled(*override.component) || override.deleted) {
             return std::nullopt;
         }
         const Timing fallback = masterTiming.value_or(Timing{});
@@ -281,6 +325,17 @@ std::vector<Expander::KeyedOverride> Expander::overridesOf(const EventGroup& gro
             continue;
         }
         KeyedOverride keyed{&override, recurrenceID, overrideKey(recurrenceID, masterTiming)};
+        if (masterTiming != nullptr && masterTiming->start.time.is_date &&
+            !recurrenceID.time.is_date && recurrenceID.time.zone != nullptr) {
+            // An instant names the day it falls on where the series lives, e.g. Berlin's
+            // midnight written in UTC ("20200415T220000Z" for the 16th).
+            icaltimetype inZone = icaltime_null_time();
+            inZone.zone = dateSeriesZone(*group.master);
+            const QString day = dateKey(sameFormAs(unixTime(recurrenceID.time), inZone));
+            if (day != keyed.key) {
+                keyed.otherDay = day;
+            }
+        }
         // One occurrence changed twice in the file: its latest version holds.
         const auto same = positions.constFind(keyed.key);
         if (same == positions.constEnd()) {
@@ -316,25 +371,74 @@ QString Expander::overrideKey(const ZonedTime& recurrenceID, const Timing* maste
     return occurrenceKey(onClockOf(recurrenceID, start).time);
 }
 
-bool Expander::seriesHas(const EventGroup& group, const Timing& timing, const QString& key) {
-    const auto instant = instantOfKey(key);
-    if (!instant) {
-        return true; // nothing to judge by
+icaltimezone* Expander::dateSeriesZone(const EventComponent& master) {
+    icalparameter* tzid =
+        master.properties.start == nullptr
+            ? nullptr
+            : icalproperty_get_first_parameter(master.properties.start, ICAL_TZID_PARAMETER);
+    const char* id = tzid == nullptr ? nullptr : icalparameter_get_tzid(tzid);
+    if (id == nullptr || *id == '\0') {
+        // Floating dates are on the calendar's clock (X-WR-TIMEZONE), else on the viewer's.
+        return zonesFor(master.vcalendar).floatingZone();
     }
-    const double from = m_from;
-    const double to = m_to;
-    int* const budget = m_budget;
-    m_from = *instant;
-    m_to = *instant + 1;
-    m_budget = nullptr; // a look, not an occurrence the read takes
-    m_wantedKey = key;
-    std::vector<Occurrence> found;
-    expandSeries(group, timing, {}, found);
-    m_wantedKey.reset();
-    m_from = from;
-    m_to = to;
-    m_budget = budget;
-    return !found.empty();
+    return zonesFor(master.vcalendar).resolve(id);
+}
+
+void Expander::settleOverrides(const EventGroup& group, const Timing& timing,
+                               std::vector<KeyedOverride>& overrides) {
+    if (!group.master || !hasOwnRepetition(*group.master)) {
+        return; // only the start occurs: nothing a change could have gone with
+    }
+    // The span of the original starts to look at, so that one expansion of the series answers
+    // for every override however many there are.
+    double from = std::numeric_limits<double>::infinity();
+    double to = -from;
+    const auto include = [&](const QString& key) {
+        if (const auto instant = instantOfKey(key)) {
+            from = std::min(from, *instant);
+            to = std::max(to, *instant);
+        }
+    };
+    for (const KeyedOverride& override : overrides) {
+        if (override.judge) {
+            include(override.key);
+            if (override.otherDay) {
+                include(*override.otherDay);
+            }
+        }
+    }
+    if (from > to) {
+        return;
+    }
+    const SeriesLook look = lookAt(group, timing, from, to);
+    const int seriesSequence = sequenceOf(group.master->properties);
+    for (KeyedOverride& override : overrides) {
+        if (!override.judge) {
+            continue;
+        }
+        if (const auto made = look.made.constFind(override.key); made != look.made.constEnd()) {
+            override.deleted = *made;
+            continue;
+        }
+        if (override.otherDay) {
+            if (const auto made = look.made.constFind(*override.otherDay);
+                made != look.made.constEnd()) {
+                override.key = *override.otherDay;
+                override.deleted = *made;
+                continue;
+            }
+        }
+        if (look.excludedKeys.contains(override.key)) {
+            override.deleted = true;
+        } else if (look.complete) {
+            // The series does not make the occurrence it names. Where a newer version of the
+            // series ended sooner or changed its rule, the change went with the occurrence;
+            // otherwise it is a meeting whose occurrence cannot be found (the series was split,
+            // or the override names it in a form the series does not take) and is shown at its
+            // own time. A look cut short cannot tell, and shows it.
+            override.deleted = sequenceOf(override.component->properties) < seriesSequence;
+        }
+    }
 }
 
 bool Expander::endsBeforeItsStart(const EventComponent& master, const Timing& timing) {
@@ -392,7 +496,36 @@ bool Expander::clearlyOutside(const EventProperties& properties) const {
     return std::max(startSeconds, endSeconds) + margin < m_from;
 }
 
+void Expander::reportLeftOut(const EventGroup& group) {
+    for (const EventGroup::LeftOut& left : group.leftOut) {
+        const QString title = summaryOf(left.component.component);
+        switch (left.reason) {
+        case EventGroup::LeftOut::Reason::unreadableRecurrenceID: {
+            // libical's marker ends with the value it could not read.
+            const QString marker = textOfMarker(left.component.properties.unreadableRecurrenceID);
+            const qsizetype dropped = marker.indexOf(kDropped);
+            const QString value =
+                dropped < 0 ? QString() : marker.mid(dropped + kDropped.size()).trimmed();
+            m_problems.append(localizedFormat(
+                kModule,
+                QStringLiteral("%@: “%@” etkinliğinin değiştirilmiş bir tekrarının RECURRENCE-ID "
+                               "değeri “%@” okunamadı; yalnızca o atlandı"),
+                {m_label, title, value}));
+            break;
+        }
+        case EventGroup::LeftOut::Reason::sameVersion:
+            m_problems.append(localizedFormat(
+                kModule,
+                QStringLiteral("%@: bir etkinliğin iki sürümü var; sonra yazılan gösteriliyor, "
+                               "“%@” (%@) atlandı"),
+                {m_label, title, writtenForm(left.component.properties.start)}));
+            break;
+        }
+    }
+}
+
 void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
+    reportLeftOut(group);
     std::optional<Timing> masterTiming;
     if (group.master) {
         if (isCancelled(*group.master)) {
@@ -410,14 +543,24 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
         }
     }
 
-    QSet<QString> overridden;
     const Timing* seriesTiming = masterTiming ? &*masterTiming : nullptr;
-    for (const KeyedOverride& override : overridesOf(group, seriesTiming)) {
-        overridden.insert(override.key);
+    std::vector<KeyedOverride> overrides = overridesOf(group, seriesTiming);
+    // The overrides in the window, placed; each is judged against the series, as is any that
+    // may name another day than the one it is written for.
+    struct Placed {
+        std::size_t index = 0;
+        double start = 0;
+        double end = 0;
+        bool isAllDay = false;
+    };
+    std::vector<Placed> placed;
+    const Timing fallback = masterTiming.value_or(Timing{});
+    for (std::size_t index = 0; index < overrides.size(); ++index) {
+        KeyedOverride& override = overrides[index];
+        override.judge = override.otherDay.has_value();
         if (isCancelled(*override.component)) {
             continue; // the occurrence was deleted
         }
-        const Timing fallback = masterTiming.value_or(Timing{});
         const auto timing = timingOf(*override.component, &fallback);
         if (!timing) {
             continue;
@@ -427,18 +570,28 @@ void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
         if (!overlaps(start, end)) {
             continue;
         }
-        // A change to an occurrence the series no longer has (excluded, or past a rule that
-        // now ends sooner) went with its occurrence.
-        if (seriesTiming && hasOwnRepetition(*group.master) &&
-            !seriesHas(group, *seriesTiming, override.key)) {
+        override.judge = true;
+        placed.push_back({index, start, end, timing->isAllDay});
+    }
+    if (seriesTiming) {
+        settleOverrides(group, *seriesTiming, overrides);
+    }
+    QSet<QString> overridden;
+    overridden.reserve(static_cast<qsizetype>(overrides.size()));
+    for (const KeyedOverride& override : overrides) {
+        overridden.insert(override.key);
+    }
+    for (const Placed& place : placed) {
+        const KeyedOverride& override = overrides[place.index];
+        if (override.deleted) {
             continue;
         }
         if (!takeFromBudget()) {
             return;
         }
-        out.push_back(Occurrence{*override.component, override.recurrenceID.time, start, end,
-                                 timing->isAllDay, group.uid() + QLatin1Char('/') + override.key,
-                                 false});
+        out.push_back(Occurrence{*override.component, override.recurrenceID.time, place.start,
+                                 place.end, place.isAllDay,
+                                 group.uid() + QLatin1Char('/') + override.key, false});
     }
 
     if (!group.master || !masterTiming) {
@@ -494,6 +647,7 @@ std::vector<Expander::RangeOverride> Expander::rangeOverridesOf(const EventGroup
 // Gathers a series' occurrences: each once, only inside the window (or, while find() looks for
 // one, only that one), none that an override replaces or an EXDATE removes, each moved by the
 // override of this and later occurrences that covers it, and no more than a series may add.
+// While lookAt() looks, it notes every original start the series makes instead.
 class Expander::SeriesOccurrences {
 public:
     SeriesOccurrences(Expander& expander, const EventGroup& group, const Timing& timing,
@@ -507,10 +661,19 @@ public:
         , m_ranges(std::move(ranges))
         , m_out(out) {
         readExclusions();
+        if (m_expander.m_look != nullptr) {
+            m_expander.m_look->excludedKeys = m_excludedKeys;
+        }
     }
 
     // False once the series takes no more occurrences.
     bool consider(const icaltimetype& original, double start, std::optional<double> explicitEnd) {
+        if (SeriesLook* look = m_expander.m_look) {
+            const QString key = occurrenceKey(original);
+            look->made.insert(key, m_excludedKeys.contains(key) ||
+                                       m_excludedDates.contains(dateKey(original)));
+            return true;
+        }
         if (m_full) {
             return false;
         }
@@ -536,10 +699,7 @@ public:
             return true;
         }
         if (m_emitted.size() >= maximumOccurrencesPerSeries) {
-            m_expander.m_problems.append(localizedFormat(
-                kModule,
-                QStringLiteral("%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
-                {m_expander.m_label, summaryOf(m_master.component)}));
+            m_expander.reportTooMany(m_master);
             m_full = true;
             return false;
         }
@@ -594,6 +754,29 @@ private:
     QSet<QString> m_emitted;
     bool m_full = false;
 };
+
+Expander::SeriesLook Expander::lookAt(const EventGroup& group, const Timing& timing, double from,
+                                      double to) {
+    SeriesLook look;
+    m_look = &look;
+    const EventComponent& master = *group.master;
+    const QSet<QString> none;
+    std::vector<Occurrence> unused;
+    SeriesOccurrences occurrences(*this, group, timing, none, {}, unused);
+    if (!endsBeforeItsStart(master, timing)) {
+        occurrences.consider(timing.start.time, unixTime(timing.start.time), std::nullopt);
+    }
+    // Iteration begins a little before `from` by itself (see iterationStart()); `to` is
+    // inclusive.
+    for (icalproperty* rule : master.properties.rules) {
+        expandRule(rule, master, timing, from, to + 1, occurrences);
+    }
+    for (icalproperty* rdate : master.properties.extraDates) {
+        addExtraDate(rdate, master, occurrences);
+    }
+    m_look = nullptr;
+    return look;
+}
 
 void Expander::expandSeries(const EventGroup& group, const Timing& timing,
                             const QSet<QString>& overridden, std::vector<Occurrence>& out) {
@@ -734,12 +917,24 @@ std::optional<IterationStart> iterationStart(const icalrecurrencetype& rule,
 } // namespace
 
 void Expander::reportTooMany(const EventComponent& master) {
+    if (m_look != nullptr) {
+        m_look->complete = false;
+        return;
+    }
+    if (m_reportedTooMany.contains(master.component)) {
+        return;
+    }
+    m_reportedTooMany.insert(master.component);
     m_problems.append(localizedFormat(
         kModule, QStringLiteral("%@: “%@” yinelemesi çok fazla tekrar üretiyor; sonrası alınmadı"),
         {m_label, summaryOf(master.component)}));
 }
 
 void Expander::reportNeverRepeats(const EventComponent& master) {
+    if (m_look != nullptr || m_reportedNeverRepeats.contains(master.component)) {
+        return; // the expansion of the window says it
+    }
+    m_reportedNeverRepeats.insert(master.component);
     m_problems.append(localizedFormat(
         kModule, QStringLiteral("%@: “%@” yinelemesi hiçbir tarihe denk gelmiyor; yinelenmedi"),
         {m_label, summaryOf(master.component)}));

@@ -33,6 +33,9 @@ struct EventProperties {
     icalproperty* sequence = nullptr;
     icalproperty* stamp = nullptr;
     icalproperty* lastModified = nullptr;
+    // The error marker libical left where a RECURRENCE-ID did not read: the component is a
+    // change of one occurrence that cannot be placed.
+    icalproperty* unreadableRecurrenceID = nullptr;
     QVarLengthArray<icalproperty*, 1> rules;
     QVarLengthArray<icalproperty*, 1> extraDates;
     QVarLengthArray<icalproperty*, 2> excludedDates;
@@ -53,6 +56,18 @@ struct EventGroup {
     QString madeUID;
     std::optional<EventComponent> master;
     std::vector<EventComponent> overrides;
+    // Components of the group that are not read, each named among a read's problems.
+    struct LeftOut {
+        enum class Reason {
+            // A change of one occurrence whose RECURRENCE-ID does not read.
+            unreadableRecurrenceID,
+            // An earlier copy of the event that nothing tells apart from a later one.
+            sameVersion,
+        };
+        EventComponent component;
+        Reason reason;
+    };
+    std::vector<LeftOut> leftOut;
 
     [[nodiscard]] QString uid() const {
         return writtenUID.empty() ? madeUID
@@ -64,7 +79,8 @@ struct EventGroup {
 // Groups a file's events by UID, in file order. An event without a UID gets an identifier
 // derived from its calendar, start and title. Where a file holds an event in several versions
 // (an edited event exported with its earlier copy), the latest is the event and the others are
-// dropped: see isNewerVersion().
+// dropped: see isNewerVersion(); a copy that nothing tells apart from a later one is left out
+// and named, as is a change whose RECURRENCE-ID does not read.
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier);
 // The same, kept with the parsed file so that later reads of an unchanged file skip the work.
 const std::vector<EventGroup>& groupsOf(ParsedFile& file, const QString& calendarIdentifier);
@@ -145,20 +161,36 @@ private:
         const EventComponent* component = nullptr;
         ZonedTime recurrenceID;
         QString key;
+        // For a series of dates named by an instant: the day that instant falls on in the
+        // series' zone, where it is not the date as written. The override replaces that day's
+        // occurrence when the written date names none.
+        std::optional<QString> otherDay;
+        // Whether settleOverrides() looks at it.
+        bool judge = false;
+        // Its occurrence was deleted (an EXDATE names it), or a newer version of the series no
+        // longer has it: the change went with it.
+        bool deleted = false;
     };
     // The group's overrides of single occurrences, one per occurrence (the latest version of
     // each), in file order.
     std::vector<KeyedOverride> overridesOf(const EventGroup& group, const Timing* masterTiming);
+    // Which occurrence each override marked `judge` replaces, and which of them went with their
+    // occurrence (see KeyedOverride::deleted): one look at the series for all of them.
+    void settleOverrides(const EventGroup& group, const Timing& timing,
+                         std::vector<KeyedOverride>& overrides);
     // The key of the occurrence a RECURRENCE-ID names, read against the series' start: for a
     // series of dates, the date it falls on in its own zone; for a series of times, the instant
     // it names (a date: that day's occurrence at the series' time of day; a floating time: on
     // the series' clock).
     [[nodiscard]] static QString overrideKey(const ZonedTime& recurrenceID,
                                              const Timing* masterTiming);
-    // Whether the series itself (its rules, extra dates and exclusions) has the occurrence with
-    // this key. An override of an occurrence it does not have is a change that was deleted
-    // with its occurrence.
-    bool seriesHas(const EventGroup& group, const Timing& timing, const QString& key);
+    // What the series' own rules, extra dates and exclusions make of the original starts in
+    // [from, to].
+    struct SeriesLook;
+    SeriesLook lookAt(const EventGroup& group, const Timing& timing, double from, double to);
+    // The zone a series of dates lives in: the one its start names (a date itself has none);
+    // none for floating dates, which are on the viewer's calendar.
+    icaltimezone* dateSeriesZone(const EventComponent& master);
     // A rule that ends before the series starts is a deleted series: not even its start occurs.
     [[nodiscard]] bool endsBeforeItsStart(const EventComponent& master, const Timing& timing);
     class SeriesOccurrences;
@@ -172,9 +204,11 @@ private:
     // libical: only the steps within matching days are made.
     void expandByDays(const icalrecurrencetype& recurrence, const EventComponent& master,
                       const Timing& timing, double from, double to, SeriesOccurrences& occurrences);
+    // Said once per series and read; while lookAt() looks, a cut marks the look incomplete.
     void reportTooMany(const EventComponent& master);
     // A rule that can never give an occurrence (see canEverMatch) or that libical refuses.
     void reportNeverRepeats(const EventComponent& master);
+    void reportLeftOut(const EventGroup& group);
     // One RDATE: a date, a date-time or a period.
     void addExtraDate(icalproperty* rdate, const EventComponent& master, const Timing& timing,
                       SeriesOccurrences& occurrences);
@@ -188,6 +222,10 @@ private:
     bool m_budgetExhausted = false;
     // Set while find() looks for one occurrence: the key of its original start.
     std::optional<QString> m_wantedKey;
+    // Set while lookAt() looks at a series.
+    SeriesLook* m_look = nullptr;
+    QSet<icalcomponent*> m_reportedTooMany;
+    QSet<icalcomponent*> m_reportedNeverRepeats;
     QHash<icalcomponent*, ZoneResolver> m_zones;
     QSet<QByteArray> m_reportedZones;
     qint64 m_libicalMilliseconds = 0;
@@ -198,6 +236,11 @@ private:
 // it in the file: the higher SEQUENCE, then the later DTSTAMP, then the later LAST-MODIFIED;
 // where nothing tells them apart, the one written last.
 [[nodiscard]] bool isNewerVersion(const EventProperties& candidate, const EventProperties& current);
+// The same as an order: above zero when `candidate` is the later version, below when `current`
+// is, zero when nothing tells them apart.
+[[nodiscard]] int compareVersions(const EventProperties& candidate, const EventProperties& current);
+// The SEQUENCE, 0 when none is written.
+[[nodiscard]] int sequenceOf(const EventProperties& properties);
 [[nodiscard]] QString summaryOf(icalcomponent* event);
 
 } // namespace orvel::ical

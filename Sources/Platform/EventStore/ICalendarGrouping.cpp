@@ -31,6 +31,21 @@ std::string_view trimmedView(const char* text) {
     return view;
 }
 
+// How libical words the marker it leaves where a RECURRENCE-ID's value does not read ("Can't
+// parse as DATE value in RECURRENCE-ID property. Removing entire property: 202131012").
+constexpr std::string_view kUnreadableRecurrenceID = " in RECURRENCE-ID property.";
+
+// Whether two components read the same, as a file written twice over holds them.
+bool sameText(icalcomponent* one, icalcomponent* other) {
+    char* oneText = icalcomponent_as_ical_string_r(one);
+    char* otherText = icalcomponent_as_ical_string_r(other);
+    const bool same = oneText != nullptr && otherText != nullptr &&
+                      std::string_view(oneText) == std::string_view(otherText);
+    icalmemory_free_buffer(oneText);
+    icalmemory_free_buffer(otherText);
+    return same;
+}
+
 } // namespace
 
 EventProperties indexProperties(icalcomponent* event) {
@@ -84,6 +99,13 @@ EventProperties indexProperties(icalcomponent* event) {
         case ICAL_EXDATE_PROPERTY:
             found.excludedDates.append(property);
             break;
+        case ICAL_XLICERROR_PROPERTY:
+            if (const char* text = icalproperty_get_xlicerror(property);
+                text != nullptr &&
+                std::string_view(text).find(kUnreadableRecurrenceID) != std::string_view::npos) {
+                keepFirst(found.unreadableRecurrenceID);
+            }
+            break;
         default:
             break;
         }
@@ -120,22 +142,27 @@ std::optional<double> instantOf(icalproperty* property) {
 
 } // namespace
 
-bool isNewerVersion(const EventProperties& candidate, const EventProperties& current) {
-    const auto sequenceOf = [](const EventProperties& properties) {
-        return properties.sequence != nullptr ? icalproperty_get_sequence(properties.sequence) : 0;
-    };
+int sequenceOf(const EventProperties& properties) {
+    return properties.sequence != nullptr ? icalproperty_get_sequence(properties.sequence) : 0;
+}
+
+int compareVersions(const EventProperties& candidate, const EventProperties& current) {
     if (sequenceOf(candidate) != sequenceOf(current)) {
-        return sequenceOf(candidate) > sequenceOf(current);
+        return sequenceOf(candidate) > sequenceOf(current) ? 1 : -1;
     }
     for (icalproperty* EventProperties::*stamp :
          {&EventProperties::stamp, &EventProperties::lastModified}) {
         const auto candidateStamp = instantOf(candidate.*stamp);
         const auto currentStamp = instantOf(current.*stamp);
         if (candidateStamp && currentStamp && *candidateStamp != *currentStamp) {
-            return *candidateStamp > *currentStamp;
+            return *candidateStamp > *currentStamp ? 1 : -1;
         }
     }
-    return true;
+    return 0;
+}
+
+bool isNewerVersion(const EventProperties& candidate, const EventProperties& current) {
+    return compareVersions(candidate, current) >= 0;
 }
 
 std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calendarIdentifier) {
@@ -159,14 +186,21 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
             const std::string_view uid =
                 trimmedView(properties.uid ? icalproperty_get_uid(properties.uid) : nullptr);
             const bool isOverride = properties.recurrenceID != nullptr;
+            // A change of one occurrence whose RECURRENCE-ID does not read would otherwise pass
+            // for the series, and take its place.
+            const bool unplaceable = !isOverride && properties.unreadableRecurrenceID != nullptr;
             if (uid.empty()) {
                 EventGroup group{{},
                                  eventstore::stableIdentifier(calendarIdentifier,
                                                               writtenForm(properties.start),
                                                               summaryOf(event)),
                                  std::nullopt,
+                                 {},
                                  {}};
-                if (isOverride) {
+                if (unplaceable) {
+                    group.leftOut.push_back({std::move(component),
+                                             EventGroup::LeftOut::Reason::unreadableRecurrenceID});
+                } else if (isOverride) {
                     group.overrides.push_back(std::move(component));
                 } else {
                     group.master = std::move(component);
@@ -177,16 +211,29 @@ std::vector<EventGroup> groupEvents(const ParsedFile& file, const QString& calen
             auto found = byUID.find(uid);
             if (found == byUID.end()) {
                 found = byUID.emplace(uid, groups.size()).first;
-                groups.push_back(EventGroup{uid, {}, std::nullopt, {}});
+                groups.push_back(EventGroup{uid, {}, std::nullopt, {}, {}});
             }
             EventGroup& group = groups[found->second];
-            if (isOverride) {
+            if (unplaceable) {
+                group.leftOut.push_back(
+                    {std::move(component), EventGroup::LeftOut::Reason::unreadableRecurrenceID});
+            } else if (isOverride) {
                 // Several versions of one override are told apart once their occurrences are
                 // known (Expander::overridesOf).
                 group.overrides.push_back(std::move(component));
-            } else if (!group.master || isNewerVersion(properties, group.master->properties)) {
+            } else if (!group.master) {
+                group.master = std::move(component);
+            } else if (const int order = compareVersions(properties, group.master->properties);
+                       order >= 0) {
                 // A file may hold an edited event beside its earlier version: the latest is the
-                // event, the others would show each occurrence twice.
+                // event, the others would show each occurrence twice. Where nothing tells them
+                // apart they may be two meetings an exporter gave one UID: the last written is
+                // shown, and the other is named rather than silently gone (a copy written
+                // twice loses nothing).
+                if (order == 0 && !sameText(group.master->component, event)) {
+                    group.leftOut.push_back(
+                        {std::move(*group.master), EventGroup::LeftOut::Reason::sameVersion});
+                }
                 group.master = std::move(component);
             }
         }

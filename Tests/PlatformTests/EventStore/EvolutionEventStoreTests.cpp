@@ -4,6 +4,7 @@
 #include "CalendarZoneFixtures.h"
 #include "DesktopCalendarService.h"
 #include "ExportedCalendarFixtures.h"
+#include "OverrideFixtures.h"
 
 #include "OrvelBase/ManualScheduler.h"
 #include "Platform/EventStore/CombinedEventStore.h"
@@ -317,6 +318,39 @@ TEST_F(EvolutionEventStoreTest, FloatingTimesAndZoneNamesReadAsInTheFolder) {
             EXPECT_EQ(exported::lines(zoneforms::describe(result.events)),
                       exported::lines(expected));
             EXPECT_EQ(zoneforms::unmatchedProblems(result.problems, item.problems), "");
+        }
+    }
+}
+
+// Moves that name no occurrence of their series as written, held by the service as written and
+// read through the same expansion as the folder's, in the series' zone and in another.
+TEST_F(EvolutionEventStoreTest, MovedOccurrencesReadAsInTheFolder) {
+    const QList<overrides::Case> cases = overrides::movedOccurrences();
+    QStringList calendars;
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const QString components = cases[index].components;
+        calendars.append(
+            service.addCalendar(QStringLiteral("Taşınan %1").arg(index), with([&](auto& o) {
+                                    o.writable = false;
+                                    o.components = {components};
+                                })));
+        ASSERT_FALSE(calendars.back().isEmpty());
+    }
+
+    auto store = makeStore();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return store->calendars().size() >= cases.size(); }, 10'000));
+    for (const char* zone : overrides::kViewerZones) {
+        const TimeZoneGuard guard(zone);
+        for (qsizetype index = 0; index < cases.size(); ++index) {
+            const overrides::Case& item = cases[index];
+            SCOPED_TRACE(std::string(item.name) + " in " + zone);
+            const QString calendar = QStringLiteral("eds:") + calendars[index];
+            const auto result = store->events(utc(item.from), utc(item.to), {calendar});
+            EXPECT_FALSE(result.failure);
+            EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join('\n').toStdString();
+            EXPECT_EQ(exported::lines(exported::describe(result.events)),
+                      exported::lines(item.expectedIn(zone)));
         }
     }
 }

@@ -58,14 +58,6 @@ TEST_F(ExportedFilesTest, AnEventWrittenInSeveralVersionsShowsOnlyItsLatest) {
          "2020-06-01T00:00:00",
          "2020-06-02T00:00:00",
          {QStringLiteral("2020-06-01T12:00Z Sonraki")}},
-        {"single event, nothing tells the versions apart: the last in the file",
-         vevent(QStringLiteral("UID:same@tb\nSEQUENCE:3\nDTSTAMP:20200501T000000Z\n"
-                               "DTSTART:20200601T100000Z\nSUMMARY:İlk yazılan\n")) +
-             vevent(QStringLiteral("UID:same@tb\nSEQUENCE:3\nDTSTAMP:20200501T000000Z\n"
-                                   "DTSTART:20200601T130000Z\nSUMMARY:Son yazılan\n")),
-         "2020-06-01T00:00:00",
-         "2020-06-02T00:00:00",
-         {QStringLiteral("2020-06-01T13:00Z Son yazılan")}},
         {"series: the newer version's EXDATE holds",
          vevent(QStringLiteral("UID:series@tb\nSEQUENCE:1\nDTSTAMP:20200501T000000Z\n") + weekly +
                 QStringLiteral("SUMMARY:Haftalık\n")) +
