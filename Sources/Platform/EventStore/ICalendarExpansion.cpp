@@ -772,7 +772,7 @@ Expander::SeriesLook Expander::lookAt(const EventGroup& group, const Timing& tim
         expandRule(rule, master, timing, from, to + 1, occurrences);
     }
     for (icalproperty* rdate : master.properties.extraDates) {
-        addExtraDate(rdate, master, occurrences);
+        addExtraDate(rdate, master, timing, occurrences);
     }
     m_look = nullptr;
     return look;

@@ -206,6 +206,27 @@ inline QList<Case> calendarZone() {
          {QStringLiteral("2026-01-16T10:00Z 60m Haftalık"),
           QStringLiteral("2026-01-23T10:00Z 60m Haftalık"),
           QStringLiteral("2026-02-06T10:00Z 60m Haftalık")}},
+        {"an all-day series of floating dates moved by the calendar's midnight in UTC",
+         QStringLiteral("X-WR-TIMEZONE:Europe/Berlin\n") +
+             vevent(QStringLiteral("UID:duty@google\nDTSTAMP:20200401T080000Z\n"
+                                   "DTSTART;VALUE=DATE:20200409\nDTEND;VALUE=DATE:20200410\n"
+                                   "RRULE:FREQ=WEEKLY;COUNT=4\nSUMMARY:Nöbet\n")) +
+             vevent(QStringLiteral("UID:duty@google\nDTSTAMP:20200401T080000Z\n"
+                                   "RECURRENCE-ID:20200415T220000Z\nSEQUENCE:1\n"
+                                   "DTSTART;VALUE=DATE:20200417\nDTEND;VALUE=DATE:20200418\n"
+                                   "SUMMARY:Nöbet (cuma)\n")),
+         "2020-04-01T00:00:00",
+         "2020-05-10T00:00:00",
+         // The instant is the 16th's midnight on the calendar's clock, wherever it is read: the
+         // move takes the 16th's place for a viewer in New York too. Days are the viewer's.
+         {QStringLiteral("2020-04-09T04:00Z 1440m Nöbet"),
+          QStringLiteral("2020-04-17T04:00Z 1440m Nöbet (cuma)"),
+          QStringLiteral("2020-04-23T04:00Z 1440m Nöbet"),
+          QStringLiteral("2020-04-30T04:00Z 1440m Nöbet")},
+         QStringList{QStringLiteral("2020-04-08T22:00Z 1440m Nöbet"),
+                     QStringLiteral("2020-04-16T22:00Z 1440m Nöbet (cuma)"),
+                     QStringLiteral("2020-04-22T22:00Z 1440m Nöbet"),
+                     QStringLiteral("2020-04-29T22:00Z 1440m Nöbet")}},
         {"a zone the system does not know is left out, and said",
          QStringLiteral("X-WR-TIMEZONE:Mars/Olympus_Mons\n") +
              vevent(QStringLiteral("UID:mars@feed\nDTSTAMP:20260101T000000Z\n"
