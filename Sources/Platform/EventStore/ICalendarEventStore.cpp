@@ -446,7 +446,6 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
         return result;
     }
     const std::lock_guard lock(d->mutex);
-    const ical::ThreadClock reading;
     const auto locations = d->discover();
     QStringList wanted;
     for (const auto& location : locations) {
@@ -457,6 +456,8 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
     d->cache.prepare(wanted, d->root);
     const QSet<QString> addresses = ical::userAddresses(d->root);
     result.problems = d->listingProblems;
+    // The budget is for expanding: reading and parsing are bounded by the files' size.
+    const ical::ThreadClock reading;
     std::vector<ical::Occurrence> occurrences;
     int queryBudget = kMaximumOccurrencesPerQuery;
     for (const auto& location : locations) {
