@@ -378,10 +378,14 @@ QList<EventStoreCalendar> ICalendarEventStore::calendars() {
     const std::lock_guard lock(d->mutex);
     QList<EventStoreCalendar> calendars;
     const auto locations = d->discover();
-    // A file calendar's name may be inside it, and whether a calendar reads is in its files.
+    // A file calendar's name may be inside it. A folder's items are looked at as the last read
+    // left them (see failureOfItems): a refresh lists the calendars around each read, and the
+    // items of a synchronised folder are many.
     QStringList files;
     for (const auto& location : locations) {
-        files.append(location.itemPaths);
+        if (!location.isFolder) {
+            files.append(location.path);
+        }
     }
     d->cache.prepare(files, d->root);
     for (const auto& location : locations) {
@@ -457,7 +461,7 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
     const QSet<QString> addresses = ical::userAddresses(d->root);
     result.problems = d->listingProblems;
     // The budget is for expanding: reading and parsing are bounded by the files' size.
-    const ical::ThreadClock reading;
+    ical::ThreadClock reading;
     std::vector<ical::Occurrence> occurrences;
     int queryBudget = kMaximumOccurrencesPerQuery;
     for (const auto& location : locations) {

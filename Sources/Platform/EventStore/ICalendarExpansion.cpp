@@ -62,8 +62,12 @@ qint64 threadNanoseconds() {
 ThreadClock::ThreadClock()
     : m_start(threadNanoseconds()) {}
 
-qint64 ThreadClock::elapsedMilliseconds() const {
-    return (threadNanoseconds() - m_start) / 1'000'000;
+qint64 ThreadClock::elapsedMilliseconds() {
+    const qint64 now = threadNanoseconds();
+    if (!m_start) {
+        m_start = now;
+    }
+    return (now - *m_start) / 1'000'000;
 }
 
 Expander::Expander(double from, double to, QString label, QStringList& problems, int* budget)
@@ -74,7 +78,7 @@ Expander::Expander(double from, double to, QString label, QStringList& problems,
     , m_budget(budget) {}
 
 void Expander::limitTime(qint64 milliseconds, const std::atomic<bool>* stop) {
-    m_clock = ThreadClock();
+    m_clock = ThreadClock(ThreadClock::Lazy{});
     m_limitMilliseconds = milliseconds;
     m_stop = stop;
 }
@@ -87,7 +91,7 @@ bool Expander::outOfTime() {
     // costs microseconds.
     constexpr unsigned checkEvery = 32;
     if ((m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) ||
-        (++m_timeChecks % checkEvery == 0 && m_clock.elapsedMilliseconds() > m_limitMilliseconds)) {
+        (m_timeChecks++ % checkEvery == 0 && m_clock.elapsedMilliseconds() > m_limitMilliseconds)) {
         m_timedOut = true;
     }
     return m_timedOut;

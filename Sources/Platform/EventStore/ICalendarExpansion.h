@@ -26,10 +26,13 @@ namespace orvel::ical {
 class ThreadClock final {
 public:
     ThreadClock();
-    [[nodiscard]] qint64 elapsedMilliseconds() const;
+    // Starts once asked for the first time, which saves a file without rules the system call.
+    struct Lazy {};
+    explicit ThreadClock(Lazy) {}
+    [[nodiscard]] qint64 elapsedMilliseconds();
 
 private:
-    qint64 m_start;
+    std::optional<qint64> m_start;
 };
 
 // The properties of one VEVENT that grouping and expansion look at, found in one pass (libical
@@ -217,7 +220,7 @@ private:
     std::optional<QString> m_wantedKey;
     QHash<icalcomponent*, ZoneResolver> m_zones;
     QSet<QByteArray> m_reportedZones;
-    ThreadClock m_clock;
+    ThreadClock m_clock{ThreadClock::Lazy{}};
     qint64 m_limitMilliseconds = maximumFileMilliseconds;
     const std::atomic<bool>* m_stop = nullptr;
     unsigned m_timeChecks = 0;
