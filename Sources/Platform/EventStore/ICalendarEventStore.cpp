@@ -32,9 +32,9 @@ constexpr int kMaximumOccurrencesPerQuery = 10'000;
 // The calendar new events go into when the folder has none that takes them.
 constexpr auto kDefaultCalendarName = "Orvel";
 // Processor time one read of every calendar may spend expanding before the files left get only
-// kLateFileMilliseconds each: four files at their own bound. A read of the busiest real folders
-// takes a few tens of milliseconds.
-constexpr qint64 kMaximumReadMilliseconds = 4 * ical::Expander::maximumFileMilliseconds;
+// kLateFileMilliseconds each: two files at their own bound. Expanding a folder of 5,000 meetings
+// (bench/CalendarBenchmark) takes a few tens of milliseconds.
+constexpr qint64 kMaximumReadMilliseconds = 2 * ical::Expander::maximumFileMilliseconds;
 // What a file gets once the read's budget is spent: plenty for a file of meetings, so that one
 // is still read, however much the files before it cost.
 constexpr qint64 kLateFileMilliseconds = 100;

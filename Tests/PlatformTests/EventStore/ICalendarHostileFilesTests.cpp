@@ -333,7 +333,7 @@ TEST_F(CalendarFolderTest, AReadOutOfTimeKeepsTheLastEventsOfTheFilesItHadNoTime
     EXPECT_LT(spent, 5000);
     const QStringList titles = titlesIn(result);
     EXPECT_TRUE(titles.contains(QStringLiteral("Toplantı"))) << titles.join(", ").toStdString();
-    // Four files spend a read's time; the fifth keeps what its last read gave.
+    // The first files spend a read's time; the last of them keeps what its last read gave.
     EXPECT_TRUE(titles.contains(QStringLiteral("Eski e"))) << titles.join(", ").toStdString();
     EXPECT_FALSE(titles.contains(QStringLiteral("Yeni e")));
     QHash<QString, std::optional<QString>> failures;
