@@ -401,6 +401,9 @@ const char* const kHostileInputs[] = {
     "amplify-secondly-for-centuries.ics",
     "amplify-twenty-secondly-for-centuries.ics",
     "amplify-weekly-from-1013.ics",
+    // A rule naming every second of the year: libical makes every one of them before the window
+    // inside the call that starts the rule there.
+    "amplify-every-second-of-the-year.ics",
     // Rules that match rarely or never: libical alone would walk second by second (or month by
     // month) to its next match, for minutes to hours inside one call.
     "never-secondly-on-february-30th.ics",

@@ -185,6 +185,22 @@
         <translation>Not read: the file is too large (%lld MB)</translation>
     </message>
     <message>
+        <source>Okunamıyor: bağlantının gösterdiği %@ yok</source>
+        <translation>Not readable: the link's target %@ is gone</translation>
+    </message>
+    <message>
+        <source>Okuması çok uzun sürüyor; bir kısmı okunmadı</source>
+        <translation>Too costly to read; part of it was not read</translation>
+    </message>
+    <message>
+        <source>%@: okuması çok uzun sürüyor; son okunan etkinlikleri gösteriliyor</source>
+        <translation>%@: too costly to read; the events of its last read are shown</translation>
+    </message>
+    <message>
+        <source>ve %lld öğe daha</source>
+        <translation>and %lld more items</translation>
+    </message>
+    <message>
         <source>%@ yazılamadı: %@</source>
         <translation>Could not write %@: %@</translation>
     </message>

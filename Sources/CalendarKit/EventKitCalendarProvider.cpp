@@ -48,7 +48,11 @@ EventKitCalendarProvider::EventKitCalendarProvider(std::shared_ptr<EventStore> s
     , m_broadcaster(std::make_shared<ChangeBroadcaster>(scheduler))
     , m_worker(scheduler) {}
 
-EventKitCalendarProvider::~EventKitCalendarProvider() = default;
+EventKitCalendarProvider::~EventKitCalendarProvider() {
+    // A read under way holds the store and would run to its end, and the process's end waits
+    // for the pool's jobs: nobody takes its result any more, so it ends now.
+    m_store->abandonReads();
+}
 
 void EventKitCalendarProvider::authorizationStatus(AuthorizationCompletion completion) {
     // Held by the job, which may outlive the provider.

@@ -21,6 +21,7 @@ public:
     // `scheduler`.
     explicit EventKitCalendarProvider(Scheduler& scheduler);
     EventKitCalendarProvider(std::shared_ptr<EventStore> store, Scheduler& scheduler);
+    // Abandons the store's reads (EventStore::abandonReads): the store is this source's alone.
     ~EventKitCalendarProvider() override;
     EventKitCalendarProvider(const EventKitCalendarProvider&) = delete;
     EventKitCalendarProvider& operator=(const EventKitCalendarProvider&) = delete;

@@ -6,10 +6,13 @@
 #include "Platform/EventStore/ICalendarEventStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 using namespace orvel;
 using orvel::testing::awaitResult;
@@ -232,4 +235,53 @@ TEST_F(SystemSourceOnFiles, MeetingLinkFromAConferencePropertyIsHandedOnWithTheM
     ASSERT_NE(meeting, result->events.end());
     EXPECT_EQ(meeting->url, QUrl(teams));
     EXPECT_EQ(meeting->notes, QStringLiteral("Toplantıya katılmak için tıklayın"));
+}
+
+// The process's end waits for the pool's jobs: a read under way when the source goes away (as it
+// does when the application quits) ends at once instead of running to its end.
+TEST(SystemSourceGoingAway, EndsTheReadUnderWayAtOnce) {
+    testsupport::TemporaryHome home;
+    ManualScheduler scheduler;
+    const QDir folder(ICalendarEventStore::defaultFolder());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    QStringList days;
+    for (int day = 1; day <= 31; ++day) {
+        days.append(QString::number(day));
+    }
+    QStringList sixty;
+    for (int value = 0; value < 60; ++value) {
+        sixty.append(QString::number(value));
+    }
+    // Series that name every second of every day: each costs a read all a file may spend.
+    QString series;
+    for (int index = 0; index < 20; ++index) {
+        series += QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTART:20200101T000000Z\n"
+                                 "RRULE:FREQ=MONTHLY;BYMONTHDAY=%2;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,"
+                                 "11,12,13,14,15,16,17,18,19,20,21,22,23;BYMINUTE=%3;BYSECOND=%3\n"
+                                 "END:VEVENT\n")
+                      .arg(index)
+                      .arg(days.join(QLatin1Char(',')), sixty.join(QLatin1Char(',')));
+    }
+    for (const char* name : {"a.ics", "b.ics", "c.ics", "d.ics", "e.ics", "f.ics"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(vcalendar(series).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
+    }
+    auto store = std::make_shared<ICalendarEventStore>(folder.path(), scheduler);
+    const std::weak_ptr<ICalendarEventStore> held = store;
+    auto provider = std::make_unique<EventKitCalendarProvider>(std::move(store), scheduler);
+    provider->events(utc("2026-12-14T00:00:00"), utc("2026-12-21T00:00:00"), {}, [](auto) {});
+    // The read is under way (on the source's worker) for seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    QElapsedTimer ending;
+    ending.start();
+    provider.reset();
+    // The job lets go of the store when its read ends.
+    while (!held.expired() && ending.elapsed() < 10'000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    EXPECT_TRUE(held.expired());
+    EXPECT_LT(ending.elapsed(), 1000);
 }

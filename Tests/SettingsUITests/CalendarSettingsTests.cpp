@@ -256,6 +256,74 @@ TEST_F(CalendarSettingsTest, CalendarFilesThatCannotBeReadSayWhyUnderTheirTitle)
     }
 }
 
+// A calendar that is a folder of items names, under its title, each item that cannot be read; a
+// link whose target is gone is a calendar that cannot be read.
+TEST_F(CalendarSettingsTest, CalendarFoldersAndLinksThatCannotBeReadSayWhyUnderTheirTitle) {
+    const testsupport::TemporaryHome home;
+    const QDir folder(ICalendarEventStore::defaultFolder());
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+    const QByteArray meeting = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a@test\r\n"
+                               "DTSTART:20261214T090000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const QByteArray notes = "Toplantı notları\r\n";
+    struct Case {
+        QString id;
+        QList<std::pair<QString, QByteArray>> files;
+        QStringList danglingLinks;
+        std::optional<QString> failure;
+    };
+    const QString notCalendar = QStringLiteral("Takvim dosyası değil: içinde VCALENDAR yok");
+    const Case cases[] = {
+        {QStringLiteral("team"), {{QStringLiteral("team/one.ics"), meeting}}, {}, std::nullopt},
+        {QStringLiteral("broken"),
+         {{QStringLiteral("broken/a.ics"), notes}, {QStringLiteral("broken/b.ics"), notes}},
+         {},
+         QStringLiteral("a.ics: ") + notCalendar + QStringLiteral("\nb.ics: ") + notCalendar},
+        {QStringLiteral("mixed"),
+         {{QStringLiteral("mixed/one.ics"), meeting}},
+         {QStringLiteral("mixed/lost.ics")},
+         QStringLiteral("lost.ics: Okunamıyor: bağlantının gösterdiği %1/mixed/lost.ics yok")
+             .arg(elsewhere)},
+        {QStringLiteral("work.ics"),
+         {},
+         {QStringLiteral("work.ics")},
+         QStringLiteral("Okunamıyor: bağlantının gösterdiği %1/work.ics yok").arg(elsewhere)},
+    };
+    for (const Case& item : cases) {
+        for (const auto& [name, content] : item.files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(folder.filePath(name)).absolutePath()));
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        for (const QString& link : item.danglingLinks) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(folder.filePath(link)).absolutePath()));
+            ASSERT_TRUE(QFile::link(elsewhere + QLatin1Char('/') + link, folder.filePath(link)));
+        }
+    }
+    QList<CalendarInfo> calendars;
+    {
+        ManualScheduler folderScheduler;
+        ICalendarEventStore source(folder.path(), folderScheduler);
+        for (const EventStoreCalendar& calendar : source.calendars()) {
+            calendars.append(calendarInfo(calendar));
+        }
+    }
+    loadCalendars(sortedByTitle(calendars));
+    const auto view = makeView();
+
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.id.toStdString());
+        ASSERT_NE(view->calendarToggle(item.id), nullptr);
+        QLabel* failure = view->calendarFailureLabel(item.id);
+        ASSERT_EQ(failure != nullptr, item.failure.has_value());
+        if (failure != nullptr) {
+            EXPECT_EQ(failure->text(), *item.failure);
+            EXPECT_EQ(view->calendarToggle(item.id)->accessibleDescription(), *item.failure);
+        }
+    }
+    render(view.get(), QStringLiteral("tab-calendars-failing-folders"));
+}
+
 TEST_F(CalendarSettingsTest, WithoutCalendarsTheSectionSaysSoAndWhereCalendarsComeFrom) {
     loadCalendars({});
     const auto view = makeView();

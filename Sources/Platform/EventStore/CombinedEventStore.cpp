@@ -131,4 +131,10 @@ EventStoreObservation CombinedEventStore::observeChanges(std::function<void()> h
     return m_notifier.observe(std::move(handler));
 }
 
+void CombinedEventStore::abandonReads() {
+    for (const auto& store : m_stores) {
+        store->abandonReads();
+    }
+}
+
 } // namespace orvel

@@ -41,6 +41,7 @@ public:
     std::expected<void, EventStoreWriteError>
     setParticipation(const QString& identifier, EventStoreParticipantStatus status) override;
     [[nodiscard]] EventStoreObservation observeChanges(std::function<void()> handler) override;
+    void abandonReads() override;
 
 private:
     // The store whose event this is (the first that finds it).

@@ -187,6 +187,11 @@ public:
     // Calls `handler` whenever the store's data may have changed (also after the store's own
     // writes). The handler runs on whatever thread notices the change.
     [[nodiscard]] virtual EventStoreObservation observeChanges(std::function<void()> handler) = 0;
+
+    // For a process that is quitting: a read under way ends as soon as it can, and every later
+    // one at once, each with its `failure` set. Callable from any thread, also during a read. A
+    // store whose reads end soon by themselves need not do anything.
+    virtual void abandonReads() {}
 };
 
 namespace eventstore {

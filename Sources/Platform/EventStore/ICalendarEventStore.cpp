@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace orvel {
@@ -30,6 +31,15 @@ constexpr int kMaximumOccurrencesPerCalendar = 5'000;
 constexpr int kMaximumOccurrencesPerQuery = 10'000;
 // The calendar new events go into when the folder has none that takes them.
 constexpr auto kDefaultCalendarName = "Orvel";
+// Processor time one read of every calendar may spend expanding before the files left get only
+// kLateFileMilliseconds each: two files at their own bound. Expanding a folder of 5,000 meetings
+// (bench/CalendarBenchmark) takes a few tens of milliseconds.
+constexpr qint64 kMaximumReadMilliseconds = 2 * ical::Expander::maximumFileMilliseconds;
+// What a file gets once the read's budget is spent: plenty for a file of meetings, so that one
+// is still read, however much the files before it cost.
+constexpr qint64 kLateFileMilliseconds = 100;
+// Unreadable items of a folder calendar named beside it; the rest are counted.
+constexpr qsizetype kMaximumNamedItems = 5;
 
 void configureLibical() {
     static std::once_flag once;
@@ -38,6 +48,18 @@ void configureLibical() {
 
 EventStoreWriteError writeError(EventStoreWriteError::Kind kind, QString message = {}) {
     return EventStoreWriteError{kind, std::move(message)};
+}
+
+QString tooCostly() {
+    return localized(kModule, QStringLiteral("Okuması çok uzun sürüyor; bir kısmı okunmadı"));
+}
+
+// Whether a stored event lies in [from, to), as the expansion decides it for a new one.
+bool overlaps(const EventStoreEvent& event, Date from, Date to) {
+    if (event.end <= event.start) {
+        return event.start >= from && event.start < to;
+    }
+    return event.start < to && event.end > from;
 }
 
 } // namespace
@@ -61,6 +83,13 @@ struct ICalendarEventStore::Impl {
     // What the last listing could not read (a sub-folder without permission).
     QStringList listingProblems;
     std::vector<ical::ListingStamp> listingStamps;
+    // The files whose last read ran out of time, by path.
+    QSet<QString> costly;
+    // Each file's events as its last read gave them that had the time to read it (in that
+    // read's window), for a read that has no time left for the file.
+    QHash<QString, QList<EventStoreEvent>> lastEvents;
+    // Set for good when the process quits: reads end at once.
+    std::atomic<bool> abandoned = false;
 
     // The calendars now in the folder; forgets parsed files that left it and renews the watch.
     // A refresh asks several times in a row, and a folder of many items takes a while to list,
@@ -85,6 +114,8 @@ struct ICalendarEventStore::Impl {
             }
         }
         cache.keepOnly(present);
+        lastEvents.removeIf([&](const auto& entry) { return !present.contains(entry.key()); });
+        costly.removeIf([&](const QString& path) { return !present.contains(path); });
         updateWatch(locations);
         return locations;
     }
@@ -119,6 +150,48 @@ struct ICalendarEventStore::Impl {
             Qt::QueuedConnection);
     }
 
+    // Why a file cannot be read, or only in part, as the calendar list says it.
+    std::optional<QString> failureOf(const QString& path, const ical::ParsedFile& file) const {
+        QStringList reasons;
+        if (file.failure) {
+            reasons.append(*file.failure);
+        }
+        if (costly.contains(path)) {
+            reasons.append(tooCostly());
+        }
+        if (reasons.isEmpty()) {
+            return std::nullopt;
+        }
+        return reasons.join(QLatin1Char('\n'));
+    }
+
+    // The items of a folder calendar that cannot be read, or only in part, one a line with its
+    // name, as a file calendar says it of itself.
+    std::optional<QString> failureOfItems(const ical::CalendarLocation& location) {
+        QStringList lines;
+        qsizetype unnamed = 0;
+        for (const QString& item : location.itemPaths) {
+            const auto reason = failureOf(item, *cache.prepared(item, root));
+            if (!reason) {
+                continue;
+            }
+            if (lines.size() == kMaximumNamedItems) {
+                ++unnamed;
+                continue;
+            }
+            lines.append(QFileInfo(item).fileName() + QStringLiteral(": ") +
+                         QString(*reason).replace(QLatin1Char('\n'), QStringLiteral("; ")));
+        }
+        if (unnamed > 0) {
+            lines.append(localizedFormat(kModule, QStringLiteral("ve %lld öğe daha"),
+                                         {static_cast<std::int64_t>(unnamed)}));
+        }
+        if (lines.isEmpty()) {
+            return std::nullopt;
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
     EventStoreCalendar calendarOf(const ical::CalendarLocation& location) {
         EventStoreCalendar calendar;
         calendar.identifier = location.identifier;
@@ -128,11 +201,14 @@ struct ICalendarEventStore::Impl {
             if (location.colorText) {
                 calendar.colorRGBA = ical::parseColor(*location.colorText);
             }
+            // A folder whose every item fails is a calendar that cannot be read, not one with
+            // no meetings.
+            calendar.failure = failureOfItems(location);
         } else {
             const auto file = cache.prepared(location.path, root);
             // A file read only in part is not written to (see refuseToChange), so it takes no
             // new events either.
-            calendar.failure = file->failure;
+            calendar.failure = failureOf(location.path, *file);
             calendar.allowsContentModifications = location.writable && !file->failure;
             if (!file->calendars.empty()) {
                 icalcomponent* vcalendar = file->calendars.front();
@@ -302,7 +378,10 @@ QList<EventStoreCalendar> ICalendarEventStore::calendars() {
     const std::lock_guard lock(d->mutex);
     QList<EventStoreCalendar> calendars;
     const auto locations = d->discover();
-    QStringList files; // a file calendar's name may be inside it
+    // A file calendar's name may be inside it. A folder's items are looked at as the last read
+    // left them (see failureOfItems): a refresh lists the calendars around each read, and the
+    // items of a synchronised folder are many.
+    QStringList files;
     for (const auto& location : locations) {
         if (!location.isFolder) {
             files.append(location.path);
@@ -359,8 +438,18 @@ std::optional<EventStoreCalendar> ICalendarEventStore::defaultCalendarForNewEven
 
 EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
                                                   const QSet<QString>& calendarIdentifiers) {
-    const std::lock_guard lock(d->mutex);
     EventStoreQueryResult result;
+    const auto abandoned = [&] {
+        if (!d->abandoned.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        result.failure = QStringLiteral("okuma bırakıldı: uygulama kapanıyor");
+        return true;
+    };
+    if (abandoned()) {
+        return result;
+    }
+    const std::lock_guard lock(d->mutex);
     const auto locations = d->discover();
     QStringList wanted;
     for (const auto& location : locations) {
@@ -371,6 +460,8 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
     d->cache.prepare(wanted, d->root);
     const QSet<QString> addresses = ical::userAddresses(d->root);
     result.problems = d->listingProblems;
+    // The budget is for expanding: reading and parsing are bounded by the files' size.
+    ical::ThreadClock reading;
     std::vector<ical::Occurrence> occurrences;
     int queryBudget = kMaximumOccurrencesPerQuery;
     for (const auto& location : locations) {
@@ -381,23 +472,61 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
         const int granted = budget;
         bool cutOff = false;
         for (const auto& item : location.itemPaths) {
+            if (abandoned()) {
+                return result;
+            }
             const auto file = d->cache.prepared(item, d->root);
             if (file->problem) {
                 result.problems.append(*file->problem);
+                d->costly.remove(item);
                 continue;
             }
+            // Once the read has spent its budget, each file left gets a slice that reads a file
+            // of meetings whole but not a costly one.
+            const bool late = reading.elapsedMilliseconds() >= kMaximumReadMilliseconds;
+            const int budgetBefore = budget;
             ical::Expander expander(from.unixTime(), to.unixTime(), file->label, result.problems,
                                     &budget);
+            expander.limitTime(late ? kLateFileMilliseconds
+                                    : ical::Expander::maximumFileMilliseconds,
+                               &d->abandoned);
             occurrences.clear();
             for (const auto& group : ical::groupsOf(*file, location.identifier)) {
                 expander.expand(group, occurrences);
-                if (expander.budgetExhausted()) {
+                if (expander.budgetExhausted() || expander.timedOut()) {
                     break;
                 }
             }
-            for (const auto& occurrence : occurrences) {
-                result.events.append(ical::toEvent(occurrence, location.identifier, addresses));
+            if (abandoned()) {
+                return result;
             }
+            if (expander.timedOut()) {
+                d->costly.insert(item);
+            } else {
+                d->costly.remove(item);
+            }
+            if (late && expander.timedOut()) {
+                // What the file gave when there was time for it stands in for it.
+                budget = budgetBefore;
+                for (const EventStoreEvent& event : d->lastEvents.value(item)) {
+                    if (overlaps(event, from, to)) {
+                        result.events.append(event);
+                    }
+                }
+                result.problems.append(localizedFormat(
+                    kModule,
+                    QStringLiteral("%@: okuması çok uzun sürüyor; son okunan etkinlikleri "
+                                   "gösteriliyor"),
+                    {file->label}));
+                continue;
+            }
+            QList<EventStoreEvent> events;
+            events.reserve(static_cast<qsizetype>(occurrences.size()));
+            for (const auto& occurrence : occurrences) {
+                events.append(ical::toEvent(occurrence, location.identifier, addresses));
+            }
+            result.events.append(events);
+            d->lastEvents.insert(item, std::move(events));
             if (expander.budgetExhausted()) {
                 cutOff = true;
                 break;
@@ -520,6 +649,10 @@ ICalendarEventStore::setParticipation(const QString& identifier,
 
 EventStoreObservation ICalendarEventStore::observeChanges(std::function<void()> handler) {
     return d->notifier.observe(std::move(handler));
+}
+
+void ICalendarEventStore::abandonReads() {
+    d->abandoned = true;
 }
 
 } // namespace orvel

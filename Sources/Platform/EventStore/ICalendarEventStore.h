@@ -14,6 +14,12 @@ class Scheduler;
 // "displayname" and "color" files) is one calendar. The user's own addresses come from $EMAIL
 // and the folder's "addresses" file, one a line.
 //
+// A read is bounded in time: each file's expansion gets at most
+// ical::Expander::maximumFileMilliseconds of processor time, and a read as a whole a budget of
+// its own, after which each file left gets only a short slice; a file that does not finish in
+// its slice keeps the events its last read gave. A file cut short either way says so beside
+// its calendar until a read takes it whole.
+//
 // Reads never change a file. Asked for the default calendar for new events when no calendar
 // takes them (a fresh install), it makes "Orvel.ics", titled "Orvel". Writes replace the one file
 // they change atomically, and are refused for a file that libical could read only in part, since
@@ -49,6 +55,7 @@ public:
     std::expected<void, EventStoreWriteError>
     setParticipation(const QString& identifier, EventStoreParticipantStatus status) override;
     [[nodiscard]] EventStoreObservation observeChanges(std::function<void()> handler) override;
+    void abandonReads() override;
 
 private:
     struct Impl;

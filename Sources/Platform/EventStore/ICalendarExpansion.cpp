@@ -18,24 +18,6 @@ namespace orvel::ical {
 
 namespace {
 
-// The time libical spends on this thread's processor. Wall time would cut real calendars short
-// whenever the machine is busy with something else; the guard is about the work a file's rules
-// cause, not about how long the machine took to get round to it.
-class ThreadTime final {
-public:
-    ThreadTime()
-        : m_start(now()) {}
-    [[nodiscard]] qint64 elapsed() const { return (now() - m_start) / 1'000'000; }
-
-private:
-    static qint64 now() {
-        timespec time{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    }
-    qint64 m_start;
-};
-
 constexpr const char* kModule = "EventStore";
 constexpr double kDay = 86400;
 constexpr QLatin1StringView kDropped("Removing entire property: ");
@@ -97,6 +79,12 @@ bool hasOwnRepetition(const EventComponent& master) {
     return !master.properties.rules.isEmpty() || !master.properties.extraDates.isEmpty();
 }
 
+qint64 threadNanoseconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 } // namespace
 
 struct Expander::SeriesLook {
@@ -109,12 +97,43 @@ struct Expander::SeriesLook {
     bool complete = true;
 };
 
+ThreadClock::ThreadClock()
+    : m_start(threadNanoseconds()) {}
+
+qint64 ThreadClock::elapsedMilliseconds() {
+    const qint64 now = threadNanoseconds();
+    if (!m_start) {
+        m_start = now;
+    }
+    return (now - *m_start) / 1'000'000;
+}
+
 Expander::Expander(double from, double to, QString label, QStringList& problems, int* budget)
     : m_from(from)
     , m_to(to)
     , m_label(std::move(label))
     , m_problems(problems)
     , m_budget(budget) {}
+
+void Expander::limitTime(qint64 milliseconds, const std::atomic<bool>* stop) {
+    m_clock = ThreadClock(ThreadClock::Lazy{});
+    m_limitMilliseconds = milliseconds;
+    m_stop = stop;
+}
+
+bool Expander::outOfTime() {
+    if (m_timedOut) {
+        return true;
+    }
+    // Reading the thread's clock is a system call: once in a while is enough, since a step
+    // costs microseconds.
+    constexpr unsigned checkEvery = 32;
+    if ((m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) ||
+        (m_timeChecks++ % checkEvery == 0 && m_clock.elapsedMilliseconds() > m_limitMilliseconds)) {
+        m_timedOut = true;
+    }
+    return m_timedOut;
+}
 
 bool Expander::takeFromBudget() {
     if (m_budget == nullptr) {
@@ -526,6 +545,9 @@ void Expander::reportLeftOut(const EventGroup& group) {
 
 void Expander::expand(const EventGroup& group, std::vector<Occurrence>& out) {
     reportLeftOut(group);
+    if (outOfTime()) {
+        return;
+    }
     std::optional<Timing> masterTiming;
     if (group.master) {
         if (isCancelled(*group.master)) {
@@ -956,21 +978,22 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
         expandByDays(recurrence, master, timing, from, to, occurrences);
         return;
     }
-    // The last guard: libical cannot be stopped inside a call, but a file whose rules keep it
-    // busy gets no more of its time.
-    if (m_libicalMilliseconds > maximumLibicalMilliseconds) {
-        reportTooMany(master);
+    if (m_timedOut) {
         return;
     }
-    const ThreadTime spent;
     // Skip close to the window when the rule allows it (a COUNT must be counted from the
-    // start).
-    const auto skip =
-        recurrence.count == 0 ? iterationStart(recurrence, dtstart, from) : std::nullopt;
+    // start). libical starts a rule inside one of its periods by making every occurrence of the
+    // period before that point, within one call that nothing can stop: 30 million of them for a
+    // rule naming every second of the year, ten seconds and more. Such a rule runs from its
+    // start instead, step by step, where the steps and the time are counted.
+    auto skip = recurrence.count == 0 ? iterationStart(recurrence, dtstart, from) : std::nullopt;
+    if (skip && !skip->movesDTSTART &&
+        mostOccurrencesPerPeriod(recurrence) > maximumOccurrencesBeforeAStart) {
+        skip.reset();
+    }
     icalrecur_iterator* iterator =
         icalrecur_iterator_new(recurrence, skip && skip->movesDTSTART ? skip->time : dtstart);
     if (iterator == nullptr) {
-        m_libicalMilliseconds += spent.elapsed();
         reportNeverRepeats(master);
         return;
     }
@@ -980,8 +1003,10 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
     int steps = 0;
     for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
          next = icalrecur_iterator_next(iterator)) {
-        if (++steps > maximumSteps) {
-            reportTooMany(master);
+        if (++steps > maximumSteps || outOfTime()) {
+            if (m_stop == nullptr || !m_stop->load(std::memory_order_relaxed)) {
+                reportTooMany(master);
+            }
             break;
         }
         next.zone = dtstart.zone;
@@ -991,7 +1016,6 @@ void Expander::expandRule(icalproperty* rule, const EventComponent& master, cons
         }
     }
     icalrecur_iterator_free(iterator);
-    m_libicalMilliseconds += spent.elapsed();
 }
 
 void Expander::expandByDays(const icalrecurrencetype& recurrence, const EventComponent& master,

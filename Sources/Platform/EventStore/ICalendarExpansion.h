@@ -13,11 +13,27 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace orvel::ical {
+
+// The time this thread has spent on the processor since the clock was made. Wall time would cut
+// real calendars short whenever the machine is busy with something else; the bounds on reading
+// are about the work a file causes, not about how long the machine took to get round to it.
+class ThreadClock final {
+public:
+    ThreadClock();
+    // Starts once asked for the first time, which saves a file without rules the system call.
+    struct Lazy {};
+    explicit ThreadClock(Lazy) {}
+    [[nodiscard]] qint64 elapsedMilliseconds();
+
+private:
+    std::optional<qint64> m_start;
+};
 
 // The properties of one VEVENT that grouping and expansion look at, found in one pass (libical
 // finds a property by walking the component's list).
@@ -114,19 +130,30 @@ public:
     // Work one rule expanded day by day (see needsDayWalk) may spend per query: a step of the
     // rule, or a skip over a day, hour or minute that cannot match.
     static constexpr int maximumDayWalkWork = 4 * maximumSteps;
-    // Processor time one file's rules may spend inside libical per query. libical cannot be stopped
-    // inside a call, so this bounds what follows the call that went over.
-    static constexpr qint64 maximumLibicalMilliseconds = 500;
+    // Processor time the expansion of one file may take per query, unless limitTime() says
+    // otherwise. It is checked between series and within a rule's steps, and no single libical
+    // call is let run long (see expandRule), so this is the bound, give or take a step.
+    static constexpr qint64 maximumFileMilliseconds = 500;
+    // A rule that can make more occurrences than this in one period of its frequency (a year of
+    // a yearly rule, a month of a monthly one) is not started from inside the period: libical
+    // gets there by making every occurrence before it, in one call.
+    static constexpr qint64 maximumOccurrencesBeforeAStart = 2 * maximumSteps;
 
     // `budget`, when given, is how many occurrences the caller still takes (shared by the files
     // of one calendar); expansion stops when it runs out, and budgetExhausted() tells.
     Expander(double from, double to, QString label, QStringList& problems, int* budget = nullptr);
+
+    // Gives the expansion `milliseconds` of processor time from now on, in place of
+    // maximumFileMilliseconds; it also stops, as soon as it can, once `stop` is set.
+    void limitTime(qint64 milliseconds, const std::atomic<bool>* stop = nullptr);
 
     void expand(const EventGroup& group, std::vector<Occurrence>& out);
     // The occurrence of the group with this identifier, wherever it lies in time (the window
     // is not used).
     std::optional<Occurrence> find(const EventGroup& group, const QString& identifier);
     [[nodiscard]] bool budgetExhausted() const { return m_budgetExhausted; }
+    // The time ran out (or the caller said stop): what was expanded is only part of the file.
+    [[nodiscard]] bool timedOut() const { return m_timedOut; }
 
 private:
     struct Timing {
@@ -155,6 +182,9 @@ private:
     [[nodiscard]] bool clearlyOutside(const EventProperties& properties) const;
     // Whether one more occurrence may be added; notes when the budget ran out.
     bool takeFromBudget();
+    // Whether the time is up (or the caller said stop); notes it for timedOut(). Looks at the
+    // clock only on every few calls, as often as it is asked in a loop.
+    bool outOfTime();
     std::vector<RangeOverride> rangeOverridesOf(const EventGroup& group, const Timing& timing);
     // An override with the key of the occurrence it replaces.
     struct KeyedOverride {
@@ -228,7 +258,11 @@ private:
     QSet<icalcomponent*> m_reportedNeverRepeats;
     QHash<icalcomponent*, ZoneResolver> m_zones;
     QSet<QByteArray> m_reportedZones;
-    qint64 m_libicalMilliseconds = 0;
+    ThreadClock m_clock{ThreadClock::Lazy{}};
+    qint64 m_limitMilliseconds = maximumFileMilliseconds;
+    const std::atomic<bool>* m_stop = nullptr;
+    unsigned m_timeChecks = 0;
+    bool m_timedOut = false;
 };
 
 [[nodiscard]] bool isCancelled(const EventComponent& event);

@@ -311,6 +311,16 @@ ReadResult readFile(const QString& path, const QString& root,
         return ReadResult{parsed, false};
     };
     if (!identity) {
+        const QFileInfo link(path);
+        if (link.isSymLink()) {
+            // The link is there but what it leads to is not (a synchronised folder moved away).
+            parsed->problem =
+                localizedFormat(kModule, QStringLiteral("%@: dosya açılamadı"), {label});
+            parsed->failure = localizedFormat(
+                kModule, QStringLiteral("Okunamıyor: bağlantının gösterdiği %@ yok"),
+                {link.symLinkTarget()});
+            return ReadResult{parsed, false};
+        }
         return unopened(ENOENT);
     }
     parsed->identity = *identity;
@@ -450,6 +460,9 @@ struct Entry {
     QString name;
     bool isFile = false;
     bool isFolder = false;
+    // A symbolic link whose target is gone: neither a file nor a folder, but what the user put
+    // there to be read.
+    bool isDanglingLink = false;
     RealIdentity identity;
 };
 
@@ -479,7 +492,13 @@ std::optional<QList<Entry>> listFolder(const QString& folder) {
             struct stat status {};
             const QByteArray path = encoded + '/' + entry->d_name;
             if (::stat(path.constData(), &status) != 0) {
-                continue; // a dangling link
+                struct stat link {};
+                found.isDanglingLink = errno == ENOENT && ::lstat(path.constData(), &link) == 0 &&
+                                       S_ISLNK(link.st_mode);
+                if (found.isDanglingLink) {
+                    entries.append(std::move(found));
+                }
+                continue;
             }
             type =
                 S_ISDIR(status.st_mode) ? DT_DIR : (S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN);
@@ -499,6 +518,13 @@ std::optional<QList<Entry>> listFolder(const QString& folder) {
 
 bool isCalendarFileName(const QString& name) {
     return name.endsWith(QStringLiteral(".ics"), Qt::CaseInsensitive);
+}
+
+// Whether a link whose target is gone was a calendar: one named as a calendar file, or as a
+// folder (no extension), as a linked synchronised folder is; not a stray link to a text file.
+bool wasCalendarLink(const QString& name) {
+    return isCalendarFileName(name) ||
+           (!name.contains(QLatin1Char('.')) && name != QLatin1String("addresses"));
 }
 
 } // namespace
@@ -536,6 +562,19 @@ QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<Listi
     }
     for (const Entry& entry : *rootEntries) {
         const QString path = root + QLatin1Char('/') + entry.name;
+        if (entry.isDanglingLink) {
+            // Listed as a calendar that cannot be read (reading it says why), not left out as
+            // if it had never been put there.
+            if (wasCalendarLink(entry.name)) {
+                note(path); // its target coming back changes the listing
+                CalendarLocation location;
+                location.identifier = entry.name;
+                location.path = path;
+                location.itemPaths = {path};
+                found.append(location);
+            }
+            continue;
+        }
         if (entry.isFile) {
             if (!isCalendarFileName(entry.name) || seenFiles.contains(entry.identity)) {
                 continue;
@@ -571,7 +610,9 @@ QList<CalendarLocation> discoverCalendars(const QString& root, std::vector<Listi
         bool hasDisplayName = false;
         bool hasColor = false;
         for (const Entry& item : *items) {
-            if (item.isFile && isCalendarFileName(item.name)) {
+            if (item.isDanglingLink && isCalendarFileName(item.name)) {
+                location.itemPaths.append(path + QLatin1Char('/') + item.name);
+            } else if (item.isFile && isCalendarFileName(item.name)) {
                 if (seenFiles.contains(item.identity)) {
                     continue;
                 }

@@ -191,6 +191,31 @@ bool canEverMatch(const icalrecurrencetype& rule, const icaltimetype& dtstart) {
     }
 }
 
+qint64 mostOccurrencesPerPeriod(const icalrecurrencetype& rule) {
+    qint64 days = 1;
+    switch (rule.freq) {
+    case ICAL_YEARLY_RECURRENCE:
+        days = 366;
+        break;
+    case ICAL_MONTHLY_RECURRENCE:
+        days = 31;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+        days = 7;
+        break;
+    case ICAL_DAILY_RECURRENCE:
+        break;
+    default:
+        return 1;
+    }
+    const auto listed = [](const short* values, int size) {
+        return std::max<qint64>(1, static_cast<qint64>(valuesOf(values, size).size()));
+    };
+    return days * listed(rule.by_hour, ICAL_BY_HOUR_SIZE) *
+           listed(rule.by_minute, ICAL_BY_MINUTE_SIZE) *
+           listed(rule.by_second, ICAL_BY_SECOND_SIZE);
+}
+
 bool needsDayWalk(const icalrecurrencetype& rule) {
     switch (rule.freq) {
     case ICAL_SECONDLY_RECURRENCE:

@@ -25,6 +25,11 @@ qint64 wallSeconds(const icaltimetype& time);
 // a 30-day month, the 40th day of a month). Decided from the parts alone, without iterating.
 [[nodiscard]] bool canEverMatch(const icalrecurrencetype& rule, const icaltimetype& dtstart);
 
+// At most how many occurrences the rule makes in one period of its frequency (a year of a
+// yearly rule, a month of a monthly one; one step of a rule below a day): the days a period can
+// hold times the hours, minutes and seconds it lists.
+[[nodiscard]] qint64 mostOccurrencesPerPeriod(const icalrecurrencetype& rule);
+
 // Whether the rule steps below a day and restricts its days (month, day of the month or year,
 // weekday) or the hours and minutes above its step: libical then walks second by second (or
 // minute by minute) across whatever does not match, so such rules are expanded by

@@ -87,4 +87,13 @@ EventStoreObservation LazyEventStore::observeChanges(std::function<void()> handl
     return m_notifier.observe(std::move(handler));
 }
 
+void LazyEventStore::abandonReads() {
+    // A store not made yet has no read to end (and is not made for this).
+    if (m_made.load()) {
+        if (EventStore* made = store()) {
+            made->abandonReads();
+        }
+    }
+}
+
 } // namespace orvel

@@ -9,7 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <thread>
+
 #include <dirent.h>
+#include <time.h>
 
 using namespace orvel;
 using orvel::testing::CalendarFolderTest;
@@ -47,6 +50,61 @@ bool mentions(const QStringList& problems, const QString& text) {
                        [&](const QString& problem) { return problem.contains(text); });
 }
 
+// The processor time this thread has used, in milliseconds: what a read costs, however busy the
+// machine is with other work.
+qint64 threadMilliseconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
+}
+
+QString numbers(int first, int last) {
+    QStringList values;
+    for (int value = first; value <= last; ++value) {
+        values.append(QString::number(value));
+    }
+    return values.join(QLatin1Char(','));
+}
+
+// A rule of one line, as an imported invitation can carry, that names every second of every day
+// of the year: libical finds the first of them after a given instant by stepping through every
+// one before it in that year, millions of them inside a single call.
+QString everySecondOfTheYear() {
+    return QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYMONTHDAY=%2;BYHOUR=%3;BYMINUTE=%4;BYSECOND=%4")
+        .arg(numbers(1, 12), numbers(1, 31), numbers(0, 23), numbers(0, 59));
+}
+
+QString costlySeries(const QString& uid, const QString& rule) {
+    return QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:Pahalı\nDTSTART:20200101T000000Z\n"
+                          "DURATION:PT1S\nRRULE:%2\nEND:VEVENT\n")
+        .arg(uid, rule);
+}
+
+QString meeting(const QString& uid, const QString& title) {
+    return QStringLiteral("BEGIN:VEVENT\nUID:%1\nSUMMARY:%2\nDTSTART:20261215T090000Z\n"
+                          "DTEND:20261215T093000Z\nEND:VEVENT\n")
+        .arg(uid, title);
+}
+
+// A file whose read runs well past what one file may cost: many series of the rule above.
+QString costlyFile(const QString& name, const QString& leading = {}) {
+    QString components = leading;
+    for (int index = 0; index < 20; ++index) {
+        components +=
+            costlySeries(QStringLiteral("%1-%2").arg(name).arg(index), everySecondOfTheYear());
+    }
+    return components;
+}
+
+QStringList titlesIn(const EventStoreQueryResult& result) {
+    QStringList titles;
+    for (const auto& event : result.events) {
+        titles.append(event.title.value_or(QString()));
+    }
+    titles.sort();
+    return titles;
+}
+
 } // namespace
 
 TEST_F(CalendarFolderTest, SeriesThatOverlapTheWindowWithEveryOccurrenceAreCappedAndNamed) {
@@ -69,7 +127,7 @@ TEST_F(CalendarFolderTest, SeriesThatOverlapTheWindowWithEveryOccurrenceAreCappe
     const auto result = query(kFrom, kTo);
     // A file's rules get at most this much of libical's time; on a machine slow enough to spend
     // it (sanitizers, a loaded host) the guard, not the calendar's cap, may end the big file.
-    const bool guardMayHaveEnded = reading.elapsed() > ical::Expander::maximumLibicalMilliseconds;
+    const bool guardMayHaveEnded = reading.elapsed() > ical::Expander::maximumFileMilliseconds;
 
     constexpr int series = ical::Expander::maximumOccurrencesPerSeries;
     EXPECT_EQ(countIn(result, QStringLiteral("a-one.ics")), series);
@@ -218,4 +276,113 @@ TEST_F(CalendarFolderTest, AFolderThatCannotBeListedIsReported) {
     EXPECT_EQ(result.events.size(), 1);
     EXPECT_TRUE(mentions(result.problems, QStringLiteral("secret: klasör okunamadı")))
         << result.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Rules that name a great many instants in each year or month. Wherever the window lies, one such
+// file costs a read no more than what one file may spend, and the meetings beside it are read.
+TEST_F(CalendarFolderTest, RulesThatNameEverySecondOfTheirPeriodCostTheirFileAtMostItsBound) {
+    const QString times =
+        QStringLiteral("BYHOUR=%1;BYMINUTE=%2;BYSECOND=%2").arg(numbers(0, 23), numbers(0, 59));
+    const QString rules[] = {
+        everySecondOfTheYear(),
+        QStringLiteral("FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;") + times,
+        QStringLiteral("FREQ=YEARLY;BYYEARDAY=%1;").arg(numbers(1, 366)) + times,
+        QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=%1;").arg(numbers(1, 31)) + times,
+    };
+    write(QStringLiteral("good.ics"),
+          calendar(meeting(QStringLiteral("good@test"), QStringLiteral("Toplantı"))));
+    for (const QString& rule : rules) {
+        SCOPED_TRACE(rule.left(60).toStdString());
+        write(QStringLiteral("costly.ics"), calendar(costlySeries(QStringLiteral("c"), rule)));
+
+        const qint64 before = threadMilliseconds();
+        const auto result = query(kFrom, kTo);
+        const qint64 spent = threadMilliseconds() - before;
+
+        EXPECT_LT(spent, 1000);
+        EXPECT_EQ(countIn(result, QStringLiteral("good.ics")), 1);
+        EXPECT_FALSE(mentions(result.problems, QStringLiteral("good.ics")));
+    }
+}
+
+// Five files that each cost a read all one file may spend, beside a good one: the read as a
+// whole stays within its own budget, the good file's meeting is read, and the files the read had
+// no time left for keep the events their last read gave and say so in the calendar list.
+TEST_F(CalendarFolderTest, AReadOutOfTimeKeepsTheLastEventsOfTheFilesItHadNoTimeFor) {
+    const QStringList costly = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                QStringLiteral("d"), QStringLiteral("e")};
+    for (const QString& name : costly) {
+        write(name + QStringLiteral(".ics"),
+              calendar(meeting(name + QStringLiteral("@test"), QStringLiteral("Eski ") + name)));
+    }
+    write(QStringLiteral("z-good.ics"),
+          calendar(meeting(QStringLiteral("good@test"), QStringLiteral("Toplantı"))));
+    ASSERT_EQ(titlesIn(query(kFrom, kTo)),
+              (QStringList{"Eski a", "Eski b", "Eski c", "Eski d", "Eski e", "Toplantı"}));
+
+    // Each file gets its meeting renamed and a score of costly series after it.
+    for (const QString& name : costly) {
+        write(name + QStringLiteral(".ics"),
+              calendar(costlyFile(
+                  name, meeting(name + QStringLiteral("@test"), QStringLiteral("Yeni ") + name))));
+    }
+    const qint64 before = threadMilliseconds();
+    const auto result = query(kFrom, kTo);
+    const qint64 spent = threadMilliseconds() - before;
+
+    EXPECT_LT(spent, 5000);
+    const QStringList titles = titlesIn(result);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Toplantı"))) << titles.join(", ").toStdString();
+    // The first files spend a read's time; the last of them keeps what its last read gave.
+    EXPECT_TRUE(titles.contains(QStringLiteral("Eski e"))) << titles.join(", ").toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Yeni e")));
+    QHash<QString, std::optional<QString>> failures;
+    for (const auto& listed : store->calendars()) {
+        failures.insert(listed.identifier, listed.failure);
+    }
+    for (const QString& name : costly) {
+        EXPECT_EQ(failures.value(name + QStringLiteral(".ics")),
+                  QStringLiteral("Okuması çok uzun sürüyor; bir kısmı okunmadı"))
+            << name.toStdString();
+    }
+    EXPECT_EQ(failures.value(QStringLiteral("z-good.ics")), std::nullopt);
+
+    // Read whole again, a file no longer says it.
+    write(QStringLiteral("e.ics"),
+          calendar(meeting(QStringLiteral("e@test"), QStringLiteral("Yeni e"))));
+    const auto again = query(kFrom, kTo, {QStringLiteral("e.ics")});
+    EXPECT_EQ(titlesIn(again), QStringList{"Yeni e"});
+    for (const auto& listed : store->calendars()) {
+        if (listed.identifier == QStringLiteral("e.ics")) {
+            EXPECT_EQ(listed.failure, std::nullopt);
+        }
+    }
+}
+
+// Quitting does not wait for a read: one under way ends as soon as the store is asked to stop,
+// and says it is incomplete; a read asked for afterwards ends at once.
+TEST_F(CalendarFolderTest, AReadUnderWayEndsPromptlyWhenTheStoreIsAskedToStop) {
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                QStringLiteral("d"), QStringLiteral("e")}) {
+        write(name + QStringLiteral(".ics"), calendar(costlyFile(name)));
+    }
+    QSet<QString> calendars;
+    for (const auto& listed : store->calendars()) {
+        calendars.insert(listed.identifier);
+    }
+    EventStoreQueryResult result;
+    std::thread reader([&] { result = store->events(utc(kFrom), utc(kTo), calendars); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    QElapsedTimer stopping;
+    stopping.start();
+    store->abandonReads();
+    reader.join();
+
+    EXPECT_LT(stopping.elapsed(), 1000);
+    EXPECT_TRUE(result.failure.has_value());
+    stopping.restart();
+    const auto later = store->events(utc(kFrom), utc(kTo), calendars);
+    EXPECT_LT(stopping.elapsed(), 100);
+    EXPECT_TRUE(later.failure.has_value());
 }

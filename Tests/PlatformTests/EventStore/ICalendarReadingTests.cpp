@@ -479,6 +479,101 @@ TEST_F(CalendarFolderTest, CalendarsThatCannotBeReadAreListedWithWhy) {
     }
 }
 
+// A calendar that is a folder of items (the layout synchronisers write) names each item that
+// cannot be read under the calendar, and one whose every item fails is a calendar that cannot be
+// read; a link whose target is gone is a calendar that cannot be read, saying why.
+TEST_F(CalendarFolderTest, FolderCalendarsAndLinksThatCannotBeReadAreListedWithWhy) {
+    const TimeZoneGuard zone("UTC");
+    const QString meeting =
+        calendar(QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTART:20261214T090000Z\n"
+                                "SUMMARY:Okunan\nEND:VEVENT\n"));
+    const QString notes = QStringLiteral("Alışveriş listesi\n");
+    const QString cut = QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:c\n");
+    const QString notCalendar = QStringLiteral("Takvim dosyası değil: içinde VCALENDAR yok");
+    const QString gone = QStringLiteral("Okunamıyor: bağlantının gösterdiği %1 yok");
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+    struct Case {
+        QString calendar;
+        // Files to write, by their path in the calendars folder.
+        QList<std::pair<QString, QString>> files;
+        // Links to make, by their path in the calendars folder, to targets that are then gone.
+        QStringList danglingLinks;
+        std::optional<QString> failure;
+        int events;
+    };
+    const Case cases[] = {
+        {QStringLiteral("team"),
+         {{QStringLiteral("team/one.ics"), meeting.arg(QStringLiteral("one"))},
+          {QStringLiteral("team/two.ics"), meeting.arg(QStringLiteral("two"))}},
+         {},
+         std::nullopt,
+         2},
+        {QStringLiteral("broken"),
+         {{QStringLiteral("broken/a.ics"), notes},
+          {QStringLiteral("broken/b.ics"), cut},
+          {QStringLiteral("broken/displayname"), QStringLiteral("Bozuk")}},
+         {},
+         QStringLiteral("a.ics: ") + notCalendar +
+             QStringLiteral("\nb.ics: Hasarlı: dosya "
+                            "yarıda kesilmiş"),
+         0},
+        {QStringLiteral("mixed"),
+         {{QStringLiteral("mixed/good.ics"), meeting.arg(QStringLiteral("good"))},
+          {QStringLiteral("mixed/notes.ics"), notes}},
+         {QStringLiteral("mixed/lost.ics")},
+         QStringLiteral("lost.ics: ") + gone.arg(elsewhere + QStringLiteral("/mixed/lost.ics")) +
+             QStringLiteral("\nnotes.ics: ") + notCalendar,
+         1},
+        {QStringLiteral("gone.ics"),
+         {},
+         {QStringLiteral("gone.ics")},
+         gone.arg(elsewhere + QStringLiteral("/gone.ics")),
+         0},
+        {QStringLiteral("synced"),
+         {},
+         {QStringLiteral("synced")},
+         gone.arg(elsewhere + QStringLiteral("/synced")),
+         0},
+    };
+    for (const Case& item : cases) {
+        for (const auto& [file, content] : item.files) {
+            write(file, content);
+        }
+        for (const QString& link : item.danglingLinks) {
+            const QString target = elsewhere + QLatin1Char('/') + link;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+            ASSERT_TRUE(QFile::link(target, path(link)));
+        }
+    }
+    ASSERT_TRUE(QDir(elsewhere).removeRecursively());
+
+    QHash<QString, EventStoreCalendar> listed;
+    for (const EventStoreCalendar& found : store->calendars()) {
+        listed.insert(found.identifier, found);
+    }
+    const auto result = query("2026-12-14T00:00:00", "2026-12-15T00:00:00");
+
+    EXPECT_EQ(listed.size(), static_cast<qsizetype>(std::size(cases)));
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.calendar.toStdString());
+        ASSERT_TRUE(listed.contains(item.calendar));
+        const EventStoreCalendar& found = listed[item.calendar];
+        EXPECT_EQ(found.failure, item.failure);
+        EXPECT_EQ(std::count_if(result.events.cbegin(), result.events.cend(),
+                                [&](const EventStoreEvent& event) {
+                                    return event.calendarIdentifier == item.calendar;
+                                }),
+                  item.events);
+    }
+    EXPECT_EQ(listed[QStringLiteral("broken")].title, QStringLiteral("Bozuk"));
+    // The read names them too.
+    const QString problems = result.problems.join(QLatin1Char('\n'));
+    for (const char* named :
+         {"broken/a.ics", "broken/b.ics", "mixed/lost.ics", "gone.ics", "synced"}) {
+        EXPECT_TRUE(problems.contains(QString::fromLatin1(named))) << named;
+    }
+}
+
 TEST_F(CalendarFolderTest, ReadingNeverChangesAFile) {
     write(QStringLiteral("work.ics"), calendar(weeklySeries));
     write(QStringLiteral("odd.ics"),
