@@ -275,12 +275,13 @@ inline Case dailySeriesMovedEveryDay(const char* name, const char* rule) {
 }
 
 // A series whose rule is cut off (it counts its minutes from 2010), with moves in 2020: the cut
-// is said once, and the moves, which it cannot judge, are shown.
+// is said once, though both the look at the moves and the window's expansion meet it, and the
+// moves, which it cannot judge, are shown. (One rule: a second would take the file past its
+// time bound, and a file cut off by time is said apart, as too costly to read.)
 inline Case cutOffSeriesWithMoves() {
     QString components = vevent(QStringLiteral("UID:minutes@test\nDTSTAMP:20100101T000000Z\n"
                                                "DTSTART:20100104T090000Z\n"
                                                "RRULE:FREQ=MINUTELY;COUNT=9000000\n"
-                                               "RRULE:FREQ=MINUTELY;INTERVAL=7;COUNT=9000000\n"
                                                "SUMMARY:Dakikalık\n"));
     QStringList expected;
     for (int day = 1; day <= 3; ++day) {
