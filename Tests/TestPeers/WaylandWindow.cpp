@@ -3,8 +3,11 @@
 // QT_QPA_PLATFORM names (wayland: a Wayland client that X11 cannot see); a fourth argument
 // "maximized" opens it maximised. It prints "shown" once the compositor has shown it, "pressed"
 // with the point in the window at every press of a mouse button that reaches it, and ends on
-// SIGTERM.
+// SIGTERM. ORVEL_TEST_WINDOW_APPLICATION names the application (its X11 window class and its
+// Wayland app id); with ORVEL_TEST_WINDOW_COPY it copies that text once shown, and prints
+// "copied".
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QTimer>
@@ -31,6 +34,12 @@ protected:
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    if (const QString name = qEnvironmentVariable("ORVEL_TEST_WINDOW_APPLICATION");
+        !name.isEmpty()) {
+        QApplication::setApplicationName(name);
+        QGuiApplication::setDesktopFileName(name);
+    }
+    const QString copy = qEnvironmentVariable("ORVEL_TEST_WINDOW_COPY");
     const QStringList arguments = QApplication::arguments();
     QWidget window;
     window.setWindowTitle(arguments.value(1, QStringLiteral("Düzenleyici")));
@@ -58,6 +67,11 @@ int main(int argc, char* argv[]) {
             std::puts("shown");
             std::fflush(stdout);
             poll.stop();
+            if (!copy.isEmpty()) {
+                QGuiApplication::clipboard()->setText(copy);
+                std::puts("copied");
+                std::fflush(stdout);
+            }
         }
     });
     poll.start(20);
