@@ -50,7 +50,7 @@ ClipboardRecorder::ClipboardRecorder(ClipboardStoreOpening openStore, Pasteboard
     , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
     assertInterfaceThread();
     // A copy the history could not keep is not read whole: it is passed over at the limit.
-    m_reader->setByteLimit(ClipboardBudget::defaultBudget().maximumBytes);
+    m_reader->setByteLimit(ClipboardBudget::defaultBudget().maximumClipBytes());
     // The clipboard's owner is taken as the copy is announced: by the next poll another
     // application may hold it, possibly one whose copies are not excluded.
     // Each announced copy is read at once, so copies closer together than the poll period are
@@ -110,7 +110,7 @@ std::optional<QString> ClipboardRecorder::payloadPath(const ClipItem& clip) cons
 
 void ClipboardRecorder::setBudget(const ClipboardBudget& budget) {
     assertInterfaceThread();
-    m_reader->setByteLimit(budget.maximumBytes);
+    m_reader->setByteLimit(budget.maximumClipBytes());
     m_lane->run([budget](ClipboardStore& store) { store.setBudget(budget); });
 }
 
@@ -251,10 +251,10 @@ void ClipboardRecorder::finishCapture(qint64 count, CapturedCopy copy) {
         return;
     }
     if (copy.failure == PasteboardReadFailure::tooLarge) {
-        // More than the whole history may hold: its read stopped there, and it is not read again.
+        // More than one copy may bring: its read stopped there, and it is not read again.
         m_lastChangeCount = count;
         qCInfo(lcClipboard).noquote()
-            << QStringLiteral("kopya geçmişin sınırından büyük, kaydedilmedi");
+            << QStringLiteral("kopya bir klibin sınırından büyük, kaydedilmedi");
         return;
     }
     if (copy.failure == PasteboardReadFailure::alreadyRead) {

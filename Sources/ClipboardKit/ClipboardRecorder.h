@@ -93,7 +93,8 @@ public:
     void setPaused(bool paused) { m_isPaused = paused; }
     [[nodiscard]] bool isPaused() const { return m_isPaused; }
     // The history's size limit, applied from the next recorded copy. A copy of more bytes than
-    // the whole history may hold is read no further than that and not recorded.
+    // one clip may bring (ClipboardBudget::maximumClipBytes) is read no further than that and
+    // not recorded.
     void setBudget(const ClipboardBudget& budget);
 
     // The store's thread, for the history's reads and the user's changes.

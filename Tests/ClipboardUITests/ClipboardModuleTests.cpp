@@ -233,11 +233,12 @@ TEST_F(ClipboardModuleReadTest, ACopyAlreadyReadIsNeitherRecordedAgainNorReadAga
     EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
-// A copy of more bytes than the whole history may hold is read no further than the limit,
-// recorded nowhere and not read again; the next copy is read as usual.
-TEST_F(ClipboardModuleReadTest, ACopyLargerThanTheHistoryIsPassedOverAtTheLimit) {
-    EXPECT_EQ(reader->byteLimit(), ClipboardBudget::defaultBudget().maximumBytes);
-    module->recorder().setBudget({1000, 4096});
+// A copy of more bytes than one clip may bring (a tenth of the history's bytes, 50 MiB by default)
+// is read no further than the limit, recorded nowhere and not read again; the next copy is read
+// as usual.
+TEST_F(ClipboardModuleReadTest, ACopyLargerThanOneClipMayBeIsPassedOverAtTheLimit) {
+    EXPECT_EQ(reader->byteLimit(), 50 * 1024 * 1024);
+    module->recorder().setBudget({1000, 40960});
     EXPECT_EQ(reader->byteLimit(), 4096);
     pasteboard.copy(textCopy(QString(5000, u'x')));
     settle();
@@ -1067,8 +1068,9 @@ TEST_F(ClipboardModuleTest, WhenTheCompositorsClipboardEndsThePanesSaySo) {
     ASSERT_TRUE(pane && focused);
     const auto paneNotices = [&] {
         QStringList said;
+        // Lines taken away are hidden at once and deleted later.
         for (const NotchText* text : pane->findChildren<NotchText*>()) {
-            if (text->text() == lost || text->text() == late) {
+            if (!text->isHidden() && (text->text() == lost || text->text() == late)) {
                 said << text->text();
             }
         }

@@ -62,16 +62,26 @@ int main(int argc, char* argv[]) {
         window.show();
     }
     QTimer poll;
+    bool shown = false;
+    int waitedForFocus = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.windowHandle() != nullptr && window.windowHandle()->isExposed()) {
+        if (!shown && window.windowHandle() != nullptr && window.windowHandle()->isExposed()) {
+            shown = true;
             std::puts("shown");
             std::fflush(stdout);
+        }
+        if (!shown) {
+            return;
+        }
+        // The copy is made in the active window, as a user makes it (a compositor may hand a
+        // copy made elsewhere on no further); after 2 s it is made all the same.
+        if (copy.isEmpty()) {
             poll.stop();
-            if (!copy.isEmpty()) {
-                QGuiApplication::clipboard()->setText(copy);
-                std::puts("copied");
-                std::fflush(stdout);
-            }
+        } else if (window.isActiveWindow() || ++waitedForFocus > 100) {
+            QGuiApplication::clipboard()->setText(copy);
+            std::puts("copied");
+            std::fflush(stdout);
+            poll.stop();
         }
     });
     poll.start(20);

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -220,18 +219,21 @@ TEST(KWinDataControl, FallsBackWhileTheCompositorIsGoneAndReconnectsWhenItReturn
         QtScheduler::shared());
     ASSERT_TRUE(waitUntil([&] { return clipboard.usesDataControl(); }, 10'000))
         << "KWin offers no data control";
-    QSignalSpy changes(&clipboard, &Pasteboard::changed);
+    int changes = 0;
+    QObject::connect(&clipboard, &Pasteboard::changed, [&changes] { ++changes; });
     ASSERT_TRUE(wlCopy(*first, QStringLiteral("ilk")));
-    ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
     EXPECT_EQ(clipboard.copyOrigin(), Pasteboard::CopyOrigin::wayland);
 
     first.reset();
     ASSERT_TRUE(waitUntil([&] { return clipboard.lostCompositorClipboard(); }, 10'000))
         << "the end of the compositor's clipboard went unnoticed";
     EXPECT_FALSE(clipboard.usesDataControl());
-    changes.clear();
-    fallback->copy(PasteboardContents{{{utf8PlainText, "XWayland'dan"}}});
-    EXPECT_EQ(changes.size(), 1) << "XWayland's copies count meanwhile";
+    changes = 0;
+    PasteboardContents fromXWayland;
+    fromXWayland.set(utf8PlainText, "XWayland'dan");
+    fallback->copy(fromXWayland);
+    EXPECT_EQ(changes, 1) << "XWayland's copies count meanwhile";
     EXPECT_EQ(clipboard.types(), QStringList{utf8PlainText});
 
     KWinSession second(bus.address(), clipboardScreen);
@@ -241,9 +243,9 @@ TEST(KWinDataControl, FallsBackWhileTheCompositorIsGoneAndReconnectsWhenItReturn
     ASSERT_TRUE(waitUntil([&] { return clipboard.usesDataControl(); }, 40'000))
         << "not connected again";
     EXPECT_FALSE(clipboard.lostCompositorClipboard());
-    changes.clear();
+    changes = 0;
     ASSERT_TRUE(wlCopy(second, QStringLiteral("yeniden")));
-    ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
     const std::unique_ptr<PasteboardCopyRead> read = clipboard.reader()->read({});
     EXPECT_EQ(read->data(utf8PlainText), QByteArray("yeniden"));
     EXPECT_EQ(read->finish(), std::nullopt);

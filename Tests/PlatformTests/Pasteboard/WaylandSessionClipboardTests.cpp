@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -43,7 +44,9 @@ TEST(WaylandSessionClipboard, ConnectsOffTheCallingThreadAndServesThroughTheFall
         [&]() -> std::shared_ptr<WaylandDataControl> {
             ++asked;
             askedHere = std::this_thread::get_id() == here;
-            answered.wait();
+            // Bounded, so that a connection made on the calling thread fails the test rather
+            // than hanging it.
+            answered.wait_for(std::chrono::seconds(10));
             return nullptr;
         },
         scheduler, [&](std::function<void()> job) { worker = std::thread(std::move(job)); });
@@ -62,7 +65,9 @@ TEST(WaylandSessionClipboard, ConnectsOffTheCallingThreadAndServesThroughTheFall
     EXPECT_FALSE(clipboard.lostCompositorClipboard());
 
     answer.set_value();
-    worker.join();
+    if (worker.joinable()) {
+        worker.join();
+    }
     scheduler.runPosted();
     EXPECT_FALSE(askedHere.load());
     EXPECT_FALSE(clipboard.usesDataControl());
