@@ -180,7 +180,7 @@ settle(false);
 QString KWinWaylandWindows::activeApplicationScript(const QString& service, const QString& path,
                                                     int request) {
     return QStringLiteral(R"((function () {
-const w = workspace.activeClient;
+const w = workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient;
 callDBus("%1", "%2", "%3", "active", %4, w ? true : false,
          w ? String(w.desktopFileName || "") : "", w ? String(w.resourceClass || "") : "",
          w ? String(w.resourceName || "") : "", w ? w.pid : 0);
