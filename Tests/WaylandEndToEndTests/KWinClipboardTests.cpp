@@ -414,6 +414,8 @@ TEST(KWinClipboardHistory, ACopyIsJudgedByTheApplicationItWasMadeIn) {
             WaylandClientWindow waylandWindow(waylandEnvironment,
                                               QStringLiteral("Wayland düzenleyicisi"));
             ASSERT_TRUE(waylandWindow.isShown());
+            // Copied while it is the window in front, as a user copies in it.
+            ASSERT_TRUE(waitUntil([&] { return waylandWindow.hasBeenActive(); }, 5000));
             ASSERT_TRUE(wlCopy(session, waylandCopy));
             if (each.recorded.contains(waylandCopy)) {
                 ASSERT_TRUE(waitUntil([&] { return paneSays(waylandCopy); }, 5000))
