@@ -333,18 +333,27 @@ void AppDelegate::logInterfaceLanguage() {
 void AppDelegate::logSessionTools() {
     // What the session lets the tools that act on the rest of the desktop reach, in one place.
     const DesktopSession& session = DesktopSession::current();
-    // The compositor's idle notifications are there or not from the start.
-    SessionServices::found().idleNotifier =
-        session.isWayland() && WaylandIdleTime::session() != nullptr;
-    qCInfo(lcLifecycle).noquote() << QStringLiteral("oturum: %1%2")
-                                         .arg(session.description(),
-                                              session.isWayland() && !session.hasX11Display
-                                                  ? QStringLiteral(", XWayland yok")
-                                                  : QString());
-    for (const SessionTool& tool : sessionTools(session, SessionServices::found())) {
+    const auto write = [session] {
         qCInfo(lcLifecycle).noquote()
-            << QStringLiteral("oturum: %1 — %2").arg(tool.name, tool.reach);
+            << QStringLiteral("oturum: %1%2")
+                   .arg(session.description(), session.isWayland() && !session.hasX11Display
+                                                   ? QStringLiteral(", XWayland yok")
+                                                   : QString());
+        for (const SessionTool& tool : sessionTools(session, SessionServices::found())) {
+            qCInfo(lcLifecycle).noquote()
+                << QStringLiteral("oturum: %1 — %2").arg(tool.name, tool.reach);
+        }
+    };
+    if (!session.isWayland()) {
+        write();
+        return;
     }
+    // The compositor's idle notifications are there or not from the start: written once its
+    // connection, opened off the interface thread, tells.
+    WaylandIdleTime::whenSessionReady(this, [write](WaylandIdleTime* idle) {
+        SessionServices::found().idleNotifier = idle != nullptr;
+        write();
+    });
 }
 
 void AppDelegate::createCoordinator() {

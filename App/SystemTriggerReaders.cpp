@@ -17,8 +17,12 @@
 #include "Platform/Workspace/ProcRunningApplications.h"
 #include "SystemAudio/SystemAudio.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStorageInfo>
+
+#include <atomic>
+#include <memory>
 
 #include <unistd.h>
 
@@ -53,12 +57,17 @@ TriggerProbeReaders systemTriggerProbeReaders() {
     readers.displays = [] { return readRandROutputs(); };
     readers.processorTicks = &readMachineTicks;
     // In a Wayland session X11 sees only the input of X11 windows (and XWayland counts no idle
-    // time): the compositor's notifications come first there, then the desktop's count.
-    readers.idleSeconds = [wayland = DesktopSession::current().isWayland()
-                                         ? WaylandIdleTime::session()
-                                         : nullptr]() -> std::optional<double> {
-        if (wayland != nullptr) {
-            return wayland->idleSeconds();
+    // time): the compositor's notifications come first there, once its connection is open (off
+    // the interface thread), then the desktop's count.
+    auto wayland = std::make_shared<std::atomic<WaylandIdleTime*>>(nullptr);
+    if (DesktopSession::current().isWayland()) {
+        WaylandIdleTime::whenSessionReady(
+            QCoreApplication::instance(),
+            [wayland](WaylandIdleTime* idle) { wayland->store(idle); });
+    }
+    readers.idleSeconds = [wayland]() -> std::optional<double> {
+        if (WaylandIdleTime* idle = wayland->load()) {
+            return idle->idleSeconds();
         }
         if (DesktopSession::current().isWayland()) {
             if (const std::optional<double> desktop =
@@ -113,9 +122,7 @@ std::shared_ptr<SystemTriggerProbe> makeSystemTriggerProbe() {
 }
 
 void watchIdleThresholds(const QList<AwakeTrigger>& triggers) {
-    WaylandIdleTime* wayland =
-        DesktopSession::current().isWayland() ? WaylandIdleTime::session() : nullptr;
-    if (wayland == nullptr) {
+    if (!DesktopSession::current().isWayland()) {
         return;
     }
     QList<double> seconds;
@@ -130,7 +137,13 @@ void watchIdleThresholds(const QList<AwakeTrigger>& triggers) {
             }
         }
     }
-    wayland->setThresholds(seconds);
+    // Set once the session's connection is open; a later call's set comes after this one.
+    WaylandIdleTime::whenSessionReady(QCoreApplication::instance(),
+                                      [seconds](WaylandIdleTime* idle) {
+                                          if (idle != nullptr) {
+                                              idle->setThresholds(seconds);
+                                          }
+                                      });
 }
 
 TriggerSystemReaders desktopTriggerSystemReaders() {

@@ -2291,6 +2291,10 @@ https://meet.google.com/orv-elde-bug
         <translation>The clipboard cannot be read: copies made in other applications are not seen in this session</translation>
     </message>
     <message>
+        <source>Wayland panosuyla bağlantı koptu: kopyalar XWayland üzerinden okunuyor, yeniden bağlanılıyor</source>
+        <translation>The connection to the Wayland clipboard was lost: copies are read through XWayland while it reconnects</translation>
+    </message>
+    <message>
         <source>Wayland pencerelerindeki kopyalar geç gelir: ancak bir X11 penceresi klavyeyi alınca</source>
         <translation>Copies made in Wayland windows arrive late: only once an X11 window gets the keyboard</translation>
     </message>

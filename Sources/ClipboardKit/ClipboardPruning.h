@@ -22,6 +22,10 @@ struct ClipboardBudget {
     // The budget for the number of clips the user chose in the settings (at least one), with
     // the default byte budget.
     [[nodiscard]] static ClipboardBudget forMaximumItems(std::int64_t maximumItems);
+    // The most bytes one copy may bring, all its formats together: a tenth of the byte budget
+    // (50 MiB by default), so that no single copy takes most of the history. A larger copy is
+    // read no further than that and not recorded.
+    [[nodiscard]] std::int64_t maximumClipBytes() const { return maximumBytes / 10; }
 
     friend bool operator==(const ClipboardBudget&, const ClipboardBudget&) = default;
 };

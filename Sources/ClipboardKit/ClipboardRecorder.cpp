@@ -49,6 +49,8 @@ ClipboardRecorder::ClipboardRecorder(ClipboardStoreOpening openStore, Pasteboard
     // One read at a time: a read that stops for a newer copy lets the newer one through.
     , m_reads(scheduler, readLane ? std::move(readLane) : serialBackgroundExecutor()) {
     assertInterfaceThread();
+    // A copy the history could not keep is not read whole: it is passed over at the limit.
+    m_reader->setByteLimit(ClipboardBudget::defaultBudget().maximumClipBytes());
     // The clipboard's owner is taken as the copy is announced: by the next poll another
     // application may hold it, possibly one whose copies are not excluded.
     // Each announced copy is read at once, so copies closer together than the poll period are
@@ -58,9 +60,32 @@ ClipboardRecorder::ClipboardRecorder(ClipboardStoreOpening openStore, Pasteboard
         if (!isWatching()) {
             return;
         }
-        m_sourceAtChange = m_copySource ? m_copySource() : std::nullopt;
-        m_sourceAtChangeCount = m_pasteboard.changeCount();
+        askSource(m_pasteboard.changeCount());
         capture();
+    });
+}
+
+void ClipboardRecorder::askSource(qint64 count) {
+    m_sourceAtChangeCount = count;
+    m_sourceAtChange.reset();
+    if (!m_copySource) {
+        m_isSourcePending = false;
+        return;
+    }
+    m_isSourcePending = true;
+    QPointer<ClipboardRecorder> self(this);
+    m_copySource([self, count](std::optional<ClipSource> source) {
+        if (!self || self->m_sourceAtChangeCount != count || !self->m_isSourcePending) {
+            return;
+        }
+        self->m_sourceAtChange = std::move(source);
+        self->m_isSourcePending = false;
+        if (self->m_waitingForSource == count) {
+            self->m_waitingForSource = -1;
+            if (self->m_isWatching) {
+                self->capture();
+            }
+        }
     });
 }
 
@@ -85,6 +110,7 @@ std::optional<QString> ClipboardRecorder::payloadPath(const ClipItem& clip) cons
 
 void ClipboardRecorder::setBudget(const ClipboardBudget& budget) {
     assertInterfaceThread();
+    m_reader->setByteLimit(budget.maximumClipBytes());
     m_lane->run([budget](ClipboardStore& store) { store.setBudget(budget); });
 }
 
@@ -122,6 +148,7 @@ void ClipboardRecorder::stop() {
     m_reads.supersede();
     m_wantedChangeCount->store(-1);
     m_readingChangeCount = -1;
+    m_waitingForSource = -1;
 }
 
 void ClipboardRecorder::schedulePoll() {
@@ -152,14 +179,19 @@ void ClipboardRecorder::capture() {
         m_lastChangeCount = count;
         return;
     }
+    // The source as the desktop tells it when the copy is seen: the copy waits for the answer
+    // (an excluded application's copy is never recorded), and a copy whose source stays unknown
+    // is held to the privacy markers alone.
+    if (m_sourceAtChangeCount != count) {
+        askSource(count);
+    }
+    if (m_isSourcePending) {
+        m_waitingForSource = count;
+        return;
+    }
     m_readingChangeCount = count;
     m_wantedChangeCount->store(count);
-    // The source is the application that owns the clipboard, not the window that has the focus:
-    // a copy made from a terminal command or by a password manager in the background comes from
-    // them, whatever the user is looking at.
-    std::optional<ClipSource> source = m_sourceAtChangeCount == count ? m_sourceAtChange
-                                       : m_copySource                 ? m_copySource()
-                                                                      : std::nullopt;
+    std::optional<ClipSource> source = m_sourceAtChange;
     // No change counted yet: the copy is the one found when the pasteboard began counting.
     const bool found = count == 0;
     m_reads.run(
@@ -216,6 +248,13 @@ void ClipboardRecorder::finishCapture(qint64 count, CapturedCopy copy) {
     }
     if (copy.failure == PasteboardReadFailure::superseded) {
         // A newer copy took the pasteboard; its own read records it.
+        return;
+    }
+    if (copy.failure == PasteboardReadFailure::tooLarge) {
+        // More than one copy may bring: its read stopped there, and it is not read again.
+        m_lastChangeCount = count;
+        qCInfo(lcClipboard).noquote()
+            << QStringLiteral("kopya bir klibin sınırından büyük, kaydedilmedi");
         return;
     }
     if (copy.failure == PasteboardReadFailure::alreadyRead) {

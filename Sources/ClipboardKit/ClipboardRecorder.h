@@ -9,6 +9,7 @@
 #include "OrvelBase/Scheduler.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -22,14 +23,16 @@ namespace orvel {
 class Pasteboard;
 class PasteboardReader;
 
-// The application a copy came from: the one that owned the clipboard when the copy was
-// announced.
+// The application a copy came from, as known when the copy was announced.
 struct ClipSource {
     std::optional<QString> bundleID;
     std::optional<QString> name;
 };
-// Asks who owns the clipboard now; none when nobody does or nothing tells which application.
-using ClipSourceQuery = std::function<std::optional<ClipSource>()>;
+// Told who made the copy; none when nothing tells which application.
+using ClipSourceAnswer = std::function<void(std::optional<ClipSource>)>;
+// Asks who made the copy now on the pasteboard; the answer comes once, on the interface thread,
+// at once or when the desktop has answered.
+using ClipSourceQuery = std::function<void(ClipSourceAnswer)>;
 
 // Records the clipboard history: while it watches, it reads each copy the pasteboard announces
 // and, where the pasteboard may leave copies unannounced, polls it every 2 s for them, and records
@@ -58,7 +61,7 @@ public:
     // `reader` reads each copy on `readLane` (a serial lane of the pool when empty); the store
     // `openStore` opens lives on `storeThread` (a thread of its own when empty; tests pass one that
     // runs each job at once, on their thread). `copySource` is asked who copied as each copy is
-    // announced, and at a poll for one that was not.
+    // announced, and at a poll for one that was not; the copy is read once it has answered.
     ClipboardRecorder(ClipboardStoreOpening openStore, Pasteboard& pasteboard,
                       std::shared_ptr<PasteboardReader> reader, Scheduler& scheduler,
                       std::function<Date()> now, ClipSourceQuery copySource,
@@ -89,7 +92,9 @@ public:
     // While paused, copies are read but not recorded.
     void setPaused(bool paused) { m_isPaused = paused; }
     [[nodiscard]] bool isPaused() const { return m_isPaused; }
-    // The history's size limit, applied from the next recorded copy.
+    // The history's size limit, applied from the next recorded copy. A copy of more bytes than
+    // one clip may bring (ClipboardBudget::maximumClipBytes) is read no further than that and
+    // not recorded.
     void setBudget(const ClipboardBudget& budget);
 
     // The store's thread, for the history's reads and the user's changes.
@@ -116,6 +121,8 @@ private:
                                                const std::optional<ClipSource>& source,
                                                const QSet<QString>& excludedBundleIDs,
                                                bool isPaused, bool foundAtStart);
+    // Asks who made the copy of change `count`; a capture waiting for the answer goes on then.
+    void askSource(qint64 count);
     void schedulePoll();
     // Where nothing polls: one look after a poll period, for a copy whose first read gave nothing.
     void scheduleSecondRead();
@@ -144,9 +151,13 @@ private:
         std::make_shared<std::atomic<qint64>>(-1);
     bool m_hasStarted = false;
     bool m_isWatching = false;
-    // Who held the clipboard when the pasteboard last announced a copy, with that copy's count.
+    // Who made the copy the source was last asked for, with that copy's count; pending until
+    // the answer is in.
     std::optional<ClipSource> m_sourceAtChange;
     qint64 m_sourceAtChangeCount = -1;
+    bool m_isSourcePending = false;
+    // The change whose capture waits for its source; -1 while none does.
+    qint64 m_waitingForSource = -1;
     // The change whose first reading gave nothing; the next poll reads it once more.
     qint64 m_unreadChangeCount = -1;
     TaskHandle m_pollTask;

@@ -19,6 +19,11 @@ public:
     // The application that holds the clipboard, whatever window has the focus; none when no
     // application can be named.
     [[nodiscard]] virtual std::optional<FrontApplication> copySource() = 0;
+    // The application whose Wayland window is in front (a window X11 does not see), for a copy
+    // made in a Wayland window; `done` hears it once on the interface thread, at once or when
+    // the desktop has answered, and none where the desktop cannot tell.
+    using ApplicationTold = std::function<void(std::optional<FrontApplication>)>;
+    virtual void activeWaylandApplication(ApplicationTold done) { done(std::nullopt); }
     // Whether synthetic keystrokes may be sent.
     [[nodiscard]] virtual bool isTrusted() = 0;
     // Told whether the paste shortcut reached the target's window.

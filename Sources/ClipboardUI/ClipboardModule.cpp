@@ -53,12 +53,23 @@ ClipboardModule::ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pa
     , m_displayName(localized(texts, QStringLiteral("Pano geçmişi")))
     , m_recorder(
           std::move(openStore), pasteboard, std::move(reader), scheduler, std::move(now),
-          [desktop = m_desktop]() -> std::optional<ClipSource> {
-              const std::optional<FrontApplication> owner = desktop->copySource();
-              if (!owner) {
-                  return std::nullopt;
+          [this](ClipSourceAnswer answer) {
+              const auto named =
+                  [answer = std::move(answer)](const std::optional<FrontApplication>& application) {
+                      answer(application ? std::optional<ClipSource>(
+                                               ClipSource{application->bundleID, application->name})
+                                         : std::nullopt);
+                  };
+              // A copy made in a Wayland window is not the X11 clipboard owner's (an X11
+              // application's copy, often long before): it is the application's whose window was
+              // in front as the copy was announced. Otherwise the source is the application that
+              // owns the clipboard, whatever window has the focus: a copy made by a terminal
+              // command or a password manager in the background comes from them.
+              if (m_pasteboard.copyOrigin() == Pasteboard::CopyOrigin::wayland) {
+                  m_desktop->activeWaylandApplication(named);
+              } else {
+                  named(m_desktop->copySource());
               }
-              return ClipSource{owner->bundleID, owner->name};
           },
           std::move(readLane), std::move(storeThread))
     , m_viewModel(std::make_unique<ClipboardViewModel>(m_recorder, pasteboard, trustOf(m_desktop),
@@ -73,6 +84,12 @@ ClipboardModule::ClipboardModule(ClipboardStoreOpening openStore, Pasteboard& pa
         if (isPolling()) {
             static_cast<void>(frontApplication());
         }
+    });
+    // The way copies arrive changed (the compositor's clipboard ended, or serves again): the
+    // panes say what holds now.
+    connect(&m_pasteboard, &Pasteboard::routeChanged, this, [this] {
+        emit captureNoteChanged();
+        notifyChanged();
     });
 }
 
@@ -139,8 +156,8 @@ ClipboardPaneSnapshot ClipboardModule::paneSnapshot() const {
     ClipboardPaneSnapshot snapshot;
     snapshot.title = m_displayName;
     for (const std::optional<QString>& problem :
-         {m_storeProblem, captureProblem(), m_pasteProblem, captureNote()}) {
-        if (problem) {
+         {m_storeProblem, captureProblem(), m_pasteProblem, captureNote(), lateNote()}) {
+        if (problem && !snapshot.notices.contains(*problem)) {
             snapshot.notices.append(*problem);
         }
     }
@@ -163,6 +180,7 @@ QWidget* ClipboardModule::expandedView(QWidget* parent) {
     connect(m_viewModel.get(), &ClipboardViewModel::itemsChanged, view, follow);
     connect(this, &ClipboardModule::storeProblemChanged, view, follow);
     connect(this, &ClipboardModule::pasteProblemChanged, view, follow);
+    connect(this, &ClipboardModule::captureNoteChanged, view, follow);
     return view;
 }
 
@@ -179,8 +197,10 @@ QWidget* ClipboardModule::focusedView(QWidget* parent) {
         m_now, parent);
     view->setCaptureUnavailable(captureProblem().has_value());
     view->setNotice(paneNotice());
-    connect(this, &ClipboardModule::pasteProblemChanged, view,
-            [this, view] { view->setNotice(paneNotice()); });
+    for (const auto changed :
+         {&ClipboardModule::pasteProblemChanged, &ClipboardModule::captureNoteChanged}) {
+        connect(this, changed, view, [this, view] { view->setNotice(paneNotice()); });
+    }
     return view;
 }
 
@@ -193,6 +213,18 @@ std::optional<QString> ClipboardModule::captureProblem() const {
 }
 
 std::optional<QString> ClipboardModule::captureNote() const {
+    if (captureProblem()) {
+        return std::nullopt;
+    }
+    if (m_pasteboard.lostCompositorClipboard()) {
+        return localized(texts,
+                         QStringLiteral("Wayland panosuyla bağlantı koptu: kopyalar "
+                                        "XWayland üzerinden okunuyor, yeniden bağlanılıyor"));
+    }
+    return lateNote();
+}
+
+std::optional<QString> ClipboardModule::lateNote() const {
     if (captureProblem() || !m_pasteboard.hearsWaylandCopiesLate()) {
         return std::nullopt;
     }

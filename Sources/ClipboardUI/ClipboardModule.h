@@ -87,8 +87,10 @@ public:
     // keyboard sees): nothing is recorded, and the tile and both panes say so. None while they
     // can be read.
     [[nodiscard]] std::optional<QString> captureProblem() const;
-    // What the panes say where copies made in Wayland windows arrive only later (XWayland's
-    // bridge is the only way they reach the application); none elsewhere.
+    // What the panes say of the way copies arrive: that the compositor's clipboard stopped
+    // serving and copies come through XWayland meanwhile, or else that copies made in Wayland
+    // windows arrive only later (XWayland's bridge is the only way they reach the application,
+    // and the compositor holds them back); none elsewhere.
     [[nodiscard]] std::optional<QString> captureNote() const;
     // Desktop entry ids whose copies are not recorded; takes effect at the next capture step.
     void setExcludedBundleIDs(const QSet<QString>& ids);
@@ -111,6 +113,7 @@ signals:
     void excludedBundleIDsChanged();
     void storeProblemChanged();
     void pasteProblemChanged();
+    void captureNoteChanged();
 
 private:
     [[nodiscard]] static ClipboardViewModel::TrustQuery
@@ -124,6 +127,8 @@ private:
     // The line the focused pane shows: why copies are not read, else why the last paste was
     // not typed.
     [[nodiscard]] std::optional<QString> paneNotice() const;
+    // That copies made in Wayland windows arrive late, where they do.
+    [[nodiscard]] std::optional<QString> lateNote() const;
 
     [[nodiscard]] std::optional<FrontApplication> frontApplication();
 

@@ -93,8 +93,9 @@ void ClipboardPaneView::apply(const ClipboardPaneSnapshot& snapshot) {
             static_cast<NotchText*>(m_notices->itemAt(int(index))->widget())
                 ->setText(snapshot.notices[index]);
         } else {
+            // A notice is a sentence the user needs whole: it wraps at the band's width.
             m_notices->addWidget(new NotchText(snapshot.notices[index], Ov::UI::caption(),
-                                               Ov::Ink::c500(), 1, 1, this));
+                                               Ov::Ink::c500(), noticeLines, 1, this));
         }
     }
     while (m_notices->count() > snapshot.notices.size()) {

@@ -33,6 +33,8 @@ class ClipboardPaneView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int shownClips = 3;
+    // The most lines a notice wraps to (the longest, at the band's width, takes three).
+    static constexpr int noticeLines = 4;
 
     ClipboardPaneView(const ClipboardPaneSnapshot& snapshot,
                       std::function<void(const ClipItem&)> onPick, QWidget* parent = nullptr);

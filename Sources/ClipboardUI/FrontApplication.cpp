@@ -396,6 +396,40 @@ QString bundleIDForWindowClass(const QString& instance, const QString& className
     return className.isEmpty() ? instance : className;
 }
 
+std::optional<FrontApplication> waylandWindowApplication(const QString& desktopFileName,
+                                                         const QString& resourceClass,
+                                                         const QString& resourceName,
+                                                         qint64 processID) {
+    const auto directories = desktopentries::XdgDirectories::fromEnvironment();
+    std::optional<desktopentries::DesktopEntry> entry;
+    const auto entryExists = [&](const QString& candidate) {
+        const auto path =
+            desktopentries::findDesktopEntry(candidate + QStringLiteral(".desktop"), directories);
+        if (path) {
+            entry = desktopentries::readDesktopEntry(*path);
+        }
+        return path.has_value();
+    };
+    QString id = desktopFileName;
+    if (id.endsWith(QLatin1String(".desktop"))) {
+        id.chop(int(sizeof(".desktop") - 1));
+    }
+    if (id.isEmpty() || !entryExists(id)) {
+        const QString byClass = bundleIDForWindowClass(resourceName, resourceClass, entryExists);
+        if (!byClass.isEmpty() && (entry || id.isEmpty())) {
+            id = byClass;
+        }
+    }
+    if (id.isEmpty()) {
+        return std::nullopt;
+    }
+    FrontApplication application;
+    application.bundleID = id;
+    application.name = entry && !entry->name.isEmpty() ? entry->name : id;
+    application.processID = processID;
+    return application;
+}
+
 std::optional<FrontApplication> x11FrontApplication() {
     const x11windows::DisplayConnection* x = sharedConnection();
     if (x == nullptr) {

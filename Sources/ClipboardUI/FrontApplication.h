@@ -41,6 +41,13 @@ using FrontApplicationQuery = std::function<std::optional<FrontApplication>()>;
 [[nodiscard]] std::optional<FrontApplication>
 x11ClipboardOwner(const QByteArray& displayName, const desktopentries::XdgDirectories& directories);
 
+// The application of a Wayland window as the compositor names it: its desktop entry id (the
+// window's app id, else its class matched to an installed entry, else the class itself) and the
+// entry's name. None when the window names nothing.
+[[nodiscard]] std::optional<FrontApplication>
+waylandWindowApplication(const QString& desktopFileName, const QString& resourceClass,
+                         const QString& resourceName, qint64 processID);
+
 // The desktop entry id for a window class: the first of the instance name, the class name and
 // the class name in lower case that names an installed entry; otherwise the class name itself.
 // `entryExists` answers whether "<id>.desktop" is installed.

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <utility>
+
 namespace orvel {
 
 // A desktop a test sets up: who is in front, who holds the clipboard and whether keystrokes may
@@ -19,6 +21,14 @@ public:
     [[nodiscard]] std::optional<FrontApplication> copySource() override {
         assertInterfaceThread();
         return m_source;
+    }
+    void activeWaylandApplication(ApplicationTold done) override {
+        assertInterfaceThread();
+        if (m_holdsWaylandAnswers) {
+            m_heldWaylandAnswers.append(std::move(done));
+            return;
+        }
+        done(m_waylandFront);
     }
     [[nodiscard]] bool isTrusted() override {
         assertInterfaceThread();
@@ -35,6 +45,19 @@ public:
 
     void setFrontApplication(std::optional<FrontApplication> front) { m_front = std::move(front); }
     void setCopySource(std::optional<FrontApplication> source) { m_source = std::move(source); }
+    // The application of the Wayland window in front (none at first).
+    void setWaylandFrontApplication(std::optional<FrontApplication> front) {
+        m_waylandFront = std::move(front);
+    }
+    // While held, the questions for the Wayland window in front wait for answerWaylandQueries(),
+    // as a desktop that answers later does.
+    void setHoldsWaylandAnswers(bool holds) { m_holdsWaylandAnswers = holds; }
+    void answerWaylandQueries() {
+        const QList<ApplicationTold> held = std::exchange(m_heldWaylandAnswers, {});
+        for (const ApplicationTold& done : held) {
+            done(m_waylandFront);
+        }
+    }
     void setTrusted(bool trusted) { m_trusted = trusted; }
     // Whether a paste reaches its window (true at first); the paste is recorded either way.
     void setTypesPastes(bool types) { m_typesPastes = types; }
@@ -44,6 +67,9 @@ public:
 private:
     std::optional<FrontApplication> m_front;
     std::optional<FrontApplication> m_source;
+    std::optional<FrontApplication> m_waylandFront;
+    bool m_holdsWaylandAnswers = false;
+    QList<ApplicationTold> m_heldWaylandAnswers;
     bool m_trusted = true;
     bool m_typesPastes = true;
     QList<FrontApplication> m_pastedInto;

@@ -5,14 +5,17 @@
 #include "AXKit/KeystrokeSender.h"
 #include "OrvelBase/InterfaceThread.h"
 #include "Platform/Accessibility/Accessibility.h"
+#include "Platform/Accessibility/WaylandWindows.h"
 #include "Platform/HotKeys/KeyCodes.h"
 
 namespace orvel {
 
 X11ClipboardDesktop::X11ClipboardDesktop(Accessibility& accessibility,
-                                         RunningApplications& applications)
+                                         RunningApplications& applications,
+                                         WaylandWindows* waylandWindows)
     : m_accessibility(accessibility)
-    , m_applications(applications) {}
+    , m_applications(applications)
+    , m_waylandWindows(waylandWindows) {}
 
 std::optional<FrontApplication> X11ClipboardDesktop::frontApplication() {
     assertInterfaceThread();
@@ -22,6 +25,20 @@ std::optional<FrontApplication> X11ClipboardDesktop::frontApplication() {
 std::optional<FrontApplication> X11ClipboardDesktop::copySource() {
     assertInterfaceThread();
     return x11ClipboardOwner();
+}
+
+void X11ClipboardDesktop::activeWaylandApplication(ApplicationTold done) {
+    assertInterfaceThread();
+    if (m_waylandWindows == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    m_waylandWindows->activeApplication(
+        [done = std::move(done)](const std::optional<WaylandWindows::Application>& active) {
+            done(active ? waylandWindowApplication(active->desktopFileName, active->resourceClass,
+                                                   active->resourceName, active->processID)
+                        : std::nullopt);
+        });
 }
 
 bool X11ClipboardDesktop::isTrusted() {

@@ -6,23 +6,29 @@ namespace orvel {
 
 class Accessibility;
 class RunningApplications;
+class WaylandWindows;
 
 // The X11 desktop on $DISPLAY: the active window's application (x11FrontApplication), the
 // CLIPBOARD selection's owner (x11ClipboardOwner), the accessibility service's trust, and pasting
 // through XTEST into the remembered window, else the process's window, else the window of a
-// running instance of the desktop entry. `accessibility` and `applications` outlive the desktop.
+// running instance of the desktop entry. In a Wayland session, the application of the Wayland
+// window in front as `waylandWindows` tells it (none without). `accessibility`, `applications`
+// and `waylandWindows` outlive the desktop.
 class X11ClipboardDesktop final : public ClipboardDesktop {
 public:
-    X11ClipboardDesktop(Accessibility& accessibility, RunningApplications& applications);
+    X11ClipboardDesktop(Accessibility& accessibility, RunningApplications& applications,
+                        WaylandWindows* waylandWindows = nullptr);
 
     [[nodiscard]] std::optional<FrontApplication> frontApplication() override;
     [[nodiscard]] std::optional<FrontApplication> copySource() override;
+    void activeWaylandApplication(ApplicationTold done) override;
     [[nodiscard]] bool isTrusted() override;
     bool sendPaste(const FrontApplication& target, PasteDone done = {}) override;
 
 private:
     Accessibility& m_accessibility;
     RunningApplications& m_applications;
+    WaylandWindows* m_waylandWindows;
 };
 
 } // namespace orvel

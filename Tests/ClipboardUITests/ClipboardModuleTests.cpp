@@ -233,6 +233,26 @@ TEST_F(ClipboardModuleReadTest, ACopyAlreadyReadIsNeitherRecordedAgainNorReadAga
     EXPECT_EQ(module->viewModel().items().size(), 1);
 }
 
+// A copy of more bytes than one clip may bring (a tenth of the history's bytes, 50 MiB by default)
+// is read no further than the limit, recorded nowhere and not read again; the next copy is read
+// as usual.
+TEST_F(ClipboardModuleReadTest, ACopyLargerThanOneClipMayBeIsPassedOverAtTheLimit) {
+    EXPECT_EQ(reader->byteLimit(), 50 * 1024 * 1024);
+    module->recorder().setBudget({1000, 40960});
+    EXPECT_EQ(reader->byteLimit(), 4096);
+    pasteboard.copy(textCopy(QString(5000, u'x')));
+    settle();
+    const int reads = reader->readCount();
+    poll();
+    settle();
+    EXPECT_EQ(reader->readCount(), reads) << "not tried again";
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+
+    pasteboard.copy(textCopy(QString(4000, u'y')));
+    settle();
+    EXPECT_EQ(module->viewModel().items().size(), 1);
+}
+
 // Switched off while a copy is read: the read stops and nothing comes of it.
 TEST_F(ClipboardModuleReadTest, SwitchingOffDropsTheReadUnderWay) {
     pasteboard.copy(textCopy(QStringLiteral("yarım")));
@@ -489,6 +509,116 @@ TEST_F(ClipboardModuleTest, TheSourceIsTheClipboardOwnerNotTheFocusedWindow) {
     EXPECT_EQ(items.at(0).sourceAppName, std::nullopt);
     EXPECT_EQ(items.at(1).sourceBundleID, QStringLiteral("org.gnome.TextEditor"));
     EXPECT_EQ(items.at(1).sourceAppName, QStringLiteral("TextEditor"));
+}
+
+// A copy the compositor shows was made in a Wayland window is not the X11 clipboard owner's (an
+// X11 application's earlier copy): it comes from the application whose Wayland window was in
+// front as it was announced, and is judged by that one; where nothing tells, it has no source
+// and only the privacy markers hold it back. A copy made in an X11 window is still the owner's.
+TEST_F(ClipboardModuleTest, AWaylandWindowsCopyIsJudgedByTheWaylandWindowInFront) {
+    const QString x11App = QStringLiteral("org.x.Excluded");
+    const QString waylandApp = QStringLiteral("org.wayland.Editor");
+    const struct {
+        const char* name;
+        Pasteboard::CopyOrigin origin;
+        std::optional<FrontApplication> waylandFront;
+        QSet<QString> excluded;
+        bool concealed;
+        bool recorded;
+        std::optional<QString> source;
+    } cases[] = {
+        {"X11 owner excluded, Wayland copy",
+         Pasteboard::CopyOrigin::wayland,
+         app(waylandApp),
+         {x11App},
+         false,
+         true,
+         waylandApp},
+        {"Wayland application excluded",
+         Pasteboard::CopyOrigin::wayland,
+         app(waylandApp),
+         {waylandApp},
+         false,
+         false,
+         std::nullopt},
+        {"nothing tells the Wayland window",
+         Pasteboard::CopyOrigin::wayland,
+         std::nullopt,
+         {x11App},
+         false,
+         true,
+         std::nullopt},
+        {"unknown source, concealed",
+         Pasteboard::CopyOrigin::wayland,
+         std::nullopt,
+         {x11App},
+         true,
+         false,
+         std::nullopt},
+        {"X11 copy of the excluded owner",
+         Pasteboard::CopyOrigin::x11,
+         app(waylandApp),
+         {x11App},
+         false,
+         false,
+         std::nullopt},
+        {"X11 copy, Wayland application excluded",
+         Pasteboard::CopyOrigin::x11,
+         app(waylandApp),
+         {waylandApp},
+         false,
+         true,
+         x11App},
+    };
+    module->activate();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const qsizetype before = module->viewModel().items().size();
+        module->setExcludedBundleIDs(each.excluded);
+        desktop->setCopySource(app(x11App));
+        desktop->setWaylandFrontApplication(each.waylandFront);
+        pasteboard.setCopyOrigin(each.origin);
+        PasteboardContents copy = textCopy(QString::fromLatin1(each.name));
+        if (each.concealed) {
+            copy.set(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+        }
+        pasteboard.copy(copy);
+        poll();
+        const QList<ClipItem> items = module->viewModel().items();
+        ASSERT_EQ(items.size(), before + (each.recorded ? 1 : 0));
+        if (each.recorded) {
+            EXPECT_EQ(items.first().preview, QString::fromLatin1(each.name));
+            EXPECT_EQ(items.first().sourceBundleID, each.source);
+        }
+    }
+}
+
+// The desktop names the Wayland window in front only later: the copy waits for it, and is judged
+// by the answer.
+TEST_F(ClipboardModuleTest, AWaylandWindowsCopyWaitsForTheDesktopsAnswer) {
+    const QString waylandApp = QStringLiteral("org.wayland.Secrets");
+    module->setExcludedBundleIDs({waylandApp});
+    module->activate();
+    desktop->setHoldsWaylandAnswers(true);
+    pasteboard.setCopyOrigin(Pasteboard::CopyOrigin::wayland);
+
+    desktop->setWaylandFrontApplication(app(waylandApp));
+    pasteboard.copy(textCopy(QStringLiteral("gizli")));
+    poll();
+    EXPECT_FALSE(module->isReading()) << "not read before the source is known";
+    desktop->answerWaylandQueries();
+    poll();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+
+    desktop->setWaylandFrontApplication(app(QStringLiteral("org.wayland.Editor")));
+    pasteboard.copy(textCopy(QStringLiteral("açık")));
+    poll();
+    EXPECT_TRUE(module->viewModel().items().isEmpty());
+    desktop->answerWaylandQueries();
+    poll();
+    ASSERT_EQ(previews(module->viewModel().items()), QStringList{QStringLiteral("açık")});
+    EXPECT_EQ(module->viewModel().items().first().sourceBundleID,
+              QStringLiteral("org.wayland.Editor"));
 }
 
 TEST_F(ClipboardModuleTest, ItsOwnPasteIsNotRecordedAgain) {
@@ -914,9 +1044,51 @@ TEST_F(ClipboardModuleTest, WhereWaylandCopiesArriveLateThePanesSaySo) {
     std::unique_ptr<ClipboardPaneView> pane(
         qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
     ASSERT_TRUE(pane);
-    EXPECT_TRUE(std::ranges::any_of(pane->findChildren<NotchText*>(), [&](const NotchText* text) {
-        return text->text() == note;
-    })) << "the compact pane says it";
+    const auto notices = pane->findChildren<NotchText*>();
+    const auto said =
+        std::ranges::find_if(notices, [&](const NotchText* text) { return text->text() == note; });
+    ASSERT_NE(said, notices.end()) << "the compact pane says it";
+    // At the band's width the sentence wraps whole, never cut short.
+    pane->resize(220, 160);
+    pane->layout()->activate();
+    EXPECT_EQ((*said)->drawnLines().join(u' '), note);
+}
+
+// When the compositor's clipboard stops serving, copies come through XWayland meanwhile and the
+// panes say so (with the lateness that route brings where it does), until it serves again.
+TEST_F(ClipboardModuleTest, WhenTheCompositorsClipboardEndsThePanesSaySo) {
+    const QString lost = QStringLiteral("Wayland panosuyla bağlantı koptu: kopyalar XWayland "
+                                        "üzerinden okunuyor, yeniden bağlanılıyor");
+    const QString late = QStringLiteral(
+        "Wayland pencerelerindeki kopyalar geç gelir: ancak bir X11 penceresi klavyeyi alınca");
+    std::unique_ptr<ClipboardPaneView> pane(
+        qobject_cast<ClipboardPaneView*>(module->expandedView(nullptr)));
+    std::unique_ptr<QWidget> widget(module->focusedView(nullptr));
+    auto* focused = qobject_cast<ClipboardFocusedView*>(widget.get());
+    ASSERT_TRUE(pane && focused);
+    const auto paneNotices = [&] {
+        QStringList said;
+        // Lines taken away are hidden at once and deleted later.
+        for (const NotchText* text : pane->findChildren<NotchText*>()) {
+            if (!text->isHidden() && (text->text() == lost || text->text() == late)) {
+                said << text->text();
+            }
+        }
+        return said;
+    };
+    EXPECT_TRUE(paneNotices().isEmpty());
+
+    pasteboard.setHearsWaylandCopiesLate(true);
+    pasteboard.setLostCompositorClipboard(true);
+    EXPECT_EQ(module->captureNote(), lost);
+    EXPECT_EQ(paneNotices(), (QStringList{lost, late}));
+    EXPECT_EQ(focused->shownNotice(), lost);
+
+    pasteboard.setHearsWaylandCopiesLate(false);
+    pasteboard.setLostCompositorClipboard(false);
+    EXPECT_EQ(module->captureNote(), std::nullopt);
+    EXPECT_TRUE(paneNotices().isEmpty());
+    EXPECT_EQ(focused->shownNotice(), QString());
 }
 
 // The paste stack types through the module's desktop, into the application named by its desktop

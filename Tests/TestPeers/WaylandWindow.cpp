@@ -3,8 +3,11 @@
 // QT_QPA_PLATFORM names (wayland: a Wayland client that X11 cannot see); a fourth argument
 // "maximized" opens it maximised. It prints "shown" once the compositor has shown it, "pressed"
 // with the point in the window at every press of a mouse button that reaches it, and ends on
-// SIGTERM.
+// SIGTERM; "active" once it is the active window. ORVEL_TEST_WINDOW_APPLICATION names the
+// application (its X11 window class and its Wayland app id); with ORVEL_TEST_WINDOW_COPY it copies
+// that text once active, and prints "copied".
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QTimer>
@@ -31,6 +34,12 @@ protected:
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    if (const QString name = qEnvironmentVariable("ORVEL_TEST_WINDOW_APPLICATION");
+        !name.isEmpty()) {
+        QApplication::setApplicationName(name);
+        QGuiApplication::setDesktopFileName(name);
+    }
+    const QString copy = qEnvironmentVariable("ORVEL_TEST_WINDOW_COPY");
     const QStringList arguments = QApplication::arguments();
     QWidget window;
     window.setWindowTitle(arguments.value(1, QStringLiteral("Düzenleyici")));
@@ -53,10 +62,35 @@ int main(int argc, char* argv[]) {
         window.show();
     }
     QTimer poll;
+    bool shown = false;
+    bool active = false;
+    bool copied = copy.isEmpty();
+    int waitedForFocus = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.windowHandle() != nullptr && window.windowHandle()->isExposed()) {
+        if (!shown && window.windowHandle() != nullptr && window.windowHandle()->isExposed()) {
+            shown = true;
             std::puts("shown");
             std::fflush(stdout);
+        }
+        if (!shown) {
+            return;
+        }
+        if (!active && window.isActiveWindow()) {
+            active = true;
+            std::puts("active");
+            std::fflush(stdout);
+        }
+        // The copy is made in the active window, as a user makes it (a compositor may hand a
+        // copy made elsewhere on no further); after 2 s it is made all the same.
+        ++waitedForFocus;
+        if (!copied && (active || waitedForFocus > 100)) {
+            copied = true;
+            QGuiApplication::clipboard()->setText(copy);
+            std::puts("copied");
+            std::fflush(stdout);
+        }
+        // Nothing more to tell after 10 s.
+        if ((active && copied) || waitedForFocus > 500) {
             poll.stop();
         }
     });

@@ -280,6 +280,34 @@ TEST_F(GnomeSessionRun, PlacingAWaylandWindowAnswersThatItCannot) {
     EXPECT_EQ(windowGreyBounds(after), before) << "the window moved";
 }
 
+// GNOME Shell hands XWayland every copy made in a Wayland window as it is made (KWin only once an
+// X11 window gets the keyboard): the clipboard pane says nothing of late copies there.
+TEST_F(GnomeSessionRun, TheClipboardPaneSaysNothingOfLateCopies) {
+    m_run->options().settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+        settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+    };
+    ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
+    const auto paneTexts = [&] {
+        QStringList texts;
+        for (const QString& entry : visibleTextEntries(*m_run)) {
+            if (entry.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("band.clipboard")) {
+                texts << entry.section(QLatin1Char('\t'), 5);
+            }
+        }
+        return texts;
+    };
+    ASSERT_EQ(m_run->activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil(
+        [&] { return paneTexts().contains(QStringLiteral("Henüz kopyalanan bir şey yok")); },
+        30'000))
+        << qPrintable(visibleTextEntries(*m_run).join(u'\n'));
+    for (const QString& text : paneTexts()) {
+        EXPECT_FALSE(text.contains(QStringLiteral("geç gelir"))) << qPrintable(text);
+    }
+}
+
 TEST_F(GnomeSessionRun, KeepAwakeHoldsAnInhibitorTheSessionManagerListsUntilItStops) {
     ASSERT_TRUE(m_run->start()) << qPrintable(m_run->failure());
     const auto inhibitsIdle = [&] {

@@ -2,8 +2,12 @@
 // protocol, through which every copy is seen as it is made, whatever window has the keyboard, and
 // through which a clip put back is the selection of Wayland and X11 windows alike.
 
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelCore/Settings.h"
+#include "Platform/Pasteboard/InProcessPasteboard.h"
+#include "Platform/Pasteboard/InProcessPasteboardReader.h"
 #include "Platform/Pasteboard/WaylandDataControl.h"
+#include "Platform/Pasteboard/WaylandSessionClipboard.h"
 #include "TestPeers/KWinSession.h"
 #include "TestSupport/ApplicationRun.h"
 #include "TestSupport/PeerProcess.h"
@@ -15,9 +19,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -52,6 +58,20 @@ bool wlCopy(const KWinSession& session, const QString& text) {
     copy.setProcessEnvironment(clipboardClientEnvironment(session));
     copy.start(QStringLiteral("wl-copy"), {text});
     return copy.waitForFinished(10'000) && copy.exitStatus() == QProcess::NormalExit &&
+           copy.exitCode() == 0;
+}
+
+// Copies `bytes` as UTF-8 text through wl-copy's input, for copies too long for its arguments.
+bool wlCopyBytes(const KWinSession& session, const QByteArray& bytes) {
+    QProcess copy;
+    copy.setProcessEnvironment(clipboardClientEnvironment(session));
+    copy.start(QStringLiteral("wl-copy"), {QStringLiteral("--type"), utf8PlainText});
+    if (!copy.waitForStarted(10'000)) {
+        return false;
+    }
+    copy.write(bytes);
+    copy.closeWriteChannel();
+    return copy.waitForFinished(30'000) && copy.exitStatus() == QProcess::NormalExit &&
            copy.exitCode() == 0;
 }
 
@@ -132,6 +152,103 @@ TEST(KWinDataControl, ReadsEveryCopyAndSetsTheSelection) {
     // wl-paste waits for this process to serve the copy on the connection's thread; the
     // interface thread stays free meanwhile.
     EXPECT_EQ(wlPaste(session), QStringLiteral("geri konan klip"));
+}
+
+// A copy of more bytes than the reader's limit is read no further than that: the read stops as
+// too large (the rest never reaches this process), while a copy within the limit is read whole.
+TEST(KWinDataControl, StopsReadingACopyPastTheLimit) {
+    if (!hasWlClipboard()) {
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    KWinSession session(bus.address(), clipboardScreen);
+    ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+    const std::shared_ptr<WaylandDataControl> control =
+        WaylandDataControl::connect(socketPath(session));
+    ASSERT_NE(control, nullptr) << "KWin offers no data control";
+    WaylandDataControlPasteboard pasteboard(control);
+    WaylandDataControlReader reader(control);
+    constexpr qsizetype limit = 1 << 20;
+    reader.setByteLimit(limit);
+    int announced = 0;
+    QObject::connect(&pasteboard, &Pasteboard::changed, [&announced] { ++announced; });
+    const struct {
+        qsizetype bytes;
+        bool whole;
+    } cases[] = {{limit / 2, true}, {limit * 8, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.bytes);
+        announced = 0;
+        ASSERT_TRUE(wlCopyBytes(session, QByteArray(each.bytes, 'a')));
+        ASSERT_TRUE(waitUntil([&] { return announced >= 1; }, 5000));
+        const std::unique_ptr<PasteboardCopyRead> read = reader.read({});
+        const std::optional<QByteArray> bytes = read->data(utf8PlainText);
+        if (each.whole) {
+            ASSERT_TRUE(bytes.has_value());
+            EXPECT_EQ(bytes->size(), each.bytes);
+            EXPECT_EQ(read->finish(), std::nullopt);
+        } else {
+            EXPECT_EQ(bytes, std::nullopt);
+            EXPECT_EQ(read->finish(), PasteboardReadFailure::tooLarge);
+        }
+    }
+}
+
+// The compositor goes away (as it does when it restarts): the data control's end is noticed,
+// copies come through XWayland's clipboard meanwhile and the clipboard says so; once a compositor
+// serves on the socket again, the data control is connected anew and reads its copies.
+TEST(KWinDataControl, FallsBackWhileTheCompositorIsGoneAndReconnectsWhenItReturns) {
+    if (!hasWlClipboard()) {
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    // The application's socket name stays; the compositor behind it changes.
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const QString socket = links.filePath(QStringLiteral("wayland-0"));
+    auto first = std::make_unique<KWinSession>(bus.address(), clipboardScreen);
+    ASSERT_TRUE(first->isRunning()) << qPrintable(first->failure());
+    ASSERT_TRUE(QFile::link(QFile::decodeName(socketPath(*first)), socket));
+
+    auto fallback = std::make_shared<InProcessPasteboard>();
+    WaylandSessionClipboard clipboard(
+        fallback, std::make_shared<InProcessPasteboardReader>(*fallback),
+        [path = QFile::encodeName(socket)] { return WaylandDataControl::connect(path); },
+        QtScheduler::shared());
+    ASSERT_TRUE(waitUntil([&] { return clipboard.usesDataControl(); }, 10'000))
+        << "KWin offers no data control";
+    int changes = 0;
+    QObject::connect(&clipboard, &Pasteboard::changed, [&changes] { ++changes; });
+    ASSERT_TRUE(wlCopy(*first, QStringLiteral("ilk")));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
+    EXPECT_EQ(clipboard.copyOrigin(), Pasteboard::CopyOrigin::wayland);
+
+    first.reset();
+    ASSERT_TRUE(waitUntil([&] { return clipboard.lostCompositorClipboard(); }, 10'000))
+        << "the end of the compositor's clipboard went unnoticed";
+    EXPECT_FALSE(clipboard.usesDataControl());
+    changes = 0;
+    PasteboardContents fromXWayland;
+    fromXWayland.set(utf8PlainText, "XWayland'dan");
+    fallback->copy(fromXWayland);
+    EXPECT_EQ(changes, 1) << "XWayland's copies count meanwhile";
+    EXPECT_EQ(clipboard.types(), QStringList{utf8PlainText});
+
+    KWinSession second(bus.address(), clipboardScreen);
+    ASSERT_TRUE(second.isRunning()) << qPrintable(second.failure());
+    ASSERT_TRUE(QFile::remove(socket));
+    ASSERT_TRUE(QFile::link(QFile::decodeName(socketPath(second)), socket));
+    ASSERT_TRUE(waitUntil([&] { return clipboard.usesDataControl(); }, 40'000))
+        << "not connected again";
+    EXPECT_FALSE(clipboard.lostCompositorClipboard());
+    changes = 0;
+    ASSERT_TRUE(wlCopy(second, QStringLiteral("yeniden")));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
+    const std::unique_ptr<PasteboardCopyRead> read = clipboard.reader()->read({});
+    EXPECT_EQ(read->data(utf8PlainText), QByteArray("yeniden"));
+    EXPECT_EQ(read->finish(), std::nullopt);
 }
 
 // The application as the desktop starts it, on XWayland: a copy made by a Wayland client while a
@@ -217,6 +334,108 @@ TEST(KWinClipboardHistory, AWaylandClientsCopyIsRecordedWithinASecond) {
         << " ms after KWin told of the copy; the look that found it took " << lastLook.count()
         << " ms";
     EXPECT_EQ(run.stop(), 0);
+}
+
+// On KWin a copy is judged by the application it was made in. A copy made in an X11 window is
+// its owner's; one made while a Wayland window is in front is that window's application's, not
+// the X11 clipboard owner's (the X11 application copied from before): an excluded X11
+// application's earlier copy holds back no Wayland copy after it, and an excluded Wayland
+// application's copy is not recorded.
+TEST(KWinClipboardHistory, ACopyIsJudgedByTheApplicationItWasMadeIn) {
+    if (!hasWlClipboard()) {
+        GTEST_SKIP() << "wl-clipboard is not installed";
+    }
+    const QString x11Application = QStringLiteral("OrvelX11Copier");
+    const QString waylandApplication = QStringLiteral("OrvelWaylandEditor");
+    const QString x11Copy = QStringLiteral("X11 penceresinden");
+    const QString waylandCopy = QStringLiteral("Wayland penceresinden");
+    const QString laterCopy = QStringLiteral("sonraki kopya");
+    const struct {
+        QString excluded;
+        QStringList recorded;
+        QStringList notRecorded;
+    } cases[] = {
+        {x11Application, {waylandCopy, laterCopy}, {x11Copy}},
+        {waylandApplication, {x11Copy, laterCopy}, {waylandCopy}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(qPrintable(each.excluded));
+        ApplicationRun::Options options;
+        options.program = QStringLiteral(ORVEL_APP_PATH);
+        options.display = false;
+        options.settings = [&](Settings& settings) {
+            settings.interfaceLanguage = InterfaceLanguage::turkish;
+            settings.moduleOverrides.insert(QStringLiteral("clipboard"), true);
+            settings.clipboardExcludedBundleIDs = {each.excluded};
+        };
+        ApplicationRun run(options);
+        ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
+        KWinSession session(run.sessionBus().address(), clipboardScreen);
+        ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+        run.options().environment = session.environment();
+        run.options().environment.append(
+            {QStringLiteral("ORVEL_DEBUG_CALENDAR"), QStringLiteral("demo-calm")});
+        run.options().unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+        ASSERT_TRUE(run.start()) << qPrintable(run.failure());
+
+        const auto texts = [&] { return run.stateEntries(QStringLiteral("visibleTexts")); };
+        const auto paneSays = [&](const QString& text) {
+            return std::ranges::any_of(texts(), [&](const QString& entry) {
+                return entry.section(QLatin1Char('\t'), 0, 0) == QStringLiteral("band.clipboard") &&
+                       entry.section(QLatin1Char('\t'), 5) == text;
+            });
+        };
+        ASSERT_EQ(run.activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
+                  QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(waitUntil(
+            [&] { return paneSays(QStringLiteral("Henüz kopyalanan bir şey yok")); }, 30'000))
+            << qPrintable(texts().join(u'\n'));
+
+        // The X11 application copies in its own window, which has the keyboard.
+        auto x11Environment = session.environment();
+        x11Environment.append({QStringLiteral("ORVEL_TEST_WINDOW_APPLICATION"), x11Application});
+        x11Environment.append({QStringLiteral("ORVEL_TEST_WINDOW_COPY"), x11Copy});
+        auto x11Window = std::make_unique<WaylandClientWindow>(
+            x11Environment, QStringLiteral("X11 uygulaması"), WaylandClientWindow::Kind::x11);
+        ASSERT_TRUE(x11Window->isShown());
+        ASSERT_TRUE(waitUntil([&] { return x11Window->hasCopied(); }, 5000));
+        ASSERT_EQ(wlPaste(session), x11Copy) << "XWayland handed KWin the X11 copy";
+        // The X11 copy is judged (recorded or not) before the Wayland window comes.
+        if (each.recorded.contains(x11Copy)) {
+            ASSERT_TRUE(waitUntil([&] { return paneSays(x11Copy); }, 5000))
+                << qPrintable(texts().join(u'\n'));
+        }
+
+        // Then a Wayland window is in front, and a Wayland client copies there.
+        auto waylandEnvironment = session.environment();
+        waylandEnvironment.append(
+            {QStringLiteral("ORVEL_TEST_WINDOW_APPLICATION"), waylandApplication});
+        {
+            WaylandClientWindow waylandWindow(waylandEnvironment,
+                                              QStringLiteral("Wayland düzenleyicisi"));
+            ASSERT_TRUE(waylandWindow.isShown());
+            // Copied while it is the window in front, as a user copies in it.
+            ASSERT_TRUE(waitUntil([&] { return waylandWindow.hasBeenActive(); }, 5000));
+            ASSERT_TRUE(wlCopy(session, waylandCopy));
+            if (each.recorded.contains(waylandCopy)) {
+                ASSERT_TRUE(waitUntil([&] { return paneSays(waylandCopy); }, 5000))
+                    << qPrintable(texts().join(u'\n'));
+            }
+        }
+        // A later copy, once both windows are gone, is recorded: each copy before it has been
+        // judged by then (they are read in order).
+        x11Window.reset();
+        ASSERT_TRUE(wlCopy(session, laterCopy));
+        ASSERT_TRUE(waitUntil([&] { return paneSays(laterCopy); }, 5000))
+            << qPrintable(texts().join(u'\n'));
+        for (const QString& recorded : each.recorded) {
+            EXPECT_TRUE(paneSays(recorded)) << qPrintable(recorded);
+        }
+        for (const QString& skipped : each.notRecorded) {
+            EXPECT_FALSE(paneSays(skipped)) << qPrintable(skipped);
+        }
+        EXPECT_EQ(run.stop(), 0);
+    }
 }
 
 } // namespace

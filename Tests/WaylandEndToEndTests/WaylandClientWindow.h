@@ -83,6 +83,16 @@ public:
     WaylandClientWindow& operator=(const WaylandClientWindow&) = delete;
 
     [[nodiscard]] bool isShown() const { return m_shown; }
+    // Whether it is (or has been) the active window, as the compositor told it.
+    [[nodiscard]] bool hasBeenActive() {
+        readOutput();
+        return m_output.contains("active");
+    }
+    // Whether it has copied the text ORVEL_TEST_WINDOW_COPY gave it.
+    [[nodiscard]] bool hasCopied() {
+        readOutput();
+        return m_output.contains("copied");
+    }
     [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     // The presses that have reached the window so far.
     [[nodiscard]] int presses() {

@@ -21,6 +21,7 @@
 #include "NotchModules/Timer/TimerRegistration.h"
 #include "NotchModules/Weather/WeatherRegistration.h"
 #include "NotchModules/Window/WindowRegistration.h"
+#include "OrvelBase/QtScheduler.h"
 #include "OrvelUI/Notch/NotchFaces.h"
 #include "Platform/Accessibility/Accessibility.h"
 #include "Platform/Accessibility/WaylandWindows.h"
@@ -35,6 +36,7 @@
 #include "Platform/MediaPlayers/MediaPlayers.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Pasteboard/WaylandDataControl.h"
+#include "Platform/Pasteboard/WaylandSessionClipboard.h"
 #include "Platform/Pasteboard/X11SelectionReader.h"
 #include "Platform/PowerSources/PowerSources.h"
 #include "Platform/ScreenCapture/PortalScreenshots.h"
@@ -69,24 +71,23 @@ std::vector<NotchModuleFactory> standardNotchModules(ClipboardStoreOpening openC
         NowPlayingServices::system(MediaPlayers::system(), AudioDevices::system())));
     if (openClipboardStore) {
         // In a Wayland session the compositor's data control, where offered, tells of every copy
-        // in any window at once; XWayland's clipboard hears of a Wayland window's copy only when
-        // an X11 window next gets the keyboard.
-        std::shared_ptr<Pasteboard> clipboard;
-        std::shared_ptr<PasteboardReader> clipboardReader;
+        // in any window at once; XWayland's clipboard, on KWin, hears of a Wayland window's copy
+        // only when an X11 window next gets the keyboard. The data control is connected off the
+        // interface thread: XWayland's clipboard serves until then, and again whenever the
+        // compositor ends the data control.
+        std::shared_ptr<Pasteboard> clipboard = std::make_shared<QtPasteboard>();
+        std::shared_ptr<PasteboardReader> clipboardReader = std::make_shared<X11SelectionReader>();
         if (DesktopSession::current().isWayland()) {
-            if (std::shared_ptr<WaylandDataControl> control = WaylandDataControl::connect()) {
-                clipboard = std::make_shared<WaylandDataControlPasteboard>(control);
-                clipboardReader = std::make_shared<WaylandDataControlReader>(control);
-            }
-        }
-        if (!clipboard) {
-            clipboard = std::make_shared<QtPasteboard>();
-            clipboardReader = std::make_shared<X11SelectionReader>();
+            auto session = std::make_shared<WaylandSessionClipboard>(
+                std::move(clipboard), std::move(clipboardReader),
+                [] { return WaylandDataControl::connect(); }, QtScheduler::shared());
+            clipboardReader = session->reader();
+            clipboard = std::move(session);
         }
         modules.push_back(clipboardModuleFactory(
             std::move(openClipboardStore), std::move(clipboard), std::move(clipboardReader),
-            std::make_shared<X11ClipboardDesktop>(Accessibility::shared(),
-                                                  RunningApplications::shared())));
+            std::make_shared<X11ClipboardDesktop>(
+                Accessibility::shared(), RunningApplications::shared(), WaylandWindows::shared())));
     }
     modules.push_back(weatherModuleFactory());
     modules.push_back(bluetoothModuleFactory());

@@ -39,11 +39,34 @@ public:
                               "<arg type=\"i\" direction=\"in\"/><arg type=\"b\" direction=\"in\"/>"
                               "<arg type=\"i\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
                               "<arg type=\"i\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
+                              "</method><method name=\"active\">"
+                              "<arg type=\"i\" direction=\"in\"/><arg type=\"b\" direction=\"in\"/>"
+                              "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+                              "<arg type=\"s\" direction=\"in\"/><arg type=\"x\" direction=\"in\"/>"
                               "</method></interface>")
             .arg(answerInterface);
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == answerInterface &&
+            message.member() == QStringLiteral("active") && message.arguments().size() >= 6) {
+            const QVariantList arguments = message.arguments();
+            const int request = arguments[0].toInt();
+            std::optional<Application> application;
+            if (arguments[1].toBool()) {
+                // Script numbers may come as doubles.
+                application =
+                    Application{arguments[2].toString(), arguments[3].toString(),
+                                arguments[4].toString(), qRound64(arguments[5].toDouble())};
+            }
+            if (message.isReplyRequired()) {
+                connection.send(message.createReply());
+            }
+            QTimer::singleShot(0, this, [owner = m_owner, request, application] {
+                owner->finishActive(request, application);
+            });
+            return true;
+        }
         if (message.interface() != answerInterface ||
             message.member() != QStringLiteral("placed") || message.arguments().size() < 6) {
             return false;
@@ -154,31 +177,60 @@ settle(false);
         .arg(ownProcess);
 }
 
+QString KWinWaylandWindows::activeApplicationScript(const QString& service, const QString& path,
+                                                    int request) {
+    return QStringLiteral(R"((function () {
+const w = workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient;
+callDBus("%1", "%2", "%3", "active", %4, w ? true : false,
+         w ? String(w.desktopFileName || "") : "", w ? String(w.resourceClass || "") : "",
+         w ? String(w.resourceName || "") : "", w ? w.pid : 0);
+})();
+)")
+        .arg(service, path, answerInterface)
+        .arg(request);
+}
+
 void KWinWaylandWindows::placeActiveWindow(const QList<ScreenTarget>& targets, Placed done) {
     assertInterfaceThread();
     const int request = m_nextRequest++;
+    load(request,
+         placementScript(targets, m_bus.baseService(), m_path, request,
+                         QCoreApplication::applicationPid()),
+         std::move(done), {});
+}
+
+void KWinWaylandWindows::activeApplication(Told done) {
+    assertInterfaceThread();
+    const int request = m_nextRequest++;
+    load(request, activeApplicationScript(m_bus.baseService(), m_path, request), {},
+         std::move(done));
+}
+
+void KWinWaylandWindows::load(int request, const QString& source, Placed placed, Told told) {
     const QString plugin =
         QStringLiteral("orvel-place-%1-%2").arg(QCoreApplication::applicationPid()).arg(request);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     const QString file = QDir(folder).filePath(plugin + QStringLiteral(".js"));
     {
         QSaveFile script(file);
-        if (!script.open(QIODevice::WriteOnly) ||
-            script.write(placementScript(targets, m_bus.baseService(), m_path, request,
-                                         QCoreApplication::applicationPid())
-                             .toUtf8()) < 0 ||
+        if (!script.open(QIODevice::WriteOnly) || script.write(source.toUtf8()) < 0 ||
             !script.commit()) {
-            done(std::nullopt);
+            if (placed) {
+                placed(std::nullopt);
+            }
+            if (told) {
+                told(std::nullopt);
+            }
             return;
         }
     }
-    m_pending.insert(request, Pending{std::move(done), plugin, file});
+    m_pending.insert(request, Pending{std::move(placed), std::move(told), plugin, file});
 
-    QDBusMessage load =
+    QDBusMessage loadCall =
         kwinCall(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
                  QStringLiteral("loadScript"));
-    load << file << plugin;
-    auto* loading = new QDBusPendingCallWatcher(m_bus.asyncCall(load, m_answerMilliseconds));
+    loadCall << file << plugin;
+    auto* loading = new QDBusPendingCallWatcher(m_bus.asyncCall(loadCall, m_answerMilliseconds));
     QObject::connect(
         loading, &QDBusPendingCallWatcher::finished, m_answers.get(), [this, request, loading] {
             loading->deleteLater();
@@ -214,7 +266,24 @@ void KWinWaylandWindows::finish(int request, std::optional<QRect> frame) {
     unload << pending.plugin;
     m_bus.asyncCall(unload, m_answerMilliseconds);
     QFile::remove(pending.file);
-    pending.done(frame);
+    if (pending.done) {
+        pending.done(frame);
+    }
+    if (pending.told) {
+        // Unanswered: nothing is known of the window in front.
+        pending.told(std::nullopt);
+    }
+}
+
+void KWinWaylandWindows::finishActive(int request, std::optional<Application> application) {
+    const auto found = m_pending.find(request);
+    if (found == m_pending.end() || !found->told) {
+        return;
+    }
+    Told told = std::move(found->told);
+    found->told = {};
+    finish(request, std::nullopt);
+    told(std::move(application));
 }
 
 WaylandWindows* WaylandWindows::shared() {

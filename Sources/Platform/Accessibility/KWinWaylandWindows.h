@@ -24,6 +24,13 @@ public:
 
     [[nodiscard]] bool canPlace() const override;
     void placeActiveWindow(const QList<ScreenTarget>& targets, Placed done) override;
+    // Through a script likewise, which calls back with KWin's active window's names and process.
+    void activeApplication(Told done) override;
+
+    // The script that answers `request` at the object `path` of `service` with ("active"
+    // request, present, desktopFileName, resourceClass, resourceName, pid).
+    [[nodiscard]] static QString activeApplicationScript(const QString& service,
+                                                         const QString& path, int request);
 
     // The script for one request: JavaScript for KWin's scripting, answering `request` at the
     // object `path` of `service` with ("placed" request, moved, x, y, width, height).
@@ -33,7 +40,11 @@ public:
 
 private:
     class Answers;
+    // Loads `script` as the request's plugin and runs it; the one told hears none at once when
+    // it could not be written.
+    void load(int request, const QString& script, Placed placed, Told told);
     void finish(int request, std::optional<QRect> frame);
+    void finishActive(int request, std::optional<Application> application);
 
     QDBusConnection m_bus;
     int m_answerMilliseconds;
@@ -42,6 +53,7 @@ private:
     int m_nextRequest = 1;
     struct Pending {
         Placed done;
+        Told told;
         QString plugin;
         QString file;
     };

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,25 @@ public:
     // Moves the window in front (never one of this process) to its target. Does not block: `done`
     // runs on the interface thread once the desktop has answered, at once when it cannot place.
     virtual void placeActiveWindow(const QList<ScreenTarget>& targets, Placed done) = 0;
+
+    // The application of the window in front, as the desktop names it.
+    struct Application {
+        // Its desktop entry id (a Wayland window's app id), as the window declares it.
+        QString desktopFileName;
+        // Its window class (an X11 window's WM_CLASS; a Wayland window's app id) and program.
+        QString resourceClass;
+        QString resourceName;
+        qint64 processID = 0;
+        friend bool operator==(const Application&, const Application&) = default;
+    };
+    using Told = std::function<void(std::optional<Application>)>;
+    // Asks the desktop whose window is in front. Does not block: `done` runs on the interface
+    // thread once the desktop has answered, with none where no window is in front or the desktop
+    // cannot tell (at once where it never can).
+    virtual void activeApplication(Told done) {
+        assertInterfaceThread();
+        done(std::nullopt);
+    }
 
     // The session's: null in an X11 session, where every window is an X11 one; KWin's on KDE
     // Plasma; one that cannot place elsewhere.
@@ -79,12 +99,21 @@ public:
         done(m_active);
     }
 
+    void activeApplication(Told done) override {
+        assertInterfaceThread();
+        done(m_application);
+    }
+
     void setActiveWindow(std::optional<QRect> frame) { m_active = frame; }
+    void setActiveApplication(std::optional<Application> application) {
+        m_application = std::move(application);
+    }
     [[nodiscard]] std::optional<QRect> activeWindow() const { return m_active; }
     [[nodiscard]] const QList<QList<ScreenTarget>>& requests() const { return m_requests; }
 
 private:
     std::optional<QRect> m_active;
+    std::optional<Application> m_application;
     QList<QList<ScreenTarget>> m_requests;
 };
 

@@ -42,6 +42,17 @@ public:
     // A desktop whose Wayland windows' copies arrive only later (false at first).
     void setHearsWaylandCopiesLate(bool late) { m_hearsWaylandCopiesLate = late; }
     [[nodiscard]] bool hearsWaylandCopiesLate() const override { return m_hearsWaylandCopiesLate; }
+    // A desktop whose compositor clipboard stopped serving (false at first); tells the listeners.
+    void setLostCompositorClipboard(bool lost) {
+        m_lostCompositorClipboard = lost;
+        emit routeChanged();
+    }
+    [[nodiscard]] bool lostCompositorClipboard() const override {
+        return m_lostCompositorClipboard;
+    }
+    // Where the following copies were made (unknown at first).
+    void setCopyOrigin(CopyOrigin origin) { m_copyOrigin = origin; }
+    [[nodiscard]] CopyOrigin copyOrigin() const override { return m_copyOrigin; }
     // An owner that does not answer in time: the copy is there, but reading it gives nothing.
     void setUnreadable(bool unreadable) { m_unreadable = unreadable; }
     [[nodiscard]] const PasteboardContents& contents() const { return m_contents; }
@@ -55,6 +66,8 @@ private:
     bool m_announcesEveryCopy = false;
     bool m_seesOthers = true;
     bool m_hearsWaylandCopiesLate = false;
+    bool m_lostCompositorClipboard = false;
+    CopyOrigin m_copyOrigin = CopyOrigin::unknown;
     bool m_unreadable = false;
     mutable QStringList m_readTypes;
     QList<PasteboardContents> m_writes;

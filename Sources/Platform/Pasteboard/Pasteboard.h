@@ -45,10 +45,22 @@ public:
     // Whether copies made in Wayland windows reach this process only later: through XWayland's
     // bridge, when an X11 window next gets the keyboard.
     [[nodiscard]] virtual bool hearsWaylandCopiesLate() const { return false; }
+    // Whether the compositor's clipboard, through which copies were read, stopped serving (the
+    // compositor ended it, or went away and came back): copies then come through XWayland's
+    // clipboard until it serves again.
+    [[nodiscard]] virtual bool lostCompositorClipboard() const { return false; }
+
+    // Where the current copy was made, as far as the pasteboard tells: in an X11 window (XWayland
+    // handed it to the compositor), in a Wayland window, or unknown.
+    enum class CopyOrigin { unknown, x11, wayland };
+    [[nodiscard]] virtual CopyOrigin copyOrigin() const { return CopyOrigin::unknown; }
 
 signals:
     // A new copy is on the pasteboard (changeCount has grown).
     void changed();
+    // What seesOtherApplicationsCopies(), hearsWaylandCopiesLate() or lostCompositorClipboard()
+    // answer may have changed.
+    void routeChanged();
 };
 
 } // namespace orvel

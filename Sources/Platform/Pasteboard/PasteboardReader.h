@@ -2,7 +2,10 @@
 
 #include "Platform/Pasteboard/PasteboardFormats.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -22,6 +25,9 @@ enum class PasteboardReadFailure {
     // The copy is the one the reader's last whole read gave: a read asked for an earlier
     // announcement of a change found the newer copy already there and delivered it.
     alreadyRead,
+    // The copy's formats come to more bytes than the reader's limit: the read stopped there,
+    // before the rest of the copy reached memory.
+    tooLarge,
 };
 
 // One read of the copy that was on the pasteboard when the read began. types() and data() may
@@ -50,6 +56,14 @@ public:
     // once it answers false the read stops as superseded.
     [[nodiscard]] virtual std::unique_ptr<PasteboardCopyRead>
     read(std::function<bool()> isWanted) = 0;
+
+    // The most bytes one read takes in, all its formats together: a copy with more stops as
+    // tooLarge once the limit is passed. No limit until one is set. Any thread.
+    void setByteLimit(std::int64_t bytes) { m_byteLimit.store(bytes); }
+    [[nodiscard]] std::int64_t byteLimit() const { return m_byteLimit.load(); }
+
+private:
+    std::atomic<std::int64_t> m_byteLimit{std::numeric_limits<std::int64_t>::max()};
 };
 
 } // namespace orvel

@@ -99,8 +99,13 @@ bool QtPasteboard::announcesEveryCopy() const {
     return xfixes != nullptr && xfixes->present != 0;
 }
 
+bool xwaylandHearsWaylandCopiesLate(const DesktopSession& session) {
+    return session.isWayland() && session.desktop == DesktopSession::Desktop::kde;
+}
+
 bool QtPasteboard::hearsWaylandCopiesLate() const {
-    return seesOtherApplicationsCopies() && DesktopSession::current().isWayland();
+    return seesOtherApplicationsCopies() &&
+           xwaylandHearsWaylandCopiesLate(DesktopSession::current());
 }
 
 void QtPasteboard::write(const PasteboardContents& contents) {

@@ -4,6 +4,13 @@
 
 namespace orvel {
 
+struct DesktopSession;
+
+// Whether XWayland's clipboard hears of a Wayland window's copy only later, in `session`: KWin
+// hands it over only when an X11 window next gets the keyboard, while GNOME Shell and the
+// wlroots compositors hand every copy over as it is made. Never in an X11 session.
+[[nodiscard]] bool xwaylandHearsWaylandCopiesLate(const DesktopSession& session);
+
 // The desktop's clipboard through QClipboard (X11 selections on xcb, the data-control protocol
 // under Wayland). Needs a QGuiApplication; lives on its thread.
 //
@@ -35,8 +42,8 @@ public:
     // On X11 with the XFixes extension, through which Qt hears of every new owner of the
     // clipboard; without it Qt notices other applications' copies only when asked.
     [[nodiscard]] bool announcesEveryCopy() const override;
-    // On X11 in a Wayland session (XWayland): the compositor hands the X11 clipboard a Wayland
-    // window's copy only when an X11 window gets the keyboard.
+    // On X11 in a Wayland session (XWayland) whose compositor hands the X11 clipboard a Wayland
+    // window's copy only when an X11 window gets the keyboard (xwaylandHearsWaylandCopiesLate).
     [[nodiscard]] bool hearsWaylandCopiesLate() const override;
 };
 

@@ -104,6 +104,9 @@ struct WaylandDataControl::Connection {
     // Work for the connection's thread, in order.
     std::deque<std::function<void()>> work;
     std::function<void(const Selection&)> onChange;
+    // Told once the connection stops serving; under `telling`.
+    std::function<void()> onEnded;
+    bool toldEnded = false;
 
     ~Connection() {
         if (thread.joinable()) {
@@ -212,9 +215,20 @@ struct WaylandDataControl::Connection {
     }
 
     void lose() {
-        const std::lock_guard lock(mutex);
-        connected = false;
-        work.clear();
+        {
+            const std::lock_guard lock(mutex);
+            connected = false;
+            work.clear();
+        }
+        tellEnded();
+    }
+
+    void tellEnded() {
+        const std::lock_guard lock(telling);
+        if (!toldEnded && onEnded) {
+            toldEnded = true;
+            onEnded();
+        }
     }
 
     // Events.
@@ -289,6 +303,7 @@ struct WaylandDataControl::Connection {
         }
         zwlr_data_control_device_v1_destroy(device);
         device = nullptr;
+        tellEnded();
     }
 
     void listenToDevice() {
@@ -411,10 +426,24 @@ void WaylandDataControl::setOnChange(std::function<void(const Selection&)> onCha
     m_connection->onChange = std::move(onChange);
 }
 
+void WaylandDataControl::setOnEnded(std::function<void()> onEnded) {
+    const bool ended = !isConnected();
+    const std::lock_guard lock(m_connection->telling);
+    m_connection->onEnded = std::move(onEnded);
+    if (ended && !m_connection->toldEnded && m_connection->onEnded) {
+        m_connection->toldEnded = true;
+        m_connection->onEnded();
+    }
+}
+
+bool WaylandDataControl::Selection::cameThroughXWayland() const {
+    return types.contains(QLatin1String("TARGETS")) || types.contains(QLatin1String("TIMESTAMP"));
+}
+
 std::expected<QByteArray, PasteboardReadFailure>
 WaylandDataControl::receive(std::int64_t serial, const QString& mimeType,
                             std::chrono::milliseconds answerTimeout,
-                            const std::function<bool()>& isWanted) {
+                            const std::function<bool()>& isWanted, std::int64_t byteLimit) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return std::unexpected(PasteboardReadFailure::unavailable);
@@ -482,6 +511,12 @@ WaylandDataControl::receive(std::int64_t serial, const QString& mimeType,
         if (step <= 0) {
             break; // the owner closed its end: the data is whole
         }
+        // A copy past the limit is not taken in further: the owner's write fails as the pipe
+        // closes.
+        if (bytes.size() + step > byteLimit) {
+            failure = PasteboardReadFailure::tooLarge;
+            break;
+        }
         bytes.append(buffer, step);
         lastPiece = std::chrono::steady_clock::now();
     }
@@ -525,6 +560,14 @@ WaylandDataControlPasteboard::~WaylandDataControlPasteboard() {
     m_control->setOnChange({});
 }
 
+Pasteboard::CopyOrigin WaylandDataControlPasteboard::copyOrigin() const {
+    const WaylandDataControl::Selection selection = m_control->selection();
+    if (selection.types.isEmpty()) {
+        return CopyOrigin::unknown;
+    }
+    return selection.cameThroughXWayland() ? CopyOrigin::x11 : CopyOrigin::wayland;
+}
+
 QStringList WaylandDataControlPasteboard::types() const {
     assertInterfaceThread();
     return m_control->selection().types;
@@ -553,12 +596,13 @@ public:
     DataControlCopyRead(std::shared_ptr<WaylandDataControl> control,
                         WaylandDataControl::Selection selection, std::function<bool()> isWanted,
                         std::chrono::milliseconds answerTimeout,
-                        std::shared_ptr<std::atomic<std::int64_t>> lastRead)
+                        std::shared_ptr<std::atomic<std::int64_t>> lastRead, std::int64_t byteLimit)
         : m_control(std::move(control))
         , m_selection(std::move(selection))
         , m_isWanted(std::move(isWanted))
         , m_answerTimeout(answerTimeout)
-        , m_lastRead(std::move(lastRead)) {
+        , m_lastRead(std::move(lastRead))
+        , m_bytesLeft(byteLimit) {
         if (!m_control->isConnected()) {
             m_failure = PasteboardReadFailure::unavailable;
         } else if (m_lastRead->load() == m_selection.serial) {
@@ -573,11 +617,13 @@ public:
         if (m_failure || !m_selection.types.contains(mimeType)) {
             return std::nullopt;
         }
-        auto bytes = m_control->receive(m_selection.serial, mimeType, m_answerTimeout, m_isWanted);
+        auto bytes = m_control->receive(m_selection.serial, mimeType, m_answerTimeout, m_isWanted,
+                                        m_bytesLeft);
         if (!bytes) {
             m_failure = bytes.error();
             return std::nullopt;
         }
+        m_bytesLeft -= bytes->size();
         return std::move(*bytes);
     }
     [[nodiscard]] std::optional<PasteboardReadFailure> finish() override {
@@ -598,6 +644,8 @@ private:
     std::chrono::milliseconds m_answerTimeout;
     std::shared_ptr<std::atomic<std::int64_t>> m_lastRead;
     mutable std::optional<PasteboardReadFailure> m_failure;
+    // What the read may still take in, all its formats together.
+    mutable std::int64_t m_bytesLeft;
 };
 
 } // namespace
@@ -609,7 +657,8 @@ WaylandDataControlReader::WaylandDataControlReader(std::shared_ptr<WaylandDataCo
 
 std::unique_ptr<PasteboardCopyRead> WaylandDataControlReader::read(std::function<bool()> isWanted) {
     return std::make_unique<DataControlCopyRead>(m_control, m_control->selection(),
-                                                 std::move(isWanted), m_answerTimeout, m_lastRead);
+                                                 std::move(isWanted), m_answerTimeout, m_lastRead,
+                                                 byteLimit());
 }
 
 } // namespace orvel

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace orvel {
@@ -32,6 +33,10 @@ public:
     struct Selection {
         std::int64_t serial = 0;
         QStringList types;
+        // Whether an X11 window made it: XWayland hands the compositor an X11 owner's targets
+        // as they are, the selection protocol's own among them (TARGETS, TIMESTAMP), which no
+        // Wayland client offers.
+        [[nodiscard]] bool cameThroughXWayland() const;
     };
 
     // Connects to the compositor at `displayName` ($WAYLAND_DISPLAY when empty) and takes the
@@ -49,14 +54,20 @@ public:
     // Told, on the connection's thread, of each new selection after the first; replaces the last
     // one told. Empty: nobody is told.
     void setOnChange(std::function<void(const Selection&)> onChange);
+    // Told once, on the connection's thread, when the connection stops serving: the compositor
+    // ended the device (`finished`) or the connection. Replaces the last one told; told at once
+    // when it has already stopped.
+    void setOnEnded(std::function<void()> onEnded);
 
     // The bytes of one format of the selection `serial`, read to the end. Stops as superseded
     // when another selection replaced it or `isWanted` answers false, as timedOut when the owner
-    // leaves it waiting longer than `answerTimeout` for a piece, and as unavailable once the
-    // connection is gone. Any thread but the connection's.
+    // leaves it waiting longer than `answerTimeout` for a piece, as tooLarge once more than
+    // `byteLimit` bytes came, and as unavailable once the connection is gone. Any thread but the
+    // connection's.
     [[nodiscard]] std::expected<QByteArray, PasteboardReadFailure>
     receive(std::int64_t serial, const QString& mimeType, std::chrono::milliseconds answerTimeout,
-            const std::function<bool()>& isWanted = {});
+            const std::function<bool()>& isWanted = {},
+            std::int64_t byteLimit = std::numeric_limits<std::int64_t>::max());
 
     // Makes `contents` the selection, served by this connection until another replaces it. Any
     // thread.
@@ -88,6 +99,7 @@ public:
     void write(const PasteboardContents& contents) override;
     [[nodiscard]] bool seesOtherApplicationsCopies() const override { return true; }
     [[nodiscard]] bool announcesEveryCopy() const override { return true; }
+    [[nodiscard]] CopyOrigin copyOrigin() const override;
 
 private:
     std::shared_ptr<WaylandDataControl> m_control;

@@ -119,6 +119,8 @@ const char* failureText(PasteboardReadFailure failure) {
         return "ekrana bağlanılamadı";
     case PasteboardReadFailure::alreadyRead:
         return "aynı kopya";
+    case PasteboardReadFailure::tooLarge:
+        return "çok büyük";
     }
     return "";
 }
@@ -219,8 +221,9 @@ class SelectionRead final : public PasteboardCopyRead {
 public:
     SelectionRead(const QByteArray& displayName, std::chrono::milliseconds answerTimeout,
                   std::function<bool()> isWanted,
-                  std::shared_ptr<X11SelectionReader::LastCopy> lastCopy)
+                  std::shared_ptr<X11SelectionReader::LastCopy> lastCopy, std::int64_t byteLimit)
         : m_answerTimeout(answerTimeout)
+        , m_byteLimit(byteLimit)
         , m_isWanted(std::move(isWanted))
         , m_lastCopy(std::move(lastCopy)) {
         open(displayName);
@@ -459,6 +462,17 @@ private:
         return value;
     }
 
+    // Counts `bytes` more taken in by this read; false, and the read failed as tooLarge, past the
+    // limit.
+    bool takeIn(qsizetype bytes) {
+        m_bytesTaken += bytes;
+        if (m_bytesTaken > m_byteLimit) {
+            fail(PasteboardReadFailure::tooLarge);
+            return false;
+        }
+        return true;
+    }
+
     void fail(PasteboardReadFailure failure) {
         if (m_failure) {
             return;
@@ -613,6 +627,9 @@ private:
             return std::nullopt;
         }
         if (first->type != m_incr) {
+            if (!takeIn(first->bytes.size())) {
+                return std::nullopt;
+            }
             return std::move(first->bytes);
         }
         // INCR: the owner writes one piece at a time, each after we deleted the last; an empty
@@ -631,6 +648,11 @@ private:
             if (piece->bytes.isEmpty()) {
                 m_inTransfer = false;
                 return whole;
+            }
+            // A copy past the limit is not taken in further (the owner's late pieces are left
+            // to the window's keeper).
+            if (!takeIn(piece->bytes.size())) {
+                return std::nullopt;
             }
             whole.append(piece->bytes);
         }
@@ -709,6 +731,8 @@ private:
     }
 
     std::chrono::milliseconds m_answerTimeout;
+    std::int64_t m_byteLimit;
+    std::int64_t m_bytesTaken = 0;
     std::function<bool()> m_isWanted;
     std::shared_ptr<X11SelectionReader::LastCopy> m_lastCopy;
     QCryptographicHash m_readDigest{QCryptographicHash::Sha1};
@@ -751,7 +775,7 @@ X11SelectionReader::X11SelectionReader(QByteArray displayName,
 
 std::unique_ptr<PasteboardCopyRead> X11SelectionReader::read(std::function<bool()> isWanted) {
     return std::make_unique<SelectionRead>(m_displayName, m_answerTimeout, std::move(isWanted),
-                                           m_lastCopy);
+                                           m_lastCopy, byteLimit());
 }
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,19 +22,21 @@ namespace orvel {
 // The application's own connection to the compositor of its Wayland session, for the protocols
 // no X11 window reaches (XWayland serves only X11) and Qt's Wayland platform keeps to itself:
 // the compositor's globals as it announced them, its first seat, and the events of every object
-// made here dispatched on the thread that opened it, as they come (a socket notifier: no wake-up
-// while the compositor says nothing). Interface thread only.
+// made here dispatched on the interface thread, as they come (a socket notifier: no wake-up
+// while the compositor says nothing). Interface thread only, once open.
 class WaylandConnection final : public QObject {
     Q_OBJECT
 
 public:
     // Connects to the compositor at `socket` (a WAYLAND_DISPLAY value: a name in
-    // XDG_RUNTIME_DIR, or a path) and reads its globals in one round trip; null when no
-    // compositor answers there.
+    // XDG_RUNTIME_DIR, or a path) and reads its globals in one round trip, which waits for the
+    // compositor; null when no compositor answers there.
     [[nodiscard]] static std::unique_ptr<WaylandConnection> open(const QByteArray& socket);
-    // The session's: opened at the first call when the process runs in a Wayland session
-    // (WAYLAND_DISPLAY is set), else null; kept for the process's life.
-    [[nodiscard]] static WaylandConnection* session();
+    // The session's, when the process runs in a Wayland session (WAYLAND_DISPLAY is set): opened
+    // off the interface thread at the first call, since the round trip waits for the compositor,
+    // and kept for the process's life. `ready` hears it on the interface thread once open (at
+    // once when it already is), null when there is none; it is not called once `context` is gone.
+    static void whenSessionOpen(QObject* context, std::function<void(WaylandConnection*)> ready);
 
     ~WaylandConnection() override;
     WaylandConnection(const WaylandConnection&) = delete;
@@ -54,24 +57,25 @@ public:
     // error on it.
     [[nodiscard]] bool isAlive() const;
 
+    struct Registry;
+
 private:
-    explicit WaylandConnection(wl_display* display);
-    bool readGlobals();
+    WaylandConnection(wl_display* display, std::unique_ptr<Registry> registry);
+    // Connects and reads the globals (waits for the compositor: any thread); none when no
+    // compositor answers.
+    [[nodiscard]] static std::unique_ptr<WaylandConnection> connectTo(const QByteArray& socket);
+    // Begins dispatching on the calling thread (the interface thread).
+    void follow();
+    [[nodiscard]] void* bindGlobal(const wl_interface* interface, std::uint32_t version);
     void dispatch();
 
     static void announced(void* data, wl_registry* registry, std::uint32_t name,
                           const char* interface, std::uint32_t version);
     static void withdrawn(void* data, wl_registry* registry, std::uint32_t name);
 
-    struct Global {
-        std::uint32_t name = 0;
-        std::uint32_t version = 0;
-    };
-
     wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
+    std::unique_ptr<Registry> m_registry;
     wl_seat* m_seat = nullptr;
-    std::map<std::string, Global> m_globals;
     QSocketNotifier* m_notifier = nullptr;
 };
 

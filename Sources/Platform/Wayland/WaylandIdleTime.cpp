@@ -51,13 +51,16 @@ std::unique_ptr<WaylandIdleTime> WaylandIdleTime::over(WaylandConnection& connec
     return nullptr;
 }
 
-WaylandIdleTime* WaylandIdleTime::session() {
+void WaylandIdleTime::whenSessionReady(QObject* context,
+                                       std::function<void(WaylandIdleTime*)> ready) {
     assertInterfaceThread();
-    static const std::unique_ptr<WaylandIdleTime> idleTime = [] {
-        WaylandConnection* connection = WaylandConnection::session();
-        return connection != nullptr ? over(*connection) : nullptr;
-    }();
-    return idleTime.get();
+    WaylandConnection::whenSessionOpen(context,
+                                       [ready = std::move(ready)](WaylandConnection* connection) {
+                                           // Made once, with the connection, and kept as long.
+                                           static const std::unique_ptr<WaylandIdleTime> idleTime =
+                                               connection != nullptr ? over(*connection) : nullptr;
+                                           ready(idleTime.get());
+                                       });
 }
 
 WaylandIdleTime::WaylandIdleTime(WaylandConnection& connection, Protocol protocol, void* manager)

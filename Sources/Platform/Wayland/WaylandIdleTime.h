@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,9 +31,10 @@ public:
     // Over `connection` (which must outlive it); null when the compositor offers neither protocol
     // or has no seat.
     [[nodiscard]] static std::unique_ptr<WaylandIdleTime> over(WaylandConnection& connection);
-    // The session's, over WaylandConnection::session(): made at the first call (on the interface
-    // thread), null where the session has no compositor offering it.
-    [[nodiscard]] static WaylandIdleTime* session();
+    // The session's, over the session's connection (WaylandConnection::whenSessionOpen, opened
+    // off the interface thread): `ready` hears it on the interface thread once the connection is
+    // open, null where the session has no compositor offering it; not once `context` is gone.
+    static void whenSessionReady(QObject* context, std::function<void(WaylandIdleTime*)> ready);
 
     ~WaylandIdleTime() override;
 

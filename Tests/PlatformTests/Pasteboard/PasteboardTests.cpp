@@ -1,5 +1,7 @@
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Pasteboard/InProcessPasteboard.h"
 #include "Platform/Pasteboard/PasteboardContents.h"
+#include "Platform/Pasteboard/QtPasteboard.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -42,3 +44,32 @@ TEST(InProcessPasteboard, EveryCopyCountsAndIsAnnounced) {
     EXPECT_EQ(pasteboard.data(QStringLiteral("image/png")), std::nullopt);
     EXPECT_EQ(pasteboard.readTypes(), (QStringList{"text/plain", "image/png"}));
 }
+
+namespace orvel {
+namespace {
+
+// Only KWin holds a Wayland window's copy back from XWayland until an X11 window gets the
+// keyboard; GNOME Shell and the wlroots compositors pass each copy on as it is made.
+TEST(XWaylandClipboard, HearsWaylandCopiesLateOnlyOnKWin) {
+    using Desktop = DesktopSession::Desktop;
+    using Kind = DesktopSession::Kind;
+    const struct {
+        Kind kind;
+        Desktop desktop;
+        bool late;
+    } cases[] = {
+        {Kind::wayland, Desktop::kde, true},    {Kind::wayland, Desktop::gnome, false},
+        {Kind::wayland, Desktop::other, false}, {Kind::x11, Desktop::kde, false},
+        {Kind::x11, Desktop::gnome, false},
+    };
+    for (const auto& each : cases) {
+        DesktopSession session;
+        session.kind = each.kind;
+        session.desktop = each.desktop;
+        EXPECT_EQ(xwaylandHearsWaylandCopiesLate(session), each.late)
+            << qPrintable(session.description());
+    }
+}
+
+} // namespace
+} // namespace orvel
