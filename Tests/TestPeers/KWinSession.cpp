@@ -27,6 +27,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvel::testsupport {
@@ -111,6 +112,11 @@ KWinSession::KWinSession(const QString& busAddress, QSize screen, Input input)
     m_compositor.setStandardOutputFile(logPath());
     m_compositor.setStandardErrorFile(logPath());
     endWithThisProcess(m_compositor);
+    // XWayland puts its socket in /tmp/.X11-unix and gives up when the folder is missing, as it
+    // is on a fresh machine where no X server has run yet.
+    if (::mkdir("/tmp/.X11-unix", 01777) == 0) {
+        ::chmod("/tmp/.X11-unix", 01777);
+    }
     QStringList arguments{QStringLiteral("--xwayland"),    QStringLiteral("--socket"),
                           QString::fromLatin1(socketName), QStringLiteral("--width"),
                           QString::number(screen.width()), QStringLiteral("--height"),
