@@ -9,6 +9,8 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
