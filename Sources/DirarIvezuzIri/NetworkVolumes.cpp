@@ -1,5 +1,6 @@
 #include "DirarIvezuzIri/NetworkVolumes.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "OrvelBase/Logging.h"
 
 #include <QProcess>
@@ -81,6 +82,7 @@ std::optional<QString> networkVolumeAddress(const MountInfo& mount) {
 std::function<void(const MountInfo&)>
 networkVolumeReconnect(NetworkVolumeReconnectOptions options) {
     return [options = std::move(options)](const MountInfo& mount) {
+        assertOffInterfaceThread();
         const auto location = networkVolumeAddress(mount);
         if (!location) {
             qCInfo(lcForceDeleteOperations, "ağ diskinin adresi bilinmiyor; yeniden bağlanmadı: %s",

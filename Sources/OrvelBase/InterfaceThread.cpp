@@ -19,4 +19,15 @@ void assertInterfaceThread([[maybe_unused]] const std::source_location& caller) 
 #endif
 }
 
+void assertOffInterfaceThread([[maybe_unused]] const std::source_location& caller) {
+#ifdef ORVEL_CHECK_THREADS
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() != application->thread()) {
+        return;
+    }
+    qFatal("%s (%s:%u) was called on the interface thread, and blocks on another program",
+           caller.function_name(), caller.file_name(), static_cast<unsigned>(caller.line()));
+#endif
+}
+
 } // namespace orvel

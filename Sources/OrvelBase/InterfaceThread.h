@@ -12,4 +12,11 @@ namespace orvel {
 // checked.
 void assertInterfaceThread(const std::source_location& caller = std::source_location::current());
 
+// The reverse, at the top of the calls that block on another program (a bus service's answer, a
+// child program's end): a call on the interface thread ends the program there, naming the
+// function, rather than freezing the interface for as long as the other program takes. Checked
+// as assertInterfaceThread is: in builds made with ORVEL_CHECK_THREADS, and only while the
+// application object exists.
+void assertOffInterfaceThread(const std::source_location& caller = std::source_location::current());
+
 } // namespace orvel

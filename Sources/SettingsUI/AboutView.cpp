@@ -56,18 +56,26 @@ AboutDialogs standardAboutDialogs() {
             parent, localized(kModule, QStringLiteral("İçe aktar…")), QString(), jsonFilter());
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
-    dialogs.confirmReset = [](QWidget* parent) {
-        QMessageBox box(parent);
-        box.setIcon(QMessageBox::Warning);
-        box.setText(localized(kModule, QStringLiteral("Tüm ayarlar varsayılana dönecek")));
-        QPushButton* reset = box.addButton(localized(kModule, QStringLiteral("Varsayılana döndür")),
-                                           QMessageBox::DestructiveRole);
+    dialogs.confirmReset = [](QWidget* parent, std::function<void()> reset) {
+        auto* box = new QMessageBox(parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setIcon(QMessageBox::Warning);
+        box->setText(localized(kModule, QStringLiteral("Tüm ayarlar varsayılana dönecek")));
+        QPushButton* confirm = box->addButton(
+            localized(kModule, QStringLiteral("Varsayılana döndür")), QMessageBox::DestructiveRole);
         QPushButton* cancel =
-            box.addButton(localized(kModule, QStringLiteral("Vazgeç")), QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
-        box.setEscapeButton(cancel);
-        box.exec();
-        return box.clickedButton() == reset;
+            box->addButton(localized(kModule, QStringLiteral("Vazgeç")), QMessageBox::RejectRole);
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [box, confirm, reset = std::move(reset)] {
+                             if (box->clickedButton() == confirm && reset) {
+                                 reset();
+                             }
+                         });
+        // Shown without a nested event loop: everything else goes on while the user decides,
+        // and the answer arrives through `finished`.
+        box->open();
     };
     return dialogs;
 }
@@ -140,8 +148,12 @@ void AboutView::addSettingsSection() {
     connect(m_exportButton, &QPushButton::clicked, this, &AboutView::exportSettings);
     connect(m_importButton, &QPushButton::clicked, this, &AboutView::importSettings);
     connect(m_resetButton, &QPushButton::clicked, this, [this] {
-        if (m_dialogs.confirmReset && m_dialogs.confirmReset(this)) {
-            resetSettings();
+        if (m_dialogs.confirmReset) {
+            m_dialogs.confirmReset(this, [view = QPointer<AboutView>(this)] {
+                if (view) {
+                    view->resetSettings();
+                }
+            });
         }
     });
     row->addWidget(m_exportButton);

@@ -24,13 +24,15 @@ class SoftwareUpdating;
 [[nodiscard]] QString buildVersionText();
 
 // The dialogs of the About tab: the file to export to, the file to import from (none when the
-// user cancels) and the reset confirmation.
+// user cancels) and the reset confirmation. The confirmation opens and returns at once; it calls
+// `reset` once the user confirms, and never when the user declines or closes it.
 struct AboutDialogs {
     std::function<std::optional<QString>(QWidget* parent)> chooseExportFile;
     std::function<std::optional<QString>(QWidget* parent)> chooseImportFile;
-    std::function<bool(QWidget* parent)> confirmReset;
+    std::function<void(QWidget* parent, std::function<void()> reset)> confirmReset;
 };
-// The desktop's file dialogs (JSON files, "orvel-ayarlar.json" proposed) and a message box.
+// The desktop's file dialogs (JSON files, "orvel-ayarlar.json" proposed) and a message box,
+// window-modal over `parent` and run by the application's own event loop.
 [[nodiscard]] AboutDialogs standardAboutDialogs();
 
 // The last tab: product name, version and promise, the update check, exporting, importing and

@@ -5,6 +5,9 @@
 #include "Platform/FileSystem/InProcessDiskImages.h"
 #include "Platform/FileSystem/InProcessProcessControl.h"
 
+#include "TestSupport/OffInterfaceThread.h"
+#include "ThreadChecks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +57,11 @@ struct StandIn {
     }
 };
 
+// As the deletion engine remounts, on its worker: reconnecting waits for the desktop's tool.
+bool remountOffInterfaceThread(SystemDeletionOperations& operations, const MountInfo& mount) {
+    return testsupport::offInterfaceThread([&] { return operations.remount(mount); });
+}
+
 } // namespace
 
 TEST(NetworkVolumeAddress, ComesFromTheMountTableEntry) {
@@ -100,10 +108,9 @@ TEST(NetworkVolumeReconnect, AsksTheDesktopToMountTheAddressAndChecksTheMountPoi
         SystemDeletionOperations operations(
             {}, SystemDeletionServices{
                     .processes = &processes, .diskImages = &images, .reconnect = gio.reconnect()});
-        EXPECT_EQ(operations.remount(networkMount(gio.mountPoint, QStringLiteral("//nas/media"),
-                                                  QStringLiteral("cifs"))),
-                  testCase.expected)
-            << testCase.name;
+        const MountInfo mount =
+            networkMount(gio.mountPoint, QStringLiteral("//nas/media"), QStringLiteral("cifs"));
+        EXPECT_EQ(remountOffInterfaceThread(operations, mount), testCase.expected) << testCase.name;
         EXPECT_EQ(gio.recorded(),
                   (QStringList{QStringLiteral("mount"), QStringLiteral("smb://nas/media")}))
             << testCase.name;
@@ -118,13 +125,16 @@ TEST(NetworkVolumeReconnect, AServerThatNeverAnswersIsGivenUpOn) {
         {}, SystemDeletionServices{
                 .processes = &processes, .diskImages = &images, .reconnect = gio.reconnect(200)});
     // The stand-in would keep the engine for a minute; it is ended at the deadline instead.
-    EXPECT_FALSE(operations.remount(
-        networkMount(gio.mountPoint, QStringLiteral("nas:/x"), QStringLiteral("nfs"))));
+    EXPECT_FALSE(remountOffInterfaceThread(
+        operations, networkMount(gio.mountPoint, QStringLiteral("nas:/x"), QStringLiteral("nfs"))));
 }
 
 TEST(NetworkVolumeReconnect, AVolumeWithoutAnAddressRunsNothing) {
     StandIn gio("mkdir \"$MOUNT_POINT\"");
-    gio.reconnect()(networkMount(gio.mountPoint, QStringLiteral("server"), QStringLiteral("9p")));
+    testsupport::offInterfaceThread([&gio] {
+        gio.reconnect()(
+            networkMount(gio.mountPoint, QStringLiteral("server"), QStringLiteral("9p")));
+    });
     EXPECT_TRUE(gio.recorded().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(gio.mountPoint));
 }
@@ -165,4 +175,18 @@ TEST(NetworkVolumeReconnect, TheEngineReconnectsOnItsWorkerAndThenDeletes) {
                                    QStringLiteral("cleared(Ulaşılamayan ağ diskinde)"),
                                    QStringLiteral("progress(1)"), QStringLiteral("finished")}));
     EXPECT_FALSE(QFileInfo::exists(item));
+}
+
+// Reconnecting waits up to a minute for the desktop's tool, so it refuses the interface thread:
+// a caller that makes the call there ends at once, naming it.
+TEST(NetworkVolumeReconnectDeathTest, ACallOnTheInterfaceThreadEndsTheProgram) {
+    if (!orvelTestChecksThreads) {
+        GTEST_SKIP() << "built without ORVEL_CHECK_THREADS";
+    }
+    StandIn gio("mkdir \"$MOUNT_POINT\"");
+    const MountInfo mount =
+        networkMount(gio.mountPoint, QStringLiteral("//nas/media"), QStringLiteral("cifs"));
+    auto reconnect = gio.reconnect();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(reconnect(mount), "networkVolumeReconnect.*called on the interface thread");
 }

@@ -27,3 +27,23 @@ TEST(InterfaceThreadDeathTest, ACallOffTheInterfaceThreadEndsTheProgramNamingThe
     EXPECT_DEATH(std::thread(touchesTheInterface).join(),
                  "touchesTheInterface.*called off the interface thread");
 }
+
+namespace {
+
+void waitsForAnotherProgram() {
+    assertOffInterfaceThread();
+}
+
+} // namespace
+
+// The reverse: from any other thread the call goes through; on the interface thread it ends the
+// program there, naming the function that would have blocked it.
+TEST(InterfaceThreadDeathTest, ABlockingCallOnTheInterfaceThreadEndsTheProgramNamingTheCaller) {
+    if (!orvelTestChecksThreads) {
+        GTEST_SKIP() << "built without ORVEL_CHECK_THREADS";
+    }
+    std::thread(waitsForAnotherProgram).join();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(waitsForAnotherProgram(),
+                 "waitsForAnotherProgram.*called on the interface thread");
+}

@@ -2,11 +2,14 @@
 
 #include "SettingsUI/AboutView.h"
 #include "SettingsUI/SoftwareUpdating.h"
+#include "TestSupport/TestSupport.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,10 +37,12 @@ protected:
         AboutDialogs made;
         made.chooseExportFile = [this](QWidget*) { return exportPath; };
         made.chooseImportFile = [this](QWidget*) { return importPath; };
-        made.confirmReset = [this](QWidget*) {
+        made.confirmReset = [this](QWidget*, std::function<void()> reset) {
             // What the user sees when the dialog asks: nothing has changed yet.
             eventsWhenAsked = usage->events();
-            return confirms;
+            if (confirms) {
+                reset();
+            }
         };
         return made;
     }
@@ -138,6 +143,93 @@ TEST_F(AboutTest, ResetIsConfirmedFirstAndToldBeforeTheSettingsChange) {
     EXPECT_EQ(eventsAtChange, QStringList{"settings_reset"});
     EXPECT_EQ(store.snapshot(), Settings());
     EXPECT_EQ(view.message(), QStringLiteral("Ayarlar varsayılana döndürüldü."));
+}
+
+// The desktop's confirmation opens and the click returns at once: the application's loop, not
+// one nested inside the click, runs it, so timers, the bus and the other windows go on while the
+// user decides. Only its destructive button resets; declining or closing it leaves everything.
+TEST_F(AboutTest, TheConfirmationOpensWithoutANestedLoopAndOnlyItsResetButtonResets) {
+    AboutView view(store, nullptr);
+    view.show();
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        bool resets;
+    } cases[] = {
+        {"declined", [](QMessageBox& box) { box.escapeButton()->click(); }, false},
+        {"closed", [](QMessageBox& box) { box.close(); }, false},
+        {"confirmed",
+         [](QMessageBox& box) {
+             for (QAbstractButton* button : box.buttons()) {
+                 if (button->text() == QStringLiteral("Varsayılana döndür")) {
+                     button->click();
+                 }
+             }
+         },
+         true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        store.set(&Settings::upcomingLimit, 3);
+        usage->clear();
+        // An event that comes due at once: a loop nested inside the click would run it, and it
+        // then closes what that loop waits for, so that the click comes back at all.
+        bool clicking = true;
+        bool ranInsideTheClick = false;
+        QTimer::singleShot(0, &view, [&] {
+            if (clicking) {
+                ranInsideTheClick = true;
+                for (QMessageBox* box : view.findChildren<QMessageBox*>()) {
+                    box->reject();
+                }
+            }
+        });
+        view.resetButton()->click();
+        clicking = false;
+        EXPECT_FALSE(ranInsideTheClick) << "the click ran a loop of its own";
+
+        QPointer<QMessageBox> box = view.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->text(), QStringLiteral("Tüm ayarlar varsayılana dönecek"));
+        EXPECT_EQ(store.snapshot().upcomingLimit, 3) << "nothing changes while the user decides";
+
+        testCase.answer(*box);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return box.isNull(); }))
+            << "the box goes once answered";
+        EXPECT_EQ(store.snapshot().upcomingLimit, testCase.resets ? Settings().upcomingLimit : 3);
+        EXPECT_EQ(usage->events(), testCase.resets ? QStringList{"settings_reset"} : QStringList{});
+        EXPECT_EQ(view.message(),
+                  testCase.resets ? std::optional(QStringLiteral("Ayarlar varsayılana döndürüldü."))
+                                  : std::nullopt);
+    }
+}
+
+// The answer comes after the click has returned; one that comes after the view has gone (its
+// window closed with the question still open) resets nothing.
+TEST_F(AboutTest, AnAnswerThatComesLaterResetsOnlyWhileTheViewLives) {
+    std::function<void()> answer;
+    AboutDialogs later = dialogs();
+    later.confirmReset = [&](QWidget*, std::function<void()> reset) { answer = std::move(reset); };
+    store.set(&Settings::upcomingLimit, 3);
+    {
+        AboutView view(store, nullptr, later);
+        view.resetButton()->click();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(store.snapshot().upcomingLimit, 3);
+        std::exchange(answer, nullptr)();
+        EXPECT_EQ(store.snapshot(), Settings());
+        EXPECT_EQ(view.message(), QStringLiteral("Ayarlar varsayılana döndürüldü."));
+
+        store.set(&Settings::upcomingLimit, 3);
+        usage->clear();
+        view.resetButton()->click();
+        ASSERT_TRUE(answer);
+    }
+    answer();
+    EXPECT_EQ(store.snapshot().upcomingLimit, 3);
+    EXPECT_TRUE(usage->events().isEmpty());
 }
 
 TEST_F(AboutTest, TurningStatisticsOffIsToldBeforeItIsStored) {

@@ -8,6 +8,7 @@
 #include "Platform/Screens/DesktopIdleTime.h"
 #include "TestPeers/GnomeSession.h"
 #include "TestSupport/ApplicationRun.h"
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 #include "WaylandClientWindow.h"
@@ -337,19 +338,23 @@ TEST_F(GnomeSessionRun, KeepAwakeHoldsAnInhibitorTheSessionManagerListsUntilItSt
 }
 
 TEST_F(GnomeSessionRun, TheIdleTimeIsTheShellsAndARealKeyPressResetsIt) {
-    std::optional<double> idle = readDesktopIdleSeconds(m_bus, 10'000);
+    // Read as the keep-awake's sampling reads it, off the interface thread.
+    const auto idleSeconds = [this] {
+        return offInterfaceThread([this] { return readDesktopIdleSeconds(m_bus, 10'000); });
+    };
+    std::optional<double> idle = idleSeconds();
     ASSERT_TRUE(idle.has_value()) << "the shell's idle monitor did not answer";
     // The count goes on while nobody types…
     const double first = *idle;
     ASSERT_TRUE(waitUntil([&] {
-        idle = readDesktopIdleSeconds(m_bus, 10'000);
+        idle = idleSeconds();
         return idle && *idle >= first + 0.5;
     }));
     const double beforePress = *idle;
     // …and starts again at a key press.
     ASSERT_TRUE(m_session->pressKey(0xffe1)); // Shift
     EXPECT_TRUE(waitUntil([&] {
-        idle = readDesktopIdleSeconds(m_bus, 10'000);
+        idle = idleSeconds();
         return idle && *idle < beforePress;
     }));
 }

@@ -11,6 +11,7 @@
 #include "Platform/Wayland/WaylandIdleTime.h"
 #include "TestPeers/KWinSession.h"
 #include "TestSupport/ApplicationRun.h"
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PeerProcess.h"
 #include "TestSupport/TestSupport.h"
 #include "WaylandClientWindow.h"
@@ -597,7 +598,7 @@ TEST_F(KWinSessionRun, KWinHoldsTheDisplaysInhibitorAndCountsNoIdleTime) {
         EXPECT_TRUE(waitUntil([&] { return center.state(*display) == PowerAssertionState::held; }));
         center.release(*display);
     }
-    EXPECT_EQ(readDesktopIdleSeconds(bus), std::nullopt);
+    EXPECT_EQ(offInterfaceThread([&bus] { return readDesktopIdleSeconds(bus); }), std::nullopt);
     QDBusConnection::disconnectFromBus(name);
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Bluetooth/FreedesktopBluetoothDevices.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -32,6 +34,7 @@ FreedesktopBluetoothDevices::FreedesktopBluetoothDevices(QDBusConnection bus,
 }
 
 QSet<QString> FreedesktopBluetoothDevices::connectedDeviceNames() {
+    assertOffInterfaceThread();
     const QDBusMessage reply = m_bus.call(
         QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
                                        QStringLiteral("org.freedesktop.DBus.ObjectManager"),

@@ -1,5 +1,6 @@
 #include "Platform/FileSystem/UDisksDiskImages.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/FileSystem/PathStandardization.h"
 
 #include <QDBusArgument>
@@ -45,6 +46,7 @@ bool UDisksDiskImages::call(const QString& object, const QString& interface,
 }
 
 bool UDisksDiskImages::detach(const QString& mountPoint) {
+    assertOffInterfaceThread();
     const QString point = standardizedPath(mountPoint);
     QString source;
     for (const MountEntry& entry : readMountInfo(m_mountInfoPath)) {

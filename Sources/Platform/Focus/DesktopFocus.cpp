@@ -1,5 +1,6 @@
 #include "Platform/Focus/DesktopFocus.h"
 
+#include "OrvelBase/InterfaceThread.h"
 #include "Platform/Focus/FreedesktopFocusStatusCenter.h"
 
 #include <QDBusMessage>
@@ -90,6 +91,7 @@ std::unique_ptr<QObject> SessionDesktopFocus::listenForChanges(std::function<voi
 }
 
 DoNotDisturbState SessionDesktopFocus::read() {
+    assertOffInterfaceThread();
     const std::optional<bool> gnome = m_gnome ? m_gnome() : std::nullopt;
     std::optional<bool> inhibited;
     QString serverName;

@@ -1,5 +1,7 @@
 #include "Platform/MediaPlayers/MprisMediaPlayers.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -81,6 +83,7 @@ MprisMediaPlayers::MprisMediaPlayers(QDBusConnection bus, int timeoutMillisecond
     , m_timeout(timeoutMilliseconds) {}
 
 QStringList MprisMediaPlayers::playerNames() {
+    assertOffInterfaceThread();
     const QDBusMessage reply =
         m_bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                   QStringLiteral("/org/freedesktop/DBus"),
@@ -101,6 +104,7 @@ QStringList MprisMediaPlayers::playerNames() {
 }
 
 std::expected<MediaPlayerState, MediaPlayerError> MprisMediaPlayers::state(const QString& player) {
+    assertOffInterfaceThread();
     QDBusMessage call = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface,
                                                        QStringLiteral("GetAll"));
     call << playerInterface;
@@ -119,6 +123,7 @@ std::expected<MediaPlayerState, MediaPlayerError> MprisMediaPlayers::state(const
 }
 
 std::optional<QString> MprisMediaPlayers::identity(const QString& player) {
+    assertOffInterfaceThread();
     QDBusMessage call = QDBusMessage::createMethodCall(player, objectPath, propertiesInterface,
                                                        QStringLiteral("Get"));
     call << rootInterface << QStringLiteral("Identity");
@@ -134,6 +139,7 @@ std::optional<QString> MprisMediaPlayers::identity(const QString& player) {
 }
 
 bool MprisMediaPlayers::send(const QString& player, MediaPlayerCommand command) {
+    assertOffInterfaceThread();
     const QDBusMessage reply =
         m_bus.call(QDBusMessage::createMethodCall(player, objectPath, playerInterface,
                                                   QString::fromLatin1(commandName(command))),

@@ -1,5 +1,7 @@
 #include "Platform/Network/FreedesktopWifiNetworkSource.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -31,6 +33,7 @@ FreedesktopWifiNetworkSource::FreedesktopWifiNetworkSource(QDBusConnection bus,
 }
 
 std::optional<QString> FreedesktopWifiNetworkSource::currentNetwork() {
+    assertOffInterfaceThread();
     // One property of one object, or an invalid value when the call fails.
     auto property = [this](const QString& path, const QString& interface, const QString& name) {
         QDBusMessage call = QDBusMessage::createMethodCall(

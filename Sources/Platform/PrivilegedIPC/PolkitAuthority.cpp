@@ -1,5 +1,7 @@
 #include "Platform/PrivilegedIPC/PolkitAuthority.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -101,6 +103,7 @@ std::optional<std::uint64_t> processStartTime(pid_t pid) {
 AuthorityAnswer checkAuthorization(const QDBusConnection& bus, const QString& action,
                                    const ProcessSubject& subject, std::chrono::milliseconds bound,
                                    const QMap<QString, QString>& details) {
+    assertOffInterfaceThread();
     if (!bus.isConnected()) {
         return {AuthorityAnswer::Kind::failed, QStringLiteral("no system bus")};
     }

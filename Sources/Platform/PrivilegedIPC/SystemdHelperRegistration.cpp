@@ -1,5 +1,7 @@
 #include "Platform/PrivilegedIPC/SystemdHelperRegistration.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QDBusMessage>
 
 namespace orvel::ipc {
@@ -38,6 +40,7 @@ SystemdHelperRegistration::SystemdHelperRegistration(QDBusConnection bus, QStrin
     , m_socketUnit(std::move(socketUnit)) {}
 
 std::expected<HelperUnitState, RegistrationError> SystemdHelperRegistration::state() {
+    assertOffInterfaceThread();
     const QDBusMessage reply =
         managerCall(m_bus, QStringLiteral("GetUnitFileState"), {m_socketUnit}, false);
     if (reply.type() == QDBusMessage::ErrorMessage) {
@@ -53,6 +56,7 @@ std::expected<HelperUnitState, RegistrationError> SystemdHelperRegistration::sta
 }
 
 std::expected<void, RegistrationError> SystemdHelperRegistration::enableAndStart() {
+    assertOffInterfaceThread();
     // As `systemctl enable --now` does: enable, reload, start.
     const QDBusMessage enabled = managerCall(m_bus, QStringLiteral("EnableUnitFiles"),
                                              {QStringList{m_socketUnit}, false, false}, true);

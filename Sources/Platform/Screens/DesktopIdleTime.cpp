@@ -1,10 +1,13 @@
 #include "Platform/Screens/DesktopIdleTime.h"
 
+#include "OrvelBase/InterfaceThread.h"
+
 #include <QDBusMessage>
 
 namespace orvel {
 
 std::optional<double> readDesktopIdleSeconds(const QDBusConnection& bus, int boundMilliseconds) {
+    assertOffInterfaceThread();
     const QDBusMessage mutter =
         bus.call(QDBusMessage::createMethodCall(
                      QStringLiteral("org.gnome.Mutter.IdleMonitor"),

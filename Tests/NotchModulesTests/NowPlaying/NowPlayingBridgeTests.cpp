@@ -1,6 +1,7 @@
 #include "NowPlayingTestSupport.h"
 
 #include "Platform/MediaPlayers/MprisMediaPlayers.h"
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <QFile>
@@ -230,7 +231,17 @@ protected:
     void setStatus(const QString& status) {
         player->control(u"mpris-player"_s, u"SetPlaybackStatus"_s, {status});
     }
-    NowPlayingReading read() { return bridge.read(bridge.runningPlayers()); }
+    // The bridge is asked as the module asks it, off the interface thread.
+    NowPlayingReading read() {
+        return testsupport::offInterfaceThread(
+            [this] { return bridge.read(bridge.runningPlayers()); });
+    }
+    QList<NowPlayingPlayer> runningPlayers() {
+        return testsupport::offInterfaceThread([this] { return bridge.runningPlayers(); });
+    }
+    void send(const NowPlayingPlayer& player, MediaPlayerCommand command) {
+        testsupport::offInterfaceThread([&] { bridge.send(player, command); });
+    }
 
     testsupport::PrivateBus bus;
     MprisMediaPlayers players{bus.connection()};
@@ -240,7 +251,7 @@ protected:
 
 TEST_F(NowPlayingOverMpris, TracksPlayAndPauseAndThePlayerComesAndGoes) {
     ASSERT_TRUE(bus.isRunning());
-    EXPECT_TRUE(bridge.runningPlayers().isEmpty());
+    EXPECT_TRUE(runningPlayers().isEmpty());
     EXPECT_EQ(read(), NowPlayingReading{});
 
     player = &bus.startServices({u"mpris-player=spotify"_s});
@@ -264,21 +275,21 @@ TEST_F(NowPlayingOverMpris, TracksPlayAndPauseAndThePlayerComesAndGoes) {
     EXPECT_EQ(reading.duration, std::nullopt);
 
     // The player's own PlayPause, as the panel's button sends it.
-    bridge.send(reading.track->app, MediaPlayerCommand::playPause);
+    send(reading.track->app, MediaPlayerCommand::playPause);
     const NowPlayingReading paused = read();
     ASSERT_TRUE(paused.track) << "paused: the track is still held";
     EXPECT_EQ(paused.track->title, u"İkinci"_s);
     EXPECT_TRUE(paused.isPaused);
-    bridge.send(reading.track->app, MediaPlayerCommand::playPause);
+    send(reading.track->app, MediaPlayerCommand::playPause);
     EXPECT_TRUE(read().track);
     EXPECT_FALSE(read().isPaused);
-    bridge.send(reading.track->app, MediaPlayerCommand::next);
+    send(reading.track->app, MediaPlayerCommand::next);
     EXPECT_EQ(player->controlValue(u"mpris-player"_s, u"Commands"_s).toStringList(),
               (QStringList{u"PlayPause"_s, u"PlayPause"_s, u"Next"_s}));
 
     player->kill();
     ASSERT_TRUE(bus.waitForName(spotify, false));
-    EXPECT_TRUE(bridge.runningPlayers().isEmpty());
+    EXPECT_TRUE(runningPlayers().isEmpty());
     EXPECT_EQ(read(), NowPlayingReading{});
 }
 
@@ -304,7 +315,8 @@ TEST_F(NowPlayingOverMpris, MalformedMetadataGivesNoTrackOrLeavesOutWhatIsWrong)
     EXPECT_TRUE(reading.track->artist.isEmpty());
     EXPECT_EQ(reading.duration, std::nullopt);
     EXPECT_EQ(reading.track->app.displayName(), u"Test Oynatıcı"_s);
-    EXPECT_EQ(bridge.artwork(*reading.track), std::nullopt);
+    EXPECT_EQ(testsupport::offInterfaceThread([&] { return bridge.artwork(*reading.track); }),
+              std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/Bluetooth/FreedesktopBluetoothDevices.h"
 #include "Platform/Bluetooth/InProcessBluetoothDevices.h"
 
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,11 @@ TEST(BlueZDevices, OnlyConnectedDevicesWithANameCount) {
     EXPECT_TRUE(connectedBlueZDeviceNames({}).isEmpty());
 }
 
+// Asked as the keep-awake's sampling asks, off the interface thread.
+QSet<QString> connected(BluetoothDevices& devices) {
+    return testsupport::offInterfaceThread([&devices] { return devices.connectedDeviceNames(); });
+}
+
 class BlueZService : public ::testing::Test {
 protected:
     testsupport::PrivateBus bus{testsupport::PrivateBus::Role::system};
@@ -40,11 +46,11 @@ protected:
 TEST_F(BlueZService, ConnectedDevicesFollowTheServiceUntilItVanishes) {
     ASSERT_TRUE(bus.isRunning());
     FreedesktopBluetoothDevices devices(bus.connection());
-    EXPECT_TRUE(devices.connectedDeviceNames().isEmpty()) << "no service yet";
+    EXPECT_TRUE(connected(devices).isEmpty()) << "no service yet";
 
     auto& services = bus.startServices({QStringLiteral("bluez")});
     ASSERT_TRUE(services.isReady());
-    EXPECT_TRUE(devices.connectedDeviceNames().isEmpty()) << "only the adapter";
+    EXPECT_TRUE(connected(devices).isEmpty()) << "only the adapter";
 
     services.control(QStringLiteral("bluez"), QStringLiteral("SetDevice"),
                      {QStringLiteral("00:11:22:33:44:55"), QStringLiteral("Kulaklık"), true});
@@ -52,22 +58,22 @@ TEST_F(BlueZService, ConnectedDevicesFollowTheServiceUntilItVanishes) {
                      {QStringLiteral("00:11:22:33:44:66"), QStringLiteral("Klavye"), false});
     services.control(QStringLiteral("bluez"), QStringLiteral("SetDevice"),
                      {QStringLiteral("00:11:22:33:44:77"), QString(), true});
-    EXPECT_EQ(devices.connectedDeviceNames(), QSet<QString>{QStringLiteral("Kulaklık")});
+    EXPECT_EQ(connected(devices), QSet<QString>{QStringLiteral("Kulaklık")});
 
     services.control(QStringLiteral("bluez"), QStringLiteral("SetDevice"),
                      {QStringLiteral("00:11:22:33:44:66"), QStringLiteral("Klavye"), true});
-    EXPECT_EQ(devices.connectedDeviceNames(),
+    EXPECT_EQ(connected(devices),
               (QSet<QString>{QStringLiteral("Kulaklık"), QStringLiteral("Klavye")}));
 
     services.kill();
     ASSERT_TRUE(bus.waitForName(QStringLiteral("org.bluez"), false));
-    EXPECT_TRUE(devices.connectedDeviceNames().isEmpty());
+    EXPECT_TRUE(connected(devices).isEmpty());
 }
 
 TEST(InProcessBluetooth, AnswersWhatWasSet) {
     InProcessBluetoothDevices devices;
     devices.setConnected({QStringLiteral("Fare")});
-    EXPECT_EQ(devices.connectedDeviceNames(), QSet<QString>{QStringLiteral("Fare")});
+    EXPECT_EQ(connected(devices), QSet<QString>{QStringLiteral("Fare")});
 }
 
 } // namespace

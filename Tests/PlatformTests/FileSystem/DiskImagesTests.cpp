@@ -1,6 +1,7 @@
 #include "Platform/FileSystem/InProcessDiskImages.h"
 #include "Platform/FileSystem/UDisksDiskImages.h"
 
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <QFile>
@@ -25,6 +26,11 @@ protected:
                    "36 22 259:3 / /media/u/Disk\\040Image rw - ext4 /dev/loop7p1 rw\n"
                    "37 22 8:17 / /media/u/usb rw - vfat /dev/sdb1 rw\n");
     }
+    // As the deletion engine detaches, off the interface thread.
+    static bool detach(DiskImages& images, const QString& mountPoint) {
+        return testsupport::offInterfaceThread(
+            [&images, mountPoint] { return images.detach(mountPoint); });
+    }
     QStringList calls(testsupport::TestServices& services) {
         return services.controlValue(QStringLiteral("udisks2"), QStringLiteral("Calls"))
             .toStringList();
@@ -42,12 +48,12 @@ TEST_F(UDisksFixture, AnImageIsUnmountedThenItsLoopDeviceDeleted) {
     ASSERT_TRUE(services.isReady());
     UDisksDiskImages images(bus.connection(), mountInfo);
 
-    EXPECT_TRUE(images.detach(QStringLiteral("/media/u/Disk Image/")));
+    EXPECT_TRUE(detach(images, QStringLiteral("/media/u/Disk Image/")));
     EXPECT_EQ(calls(services),
               (QStringList{QStringLiteral("Unmount loop7p1"), QStringLiteral("Delete loop7")}));
 
-    EXPECT_FALSE(images.detach(QStringLiteral("/media/u/usb"))) << "not a disk image";
-    EXPECT_FALSE(images.detach(QStringLiteral("/media/u/elsewhere"))) << "nothing mounted there";
+    EXPECT_FALSE(detach(images, QStringLiteral("/media/u/usb"))) << "not a disk image";
+    EXPECT_FALSE(detach(images, QStringLiteral("/media/u/elsewhere"))) << "nothing mounted there";
     EXPECT_EQ(calls(services).size(), 2);
 }
 
@@ -55,13 +61,13 @@ TEST_F(UDisksFixture, ABusyImageStaysAttached) {
     auto& services = bus.startServices({QStringLiteral("udisks2=loop7,loop7p1,busy")});
     ASSERT_TRUE(services.isReady());
     UDisksDiskImages images(bus.connection(), mountInfo);
-    EXPECT_FALSE(images.detach(QStringLiteral("/media/u/Disk Image")));
+    EXPECT_FALSE(detach(images, QStringLiteral("/media/u/Disk Image")));
     EXPECT_EQ(calls(services), QStringList{QStringLiteral("Unmount loop7p1")});
 }
 
 TEST_F(UDisksFixture, WithoutTheDiskManagerNothingIsDetached) {
     UDisksDiskImages images(bus.connection(), mountInfo);
-    EXPECT_FALSE(images.detach(QStringLiteral("/media/u/Disk Image")));
+    EXPECT_FALSE(detach(images, QStringLiteral("/media/u/Disk Image")));
 }
 
 TEST(InProcessDiskImages, DetachesWhatIsAttachedUnlessToldToFail) {

@@ -1,6 +1,7 @@
 #include "Platform/MediaPlayers/InProcessMediaPlayers.h"
 #include "Platform/MediaPlayers/MprisMediaPlayers.h"
 
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <QDBusObjectPath>
@@ -94,10 +95,32 @@ TEST(MediaPlayerNames, OnlyNamesUnderThePlayerPrefixArePlayers) {
     EXPECT_FALSE(isMediaPlayerName(u"org.freedesktop.Notifications"_s));
 }
 
+// The players asked as the Now Playing module asks them, off the interface thread.
+class PlayersOffInterfaceThread {
+public:
+    explicit PlayersOffInterfaceThread(MediaPlayers& players)
+        : m_players(players) {}
+    QStringList playerNames() {
+        return testsupport::offInterfaceThread([this] { return m_players.playerNames(); });
+    }
+    std::expected<MediaPlayerState, MediaPlayerError> state(const QString& player) {
+        return testsupport::offInterfaceThread([&] { return m_players.state(player); });
+    }
+    std::optional<QString> identity(const QString& player) {
+        return testsupport::offInterfaceThread([&] { return m_players.identity(player); });
+    }
+    bool send(const QString& player, MediaPlayerCommand command) {
+        return testsupport::offInterfaceThread([&] { return m_players.send(player, command); });
+    }
+
+private:
+    MediaPlayers& m_players;
+};
+
 class MprisPlayers : public ::testing::Test {
 protected:
     MprisPlayers() {
-        listener = players.listenForChanges([this] { ++changes; });
+        listener = mpris.listenForChanges([this] { ++changes; });
     }
 
     // Waits for at least one change signal more than `before`.
@@ -106,7 +129,8 @@ protected:
     }
 
     testsupport::PrivateBus bus;
-    MprisMediaPlayers players{bus.connection()};
+    MprisMediaPlayers mpris{bus.connection()};
+    PlayersOffInterfaceThread players{mpris};
     std::unique_ptr<MediaPlayerChangeListener> listener;
     int changes = 0;
 };

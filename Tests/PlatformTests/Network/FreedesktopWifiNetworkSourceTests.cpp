@@ -1,6 +1,7 @@
 #include "Platform/Network/FreedesktopWifiNetworkSource.h"
 #include "Platform/Network/InProcessWifiNetworkSource.h"
 
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@ TEST(WifiSsid, EmptyIsNoNameAndBytesAreReadAsUtf8) {
     EXPECT_EQ(ssidText("A\xff"), QString(QStringLiteral("A")) + QChar(0xfffd));
 }
 
+// Asked as the keep-awake's sampling asks, off the interface thread.
+std::optional<QString> network(WifiNetworkSource& source) {
+    return testsupport::offInterfaceThread([&source] { return source.currentNetwork(); });
+}
+
 class NetworkManagerWifi : public ::testing::Test {
 protected:
     testsupport::PrivateBus bus{testsupport::PrivateBus::Role::system};
@@ -27,31 +33,31 @@ protected:
 TEST_F(NetworkManagerWifi, TheJoinedNetworkOfTheWifiDeviceFollowsTheService) {
     ASSERT_TRUE(bus.isRunning());
     FreedesktopWifiNetworkSource source(bus.connection());
-    EXPECT_EQ(source.currentNetwork(), std::nullopt) << "no service yet";
+    EXPECT_EQ(network(source), std::nullopt) << "no service yet";
 
     auto& services = bus.startServices({QStringLiteral("network-manager=Ofis 5G")});
     ASSERT_TRUE(services.isReady());
     // The wired device comes first and is passed over.
-    EXPECT_EQ(source.currentNetwork(), QStringLiteral("Ofis 5G"));
+    EXPECT_EQ(network(source), QStringLiteral("Ofis 5G"));
 
     services.control(QStringLiteral("network-manager"), QStringLiteral("SetWifi"), {QString()});
-    EXPECT_EQ(source.currentNetwork(), std::nullopt) << "the Wi-Fi device left its network";
+    EXPECT_EQ(network(source), std::nullopt) << "the Wi-Fi device left its network";
 
     services.control(QStringLiteral("network-manager"), QStringLiteral("SetWifi"),
                      {QStringLiteral("Ev")});
-    EXPECT_EQ(source.currentNetwork(), QStringLiteral("Ev"));
+    EXPECT_EQ(network(source), QStringLiteral("Ev"));
 
     // The service goes away mid-run: the next question answers "none" at once.
     services.kill();
     ASSERT_TRUE(bus.waitForName(QStringLiteral("org.freedesktop.NetworkManager"), false));
-    EXPECT_EQ(source.currentNetwork(), std::nullopt);
+    EXPECT_EQ(network(source), std::nullopt);
 }
 
 TEST(InProcessWifi, AnswersWhatWasSet) {
     InProcessWifiNetworkSource source;
-    EXPECT_EQ(source.currentNetwork(), std::nullopt);
+    EXPECT_EQ(network(source), std::nullopt);
     source.setNetwork(QStringLiteral("Ev"));
-    EXPECT_EQ(source.currentNetwork(), QStringLiteral("Ev"));
+    EXPECT_EQ(network(source), QStringLiteral("Ev"));
 }
 
 } // namespace

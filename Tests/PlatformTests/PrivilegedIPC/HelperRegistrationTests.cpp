@@ -1,6 +1,7 @@
 #include "Platform/PrivilegedIPC/HelperRegistration.h"
 #include "Platform/PrivilegedIPC/SystemdHelperRegistration.h"
 
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -15,6 +16,15 @@ using testsupport::PrivateBus;
 namespace {
 
 const QString unit = QStringLiteral("com.qelvoran.OrvelHelper.socket");
+
+// Asked as the helper's client asks, off the interface thread.
+std::expected<HelperUnitState, RegistrationError> stateOf(ipc::HelperRegistration& registration) {
+    return testsupport::offInterfaceThread([&registration] { return registration.state(); });
+}
+std::expected<void, RegistrationError> enable(ipc::HelperRegistration& registration) {
+    return testsupport::offInterfaceThread(
+        [&registration] { return registration.enableAndStart(); });
+}
 
 // The registration of one systemd on the private system bus; the manager stands in for systemd
 // and, for the calls that change the system, for polkit.
@@ -57,28 +67,28 @@ TEST_F(SystemdRegistration, TheUnitFilesStateIsRead) {
     };
     for (const auto& testCase : cases) {
         auto registration = start(QString::fromLatin1(testCase.mode));
-        EXPECT_EQ(registration.state(), testCase.expected) << testCase.mode;
+        EXPECT_EQ(stateOf(registration), testCase.expected) << testCase.mode;
     }
 }
 
 TEST_F(SystemdRegistration, EnablingAsksForAuthorisationThenEnablesReloadsAndStarts) {
     auto registration = start(QStringLiteral("systemd"));
-    EXPECT_TRUE(registration.enableAndStart());
+    EXPECT_TRUE(enable(registration));
     EXPECT_EQ(calls(), (QStringList{"EnableUnitFiles", "Reload", "StartUnit"}));
     EXPECT_EQ(control("UnitFileState").toString(), QStringLiteral("enabled"));
     EXPECT_TRUE(control("IsStarted").toBool());
-    EXPECT_EQ(registration.state(), HelperUnitState::enabled);
+    EXPECT_EQ(stateOf(registration), HelperUnitState::enabled);
 }
 
 TEST_F(SystemdRegistration, TheAdministratorsRefusalIsToldApartFromOtherFailures) {
     auto denied = start(QStringLiteral("systemd=disabled,deny"));
-    const auto refused = denied.enableAndStart();
+    const auto refused = enable(denied);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, RegistrationError::Kind::denied);
     EXPECT_FALSE(control("IsStarted").toBool());
 
     auto missing = start(QStringLiteral("systemd=missing"));
-    const auto failed = missing.enableAndStart();
+    const auto failed = enable(missing);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, RegistrationError::Kind::failed);
     EXPECT_FALSE(failed.error().description.isEmpty());
@@ -87,7 +97,7 @@ TEST_F(SystemdRegistration, TheAdministratorsRefusalIsToldApartFromOtherFailures
 TEST(SystemdRegistrationWithoutSystemd, NoSystemdIsAFailure) {
     PrivateBus bus{PrivateBus::Role::system};
     ipc::SystemdHelperRegistration registration(bus.connection(), unit);
-    const auto state = registration.state();
+    const auto state = stateOf(registration);
     ASSERT_FALSE(state);
     EXPECT_EQ(state.error().kind, RegistrationError::Kind::failed);
 }
@@ -145,13 +155,13 @@ TEST_P(HelperRegistrationContract, EnablingMovesADisabledUnitToEnabledUnlessRefu
     };
     for (const auto& testCase : cases) {
         auto subject = GetParam()(testCase.initial, testCase.denies);
-        EXPECT_EQ(subject.registration->state(), testCase.initial) << testCase.name;
-        const auto enabled = subject.registration->enableAndStart();
+        EXPECT_EQ(stateOf(*subject.registration), testCase.initial) << testCase.name;
+        const auto enabled = enable(*subject.registration);
         EXPECT_EQ(enabled.has_value(), testCase.enables) << testCase.name;
         if (!enabled) {
             EXPECT_EQ(enabled.error().kind, RegistrationError::Kind::denied) << testCase.name;
         }
-        EXPECT_EQ(subject.registration->state(), testCase.after) << testCase.name;
+        EXPECT_EQ(stateOf(*subject.registration), testCase.after) << testCase.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Screens/DesktopIdleTime.h"
 
+#include "TestSupport/OffInterfaceThread.h"
 #include "TestSupport/PrivateBus.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,22 @@
 using namespace orvel;
 using namespace orvel::testsupport;
 
+namespace {
+
+// Read as the keep-awake's sampling reads it, off the interface thread.
+std::optional<double> idleSeconds(const PrivateBus& bus) {
+    return offInterfaceThread([&bus] { return readDesktopIdleSeconds(bus.connection()); });
+}
+
+} // namespace
+
 TEST(DesktopIdleTime, GnomesIdleMonitorCountsInMilliseconds) {
     PrivateBus bus;
     auto& services = bus.startServices({QStringLiteral("idle-monitor")});
     ASSERT_TRUE(services.isReady());
     services.control(QStringLiteral("idle-monitor"), QStringLiteral("SetIdleMilliseconds"),
                      {QVariant::fromValue(qulonglong(90'500))});
-    EXPECT_EQ(readDesktopIdleSeconds(bus.connection()), 90.5);
+    EXPECT_EQ(idleSeconds(bus), 90.5);
 }
 
 TEST(DesktopIdleTime, NothingWhenNoServiceCountsIt) {
@@ -21,7 +31,7 @@ TEST(DesktopIdleTime, NothingWhenNoServiceCountsIt) {
     // bus with nothing at all.
     PrivateBus withScreenSaver;
     ASSERT_TRUE(withScreenSaver.startServices({QStringLiteral("screen-saver")}).isReady());
-    EXPECT_EQ(readDesktopIdleSeconds(withScreenSaver.connection()), std::nullopt);
+    EXPECT_EQ(idleSeconds(withScreenSaver), std::nullopt);
     PrivateBus empty;
-    EXPECT_EQ(readDesktopIdleSeconds(empty.connection()), std::nullopt);
+    EXPECT_EQ(idleSeconds(empty), std::nullopt);
 }
