@@ -1112,11 +1112,18 @@ TEST_F(NotchDesktopTest, AScreenshotCancelledWithEscapeIsSaidInTheNotchForAFewSe
     }
 }
 
-// The takeover on an X server reads Escape through a grab, with the keyboard or without it: a
-// click on it that the window manager does not answer with the keyboard leaves its "esc" hint,
-// and Escape still closes it.
+// The takeover on an X server reads Escape through a grab, with the keyboard or without it: the
+// user works in another window when it comes up and clicks the takeover, but the keyboard stays
+// in (or goes back to) their window, as a window manager that refuses it leaves it; the "esc"
+// hint stays all the same, and Escape closes the takeover.
 TEST_F(NotchDesktopTest, TheTakeoversEscapeHintStaysAfterAClickAndEscapeClosesIt) {
     ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const uint32_t editor =
+        desktop().openWindow(QStringLiteral("Düzenleyici"), QRect(100, 200, 900, 500));
+    ASSERT_NE(editor, 0U);
+    desktop().click(QPoint(500, 400));
+    ASSERT_TRUE(waitUntil([&] { return desktop().activeWindow() == editor; }))
+        << "the user's window did not take the click";
     const QList<uint32_t> before = desktop().windowsOf(run().processId());
     ASSERT_EQ(errorName(run().activate(QStringLiteral("debugOverlay"))), QString());
     const QSize screen = desktop().screenSize();
@@ -1141,8 +1148,13 @@ TEST_F(NotchDesktopTest, TheTakeoversEscapeHintStaysAfterAClickAndEscapeClosesIt
     ASSERT_TRUE(hinted) << "the takeover shows no \"esc\":\n" << describe(texts);
 
     // A click on the backdrop, away from every button; the takeover checks half a second later
-    // where the keyboard went.
+    // where the keyboard went. Openbox gives it the keyboard: it is handed back to the user's
+    // window at once, where a window manager that refuses the takeover the keyboard keeps it.
     desktop().click(QPoint(screen.width() / 2, screen.height() - 12));
+    waitUntil([&] { return desktop().activeWindow() == takeover; }, 2000);
+    desktop().activate(editor);
+    ASSERT_TRUE(waitUntil([&] { return desktop().activeWindow() == editor; }, 2000))
+        << "the keyboard did not go back to the user's window";
     QElapsedTimer checked;
     checked.start();
     waitUntil([&] { return checked.elapsed() > 1500; });

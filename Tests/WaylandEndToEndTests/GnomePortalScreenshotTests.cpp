@@ -346,8 +346,8 @@ TEST(GnomePortalScreenshot, TheDesktopsDialogOpensInFrontOfTheWindowTheUserWorks
     ASSERT_TRUE(run.start()) << qPrintable(run.failure());
     // The user's window fills the screen, and has the keyboard: they have clicked in it.
     WaylandClientWindow editor(session.environment(), QStringLiteral("Düzenleyici"),
-                               WaylandClientWindow::Kind::wayland,
-                               WaylandClientWindow::Size::maximized);
+                               WaylandClientWindow::Kind::x11, WaylandClientWindow::Size::maximized,
+                               session.launcher());
     ASSERT_TRUE(editor.isShown());
     QImage desktop;
     ASSERT_TRUE(waitUntil([&] {
@@ -355,40 +355,49 @@ TEST(GnomePortalScreenshot, TheDesktopsDialogOpensInFrontOfTheWindowTheUserWorks
         return !desktop.isNull() && greyShare(desktop, desktop.rect()) > 60;
     })) << "the user's window does not fill the screen";
     const QPoint inEditor(portalScreen.width() / 2, portalScreen.height() * 2 / 3);
-    ASSERT_TRUE(session.click(inEditor));
-    ASSERT_TRUE(waitUntil([&] { return editor.presses() > 0; })) << "the click missed the window";
+    const QString cancelled = QStringLiteral("Yakalama iptal edildi.");
+    // Twice: the user goes back to their window between the two.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const int presses = editor.presses();
+        ASSERT_TRUE(session.click(inEditor));
+        ASSERT_TRUE(waitUntil([&] { return editor.presses() > presses; }))
+            << "the click missed the window";
+        ASSERT_TRUE(waitUntil([&] { return !showsText(run, cancelled); }));
 
-    ASSERT_TRUE(clickScreenshotTile(run, session)) << "the screenshot tile did not take the click";
+        ASSERT_TRUE(clickScreenshotTile(run, session))
+            << "the screenshot tile did not take the click";
 
-    // The dialog's "Take Screenshot" shows over the user's window: in the same place in two
-    // looks half a second apart, once the shell has placed it.
-    std::optional<QRect> button;
-    std::optional<QRect> previous;
-    QImage screen;
-    const bool inFront = waitUntil(
-        [&] {
-            previous = button;
-            screen = session.screenshot();
-            button = screen.isNull() ? std::nullopt : goOnButton(screen);
-            if (button.has_value() && button == previous) {
-                return true;
-            }
-            QThread::msleep(500);
-            return false;
-        },
-        20'000);
-    savePicture(screen, QStringLiteral("gnome-portal-dialog-in-front"));
-    if (!inFront) {
-        portal.keepLogs();
+        // The dialog's "Take Screenshot" shows over the user's window: in the same place in two
+        // looks half a second apart, once the shell has placed it.
+        std::optional<QRect> button;
+        std::optional<QRect> previous;
+        QImage screen;
+        const bool inFront = waitUntil(
+            [&] {
+                previous = button;
+                screen = session.screenshot();
+                button = screen.isNull() ? std::nullopt : goOnButton(screen);
+                if (button.has_value() && button == previous) {
+                    return true;
+                }
+                QThread::msleep(500);
+                return false;
+            },
+            20'000);
+        savePicture(screen, QStringLiteral("gnome-portal-dialog-in-front-%1").arg(round));
+        if (!inFront) {
+            portal.keepLogs();
+        }
+        ASSERT_TRUE(inFront) << "the portal's dialog is not in front of the user's window";
+        // Over the user's window, which it covers there: its grey is all around the dialog.
+        EXPECT_GT(greyShare(screen, screen.rect()), 30);
+
+        // The dialog has the keyboard: Escape cancels it, and the notch says so.
+        ASSERT_TRUE(session.pressKey(0xff1b));
+        EXPECT_TRUE(waitUntil([&] { return showsText(run, cancelled); }))
+            << "Escape did not reach the portal's dialog";
     }
-    ASSERT_TRUE(inFront) << "the portal's dialog is not in front of the user's window";
-    // Over the user's window, which it covers there: its grey is all around the dialog.
-    EXPECT_GT(greyShare(screen, screen.rect()), 30);
-
-    // The dialog has the keyboard: Escape cancels it, and the notch says so.
-    ASSERT_TRUE(session.pressKey(0xff1b));
-    EXPECT_TRUE(waitUntil([&] { return showsText(run, QStringLiteral("Yakalama iptal edildi.")); }))
-        << "Escape did not reach the portal's dialog";
 
     EXPECT_EQ(run.stop(), 0);
 }
