@@ -48,14 +48,16 @@ bool near(QRgb pixel, int red, int green, int blue, int tolerance) {
 }
 
 // The dialog's button that goes on ("Take Screenshot", then "Share"): Adwaita's suggested-action
-// blue (#3584e4) in rows of button width, which leaves out the radio buttons of the same blue;
-// none when there is none.
+// blue (#3584e4), or its paler look while the dialog is not the focused window (#a2c5f1: the
+// "Share" step over the notch, once the shell has had the keyboard for its picture), in rows of
+// button width, which leaves out the radio buttons of the same blue; none when there is none.
 std::optional<QRect> goOnButton(const QImage& screen) {
     QRect bounds;
     for (int y = 0; y < screen.height(); y += 2) {
         int run = 0;
         for (int x = 0; x <= screen.width(); ++x) {
-            if (x < screen.width() && near(screen.pixel(x, y), 0x35, 0x84, 0xe4, 12)) {
+            if (x < screen.width() && (near(screen.pixel(x, y), 0x35, 0x84, 0xe4, 12) ||
+                                       near(screen.pixel(x, y), 0xa2, 0xc5, 0xf1, 6))) {
                 ++run;
                 continue;
             }
@@ -138,8 +140,10 @@ public:
         environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        // A Wayland client of the shell, as on the desktop.
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        // A Wayland client of the shell, as on the desktop, where GTK takes the Wayland display
+        // by itself: nothing there sets GDK_BACKEND, which would also keep it from opening the X
+        // display that a parent window named "x11:…" is on.
+        environment.remove(QStringLiteral("GDK_BACKEND"));
         const QStringList launcher = session.launcher();
         m_backend = std::make_unique<SessionProgram>(
             launcher.first(), launcher.mid(1) + QStringList{portalGnome}, environment,
