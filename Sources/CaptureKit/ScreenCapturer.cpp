@@ -64,10 +64,11 @@ ScreenCapturer::ScreenCapturer(std::shared_ptr<ScreenCaptureService> service,
 }
 
 void ScreenCapturer::captureThroughDesktop(
-    bool interactive, std::function<void(std::expected<QUrl, CaptureFailure>)> completion) {
+    bool interactive, const QString& parentWindow,
+    std::function<void(std::expected<QUrl, CaptureFailure>)> completion) {
     assertInterfaceThread();
     Q_ASSERT(m_desktop);
-    m_desktop->takeScreenshot(interactive,
+    m_desktop->takeScreenshot(interactive, parentWindow,
                               [completion = std::move(completion)](
                                   std::expected<QUrl, DesktopScreenshots::Failure> file) {
                                   if (!file) {

@@ -38,10 +38,11 @@ public:
     // area.
     [[nodiscard]] bool capturesThroughDesktop() const { return m_desktop != nullptr; }
     // Asks the desktop for one picture (interactive: the user chooses the area in the desktop's
-    // dialog; otherwise the whole screen). The completion runs once, later, on the interface
+    // dialog; otherwise the whole screen), from the window `parentWindow` names (see
+    // DesktopScreenshots::takeScreenshot). The completion runs once, later, on the interface
     // thread, with the picture's file or why there is none; a cancelled dialog is `cancelled`.
     // Only with capturesThroughDesktop().
-    void captureThroughDesktop(bool interactive,
+    void captureThroughDesktop(bool interactive, const QString& parentWindow,
                                std::function<void(std::expected<QUrl, CaptureFailure>)> completion);
     // The picture in the desktop's file; any thread, as decoding a large screen takes a while.
     [[nodiscard]] static std::expected<QImage, CaptureFailure> readPicture(const QUrl& file);

@@ -73,6 +73,10 @@ struct NotchEvent {
     QString id;
     NotchPriority priority = NotchPriority::ambient;
     std::optional<TimeInterval> duration;
+    // The outcome of something the user has just asked for in the notch (a screenshot taken or
+    // cancelled): they look for it where they asked, so for its duration it stands in front of
+    // the meeting's band too, which comes back after it. Only with a duration.
+    bool answersUser = false;
 
     friend bool operator==(const NotchEvent&, const NotchEvent&) = default;
 };

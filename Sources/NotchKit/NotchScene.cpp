@@ -38,7 +38,11 @@ NotchScene notchScene(const NotchSceneInputs& inputs) {
     const MeetingBanner meetingBand =
         inputs.meeting ? meetingBanner(scene.countdown, inputs.isCaptureActive, notchHintThreshold)
                        : MeetingBanner::none;
-    if (meetingBand != MeetingBanner::none) {
+    // The answer to the user's own request goes briefly before the meeting: it is what they
+    // look for the moment the notch closes on it.
+    const bool answerFirst = inputs.winningEvent && inputs.winningEvent->event.answersUser &&
+                             inputs.winningEvent->event.duration.has_value();
+    if (meetingBand != MeetingBanner::none && !answerFirst) {
         scene.band =
             meetingBand == MeetingBanner::live ? NotchScene::Band::live : NotchScene::Band::hint;
     } else if (inputs.winningEvent) {

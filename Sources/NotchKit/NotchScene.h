@@ -2,9 +2,10 @@
 
 // What the notch shows while it is not expanded, decided from values alone and in one place: the
 // band (the meeting's hint or live band first, then a module's event, then the newest activity,
-// otherwise the calm notch), the countdown the calm notch and the meeting bands show, whether the
-// calm notch has content, and the state the ambient band asks of the controller. The band
-// coordinator computes it, the controller carries it and the surface draws it.
+// otherwise the calm notch; a timed event that answers the user goes even before the meeting), the
+// countdown the calm notch and the meeting bands show, whether the calm notch has content, and the
+// state the ambient band asks of the controller. The band coordinator computes it, the controller
+// carries it and the surface draws it.
 
 #include "NotchKit/NotchActivity.h"
 #include "NotchKit/NotchModuleValues.h"

@@ -122,9 +122,12 @@ void OverlayController::checkClickedFocus(const OverlayPanel* panel) {
     if (!given) {
         qCInfo(lcOverlay, "overlay: masaüstü tıklamadan sonra da klavyeyi vermedi");
     }
+    // The hint stays wherever the key works: an X server's grab brings Escape without the
+    // keyboard.
+    const bool escapeWorks = given || m_focus->readsEscapeAnywhere();
     for (const OverlayPanel* each : std::as_const(m_panels)) {
         if (OverlayView* view = viewOf(each)) {
-            view->setShowsKeyHints(given);
+            view->setShowsKeyHints(escapeWorks);
         }
     }
 }

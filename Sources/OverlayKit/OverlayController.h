@@ -78,8 +78,8 @@ private:
                    const ActionHandler& onAction) const;
     // Shows or withdraws every view's promise that the focus stays where it was.
     void checkFocus();
-    // After a click asked for the keyboard: where the desktop still refuses it, no key reaches
-    // the takeover, and its key hints go.
+    // After a click asked for the keyboard: where the desktop still refuses it and Escape is not
+    // read without it (a Wayland session), no key reaches the takeover, and its key hints go.
     void checkClickedFocus(const OverlayPanel* panel);
     void promiseKeptFocus(bool kept);
 

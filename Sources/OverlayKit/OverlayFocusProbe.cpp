@@ -1,6 +1,7 @@
 #include "OverlayKit/OverlayFocusProbe.h"
 
 #include "OverlayKit/OverlayX11.h"
+#include "Platform/DesktopSession/DesktopSession.h"
 #include "Platform/Screens/X11WindowHints.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,9 @@ namespace {
 class SystemOverlayFocusProbe final : public OverlayFocusProbe {
 public:
     bool readsKeysWithoutFocus() const override { return OverlayKeyGrab::isAvailable(); }
+    bool readsEscapeAnywhere() const override {
+        return OverlayKeyGrab::isAvailable() && !DesktopSession::current().isWayland();
+    }
 
     bool keyboardIsIn(const QList<const QWidget*>& windows) const override {
         QList<xcb_window_t> ids;

@@ -16,6 +16,10 @@ public:
     // Whether the takeover's keys are read without the input focus here (an X server), so that
     // its windows need not take the keyboard.
     [[nodiscard]] virtual bool readsKeysWithoutFocus() const = 0;
+    // Whether Escape reaches the takeover whichever window has the keyboard: an X server's grab
+    // sees it in every window, XWayland's in none of the Wayland windows (in a Wayland session
+    // only the keyboard given to the takeover brings it its keys).
+    [[nodiscard]] virtual bool readsEscapeAnywhere() const = 0;
     // Whether one of `windows` has the keyboard now. Some window managers hand it to every
     // window that appears, whatever the window asks for.
     [[nodiscard]] virtual bool keyboardIsIn(const QList<const QWidget*>& windows) const = 0;

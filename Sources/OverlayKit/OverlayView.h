@@ -59,8 +59,8 @@ public:
     // the footnote is hidden. Off until set.
     void setKeepsKeyboardFocus(bool keepsFocus);
     [[nodiscard]] bool keepsKeyboardFocus() const { return m_keepsKeyboardFocus; }
-    // Whether the "esc" key cap shows: hidden where no key can reach the takeover (the desktop
-    // refused it the keyboard even after a click). Shown until set.
+    // Whether the "esc" key cap shows: hidden where no key can reach the takeover (in a Wayland
+    // session, the desktop refused it the keyboard even after a click). Shown until set.
     void setShowsKeyHints(bool shows);
     [[nodiscard]] bool showsKeyHints() const { return m_showsKeyHints; }
 

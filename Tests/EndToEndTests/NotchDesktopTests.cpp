@@ -1025,57 +1025,151 @@ TEST_F(NotchDesktopTest, AClipChosenInTheClipboardPaneIsTypedIntoTheWindowTheUse
 
 // The user starts a screenshot from its tile and thinks better of it: Escape closes the selection,
 // and the notch says for a few seconds that nothing was taken, then goes back to calm.
+// The user cancels a screenshot with Escape: the notch says so for a few seconds, whatever held
+// its band when the tile was clicked (nothing, a meeting about to start, a meeting running), and
+// then gives the band back.
 TEST_F(NotchDesktopTest, AScreenshotCancelledWithEscapeIsSaidInTheNotchForAFewSeconds) {
-    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
-    ASSERT_TRUE(expandByClick().has_value()) << "a click on the calm notch did not open it";
-    ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("tools")})),
-              QString());
-    bool shown = false;
-    QList<ShownText> texts = waitForTexts(
-        [](const QList<ShownText>& each) {
-            return shownNamed(each, QStringLiteral("tool.capture")).has_value();
-        },
-        &shown);
-    ASSERT_TRUE(shown) << "no screenshot tile in the Tools tab:\n" << describe(texts);
-    const QList<uint32_t> before = desktop().windowsOf(run().processId());
-    desktop().click(shownNamed(texts, QStringLiteral("tool.capture"))->frame.center());
+    const struct {
+        const char* name;
+        // The sample meeting the notch is told to show ("hint", "live"); none: no meeting.
+        QString meeting;
+        const char* band;
+    } cases[] = {
+        {"no meeting", QString(), "state:calm"},
+        {"a meeting about to start", QStringLiteral("hint"), "state:hint"},
+        {"a meeting running", QStringLiteral("live"), "state:live"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+        if (each.meeting.isEmpty()) {
+            ASSERT_TRUE(expandByClick().has_value()) << "a click on the calm notch did not open it";
+        } else {
+            ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {each.meeting})),
+                      QString());
+            ASSERT_TRUE(waitUntil([&] { return notchState(run()).find(each.band) == 0; },
+                                  showBoundMilliseconds))
+                << "the meeting's band did not show: " << notchState(run());
+        }
+        ASSERT_EQ(errorName(run().activate(QStringLiteral("notch"), {QStringLiteral("tools")})),
+                  QString());
+        bool shown = false;
+        QList<ShownText> texts = waitForTexts(
+            [](const QList<ShownText>& each) {
+                return shownNamed(each, QStringLiteral("tool.capture")).has_value();
+            },
+            &shown);
+        ASSERT_TRUE(shown) << "no screenshot tile in the Tools tab:\n" << describe(texts);
+        const QList<uint32_t> before = desktop().windowsOf(run().processId());
+        desktop().click(shownNamed(texts, QStringLiteral("tool.capture"))->frame.center());
 
-    // The selection covers the screen and takes the keyboard; Escape ends it.
+        // The selection covers the screen and takes the keyboard; Escape ends it.
+        const QSize screen = desktop().screenSize();
+        uint32_t selection = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (const uint32_t window : desktop().windowsOf(run().processId())) {
+                    if (!before.contains(window) && desktop().geometry(window).size() == screen) {
+                        selection = window;
+                    }
+                }
+                return selection != 0 && desktop().activeWindow() == selection;
+            },
+            showBoundMilliseconds))
+            << "no selection over the screen with the keyboard after a click on the tile";
+        desktop().pressKey(0xff1b); // Escape
+        EXPECT_TRUE(
+            waitUntil([&] { return !desktop().windowsOf(run().processId()).contains(selection); },
+                      showBoundMilliseconds))
+            << "Escape did not end the selection";
+        const QString cancelled = QStringLiteral("Yakalama iptal edildi.");
+        texts = waitForTexts(
+            [&](const QList<ShownText>& each) { return shownText(each, cancelled).has_value(); },
+            &shown);
+        const QImage shot = desktop().screenshot();
+        keepPicture(shot.copy(0, 0, shot.width(), 160),
+                    each.meeting.isEmpty()
+                        ? QStringLiteral("capture-cancelled")
+                        : QStringLiteral("capture-cancelled-over-%1-band").arg(each.meeting));
+        ASSERT_TRUE(shown) << "the notch does not say that the screenshot was cancelled; it is "
+                           << notchState(run()) << " and shows:\n"
+                           << describe(texts);
+        const QRect said = shownText(texts, cancelled)->frame;
+        EXPECT_TRUE(desktop().drawnRegion(notch()).contains(said.center()))
+            << "the message is not where the notch is drawn";
+        // A few seconds, then the band it stood in front of comes back.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return notchState(run()).find(each.band) == 0 &&
+                       !shownText(shownTexts(run()), cancelled).has_value();
+            },
+            showBoundMilliseconds))
+            << notchState(run());
+        if (each.meeting.isEmpty()) {
+            EXPECT_TRUE(waitForCalm()) << notchState(run());
+        }
+        TearDown();
+    }
+}
+
+// The takeover on an X server reads Escape through a grab, with the keyboard or without it: the
+// user works in another window when it comes up and clicks the takeover, but the keyboard stays
+// in (or goes back to) their window, as a window manager that refuses it leaves it; the "esc"
+// hint stays all the same, and Escape closes the takeover.
+TEST_F(NotchDesktopTest, TheTakeoversEscapeHintStaysAfterAClickAndEscapeClosesIt) {
+    ASSERT_NO_FATAL_FAILURE(start(endToEndOptions()));
+    const uint32_t editor =
+        desktop().openWindow(QStringLiteral("Düzenleyici"), QRect(100, 200, 900, 500));
+    ASSERT_NE(editor, 0U);
+    desktop().click(QPoint(500, 400));
+    ASSERT_TRUE(waitUntil([&] { return desktop().activeWindow() == editor; }))
+        << "the user's window did not take the click";
+    const QList<uint32_t> before = desktop().windowsOf(run().processId());
+    ASSERT_EQ(errorName(run().activate(QStringLiteral("debugOverlay"))), QString());
     const QSize screen = desktop().screenSize();
-    uint32_t selection = 0;
+    uint32_t takeover = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
             for (const uint32_t window : desktop().windowsOf(run().processId())) {
                 if (!before.contains(window) && desktop().geometry(window).size() == screen) {
-                    selection = window;
+                    takeover = window;
                 }
             }
-            return selection != 0 && desktop().activeWindow() == selection;
+            return takeover != 0;
         },
         showBoundMilliseconds))
-        << "no selection over the screen with the keyboard after a click on the tile";
+        << "no takeover over the screen";
+    bool hinted = false;
+    QList<ShownText> texts = waitForTexts(
+        [](const QList<ShownText>& each) {
+            return shownText(each, QStringLiteral("esc")).has_value();
+        },
+        &hinted);
+    ASSERT_TRUE(hinted) << "the takeover shows no \"esc\":\n" << describe(texts);
+
+    // A click on the backdrop, away from every button; the takeover checks half a second later
+    // where the keyboard went. Openbox gives it the keyboard: it is handed back to the user's
+    // window at once, where a window manager that refuses the takeover the keyboard keeps it.
+    desktop().click(QPoint(screen.width() / 2, screen.height() - 12));
+    waitUntil([&] { return desktop().activeWindow() == takeover; }, 2000);
+    desktop().activate(editor);
+    ASSERT_TRUE(waitUntil([&] { return desktop().activeWindow() == editor; }, 2000))
+        << "the keyboard did not go back to the user's window";
+    QElapsedTimer checked;
+    checked.start();
+    waitUntil([&] { return checked.elapsed() > 1500; });
+    texts = shownTexts(run());
+    const QImage shot = desktop().screenshot();
+    keepPicture(shot, QStringLiteral("takeover-after-click"));
+    EXPECT_TRUE(shownText(texts, QStringLiteral("esc")).has_value())
+        << "the \"esc\" hint went after the click (the keyboard is in " << desktop().activeWindow()
+        << ", the takeover is " << takeover << ")";
+
     desktop().pressKey(0xff1b); // Escape
     EXPECT_TRUE(
-        waitUntil([&] { return !desktop().windowsOf(run().processId()).contains(selection); },
+        waitUntil([&] { return !desktop().windowsOf(run().processId()).contains(takeover); },
                   showBoundMilliseconds))
-        << "Escape did not end the selection";
-    const QString cancelled = QStringLiteral("Yakalama iptal edildi.");
-    texts = waitForTexts(
-        [&](const QList<ShownText>& each) { return shownText(each, cancelled).has_value(); },
-        &shown);
-    ASSERT_TRUE(shown) << "the notch does not say that the screenshot was cancelled; it is "
-                       << notchState(run()) << " and shows:\n"
-                       << describe(texts);
-    const QRect said = shownText(texts, cancelled)->frame;
-    EXPECT_TRUE(desktop().drawnRegion(notch()).contains(said.center()))
-        << "the message is not where the notch is drawn";
-    const QImage shot = desktop().screenshot();
-    EXPECT_FALSE(
-        savePicture(shot.copy(0, 0, shot.width(), 160), QStringLiteral("capture-cancelled"))
-            .isEmpty());
-    // A few seconds, then the notch is calm again.
-    EXPECT_TRUE(waitForCalm()) << notchState(run());
-    EXPECT_FALSE(shownText(shownTexts(run()), cancelled).has_value());
+        << "Escape did not close the takeover";
 }
 
 } // namespace

@@ -117,6 +117,51 @@ TEST(NotchScene, TheBandIsTheMeetingThenTheEventThenTheActivityThenCalm) {
     EXPECT_EQ(notchScene(orphan).countdown, CountdownState::idle());
 }
 
+// The outcome of what the user just asked for (a screenshot cancelled) is said where they look,
+// in front of a meeting's band, for its time; every other event waits behind the meeting.
+TEST(NotchScene, AnAnswerToTheUserGoesBeforeTheMeetingForItsTime) {
+    const NotchSceneEvent answer{
+        QStringLiteral("capture"),
+        NotchEvent{QStringLiteral("capture.failed"), NotchPriority::userInitiated, 3, true}};
+    NotchSceneEvent untimedAnswer = answer;
+    untimedAnswer.event.duration.reset();
+    NotchSceneEvent plain = answer;
+    plain.event.answersUser = false;
+    const std::optional<CountdownState> near = CountdownState{K::upcoming, 200};
+    const std::optional<CountdownState> running = CountdownState{K::inProgress, 600};
+    const struct {
+        const char* name;
+        std::optional<CountdownState> countdown;
+        bool capture;
+        std::optional<NotchSceneEvent> event;
+        NotchState state;
+        Band band;
+    } cases[] = {
+        {"a meeting near", near, false, answer, NotchState::hint, Band::event},
+        {"a meeting running", running, true, answer, NotchState::live, Band::event},
+        {"no meeting", std::nullopt, false, answer, NotchState::calm, Band::event},
+        {"the answer gone: the meeting again", near, false, std::nullopt, NotchState::hint,
+         Band::hint},
+        {"an answer without an end never covers the meeting", near, false, untimedAnswer,
+         NotchState::hint, Band::hint},
+        {"another module's event waits", running, true, plain, NotchState::live, Band::live},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        NotchSceneInputs made = inputs(each.countdown, each.capture, {false, false, each.state});
+        made.winningEvent = each.event;
+        const NotchScene scene = notchScene(made);
+        EXPECT_EQ(scene.band, each.band);
+        if (each.band == Band::event) {
+            EXPECT_EQ(scene.event, each.event);
+            // The band it was presented in stays while it is said.
+            EXPECT_EQ(scene.state, std::nullopt) << name(scene.state);
+            // The countdown of the meeting behind it goes on.
+            EXPECT_EQ(scene.meeting.has_value(), each.countdown.has_value());
+        }
+    }
+}
+
 TEST(NotchScene, TheStateAskedOfTheController) {
     using S = NotchState;
     constexpr std::optional<NotchState> unchanged;

@@ -490,6 +490,51 @@ TEST(NotchCoordinatorTest, AModuleEventTakesTheHintBandAndTheMeetingLoopLeavesIt
     EXPECT_EQ(fixture.state(), NotchState::hint);
 }
 
+// The outcome of what the user just asked for in the notch (a screenshot cancelled) is said in
+// front of a meeting's band, near or running, for its time; then the meeting's band comes back.
+// Any other module's event waits behind the meeting.
+TEST(NotchCoordinatorTest, AnAnswerToTheUserIsSaidOverTheMeetingsBandForItsTime) {
+    using Shown = NotchSurfaceView::Shown;
+    const struct {
+        const char* name;
+        TimeInterval startsIn;
+        bool camera;
+        bool answersUser;
+        NotchState band;
+        Shown meeting;
+    } cases[] = {
+        {"a meeting near", 200, false, true, NotchState::hint, Shown::hint},
+        {"a meeting running with the camera on", -60, true, true, NotchState::live, Shown::live},
+        {"another module's event", -60, true, false, NotchState::live, Shown::live},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        NotchFixture fixture(each.startsIn);
+        if (each.camera) {
+            fixture.setCapture(true);
+        }
+        fixture.coordinator->start();
+        ASSERT_EQ(fixture.state(), each.band);
+        FakeNotchModule& module = *fixture.modules.value(QStringLiteral("awake"));
+        module.setPendingEvent(NotchEvent{QStringLiteral("capture.failed"),
+                                          NotchPriority::userInitiated, 3, each.answersUser});
+        if (!each.answersUser) {
+            EXPECT_EQ(fixture.coordinator->surface()->shown(), each.meeting);
+            continue;
+        }
+        EXPECT_EQ(fixture.state(), NotchState::hint);
+        EXPECT_EQ(fixture.coordinator->surface()->shown(), Shown::event);
+        // The meeting's loop leaves it alone while it is said.
+        fixture.coordinator->band().applyMeetingBanner();
+        EXPECT_EQ(fixture.coordinator->surface()->shown(), Shown::event);
+
+        fixture.advance(3);
+        module.setPendingEvent(std::nullopt);
+        EXPECT_EQ(fixture.state(), each.band);
+        EXPECT_EQ(fixture.coordinator->surface()->shown(), each.meeting);
+    }
+}
+
 // "timer.finished" waits for its answer: closing the notch the user opened brings its band back.
 TEST(NotchCoordinatorTest, AnEventWithoutATimeComesBackWhenTheNotchReturnsToCalm) {
     NotchFixture fixture(std::nullopt);

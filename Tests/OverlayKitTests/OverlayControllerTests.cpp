@@ -412,6 +412,8 @@ struct FocusState {
     const QWidget* keyboardIn = nullptr;
     // Every panel that appears takes the keyboard, as some window managers hand it over.
     bool everyPanelTakesIt = false;
+    // Escape is read whichever window has the keyboard (an X server, not XWayland).
+    bool readsEscapeAnywhere = false;
 };
 
 class FakeFocusProbe final : public OverlayFocusProbe {
@@ -419,6 +421,7 @@ public:
     explicit FakeFocusProbe(std::shared_ptr<FocusState> state)
         : m_state(std::move(state)) {}
     bool readsKeysWithoutFocus() const override { return m_state->readsKeysWithoutFocus; }
+    bool readsEscapeAnywhere() const override { return m_state->readsEscapeAnywhere; }
     bool keyboardIsIn(const QList<const QWidget*>& windows) const override {
         return m_state->everyPanelTakesIt || windows.contains(m_state->keyboardIn);
     }
@@ -502,14 +505,27 @@ TEST(OverlayControllerFocus, AKeyboardTakenLaterWithdrawsThePromiseAndAClickDoes
     QCoreApplication::processEvents();
 }
 
-// A click asks the desktop for the keyboard; where it is still refused, no key can reach the
-// takeover and its "esc" hint goes from every screen's view. Given, the hint stays.
-TEST(OverlayControllerFocus, AClickTheDesktopRefusesTheKeyboardTakesTheKeyHintsAway) {
-    for (const bool given : {true, false}) {
-        SCOPED_TRACE(given ? "given" : "refused");
+// A click asks the desktop for the keyboard. In a Wayland session, where it is still refused, no
+// key can reach the takeover and its "esc" hint goes from every screen's view; on an X server
+// the grab still brings Escape, and the hint stays. Given, the hint stays everywhere.
+TEST(OverlayControllerFocus, AfterAClickTheKeyHintStaysWhereverEscapeStillWorks) {
+    const struct {
+        const char* name;
+        bool readsEscapeAnywhere;
+        bool given;
+        bool hinted;
+    } cases[] = {
+        {"Wayland session, keyboard given", false, true, true},
+        {"Wayland session, keyboard refused", false, false, false},
+        {"X server, keyboard given", true, true, true},
+        {"X server, keyboard refused", true, false, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
         VirtualClock clock;
         QtScreenList screens;
         auto state = std::make_shared<FocusState>();
+        state->readsEscapeAnywhere = each.readsEscapeAnywhere;
         OverlayController controller(clock.scheduler, clock.now(), screens,
                                      std::make_unique<FakeFocusProbe>(state));
         controller.show(contentWith({zoomLink()}), OverlayReadiness::unknown(), {});
@@ -519,14 +535,14 @@ TEST(OverlayControllerFocus, AClickTheDesktopRefusesTheKeyboardTakesTheKeyHintsA
         EXPECT_TRUE(view->showsKeyHints());
         EXPECT_TRUE(view->escapeKeyCap()->isVisibleTo(view));
         panel->takeKeyboard();
-        state->keyboardIn = given ? panel : nullptr;
+        state->keyboardIn = each.given ? panel : nullptr;
         // Not judged before the desktop has had its time.
         EXPECT_TRUE(view->showsKeyHints());
         clock.scheduler.advance(OverlayController::focusCheckDelay + 1e-6);
-        for (const OverlayPanel* each : controller.panels()) {
-            const OverlayView* eachView = controller.viewOf(each);
-            EXPECT_EQ(eachView->showsKeyHints(), given);
-            EXPECT_EQ(eachView->escapeKeyCap()->isVisibleTo(eachView), given);
+        for (const OverlayPanel* eachPanel : controller.panels()) {
+            const OverlayView* eachView = controller.viewOf(eachPanel);
+            EXPECT_EQ(eachView->showsKeyHints(), each.hinted);
+            EXPECT_EQ(eachView->escapeKeyCap()->isVisibleTo(eachView), each.hinted);
         }
         controller.hide();
         flushDeletions();

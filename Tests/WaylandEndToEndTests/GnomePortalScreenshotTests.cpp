@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace orvel::testsupport {
@@ -47,14 +48,16 @@ bool near(QRgb pixel, int red, int green, int blue, int tolerance) {
 }
 
 // The dialog's button that goes on ("Take Screenshot", then "Share"): Adwaita's suggested-action
-// blue (#3584e4) in rows of button width, which leaves out the radio buttons of the same blue;
-// none when there is none.
+// blue (#3584e4), or its paler look while the dialog is not the focused window (#a2c5f1: the
+// "Share" step over the notch, once the shell has had the keyboard for its picture), in rows of
+// button width, which leaves out the radio buttons of the same blue; none when there is none.
 std::optional<QRect> goOnButton(const QImage& screen) {
     QRect bounds;
     for (int y = 0; y < screen.height(); y += 2) {
         int run = 0;
         for (int x = 0; x <= screen.width(); ++x) {
-            if (x < screen.width() && near(screen.pixel(x, y), 0x35, 0x84, 0xe4, 12)) {
+            if (x < screen.width() && (near(screen.pixel(x, y), 0x35, 0x84, 0xe4, 12) ||
+                                       near(screen.pixel(x, y), 0xa2, 0xc5, 0xf1, 6))) {
                 ++run;
                 continue;
             }
@@ -119,6 +122,99 @@ void keepLogs(const QTemporaryDir& folder, const QStringList& logs) {
     }
 }
 
+// The desktop portal of the session, as GNOME runs it: its GNOME backend (a client of the
+// session's shell and of its XWayland, so that it finds an X11 window a request names) and
+// xdg-desktop-portal in front of it, on the application's session bus, their dialogs in English.
+class GnomePortal final {
+public:
+    GnomePortal(const ApplicationRun& run, const GnomeSession& session) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : session.environment()) {
+            environment.insert(name, value);
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), run.sessionBus().address());
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        // A Wayland client of the shell, as on the desktop, where GTK takes the Wayland display
+        // by itself: nothing there sets GDK_BACKEND, which would also keep it from opening the X
+        // display that a parent window named "x11:…" is on.
+        environment.remove(QStringLiteral("GDK_BACKEND"));
+        const QStringList launcher = session.launcher();
+        m_backend = std::make_unique<SessionProgram>(
+            launcher.first(), launcher.mid(1) + QStringList{portalGnome}, environment,
+            m_home.filePath(QStringLiteral("portal-gnome.log")));
+        if (!run.sessionBus().waitForName(
+                QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"), true, 30'000)) {
+            m_failure = QStringLiteral("the GNOME portal backend did not come up");
+            return;
+        }
+        m_frontend = std::make_unique<SessionProgram>(
+            portalFrontend, QStringList{QStringLiteral("--replace")}, environment,
+            m_home.filePath(QStringLiteral("portal.log")));
+        if (!run.sessionBus().waitForName(QStringLiteral("org.freedesktop.portal.Desktop"), true,
+                                          30'000)) {
+            m_failure = QStringLiteral("xdg-desktop-portal did not come up");
+        }
+    }
+
+    [[nodiscard]] bool isRunning() const { return m_failure.isEmpty(); }
+    [[nodiscard]] const QString& failure() const { return m_failure; }
+    // Keeps the portal's logs in the output folder.
+    void keepLogs() const {
+        orvel::testsupport::gnomeportal::keepLogs(
+            m_home, {QStringLiteral("portal.log"), QStringLiteral("portal-gnome.log")});
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<SessionProgram> m_backend;
+    std::unique_ptr<SessionProgram> m_frontend;
+    QString m_failure;
+};
+
+// Opens the notch's tools and clicks the screenshot tile, as a user does; whether the tile took
+// the click (the notch collapsed).
+bool clickScreenshotTile(ApplicationRun& run, GnomeSession& session) {
+    if (run.activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type() !=
+        QDBusMessage::ReplyMessage) {
+        return false;
+    }
+    std::optional<QRect> tile;
+    if (!waitUntil([&] {
+            tile = shownFrameNamed(run, QStringLiteral("tool.capture"));
+            return tile.has_value();
+        })) {
+        return false;
+    }
+    // The notch grows into its tools for a moment; the tile collapses it once it is clicked.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QElapsedTimer settled;
+        settled.start();
+        waitUntil([&] { return settled.elapsed() > 500; });
+        tile = shownFrameNamed(run, QStringLiteral("tool.capture"));
+        if (!tile) {
+            return false;
+        }
+        if (!session.click(tile->center())) {
+            return false;
+        }
+        if (waitUntil(
+                [&] {
+                    return run.stateEntries(QStringLiteral("notch"))
+                        .contains(QStringLiteral("state:calm"));
+                },
+                3000)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
     for (const QString& program : {portalFrontend, portalGnome}) {
         if (!QFile::exists(program)) {
@@ -144,32 +240,8 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
     }
     ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
 
-    // The portal's side of the session, with the session's variables; its dialog in English.
-    QTemporaryDir portalHome;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : session.environment()) {
-        environment.insert(name, value);
-    }
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), run.sessionBus().address());
-    environment.insert(QStringLiteral("HOME"), portalHome.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-    // A Wayland client of the shell, as on the desktop.
-    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-    SessionProgram backend(portalGnome, {}, environment,
-                           portalHome.filePath(QStringLiteral("portal-gnome.log")));
-    ASSERT_TRUE(run.sessionBus().waitForName(
-        QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"), true, 30'000))
-        << "the GNOME portal backend did not come up";
-    SessionProgram frontend(portalFrontend, {QStringLiteral("--replace")}, environment,
-                            portalHome.filePath(QStringLiteral("portal.log")));
-    ASSERT_TRUE(run.sessionBus().waitForName(QStringLiteral("org.freedesktop.portal.Desktop"), true,
-                                             30'000))
-        << "xdg-desktop-portal did not come up";
+    GnomePortal portal(run, session);
+    ASSERT_TRUE(portal.isRunning()) << qPrintable(portal.failure());
 
     ApplicationRun::Options& next = run.options();
     next.launcher = session.launcher();
@@ -186,32 +258,7 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
     })) << "the other window is not on the desktop";
 
     // The user opens the notch's tools and clicks the screenshot tile.
-    ASSERT_EQ(run.activate(QStringLiteral("notch"), {QStringLiteral("tools")}).type(),
-              QDBusMessage::ReplyMessage);
-    std::optional<QRect> tile;
-    ASSERT_TRUE(waitUntil([&] {
-        tile = shownFrameNamed(run, QStringLiteral("tool.capture"));
-        return tile.has_value();
-    })) << "no screenshot tile among the notch's tools";
-    // The notch grows into its tools for a moment; the tile collapses it once it is clicked.
-    bool collapsed = false;
-    for (int attempt = 0; attempt < 5 && !collapsed; ++attempt) {
-        QElapsedTimer settled;
-        settled.start();
-        waitUntil([&] { return settled.elapsed() > 500; });
-        tile = shownFrameNamed(run, QStringLiteral("tool.capture"));
-        if (!tile) {
-            break;
-        }
-        ASSERT_TRUE(session.click(tile->center()));
-        collapsed = waitUntil(
-            [&] {
-                return run.stateEntries(QStringLiteral("notch"))
-                    .contains(QStringLiteral("state:calm"));
-            },
-            3000);
-    }
-    ASSERT_TRUE(collapsed) << "the screenshot tile did not take the click";
+    ASSERT_TRUE(clickScreenshotTile(run, session)) << "the screenshot tile did not take the click";
 
     // The portal's dialog: "Take Screenshot" among its options, then, once it has hidden itself
     // and taken the picture, "Share" under what it took. Each is clicked once the shell has placed
@@ -250,7 +297,7 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
         },
         60'000);
     if (!delivered) {
-        keepLogs(portalHome, {QStringLiteral("portal.log"), QStringLiteral("portal-gnome.log")});
+        portal.keepLogs();
         savePicture(session.screenshot(), QStringLiteral("gnome-portal-dialog-left-open"));
     }
     ASSERT_TRUE(delivered) << "no screenshot was saved (" << clicks << " clicks on the dialog)";
@@ -265,6 +312,96 @@ TEST(GnomePortalScreenshot, TheTileSavesWhatThePortalTookOfTheDesktop) {
         << "the picture is not of the desktop: " << path.toStdString();
     EXPECT_TRUE(waitUntil([&] { return showsText(run, QStringLiteral("Ekran görüntüsü alındı")); }))
         << "the notch did not say the screenshot was taken";
+
+    EXPECT_EQ(run.stop(), 0);
+}
+
+// The user works in a window that fills the screen and clicks the notch's screenshot tile: the
+// portal's dialog comes up in front of that window, with the keyboard (Escape cancels it, and
+// the notch says so), not behind it with only the shell's "is ready" banner to show for it.
+TEST(GnomePortalScreenshot, TheDesktopsDialogOpensInFrontOfTheWindowTheUserWorksIn) {
+    for (const QString& program : {portalFrontend, portalGnome}) {
+        if (!QFile::exists(program)) {
+            GTEST_SKIP() << program.toStdString()
+                         << " is missing (scripts/setup installs the GNOME portal)";
+        }
+    }
+    ApplicationRun::Options options;
+    options.program = QStringLiteral(ORVEL_APP_PATH);
+    options.display = false;
+    options.settings = [](Settings& settings) {
+        settings.interfaceLanguage = InterfaceLanguage::turkish;
+    };
+    ApplicationRun run(options);
+    ASSERT_TRUE(run.isReady()) << qPrintable(run.failure());
+    GnomeSession session(run.sessionBus().address(), portalScreen);
+    if (session.namespacesRefused()) {
+        GTEST_SKIP() << "this machine makes no private mount and network namespace: "
+                     << qPrintable(session.failure());
+    }
+    ASSERT_TRUE(session.isRunning()) << qPrintable(session.failure());
+    GnomePortal portal(run, session);
+    ASSERT_TRUE(portal.isRunning()) << qPrintable(portal.failure());
+
+    ApplicationRun::Options& next = run.options();
+    next.launcher = session.launcher();
+    next.environment = session.environment();
+    next.unsetEnvironment = {QStringLiteral("QT_QPA_PLATFORM")};
+    ASSERT_TRUE(run.start()) << qPrintable(run.failure());
+    // The user's window fills the screen, and has the keyboard: they have clicked in it.
+    WaylandClientWindow editor(session.environment(), QStringLiteral("Düzenleyici"),
+                               WaylandClientWindow::Kind::x11, WaylandClientWindow::Size::maximized,
+                               session.launcher());
+    ASSERT_TRUE(editor.isShown());
+    QImage desktop;
+    ASSERT_TRUE(waitUntil([&] {
+        desktop = session.screenshot();
+        return !desktop.isNull() && greyShare(desktop, desktop.rect()) > 60;
+    })) << "the user's window does not fill the screen";
+    const QPoint inEditor(portalScreen.width() / 2, portalScreen.height() * 2 / 3);
+    const QString cancelled = QStringLiteral("Yakalama iptal edildi.");
+    // Twice: the user goes back to their window between the two.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const int presses = editor.presses();
+        ASSERT_TRUE(session.click(inEditor));
+        ASSERT_TRUE(waitUntil([&] { return editor.presses() > presses; }))
+            << "the click missed the window";
+        ASSERT_TRUE(waitUntil([&] { return !showsText(run, cancelled); }));
+
+        ASSERT_TRUE(clickScreenshotTile(run, session))
+            << "the screenshot tile did not take the click";
+
+        // The dialog's "Take Screenshot" shows over the user's window: in the same place in two
+        // looks half a second apart, once the shell has placed it.
+        std::optional<QRect> button;
+        std::optional<QRect> previous;
+        QImage screen;
+        const bool inFront = waitUntil(
+            [&] {
+                previous = button;
+                screen = session.screenshot();
+                button = screen.isNull() ? std::nullopt : goOnButton(screen);
+                if (button.has_value() && button == previous) {
+                    return true;
+                }
+                QThread::msleep(500);
+                return false;
+            },
+            20'000);
+        savePicture(screen, QStringLiteral("gnome-portal-dialog-in-front-%1").arg(round));
+        if (!inFront) {
+            portal.keepLogs();
+        }
+        ASSERT_TRUE(inFront) << "the portal's dialog is not in front of the user's window";
+        // Over the user's window, which it covers there: its grey is all around the dialog.
+        EXPECT_GT(greyShare(screen, screen.rect()), 30);
+
+        // The dialog has the keyboard: Escape cancels it, and the notch says so.
+        ASSERT_TRUE(session.pressKey(0xff1b));
+        EXPECT_TRUE(waitUntil([&] { return showsText(run, cancelled); }))
+            << "Escape did not reach the portal's dialog";
+    }
 
     EXPECT_EQ(run.stop(), 0);
 }

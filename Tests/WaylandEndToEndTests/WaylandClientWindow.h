@@ -47,8 +47,11 @@ public:
     // reaching the screen's top edge.
     enum class Size { normal, maximized, maximizedWithoutFrame };
 
+    // `launcher` starts the program where the session's X display is (GnomeSession::launcher);
+    // none: it starts as it is.
     WaylandClientWindow(const QList<std::pair<QString, QString>>& sessionEnvironment,
-                        const QString& title, Kind kind = Kind::wayland, Size size = Size::normal) {
+                        const QString& title, Kind kind = Kind::wayland, Size size = Size::normal,
+                        const QStringList& launcher = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : sessionEnvironment) {
             environment.insert(name, value);
@@ -68,7 +71,13 @@ public:
         } else if (size == Size::maximizedWithoutFrame) {
             arguments.append(QStringLiteral("maximized-frameless"));
         }
-        m_process.start(QStringLiteral(ORVEL_TEST_WINDOW_PATH), arguments);
+        if (launcher.isEmpty()) {
+            m_process.start(QStringLiteral(ORVEL_TEST_WINDOW_PATH), arguments);
+        } else {
+            m_process.start(launcher.first(),
+                            launcher.mid(1) + QStringList{QStringLiteral(ORVEL_TEST_WINDOW_PATH)} +
+                                arguments);
+        }
         m_shown =
             waitUntil(
                 [&] {

@@ -2,6 +2,7 @@
 
 #include "NotchKit/NotchController.h"
 #include "NotchKit/NotchPaneComponents.h"
+#include "NotchKit/NotchPanel.h"
 #include "NotchModules/Capture/CaptureFileWriter.h"
 #include "NotchModules/Texts.h"
 #include "OrvelBase/Localization.h"
@@ -11,12 +12,15 @@
 #include "OrvelDesign/Palette.h"
 #include "OrvelDesign/Typography.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/ScreenCapture/PortalScreenshots.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QWindow>
 
 namespace orvel {
 
@@ -104,12 +108,21 @@ void CaptureModule::setDirectory(std::optional<QString> directory) {
 
 void CaptureModule::activateTool(NotchController& controller) {
     controller.setState(NotchState::calm);
-    captureArea();
+    // The tile was clicked in the notch's window: the desktop's dialog belongs in front of it.
+    const QWindow* window =
+        controller.panel() != nullptr ? controller.panel()->windowHandle() : nullptr;
+    selectArea(window != nullptr
+                   ? portalParentWindow(QGuiApplication::platformName(), window->winId())
+                   : QString());
 }
 
 void CaptureModule::captureArea() {
+    selectArea(QString());
+}
+
+void CaptureModule::selectArea(const QString& parentWindow) {
     if (m_capturer.capturesThroughDesktop()) {
-        performThroughDesktop(true);
+        performThroughDesktop(true, parentWindow);
         return;
     }
     QPointer<CaptureModule> self(this);
@@ -135,7 +148,7 @@ void CaptureModule::captureArea() {
 
 void CaptureModule::captureScreen() {
     if (m_capturer.capturesThroughDesktop()) {
-        performThroughDesktop(false);
+        performThroughDesktop(false, QString());
         return;
     }
     const std::optional<DisplayID> display = m_capturer.service().mainDisplayID();
@@ -157,18 +170,19 @@ void CaptureModule::perform(const CaptureTarget& target) {
     deliver(std::move(*image));
 }
 
-void CaptureModule::performThroughDesktop(bool interactive) {
+void CaptureModule::performThroughDesktop(bool interactive, const QString& parentWindow) {
     QPointer<CaptureModule> self(this);
-    m_capturer.captureThroughDesktop(interactive, [self](std::expected<QUrl, CaptureFailure> file) {
-        if (!self) {
-            return;
-        }
-        if (!file) {
-            self->fail(file.error());
-            return;
-        }
-        self->deliver(*file);
-    });
+    m_capturer.captureThroughDesktop(interactive, parentWindow,
+                                     [self](std::expected<QUrl, CaptureFailure> file) {
+                                         if (!self) {
+                                             return;
+                                         }
+                                         if (!file) {
+                                             self->fail(file.error());
+                                             return;
+                                         }
+                                         self->deliver(*file);
+                                     });
 }
 
 void CaptureModule::deliver(std::variant<QImage, QUrl> picture) {
@@ -240,7 +254,9 @@ void CaptureModule::finish(const Encoded& encoded) {
 }
 
 void CaptureModule::emitEvent(const QString& eventID) {
-    setPendingEvent(NotchEvent{eventID, NotchPriority::userInitiated, eventDuration});
+    // The user has just closed the notch on the tile (or the desktop's dialog): the outcome
+    // shows where they look, over a meeting's band too.
+    setPendingEvent(NotchEvent{eventID, NotchPriority::userInitiated, eventDuration, true});
     std::erase_if(m_tasks, [](const TaskHandle& task) { return !task.isPending(); });
     QPointer<CaptureModule> self(this);
     m_tasks.push_back(m_scheduler.after(eventDuration, [self] {

@@ -111,8 +111,11 @@ private:
 
     // Reads the pixels here, then encodes and writes them in the background.
     void perform(const CaptureTarget& target);
+    // An area selection; where the desktop takes the pictures, its dialog opens over the window
+    // `parentWindow` names (DesktopScreenshots::takeScreenshot).
+    void selectArea(const QString& parentWindow);
     // Asks the desktop for the picture; its file is read, encoded and written in the background.
-    void performThroughDesktop(bool interactive);
+    void performThroughDesktop(bool interactive, const QString& parentWindow);
     // The pixels read here, or the desktop's file, to the clipboard and the folder.
     void deliver(std::variant<QImage, QUrl> picture);
     // Back on the interface thread: the clipboard, the shelf, the outcome.

@@ -36,9 +36,13 @@ public:
     virtual ~DesktopScreenshots() = default;
 
     // Asks for one picture: with `interactive` the desktop lets the user choose the area (and may
-    // ask first), otherwise it takes the whole screen at once. The completion runs exactly once,
-    // later, on the interface thread (never inside this call), however long the user takes.
-    virtual void takeScreenshot(bool interactive, Completion completion) = 0;
+    // ask first), otherwise it takes the whole screen at once. `parentWindow` names the window
+    // the picture is asked from, as the desktop's portal takes it ("x11:<id in hex>"; empty for
+    // none): the desktop's dialog opens over it, in front, instead of wherever the desktop puts
+    // a window nobody asked for. The completion runs exactly once, later, on the interface
+    // thread (never inside this call), however long the user takes.
+    virtual void takeScreenshot(bool interactive, const QString& parentWindow,
+                                Completion completion) = 0;
 };
 
 } // namespace orvel

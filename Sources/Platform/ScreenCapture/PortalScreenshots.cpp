@@ -49,7 +49,7 @@ public:
         , m_token(std::move(token))
         , m_completion(std::move(completion)) {}
 
-    void start(bool interactive) {
+    void start(bool interactive, const QString& parentWindow) {
         // The portal names the request after the caller and the token; listening there before
         // the call means that no answer can come before anyone listens for it. No service is
         // named, as naming one makes QtDBus wait for the bus to tell its owner: the answer is
@@ -63,7 +63,9 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(
             QString::fromLatin1(PortalScreenshots::serviceName), portalObjectPath,
             portalScreenshotInterface, QStringLiteral("Screenshot"));
-        call << QString() // no parent window: the application's windows are X11 ones here
+        // The parent is what brings the dialog to the front: without one, GNOME opens it behind
+        // the window that has the focus and only says in a banner that it is ready.
+        call << parentWindow
              << QVariantMap{{QStringLiteral("handle_token"), m_token},
                             {QStringLiteral("interactive"), interactive},
                             {QStringLiteral("modal"), false}};
@@ -192,14 +194,22 @@ PortalScreenshots::PortalScreenshots(QDBusConnection bus, QObject* parent)
 
 PortalScreenshots::~PortalScreenshots() = default;
 
-void PortalScreenshots::takeScreenshot(bool interactive, Completion completion) {
+void PortalScreenshots::takeScreenshot(bool interactive, const QString& parentWindow,
+                                       Completion completion) {
     assertInterfaceThread();
     // Tokens must be unique among this connection's requests, and are plain identifiers.
     const QString token = QStringLiteral("orvel%1_%2")
                               .arg(++m_requests)
                               .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     auto* request = new PortalScreenshotRequest(m_bus, token, std::move(completion), this);
-    request->start(interactive);
+    request->start(interactive, parentWindow);
+}
+
+QString portalParentWindow(QStringView platform, quintptr windowID) {
+    if (platform != u"xcb" || windowID == 0) {
+        return {};
+    }
+    return QStringLiteral("x11:") + QString::number(windowID, 16);
 }
 
 } // namespace orvel

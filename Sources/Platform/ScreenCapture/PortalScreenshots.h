@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QStringView>
 
 namespace orvel {
 
@@ -22,11 +23,17 @@ public:
     ~PortalScreenshots() override;
 
     // Requests still waiting are dropped with the object; their completions never run.
-    void takeScreenshot(bool interactive, Completion completion) override;
+    void takeScreenshot(bool interactive, const QString& parentWindow,
+                        Completion completion) override;
 
 private:
     QDBusConnection m_bus;
     quint64 m_requests = 0;
 };
+
+// How the portal is told a window of this application on `platform` (Qt's platform name): an X11
+// window as "x11:" and its id in hex; empty where the portal could not find the window (a
+// Wayland surface needs a handle exported through the compositor, an offscreen one is nowhere).
+[[nodiscard]] QString portalParentWindow(QStringView platform, quintptr windowID);
 
 } // namespace orvel

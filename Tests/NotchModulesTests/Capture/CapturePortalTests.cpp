@@ -205,6 +205,43 @@ TEST_F(CapturePortalTest, TheTileOpensTheDesktopsDialogAndTheScreenCaptureAsksFo
               (QStringList{u"interactive"_s, u"at once"_s}));
 }
 
+// The desktop opens its dialog over the window named in the request, in front; a capture asked
+// from no window (the whole screen, at once) names none.
+TEST_F(CapturePortalTest, TheRequestNamesTheWindowThePictureIsAskedFrom) {
+    TestServices& services = startPortal();
+    services.control(portalMode, u"SetAnswer"_s, {1u, QString()});
+    PortalScreenshots portal(bus.connection());
+    int answered = 0;
+    portal.takeScreenshot(
+        true, u"x11:4a00007"_s,
+        [&](const std::expected<QUrl, DesktopScreenshots::Failure>&) { ++answered; });
+    module->captureScreen();
+    ASSERT_TRUE(settle([&] { return answered == 1 && module->pendingEvent().has_value(); }));
+    EXPECT_EQ(services.controlValue(portalMode, u"ParentWindows"_s).toStringList(),
+              (QStringList{u"x11:4a00007"_s, QString()}));
+}
+
+// The portal finds a window only by a name it can look up: an X11 window by its id in hex. A
+// window it could not find (a Wayland surface without an exported handle, an offscreen one) is
+// not named at all.
+TEST(PortalParentWindow, NamesAnX11WindowByItsIdInHexAndNoOtherWindow) {
+    const struct {
+        const char* platform;
+        quintptr window;
+        QString named;
+    } cases[] = {
+        {"xcb", 0x4a00007, u"x11:4a00007"_s},
+        {"xcb", 0x200012, u"x11:200012"_s},
+        {"xcb", 0, QString()},
+        {"wayland", 0x4a00007, QString()},
+        {"offscreen", 0x4a00007, QString()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.platform);
+        EXPECT_EQ(portalParentWindow(QString::fromLatin1(each.platform), each.window), each.named);
+    }
+}
+
 // The user may leave the desktop's dialog open as long as they like: meanwhile the interface
 // runs on, and the picture is taken once the portal answers.
 TEST_F(CapturePortalTest, APortalThatTakesItsTimeLeavesTheInterfaceRunning) {

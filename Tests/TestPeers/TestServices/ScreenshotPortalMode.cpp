@@ -33,6 +33,8 @@ public:
     // "interactive" or "at once" per request, and its request path, oldest first.
     QStringList requests;
     QStringList handles;
+    // The parent window each request named, oldest first.
+    QStringList parentWindows;
 
     // Sends the answer now set to a request's caller.
     void respond(const Pending& request) {
@@ -49,7 +51,7 @@ public:
 
 public slots:
     QDBusObjectPath Screenshot(const QString& parentWindow, const QVariantMap& options) {
-        Q_UNUSED(parentWindow);
+        parentWindows.append(parentWindow);
         requests.append(options.value(QStringLiteral("interactive")).toBool()
                             ? QStringLiteral("interactive")
                             : QStringLiteral("at once"));
@@ -105,6 +107,7 @@ public slots:
     }
     QStringList Requests() { return m_portal.requests; }
     QStringList Handles() { return m_portal.handles; }
+    QStringList ParentWindows() { return m_portal.parentWindows; }
 
 private:
     ScreenshotPortalObject m_portal;
