@@ -20,28 +20,28 @@ using namespace orvel::testsupport;
 
 namespace {
 
-constexpr int boundMilliseconds = 20'000;
+constexpr int editorBoundMilliseconds = 20'000;
 
 // Runs `program` on the run's display; its standard output, trimmed, or nothing when it failed.
-std::optional<QString> runOnDisplay(const ApplicationRun& run, const QString& program,
-                                    const QStringList& arguments) {
+std::optional<QString> runOnEditorDisplay(const ApplicationRun& run, const QString& program,
+                                          const QStringList& arguments) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run.displayName()));
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(boundMilliseconds) ||
+    if (!process.waitForFinished(editorBoundMilliseconds) ||
         process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         return std::nullopt;
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-std::optional<QString> xdotool(const ApplicationRun& run, const QStringList& arguments) {
-    return runOnDisplay(run, QStringLiteral("xdotool"), arguments);
+std::optional<QString> editorXdotool(const ApplicationRun& run, const QStringList& arguments) {
+    return runOnEditorDisplay(run, QStringLiteral("xdotool"), arguments);
 }
 
-std::string describe(const QList<ShownText>& texts) {
+std::string describeEditorTexts(const QList<ShownText>& texts) {
     QStringList lines;
     for (const ShownText& each : texts) {
         lines.append(QStringLiteral("%1: %2").arg(each.name, each.text));
@@ -50,9 +50,9 @@ std::string describe(const QList<ShownText>& texts) {
 }
 
 // The first shown text of a widget named `name` that satisfies `predicate`, waited for.
-std::optional<ShownText> waitForNamed(const ApplicationRun& run, const QString& name,
-                                      const std::function<bool(const ShownText&)>& predicate,
-                                      QList<ShownText>* last = nullptr) {
+std::optional<ShownText> waitForEditorNamed(const ApplicationRun& run, const QString& name,
+                                            const std::function<bool(const ShownText&)>& predicate,
+                                            QList<ShownText>* last = nullptr) {
     std::optional<ShownText> found;
     waitUntil(
         [&] {
@@ -68,19 +68,19 @@ std::optional<ShownText> waitForNamed(const ApplicationRun& run, const QString& 
             }
             return false;
         },
-        boundMilliseconds);
+        editorBoundMilliseconds);
     return found;
 }
 
 // The tab or button drawn with exactly `text`.
-std::optional<ShownText> waitForText(const ApplicationRun& run, const QString& text) {
+std::optional<ShownText> waitForEditorText(const ApplicationRun& run, const QString& text) {
     std::optional<ShownText> found;
     waitUntil(
         [&] {
             found = shownText(shownTexts(run), text);
             return found.has_value();
         },
-        boundMilliseconds);
+        editorBoundMilliseconds);
     return found;
 }
 
@@ -143,41 +143,42 @@ TEST(TriggerEditorDesktopTest, ATimeTypedAsItIsShownReplacesTheScheduleTimeInEve
         std::optional<QString> window;
         ASSERT_TRUE(waitUntil(
             [&] {
-                window = xdotool(run, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"),
-                                       QStringLiteral("^%1$").arg(each.windowTitle)});
+                window = editorXdotool(
+                    run, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("^%1$").arg(each.windowTitle)});
                 return window && !window->isEmpty();
             },
-            boundMilliseconds))
+            editorBoundMilliseconds))
             << "the settings window did not open";
         window = window->section(QLatin1Char('\n'), 0, 0);
-        ASSERT_TRUE(
-            xdotool(run, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window}));
-        const std::optional<ShownText> tab = waitForText(run, each.tab);
+        ASSERT_TRUE(editorXdotool(
+            run, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window}));
+        const std::optional<ShownText> tab = waitForEditorText(run, each.tab);
         ASSERT_TRUE(tab) << "no keep-awake tab";
         desktop.click(tab->frame.center());
-        const std::optional<ShownText> edit = waitForText(run, each.edit);
+        const std::optional<ShownText> edit = waitForEditorText(run, each.edit);
         ASSERT_TRUE(edit) << "the trigger has no edit button";
         desktop.click(edit->frame.center());
 
         QList<ShownText> texts;
         for (const Typing& typing : each.typings) {
             SCOPED_TRACE(typing.layout);
-            ASSERT_TRUE(runOnDisplay(run, QStringLiteral("setxkbmap"),
-                                     {QString::fromLatin1(typing.layout)}))
+            ASSERT_TRUE(runOnEditorDisplay(run, QStringLiteral("setxkbmap"),
+                                           {QString::fromLatin1(typing.layout)}))
                 << "setxkbmap " << typing.layout;
-            const std::optional<ShownText> field = waitForNamed(
+            const std::optional<ShownText> field = waitForEditorNamed(
                 run, QStringLiteral("schedule.end"),
                 [](const ShownText& text) { return !text.text.isEmpty(); }, &texts);
-            ASSERT_TRUE(field) << "no schedule end time shown:\n" << describe(texts);
+            ASSERT_TRUE(field) << "no schedule end time shown:\n" << describeEditorTexts(texts);
             // Into the field, everything in it selected, the time typed as it is shown.
             desktop.click(field->frame.center());
-            ASSERT_TRUE(xdotool(run, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                                      QStringLiteral("ctrl+a")}));
-            ASSERT_TRUE(xdotool(run, {QStringLiteral("type"), QStringLiteral("--delay"),
-                                      QStringLiteral("40"), typing.typed}));
-            ASSERT_TRUE(xdotool(run, {QStringLiteral("key"), QStringLiteral("Return")}));
-            const std::optional<ShownText> after = waitForNamed(
+            ASSERT_TRUE(
+                editorXdotool(run, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                    QStringLiteral("ctrl+a")}));
+            ASSERT_TRUE(editorXdotool(run, {QStringLiteral("type"), QStringLiteral("--delay"),
+                                            QStringLiteral("40"), typing.typed}));
+            ASSERT_TRUE(editorXdotool(run, {QStringLiteral("key"), QStringLiteral("Return")}));
+            const std::optional<ShownText> after = waitForEditorNamed(
                 run, QStringLiteral("schedule.end"),
                 [&](const ShownText& text) { return text.text == typing.typed; }, &texts);
             if (!after) {
