@@ -825,7 +825,11 @@ TEST_F(NotchDesktopTest, AKeepAwakeChipSaysSoWhereNothingCanHoldTheScreen) {
         << "the message is not where the notch is drawn";
     EXPECT_GT(said.frame.top(), chip.frame.top()) << "the message is not under the chips";
 
-    // The settings' Notch tab.
+    // The settings' Notch tab, once the notch is closed: open, it lies over the window's tabs.
+    const std::optional<ShownText> close = shownText(texts, QStringLiteral("Kapat"));
+    ASSERT_TRUE(close.has_value());
+    desktop().click(close->frame.center());
+    ASSERT_NO_FATAL_FAILURE(waitUntilCollapsed());
     ASSERT_EQ(errorName(run().activate(QStringLiteral("openSettings"))), QString());
     texts = waitForTexts(
         [](const QList<ShownText>& each) {

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,20 @@ TEST(TriggerEditorDesktopTest, ATimeTypedAsItIsShownReplacesTheScheduleTimeInEve
         const std::optional<ShownText> edit = waitForEditorText(run, each.edit);
         ASSERT_TRUE(edit) << "the trigger has no edit button";
         desktop.click(edit->frame.center());
+        // The editor opens as a window of its own, titled with the trigger's name; it takes the
+        // keyboard once the window manager has placed it.
+        std::optional<QString> editor;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                editor =
+                    editorXdotool(run, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Mesai$")});
+                return editor && !editor->isEmpty();
+            },
+            editorBoundMilliseconds))
+            << "the trigger editor did not open";
+        ASSERT_TRUE(editorXdotool(run, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                        editor->section(QLatin1Char('\n'), 0, 0)}));
 
         QList<ShownText> texts;
         for (const Typing& typing : each.typings) {
@@ -166,9 +181,19 @@ TEST(TriggerEditorDesktopTest, ATimeTypedAsItIsShownReplacesTheScheduleTimeInEve
             ASSERT_TRUE(runOnEditorDisplay(run, QStringLiteral("setxkbmap"),
                                            {QString::fromLatin1(typing.layout)}))
                 << "setxkbmap " << typing.layout;
-            const std::optional<ShownText> field = waitForEditorNamed(
-                run, QStringLiteral("schedule.end"),
-                [](const ShownText& text) { return !text.text.isEmpty(); }, &texts);
+            // Where the field stays: a window just placed reports where it was put first.
+            std::optional<ShownText> field;
+            std::optional<QRect> before;
+            for (int look = 0; look < 40; ++look) {
+                field = waitForEditorNamed(
+                    run, QStringLiteral("schedule.end"),
+                    [](const ShownText& text) { return !text.text.isEmpty(); }, &texts);
+                if (!field || before == field->frame) {
+                    break;
+                }
+                before = field->frame;
+                QThread::msleep(250);
+            }
             ASSERT_TRUE(field) << "no schedule end time shown:\n" << describeEditorTexts(texts);
             // Into the field, everything in it selected, the time typed as it is shown.
             desktop.click(field->frame.center());
