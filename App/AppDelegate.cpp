@@ -38,6 +38,7 @@
 #include "Platform/HotKeys/KGlobalAccelHotKeyCenter.h"
 #include "Platform/HotKeys/PortalHotKeyCenter.h"
 #include "Platform/HotKeys/X11HotKeyCenter.h"
+#include "Platform/PowerAssertions/PowerAssertionCenter.h"
 #include "Platform/UserNotifications/FreedesktopUserNotificationCenter.h"
 #include "Platform/Wayland/WaylandIdleTime.h"
 #include "Presence/PresenceMonitor.h"
@@ -344,6 +345,15 @@ void AppDelegate::logSessionTools() {
                 << QStringLiteral("oturum: %1 — %2").arg(tool.name, tool.reach);
         }
     };
+    // Keep-awake reaches only as far as the services on the buses, which answer later: the
+    // line is said again with what is there.
+    PowerAssertionCenter::shared().findServices([session](bool logind, bool displayInhibitor) {
+        SessionServices::found().keepAwake = SessionServices::KeepAwake{logind, displayInhibitor};
+        const SessionTool tool =
+            sessionTools(session, SessionServices::found()).value(keepAwakeTool);
+        qCInfo(lcLifecycle).noquote()
+            << QStringLiteral("oturum: %1 — %2").arg(tool.name, tool.reach);
+    });
     if (!session.isWayland()) {
         write();
         return;

@@ -115,6 +115,34 @@
         <translation>through the desktop's screen saver and session services</translation>
     </message>
     <message>
+        <source>ekran koruyucu servisi ve logind üzerinden</source>
+        <translation>through the screen saver service and logind</translation>
+    </message>
+    <message>
+        <source>yalnızca ekran, GNOME oturum yöneticisi üzerinden; logind yok, sistem yine uykuya geçebilir</source>
+        <translation>the screen only, through GNOME's session manager; there is no logind, so the system may still sleep</translation>
+    </message>
+    <message>
+        <source>yalnızca ekran, ekran koruyucu servisi üzerinden; logind yok, sistem yine uykuya geçebilir</source>
+        <translation>the screen only, through the screen saver service; there is no logind, so the system may still sleep</translation>
+    </message>
+    <message>
+        <source>yalnızca sistem uykusu, logind üzerinden; GNOME oturum yöneticisi yok, ekran yine kararabilir</source>
+        <translation>system sleep only, through logind; there is no GNOME session manager, so the screen may still go dark</translation>
+    </message>
+    <message>
+        <source>yalnızca sistem uykusu, logind üzerinden; ekran koruyucu servisi yok, ekran yine kararabilir</source>
+        <translation>system sleep only, through logind; there is no screen saver service, so the screen may still go dark</translation>
+    </message>
+    <message>
+        <source>kapalı: ne GNOME oturum yöneticisi ne de logind var</source>
+        <translation>off: there is neither GNOME's session manager nor logind</translation>
+    </message>
+    <message>
+        <source>kapalı: ne ekran koruyucu servisi ne de logind var</source>
+        <translation>off: there is neither a screen saver service nor logind</translation>
+    </message>
+    <message>
         <source>GNOME'un boşta kalma sayacından</source>
         <translation>from GNOME's idle counter</translation>
     </message>
@@ -1483,8 +1511,12 @@ https://meet.google.com/orv-elde-bug
         <translation>Another application is using this shortcut.</translation>
     </message>
     <message>
-        <source>Kaydedilemedi (kod %d).</source>
-        <translation>Could not register (code %d).</translation>
+        <source>Bu tuş şu anki klavye düzeninde yok.</source>
+        <translation>This key is not on the current keyboard layout.</translation>
+    </message>
+    <message>
+        <source>X sunucusu bu tuş birleşimini kabul etmedi (X hatası %d).</source>
+        <translation>The X server refused this key combination (X error %d).</translation>
     </message>
     <message>
         <source>Masaüstünün kısayol servisi yanıt vermedi; bu kısayol çalışmıyor.</source>

@@ -37,7 +37,13 @@ QString reasonText(const ShortcutRegistry::RegistrationError& error) {
                          QStringLiteral("Bu oturumda kısayol kaydedilemiyor: X11 ekranı yok ve "
                                         "masaüstü bir kısayol servisi sunmuyor."));
     }
-    return localizedFormat("OrvelUI", QStringLiteral("Kaydedilemedi (kod %d)."),
+    if (error.status == hotkeystatus::keyNotOnKeyboard) {
+        return localized("OrvelUI", QStringLiteral("Bu tuş şu anki klavye düzeninde yok."));
+    }
+    // Any other status is the X server's error for the grab.
+    return localizedFormat("OrvelUI",
+                           QStringLiteral("X sunucusu bu tuş birleşimini kabul etmedi (X "
+                                          "hatası %d)."),
                            {std::int64_t(error.status)});
 }
 

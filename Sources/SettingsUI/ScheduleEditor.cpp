@@ -135,9 +135,34 @@ private:
         return true;
     }
 
+    // A key pressed on the way to a character: Shift for ":" or a capital, AltGr, a dead key.
+    // The desktop sends its own press, with no text, before the character's.
+    [[nodiscard]] static bool leadsToCharacter(const QKeyEvent* event) {
+        switch (event->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_AltGr:
+        case Qt::Key_Mode_switch:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+            return true;
+        default:
+            return event->key() >= Qt::Key_Dead_Grave &&
+                   event->key() <= Qt::Key_Dead_Longsolidusoverlay;
+        }
+    }
+
     // Keys while a whole time is typed: more of it, Backspace, Return (read it), Escape (drop
-    // it); any other key reads it first and then does what it does.
+    // it), the keys that lead to a character (nothing yet); any other key reads it first and
+    // then does what it does.
     bool typeWhole(QKeyEvent* event) {
+        if (leadsToCharacter(event)) {
+            return true;
+        }
         if (isTyping(event)) {
             *m_whole += event->text();
         } else if (event->key() == Qt::Key_Backspace) {
@@ -240,7 +265,9 @@ ScheduleEditor::ScheduleEditor(std::set<std::int64_t> weekdays, std::int64_t sta
     auto* times = new QHBoxLayout;
     times->setSpacing(6);
     m_startPicker = timePicker();
+    m_startPicker->setObjectName(QStringLiteral("schedule.start"));
     m_endPicker = timePicker();
+    m_endPicker->setObjectName(QStringLiteral("schedule.end"));
     connect(m_startPicker, &QTimeEdit::timeChanged, this,
             [this](QTime time) { m_onChange(m_weekdays, minuteOfDay(time), m_end); });
     connect(m_endPicker, &QTimeEdit::timeChanged, this,

@@ -787,6 +787,99 @@ TEST_F(NotchDesktopTest, TheExpandedNotchShowsTheBandModulesInARowOfTheirOwn) {
     }
 }
 
+// Where nothing can hold a keep-awake session (no screen saver service on the session bus, no
+// system bus and so no logind), a duration chip pressed in the expanded notch says so under the
+// chips; the settings' "Bu oturumda" names what is there (nothing), and in this X11 session no
+// module of the Notch tab claims to need an X11 session.
+TEST_F(NotchDesktopTest, AKeepAwakeChipSaysSoWhereNothingCanHoldTheScreen) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    ApplicationRun::Options options = endToEndOptions();
+    // A system bus that cannot be reached, whatever machine the suite runs on.
+    options.environment.append(
+        {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/dev/null/no-bus")});
+    ASSERT_NO_FATAL_FAILURE(start(options));
+    ASSERT_TRUE(waitForCalm()) << notchState(run());
+    ASSERT_TRUE(expandByClick().has_value()) << "a click on the calm notch did not open it";
+    bool shown = false;
+    QList<ShownText> texts = waitForTexts(
+        [](const QList<ShownText>& each) {
+            return shownNamed(each, QStringLiteral("awake.preset.m30")).has_value();
+        },
+        &shown);
+    ASSERT_TRUE(shown) << "no keep-awake chips in the expanded notch:\n" << describe(texts);
+    desktop().click(shownNamed(texts, QStringLiteral("awake.preset.m30"))->frame.center());
+
+    const QString nothing = QStringLiteral("Burada ekranı uyanık tutabilecek bir şey yok");
+    texts = waitForTexts(
+        [&](const QList<ShownText>& each) { return shownText(each, nothing).has_value(); }, &shown);
+    const QImage shot = desktop().screenshot();
+    keepPicture(shot.copy(desktop().drawnRegion(notch()).boundingRect()),
+                QStringLiteral("awake-chips-nothing-can-hold"));
+    ASSERT_TRUE(shown) << "the chip pressed says nothing (" << notchState(run()) << "):\n"
+                       << describe(texts);
+    const ShownText said = *shownText(texts, nothing);
+    const ShownText chip = *shownNamed(texts, QStringLiteral("awake.preset.m30"));
+    EXPECT_TRUE(desktop().drawnRegion(notch()).contains(said.frame.center()))
+        << "the message is not where the notch is drawn";
+    EXPECT_GT(said.frame.top(), chip.frame.top()) << "the message is not under the chips";
+
+    // The settings' Notch tab, once the notch is closed: open, it lies over the window's tabs.
+    const std::optional<ShownText> close = shownText(texts, QStringLiteral("Kapat"));
+    ASSERT_TRUE(close.has_value());
+    desktop().click(close->frame.center());
+    ASSERT_NO_FATAL_FAILURE(waitUntilCollapsed());
+    ASSERT_EQ(errorName(run().activate(QStringLiteral("openSettings"))), QString());
+    texts = waitForTexts(
+        [](const QList<ShownText>& each) {
+            return std::any_of(each.begin(), each.end(), [](const ShownText& text) {
+                return text.name == QStringLiteral("tab") && text.text == QStringLiteral("Notch");
+            });
+        },
+        &shown);
+    ASSERT_TRUE(shown) << "no Notch tab in the settings window";
+    for (const ShownText& each : texts) {
+        if (each.name == QStringLiteral("tab") && each.text == QStringLiteral("Notch")) {
+            desktop().click(each.frame.center());
+        }
+    }
+    // The tab is longer than the window: it is read as a user reads it, scrolling down with the
+    // wheel over the modules' rows until the session's lines show.
+    const QString keepAwake = QStringLiteral("kapalı: ne ekran koruyucu servisi ne de logind var");
+    texts = waitForTexts(
+        [](const QList<ShownText>& each) {
+            return shownText(each, QStringLiteral("Modüller")).has_value();
+        },
+        &shown);
+    ASSERT_TRUE(shown) << "the Notch tab did not open:\n" << describe(texts);
+    const QPoint over = shownText(texts, QStringLiteral("Modüller"))->frame.center();
+    QList<ShownText> seen = texts;
+    for (int step = 0; step < 12 && !shownText(texts, keepAwake); ++step) {
+        QProcess wheel;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(run().displayName()));
+        wheel.setProcessEnvironment(environment);
+        wheel.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(over.x()),
+                     QString::number(over.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                     QStringLiteral("5"), QStringLiteral("5")});
+        ASSERT_TRUE(wheel.waitForFinished(showBoundMilliseconds)) << "xdotool did not end";
+        texts = waitForTexts([](const QList<ShownText>&) { return true; });
+        seen += texts;
+    }
+    keepPicture(desktop().screenshot(), QStringLiteral("settings-notch-nothing-can-hold"));
+    EXPECT_TRUE(shownText(texts, keepAwake).has_value())
+        << "\"Bu oturumda\" does not say that nothing holds keep-awake:\n"
+        << describe(texts);
+    EXPECT_TRUE(shownText(seen, QStringLiteral("Sistem göstergesi")).has_value())
+        << "the system display's row never showed";
+    for (const ShownText& each : seen) {
+        EXPECT_FALSE(each.text.contains(QStringLiteral("X11 oturumu")))
+            << each.name.toStdString() << ": " << each.text.toStdString();
+    }
+}
+
 // "Sol yarı" in the window-placement pane moves the window the user was working in before the
 // notch took the pointer, never the notch's own window.
 TEST_F(NotchDesktopTest, LeftHalfFromTheWindowPaneMovesTheUsersWindowNeverTheNotch) {

@@ -126,9 +126,13 @@ TEST_F(StandardRegistrations, DefaultsAndRequirementsStayAsTheUserKnowsThem) {
                                         u"focus"_s, u"shelf"_s, u"capture"_s, u"window"_s,
                                         u"notifications"_s, u"forcedelete"_s}));
     // A desktop service, a device or the user's clipboard: said beside the switch. How far a
-    // module's tool reaches in the session is the session's line, not a note of its own.
-    EXPECT_EQ(needSomething, (QStringList{u"clipboard"_s, u"weather"_s, u"bluetooth"_s,
-                                          u"systemhud"_s, u"dictation"_s}));
+    // module's tool reaches in the session is the session's line, not a note of its own. The
+    // brightness keys lack only a Wayland session (SystemHUDRegistrationTests).
+    QStringList expected{u"clipboard"_s, u"weather"_s, u"bluetooth"_s, u"dictation"_s};
+    if (DesktopSession::current().isWayland()) {
+        expected.insert(3, u"systemhud"_s);
+    }
+    EXPECT_EQ(needSomething, expected);
 }
 
 // Beside a module that drives one of the session's tools, the settings say how far it reaches in

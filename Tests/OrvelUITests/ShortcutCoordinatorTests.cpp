@@ -74,11 +74,29 @@ TEST_F(ShortcutCoordinatorTest, ARefusedBindingKeepsItsReasonAndTheOthersRegiste
     EXPECT_EQ(countLines(), QStringList{u"2 kısayol kaydedilemedi"_s});
 }
 
-TEST_F(ShortcutCoordinatorTest, AnyOtherRefusalShowsTheStatus) {
-    center->refuseWith(-50);
-    coordinator->apply({{u"windowCenter"_s, {0, 0x100}}});
-    EXPECT_EQ(coordinator->failures().value(ShortcutAction::windowCenter),
-              u"Kaydedilemedi (kod -50)."_s);
+// Every refusal says in words why the shortcut does not work; a bare code tells a user nothing.
+TEST_F(ShortcutCoordinatorTest, EveryRefusalSaysWhyInWords) {
+    const struct {
+        int status;
+        QString reason;
+    } cases[] = {
+        {hotkeystatus::keyNotOnKeyboard, u"Bu tuş şu anki klavye düzeninde yok."_s},
+        {hotkeystatus::noDisplay,
+         u"Bu oturumda kısayol kaydedilemiyor: X11 ekranı yok ve masaüstü bir kısayol servisi "
+         u"sunmuyor."_s},
+        {hotkeystatus::serviceUnavailable,
+         u"Masaüstünün kısayol servisi yanıt vermedi; bu kısayol çalışmıyor."_s},
+        // BadValue, as the X server answers a grab it cannot make.
+        {2, u"X sunucusu bu tuş birleşimini kabul etmedi (X hatası 2)."_s},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.status);
+        center->refuseWith(each.status);
+        coordinator->apply({{u"windowCenter"_s, {0, 0x100}}});
+        const QString reason = coordinator->failures().value(ShortcutAction::windowCenter);
+        EXPECT_EQ(reason, each.reason);
+        EXPECT_FALSE(reason.contains(u"kod"_s)) << qPrintable(reason);
+    }
 }
 
 TEST_F(ShortcutCoordinatorTest, EveryApplyStartsAfreshAndTellsObservers) {

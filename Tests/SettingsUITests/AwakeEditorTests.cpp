@@ -1091,6 +1091,55 @@ TEST(ScheduleEditorTest, AWholeTimeTypedOverTheSelectedFieldReplacesTheTime) {
     }
 }
 
+// A keyboard types ":" and capitals with Shift held: the desktop sends Shift's own press
+// (no text) before the character. That press is part of the typing, not a key that ends it, so
+// a time typed as it is shown replaces the time in either locale. (keyClicks alone sends no
+// such press, which is how the fault hid from the tests above.)
+TEST(ScheduleEditorTest, AWholeTimeTypedWithShiftHeldForItsCharactersReplacesTheTime) {
+    const struct {
+        const char* name;
+        QLocale locale;
+        std::int64_t end; // shown before typing
+        QString typed;
+        std::int64_t shown; // after Return
+    } cases[] = {
+        {"24-hour with a colon", QLocale(QLocale::Turkish, QLocale::Turkey), 1080,
+         QStringLiteral("08:30"), 8 * 60 + 30},
+        {"12-hour with a colon and capitals", QLocale(QLocale::English, QLocale::UnitedStates), 540,
+         QStringLiteral("7:06 PM"), 19 * 60 + 6},
+        {"12-hour in the morning", QLocale(QLocale::English, QLocale::UnitedStates), 1080,
+         QStringLiteral("7:06 AM"), 7 * 60 + 6},
+    };
+    // The characters a US or Turkish keyboard types with Shift held.
+    const QString shifted = QStringLiteral(":ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QLocale previous;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        QLocale::setDefault(item.locale);
+        std::vector<std::int64_t> ends;
+        ScheduleEditor editor({2}, 0, item.end,
+                              [&ends](auto, auto, std::int64_t end) { ends.push_back(end); });
+        editor.QWidget::show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        QTimeEdit* end = editor.endPicker();
+        QLineEdit* field = end->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        end->setFocus();
+        // With a modifier, QTest sends the modifier's own press first, as a keyboard does.
+        QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(field->selectedText(), field->text());
+        for (const QChar character : item.typed) {
+            QTest::keyClick(end, character.toLatin1(),
+                            shifted.contains(character) ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        EXPECT_EQ(field->text(), item.typed) << "the typing shows as typed";
+        QTest::keyClick(end, Qt::Key_Return);
+        EXPECT_EQ(minuteOfDay(end->time()), item.shown);
+        EXPECT_EQ(ends, std::vector<std::int64_t>{item.shown});
+        QLocale::setDefault(previous);
+    }
+}
+
 TEST(ScheduleEditorTest, TheDayButtonsShowWhetherTheyAreOn) {
     ScheduleEditor editor({2}, 540, 1080, [](auto, auto, auto) {});
     editor.QWidget::show();

@@ -7,6 +7,8 @@
 #include "OrvelBase/Localization.h"
 #include "OrvelCore/InterfaceLanguage.h"
 #include "OrvelCore/MenuBarText.h"
+#include "OrvelDesign/Palette.h"
+#include "OrvelDesign/Typography.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -79,6 +81,13 @@ AwakeExpandedView::AwakeExpandedView(const AwakeSnapshot& snapshot, AwakeActions
     QVBoxLayout* idle = awakeFace(m_idle);
     idle->addWidget(NotchType::secondary(localized(module, QStringLiteral("Uyanık tut")), m_idle));
     idle->addLayout(makeAwakePresetChips(m_actions.start, m_idle));
+    // Under the chips, so that a chip pressed where nothing can hold the session says why it
+    // stayed off.
+    m_unavailable = new NotchText(
+        localized(module, QStringLiteral("Burada ekranı uyanık tutabilecek bir şey yok")),
+        Ov::UI::caption(), OvOn::amber(), 2, 1.0, m_idle);
+    m_unavailable->setObjectName(QStringLiteral("awake.unavailable"));
+    idle->addWidget(m_unavailable);
     faces->addWidget(m_idle);
 
     m_active = new QWidget(this);
@@ -174,6 +183,7 @@ void AwakeExpandedView::apply() {
                            m_snapshot.held.end());
     }
     m_extend->setVisible(m_snapshot.extends);
+    m_unavailable->setVisible(m_snapshot.nothingCanHold);
     setShown({{m_idle, !m_snapshot.isActive}, {m_active, m_snapshot.isActive}});
 }
 

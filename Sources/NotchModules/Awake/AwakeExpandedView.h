@@ -59,7 +59,8 @@ struct AwakeActions {
     std::function<QList<RunningDesktopApplication>()> runningApplications;
 };
 
-// The keep-awake row of the expanded notch: the presets while idle; the figure, the reason with
+// The keep-awake row of the expanded notch: the presets while idle (with the note that nothing
+// can hold a session, after a start that stayed off for that); the figure, the reason with
 // the held kinds and the "+30dk" and "Bitir" chips while a session runs. It shows the module's
 // snapshot in the widgets it keeps and reads a new one once a second while shown.
 class AwakeExpandedView final : public QWidget {
@@ -87,6 +88,7 @@ private:
     QWidget* m_active;
     NotchText* m_figure;
     NotchText* m_reason;
+    NotchText* m_unavailable;
     // One symbol per kind, in raw-value order; the held ones show.
     std::vector<std::pair<PowerAssertionKind, QWidget*>> m_kinds;
     QWidget* m_extend;

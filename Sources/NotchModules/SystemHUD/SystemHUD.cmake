@@ -5,4 +5,5 @@ target_sources(NotchModules PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SystemHUDViews.h ${CMAKE_CURRENT_LIST_DIR}/SystemHUDViews.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemHUDRegistration.h ${CMAKE_CURRENT_LIST_DIR}/SystemHUDRegistration.cpp
 )
-target_link_libraries(NotchModules PUBLIC PlatformHotKeys PlatformBacklight PlatformAudioDevices)
+target_link_libraries(NotchModules PUBLIC PlatformHotKeys PlatformBacklight PlatformAudioDevices
+  PlatformDesktopSession)

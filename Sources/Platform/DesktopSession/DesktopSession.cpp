@@ -61,6 +61,43 @@ SessionServices& SessionServices::found() {
     return services;
 }
 
+namespace {
+
+// Keep-awake reaches as far as the services that hold it: the session's usual ones until they
+// were looked for, then those found on the buses.
+QString keepAwakeReach(const DesktopSession& session, const SessionServices& services) {
+    const bool gnome = session.desktop == DesktopSession::Desktop::gnome;
+    if (!services.keepAwake) {
+        if (!session.isWayland()) {
+            return QStringLiteral("çalışır");
+        }
+        return gnome ? QStringLiteral("GNOME oturum yöneticisi ve logind üzerinden")
+                     : QStringLiteral("masaüstünün ekran koruyucu ve oturum servisleri üzerinden");
+    }
+    const bool logind = services.keepAwake->logind;
+    const bool display = services.keepAwake->displayInhibitor;
+    if (logind && display) {
+        return gnome ? QStringLiteral("GNOME oturum yöneticisi ve logind üzerinden")
+                     : QStringLiteral("ekran koruyucu servisi ve logind üzerinden");
+    }
+    if (display) {
+        return gnome ? QStringLiteral("yalnızca ekran, GNOME oturum yöneticisi üzerinden; logind "
+                                      "yok, sistem yine uykuya geçebilir")
+                     : QStringLiteral("yalnızca ekran, ekran koruyucu servisi üzerinden; logind "
+                                      "yok, sistem yine uykuya geçebilir");
+    }
+    if (logind) {
+        return gnome ? QStringLiteral("yalnızca sistem uykusu, logind üzerinden; GNOME oturum "
+                                      "yöneticisi yok, ekran yine kararabilir")
+                     : QStringLiteral("yalnızca sistem uykusu, logind üzerinden; ekran koruyucu "
+                                      "servisi yok, ekran yine kararabilir");
+    }
+    return gnome ? QStringLiteral("kapalı: ne GNOME oturum yöneticisi ne de logind var")
+                 : QStringLiteral("kapalı: ne ekran koruyucu servisi ne de logind var");
+}
+
+} // namespace
+
 QList<SessionTool> sessionTools(const DesktopSession& session, const SessionServices& services) {
     const QString works = QStringLiteral("çalışır");
     const QString noX11 = QStringLiteral("kapalı: X11 ekranı yok");
@@ -69,7 +106,7 @@ QList<SessionTool> sessionTools(const DesktopSession& session, const SessionServ
                 {QStringLiteral("ekran görüntüsü"), works},
                 {QStringLiteral("kısayol tuşları"), works},
                 {QStringLiteral("tuş gönderme"), works},
-                {QStringLiteral("uyanık tutma"), works},
+                {QStringLiteral("uyanık tutma"), keepAwakeReach(session, services)},
                 {QStringLiteral("boşta kalma süresi"), works}};
     }
     QList<SessionTool> tools;
@@ -104,11 +141,7 @@ QList<SessionTool> sessionTools(const DesktopSession& session, const SessionServ
     }
     tools.append({QStringLiteral("tuş gönderme"),
                   session.hasX11Display ? QStringLiteral("yalnızca X11 pencerelerine") : noX11});
-    tools.append(
-        {QStringLiteral("uyanık tutma"),
-         session.desktop == DesktopSession::Desktop::gnome
-             ? QStringLiteral("GNOME oturum yöneticisi ve logind üzerinden")
-             : QStringLiteral("masaüstünün ekran koruyucu ve oturum servisleri üzerinden")});
+    tools.append({QStringLiteral("uyanık tutma"), keepAwakeReach(session, services)});
     if (services.idleNotifier) {
         tools.append({QStringLiteral("boşta kalma süresi"),
                       session.desktop == DesktopSession::Desktop::kde

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace orvel {
 
@@ -52,6 +53,15 @@ struct SessionServices {
     bool portalShortcuts = false;
     // The compositor tells its Wayland clients how long the seat is idle.
     bool idleNotifier = false;
+    // Which of the services that hold a keep-awake session are on their buses; none until
+    // asked. logind (on the system bus) keeps the system from sleeping, the display's
+    // inhibitor (the screen saver service, on GNOME its session manager) the screen.
+    struct KeepAwake {
+        bool logind = false;
+        bool displayInhibitor = false;
+        friend bool operator==(const KeepAwake&, const KeepAwake&) = default;
+    };
+    std::optional<KeepAwake> keepAwake;
 
     // What the application has found so far in this process (interface thread).
     [[nodiscard]] static SessionServices& found();
@@ -60,8 +70,10 @@ struct SessionServices {
 };
 
 // The tools whose reach the session decides, in a fixed order: window placement, screenshots,
-// global hot keys (at `hotKeysTool`), keystrokes into other windows, keep-awake and the idle time.
+// global hot keys (at `hotKeysTool`), keystrokes into other windows, keep-awake (at
+// `keepAwakeTool`) and the idle time.
 inline constexpr qsizetype hotKeysTool = 2;
+inline constexpr qsizetype keepAwakeTool = 4;
 [[nodiscard]] QList<SessionTool> sessionTools(const DesktopSession& session,
                                               const SessionServices& services = {});
 

@@ -9,6 +9,8 @@
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -238,6 +240,46 @@ void LinuxPowerAssertionCenter::inhibitDisplaySleep(PowerAssertionID id, const Q
         found->second.cookie = reply.value();
         settle(id, PowerAssertionState::held);
     });
+}
+
+void LinuxPowerAssertionCenter::findServices(
+    std::function<void(bool logind, bool displayInhibitor)> answer) {
+    assertInterfaceThread();
+    struct Found {
+        std::optional<bool> logind;
+        std::optional<bool> display;
+        std::function<void(bool, bool)> answer;
+    };
+    auto found = std::make_shared<Found>();
+    found->answer = std::move(answer);
+    const auto settle = [found] {
+        if (found->logind && found->display && found->answer) {
+            const auto answer = std::exchange(found->answer, {});
+            answer(*found->logind, *found->display);
+        }
+    };
+    const auto ask = [this, settle](const QDBusConnection& bus, const QString& service,
+                                    std::optional<bool>& result) {
+        if (!bus.isConnected()) {
+            result = false;
+            settle();
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        call << service;
+        whenFinished(this, bus, call, [&result, settle](QDBusPendingCallWatcher& pending) {
+            const QDBusPendingReply<bool> reply = pending;
+            result = !reply.isError() && reply.value();
+            settle();
+        });
+    };
+    ask(m_systemBus, loginService, found->logind);
+    ask(m_sessionBus,
+        m_displayInhibitor == DisplayInhibitor::gnomeSessionManager ? sessionManagerService
+                                                                    : screenSaverService,
+        found->display);
 }
 
 void LinuxPowerAssertionCenter::giveBack(Assertion& assertion) {

@@ -42,6 +42,8 @@ public:
     void release(PowerAssertionID id) override;
     [[nodiscard]] PowerAssertionState state(PowerAssertionID id) const override;
     void watch(PowerAssertionID id, std::function<void()> onChange) override;
+    // Asks each bus whether its service has an owner; a bus not connected has none.
+    void findServices(std::function<void(bool logind, bool displayInhibitor)> answer) override;
 
     // Assertions created and not yet fully given back (released ones whose answer is still
     // outstanding count).

@@ -41,6 +41,13 @@ public:
     // Calls `onChange` after every change of the assertion's state, until it is released (a
     // later call replaces the earlier function).
     virtual void watch(PowerAssertionID, std::function<void()>) {}
+    // Which of the services that hold assertions are there now, asked without blocking:
+    // `answer` runs once, on the interface thread, with whether the system's sleep (logind) and
+    // the screen's (the display's inhibitor) can be held off. Centres that answer at once hold
+    // both.
+    virtual void findServices(std::function<void(bool logind, bool displayInhibitor)> answer) {
+        answer(true, true);
+    }
 
     // The desktop's: logind's inhibitors on the system bus and the screen saver's (on GNOME the
     // session manager's) inhibitions on the session bus.

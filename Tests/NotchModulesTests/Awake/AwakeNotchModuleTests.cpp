@@ -308,34 +308,47 @@ TEST_F(AwakeModuleTest, TheRowAndThePaneInEverySessionState) {
 }
 
 // A start that nothing on the desktop can hold (no screen saver service, no logind) stays off,
-// and the tile and the pane say why instead of the usual idle texts; the service that appears
-// later takes the session up.
-TEST_F(AwakeModuleTest, TheTileAndThePaneSayWhenNothingCanHoldTheScreenAwake) {
+// and the tile, the pane and the expanded notch's row, under the chip pressed, say why instead
+// of the usual idle texts; the service that appears later takes the session up.
+TEST_F(AwakeModuleTest, TheTileThePaneAndTheRowSayWhenNothingCanHoldTheScreenAwake) {
     auto module = make();
     const auto madePane = made<AwakeFocusedView>(module->focusedView(nullptr));
     AwakeFocusedView& pane = *madePane;
-    const auto idleNote = [&pane] {
-        auto* note = pane.findChild<NotchText*>(u"awake.idleNote"_s);
-        return note != nullptr && note->isVisibleTo(&pane) ? note->text() : QString();
+    const auto madeRow = made<AwakeExpandedView>(module->expandedView(nullptr));
+    AwakeExpandedView& row = *madeRow;
+    const auto shown = [](QWidget& view, const QString& name) {
+        auto* note = view.findChild<NotchText*>(name);
+        return note != nullptr && note->isVisibleTo(&view) ? note->text() : QString();
     };
     const QString nothing = u"Burada ekranı uyanık tutabilecek bir şey yok"_s;
-    EXPECT_EQ(idleNote(), u"Bilgisayar normal uyku ayarlarına göre uyuyor."_s);
+    EXPECT_EQ(shown(pane, u"awake.idleNote"_s),
+              u"Bilgisayar normal uyku ayarlarına göre uyuyor."_s);
+    EXPECT_EQ(shown(row, u"awake.unavailable"_s), QString());
 
     center.setInitialState(PowerAssertionState::waiting);
-    module->start(AwakeQuickDuration::h1);
+    // The row's own chip, as a user presses it in the expanded notch.
+    auto* chip = row.findChild<OvComponent*>(u"awake.preset.h1"_s);
+    ASSERT_NE(chip, nullptr);
+    chip->click();
     EXPECT_FALSE(controller->isActive());
     EXPECT_EQ(module->toolMeta(), nothing);
-    EXPECT_EQ(idleNote(), nothing);
+    EXPECT_EQ(shown(pane, u"awake.idleNote"_s), nothing);
+    EXPECT_EQ(shown(row, u"awake.unavailable"_s), nothing);
+    EXPECT_TRUE(shows(row, u"awake.preset.h1"_s)) << "the chips stay: a service may come later";
     EXPECT_EQ(pane.findChild<NotchText*>(u"awake.figure"_s)->text(), u"Kapalı"_s);
     render(pane, QSize(1060, 300), u"awake-pane-nothing-can-hold"_s);
+    render(row, QSize(300, 90), u"awake-row-nothing-can-hold"_s);
 
     center.answer(ioKitType(PowerAssertionKind::displaySleep), PowerAssertionState::held);
     EXPECT_TRUE(controller->isActive());
     EXPECT_EQ(module->toolMeta(), u"Açık — 1 saat"_s);
+    EXPECT_EQ(shown(row, u"awake.unavailable"_s), QString());
 
     module->stop();
     EXPECT_EQ(module->toolMeta(), u"Süre, saat ya da uygulama"_s);
-    EXPECT_EQ(idleNote(), u"Bilgisayar normal uyku ayarlarına göre uyuyor."_s);
+    EXPECT_EQ(shown(pane, u"awake.idleNote"_s),
+              u"Bilgisayar normal uyku ayarlarına göre uyuyor."_s);
+    EXPECT_EQ(shown(row, u"awake.unavailable"_s), QString());
 }
 
 TEST_F(AwakeModuleTest, ThePaneListsHeldKindsInRawOrderAndFollowsTheController) {

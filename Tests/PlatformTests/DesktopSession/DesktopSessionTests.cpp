@@ -88,7 +88,8 @@ TEST(DesktopSession, ToolsSayWhatTheSessionLetsThemReach) {
 }
 
 // What the desktop turned out to offer once asked changes the lines it decides: the portal's
-// confirmed shortcuts, the compositor's idle notifications; nothing else.
+// confirmed shortcuts, the compositor's idle notifications, the services that hold keep-awake;
+// nothing else.
 TEST(DesktopSession, ToolsFollowWhatTheDesktopWasFoundToOffer) {
     const auto reachOf = [](const DesktopSession& session, const SessionServices& services,
                             const QString& name) {
@@ -107,6 +108,11 @@ TEST(DesktopSession, ToolsFollowWhatTheDesktopWasFoundToOffer) {
     const QString idle = QStringLiteral("boşta kalma süresi");
     const SessionServices portal{.portalShortcuts = true};
     const SessionServices notifier{.idleNotifier = true};
+    const QString awake = QStringLiteral("uyanık tutma");
+    const SessionServices both{.keepAwake = SessionServices::KeepAwake{true, true}};
+    const SessionServices neither{.keepAwake = SessionServices::KeepAwake{false, false}};
+    const SessionServices displayOnly{.keepAwake = SessionServices::KeepAwake{false, true}};
+    const SessionServices logindOnly{.keepAwake = SessionServices::KeepAwake{true, false}};
     struct Case {
         const char* name;
         DesktopSession session;
@@ -138,8 +144,24 @@ TEST(DesktopSession, ToolsFollowWhatTheDesktopWasFoundToOffer) {
          QStringLiteral("yalnızca masaüstü ekran koruyucu")},
         {"GNOME's idle monitor", gnome, {}, idle, QStringLiteral("GNOME'un")},
         {"X11 counts itself", x11, notifier, idle, QStringLiteral("çalışır")},
+        // Keep-awake names the services found on the buses, and only those.
+        {"keep-awake on X11 before the buses answered", x11, {}, awake, QStringLiteral("çalışır")},
+        {"keep-awake on X11 with both services", x11, both, awake,
+         QStringLiteral("ekran koruyucu servisi ve logind üzerinden")},
+        {"keep-awake on X11 with neither", x11, neither, awake,
+         QStringLiteral("kapalı: ne ekran koruyucu servisi ne de logind var")},
+        {"keep-awake without logind", sway, displayOnly, awake,
+         QStringLiteral("yalnızca ekran, ekran koruyucu servisi üzerinden; logind yok")},
+        {"keep-awake without a screen saver", x11, logindOnly, awake,
+         QStringLiteral("yalnızca sistem uykusu, logind üzerinden; ekran koruyucu servisi yok")},
+        {"keep-awake on GNOME with neither", gnome, neither, awake,
+         QStringLiteral("kapalı: ne GNOME oturum yöneticisi ne de logind var")},
+        {"keep-awake on GNOME with both", gnome, both, awake,
+         QStringLiteral("GNOME oturum yöneticisi ve logind üzerinden")},
     };
     EXPECT_EQ(sessionTools(gnome, portal).value(hotKeysTool).name, hotKeys);
+    EXPECT_EQ(sessionTools(x11).value(keepAwakeTool).name, QStringLiteral("uyanık tutma"));
+    EXPECT_EQ(sessionTools(sway).value(keepAwakeTool).name, QStringLiteral("uyanık tutma"));
     for (const Case& each : cases) {
         EXPECT_TRUE(reachOf(each.session, each.services, each.tool).startsWith(each.reachStart))
             << each.name << ": " << qPrintable(reachOf(each.session, each.services, each.tool));

@@ -3,6 +3,7 @@
 #include "TestSupport/PrivateBus.h"
 #include "TestSupport/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -137,4 +138,50 @@ TEST_F(PowerAssertionPeers, WithoutABusNothingIsCreated) {
         center.create(powerassertiontype::preventUserIdleSystemSleep, QStringLiteral("Orvel")));
     EXPECT_FALSE(
         center.create(powerassertiontype::preventUserIdleDisplaySleep, QStringLiteral("Orvel")));
+}
+
+// Which services can hold assertions is asked of the buses, each for its own service, without
+// waiting; a bus that is not connected has none.
+TEST_F(PowerAssertionPeers, FindsWhichServicesAreOnTheBuses) {
+    using Display = LinuxPowerAssertionCenter::DisplayInhibitor;
+    const QDBusConnection none(QStringLiteral("orvel-no-such-bus"));
+    const struct {
+        const char* name;
+        QDBusConnection system;
+        QDBusConnection session;
+        Display display;
+        std::pair<bool, bool> found; // logind, the display's inhibitor
+    } cases[] = {
+        {"both",
+         systemBus.connection(),
+         sessionBus.connection(),
+         Display::screenSaver,
+         {true, true}},
+        // The session bus holds a screen saver but not GNOME's session manager.
+        {"GNOME without its session manager",
+         systemBus.connection(),
+         sessionBus.connection(),
+         Display::gnomeSessionManager,
+         {true, false}},
+        {"no logind on that bus",
+         sessionBus.connection(),
+         sessionBus.connection(),
+         Display::screenSaver,
+         {false, true}},
+        {"no buses", none, none, Display::screenSaver, {false, false}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        LinuxPowerAssertionCenter center(each.system, each.session, each.display);
+        std::optional<std::pair<bool, bool>> found;
+        int answers = 0;
+        center.findServices([&](bool logind, bool display) {
+            found = {logind, display};
+            ++answers;
+        });
+        ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+        EXPECT_EQ(*found, each.found);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers, 1);
+    }
 }
