@@ -462,6 +462,12 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
     result.problems = d->listingProblems;
     // The budget is for expanding: reading and parsing are bounded by the files' size.
     ical::ThreadClock reading;
+    // The read's clock is looked at after a file whose expansion took long enough to read its
+    // own, and every few files besides: a folder of a thousand one-event items would otherwise
+    // spend more on the system call than on its events.
+    constexpr int kFilesBetweenClockReadings = 16;
+    int filesSinceClockReading = 0;
+    bool late = false;
     std::vector<ical::Occurrence> occurrences;
     int queryBudget = kMaximumOccurrencesPerQuery;
     for (const auto& location : locations) {
@@ -483,12 +489,16 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
             }
             // Once the read has spent its budget, each file left gets a slice that reads a file
             // of meetings whole but not a costly one.
-            const bool late = reading.elapsedMilliseconds() >= kMaximumReadMilliseconds;
+            if (!late && ++filesSinceClockReading >= kFilesBetweenClockReadings) {
+                filesSinceClockReading = 0;
+                late = reading.elapsedMilliseconds() >= kMaximumReadMilliseconds;
+            }
+            const bool fileLate = late;
             const int budgetBefore = budget;
             ical::Expander expander(from.unixTime(), to.unixTime(), file->label, result.problems,
                                     &budget);
-            expander.limitTime(late ? kLateFileMilliseconds
-                                    : ical::Expander::maximumFileMilliseconds,
+            expander.limitTime(fileLate ? kLateFileMilliseconds
+                                        : ical::Expander::maximumFileMilliseconds,
                                &d->abandoned);
             occurrences.clear();
             for (const auto& group : ical::groupsOf(*file, location.identifier)) {
@@ -500,12 +510,16 @@ EventStoreQueryResult ICalendarEventStore::events(Date from, Date to,
             if (abandoned()) {
                 return result;
             }
+            if (!late && expander.lookedAtTheClock()) {
+                filesSinceClockReading = 0;
+                late = reading.elapsedMilliseconds() >= kMaximumReadMilliseconds;
+            }
             if (expander.timedOut()) {
                 d->costly.insert(item);
             } else {
                 d->costly.remove(item);
             }
-            if (late && expander.timedOut()) {
+            if (fileLate && expander.timedOut()) {
                 // What the file gave when there was time for it stands in for it.
                 budget = budgetBefore;
                 for (const EventStoreEvent& event : d->lastEvents.value(item)) {

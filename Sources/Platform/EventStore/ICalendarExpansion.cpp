@@ -125,11 +125,12 @@ bool Expander::outOfTime() {
     if (m_timedOut) {
         return true;
     }
-    // Reading the thread's clock is a system call: once in a while is enough, since a step
-    // costs microseconds.
+    // Reading the thread's clock is a system call (about 2 µs on a virtual machine, as much as
+    // a small file's whole expansion): once in a while is enough, since a step costs
+    // microseconds, and a file that asks fewer times than that never reads it.
     constexpr unsigned checkEvery = 32;
     if ((m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) ||
-        (m_timeChecks++ % checkEvery == 0 && m_clock.elapsedMilliseconds() > m_limitMilliseconds)) {
+        (++m_timeChecks % checkEvery == 0 && m_clock.elapsedMilliseconds() > m_limitMilliseconds)) {
         m_timedOut = true;
     }
     return m_timedOut;

@@ -30,6 +30,8 @@ public:
     struct Lazy {};
     explicit ThreadClock(Lazy) {}
     [[nodiscard]] qint64 elapsedMilliseconds();
+    // Whether the clock was read at all (a lazy clock starts at its first reading).
+    [[nodiscard]] bool started() const { return m_start.has_value(); }
 
 private:
     std::optional<qint64> m_start;
@@ -154,6 +156,9 @@ public:
     [[nodiscard]] bool budgetExhausted() const { return m_budgetExhausted; }
     // The time ran out (or the caller said stop): what was expanded is only part of the file.
     [[nodiscard]] bool timedOut() const { return m_timedOut; }
+    // Whether the expansion took long enough for its clock to be read: a file of a few plain
+    // events never reads it.
+    [[nodiscard]] bool lookedAtTheClock() const { return m_clock.started(); }
 
 private:
     struct Timing {
