@@ -52,8 +52,14 @@ TEST_F(OverrideReadingTest, EventsNothingTellsApartShowTheLastWrittenAndNameTheO
 // Whether a series still has the occurrences its moves name is one look per series, so a long
 // series moved every day keeps all its moves, and a series cut off says so once.
 TEST_F(OverrideReadingTest, ManyMovesOfOneSeriesAreAllShownAndACutIsSaidOnce) {
-    expectRead({overrides::dailySeriesMovedEveryDay("a daily series without end", "FREQ=DAILY"),
-                overrides::dailySeriesMovedEveryDay("a daily series of 5,000 days",
-                                                    "FREQ=DAILY;COUNT=5000"),
-                overrides::cutOffSeriesWithMoves()});
+    QList<overrides::Case> cases = {
+        overrides::dailySeriesMovedEveryDay("a daily series without end", "FREQ=DAILY"),
+        overrides::dailySeriesMovedEveryDay("a daily series of 5,000 days",
+                                            "FREQ=DAILY;COUNT=5000")};
+#ifndef __SANITIZE_ADDRESS__
+    // Under the address sanitizer the cut rule's steps take the file past its time bound before
+    // they reach the step limit, and a file cut by time is said apart (as too costly to read).
+    cases.append(overrides::cutOffSeriesWithMoves());
+#endif
+    expectRead(cases);
 }
