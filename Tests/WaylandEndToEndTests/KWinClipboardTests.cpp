@@ -420,6 +420,12 @@ TEST(KWinClipboardHistory, ACopyIsJudgedByTheApplicationItWasMadeIn) {
             if (each.recorded.contains(waylandCopy)) {
                 ASSERT_TRUE(waitUntil([&] { return paneSays(waylandCopy); }, 5000))
                     << qPrintable(texts().join(u'\n'));
+            } else {
+                // The copy is judged by the window KWin says is in front when Orvel asks, a
+                // moment after the copy: a window closed at once would hand the front back to
+                // the X11 window before the answer. A copy left out shows nothing to wait for,
+                // so the window stays a while, as a user's window does after a copy.
+                waitUntil([] { return false; }, 2000);
             }
         }
         // A later copy, once both windows are gone, is recorded: each copy before it has been
